@@ -1,0 +1,26 @@
+# Imported targets for the dependency builds under OV_DEPS_PREFIX.
+function(ov_import_static name lib)
+  if(NOT EXISTS "${OV_DEPS_PREFIX}/lib/${lib}")
+    message(FATAL_ERROR "${OV_DEPS_PREFIX}/lib/${lib} is missing; run tools/deps")
+  endif()
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    IMPORTED_LOCATION "${OV_DEPS_PREFIX}/lib/${lib}"
+    INTERFACE_INCLUDE_DIRECTORIES "${OV_DEPS_PREFIX}/include")
+endfunction()
+
+ov_import_static(ov::cryptopp libcryptopp.a)
+ov_import_static(ov::mpg123 libmpg123.a)
+set_property(TARGET ov::mpg123 PROPERTY INTERFACE_LINK_LIBRARIES shlwapi)
+ov_import_static(ov::gtest libgtest.a)
+ov_import_static(ov::gtest_main libgtest_main.a)
+set_property(TARGET ov::gtest_main PROPERTY INTERFACE_LINK_LIBRARIES ov::gtest)
+ov_import_static(ov::gmock libgmock.a)
+set_property(TARGET ov::gmock PROPERTY INTERFACE_LINK_LIBRARIES ov::gtest)
+if(OV_BENCHMARKS)
+  ov_import_static(ov::benchmark libbenchmark.a)
+  set_property(TARGET ov::benchmark PROPERTY INTERFACE_LINK_LIBRARIES shlwapi)
+  set_property(TARGET ov::benchmark APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS BENCHMARK_STATIC_DEFINE)
+  ov_import_static(ov::benchmark_main libbenchmark_main.a)
+  set_property(TARGET ov::benchmark_main PROPERTY INTERFACE_LINK_LIBRARIES ov::benchmark)
+endif()

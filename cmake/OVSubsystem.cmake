@@ -1,0 +1,78 @@
+# One static library per subsystem folder, one test executable and one benchmark
+# executable beside it. Sources are found by name so that adding a file needs no edit:
+#   Name.cpp        -> the folder's library
+#   Name_test.cpp   -> the folder's test executable (GoogleTest, run under Wine)
+#   Name_bench.cpp  -> the folder's benchmark executable (Google Benchmark)
+#   testdata/gen_*.py -> fixture generators run natively at build time; each is
+#                        called as `python3 script OUTPUT_FOLDER`, the output folder
+#                        being <build>/fixtures/<folder name>.
+#
+# ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [SYSTEM_LIBS ...])
+function(ov_subsystem)
+  cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;SYSTEM_LIBS" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(lib_sources)
+  set(test_sources)
+  set(bench_sources)
+  foreach(source ${all_sources})
+    if(source MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${source})
+    elseif(source MATCHES "_bench\\.cpp$")
+      list(APPEND bench_sources ${source})
+    else()
+      list(APPEND lib_sources ${source})
+    endif()
+  endforeach()
+
+  if(lib_sources)
+    add_library(${OV_NAME} STATIC ${lib_sources})
+  else()
+    add_library(${OV_NAME} INTERFACE)
+  endif()
+  if(lib_sources)
+    target_link_libraries(${OV_NAME} PUBLIC ${OV_LIBS} ${OV_SYSTEM_LIBS})
+  else()
+    target_link_libraries(${OV_NAME} INTERFACE ${OV_LIBS} ${OV_SYSTEM_LIBS})
+  endif()
+
+  string(REPLACE "/" "_" folder_id "${OV_NAME}")
+  set(fixture_dir ${CMAKE_BINARY_DIR}/fixtures/${folder_id})
+  file(GLOB generators CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testdata/gen_*.py)
+  set(stamps)
+  foreach(generator ${generators})
+    get_filename_component(stem ${generator} NAME_WE)
+    set(stamp ${fixture_dir}/${stem}.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fixture_dir}
+      COMMAND python3 ${generator} ${fixture_dir}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${generator}
+      COMMENT "Generating fixtures with ${stem}")
+    list(APPEND stamps ${stamp})
+  endforeach()
+
+  if(test_sources)
+    add_executable(${OV_NAME}_test ${test_sources})
+    target_link_libraries(${OV_NAME}_test PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ov::gmock ov::gtest_main)
+    if(stamps)
+      add_custom_target(${OV_NAME}_fixtures ALL DEPENDS ${stamps})
+      add_dependencies(${OV_NAME}_test ${OV_NAME}_fixtures)
+    endif()
+    # Test executables are built for both targets (the 32-bit build proves they compile
+    # pointer-size clean) and run only as 64-bit programs.
+    if(OV_TESTS)
+      add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
+      set_tests_properties(${folder_id} PROPERTIES
+        TIMEOUT 900
+        ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+  endif()
+
+  if(bench_sources AND OV_BENCHMARKS)
+    add_executable(${OV_NAME}_bench ${bench_sources})
+    target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ${OV_TEST_LIBS} ov::benchmark_main)
+    if(stamps)
+      add_dependencies(${OV_NAME}_bench ${OV_NAME}_fixtures)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,101 @@
+#include "testing/OVTestSupport.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace ovtest {
+namespace {
+
+std::wstring UnixFolderToWindows(const char* variable) {
+  const char* value = getenv(variable);
+  if (value == nullptr || *value == 0) {
+    ADD_FAILURE() << variable << " is not set; run the tests through ctest";
+    return L"";
+  }
+  std::string text(value);
+  int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(count, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
+  // Wine maps the host's root folder to drive Z:.
+  if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
+  return wide;
+}
+
+}  // namespace
+
+std::wstring FixturePath(const std::wstring& name) { return UnixFolderToWindows("OV_FIXTURES") + name; }
+
+std::wstring SourcePath(const std::wstring& name) { return UnixFolderToWindows("OV_SOURCE") + name; }
+
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot open fixture";
+    return bytes;
+  }
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                         read != bytes.size())) {
+    ADD_FAILURE() << "cannot read fixture";
+    bytes.clear();
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+std::wstring ReadUtf8File(const std::wstring& path) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.empty()) return L"";
+  int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(count, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                      text.data(), count);
+  return text;
+}
+
+int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment) {
+  wchar_t self[MAX_PATH * 4];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH * 4) == 0) return -1;
+
+  // The child's environment: ours, then the extra assignments.
+  std::wstring block;
+  if (wchar_t* current = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = current; *entry != 0; entry += wcslen(entry) + 1) {
+      block.append(entry);
+      block.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(current);
+  }
+  for (const std::wstring& assignment : environment) {
+    block.append(assignment);
+    block.push_back(L'\0');
+  }
+  block.push_back(L'\0');
+
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                      nullptr, &startup, &process)) {
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = static_cast<DWORD>(-1);
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(exitCode);
+}
+
+}  // namespace ovtest

@@ -1,0 +1,27 @@
+#pragma once
+// Helpers shared by the test executables.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ovtest {
+
+// Full Windows path of a fixture generated for this test executable's folder
+// (the build writes them natively; the test reads them under Wine through drive Z:).
+std::wstring FixturePath(const std::wstring& name);
+
+// Full Windows path of a file in the source folder of this test executable.
+std::wstring SourcePath(const std::wstring& name);
+
+// Whole file as bytes; fails the calling test (and returns empty) when unreadable.
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
+
+// Whole UTF-8 file as UTF-16 text.
+std::wstring ReadUtf8File(const std::wstring& path);
+
+// Runs this test executable again with the given extra arguments and environment
+// assignments ("NAME=value"), waits for it and returns its exit code (-1 on failure
+// to start). For cases that need a fresh process (per-process caches, locale).
+int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {});
+
+}  // namespace ovtest

@@ -1,0 +1,90 @@
+# Shared steps of tools/test and tools/bench (sourced, not run).
+# Expects $root (the clone) to be set.
+
+ov_cache=${OV_CACHE:-/var/cache/quavera}
+export OV_CACHE=$ov_cache
+
+ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+             wine64 xvfb xauth dpkg-dev curl ca-certificates python3 python3-crcmod)
+
+# Installs the Debian packages the build needs and enables source entries for tools/deps.
+ov_install_packages() {
+  local missing=()
+  local package
+  for package in "${ov_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+  done
+  local need_update=
+  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+    else
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >>/etc/apt/sources.list
+    fi
+    need_update=1
+  fi
+  if [ ${#missing[@]} -gt 0 ] || [ -n "$need_update" ]; then
+    echo "tools: installing ${missing[*]:-source package lists}" >&2
+    apt-get update -qq
+    [ ${#missing[@]} -eq 0 ] ||
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+# Configures and builds each target into build/<target>. A lock keeps concurrent runs
+# from the same clone out of each other's build folders.
+ov_build_targets() {  # "x86_64 i686" [extra cmake options...]
+  local targets=$1
+  shift
+  local target
+  mkdir -p "$root/build"
+  exec 8>"$root/build/.lock"
+  flock 8
+  for target in $targets; do
+    "$root/tools/deps" "$target"
+    local prefix
+    prefix=$("$root/tools/deps" --print-prefix "$target")
+    local folder="$root/build/$target"
+    cmake -S "$root" -B "$folder" -G Ninja -Wno-dev \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-run" \
+      -DOV_DEPS_PREFIX="$prefix" "$@" >/dev/null
+    cmake --build "$folder" -j "$(nproc)"
+  done
+  flock -u 8
+  exec 8>&-
+}
+
+# Wine prefix, one wineserver and a virtual display for the whole run. Runs of this
+# machine may overlap (several developers' tools/test): each registers its process id,
+# and the last one to finish stops the server and the display.
+ov_start_wine() {
+  local display=${OV_DISPLAY:-:77}
+  if [ -z "${DISPLAY:-}" ]; then
+    if ! pgrep -f "Xvfb $display " >/dev/null; then
+      rm -f "/tmp/.X${display#:}-lock" "/tmp/.X11-unix/X${display#:}"
+      Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp 8>&- >/dev/null 2>&1 &
+      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    fi
+    export DISPLAY=$display
+  fi
+  export WINEPREFIX=${OV_WINEPREFIX:-$ov_cache/wineprefix}
+  mkdir -p "$ov_cache/wine-users"
+  touch "$ov_cache/wine-users/$$"
+  trap ov_stop_wine EXIT
+  "$root/tools/wine-run" --prepare
+}
+
+ov_stop_wine() {
+  rm -f "$ov_cache/wine-users/$$"
+  local user
+  for user in "$ov_cache"/wine-users/*; do
+    [ -e "$user" ] || continue
+    if kill -0 "$(basename "$user")" 2>/dev/null; then return 0; fi
+    rm -f "$user"
+  done
+  "$root/tools/wine-run" --finish
+  pkill -f "Xvfb ${OV_DISPLAY:-:77} " 2>/dev/null || true
+}
