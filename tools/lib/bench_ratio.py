@@ -1,0 +1,43 @@
+"""Prints, for a Google Benchmark JSON result, the ratio of our time to each peer's.
+
+Benchmarks are paired by name: BM_<Case>_<Implementation>[/arguments]. Within one case
+(same name without the implementation, same arguments) the implementation that starts
+with "OV" or "Ours" is ours; every other one is a peer. A ratio below 1 means ours is faster.
+"""
+import json
+import re
+import sys
+
+
+def main(path):
+    with open(path, encoding="utf-8") as handle:
+        results = json.load(handle)["benchmarks"]
+    cases = {}
+    for result in results:
+        if result.get("run_type") == "aggregate":
+            continue
+        name = result["name"]
+        base, _, arguments = name.partition("/")
+        match = re.match(r"^(.*)_([A-Za-z0-9]+)$", base)
+        if not match:
+            continue
+        case, implementation = match.groups()
+        key = case + ("/" + arguments if arguments else "")
+        cases.setdefault(key, {})[implementation] = result["real_time"]
+    rows = []
+    for key, implementations in cases.items():
+        ours = [impl for impl in implementations if re.match(r"^(OV|Ours)", impl)]
+        if len(ours) != 1:
+            continue
+        for impl, time in implementations.items():
+            if impl != ours[0] and time > 0:
+                rows.append((key, ours[0], impl, implementations[ours[0]] / time))
+    if rows:
+        width = max(len(row[0]) for row in rows)
+        print("ratio (ours / peer time; below 1 = ours faster)")
+        for key, ours, peer, ratio in rows:
+            print(f"  {key:<{width}}  {ours} / {peer}: {ratio:6.2f}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
