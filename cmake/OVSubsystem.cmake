@@ -76,3 +76,21 @@ function(ov_subsystem)
     endif()
   endif()
 endfunction()
+
+# A run-time module (DLL) built from one folder: every .cpp/.c not ending in _test or
+# _bench, plus an optional .def file that fixes export names and ordinals.
+# The DLL lands in <build>/bin so that tests and programs find the modules side by side.
+#
+# ov_module(NAME name OUTPUT_NAME FileName [LIBS ...] [SYSTEM_LIBS ...])
+function(ov_module)
+  cmake_parse_arguments(OV "" "NAME;OUTPUT_NAME" "LIBS;SYSTEM_LIBS" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.def ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
+  list(FILTER all_sources EXCLUDE REGEX "_(test|bench)\\.cpp$")
+  add_library(${OV_NAME} SHARED ${all_sources})
+  set_target_properties(${OV_NAME} PROPERTIES
+    OUTPUT_NAME ${OV_OUTPUT_NAME}
+    PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS})
+endfunction()
