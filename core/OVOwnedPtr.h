@@ -1,0 +1,97 @@
+#pragma once
+// Single-pointer owners. Each remembers whether it owns what it holds (bit 0 of its
+// flags) and whether that was allocated in array form (bit 1), and deletes or frees
+// an owned pointee when it is reset, reassigned or destroyed.
+//
+// Threading: none; an owner is used by one thread at a time.
+
+#include <cstdint>
+
+enum : uint32_t {
+  kOVOwnedFlag = 0x1,      // the holder deletes what it holds
+  kOVArrayFormFlag = 0x2,  // allocated with array new
+};
+
+// Owner of one object, or of an array of objects made with array new (the element
+// count is the one the allocation keeps).
+template <typename T>
+class OVOwnedPtr {
+ public:
+  OVOwnedPtr() = default;
+  OVOwnedPtr(T* pointer, bool arrayForm, bool owned) { Assign(pointer, arrayForm, owned); }
+  OVOwnedPtr(const OVOwnedPtr&) = delete;
+  OVOwnedPtr& operator=(const OVOwnedPtr&) = delete;
+  ~OVOwnedPtr() { Reset(); }
+
+  // Forgets the pointer first (so the pointee's destructor never sees itself still
+  // held), then deletes it when owned: every element of an array-form pointee, or
+  // the single object.
+  void Reset() {
+    T* old = pointer_;
+    if (old == nullptr) return;
+    pointer_ = nullptr;
+    if ((flags_ & kOVOwnedFlag) == 0) return;
+    if ((flags_ & kOVArrayFormFlag) != 0) {
+      delete[] old;
+    } else {
+      delete old;
+    }
+  }
+
+  // Releases the old pointee, then holds pointer with the given flags. Assigning the
+  // pointer already held only changes the flags: releasing it first would leave the
+  // holder with a dangling pointer.
+  void Assign(T* pointer, bool arrayForm, bool owned) {
+    if (pointer == nullptr || pointer != pointer_) Reset();
+    flags_ = (arrayForm ? kOVArrayFormFlag : 0u) | (owned ? kOVOwnedFlag : 0u);
+    pointer_ = pointer;
+  }
+
+  T* Get() const { return pointer_; }
+  T* operator->() const { return pointer_; }
+  T& operator*() const { return *pointer_; }
+  explicit operator bool() const { return pointer_ != nullptr; }
+  uint32_t GetFlags() const { return flags_; }
+  bool IsOwned() const { return (flags_ & kOVOwnedFlag) != 0; }
+  bool IsArrayForm() const { return (flags_ & kOVArrayFormFlag) != 0; }
+
+ private:
+  T* pointer_ = nullptr;
+  uint32_t flags_ = 0;
+};
+
+// Owner of a raw 8-bit character block (UTF-8 or code-page text); bit 1 selects array
+// delete over scalar delete.
+class OVOwnedChars {
+ public:
+  OVOwnedChars() = default;
+  OVOwnedChars(char* pointer, bool arrayForm, bool owned) { Assign(pointer, arrayForm, owned); }
+  OVOwnedChars(const OVOwnedChars&) = delete;
+  OVOwnedChars& operator=(const OVOwnedChars&) = delete;
+  ~OVOwnedChars() { Reset(); }
+
+  void Reset() {
+    char* old = pointer_;
+    pointer_ = nullptr;
+    if (old == nullptr || (flags_ & kOVOwnedFlag) == 0) return;
+    if ((flags_ & kOVArrayFormFlag) != 0) {
+      delete[] old;
+    } else {
+      delete old;
+    }
+  }
+
+  // Frees the old block (unless it is the one being assigned), then holds pointer.
+  void Assign(char* pointer, bool arrayForm, bool owned) {
+    if (pointer == nullptr || pointer != pointer_) Reset();
+    flags_ = (arrayForm ? kOVArrayFormFlag : 0u) | (owned ? kOVOwnedFlag : 0u);
+    pointer_ = pointer;
+  }
+
+  char* Get() const { return pointer_; }
+  uint32_t GetFlags() const { return flags_; }
+
+ private:
+  char* pointer_ = nullptr;
+  uint32_t flags_ = 0;
+};
