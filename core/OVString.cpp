@@ -1,0 +1,552 @@
+// OVString: buffer sharing, assignment, direct writing, comparison, concatenation,
+// appending and hashes. Every buffer goes back to the allocator recorded in its
+// header, so a buffer made by another module's manager is freed by that manager.
+
+#include "core/OVString.h"
+
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "core/OVBStr.h"
+
+namespace {
+
+OVStringAllocator* ProcessManager() { return OVStringManager::Get(); }
+
+// Lengths are 32-bit; a sum that does not fit is an allocation the heap could never
+// satisfy, reported the way the heap reports it.
+int SumLength(int64_t total) {
+  if (total > 0x7FFFFFFE) throw std::bad_alloc();
+  return static_cast<int>(total);
+}
+
+void CopyUnits(wchar_t* target, const wchar_t* source, int count) {
+  if (count > 0) std::memcpy(target, source, static_cast<size_t>(count) * sizeof(wchar_t));
+}
+
+void MoveUnits(wchar_t* target, const wchar_t* source, int count) {
+  if (count > 0) std::memmove(target, source, static_cast<size_t>(count) * sizeof(wchar_t));
+}
+
+// A one-character buffer from the process manager.
+wchar_t* CreateCharText(wchar_t c) {
+  OVStringHeader* header = ProcessManager()->Allocate(1, true);
+  wchar_t* text = header->Text();
+  text[0] = c;
+  text[1] = L'\0';
+  return text;
+}
+
+// A private copy of exactly count units, NUL units included.
+OVString CopyExact(const wchar_t* text, int count) {
+  OVString copy;
+  CopyUnits(copy.LockBuffer(count, true, false), text, count);
+  copy.ReleaseBuffer(count);
+  return copy;
+}
+
+}  // namespace
+
+// ---- Sharing ----
+
+void OVString::ReleaseText(wchar_t* text) {
+  OVStringHeader* header = OVStringHeader::FromText(text);
+  const LONG count = header->refCount;
+  if (count == kOVStringConstant) return;
+  if (count == kOVStringExclusive) {
+    header->manager->Free(header);
+    return;
+  }
+  if (InterlockedDecrement(&header->refCount) <= 0) header->manager->Free(header);
+}
+
+wchar_t* OVString::CopyText(const OVString& source, OVStringAllocator* manager) {
+  // Stops at an embedded NUL, as every copy across managers does.
+  return manager->CreateString(source.text_, source.GetLength(), -1, false, false, true);
+}
+
+OVString::OVString() : text_(ProcessManager()->GetEmptyString()) {}
+
+OVString::OVString(const wchar_t* text)
+    : text_(ProcessManager()->CreateString(text, -1, -1, false, false, true)) {}
+
+OVString::OVString(const wchar_t* text, int count)
+    // A negative count reads up to the NUL.
+    : text_(ProcessManager()->CreateString(text, count < 0 ? -1 : count, -1, false, false,
+                                           true)) {}
+
+OVString::OVString(wchar_t c)
+    : text_(c == L'\0' ? ProcessManager()->GetEmptyString() : CreateCharText(c)) {}
+
+OVString::OVString(const OVBStr& text)
+    : text_(ProcessManager()->CreateString(text.Get(), -1, -1, false, false, true)) {}
+
+OVString::OVString(const OVString& source) {
+  OVStringManager* manager = OVStringManager::Get();
+  OVStringHeader* header = source.Header();
+  if (header->length <= 0) {
+    text_ = manager->GetEmptyString();
+  } else if (header->refCount != kOVStringExclusive && header->manager == manager) {
+    if (header->refCount != kOVStringConstant) InterlockedIncrement(&header->refCount);
+    text_ = source.text_;
+  } else {
+    text_ = CopyText(source, manager);
+  }
+}
+
+OVString::~OVString() { ReleaseText(text_); }
+
+OVString OVString::Duplicate() const { return *this; }
+
+// ---- Assignment and emptying ----
+
+OVString& OVString::operator=(const OVString& source) {
+  if (&source == this || source.text_ == text_) return *this;
+  OVStringHeader* sourceHeader = source.Header();
+  if (sourceHeader->length <= 0) {
+    Empty();
+    return *this;
+  }
+  OVStringHeader* header = Header();
+  OVStringAllocator* manager = header->manager;
+  const bool wasExclusive = header->refCount == kOVStringExclusive;
+  ReleaseText(text_);
+  if (!wasExclusive) {
+    if (sourceHeader->refCount != kOVStringExclusive && sourceHeader->manager == manager) {
+      if (sourceHeader->refCount != kOVStringConstant) {
+        InterlockedIncrement(&sourceHeader->refCount);
+      }
+      text_ = source.text_;
+    } else {
+      text_ = CopyText(source, manager);
+    }
+  } else {
+    // A target locked for writing stays locked. The copy is forced into a buffer of
+    // its own: a source starting with NUL would otherwise yield the shared empty
+    // string, and marking that exclusive would corrupt it for every string.
+    text_ = manager->CreateString(source.text_, sourceHeader->length, -1, true, false, true);
+    Header()->refCount = kOVStringExclusive;
+  }
+  return *this;
+}
+
+OVString& OVString::operator=(const wchar_t* text) {
+  if (text == nullptr || text[0] == L'\0') {
+    Empty();
+    return *this;
+  }
+  // Copy first: text may point into this string's own buffer.
+  wchar_t* copy = ProcessManager()->CreateString(text, -1, -1, false, false, true);
+  ReleaseText(text_);
+  text_ = copy;
+  return *this;
+}
+
+void OVString::Empty() {
+  OVStringHeader* header = Header();
+  if (header->length <= 0) return;
+  if (header->refCount <= 1) {
+    // Held alone or exclusive: keep the buffer (an exclusive one stays exclusive).
+    text_[0] = L'\0';
+    header->length = 0;
+    return;
+  }
+  OVStringAllocator* manager = header->manager;
+  ReleaseText(text_);
+  text_ = manager->GetEmptyString();
+}
+
+void OVString::FromStringUnshared(const OVString& source, bool exact) {
+  if (source.GetLength() <= 0) {
+    Empty();
+    return;
+  }
+  wchar_t* copy =
+      ProcessManager()->CreateString(source.text_, source.GetLength(), -1, false, exact, true);
+  ReleaseText(text_);
+  text_ = copy;
+}
+
+void OVString::FromSubstring(const wchar_t* text, int count) {
+  if (text == nullptr || count < 1) {
+    Empty();
+    return;
+  }
+  wchar_t* copy = ProcessManager()->CreateString(text, count, -1, false, false, true);
+  ReleaseText(text_);
+  text_ = copy;
+}
+
+void OVString::FromChar(wchar_t c) {
+  if (c == L'\0') {
+    Empty();
+    return;
+  }
+  wchar_t* copy = CreateCharText(c);
+  ReleaseText(text_);
+  text_ = copy;
+}
+
+void OVString::FromBSTR(BSTR text, bool freeIt) {
+  *this = static_cast<const wchar_t*>(text);
+  if (freeIt && text != nullptr) SysFreeString(text);
+}
+
+BSTR OVString::ToBSTR() const { return SysAllocString(text_); }
+
+// ---- Direct writing ----
+
+wchar_t* OVString::LockBuffer(int minCharacters, bool exactCapacity, bool keepText) {
+  if (minCharacters < -1) minCharacters = -1;
+  OVStringHeader* header = Header();
+  OVStringAllocator* manager = header->manager;
+  const LONG count = header->refCount;
+  const int length = header->length;
+  const wchar_t* source = keepText ? text_ : nullptr;
+  if (count > 1) {
+    // Shared (or the constant empty string): the writer gets its own copy, sized
+    // exactly as asked.
+    const int capacity = minCharacters == -1 ? length : minCharacters;
+    wchar_t* copy = manager->CreateString(source, length, capacity, true, true, true);
+    OVStringHeader::FromText(copy)->refCount = kOVStringExclusive;
+    ReleaseText(text_);
+    text_ = copy;
+    return text_;
+  }
+  if (minCharacters == -1 || header->capacity > minCharacters) {
+    header->refCount = kOVStringExclusive;
+    return text_;
+  }
+  if (!exactCapacity) minCharacters = RoundCapacity(minCharacters);
+  // The length of a buffer that is already being written is not trusted: carry over
+  // only the text before its first NUL.
+  wchar_t* copy = manager->CreateString(source, length, minCharacters, false,
+                                        count != kOVStringExclusive, true);
+  OVStringHeader::FromText(copy)->refCount = kOVStringExclusive;
+  ReleaseText(text_);
+  text_ = copy;
+  return text_;
+}
+
+void OVString::ReleaseBuffer(int length) {
+  OVStringHeader* header = Header();
+  // The shared empty string is never written, whatever a caller does.
+  if (header->refCount == kOVStringConstant) return;
+  const int limit = header->capacity - 1;
+  if (length < 0) {
+    length = static_cast<int>(::wcsnlen(text_, static_cast<size_t>(limit)));
+  } else if (length > limit) {
+    length = limit;  // a length beyond the block would put the terminator outside it
+  }
+  text_[length] = L'\0';
+  header->length = length;
+  if (header->refCount == kOVStringExclusive) header->refCount = 1;
+}
+
+void OVString::FreeExtra(int slack) {
+  OVStringHeader* header = Header();
+  if (header->refCount != 1) return;
+  const int length = header->length;
+  if (header->capacity == length + 1) return;  // already exact
+  if (static_cast<int64_t>(header->capacity) < static_cast<int64_t>(length) + slack) return;
+  wchar_t* copy = header->manager->CreateString(text_, length, length, true, true, false);
+  ReleaseText(text_);
+  text_ = copy;
+}
+
+// ---- Comparison ----
+
+bool OVString::operator==(const OVString& other) const {
+  return text_ == other.text_ || std::wcscmp(text_, other.text_) == 0;
+}
+
+bool OVString::operator==(const wchar_t* other) const {
+  if (other == nullptr) other = L"";
+  return text_ == other || std::wcscmp(text_, other) == 0;
+}
+
+int OVString::CompareNoCase(const wchar_t* other) const {
+  if (other == text_) return 0;
+  return OVStringManager::CompareNoCase(text_, other);
+}
+
+bool OVString::Equals(const wchar_t* other, bool caseSensitive) const {
+  return caseSensitive ? *this == other : CompareNoCase(other) == 0;
+}
+
+// ---- Concatenation ----
+
+namespace {
+
+OVString ConcatUnits(const wchar_t* a, int aLength, const wchar_t* b, int bLength) {
+  OVString result;
+  const int total = SumLength(static_cast<int64_t>(aLength) + bLength);
+  if (total == 0) return result;
+  wchar_t* buffer = result.LockBuffer(total, true, false);
+  CopyUnits(buffer, a, aLength);
+  CopyUnits(buffer + aLength, b, bLength);
+  result.ReleaseBuffer(total);
+  return result;
+}
+
+}  // namespace
+
+OVString operator+(const OVString& a, const OVString& b) {
+  return ConcatUnits(a.GetText(), a.GetLength(), b.GetText(), b.GetLength());
+}
+
+OVString operator+(const OVString& a, const wchar_t* text) {
+  if (text == nullptr || text[0] == L'\0') return a;
+  const size_t length = std::wcslen(text);
+  return ConcatUnits(a.GetText(), a.GetLength(), text,
+                     SumLength(static_cast<int64_t>(length)));
+}
+
+void OVString::AssignConcat(const OVString& a, const OVString& b) {
+  AssignConcat(a, b, OVString());
+}
+
+void OVString::AssignConcat(const OVString& a, const OVString& b, const OVString& c) {
+  const int aLength = a.GetLength();
+  const int bLength = b.GetLength();
+  const int cLength = c.GetLength();
+  const int total = SumLength(static_cast<int64_t>(aLength) + bLength + cLength);
+  if (total == 0) {
+    Empty();
+    return;
+  }
+  if (a.text_ == text_ || b.text_ == text_ || c.text_ == text_) {
+    // An operand is this string's own buffer: build apart, then take the result.
+    OVString result;
+    result.AssignConcat(a, b, c);
+    *this = result;
+    return;
+  }
+  wchar_t* buffer = LockBuffer(total, true, false);
+  CopyUnits(buffer, a.text_, aLength);
+  CopyUnits(buffer + aLength, b.text_, bLength);
+  CopyUnits(buffer + aLength + bLength, c.text_, cLength);
+  ReleaseBuffer(total);
+}
+
+// ---- Appending ----
+
+wchar_t* OVString::LockForAppend(int newLength) { return LockBuffer(newLength, false, true); }
+
+OVString& OVString::Append(const OVString& text) {
+  const int addLength = text.GetLength();
+  if (addLength <= 0) return *this;
+  const int length = GetLength();
+  if (length <= 0) return *this = text;
+  const int total = SumLength(static_cast<int64_t>(length) + addLength);
+  // When text is this very object, its pointer follows the lock and the copy reads
+  // the first half of the same block, which does not overlap the second.
+  wchar_t* buffer = LockForAppend(total);
+  CopyUnits(buffer + length, text.text_, addLength);
+  ReleaseBuffer(total);
+  return *this;
+}
+
+OVString& OVString::AppendText(const wchar_t* text) {
+  if (text == nullptr || text[0] == L'\0') return *this;
+  return AppendChars(text, SumLength(static_cast<int64_t>(std::wcslen(text))), nullptr, 0, 0);
+}
+
+OVString& OVString::AppendChar(wchar_t c) {
+  const int length = GetLength();
+  const int total = SumLength(static_cast<int64_t>(length) + 1);
+  wchar_t* buffer = LockForAppend(total);
+  buffer[length] = c;
+  ReleaseBuffer(total);
+  return *this;
+}
+
+OVString& OVString::AppendChars(const wchar_t* first, int firstCount, const wchar_t* second,
+                                int secondCount, int growStep) {
+  if (first == nullptr || firstCount < 0) firstCount = 0;
+  if (second == nullptr || secondCount < 0) secondCount = 0;
+  if (firstCount == 0 && secondCount == 0) return *this;
+  // A source inside this string's own block would dangle once the lock moves the
+  // text; copy such a source aside first.
+  const wchar_t* blockStart = text_;
+  const wchar_t* blockEnd = text_ + GetCapacity();
+  const bool firstInside = firstCount > 0 && first >= blockStart && first < blockEnd;
+  const bool secondInside = secondCount > 0 && second >= blockStart && second < blockEnd;
+  if (firstInside || secondInside) {
+    const OVString firstCopy = firstInside ? CopyExact(first, firstCount) : OVString();
+    const OVString secondCopy = secondInside ? CopyExact(second, secondCount) : OVString();
+    return AppendChars(firstInside ? firstCopy.text_ : first, firstCount,
+                       secondInside ? secondCopy.text_ : second, secondCount, growStep);
+  }
+  const int length = GetLength();
+  const int total = SumLength(static_cast<int64_t>(length) + firstCount + secondCount);
+  wchar_t* buffer;
+  if (growStep > 0 && GetCapacity() < total + 1) {
+    const int64_t cells = static_cast<int64_t>(growStep) * ((total + 1) / growStep + 1);
+    buffer = LockBuffer(SumLength(cells - 1), true, true);
+  } else {
+    buffer = LockForAppend(total);
+  }
+  CopyUnits(buffer + length, first, firstCount);
+  CopyUnits(buffer + length + firstCount, second, secondCount);
+  ReleaseBuffer(total);
+  return *this;
+}
+
+OVString& OVString::AppendNarrow(const char* text, int length) {
+  if (text == nullptr) return *this;
+  if (length == -1) length = SumLength(static_cast<int64_t>(std::strlen(text)));
+  if (length <= 0) return *this;
+  const int oldLength = GetLength();
+  const int total = SumLength(static_cast<int64_t>(oldLength) + length);
+  wchar_t* buffer = LockForAppend(total) + oldLength;
+  // Bytes above 0x7F widen to the code point of the same value (Latin-1).
+  for (int i = 0; i < length; ++i) buffer[i] = static_cast<unsigned char>(text[i]);
+  ReleaseBuffer(total);
+  return *this;
+}
+
+OVString& OVString::AppendLineBreaks(int count) {
+  if (count <= 0) return *this;
+  const int length = GetLength();
+  const int total = SumLength(static_cast<int64_t>(length) + 2 * static_cast<int64_t>(count));
+  wchar_t* buffer = LockForAppend(total) + length;
+  for (int i = 0; i < count; ++i) {
+    buffer[2 * i] = L'\r';
+    buffer[2 * i + 1] = L'\n';
+  }
+  ReleaseBuffer(total);
+  return *this;
+}
+
+OVString& OVString::Prepend(const OVString& text) {
+  const int addLength = text.GetLength();
+  if (addLength <= 0) return *this;
+  if (&text == this) return Append(text);  // doubling reads the same either way
+  const int length = GetLength();
+  if (length <= 0) return *this = text;
+  const int total = SumLength(static_cast<int64_t>(length) + addLength);
+  // If text shares this buffer, the lock gives this string a copy and text keeps
+  // the old block alive, so its pointer stays valid.
+  wchar_t* buffer = LockForAppend(total);
+  MoveUnits(buffer + addLength, buffer, length);
+  CopyUnits(buffer, text.text_, addLength);
+  ReleaseBuffer(total);
+  return *this;
+}
+
+OVString& OVString::PrependRepeated(wchar_t c, int count) {
+  if (count <= 0) return *this;
+  const int length = GetLength();
+  const int total = SumLength(static_cast<int64_t>(length) + count);
+  wchar_t* buffer = LockForAppend(total);
+  MoveUnits(buffer + count, buffer, length);
+  for (int i = 0; i < count; ++i) buffer[i] = c;
+  ReleaseBuffer(total);
+  return *this;
+}
+
+// ---- Hashes and growth ----
+
+uint64_t OVString::Hash64(const wchar_t* text, bool caseSensitive) {
+  uint64_t hash = 0;
+  if (text == nullptr) return hash;
+  if (caseSensitive) {
+    // Four units per step: h * P^4 + (c0 * P^3 + c1 * P^2 + c2 * P + c3) is the same
+    // value as four single steps, with a shorter chain of dependent multiplications.
+    constexpr uint64_t kP = 65599;
+    constexpr uint64_t kP2 = kP * kP;
+    constexpr uint64_t kP3 = kP2 * kP;
+    constexpr uint64_t kP4 = kP3 * kP;
+    while (text[0] != L'\0' && text[1] != L'\0' && text[2] != L'\0' && text[3] != L'\0') {
+      hash = hash * kP4 + static_cast<uint16_t>(text[0]) * kP3 +
+             static_cast<uint16_t>(text[1]) * kP2 + static_cast<uint16_t>(text[2]) * kP +
+             static_cast<uint16_t>(text[3]);
+      text += 4;
+    }
+    for (; *text != L'\0'; ++text) hash = hash * kP + static_cast<uint16_t>(*text);
+  } else {
+    const uint16_t* lower = OVStringManager::Get()->GetLowerCaseTable();
+    for (; *text != L'\0'; ++text) {
+      const wchar_t c = *text;
+      const uint16_t folded =
+          c <= 0xFF ? lower[c] : static_cast<uint16_t>(OVStringManager::FoldChar(c));
+      hash = hash * 65599 + folded;
+    }
+  }
+  return hash;
+}
+
+uint64_t OVString::GetHash64(const wchar_t* text, bool ignoreCase) {
+  return Hash64(text, !ignoreCase);
+}
+
+uint32_t OVString::GetHash(const wchar_t* text, bool ignoreCase) {
+  uint32_t hash = 0;
+  if (text == nullptr) return hash;
+  const uint16_t* lower = OVStringManager::Get()->GetLowerCaseTable();
+  for (; *text != L'\0'; ++text) {
+    wchar_t c = *text;
+    if (ignoreCase) c = c <= 0xFF ? static_cast<wchar_t>(lower[c]) : OVStringManager::FoldChar(c);
+    hash = hash * 65599u + static_cast<uint16_t>(c);
+  }
+  return hash;
+}
+
+int OVString::RoundCapacity(int n) {
+  if (n <= 0) return 1;
+  constexpr int kStep = 1048576;
+  if (n <= kStep) {
+    int capacity = 2;
+    while (capacity <= n) capacity <<= 1;
+    return capacity;
+  }
+  const int64_t rounded = (static_cast<int64_t>(n) + kStep - 1) / kStep * kStep;
+  // The last step would pass the 32-bit range; stop at the largest length a buffer
+  // can record.
+  return rounded > 0x7FFFFFFE ? 0x7FFFFFFE : static_cast<int>(rounded);
+}
+
+// ---- Writer ----
+
+OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator* allocator)
+    : text_(&target.text_) {
+  if (allocator == nullptr) allocator = OVStringManager::Get();
+  if (capacity < 0) capacity = 0;
+  header_ = allocator->Allocate(capacity, true);
+  // Consistent from the start, so the target reads as empty until End.
+  header_->Text()[0] = L'\0';
+  header_->length = 0;
+  OVString::ReleaseText(target.text_);
+  target.text_ = header_->Text();
+}
+
+void OVStringWriter::SetCount(int count) {
+  const int capacity = GetCapacity();
+  count_ = count < 0 ? 0 : (count > capacity ? capacity : count);
+}
+
+bool OVStringWriter::Put(wchar_t c) {
+  if (count_ >= GetCapacity()) return false;
+  header_->Text()[count_++] = c;
+  return true;
+}
+
+void OVStringWriter::End() {
+  if (ended_) return;
+  ended_ = true;
+  // Only if the target still holds the buffer being filled.
+  if (*text_ != header_->Text()) return;
+  header_->Text()[count_] = L'\0';
+  header_->length = count_;
+}
+
+// ---- Wide C string helpers ----
+
+int WideTextLength(const wchar_t* text) { return static_cast<int>(std::wcslen(text)); }
+
+bool IsXMLPHText(const wchar_t* text) {
+  return text != nullptr && text[0] == L'<' &&
+         OVStringManager::CompareNoCaseN(text, L"<XMLPH version=", 15) == 0;
+}

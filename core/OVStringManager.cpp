@@ -1,0 +1,266 @@
+#include "core/OVStringManager.h"
+
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <new>
+
+namespace {
+
+// Bytes of a block with `cells` character cells behind its header. Computed in size_t
+// so that a count near INT_MAX cannot wrap.
+size_t BlockBytes(int cells) {
+  return sizeof(OVStringHeader) + static_cast<size_t>(cells) * sizeof(wchar_t);
+}
+
+// Requests the manager during static initialisation, so it exists before any
+// application code (and before any second thread) runs.
+struct ProcessManagerStarter {
+  ProcessManagerStarter() { OVStringManager::Get(); }
+} processManagerStarter;
+
+}  // namespace
+
+OVStringManager* OVStringManager::CreateInstance() {
+  instance_ = new OVStringManager();
+  return instance_;
+}
+
+OVStringManager::OVStringManager() {
+  InitializeCriticalSection(&lock_);
+  marker_ = kMarker;
+  OVStringHeader* empty = Allocate(0, true);
+  empty->refCount = kOVStringConstant;
+  empty->Text()[0] = L'\0';
+  emptyString_ = empty->Text();
+  FillTables();
+}
+
+OVStringManager::~OVStringManager() {
+  for (OVStringHeader*& slot : cache_) {
+    if (slot != nullptr) ::operator delete(slot);
+    slot = nullptr;
+  }
+  cacheCount_ = 0;
+  ::operator delete(OVStringHeader::FromText(emptyString_));
+  emptyString_ = nullptr;
+  DeleteCriticalSection(&lock_);
+}
+
+OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
+  if (characters < 0) characters = 0;
+  const int cells = characters + 1;  // may not wrap: the cache test below comes first
+  OVStringHeader* header = nullptr;
+  if (useCache && characters < kCacheCellLimit - 1) {
+    EnterCriticalSection(&lock_);
+    if (cacheCount_ > 0) {
+      int best = -1;
+      int bestSurplus = 0;
+      for (int slot = 0; slot < kCacheSlots; ++slot) {
+        OVStringHeader* candidate = cache_[slot];
+        if (candidate == nullptr) continue;
+        const int surplus = candidate->capacity - cells;
+        if (surplus < 0) continue;
+        if (best < 0 || surplus < bestSurplus) {
+          best = slot;
+          bestSurplus = surplus;
+        }
+        if (bestSurplus < 16) break;  // wastes little enough; stop looking
+      }
+      if (best >= 0) {
+        header = cache_[best];
+        cache_[best] = nullptr;
+        --cacheCount_;
+      }
+    }
+    LeaveCriticalSection(&lock_);
+  }
+  if (header == nullptr) {
+    // A characters value of INT_MAX would need INT_MAX + 1 cells, which no 32-bit
+    // capacity field can record.
+    if (characters == 0x7FFFFFFF) throw std::bad_alloc();
+    header = static_cast<OVStringHeader*>(::operator new(BlockBytes(cells)));
+    header->capacity = cells;
+  }
+  header->manager = this;
+  header->length = characters;
+  header->refCount = 1;
+  return header;
+}
+
+void OVStringManager::Free(OVStringHeader* header) {
+  if (header == nullptr) return;
+  // The shared empty string lives as long as its manager, whatever a caller says.
+  if (header->refCount == kOVStringConstant) return;
+  if (header->capacity < kCacheCellLimit) {
+    EnterCriticalSection(&lock_);
+    if (cacheCount_ < kCacheSlots) {
+      for (OVStringHeader*& slot : cache_) {
+        if (slot == nullptr) {
+          slot = header;
+          ++cacheCount_;
+          header = nullptr;
+          break;
+        }
+      }
+    }
+    LeaveCriticalSection(&lock_);
+    if (header == nullptr) return;
+  }
+  ::operator delete(header);
+}
+
+wchar_t* OVStringManager::AllocateEmpty() {
+  OVStringHeader* header = Allocate(0, true);
+  header->Text()[0] = L'\0';
+  return header->Text();
+}
+
+wchar_t* OVStringManager::AllocateZeroed(int characters) {
+  if (characters <= 0) return emptyString_;
+  OVStringHeader* header = Allocate(characters, true);
+  std::memset(header->Text(), 0, BlockBytes(characters + 1) - sizeof(OVStringHeader));
+  return header->Text();
+}
+
+wchar_t* OVStringManager::CreateFromNarrow(const char* text) {
+  if (text == nullptr || text[0] == '\0') return emptyString_;
+  const size_t count = std::strlen(text);
+  if (count >= 0x7FFFFFFF) throw std::bad_alloc();
+  OVStringHeader* header = Allocate(static_cast<int>(count), true);
+  wchar_t* target = header->Text();
+  // Callers pass 7-bit text; a byte above 0x7F becomes the code point of the same
+  // value (Latin-1), which keeps every byte distinguishable.
+  for (size_t i = 0; i < count; ++i) target[i] = static_cast<unsigned char>(text[i]);
+  target[count] = L'\0';
+  return target;
+}
+
+wchar_t* OVStringManager::CreateString(const wchar_t* source, int sourceLength, int capacity,
+                                       bool forceOwnBuffer, bool lengthIsExact,
+                                       bool useCache) {
+  int count = 0;
+  if (source != nullptr) {
+    if (sourceLength < 0) {
+      count = static_cast<int>(std::wcslen(source));
+    } else if (lengthIsExact) {
+      count = sourceLength;
+    } else {
+      count = static_cast<int>(::wcsnlen(source, static_cast<size_t>(sourceLength)));
+    }
+  }
+  if (capacity < 0) capacity = count;
+  if (capacity == 0 && !forceOwnBuffer) return emptyString_;
+  OVStringHeader* header = Allocate(capacity, useCache);
+  const int copied = count < capacity ? count : capacity;
+  wchar_t* target = header->Text();
+  if (copied > 0) std::memcpy(target, source, static_cast<size_t>(copied) * sizeof(wchar_t));
+  target[copied] = L'\0';
+  header->length = copied;
+  return target;
+}
+
+void OVStringManager::SetLocale(bool applyUserLocale) {
+  if (applyUserLocale) _wsetlocale(LC_ALL, L"");
+  Get()->FillTables();
+}
+
+void OVStringManager::FillTables() {
+  for (int c = 0; c < 256; ++c) {
+    const wint_t ch = static_cast<wint_t>(c);
+    lowerCase_[c] = static_cast<uint16_t>(std::towlower(ch));
+    uint32_t flags = 0;
+    if (std::iswdigit(ch)) flags |= kClassDigit;
+    if (std::iswalpha(ch)) flags |= kClassLetter;
+    if (std::iswspace(ch)) flags |= kClassSpace;
+    if (std::iswupper(ch)) flags |= kClassUpper;
+    if (std::iswlower(ch)) flags |= kClassLower;
+    if (std::iswpunct(ch)) flags |= kClassPunctuation;
+    if (std::iswprint(ch)) flags |= kClassPrintable;
+    classes_[c] = flags;
+  }
+}
+
+int OVStringManager::GetCacheCount() const {
+  EnterCriticalSection(const_cast<CRITICAL_SECTION*>(&lock_));
+  const int count = cacheCount_;
+  LeaveCriticalSection(const_cast<CRITICAL_SECTION*>(&lock_));
+  return count;
+}
+
+wchar_t OVStringManager::FoldHighChar(wchar_t c) {
+  return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+int OVStringManager::CompareNoCase(const wchar_t* a, const wchar_t* b) {
+  if (a == nullptr) a = L"";
+  if (b == nullptr) b = L"";
+  if (a == b) return 0;
+  const uint16_t* table = Get()->lowerCase_;
+  for (;; ++a, ++b) {
+    const wchar_t ca = *a <= 0xFF ? static_cast<wchar_t>(table[*a]) : FoldHighChar(*a);
+    const wchar_t cb = *b <= 0xFF ? static_cast<wchar_t>(table[*b]) : FoldHighChar(*b);
+    if (ca != cb || ca == L'\0') {
+      return static_cast<int>(static_cast<uint16_t>(ca)) - static_cast<int>(static_cast<uint16_t>(cb));
+    }
+  }
+}
+
+int OVStringManager::CompareNoCaseN(const wchar_t* a, const wchar_t* b, int count) {
+  if (count < 1) return 0;
+  if (a == nullptr) a = L"";
+  if (b == nullptr) b = L"";
+  if (a == b) return 0;
+  const uint16_t* table = Get()->lowerCase_;
+  for (; count > 0; --count, ++a, ++b) {
+    const wchar_t ca = *a <= 0xFF ? static_cast<wchar_t>(table[*a]) : FoldHighChar(*a);
+    const wchar_t cb = *b <= 0xFF ? static_cast<wchar_t>(table[*b]) : FoldHighChar(*b);
+    if (ca != cb || ca == L'\0') {
+      return static_cast<int>(static_cast<uint16_t>(ca)) - static_cast<int>(static_cast<uint16_t>(cb));
+    }
+  }
+  return 0;
+}
+
+int OVStringManager::CompareN(const wchar_t* a, const wchar_t* b, int count,
+                              bool caseSensitive) {
+  if (!caseSensitive) return CompareNoCaseN(a, b, count);
+  if (count <= 0) return 0;
+  if (a == nullptr) a = L"";
+  if (b == nullptr) b = L"";
+  for (; count > 0; --count, ++a, ++b) {
+    if (*a != *b || *a == L'\0') {
+      return static_cast<int>(static_cast<uint16_t>(*a)) - static_cast<int>(static_cast<uint16_t>(*b));
+    }
+  }
+  return 0;
+}
+
+bool OVStringManager::IsLetter(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassLetter) != 0 : std::iswalpha(c) != 0;
+}
+
+bool OVStringManager::IsDigit(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassDigit) != 0 : std::iswdigit(c) != 0;
+}
+
+bool OVStringManager::IsSpace(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassSpace) != 0 : std::iswspace(c) != 0;
+}
+
+bool OVStringManager::IsUpper(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassUpper) != 0 : std::iswupper(c) != 0;
+}
+
+bool OVStringManager::IsLower(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassLower) != 0 : std::iswlower(c) != 0;
+}
+
+bool OVStringManager::IsPunctuation(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassPunctuation) != 0 : std::iswpunct(c) != 0;
+}
+
+bool OVStringManager::IsPrintable(wchar_t c) {
+  return c <= 0xFF ? (Get()->classes_[c] & kClassPrintable) != 0 : std::iswprint(c) != 0;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The allocator behind OVString: buffer layout, the process-wide string manager with
+// its cache of freed buffers, the shared empty string and the case-folding and
+// character-class tables that every case-insensitive operation reads.
+//
+// Threading: the manager is created during static initialisation and lives until the
+// process ends. Its free-buffer cache is guarded by lock_; the tables are written only
+// by the constructor and by SetLocale (called once at start-up, before other threads
+// run) and are read without a lock afterwards.
+
+#include <windows.h>
+
+#include <cstdint>
+
+class OVStringAllocator;
+
+// Reference-count values with a meaning of their own.
+constexpr LONG kOVStringExclusive = -1;          // locked for direct writing by one owner
+constexpr LONG kOVStringConstant = 0x7FFFFC17;   // never counted, never freed
+
+// A buffer header sits directly in front of the characters. Plug-ins and outside
+// modules carry the same layout, so the field order is fixed: the allocator pointer
+// first (8 bytes in 64-bit builds), then three 32-bit fields.
+struct OVStringHeader {
+  OVStringAllocator* manager;  // the allocator that made the block and takes it back
+  int32_t length;              // characters in use
+  int32_t capacity;            // character cells in the block, the terminator included
+  volatile LONG refCount;      // >= 1 shared count, kOVStringExclusive, kOVStringConstant
+
+  wchar_t* Text() { return reinterpret_cast<wchar_t*>(this + 1); }
+  static OVStringHeader* FromText(const wchar_t* text) {
+    return reinterpret_cast<OVStringHeader*>(const_cast<wchar_t*>(text)) - 1;
+  }
+};
+
+// The allocator interface. Another module's manager implements the same seven slots
+// in the same order, which is what lets a buffer go back to the module that made it.
+// There is deliberately no virtual destructor: it would add a slot.
+class OVStringAllocator {
+ public:
+  // A buffer with room for `characters` plus the terminator; length = characters,
+  // reference count 1. The caller writes the text and the terminator.
+  virtual OVStringHeader* Allocate(int characters, bool useCache) = 0;
+  // Gives a buffer back to the cache or the heap; null is ignored.
+  virtual void Free(OVStringHeader* header) = 0;
+  // A new private buffer holding only the terminator (length 0, count 1).
+  virtual wchar_t* AllocateEmpty() = 0;
+  // 0 gives the shared empty string; otherwise a buffer of that length, all zero.
+  virtual wchar_t* AllocateZeroed(int characters) = 0;
+  // One character per byte up to the first NUL byte; null or "" gives the empty string.
+  virtual wchar_t* CreateFromNarrow(const char* text) = 0;
+  // The general constructor behind every copy (see OVStringManager.cpp).
+  virtual wchar_t* CreateString(const wchar_t* source, int sourceLength, int capacity,
+                                bool forceOwnBuffer, bool lengthIsExact, bool useCache) = 0;
+  // The shared empty string of this allocator.
+  virtual wchar_t* GetEmptyString() = 0;
+
+ protected:
+  OVStringAllocator() = default;
+  ~OVStringAllocator() = default;
+  OVStringAllocator(const OVStringAllocator&) = delete;
+  OVStringAllocator& operator=(const OVStringAllocator&) = delete;
+};
+
+class OVStringManager final : public OVStringAllocator {
+ public:
+  static constexpr int kCacheSlots = 16;
+  // Blocks of fewer cells than this are recycled through the cache.
+  static constexpr int kCacheCellLimit = 1032;
+
+  // Character-class bits of the class table.
+  static constexpr uint32_t kClassDigit = 0x01;
+  static constexpr uint32_t kClassLetter = 0x02;
+  static constexpr uint32_t kClassSpace = 0x04;
+  static constexpr uint32_t kClassUpper = 0x08;
+  static constexpr uint32_t kClassLower = 0x10;
+  static constexpr uint32_t kClassPunctuation = 0x20;
+  static constexpr uint32_t kClassPrintable = 0x40;
+
+  // The process-wide manager, created on first request and never destroyed.
+  static OVStringManager* Get() {
+    if (marker_ == kMarker && instance_ != nullptr) return instance_;
+    return CreateInstance();
+  }
+
+  // Every OVString of the process uses Get(). A separate manager stands for the
+  // allocator of another module (tests build one to exercise the cache and the
+  // cross-module rules); it must outlive every buffer it made.
+  OVStringManager();
+  ~OVStringManager();
+
+  OVStringHeader* Allocate(int characters, bool useCache) override;
+  void Free(OVStringHeader* header) override;
+  wchar_t* AllocateEmpty() override;
+  wchar_t* AllocateZeroed(int characters) override;
+  wchar_t* CreateFromNarrow(const char* text) override;
+  wchar_t* CreateString(const wchar_t* source, int sourceLength, int capacity,
+                        bool forceOwnBuffer, bool lengthIsExact, bool useCache) override;
+  wchar_t* GetEmptyString() override { return emptyString_; }
+
+  // With applyUserLocale, switches every C run-time locale category to the user's
+  // default first; then refills the process manager's tables from the C run time.
+  static void SetLocale(bool applyUserLocale);
+
+  // Case-insensitive comparisons through FoldChar; null reads as the empty text.
+  // The result is the difference of the first differing folded units.
+  static int CompareNoCase(const wchar_t* a, const wchar_t* b);
+  static int CompareNoCaseN(const wchar_t* a, const wchar_t* b, int count);  // 0 when count < 1
+  // CompareNoCaseN, or an ordinal comparison of at most count units.
+  static int CompareN(const wchar_t* a, const wchar_t* b, int count, bool caseSensitive);
+
+  // Lower-case fold: the table up to U+00FF, the C run time's towlower above.
+  static wchar_t FoldChar(wchar_t c) {
+    return c <= 0xFF ? static_cast<wchar_t>(Get()->lowerCase_[c]) : FoldHighChar(c);
+  }
+
+  // Class tests: the class table up to U+00FF, the C run time's test above.
+  static bool IsLetter(wchar_t c);
+  static bool IsDigit(wchar_t c);
+  static bool IsSpace(wchar_t c);
+  static bool IsUpper(wchar_t c);
+  static bool IsLower(wchar_t c);
+  static bool IsPunctuation(wchar_t c);
+  // Printable by the class table; meaningful for c <= U+00FF only.
+  static bool IsPrintable(wchar_t c);
+
+  // The 256-entry tables, read directly by font hashing and character input.
+  const uint16_t* GetLowerCaseTable() const { return lowerCase_; }
+  const uint32_t* GetClassTable() const { return classes_; }
+
+  // Number of buffers waiting in the cache (diagnostics and tests).
+  int GetCacheCount() const;
+
+ private:
+  static constexpr uint32_t kMarker = 0xB23A8C33;
+
+  static OVStringManager* CreateInstance();
+  static wchar_t FoldHighChar(wchar_t c);
+  void FillTables();
+
+  // Set once the process manager's constructor has begun; with instance_ it lets the
+  // inline Get skip creation. Both are constant-initialised, so they hold their
+  // values even when another static initialiser runs first.
+  static inline uint32_t marker_ = 0;
+  static inline OVStringManager* instance_ = nullptr;
+
+  CRITICAL_SECTION lock_;              // guards cache_ and cacheCount_
+  wchar_t* emptyString_ = nullptr;     // length 0, capacity 1, count kOVStringConstant
+  OVStringHeader* cache_[kCacheSlots] = {};
+  int cacheCount_ = 0;
+  uint16_t lowerCase_[256] = {};
+  uint32_t classes_[256] = {};
+};
