@@ -1,0 +1,671 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/OVXMLDoc.h"
+#include "core/OVXMLTextFile.h"
+#include "testing/OVTestSupport.h"
+
+namespace {
+
+std::wstring Text(const OVXMLDoc& doc) { return doc.GetText().GetText(); }
+
+// The edited document's records must be exactly those a fresh parse of its text
+// builds: same offsets, tag lengths, nesting and order, and every start at a '<'.
+void ExpectSameTreeAsParse(const OVXMLDoc& edited) {
+  OVXMLDoc parsed(edited.GetText().GetText());
+  const std::wstring text = Text(edited);
+  ASSERT_EQ(edited.GetElementRecord(0).length, static_cast<int>(text.size()));
+  std::vector<std::pair<int, int>> pending = {{0, 0}};
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    const OVXMLElement& x = edited.GetElementRecord(a);
+    const OVXMLElement& y = parsed.GetElementRecord(b);
+    if (a != 0) {
+      SCOPED_TRACE(testing::Message() << "element at " << x.start);
+      ASSERT_LT(x.start, static_cast<int>(text.size()));
+      EXPECT_EQ(text[x.start], L'<');
+      EXPECT_EQ(x.start, y.start);
+      EXPECT_EQ(x.length, y.length);
+      EXPECT_EQ(x.StartTagLength(), y.StartTagLength());
+      EXPECT_EQ(x.EndTagLength(), y.EndTagLength());
+      EXPECT_EQ(x.Level(), y.Level());
+      EXPECT_EQ(x.HasFlag(OVXMLElement::kNotEnded), y.HasFlag(OVXMLElement::kNotEnded));
+    }
+    int ca = x.firstChild;
+    int cb = y.firstChild;
+    int lastA = 0;
+    while (ca != 0 && cb != 0) {
+      EXPECT_EQ(edited.GetElementRecord(ca).parent, a);
+      EXPECT_EQ(edited.GetElementRecord(ca).HasFlag(OVXMLElement::kFirstChild),
+                ca == x.firstChild);
+      pending.push_back({ca, cb});
+      lastA = ca;
+      ca = edited.GetElementRecord(ca).nextSibling;
+      cb = parsed.GetElementRecord(cb).nextSibling;
+    }
+    EXPECT_EQ(ca, 0) << "edited document has more children";
+    EXPECT_EQ(cb, 0) << "parsed document has more children";
+    if (x.firstChild != 0) {
+      EXPECT_EQ(edited.GetElementRecord(x.firstChild).prevSibling, lastA);
+    }
+  }
+}
+
+struct EditCase {
+  const char* name;
+  std::function<void(OVXMLDoc&)> edit;
+  const wchar_t* expected;
+};
+
+void RunEditCases(const EditCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    OVXMLDoc doc;
+    cases[i].edit(doc);
+    EXPECT_EQ(Text(doc), cases[i].expected);
+    ExpectSameTreeAsParse(doc);
+  }
+}
+
+}  // namespace
+
+// ---- Markup written by the adding operations ----
+
+TEST(XMLDocEdit, AddElement_WritesExactMarkup) {
+  const EditCase cases[] = {
+      {"item with value and name",
+       [](OVXMLDoc& d) {
+         EXPECT_TRUE(d.AddElement(L"Item", L"1", 0));
+         EXPECT_TRUE(d.SetAttribute(d.GetCurrentElement(), L"Name", L"a"));
+       },
+       L"<Item Name=\"a\">1</Item>\r\n"},
+      {"three at document level",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"a", nullptr);
+         d.AddElement(L"b", nullptr);
+         d.AddElement(L"c", nullptr);
+       },
+       L"<a/>\r\n<b/>\r\n<c/>\r\n"},
+      {"empty value is an empty element", [](OVXMLDoc& d) { d.AddElement(L"e", L"", 0); },
+       L"<e/>\r\n"},
+      {"spaced empty element", [](OVXMLDoc& d) { d.AddElement(L"e", nullptr, 0x4); },
+       L"<e />\r\n"},
+      {"start tag only", [](OVXMLDoc& d) { d.AddElement(L"br", nullptr, 0x10); }, L"<br>\r\n"},
+      {"no line end",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"a", nullptr, 0x2);
+         d.AddElement(L"b", L"x", 0x2);
+       },
+       L"<a/><b>x</b>"},
+      {"escaped value", [](OVXMLDoc& d) { d.AddElement(L"v", L"1 < 2 & 3 > 0", 0); },
+       L"<v>1 &lt; 2 &amp; 3 &gt; 0</v>\r\n"},
+      {"quotes stay in text, escaped under 0x100",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"v", L"\"q' ", 0);
+         d.AddElement(L"w", L"\"q'", 0x100);
+       },
+       L"<v>\"q' </v>\r\n<w>&quot;q&apos;</w>\r\n"},
+      {"control characters", [](OVXMLDoc& d) { d.AddElement(L"v", L"a\x01\x07\tb", 0); },
+       L"<v>a&#x1;?\tb</v>\r\n"},
+      {"CDATA value split at ]]>", [](OVXMLDoc& d) { d.AddElement(L"v", L"x]]>y", 0x1); },
+       L"<v><![CDATA[x]]]]><![CDATA[>y]]></v>\r\n"},
+      {"child of an empty element gets its own line",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"x", nullptr);
+         EXPECT_TRUE(d.AddElement(L"c", nullptr, 0x4000));
+       },
+       L"<x>\r\n<c/>\r\n</x>\r\n"},
+      {"child of a start tag without end tag",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"x", nullptr, 0x10);
+         d.AddElement(L"c", L"1", 0x4000);
+       },
+       L"<x>\r\n<c>1</c>\r\n</x>\r\n"},
+      {"child of a bare element",
+       [](OVXMLDoc& d) {
+         d.ParseText(L"<r><x></x></r>");
+         d.FindElement(L"r");
+         d.EnterElement();
+         d.FindElement(L"x");
+         d.AddElement(L"c", nullptr, 0x4000);
+       },
+       L"<r><x>\r\n<c/>\r\n</x></r>"},
+      {"children appended in order",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"r", nullptr);
+         d.AddElement(L"a", L"1", 0x4000);
+         d.AddElement(L"b", L"2", 0x4000);
+         d.EnterElement();
+         d.AddElement(L"c", nullptr, 0);
+       },
+       L"<r>\r\n<a>1</a>\r\n<b>2</b>\r\n<c/>\r\n</r>\r\n"},
+      {"nested three levels",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"r", nullptr);
+         d.EnterElement();
+         d.AddElement(L"a", nullptr);
+         d.EnterElement();
+         d.AddElement(L"b", L"t");
+         d.LeaveElement();
+         d.AddElement(L"c", nullptr);
+       },
+       L"<r>\r\n<a>\r\n<b>t</b>\r\n</a>\r\n<c/>\r\n</r>\r\n"},
+      {"before the reference element",
+       [](OVXMLDoc& d) {
+         d.AddElement(L"a", nullptr);
+         d.AddElement(L"b", nullptr);
+         d.AddElement(L"z", nullptr, 0x2000);
+       },
+       L"<a/>\r\n<z/>\r\n<b/>\r\n"},
+      {"before the first child",
+       [](OVXMLDoc& d) {
+         d.ParseText(L"<r>\r\n<a/>\r\n</r>");
+         d.FindElement(L"r");
+         d.EnterElement();
+         d.FindElement(L"a");
+         d.AddElement(L"z", nullptr, 0x2000);
+       },
+       L"<r>\r\n<z/>\r\n<a/>\r\n</r>"},
+      {"at the content start without reference",
+       [](OVXMLDoc& d) {
+         d.ParseText(L"<r><a/></r>");
+         d.FindElement(L"r");
+         d.EnterElement();
+         d.AddElement(L"z", nullptr, 0x2000);
+       },
+       L"<r><z/>\r\n<a/></r>"},
+      {"replace the parent's content",
+       [](OVXMLDoc& d) {
+         d.ParseText(L"<r><a>1</a><b/></r>");
+         d.FindElement(L"r");
+         d.EnterElement();
+         d.FindElement(L"b");
+         d.AddElement(L"z", L"2", 0x1000);
+       },
+       L"<r><z>2</z>\r\n</r>"},
+      {"int value", [](OVXMLDoc& d) { d.AddElementInt(L"n", -42, 0); }, L"<n>-42</n>\r\n"},
+  };
+  RunEditCases(cases, std::size(cases));
+}
+
+TEST(XMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
+  OVXMLDoc doc;
+  ASSERT_TRUE(doc.AddElement(L"r", nullptr));
+  ASSERT_TRUE(doc.AddElement(L"v", L"a<b & \"c\"", 0x4000));
+  EXPECT_EQ(doc.GetCurrentChild() != 0, true);
+  EXPECT_EQ(std::wstring(doc.GetElementText(doc.GetCurrentChild()).GetText()), L"a<b & \"c\"");
+  ASSERT_TRUE(doc.AddElement(L"w", L"x]]>y]]>", 0x4000 | 0x1));
+  EXPECT_EQ(std::wstring(doc.GetElementText(doc.GetCurrentChild()).GetText()), L"x]]>y]]>");
+  OVXMLDoc parsed(doc.GetText().GetText());
+  EXPECT_TRUE(parsed.IsWellFormed());
+  EXPECT_TRUE(parsed.FindElement(L"r/w"));
+  EXPECT_EQ(std::wstring(parsed.GetCurrentElementText().GetText()), L"x]]>y]]>");
+  EXPECT_NE(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
+}
+
+TEST(XMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
+  OVXMLDoc doc(L"<r/>");
+  EXPECT_FALSE(doc.AddElement(L"x", L"v", 0x10));              // value without end tag
+  EXPECT_FALSE(doc.AddElement(L"x", nullptr, 0x4000));         // no current element
+  EXPECT_FALSE(doc.AddNode(OVXMLDoc::kCDATANode, L"a]]>b", 0));  // CDATA node with "]]>"
+  EXPECT_FALSE(doc.AddNode(OVXMLDoc::kStrayEndTagNode, L"x", 0));
+  EXPECT_EQ(Text(doc), L"<r/>");
+  EXPECT_EQ(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
+}
+
+TEST(XMLDocEdit, AddNode_WritesEachKind) {
+  const EditCase cases[] = {
+      {"comment and instruction get line ends, text does not",
+       [](OVXMLDoc& d) {
+         d.AddNode(OVXMLDoc::kProcessingInstructionNode, L"xml version=\"1.0\"", 0);
+         d.AddNode(OVXMLDoc::kCommentNode, L" c ", 0);
+         d.AddElement(L"r", nullptr);
+       },
+       L"<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<r/>\r\n"},
+      {"text and CDATA inside an element",
+       [](OVXMLDoc& d) {
+         d.ParseText(L"<r><a/></r>");
+         d.FindElement(L"r");
+         d.EnterElement();
+         d.FindElement(L"a");
+         d.AddNode(OVXMLDoc::kTextNode, L"x<y", 0);
+         d.AddNode(OVXMLDoc::kCDATANode, L"<z>", 0);
+         d.AddNode(OVXMLDoc::kElementNode, L"e k=\"1\"", 0);
+       },
+       L"<r><a/>x&lt;y<![CDATA[<z>]]><e k=\"1\"/></r>"},
+      {"document type", [](OVXMLDoc& d) { d.AddNode(OVXMLDoc::kDocumentTypeNode, L"<!DOCTYPE r>", 0); },
+       L"<!DOCTYPE r>\r\n"},
+  };
+  RunEditCases(cases, std::size(cases));
+}
+
+TEST(XMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
+  OVXMLDoc doc(L"<r><a/><b/></r>");
+  doc.FindElement(L"r");
+  doc.EnterElement();
+  doc.FindElement(L"a");
+  ASSERT_TRUE(doc.AddNode(OVXMLDoc::kCommentNode, L"one", 0x2));
+  EXPECT_EQ(doc.GetNodeType(), OVXMLDoc::kCommentNode);
+  EXPECT_EQ(Text(doc), L"<r><a/><!--one--><b/></r>");
+  ASSERT_TRUE(doc.SetElementText(doc.GetCurrentElement(), L"longer text", 0));
+  EXPECT_EQ(Text(doc), L"<r><a/><!--longer text--><b/></r>");
+  ExpectSameTreeAsParse(doc);
+  EXPECT_EQ(std::wstring(doc.GetCurrentElementText().GetText()), L"longer text");
+  // The next element after the node is still found.
+  EXPECT_TRUE(doc.FindElement(nullptr));
+  EXPECT_EQ(std::wstring(doc.GetTagName(doc.GetCurrentElement()).GetText()), L"b");
+}
+
+TEST(XMLDocEdit, SetAttribute_OnInstructionNode) {
+  OVXMLDoc doc(L"<?xml version=\"1.0\"?><r/>");
+  ASSERT_EQ(doc.FindNode(OVXMLDoc::kProcessingInstructionNode), OVXMLDoc::kProcessingInstructionNode);
+  ASSERT_TRUE(doc.SetAttribute(doc.GetCurrentElement(), L"encoding", L"UTF-8"));
+  EXPECT_EQ(Text(doc), L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
+  ExpectSameTreeAsParse(doc);
+  EXPECT_EQ(std::wstring(OVXMLDoc::GetDeclaredEncoding(doc.GetText()).GetText()), L"UTF-8");
+  ASSERT_TRUE(doc.RemoveAttribute(doc.GetCurrentElement(), L"version"));
+  EXPECT_EQ(Text(doc), L"<?xml encoding=\"UTF-8\"?><r/>");
+  ExpectSameTreeAsParse(doc);
+}
+
+// ---- Attributes ----
+
+TEST(XMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
+  struct Case {
+    const wchar_t* document;
+    const wchar_t* path;
+    const wchar_t* name;
+    const wchar_t* value;  // null removes
+    bool result;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"<r/>", L"r", L"a", L"1", true, L"<r a=\"1\"/>"},
+      {L"<r />", L"r", L"a", L"1", true, L"<r a=\"1\" />"},
+      {L"<r>t</r>", L"r", L"a", L"\"'<&", true, L"<r a=\"&quot;&apos;&lt;&amp;\">t</r>"},
+      {L"<r a='1' b=\"2\"/>", L"r", L"a", L"long value", true, L"<r a=\"long value\" b=\"2\"/>"},
+      {L"<r A=\"1\"/>", L"r", L"a", L"2", true, L"<r A=\"2\"/>"},
+      {L"<r a=1 b=2>x</r>", L"r", L"b", L"3", true, L"<r a=1 b=\"3\">x</r>"},
+      {L"<r flag/>", L"r", L"flag", L"on", true, L"<r flag=\"on\"/>"},
+      {L"<r  a=\"1\"  />", L"r", L"b", L"2", true, L"<r  a=\"1\" b=\"2\"  />"},
+      {L"<r a=\"1\" b=\"2\"/>", L"r", L"a", nullptr, true, L"<r b=\"2\"/>"},
+      {L"<r a=\"1\"\r\n  b=\"2\">x</r>", L"r", L"b", nullptr, true, L"<r a=\"1\">x</r>"},
+      {L"<r flag b=\"2\"/>", L"r", L"flag", nullptr, true, L"<r b=\"2\"/>"},
+      {L"<r a=\"1\"/>", L"r", L"c", nullptr, false, L"<r a=\"1\"/>"},
+      {L"<r ab=\"1\"/>", L"r", L"a", L"2", true, L"<r ab=\"1\" a=\"2\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "document " << testing::PrintToString(std::wstring(c.document))
+                                    << " name " << testing::PrintToString(std::wstring(c.name)));
+    OVXMLDoc doc(c.document);
+    ASSERT_TRUE(doc.FindElement(c.path));
+    const bool result = c.value != nullptr ? doc.SetAttribute(doc.GetCurrentElement(), c.name, c.value)
+                                           : doc.RemoveAttribute(doc.GetCurrentElement(), c.name);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Text(doc), c.expected);
+    ExpectSameTreeAsParse(doc);
+    if (c.value != nullptr) {
+      EXPECT_EQ(std::wstring(doc.GetCurrentAttribute(c.name).GetText()), c.value);
+    }
+  }
+}
+
+TEST(XMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
+  OVXMLDoc doc(L"<root><e a=\"1\"><c1/><c2>t<g/></c2></e><f><h/></f></root>");
+  ASSERT_TRUE(doc.FindElement(L"root/e"));
+  const int e = doc.GetCurrentElement();
+  ASSERT_TRUE(doc.SetAttribute(e, L"a", L"a much longer value"));
+  ExpectSameTreeAsParse(doc);
+  ASSERT_TRUE(doc.SetAttributeInt(e, L"n", 12345));
+  ExpectSameTreeAsParse(doc);
+  ASSERT_TRUE(doc.SetAttribute(e, L"a", L""));
+  ExpectSameTreeAsParse(doc);
+  EXPECT_EQ(Text(doc), L"<root><e a=\"\" n=\"12345\"><c1/><c2>t<g/></c2></e><f><h/></f></root>");
+  EXPECT_TRUE(doc.FindElement(L"/root/f/h"));
+}
+
+TEST(XMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
+  OVXMLDoc doc(L"<r/>");
+  EXPECT_FALSE(doc.SetAttribute(0, L"a", L"1"));  // nothing current
+  doc.FindElement(L"r");
+  EXPECT_FALSE(doc.SetAttribute(0, L"a", L"1"));
+  EXPECT_FALSE(doc.SetAttribute(doc.GetCurrentElement(), L"", L"1"));
+  EXPECT_EQ(Text(doc), L"<r/>");
+}
+
+// ---- Element text and content ----
+
+TEST(XMLDocEdit, SetElementText_WritesText) {
+  struct Case {
+    const wchar_t* document;
+    const wchar_t* path;
+    const wchar_t* text;
+    int flags;
+    bool result;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"<r><x/><y/></r>", L"r/x", L"t", 0, true, L"<r><x>t</x><y/></r>"},
+      {L"<r><x /></r>", L"r/x", L"t", 0, true, L"<r><x >t</x></r>"},
+      {L"<r><x></x></r>", L"r/x", L"a&b", 0, true, L"<r><x>a&amp;b</x></r>"},
+      {L"<r><x>old text</x><y/></r>", L"r/x", L"n", 0, true, L"<r><x>n</x><y/></r>"},
+      {L"<r><x>old</x></r>", L"r/x", L"", 0, true, L"<r><x></x></r>"},
+      {L"<r><x>old</x></r>", L"r/x", L"]]>", 0x1, true, L"<r><x><![CDATA[]]]]><![CDATA[>]]></x></r>"},
+      {L"<r><x><c/></x></r>", L"r/x", L"t", 0, false, L"<r><x><c/></x></r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.document)));
+    OVXMLDoc doc(c.document);
+    ASSERT_TRUE(doc.FindElement(c.path));
+    EXPECT_EQ(doc.SetElementText(doc.GetCurrentElement(), c.text, c.flags), c.result);
+    EXPECT_EQ(Text(doc), c.expected);
+    ExpectSameTreeAsParse(doc);
+    if (c.result) {
+      EXPECT_EQ(std::wstring(doc.GetCurrentElementText().GetText()), c.text);
+    }
+  }
+}
+
+TEST(XMLDocEdit, SetElementTextByName_FindsThenSets) {
+  OVXMLDoc doc(L"<r><a/><b>1</b></r>");
+  doc.FindElement(L"r");
+  doc.EnterElement();
+  EXPECT_TRUE(doc.SetElementTextByName(L"b", L"22", 0));
+  EXPECT_FALSE(doc.SetElementTextByName(L"missing", L"x", 0));
+  EXPECT_EQ(Text(doc), L"<r><a/><b>22</b></r>");
+  ExpectSameTreeAsParse(doc);
+}
+
+TEST(XMLDocEdit, SetElementContent_ReplacesChildren) {
+  OVXMLDoc doc(L"<r><x><old><deep/></old>text</x><y/></r>");
+  ASSERT_TRUE(doc.FindElement(L"r/x"));
+  EXPECT_TRUE(doc.SetElementContent(L"<n a=\"1\"><m/></n>tail<o/>"));
+  EXPECT_EQ(Text(doc), L"<r><x><n a=\"1\"><m/></n>tail<o/></x><y/></r>");
+  EXPECT_TRUE(doc.GetErrorText().IsEmpty());
+  ExpectSameTreeAsParse(doc);
+  EXPECT_TRUE(doc.FindChild(L"o", true));
+
+  doc.FindElement(L"/r/y");
+  EXPECT_TRUE(doc.SetElementContent(L"<z/>"));
+  EXPECT_EQ(Text(doc), L"<r><x><n a=\"1\"><m/></n>tail<o/></x><y><z/></y></r>");
+  ExpectSameTreeAsParse(doc);
+
+  doc.FindElement(L"/r/x");
+  EXPECT_FALSE(doc.SetElementContent(L"<a><b></a>"));
+  EXPECT_FALSE(doc.GetErrorText().IsEmpty());
+  EXPECT_EQ(Text(doc), L"<r><x><a><b></a></x><y><z/></y></r>");
+  ExpectSameTreeAsParse(doc);
+}
+
+// ---- Sub-documents ----
+
+TEST(XMLDocEdit, AddSubDocument_InsertsParsedElements) {
+  OVXMLDoc doc;
+  doc.AddElement(L"r", nullptr);
+  EXPECT_TRUE(doc.AddSubDocument(L"  <s k=\"v\"><t>1</t></s>  ", 0x4000));
+  EXPECT_TRUE(doc.GetErrorText().IsEmpty());
+  EXPECT_EQ(Text(doc), L"<r>\r\n<s k=\"v\"><t>1</t></s>\r\n</r>\r\n");
+  ExpectSameTreeAsParse(doc);
+  EXPECT_EQ(std::wstring(doc.GetTagName(doc.GetCurrentChild()).GetText()), L"s");
+
+  EXPECT_TRUE(doc.AddSubDocument(L"<u/><v/>", 0x4000));
+  EXPECT_EQ(Text(doc), L"<r>\r\n<s k=\"v\"><t>1</t></s>\r\n<u/><v/>\r\n</r>\r\n");
+  ExpectSameTreeAsParse(doc);
+
+  // Ill-formed markup goes in whole and without a line end, after the current child.
+  ASSERT_TRUE(doc.FindChild(L"v", true));
+  EXPECT_FALSE(doc.AddSubDocument(L"<w>", 0x4000));
+  EXPECT_FALSE(doc.GetErrorText().IsEmpty());
+  EXPECT_EQ(Text(doc), L"<r>\r\n<s k=\"v\"><t>1</t></s>\r\n<u/><v/><w>\r\n</r>\r\n");
+  ExpectSameTreeAsParse(doc);
+
+  EXPECT_FALSE(doc.AddSubDocument(L"plain", 0x4000));
+  ExpectSameTreeAsParse(doc);
+}
+
+// ---- Removing ----
+
+TEST(XMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
+  OVXMLDoc doc(L"<r>\r\n<a/>\r\n<b><c/></b>\r\n<d/>\r\n</r>");
+  doc.SavePosition(L"kept");
+  ASSERT_TRUE(doc.FindElement(L"r"));
+  doc.EnterElement();
+  ASSERT_TRUE(doc.FindElement(L"b"));
+  doc.EnterElement();
+  doc.FindElement(L"c");
+  doc.SavePosition(L"gone");
+  doc.LeaveElement();
+  ASSERT_TRUE(doc.RemoveCurrentElement());
+  EXPECT_EQ(Text(doc), L"<r>\r\n<a/>\r\n<d/>\r\n</r>");
+  ExpectSameTreeAsParse(doc);
+  ASSERT_TRUE(doc.FindElement(nullptr));
+  EXPECT_EQ(std::wstring(doc.GetTagName(doc.GetCurrentElement()).GetText()), L"d");
+  EXPECT_FALSE(doc.RestorePosition(L"gone"));
+  EXPECT_TRUE(doc.RestorePosition(L"kept"));
+}
+
+TEST(XMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
+  OVXMLDoc doc(L"<r><a/><b/><c/></r>");
+  doc.FindElement(L"r");
+  doc.EnterElement();
+  doc.FindElement(L"a");
+  ASSERT_TRUE(doc.RemoveCurrentElement());
+  EXPECT_EQ(doc.GetCurrentElement(), 0);
+  ExpectSameTreeAsParse(doc);
+  doc.FindElement(L"c");
+  ASSERT_TRUE(doc.RemoveCurrentElement());
+  ExpectSameTreeAsParse(doc);
+  EXPECT_EQ(Text(doc), L"<r><b/></r>");
+  ASSERT_TRUE(doc.RemoveCurrentElement());
+  EXPECT_EQ(Text(doc), L"<r></r>");
+  ExpectSameTreeAsParse(doc);
+  EXPECT_FALSE(doc.RemoveCurrentElement());
+}
+
+TEST(XMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
+  OVXMLDoc doc(L"<r><a/><b/></r>");
+  ASSERT_TRUE(doc.FindChild(L"b", true));
+  ASSERT_TRUE(doc.RemoveCurrentChild());
+  EXPECT_EQ(Text(doc), L"<r><a/></r>");
+  ExpectSameTreeAsParse(doc);
+}
+
+TEST(XMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
+  OVXMLDoc doc(L"<r><a/><!--c-->t</x><b/></r>");
+  doc.FindElement(L"r");
+  const int r = doc.GetCurrentElement();
+  EXPECT_TRUE(doc.GetElementRecord(r).HasFlag(OVXMLElement::kIllData));
+  doc.EnterElement();
+  ASSERT_EQ(doc.FindNode(OVXMLDoc::kStrayEndTagNode), OVXMLDoc::kStrayEndTagNode);
+  ASSERT_TRUE(doc.RemoveCurrentNode());
+  EXPECT_EQ(Text(doc), L"<r><a/><!--c-->t<b/></r>");
+  EXPECT_FALSE(doc.GetElementRecord(r).HasFlag(OVXMLElement::kIllData));
+  EXPECT_EQ(doc.GetNodeType(), OVXMLDoc::kTextNode);  // the node before it
+  ASSERT_TRUE(doc.RemoveCurrentNode());
+  EXPECT_EQ(doc.GetNodeType(), OVXMLDoc::kCommentNode);
+  ASSERT_TRUE(doc.RemoveCurrentNode());
+  EXPECT_EQ(Text(doc), L"<r><a/><b/></r>");
+  EXPECT_EQ(std::wstring(doc.GetTagName(doc.GetCurrentElement()).GetText()), L"a");
+  ExpectSameTreeAsParse(doc);
+  // An element is the current node now: it goes too.
+  ASSERT_TRUE(doc.RemoveCurrentNode());
+  EXPECT_EQ(Text(doc), L"<r><b/></r>");
+  ExpectSameTreeAsParse(doc);
+  EXPECT_FALSE(doc.RemoveCurrentNode());
+}
+
+// ---- Longer edit sequences ----
+
+TEST(XMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
+  OVXMLDoc doc;
+  doc.AddNode(OVXMLDoc::kProcessingInstructionNode, L"xml version=\"1.0\" encoding=\"UTF-8\"", 0);
+  doc.AddElement(L"List", nullptr);
+  doc.SetCurrentAttribute(L"Count", L"3");
+  for (int i = 0; i < 3; ++i) {
+    doc.AddElement(L"Track", nullptr, 0x4000);
+    const int track = doc.GetCurrentChild();
+    doc.SetAttributeInt(track, L"Id", i);
+    doc.EnterElement();
+    doc.AddElement(L"Title", i == 1 ? L"Rock & Roll" : L"Song", 0x4000);
+    doc.AddElement(L"Artist", L"\U0001F3B5 Band", 0x4000);
+    doc.LeaveElement();
+    ExpectSameTreeAsParse(doc);
+  }
+  doc.SetCurrentAttributeInt(L"Count", 30);
+  EXPECT_EQ(Text(doc),
+            L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            L"<List Count=\"30\">\r\n"
+            L"<Track Id=\"0\">\r\n<Title>Song</Title>\r\n<Artist>\U0001F3B5 Band</Artist>\r\n</Track>\r\n"
+            L"<Track Id=\"1\">\r\n<Title>Rock &amp; Roll</Title>\r\n<Artist>\U0001F3B5 Band</Artist>\r\n</Track>\r\n"
+            L"<Track Id=\"2\">\r\n<Title>Song</Title>\r\n<Artist>\U0001F3B5 Band</Artist>\r\n</Track>\r\n"
+            L"</List>\r\n");
+  ExpectSameTreeAsParse(doc);
+  OVXMLDoc parsed(doc.GetText().GetText());
+  EXPECT_TRUE(parsed.IsWellFormed());
+  EXPECT_EQ(std::wstring(parsed.FindElementText(L"List/Track[2]/Title").GetText()), L"Rock & Roll");
+}
+
+TEST(XMLDocEdit, ManyElements_SpanSegmentsAndStayConsistent) {
+  OVXMLDoc doc;
+  doc.AddElement(L"r", nullptr);
+  const OVString copy = doc.GetText();  // a copy taken mid-way must not change
+  for (int i = 0; i < 70000; ++i) {
+    ASSERT_TRUE(doc.AddElementInt(L"i", i, 0x4000));
+  }
+  EXPECT_EQ(std::wstring(copy.GetText()), L"<r/>\r\n");
+  EXPECT_GT(doc.GetElementCount(), 65536);
+  ExpectSameTreeAsParse(doc);
+  doc.ResetPosition();
+  EXPECT_EQ(std::wstring(doc.FindElementText(L"r/i[69999]").GetText()), L"69998");
+}
+
+// ---- Text files ----
+
+namespace {
+
+std::wstring TempFilePath(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + L"ovxmledit_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
+}
+
+const wchar_t kFileText[] = L"<r a=\"Gr\u00FC\u00DFe\">\U0001F3B5 \u20AC &amp; x</r>\r\n";
+
+}  // namespace
+
+TEST(XMLTextFile, WriteThenRead_EachByteOrderMark) {
+  struct Case {
+    const char* name;
+    int flags;
+    const wchar_t* fixture;  // the same text encoded by Python
+    const wchar_t* writeResult;
+    const wchar_t* readResult;
+  };
+  // kFileText: 31 UTF-16 units (the note is a pair), 37 UTF-8 bytes.
+  const Case cases[] = {
+      {"UTF-8", 0, L"xml_textfile_utf8.txt", L"31 wide chars to 37 bytes", L"37 bytes to 31 wide chars"},
+      {"UTF-8 with mark", 0x4, L"xml_textfile_utf8_bom.txt", L"31 wide chars to UTF-8 BOM + 37 bytes",
+       L"UTF-8 BOM + 37 bytes to 31 wide chars"},
+      {"UTF-16 with mark", 0x1, L"xml_textfile_utf16_bom.txt", L"UTF-16LE BOM + 31 wide chars",
+       L"UTF-16LE BOM + 31 wide chars"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = TempFilePath(L"write.txt");
+    OVString result;
+    int flags = c.flags;
+    ASSERT_TRUE(OVXMLDoc::WriteTextFile(path.c_str(), OVString(kFileText), &result, &flags));
+    EXPECT_EQ(std::wstring(result.GetText()), c.writeResult);
+    EXPECT_EQ(ovtest::ReadFileBytes(path), ovtest::ReadFileBytes(ovtest::FixturePath(c.fixture)));
+
+    OVString text;
+    // The reader sets the bit of the mark it found and clears the other one.
+    int readFlags = 0x5 & ~c.flags;
+    readFlags |= 0x100;              // other bits pass through
+    ASSERT_TRUE(OVXMLDoc::ReadTextFile(ovtest::FixturePath(c.fixture).c_str(), text, &result, &readFlags));
+    EXPECT_EQ(std::wstring(text.GetText()), kFileText);
+    EXPECT_EQ(std::wstring(result.GetText()), c.readResult);
+    EXPECT_EQ(readFlags & 0x5, c.flags);
+    EXPECT_EQ(readFlags & 0x100, 0x100);
+    DeleteFileW(path.c_str());
+  }
+}
+
+TEST(XMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
+  OVString text(L"old");
+  OVString result;
+  int flags = 0;
+  ASSERT_TRUE(OVXMLDoc::ReadTextFile(ovtest::FixturePath(L"xml_textfile_mark_only.txt").c_str(), text,
+                                     &result, &flags));
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(flags, 0x1);
+  EXPECT_EQ(std::wstring(result.GetText()), L"UTF-16LE BOM + 0 wide chars");
+
+  flags = 0x5;
+  ASSERT_TRUE(OVXMLDoc::ReadTextFile(ovtest::FixturePath(L"xml_textfile_empty.txt").c_str(), text,
+                                     &result, &flags));
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(std::wstring(result.GetText()), L"0 bytes to 0 wide chars");
+}
+
+TEST(XMLTextFile, MissingFile_GivesRunTimeErrorText) {
+  OVString text;
+  OVString result;
+  const std::wstring missing = TempFilePath(L"no\\such\\folder\\file.txt");
+  EXPECT_FALSE(OVXMLDoc::ReadTextFile(missing.c_str(), text, &result, nullptr));
+  EXPECT_EQ(std::wstring(result.GetText()), _wcserror(ENOENT));
+  EXPECT_FALSE(OVXMLDoc::WriteTextFile(missing.c_str(), OVString(L"x"), &result, nullptr));
+  EXPECT_FALSE(result.IsEmpty());
+}
+
+TEST(XMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
+  struct Case {
+    const char* bytes;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"plain", L"plain"},
+      {"\xC3\xA9", L"\u00E9"},
+      {"\xE2\x82\xAC", L"\u20AC"},
+      {"\xF0\x9F\x8E\xB5", L"\U0001F3B5"},
+      {"\x80" "A", L"?A"},            // a stray continuation byte starts a sequence
+      {"\xC3" "A", L"?A"},            // cut short: the byte that cut it comes next
+      {"\xE2\x82" "A", L"?A"},
+      {"\xF8\x80", L"??"},            // all three bits set; then a sequence cut by the end
+      {"A\xC0\x80" "B", L"A"},        // a decoded NUL ends the text
+      {"\xF4\x90\x80\x80", L"?"},     // beyond U+10FFFF
+      {"x\xE2", L"x?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    const auto* data = reinterpret_cast<const uint8_t*>(c.bytes);
+    const int length = static_cast<int>(strlen(c.bytes));
+    EXPECT_EQ(std::wstring(DecodeTextFileUtf8(data, length).GetText()), c.text);
+    EXPECT_EQ(CountTextFileUtf8Units(data, length), static_cast<int>(wcslen(c.text)));
+  }
+}
+
+TEST(XMLTextFile, Utf8Encoder_JoinsPairsOnly) {
+  struct Case {
+    std::wstring text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {L"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
+      {L"\U0001F3B5", "\xF0\x9F\x8E\xB5"},
+      {std::wstring(1, wchar_t(0xD83C)), "?"},                   // a surrogate at the very end
+      {std::wstring(L"\xD83C") + L"A", "?A"},                   // not followed by a low half
+      {std::wstring(1, wchar_t(0xDFB5)) + L"A", "?A"},          // a lone low half
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeTextFileUtf8(c.text.c_str(), static_cast<int>(c.text.size())), c.bytes);
+  }
+}
