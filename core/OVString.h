@@ -46,12 +46,12 @@ class OVString {
   BSTR ToBSTR() const;                                   // SysAllocString; caller frees
 
   // Read access. The text is never null and always NUL-terminated outside direct
-  // writing; GetAt and operator[] trust their index.
+  // writing; operator[] trusts its index, GetAt gives 0 outside the text.
   int GetLength() const { return Header()->length; }
   bool IsEmpty() const { return Header()->length <= 0; }
   const wchar_t* GetText() const { return text_; }
   operator const wchar_t*() const { return text_; }  // NOLINT: implicit by design
-  wchar_t GetAt(int index) const { return text_[index]; }
+  wchar_t GetAt(int index) const { return index >= 0 && index < GetLength() ? text_[index] : 0; }
   wchar_t operator[](int index) const { return text_[index]; }
   int GetCapacity() const { return Header()->capacity; }
   int GetRefCount() const { return Header()->refCount; }
