@@ -1,0 +1,377 @@
+#pragma once
+// OVXMLDoc: the system's one XML reader and writer. The document is kept as one UTF-16
+// text and, beside it, a table of element records saying where each element lies in
+// that text and how the elements nest. Attributes, text content, comments and other
+// nodes stay in the text and are found by scanning it when asked for. A cursor of
+// three element positions and one node position moves over the records; edits splice
+// the text and shift the recorded offsets.
+//
+// Parsing never fails as an operation: a malformed text yields records for what could
+// be recognised, an ill-formed flag and one message (the first problem found), and the
+// document stays usable.
+//
+// Threading: a plain value class; one document is used by one thread at a time.
+
+#include <cstdint>
+
+#include "core/OVOwnedPtr.h"
+#include "core/OVString.h"
+
+// One element record: eight 32-bit words, in this order. Offsets and lengths count
+// UTF-16 units of the document text.
+struct OVXMLElement {
+  int32_t start;          // offset of the '<' of the start tag
+  int32_t length;         // start to the end of the end tag (or of the start tag alone)
+  uint32_t tagLengths;    // start-tag length in the low 22 bits, end-tag length in the high 10
+  uint32_t flagsAndLevel; // nesting level in the low 16 bits, flags above
+  int32_t parent;         // parent record (0 = document level)
+  int32_t firstChild;     // 0 = none
+  int32_t nextSibling;    // 0 = none
+  // For the first child: the last child (an only child names itself).
+  int32_t prevSibling;
+
+  static constexpr uint32_t kReleased = 0x20000;     // on the released list
+  static constexpr uint32_t kFirstChild = 0x80000;   // first child of its parent
+  static constexpr uint32_t kNotEnded = 0x100000;    // no end tag was found
+  static constexpr uint32_t kIllData = 0x200000;     // stray end tag or bad node directly inside
+  static constexpr uint32_t kIllFormed = 0x800000;   // set on the record a parse ran for
+  static constexpr uint32_t kLevelMask = 0xFFFF;
+
+  static constexpr int kMaxStartTagLength = 0x3FFFFF;  // 4,194,303
+  static constexpr int kMaxEndTagLength = 0x3FF;       // 1,023
+  static constexpr int kMaxLevel = 0xFFFF;             // 65,535
+
+  int StartTagLength() const { return static_cast<int>(tagLengths & 0x3FFFFF); }
+  int EndTagLength() const { return static_cast<int>(tagLengths >> 22); }
+  // Callers keep the lengths inside the limits above; the masks only stop an
+  // out-of-range value from spilling into the neighbouring field.
+  void SetTagLengths(int startTag, int endTag) {
+    tagLengths = (static_cast<uint32_t>(startTag) & 0x3FFFFF) |
+                 ((static_cast<uint32_t>(endTag) & 0x3FF) << 22);
+  }
+  void SetStartTagLength(int startTag) { SetTagLengths(startTag, EndTagLength()); }
+  void SetEndTagLength(int endTag) { SetTagLengths(StartTagLength(), endTag); }
+  int Level() const { return static_cast<int>(flagsAndLevel & kLevelMask); }
+  void SetLevel(int level) {
+    flagsAndLevel = (flagsAndLevel & ~kLevelMask) | (static_cast<uint32_t>(level) & kLevelMask);
+  }
+  bool HasFlag(uint32_t flag) const { return (flagsAndLevel & flag) != 0; }
+  void SetFlag(uint32_t flag) { flagsAndLevel |= flag; }
+  void ClearFlag(uint32_t flag) { flagsAndLevel &= ~flag; }
+
+  int ContentStart() const { return start + StartTagLength(); }
+  int ContentLength() const { return length - StartTagLength() - EndTagLength(); }
+  int End() const { return start + length; }
+  bool IsEmpty() const { return StartTagLength() == length; }
+};
+static_assert(sizeof(OVXMLElement) == 32, "an element record is eight 32-bit words");
+
+// The records, in segments of 65,536: record i is slot (i & 0xFFFF) of segment
+// (i >> 16). All segments but the last are full; the last holds exactly the rest of
+// the capacity. The document grows it (OVXMLDoc::ReserveElements).
+struct OVXMLElementTable {
+  static constexpr int kSegmentShift = 16;
+  static constexpr int kSegmentSize = 1 << kSegmentShift;
+
+  OVXMLElement** segments = nullptr;  // segment pointers
+  int capacity = 0;                   // records
+  int slotCount = 0;                  // pointer slots in `segments`
+
+  OVXMLElement& operator[](int index) const {
+    return segments[index >> kSegmentShift][index & (kSegmentSize - 1)];
+  }
+  void Free();
+};
+
+// Saved named positions: 7 buckets, each null or an array of entries. A name's bucket
+// is the sum of its UTF-16 units modulo 7. A new array has 2 entries; a full array of
+// k entries is replaced by one of 2(k - 1) + 12 with the old entries copied.
+struct OVXmlPositionMap {
+  static constexpr int kBucketCount = 7;
+  // Entry flags.
+  static constexpr int kElement = 0x1;  // the index is the current element
+  static constexpr int kChild = 0x2;    // the index is the current child
+  static constexpr int kInUse = 0x4;
+  static constexpr int kLast = 0x8;     // last entry of its array
+
+  struct Entry {
+    OVString name;
+    int element = 0;
+    int flags = 0;
+  };
+
+  OVXmlPositionMap() = default;
+  OVXmlPositionMap(const OVXmlPositionMap& other);  // deep copy
+  OVXmlPositionMap& operator=(const OVXmlPositionMap&) = delete;
+  ~OVXmlPositionMap();
+
+  static int BucketOf(const wchar_t* name);
+  // Number of entries of a bucket array (up to and including the one marked last).
+  static int EntryCount(const Entry* entries);
+
+  Entry* buckets[kBucketCount] = {};
+};
+
+class OVXMLDoc {
+ public:
+  // Node types, as values and as bits of a type mask. The scanner also returns
+  // kEndTag for an end tag, kBadNode for a bad node and kEndOfText at the end.
+  enum NodeType : int {
+    kElementNode = 1,
+    kTextNode = 2,
+    kWhiteSpaceNode = 4,
+    kCDATANode = 8,
+    kProcessingInstructionNode = 16,
+    kCommentNode = 32,
+    kDocumentTypeNode = 64,
+    kStrayEndTagNode = 128,
+    kNodeError = 0x8000,
+    kEndTag = 0,
+    kBadNode = -1,
+    kEndOfText = -2,
+  };
+
+  // Document flags.
+  static constexpr int kIgnoreCase = 0x8;  // compare element and attribute names ignoring case
+  static constexpr int kChanged = 0x2;     // set by every change of the text
+
+  // The record of one scanned node.
+  struct ParseState {
+    static constexpr int kSelfClosed = 0x10000;  // the start tag ends with "/>"
+    int type = 0;
+    int start = 0;
+    int length = 0;
+    int flags = 0;
+    // The name of a start tag or the target of a processing instruction, or the
+    // message of a bad node.
+    OVString text;
+  };
+
+  // A scanning position over a text.
+  struct TextCursor {
+    static constexpr int kQuoted = 0x8000;  // the last value found was quoted
+
+    TextCursor(const wchar_t* scanned, int documentFlags, int position = 0)
+        : next(position), text(scanned), flags(documentFlags) {}
+
+    // Skips space, TAB, LF and CR, then takes the name up to the first of those, '<',
+    // '>', '=', '\', '/', '?', '!' or NUL (a run of length 0 takes the one character
+    // found there). False at the end of the text, with an empty name.
+    bool FindName();
+    // Scans a tag from `next` (one character after its '<', two after the start of a
+    // processing instruction) for the attribute `name`, or, with a null name, for the
+    // n-th attribute (from 0). Found: nameStart/nameEnd hold the value, attribute-
+    // NameStart/attributeNameEnd the name, next lies after the value (after its
+    // closing quote), spaceStart/spaceLength the white space before the name.
+    bool FindAttribute(const wchar_t* name, int n);
+    int NameLength() const { return nameEnd - nameStart + 1; }
+
+    int nameStart = 0;   // inclusive indexes of the last name or value found;
+    int nameEnd = -1;    // end below start means empty
+    int next = 0;        // where scanning continues
+    const wchar_t* text;
+    int flags;           // a copy of the document flags, plus kQuoted
+    int spaceStart = 0;  // white space before the last matched attribute name
+    int spaceLength = 0;
+    int attributeNameStart = 0;  // the last matched attribute's name
+    int attributeNameEnd = -1;
+  };
+
+  OVXMLDoc();
+  explicit OVXMLDoc(const wchar_t* text);
+  OVXMLDoc(const OVXMLDoc& source);
+  OVXMLDoc& operator=(const OVXMLDoc& source);
+  ~OVXMLDoc();
+
+  // ---- Model and parsing (OVXMLDoc.cpp) ----
+  bool ParseText(const wchar_t* text);       // null = empty; returns well-formed
+  bool ParseString(const OVString& text);
+  bool ParseDocument();
+  bool IsWellFormed() const;
+  // Message of the last parse; empty when it found nothing wrong.
+  const OVString& GetErrorText() const { return errorText_; }
+  const OVString& GetText() const { return text_; }
+  int GetDocumentFlags() const { return documentFlags_; }
+
+  // Read access to the records (index below GetElementCount(); record 0 is the
+  // document's virtual root).
+  const OVXMLElement& GetElementRecord(int index) const { return elements_[index]; }
+  int GetElementCount() const { return nextNew_; }
+
+  // Name comparison shared by end tags, element searches and attributes: the name
+  // found in the text (length foundLength) equals the first foundLength characters of
+  // `given`, and the given name's character there is NUL, space, '=', '/', '[' or ']'.
+  static bool NameMatches(const wchar_t* found, int foundLength, const wchar_t* given,
+                          bool ignoreCase);
+
+  // ---- Navigation and reading (OVXMLNavigate.cpp) ----
+  int GetCurrentParent() const { return currentParent_; }
+  int GetCurrentElement() const { return currentElement_; }
+  int GetCurrentChild() const { return currentChild_; }
+  int GetNodeType() const { return static_cast<int>(nodeType_); }
+  int GetNodeOffset() const { return nodeOffset_; }
+  int GetNodeLength() const { return nodeLength_; }
+
+  bool FindElement(const wchar_t* path);
+  bool FindChild(const wchar_t* path, bool fromFirst);
+  bool EnterElement();
+  bool LeaveElement();
+  bool FindPrevElement(const wchar_t* name);
+  bool FindPrevChild(const wchar_t* name);
+  int FindNode(int typeMask);
+  void ResetPosition();
+  void ResetMainPosition();
+  bool ResetChildPosition();
+  bool SavePosition(const wchar_t* name);
+  bool RestorePosition(const wchar_t* name);
+  void SetPositions(int parent, int element, int child);
+
+  OVString FindElementText(const wchar_t* path);
+  OVString FindChildText(const wchar_t* path);
+  OVString GetChildAttribute(const wchar_t* path, const wchar_t* attribute);
+  OVString GetAttribute(int element, const wchar_t* name) const;
+  OVString GetCurrentAttribute(const wchar_t* name) const {
+    return GetAttribute(currentElement_, name);
+  }
+  OVString GetAttributeName(int n) const;
+  OVString GetElementText(int element) const;
+  OVString GetCurrentElementText() const { return GetElementText(currentElement_); }
+  OVString GetNodeName() const;
+  OVString GetTagName(int element) const;
+  OVString GetElementMarkup(int element) const;
+  OVString GetElementContent(int element) const;
+  OVString GetElementPath(int element) const;
+  bool GetElementOffsets(int& start, int& length, int* contentStart, int* contentLength) const;
+  bool GetAttributeOffsets(const wchar_t* name, int& start, int& length, int* valueStart,
+                           int* valueLength) const;
+  bool IsEmptyElement(int element) const;
+  static OVString GetDeclaredEncoding(const wchar_t* text);
+  static OVString UnescapeText(const wchar_t* text, int length);
+
+  // ---- Editing, writing and text files (OVXMLDocEdit.cpp) ----
+  // Every edit splices the text and shifts the recorded offsets, so the text is always
+  // the document. A refused edit returns false and changes nothing.
+
+  // Node flags of the add and set operations.
+  static constexpr int kNodeCDATA = 0x1;          // the value as a CDATA section
+  static constexpr int kNodeNoLineEnd = 0x2;      // no CR LF after the new markup
+  static constexpr int kNodeSpacedEmpty = 0x4;    // an empty element ends with " />"
+  static constexpr int kNodeNoEndTag = 0x10;      // start tag only (the value must be empty)
+  static constexpr int kNodeEscapeQuotes = 0x100; // also escape '"' and '\''
+  static constexpr int kNodeReplaceContent = 0x1000;  // replace the parent's whole content
+  static constexpr int kNodeBefore = 0x2000;      // before the reference element
+  static constexpr int kNodeAsChild = 0x4000;     // child of the current element
+
+  // A new element after the current element (or, with kNodeAsChild, after the current
+  // child); it becomes the current element (or child).
+  bool AddElement(const wchar_t* name, const wchar_t* value, int flags = 0);
+  bool AddElementInt(const wchar_t* name, int value, int flags = 0);
+  // A node of type 1, 2, 4, 8, 16, 32 or 64 after the current node or element.
+  bool AddNode(int type, const wchar_t* text, int flags = 0);
+  // Parses markup and inserts its top-level elements; returns whether it was
+  // well-formed (the error text holds this parse's outcome).
+  bool AddSubDocument(const wchar_t* markup, int flags = 0);
+
+  bool SetAttribute(int element, const wchar_t* name, const wchar_t* value);
+  bool SetAttributeInt(int element, const wchar_t* name, int value);
+  bool SetCurrentAttribute(const wchar_t* name, const wchar_t* value) {
+    return SetAttribute(currentElement_, name, value);
+  }
+  bool SetCurrentAttributeInt(const wchar_t* name, int value) {
+    return SetAttributeInt(currentElement_, name, value);
+  }
+  bool RemoveAttribute(int element, const wchar_t* name);
+  bool SetElementText(int element, const wchar_t* text, int flags = 0);
+  bool SetElementTextByName(const wchar_t* path, const wchar_t* text, int flags = 0);
+  // Replaces the children of the current element by parsed markup.
+  bool SetElementContent(const wchar_t* markup);
+
+  bool RemoveCurrentElement();
+  bool RemoveCurrentChild();
+  bool RemoveCurrentNode();
+
+  // Text files (OVXMLTextFile.cpp). flags: 0x1 UTF-16 LE with mark, 0x4 UTF-8 with
+  // mark; other bits pass through. result receives a summary or the C run time's
+  // error text.
+  static bool ReadTextFile(const wchar_t* path, OVString& text, OVString* result, int* flags);
+  static bool WriteTextFile(const wchar_t* path, const OVString& text, OVString* result,
+                            int* flags);
+
+  // Escaping as the writers do it: '&', '<', '>' always; with kNodeEscapeQuotes also
+  // '"' and '\''; control characters as '?' (U+0001 as a character reference).
+  static OVString EscapeText(const wchar_t* text, int flags);
+  // A CDATA section; every "]]>" inside is split across two sections.
+  static OVString FormatCDATA(const wchar_t* text);
+  // The markup of a node of the given type; false when the type or text is refused.
+  static bool FormatNode(int type, const wchar_t* text, OVString& markup);
+
+ private:
+  // Where InsertElement put new markup.
+  struct InsertPlace {
+    int markupOffset = 0;    // offset of the new markup's first character
+    int insertedLength = 0;  // characters inserted (line ends and tags of an opened parent included)
+    int replaced = 0;        // characters replaced
+    int linkAfter = 0;       // the sibling the new element follows (0 = first child)
+  };
+  int InsertElement(const OVString& markup, int flags, int parent, int reference, bool useNode,
+                    InsertPlace& place);
+  void LinkElement(int parent, int after, int element);
+  void ReplaceDocText(int offset, int removeLength, const OVString& insert);
+  void AdjustOffsets(int element, int shift, bool skipChildren);
+  void AdjustElementLength(int parent, int element, int shift);
+  void ShiftSubtree(int element, int shift);
+  int DeleteElement(int element);
+  bool DeleteNode();
+  int RemoveElement(int element);
+  void PurgeSavedPositions();
+  // Frees a parent's children and repairs a cursor that stood among them.
+  void FreeChildren(int parent);
+  // Parses markup under a fresh temporary record; returns that record.
+  int ParseIntoTemporary(int parent, const OVString& markup);
+  // Moves the temporary record's elements by shift and links them under parent
+  // after `after`; releases the temporary record. Returns the last one linked.
+  int AdoptParsedElements(int temporary, int parent, int after, int shift);
+
+ private:
+  // ---- Model and parsing (OVXMLDoc.cpp) ----
+  int ParseElement(int virtualParent, TextCursor& cursor);
+  int ScanNode(TextCursor& cursor, ParseState& state) const;
+  bool ReserveElements(int n);
+  int AllocateElement();
+  int ReleaseElement(int index);
+  int FreeElement(int index);
+  // Closes the open elements below `keep` (innermost last in `open`) as not ended:
+  // each loses its end tag and its children, which follow it as siblings under keep.
+  void CloseNotEnded(int keep, const int* open, int count);
+  void SetFirstMessage(const OVString& message);
+  bool IgnoresCase() const { return (documentFlags_ & kIgnoreCase) != 0; }
+  bool IsValidElement(int index) const {
+    return index > 0 && index < nextNew_ && !elements_[index].HasFlag(OVXMLElement::kReleased);
+  }
+
+  // ---- Navigation and reading (OVXMLNavigate.cpp) ----
+  bool FindElementAt(int parent, int position, const wchar_t* path, int& found) const;
+  int FindPrevAt(int parent, int position, const wchar_t* name) const;
+  int NextInDocumentOrder(int index) const;
+  bool ElementNameMatches(int element, const wchar_t* given) const;
+  bool HasAttribute(int element, const wchar_t* name) const;
+  bool HasChildNamed(int element, const wchar_t* name) const;
+  // Where the current element's attribute lies; false when it is not there.
+  bool LocateAttribute(int element, const wchar_t* name, int n, TextCursor& cursor) const;
+  OVString GetNodeText() const;
+  void ClearNode();  // node type 1 when an element is current, else 0
+
+  OVString text_;                     // the whole document
+  OVString errorText_;                // message of the last parse
+  int currentParent_ = 0;             // element whose children are visited (0 = document)
+  int currentElement_ = 0;            // 0 = none
+  int currentChild_ = 0;              // 0 = none
+  int nextNew_ = 0;                   // lowest index never handed out; 1 after a parse
+  int releasedHead_ = 0;              // first released record (0 = none)
+  uint32_t nodeType_ = 0;             // current non-element node, 1 = element, 0 = nothing
+  int32_t nodeOffset_ = 0;            // offset of the current non-element node
+  int32_t nodeLength_ = 0;            // its length; 0 when none is current
+  int documentFlags_ = kIgnoreCase;
+  OVOwnedPtr<OVXmlPositionMap> savedPositions_;  // null until a position is saved
+  OVXMLElementTable elements_;
+};

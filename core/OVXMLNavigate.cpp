@@ -1,0 +1,838 @@
+// Navigation and reading of the XML document: the cursor moves, the name-and-path
+// search, saved named positions, attribute scanning, element and node texts and entity
+// decoding. Moves never change the text or the element records.
+
+#include <cwchar>
+#include <vector>
+
+#include "core/OVFormat.h"
+#include "core/OVXMLDoc.h"
+
+namespace {
+
+bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+bool IsNameStop(wchar_t c) {
+  return c == 0 || IsSpaceChar(c) || c == L'<' || c == L'>' || c == L'=' || c == L'\\' ||
+         c == L'/' || c == L'?' || c == L'!';
+}
+
+// A parsed segment of a search path.
+struct PathSegment {
+  enum Predicate { kNone, kNumber, kAttribute, kChild };
+  const wchar_t* name = nullptr;  // followed by '/', '[' or NUL
+  bool anyName = false;           // empty or "*"
+  Predicate predicate = kNone;
+  int number = 0;
+  const wchar_t* predicateName = nullptr;
+  const wchar_t* rest = nullptr;  // at the '/' that continues the path, or at its end
+};
+
+PathSegment ReadSegment(const wchar_t* p) {
+  PathSegment segment;
+  segment.name = p;
+  const wchar_t* q = p;
+  while (*q != 0 && *q != L'/' && *q != L'[') ++q;
+  segment.anyName = q == p || (q - p == 1 && *p == L'*');
+  if (*q == L'[') {
+    ++q;
+    if (*q >= L'0' && *q <= L'9') {
+      segment.predicate = PathSegment::kNumber;
+      int number = 0;
+      while (*q >= L'0' && *q <= L'9') {
+        if (number < 100000000) number = number * 10 + (*q - L'0');
+        ++q;
+      }
+      segment.number = number;
+    } else {
+      if (*q == L'@') {
+        segment.predicate = PathSegment::kAttribute;
+        ++q;
+      } else {
+        segment.predicate = PathSegment::kChild;
+      }
+      segment.predicateName = q;
+      while (*q != 0 && *q != L']' && *q != L'/' && *q != L'[' && *q != L'=' && *q != L' ') ++q;
+    }
+    // The character after the number or name closes the predicate, unexamined.
+    if (*q != 0) ++q;
+  }
+  segment.rest = q;
+  return segment;
+}
+
+// The code point of a numeric reference between "&#" and ';': decimal, or hexadecimal
+// after a lower-case x, read by the string's number readers; 0 when it is none (no
+// digits, zero, negative, or beyond the last code point).
+uint32_t ReadCharacterReference(const wchar_t* digits, int count) {
+  if (count > 0 && digits[0] == L'x') {
+    const unsigned value = OVString(digits + 1, count - 1).HexToInt();
+    return value <= 0x10FFFF ? value : 0;
+  }
+  const int value = OVString(digits, count).ToInt();
+  return value > 0 && value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
+}
+
+struct NamedEntity {
+  const wchar_t* name;  // with its ';'
+  int length;
+  wchar_t value;
+};
+const NamedEntity kNamedEntities[] = {
+    {L"lt;", 3, L'<'}, {L"amp;", 4, L'&'}, {L"gt;", 3, L'>'}, {L"apos;", 5, L'\''}, {L"quot;", 5, L'"'},
+};
+
+}  // namespace
+
+// ---- Scanning names and attributes ----
+
+bool OVXMLDoc::TextCursor::FindName() {
+  while (IsSpaceChar(text[next])) ++next;
+  nameStart = next;
+  if (text[next] == 0) {
+    nameEnd = next - 1;
+    return false;
+  }
+  int p = next;
+  while (!IsNameStop(text[p])) ++p;
+  if (p == next) ++p;
+  nameEnd = p - 1;
+  next = p;
+  return true;
+}
+
+bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
+  const bool ignoreCase = (flags & kIgnoreCase) != 0;
+  flags &= ~kQuoted;
+  bool tagName = true;     // the first token is the tag's own name
+  bool valueNext = false;  // the last token was '='
+  bool pending = false;    // a matching name waits for its value
+  int count = 0;
+  int pendingNameStart = 0, pendingNameEnd = -1, pendingNext = 0;
+  int pendingSpaceStart = 0, pendingSpaceLength = 0;
+
+  auto acceptPending = [&](int valueStart, int valueEnd, int after) {
+    nameStart = valueStart;
+    nameEnd = valueEnd;
+    next = after;
+    attributeNameStart = pendingNameStart;
+    attributeNameEnd = pendingNameEnd;
+    spaceStart = pendingSpaceStart;
+    spaceLength = pendingSpaceLength;
+  };
+
+  for (;;) {
+    const int space = next;
+    while (IsSpaceChar(text[next])) ++next;
+    const int spaceRun = next - space;
+    const wchar_t c = text[next];
+    if (c == 0) break;
+
+    int tokenStart = next;
+    int tokenEnd;
+    bool quoted = false;
+    if (c == L'"' || c == L'\'') {
+      int p = next + 1;
+      while (text[p] != 0 && text[p] != c) ++p;
+      tokenStart = next + 1;
+      tokenEnd = p - 1;
+      next = text[p] != 0 ? p + 1 : p;
+      quoted = true;
+    } else {
+      int p = next;
+      if (valueNext) {
+        while (text[p] != 0 && !IsSpaceChar(text[p]) && text[p] != L'>') ++p;
+      } else {
+        while (text[p] != 0 && !IsSpaceChar(text[p]) && text[p] != L'=' && text[p] != L'>' &&
+               text[p] != L'/' && text[p] != L'?') {
+          ++p;
+        }
+      }
+      if (p == next) ++p;
+      tokenEnd = p - 1;
+      next = p;
+    }
+
+    if (tagName) {
+      tagName = false;
+      continue;
+    }
+    if (!quoted && (c == L'>' || (!valueNext && (c == L'/' || c == L'?')))) {
+      next = tokenStart;  // the end of the tag
+      break;
+    }
+    if (valueNext) {
+      valueNext = false;
+      if (pending) {
+        if (quoted) flags |= kQuoted;
+        acceptPending(tokenStart, tokenEnd, next);
+        return true;
+      }
+      continue;
+    }
+    if (!quoted && c == L'=' && tokenEnd == tokenStart) {
+      valueNext = true;
+      continue;
+    }
+    if (quoted) continue;  // a stray value belongs to no name
+
+    // An attribute name.
+    if (pending) {
+      // The matching attribute had no value: its name stands for it.
+      acceptPending(pendingNameStart, pendingNameEnd, pendingNext);
+      return true;
+    }
+    const bool match = name != nullptr
+                           ? NameMatches(text + tokenStart, tokenEnd - tokenStart + 1, name, ignoreCase)
+                           : count == n;
+    ++count;
+    if (match) {
+      pending = true;
+      pendingNameStart = tokenStart;
+      pendingNameEnd = tokenEnd;
+      pendingNext = next;
+      pendingSpaceStart = space;
+      pendingSpaceLength = spaceRun;
+    }
+  }
+  if (pending) {
+    acceptPending(pendingNameStart, pendingNameEnd, pendingNext);
+    return true;
+  }
+  return false;
+}
+
+bool OVXMLDoc::LocateAttribute(int element, const wchar_t* name, int n, TextCursor& cursor) const {
+  if (element != 0 && nodeType_ == kElementNode) {
+    if (!IsValidElement(element)) return false;
+    cursor.next = elements_[element].start + 1;
+  } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode && nodeLength_ > 0) {
+    cursor.next = nodeOffset_ + 2;
+  } else {
+    return false;
+  }
+  return cursor.FindAttribute(name, n);
+}
+
+// ---- Element search ----
+
+bool OVXMLDoc::ElementNameMatches(int element, const wchar_t* given) const {
+  TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start + 1);
+  if (!cursor.FindName()) return false;
+  return NameMatches(cursor.text + cursor.nameStart, cursor.NameLength(), given, IgnoresCase());
+}
+
+bool OVXMLDoc::HasAttribute(int element, const wchar_t* name) const {
+  TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start + 1);
+  return cursor.FindAttribute(name, 0);
+}
+
+bool OVXMLDoc::HasChildNamed(int element, const wchar_t* name) const {
+  for (int child = elements_[element].firstChild; child != 0; child = elements_[child].nextSibling) {
+    if (ElementNameMatches(child, name)) return true;
+  }
+  return false;
+}
+
+int OVXMLDoc::NextInDocumentOrder(int index) const {
+  if (elements_[index].firstChild != 0) return elements_[index].firstChild;
+  while (index != 0) {
+    if (elements_[index].nextSibling != 0) return elements_[index].nextSibling;
+    index = elements_[index].parent;
+  }
+  return 0;
+}
+
+bool OVXMLDoc::FindElementAt(int parent, int position, const wchar_t* path, int& found) const {
+  if (path == nullptr) path = L"";
+  bool descendants = false;
+  int candidate;
+  if (path[0] == L'/' && path[1] == L'/') {
+    // The following elements in document order, from the first child of the start.
+    descendants = true;
+    path += 2;
+    const int from = position != 0 ? position : parent;
+    candidate = elements_[from].firstChild;
+    if (candidate == 0 && from != 0) {
+      for (int up = from; up != 0 && candidate == 0; up = elements_[up].parent) {
+        candidate = elements_[up].nextSibling;
+      }
+    }
+  } else if (path[0] == L'/') {
+    path += 1;
+    candidate = elements_[0].firstChild;
+  } else {
+    candidate = position != 0 ? elements_[position].nextSibling : elements_[parent].firstChild;
+  }
+
+  for (;;) {
+    const PathSegment segment = ReadSegment(path);
+    auto nameMatches = [&](int element) {
+      return segment.anyName || ElementNameMatches(element, segment.name);
+    };
+    int match = 0;
+    for (int c = candidate; c != 0;
+         c = descendants ? NextInDocumentOrder(c) : elements_[c].nextSibling) {
+      if (!nameMatches(c)) continue;
+      bool holds = true;
+      if (segment.predicate == PathSegment::kAttribute) {
+        holds = HasAttribute(c, segment.predicateName);
+      } else if (segment.predicate == PathSegment::kChild) {
+        holds = HasChildNamed(c, segment.predicateName);
+      } else if (segment.predicate == PathSegment::kNumber) {
+        if (segment.number < 1) return false;
+        int nth = c;
+        for (int counted = 1; counted < segment.number; ++counted) {
+          nth = elements_[nth].nextSibling;
+          while (nth != 0 && !nameMatches(nth)) nth = elements_[nth].nextSibling;
+          if (nth == 0) return false;
+        }
+        c = nth;
+      }
+      if (holds) {
+        match = c;
+        break;
+      }
+    }
+    if (match == 0) return false;
+    if (*segment.rest == L'/') {
+      if (descendants) return false;  // a descendant search takes one segment only
+      path = segment.rest + 1;
+      candidate = elements_[match].firstChild;
+      continue;
+    }
+    found = match;
+    return true;
+  }
+}
+
+int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
+  int candidate;
+  if (position != 0) {
+    if (elements_[position].HasFlag(OVXMLElement::kFirstChild)) return 0;
+    candidate = elements_[position].prevSibling;
+  } else {
+    const int first = elements_[parent].firstChild;
+    if (first == 0) return 0;
+    candidate = elements_[first].prevSibling;
+  }
+  const bool anyName = name == nullptr || *name == 0;
+  while (candidate != 0) {
+    if (anyName || ElementNameMatches(candidate, name)) return candidate;
+    if (elements_[candidate].HasFlag(OVXMLElement::kFirstChild)) return 0;
+    candidate = elements_[candidate].prevSibling;
+  }
+  return 0;
+}
+
+// ---- Moves ----
+
+void OVXMLDoc::ClearNode() {
+  nodeType_ = currentElement_ != 0 ? kElementNode : 0;
+  nodeOffset_ = 0;
+  nodeLength_ = 0;
+}
+
+bool OVXMLDoc::FindElement(const wchar_t* path) {
+  if (elements_.capacity <= 0 || nextNew_ <= 0) return false;
+  int found = 0;
+  if (!FindElementAt(currentParent_, currentElement_, path, found)) return false;
+  currentElement_ = found;
+  currentParent_ = elements_[found].parent;
+  currentChild_ = 0;
+  ClearNode();
+  return true;
+}
+
+bool OVXMLDoc::FindChild(const wchar_t* path, bool fromFirst) {
+  if (fromFirst) {
+    currentChild_ = 0;
+    ClearNode();
+  }
+  if (currentElement_ == 0 && !FindElement(nullptr)) return false;
+  int found = 0;
+  if (!FindElementAt(currentElement_, currentChild_, path, found)) return false;
+  currentChild_ = found;
+  currentElement_ = elements_[found].parent;
+  currentParent_ = elements_[currentElement_].parent;
+  ClearNode();
+  return true;
+}
+
+bool OVXMLDoc::EnterElement() {
+  if (currentElement_ == 0 || nodeType_ != kElementNode) return false;
+  currentParent_ = currentElement_;
+  currentElement_ = currentChild_;
+  currentChild_ = 0;
+  ClearNode();
+  return true;
+}
+
+bool OVXMLDoc::LeaveElement() {
+  if (currentParent_ == 0) return false;
+  currentChild_ = currentElement_;
+  currentElement_ = currentParent_;
+  currentParent_ = elements_[currentParent_].parent;
+  ClearNode();
+  return true;
+}
+
+bool OVXMLDoc::FindPrevElement(const wchar_t* name) {
+  if (elements_.capacity <= 0 || nextNew_ <= 0) return false;
+  const int found = FindPrevAt(currentParent_, currentElement_, name);
+  if (found == 0) return false;
+  currentElement_ = found;
+  currentParent_ = elements_[found].parent;
+  currentChild_ = 0;
+  ClearNode();
+  return true;
+}
+
+bool OVXMLDoc::FindPrevChild(const wchar_t* name) {
+  if (currentElement_ == 0 && !FindElement(nullptr)) return false;
+  const int found = FindPrevAt(currentElement_, currentChild_, name);
+  if (found == 0) return false;
+  currentChild_ = found;
+  currentElement_ = elements_[found].parent;
+  currentParent_ = elements_[currentElement_].parent;
+  ClearNode();
+  return true;
+}
+
+int OVXMLDoc::FindNode(int typeMask) {
+  if (elements_.capacity <= 0 || nextNew_ <= 0) return 0;
+  const int parent = currentParent_;
+  const OVXMLElement& parentRecord = elements_[parent];
+  int from;
+  if (nodeLength_ != 0) {
+    from = nodeOffset_ + nodeLength_;
+  } else if (currentElement_ != 0) {
+    from = elements_[currentElement_].End();
+  } else if (parent != 0) {
+    if (parentRecord.IsEmpty()) return 0;
+    from = parentRecord.ContentStart();
+  } else {
+    from = 0;
+  }
+  if (from < 0 || from > text_.GetLength()) return 0;
+  const int parentEndTag =
+      parent != 0 && parentRecord.EndTagLength() > 0 ? parentRecord.End() - parentRecord.EndTagLength() : -1;
+
+  TextCursor cursor(text_.GetText(), documentFlags_, from);
+  ParseState node;
+  int element = currentElement_;
+  for (;;) {
+    int type = ScanNode(cursor, node);
+    if (type == kEndOfText) return 0;
+    if (type == kEndTag) {
+      if (node.start == parentEndTag) return 0;
+      type = kStrayEndTagNode;
+    } else if (type == kBadNode) {
+      type = kNodeError;
+    }
+
+    if (type == kElementNode) {
+      const int nextElement = element != 0 ? elements_[element].nextSibling : parentRecord.firstChild;
+      if (nextElement == 0) return 0;  // the text holds an element the records do not know
+      element = nextElement;
+      if (typeMask == 0 || (typeMask & kElementNode) != 0) {
+        currentElement_ = element;
+        currentChild_ = 0;
+        ClearNode();
+        return kElementNode;
+      }
+      const int after = elements_[element].End();
+      if (after > node.start) cursor.next = after;
+      continue;
+    }
+    if (typeMask == 0 || (typeMask & type) != 0) {
+      currentElement_ = element;
+      currentChild_ = 0;
+      nodeType_ = static_cast<uint32_t>(type);
+      nodeOffset_ = node.start;
+      nodeLength_ = node.length;
+      return type;
+    }
+  }
+}
+
+void OVXMLDoc::ResetPosition() {
+  currentParent_ = 0;
+  currentElement_ = 0;
+  currentChild_ = 0;
+  ClearNode();
+}
+
+void OVXMLDoc::ResetMainPosition() {
+  currentElement_ = 0;
+  currentChild_ = 0;
+  ClearNode();
+}
+
+bool OVXMLDoc::ResetChildPosition() {
+  currentChild_ = 0;
+  ClearNode();
+  return currentElement_ != 0;
+}
+
+void OVXMLDoc::SetPositions(int parent, int element, int child) {
+  currentParent_ = parent;
+  currentElement_ = element;
+  currentChild_ = child;
+  ClearNode();
+}
+
+// ---- Saved positions ----
+
+bool OVXMLDoc::SavePosition(const wchar_t* name) {
+  if (name == nullptr) return false;
+  int record;
+  int flags;
+  if (currentChild_ != 0) {
+    record = currentChild_;
+    flags = OVXmlPositionMap::kChild;
+  } else if (currentElement_ != 0) {
+    record = currentElement_;
+    flags = OVXmlPositionMap::kElement;
+  } else {
+    record = currentParent_;
+    flags = 0;
+  }
+  flags |= OVXmlPositionMap::kInUse;
+
+  if (!savedPositions_) savedPositions_.Assign(new OVXmlPositionMap, false, true);
+  OVXmlPositionMap::Entry*& bucket = savedPositions_->buckets[OVXmlPositionMap::BucketOf(name)];
+  if (bucket == nullptr) {
+    bucket = new OVXmlPositionMap::Entry[2];
+    bucket[1].flags = OVXmlPositionMap::kLast;
+  }
+  const int count = OVXmlPositionMap::EntryCount(bucket);
+  int slot = -1;
+  for (int i = 0; i < count && slot < 0; ++i) {
+    if ((bucket[i].flags & OVXmlPositionMap::kInUse) == 0 || bucket[i].name == name) slot = i;
+  }
+  if (slot < 0) {
+    const int grownCount = 2 * (count - 1) + 12;
+    OVXmlPositionMap::Entry* grown = new OVXmlPositionMap::Entry[grownCount];
+    for (int i = 0; i < count; ++i) grown[i] = bucket[i];
+    grown[count - 1].flags &= ~OVXmlPositionMap::kLast;
+    grown[grownCount - 1].flags = OVXmlPositionMap::kLast;
+    delete[] bucket;
+    bucket = grown;
+    slot = count;
+  }
+  OVXmlPositionMap::Entry& entry = bucket[slot];
+  entry.name = name;
+  entry.element = record;
+  entry.flags = flags | (entry.flags & OVXmlPositionMap::kLast);
+  return true;
+}
+
+bool OVXMLDoc::RestorePosition(const wchar_t* name) {
+  if (name == nullptr || !savedPositions_) return false;
+  const OVXmlPositionMap::Entry* bucket = savedPositions_->buckets[OVXmlPositionMap::BucketOf(name)];
+  if (bucket == nullptr) return false;
+  const int count = OVXmlPositionMap::EntryCount(bucket);
+  for (int i = 0; i < count; ++i) {
+    const OVXmlPositionMap::Entry& entry = bucket[i];
+    if ((entry.flags & OVXmlPositionMap::kInUse) == 0 || entry.name != name) continue;
+    const int record = entry.element;
+    if (record < 0 || record >= nextNew_) return false;
+    if ((entry.flags & OVXmlPositionMap::kChild) != 0) {
+      currentChild_ = record;
+      currentElement_ = elements_[record].parent;
+      currentParent_ = elements_[currentElement_].parent;
+    } else if ((entry.flags & OVXmlPositionMap::kElement) != 0) {
+      currentElement_ = record;
+      currentParent_ = elements_[record].parent;
+      currentChild_ = 0;
+    } else {
+      currentParent_ = record;
+      currentElement_ = 0;
+      currentChild_ = 0;
+    }
+    ClearNode();
+    return true;
+  }
+  return false;
+}
+
+// ---- Reads ----
+
+OVString OVXMLDoc::FindElementText(const wchar_t* path) {
+  currentElement_ = 0;
+  currentChild_ = 0;
+  ClearNode();
+  if (!FindElement(path)) return OVString();
+  return GetElementText(currentElement_);
+}
+
+OVString OVXMLDoc::FindChildText(const wchar_t* path) {
+  OVString result;
+  if (FindChild(path, true)) result = GetElementText(currentChild_);
+  currentChild_ = 0;
+  ClearNode();
+  return result;
+}
+
+OVString OVXMLDoc::GetChildAttribute(const wchar_t* path, const wchar_t* attribute) {
+  if (!FindChild(path, false)) return OVString();
+  return GetAttribute(currentChild_, attribute);
+}
+
+OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
+  if (name == nullptr) return OVString();
+  TextCursor cursor(text_.GetText(), documentFlags_);
+  if (!LocateAttribute(element, name, 0, cursor)) return OVString();
+  return UnescapeText(cursor.text + cursor.nameStart, cursor.NameLength());
+}
+
+OVString OVXMLDoc::GetAttributeName(int n) const {
+  TextCursor cursor(text_.GetText(), documentFlags_);
+  if (n < 0 || !LocateAttribute(currentElement_, nullptr, n, cursor)) return OVString();
+  return OVString(cursor.text + cursor.attributeNameStart,
+                  cursor.attributeNameEnd - cursor.attributeNameStart + 1);
+}
+
+OVString OVXMLDoc::GetNodeText() const {
+  const wchar_t* node = text_.GetText() + nodeOffset_;
+  int skip = 0;
+  int trim = 0;
+  switch (nodeType_) {
+    case kTextNode:
+      return UnescapeText(node, nodeLength_);
+    case kCDATANode:  // "<![CDATA[" ... "]]>"
+      skip = 9;
+      trim = 3;
+      break;
+    case kProcessingInstructionNode:  // "<?" ... "?>"
+      skip = 2;
+      trim = 2;
+      break;
+    case kCommentNode:  // "<!--" ... "-->"
+      skip = 4;
+      trim = 3;
+      break;
+    case kStrayEndTagNode:  // "</" ... ">"
+      skip = 2;
+      trim = 1;
+      break;
+    default:
+      break;
+  }
+  const int length = nodeLength_ - skip - trim;
+  if (length <= 0) return OVString();
+  return OVString(node + skip, length);
+}
+
+OVString OVXMLDoc::GetElementText(int element) const {
+  if (element == currentElement_ && nodeLength_ != 0) return GetNodeText();
+  if (!IsValidElement(element)) return OVString();
+  const OVXMLElement& record = elements_[element];
+  if (record.firstChild != 0 || record.IsEmpty()) return OVString();
+  const int contentStart = record.ContentStart();
+  const int contentLength = record.ContentLength();
+  if (contentLength <= 0) return OVString();
+  const wchar_t* text = text_.GetText();
+  if (std::wmemchr(text + contentStart, L'<', contentLength) == nullptr) {
+    return UnescapeText(text + contentStart, contentLength);
+  }
+  // Text nodes and the inside of CDATA sections; comments and processing
+  // instructions give nothing.
+  OVString result;
+  const int contentEnd = contentStart + contentLength;
+  TextCursor cursor(text, documentFlags_, contentStart);
+  ParseState node;
+  while (cursor.next < contentEnd) {
+    const int type = ScanNode(cursor, node);
+    if (type == kEndOfText) break;
+    int length = node.length;
+    if (node.start + length > contentEnd) length = contentEnd - node.start;
+    if (type == kTextNode) {
+      result += UnescapeText(text + node.start, length);
+    } else if (type == kCDATANode && length > 12) {
+      result += OVString(text + node.start + 9, length - 12);
+    }
+  }
+  return result;
+}
+
+OVString OVXMLDoc::GetNodeName() const {
+  const wchar_t* text = text_.GetText();
+  if (nodeLength_ != 0) {
+    TextCursor cursor(text, documentFlags_, nodeOffset_ + 2);
+    switch (nodeType_) {
+      case kTextNode:
+      case kWhiteSpaceNode:
+        return OVString(L"#text");
+      case kCDATANode:
+        return OVString(L"#cdata-section");
+      case kCommentNode:
+        return OVString(L"#comment");
+      case kDocumentTypeNode:
+        if (!cursor.FindName()) return OVString();  // the keyword
+        [[fallthrough]];
+      case kProcessingInstructionNode:
+      case kStrayEndTagNode:
+        if (!cursor.FindName()) return OVString();
+        return OVString(text + cursor.nameStart, cursor.NameLength());
+      default:
+        return OVString();
+    }
+  }
+  if (nodeType_ == kElementNode) return GetTagName(currentElement_);
+  return OVString();
+}
+
+OVString OVXMLDoc::GetTagName(int element) const {
+  if (!IsValidElement(element)) return OVString();
+  TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start + 1);
+  if (!cursor.FindName()) return OVString();
+  return OVString(cursor.text + cursor.nameStart, cursor.NameLength());
+}
+
+OVString OVXMLDoc::GetElementMarkup(int element) const {
+  if (!IsValidElement(element)) return OVString();
+  const OVXMLElement& record = elements_[element];
+  const wchar_t* text = text_.GetText();
+  int end = record.End();
+  int after = end;
+  while (IsSpaceChar(text[after])) ++after;
+  if (text[after] == L'<' || after >= text_.GetLength()) end = after;
+  return OVString(text + record.start, end - record.start);
+}
+
+OVString OVXMLDoc::GetElementContent(int element) const {
+  if (!IsValidElement(element)) return OVString();
+  const OVXMLElement& record = elements_[element];
+  if (record.IsEmpty() || record.ContentLength() <= 0) return OVString();
+  return OVString(text_.GetText() + record.ContentStart(), record.ContentLength());
+}
+
+OVString OVXMLDoc::GetElementPath(int element) const {
+  if (!IsValidElement(element)) return OVString();
+  std::vector<int> chain;
+  for (int e = element; e != 0 && static_cast<int>(chain.size()) < nextNew_; e = elements_[e].parent) {
+    chain.push_back(e);
+  }
+  OVString path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const int e = *it;
+    const OVString name = GetTagName(e);
+    int index = 1;
+    for (int sibling = elements_[elements_[e].parent].firstChild; sibling != 0 && sibling != e;
+         sibling = elements_[sibling].nextSibling) {
+      if (ElementNameMatches(sibling, name.GetText())) ++index;
+    }
+    path.AppendChar(L'/');
+    path.Append(name);
+    if (index > 1) path.AppendFormat(L"[%d]", index);
+  }
+  return path;
+}
+
+bool OVXMLDoc::GetElementOffsets(int& start, int& length, int* contentStart, int* contentLength) const {
+  if (!IsValidElement(currentElement_)) return false;
+  const OVXMLElement& record = elements_[currentElement_];
+  start = record.start;
+  length = record.length;
+  if (contentStart != nullptr) *contentStart = record.IsEmpty() ? record.start : record.ContentStart();
+  if (contentLength != nullptr) *contentLength = record.IsEmpty() ? 0 : record.ContentLength();
+  return true;
+}
+
+bool OVXMLDoc::GetAttributeOffsets(const wchar_t* name, int& start, int& length, int* valueStart,
+                                   int* valueLength) const {
+  if (name == nullptr || !IsValidElement(currentElement_)) return false;
+  TextCursor cursor(text_.GetText(), documentFlags_, elements_[currentElement_].start + 1);
+  if (!cursor.FindAttribute(name, 0)) return false;
+  start = cursor.attributeNameStart;
+  length = cursor.next - cursor.attributeNameStart;
+  if (valueStart != nullptr) *valueStart = cursor.nameStart;
+  if (valueLength != nullptr) *valueLength = cursor.NameLength();
+  return true;
+}
+
+bool OVXMLDoc::IsEmptyElement(int element) const {
+  return IsValidElement(element) && elements_[element].IsEmpty();
+}
+
+OVString OVXMLDoc::GetDeclaredEncoding(const wchar_t* text) {
+  if (text == nullptr) return OVString();
+  const wchar_t* open = std::wcschr(text, L'<');
+  if (open == nullptr || open[1] != L'?') return OVString();
+  const wchar_t* close = std::wcsstr(open, L"?>");
+  if (close == nullptr) return OVString();
+  OVXMLDoc declaration(OVString(open, static_cast<int>(close + 2 - open)).GetText());
+  if (declaration.FindNode(0) == 0) return OVString();
+  return declaration.GetAttribute(declaration.GetCurrentElement(), L"encoding");
+}
+
+OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
+  if (text == nullptr) return OVString();
+  // Decoding stops at a NUL unit whatever the length says.
+  int available = 0;
+  while ((length < 0 || available < length) && text[available] != 0) ++available;
+  length = available;
+  if (length == 0) return OVString();
+
+  OVString result;
+  // The result is never longer than the text: every reference is longer than what it
+  // stands for, a surrogate pair included.
+  wchar_t* out = result.LockBuffer(length, true, false);
+  int written = 0;
+  int i = 0;
+  while (i < length) {
+    const wchar_t c = text[i];
+    if (c != L'&') {
+      out[written++] = c;
+      ++i;
+      continue;
+    }
+    if (i + 1 < length && text[i + 1] == L'#') {
+      // At most 7 characters between "&#" and ';'.
+      int semicolon = -1;
+      for (int k = i + 2; k < length && k <= i + 2 + 7; ++k) {
+        if (text[k] == L';') {
+          semicolon = k;
+          break;
+        }
+      }
+      if (semicolon >= 0) {
+        const uint32_t value = ReadCharacterReference(text + i + 2, semicolon - (i + 2));
+        // Above U+FFFF a reference becomes a surrogate pair; values beyond the last
+        // code point are no reference at all.
+        if (value != 0 && value <= 0x10FFFF) {
+          if (value > 0xFFFF) {
+            const uint32_t offset = value - 0x10000;
+            out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
+            out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+          } else {
+            out[written++] = static_cast<wchar_t>(value);
+          }
+          i = semicolon + 1;
+          continue;
+        }
+      }
+      out[written++] = L'&';
+      ++i;
+      continue;
+    }
+    bool named = false;
+    for (const NamedEntity& entity : kNamedEntities) {
+      if (i + 1 + entity.length <= length &&
+          std::wcsncmp(text + i + 1, entity.name, entity.length) == 0) {
+        out[written++] = entity.value;
+        i += 1 + entity.length;
+        named = true;
+        break;
+      }
+    }
+    if (!named) {
+      out[written++] = L'&';
+      ++i;
+    }
+  }
+  result.ReleaseBuffer(written);
+  return result;
+}
