@@ -24,3 +24,8 @@ if(OV_BENCHMARKS)
   ov_import_static(ov::benchmark_main libbenchmark_main.a)
   set_property(TARGET ov::benchmark_main PROPERTY INTERFACE_LINK_LIBRARIES ov::benchmark)
 endif()
+
+if(OV_BENCHMARKS)
+  # The XML benchmarks' peer.
+  ov_import_static(ov::pugixml libpugixml.a)
+endif()
