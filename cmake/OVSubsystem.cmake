@@ -7,9 +7,9 @@
 #                        called as `python3 script OUTPUT_FOLDER`, the output folder
 #                        being <build>/fixtures/<folder name>.
 #
-# ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [SYSTEM_LIBS ...])
+# ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...])
 function(ov_subsystem)
-  cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(lib_sources)
   set(test_sources)
@@ -70,7 +70,7 @@ function(ov_subsystem)
 
   if(bench_sources AND OV_BENCHMARKS)
     add_executable(${OV_NAME}_bench ${bench_sources})
-    target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ${OV_TEST_LIBS} ov::benchmark_main)
+    target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
     if(stamps)
       add_dependencies(${OV_NAME}_bench ${OV_NAME}_fixtures)
     endif()
