@@ -1,0 +1,20 @@
+// OVGuid's text forms: the braced registry text and the raw bytes in hexadecimal.
+
+#include "core/OVEncoding.h"
+#include "core/OVString.h"
+
+void OVGuid::Assign(const OVGuid& other) { value = other.value; }
+
+void OVGuid::FromText(const wchar_t* text) { OVString(text).ToGUID(&value); }
+
+OVString OVGuid::ToText() const {
+  OVString text;
+  text.FromGUID(&value);
+  return text;
+}
+
+OVString OVGuid::ToHex() const {
+  OVString text;
+  text.FromBytesHex(reinterpret_cast<const uint8_t*>(&value), static_cast<int>(sizeof(value)));
+  return text;
+}
