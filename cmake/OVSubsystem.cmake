@@ -8,6 +8,14 @@
 #                        being <build>/fixtures/<folder name>.
 #
 # ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...])
+# Fixture generators run under Debian's own Python, where the test command installs
+# the modules they use (python3-crcmod); a python3 earlier on PATH may lack them.
+if(EXISTS /usr/bin/python3)
+  set(OV_PYTHON /usr/bin/python3)
+else()
+  set(OV_PYTHON python3)
+endif()
+
 function(ov_subsystem)
   cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -44,7 +52,7 @@ function(ov_subsystem)
     set(stamp ${fixture_dir}/${stem}.stamp)
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${fixture_dir}
-      COMMAND python3 ${generator} ${fixture_dir}
+      COMMAND ${OV_PYTHON} ${generator} ${fixture_dir}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS ${generator}
       COMMENT "Generating fixtures with ${stem}")

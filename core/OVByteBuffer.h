@@ -1,0 +1,165 @@
+#pragma once
+// OVByteBuffer: the system's growable block of bytes. It carries file contents, request
+// and response bodies, binary settings values, base64 and hex data and enciphered texts,
+// and through OVByteSink it is how binary data comes back from outside modules.
+// Besides growing, appending, searching and trimming it converts to and from global
+// memory, OLE streams, safe arrays, base64, hex and text, reads bit fields, and computes
+// a CRC-64 and a SHA-1 of its contents; it enciphers itself in place with Twofish
+// under a key derived from a text.
+//
+// Threading: a buffer is used by one thread at a time. The CRC-64 tables are built at
+// compile time and the default-key provider is an atomic pointer, so the free functions
+// here are safe from any thread.
+
+#include <windows.h>
+#include <objidl.h>
+#include <oaidl.h>
+
+#include <cstdint>
+
+#include "core/OVString.h"
+
+// The linear congruential generator of the Microsoft C run time, as a value of its own
+// so that a key derivation never disturbs (or depends on) the process's rand() state.
+class OVRandomGenerator {
+ public:
+  // A seed of -1 takes the seed from GetTickCount.
+  explicit OVRandomGenerator(int seed);
+  void SetSeed(uint32_t seed) { state_ = seed; }
+  uint32_t GetState() const { return state_; }
+  // state = state * 214013 + 2531011 (mod 2^32); returns (state >> 16) & 0x7FFF.
+  int Next();
+
+ private:
+  uint32_t state_;
+};
+
+class OVByteBuffer {
+ public:
+  // n <= 0 gives an empty buffer without a block; otherwise n zero bytes.
+  explicit OVByteBuffer(int n = 0);
+  // Copies the bytes (capacity = length); buffers never share a block.
+  OVByteBuffer(const OVByteBuffer& source);
+  OVByteBuffer& operator=(const OVByteBuffer& source);
+  ~OVByteBuffer();
+
+  // ---- Size and memory ----
+  uint8_t* GetData() const { return data_; }
+  int GetLength() const { return length_; }
+  int GetCapacity() const { return capacity_; }
+  // n <= 0 empties; a larger n appends (zeroed when asked); a smaller n cuts. The block
+  // never shrinks. Always true.
+  bool SetSize(int n, bool zero);
+  // Makes room for n more bytes (at least capacity + extra when the block must grow;
+  // appending callers pass 16384). Returns the first byte after the old length. With
+  // commit the length grows by n; with zero the new bytes are cleared.
+  uint8_t* AppendSpace(int n, bool zero, int extra, bool commit);
+  void Append(const void* bytes, int n, int extra = 0);
+  void AppendFill(uint8_t value, int n, int extra = 0);
+  // The text in the ANSI code page, plus its zero byte when asked.
+  void AppendAnsiText(const OVString& text, bool withTerminator, int extra = 0);
+  // Appends value bytes until the length is a multiple of m; an empty buffer stays empty.
+  void PadToMultiple(int m, uint8_t value, int extra = 0);
+  // Shrinks the block to the length (or frees it when empty) once the slack reaches
+  // max(minimumSlack, 1).
+  void Compact(int minimumSlack);
+  void Free();
+  bool RemoveStart(int n);  // false for n < 1
+  bool RemoveEnd(int n);    // false for n <= 0
+  void Reverse();
+
+  // ---- Copying in and out ----
+  // A copy of n bytes; with null bytes or n <= 0 the block is freed and false returned.
+  bool SetData(const void* bytes, int n);
+  // A copy of count bytes of source from offset (count -1: to the end). A part that does
+  // not lie wholly inside source frees this buffer and gives false.
+  bool AssignPart(const OVByteBuffer& source, int count, int offset);
+  // The UTF-16 LE bytes of the text with its terminator (null reads as "").
+  bool FromWideText(const wchar_t* text);
+  bool CopyOut(int offset, int count, void* destination) const;
+  bool CopyTo(void* destination, int n) const;  // min(n, length) bytes from the start
+  // A new[] copy of the bytes (the caller delete[]s it); null when empty.
+  uint8_t* DetachCopy(int* outLength) const;
+  int GetInt32At(int offset, int defaultValue, bool bigEndian) const;
+
+  // ---- Search and bits ----
+  // Offset of the first match at start, start + step, ... or -1.
+  int FindBytes(const void* pattern, int count, int start, int step) const;
+  int FindText(const char* text, int start, bool caseSensitive) const;
+  int FindByte(uint8_t value, int start) const;
+  // count bits (1-32) from bitOffset, most significant bit first; 0 outside the data.
+  uint32_t GetBits(int bitOffset, int count) const;
+
+  // ---- Text forms ----
+  OVString ToBase64() const;               // a line feed after every 64 characters
+  void FromBase64(const OVString& text);   // lenient, as the string's base64 reader
+  OVString ToHex() const;                  // two upper-case digits per byte
+  bool FromHex(const OVString& text);      // stops at the first pair that is not hex
+  // Bytes from start decoded with encoding detection (byte-order marks honoured).
+  OVString ToText(int start) const;
+  // count bytes from start (-1: up to the next zero byte) as 8-bit text, widened byte by
+  // byte or through the ANSI code page; empty when the range is not inside the buffer.
+  OVString ToTextRange(int start, int count, bool byteWise) const;
+
+  // ---- System objects ----
+  bool FromHGlobal(HGLOBAL memory);
+  bool FromOleObject(IPersistStream* object);
+  bool LoadOleObject(REFIID interfaceId, void** object) const;
+  bool FromVariant(const VARIANT& value);
+  bool ToVariant(VARIANT* value) const;  // VT_ARRAY | VT_UI1, lower bound 0
+
+  // ---- Checksums, random data and encipherment ----
+  uint64_t GetCrc64() const;            // 0 for an empty buffer
+  void GetSha1(uint8_t digest[20]) const;
+  bool FillRandom();                    // seeds rand() and fills with its low bytes
+  // Twofish-ECB under DeriveCipherKey(key). The length is rounded up to 32 bytes with
+  // zero bytes. False (buffer unchanged) only when the key text is empty and no default
+  // key is available.
+  bool Encrypt(const OVString& keyText);
+  // Deciphers the whole 32-byte units and drops the rest. False with the block freed
+  // when nothing is left or no key is available.
+  bool Decrypt(const OVString& keyText);
+
+ private:
+  void GrowTo(int needed, int extra);
+
+  uint8_t* data_;  // new[] block, or null
+  int length_;
+  int capacity_;
+};
+
+// The three operations through which code outside this module fills a buffer. The slot
+// order is shared with the outside modules: never reorder or insert.
+//
+// Threading: used for the duration of one call on the caller's thread; owns nothing.
+class OVByteSink {
+ public:
+  explicit OVByteSink(OVByteBuffer* target) : target_(target) {}
+  // No virtual destructor: it would add a slot. A sink lives on its caller's stack.
+
+  // n <= 0 empties; n above the length grows the block to exactly n when needed and sets
+  // the length without clearing the new bytes; n below it cuts.
+  virtual void Resize(int n);
+  virtual uint8_t* GetData();
+  virtual int GetLength();
+
+ private:
+  OVByteBuffer* target_;
+};
+
+// ---- Checksums and keys ----
+
+// CRC-64 of ISO 3309 (reflected polynomial 0xD800000000000000, initial value 0, no final
+// XOR), continued from crc: pass 0 to start.
+uint64_t ComputeCrc64(const void* data, size_t length, uint64_t crc = 0);
+
+// The 16-byte Twofish key of a key text. An empty text gives the default key; false
+// when there is none (no provider, or its text is not 32 hexadecimal digits).
+bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]);
+
+// The default cipher key is a value of the settings service, not a constant of the
+// program: the tools module registers a provider at start-up that returns it as 32
+// hexadecimal digits (the 16 key bytes in order). Until then the default is empty.
+using OVCipherKeyProvider = OVString (*)();
+void SetDefaultCipherKeyProvider(OVCipherKeyProvider provider);  // null unregisters
+OVString GetDefaultCipherKey();
