@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/OVEncoding.h"
+#include "core/OVLibrary.h"
 #include "core/OVString.h"
 
 namespace {
@@ -102,14 +103,14 @@ void BM_Utf16ToUtf8_System(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf16ToUtf8_System);
 
-// The system's base64 lives in crypt32, loaded here by name so the benchmark needs no
-// extra link library.
+// The system's base64 lives in crypt32, loaded from the system folder through the
+// library holder so the benchmark needs no extra link library.
 using BinaryToStringW = BOOL(WINAPI*)(const BYTE*, DWORD, DWORD, LPWSTR, DWORD*);
 using StringToBinaryW = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, BYTE*, DWORD*, DWORD*, DWORD*);
 
 HMODULE Crypt32() {
-  static HMODULE module = LoadLibraryW(L"crypt32.dll");
-  return module;
+  static OVLibrary library(L"crypt32.dll");
+  return library.GetHandle();
 }
 
 template <typename T>

@@ -438,6 +438,26 @@ class OVString {
   static bool IsFieldStart(const wchar_t* text);  // "(" digits ":"
 
 
+  // ---- String array members (OVStringArray.cpp) ----
+  // Appends the text of every span FindBetween finds, searching again from the end of
+  // the previous span. Always true.
+  bool CollectBetween(class OVStringArray& out, const wchar_t* open, const wchar_t* close,
+                      bool caseSensitive = true, int from = 0, bool includeMarkers = false,
+                      bool nested = false) const;
+  // ReplaceMany with the pairs of the shorter list; the number of matches replaced.
+  int ReplaceArrays(const class OVStringArray& finds, const class OVStringArray& replacements,
+                    bool caseSensitive);
+  // Empties out and kinds (freeing their blocks), then adds each token of the text with
+  // its kind (kToken... in core/OVStringTokens.h); white space is left out with
+  // skipSpace. TokenizeStrings does the same without kinds or inner punctuation.
+  void Tokenize(class OVStringArray& out, class OVIntArray& kinds, bool skipSpace,
+                bool innerPunctuation) const;
+  void TokenizeStrings(class OVStringArray& out, bool skipSpace) const;
+  // RegexSearchText (core/OVStringTokens.h) over this text, the groups into captures.
+  bool RegexSearch(const OVString& pattern, bool caseSensitive, class OVStringArray& captures,
+                   class OVRegexCache* cache, int* matchStart, int* charactersAfter) const;
+
+
  private:
   friend class OVStringWriter;
 
