@@ -1,0 +1,209 @@
+// The dialog service of the tools module: message boxes for a person through
+// MessageBoxW, and an automation mode for tests that answers from a script and records
+// every message instead of showing it.
+
+#include "modules/tools/OVToolsModule.h"
+
+#include <cwchar>
+
+#include "core/OVStringSink.h"
+#include "system/OVMessageBoxRequest.h"
+
+namespace {
+
+struct ButtonName {
+  int id;
+  const wchar_t* text;
+};
+
+// The standard buttons, by the system's result numbering.
+constexpr ButtonName kButtons[] = {
+    {IDOK, L"OK"},         {IDCANCEL, L"Cancel"},       {IDABORT, L"Abort"},
+    {IDRETRY, L"Retry"},   {IDIGNORE, L"Ignore"},       {IDYES, L"Yes"},
+    {IDNO, L"No"},         {IDTRYAGAIN, L"Try Again"},  {IDCONTINUE, L"Continue"},
+};
+
+// The record is written here field by field: its member functions belong to the
+// product's side.
+void StoreField(BSTR* field, const std::wstring& value) {
+  SysFreeString(*field);
+  *field = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+}
+
+std::wstring FieldText(BSTR field) {
+  return field != nullptr ? std::wstring(field, SysStringLen(field)) : std::wstring();
+}
+
+bool IsDecimal(const std::wstring& text) {
+  if (text.empty()) return false;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+  }
+  return true;
+}
+
+void SetSink(OVStringSink* sink, const std::wstring& text) {
+  if (sink != nullptr) sink->SetText(text.c_str(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+std::wstring DialogService::ButtonText(int id) {
+  for (const ButtonName& button : kButtons) {
+    if (button.id == id) return button.text;
+  }
+  return std::wstring();
+}
+
+bool DialogService::GetText(BSTR* out, int id) {
+  std::wstring text = ButtonText(id);
+  StoreText(out, text);
+  return !text.empty();
+}
+
+int DialogService::ResultFromText(const wchar_t* text) {
+  if (text == nullptr) return 0;
+  for (const ButtonName& button : kButtons) {
+    if (wcscmp(button.text, text) == 0) return button.id;
+  }
+  return 0;
+}
+
+void DialogService::PrepareMessage(OVMessageBoxRequest* request, int style, int firstResult,
+                                   int secondResult) {
+  OVLock lock(lock_);
+  prepared_[request] = Prepared{style, firstResult, secondResult};
+}
+
+bool DialogService::ShowMessage(OVMessageBoxRequest* request, bool) {
+  if (request == nullptr) return false;
+  Prepared prepared{MB_OK, IDOK, IDOK};
+  bool wasPrepared = false;
+  bool automatic = false;
+  {
+    OVLock lock(lock_);
+    auto found = prepared_.find(request);
+    if (found != prepared_.end()) {
+      prepared = found->second;
+      wasPrepared = true;
+      prepared_.erase(found);
+    }
+    automatic = automation_;
+  }
+  std::wstring input = FieldText(request->inputDefault);
+  bool hasInput = false;
+  std::wstring answer = automatic ? AnswerAutomatically(request, prepared, wasPrepared, &input, &hasInput)
+                                  : AskPerson(request, prepared, wasPrepared);
+  StoreField(&request->resultText, answer);
+  if (request->inputWanted != 0) StoreField(&request->inputResult, input);
+  return true;
+}
+
+std::wstring DialogService::AnswerAutomatically(OVMessageBoxRequest* request,
+                                                const Prepared& prepared, bool wasPrepared,
+                                                std::wstring* input, bool* hasInput) {
+  OVLock lock(lock_);
+  std::wstring answer;
+  if (!answers_.empty()) {
+    Answer next = answers_.front();
+    answers_.pop_front();
+    answer = IsDecimal(next.result) ? ButtonText(_wtoi(next.result.c_str())) : next.result;
+    if (next.hasInput) {
+      *input = next.input;
+      *hasInput = true;
+    }
+  } else if (wasPrepared) {
+    answer = ButtonText(prepared.firstResult);
+  } else if (request->buttonCount > 0) {
+    answer = FieldText(request->buttons[0]);
+  } else {
+    answer = ButtonText(IDOK);
+  }
+  records_.push_back(Record{FieldText(request->text), FieldText(request->caption),
+                            wasPrepared ? prepared.style : -1, answer});
+  return answer;
+}
+
+std::wstring DialogService::AskPerson(OVMessageBoxRequest* request, const Prepared& prepared,
+                                      bool wasPrepared) {
+  std::wstring text = FieldText(request->text);
+  std::wstring caption = FieldText(request->caption);
+  if (!wasPrepared && request->buttonCount > 0) {
+    // Buttons of their own: the first answers Yes, the second No, a third Cancel.
+    int count = request->buttonCount;
+    UINT style = count == 1 ? MB_OK : (count == 2 ? MB_YESNO : MB_YESNOCANCEL);
+    int result = MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), style | MB_SETFOREGROUND);
+    int index = (result == IDNO) ? 1 : (result == IDCANCEL ? 2 : 0);
+    return index < count ? FieldText(request->buttons[index]) : std::wstring();
+  }
+  int result = MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(),
+                           static_cast<UINT>(prepared.style) | MB_SETFOREGROUND);
+  return ButtonText(result);
+}
+
+OVBusyIndicator* DialogService::ShowBusy(const wchar_t*, int) { return nullptr; }
+
+OVProgressWindow* DialogService::ShowProgress(const wchar_t*, int, int, bool, int, int,
+                                              OVFileLoader*, int, int) {
+  return nullptr;
+}
+
+bool DialogService::BrowseForFolder(BSTR* out, HWND, const wchar_t*, const wchar_t*, int) {
+  StoreText(out, std::wstring());
+  return false;
+}
+
+bool DialogService::SelectFile(BSTR* out, HWND, const wchar_t*, const wchar_t*, const wchar_t*) {
+  StoreText(out, std::wstring());
+  return false;
+}
+
+void DialogService::SetAutomation(bool on) {
+  OVLock lock(lock_);
+  automation_ = on;
+  answers_.clear();
+  records_.clear();
+}
+
+void DialogService::QueueAutomationAnswer(const wchar_t* resultText, const wchar_t* inputText) {
+  OVLock lock(lock_);
+  answers_.push_back(Answer{resultText != nullptr ? resultText : L"",
+                            inputText != nullptr ? inputText : L"", inputText != nullptr});
+}
+
+int DialogService::GetAutomationRecordCount() {
+  OVLock lock(lock_);
+  return static_cast<int>(records_.size());
+}
+
+bool DialogService::GetAutomationRecord(int index, OVStringSink* text, OVStringSink* caption,
+                                        int* style, OVStringSink* answer) {
+  Record record;
+  {
+    OVLock lock(lock_);
+    if (index < 0 || index >= static_cast<int>(records_.size())) return false;
+    record = records_[static_cast<size_t>(index)];
+  }
+  SetSink(text, record.text);
+  SetSink(caption, record.caption);
+  if (style != nullptr) *style = record.style;
+  SetSink(answer, record.answer);
+  return true;
+}
+
+void DialogService::ReadAutomationFromEnvironment() {
+  DWORD size = GetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", nullptr, 0);
+  if (size == 0) return;
+  std::wstring script(size, L'\0');
+  DWORD length = GetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", script.data(), size);
+  script.resize(length < size ? length : 0);
+  SetAutomation(true);
+  size_t start = 0;
+  while (start < script.size()) {
+    size_t comma = script.find(L',', start);
+    if (comma == std::wstring::npos) comma = script.size();
+    std::wstring answer = script.substr(start, comma - start);
+    if (!answer.empty()) QueueAutomationAnswer(answer.c_str(), nullptr);
+    start = comma + 1;
+  }
+}

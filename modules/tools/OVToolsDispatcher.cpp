@@ -1,0 +1,122 @@
+// The thread-event dispatcher of the tools module.
+
+#include "modules/tools/OVToolsModule.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"OVToolsThreadEvents";
+// One posted message per queued event.
+constexpr UINT kDeliverMessage = WM_APP + 0x2A0;
+// Sent by a thread other than the UI thread to have the window destroyed by its owner.
+constexpr UINT kDestroyMessage = WM_APP + 0x2A1;
+
+ThreadEventDispatcher* g_dispatcher = nullptr;
+
+LRESULT CALLBACK DispatcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kDeliverMessage) {
+    if (g_dispatcher != nullptr) g_dispatcher->DeliverNext();
+    return 0;
+  }
+  if (message == kDestroyMessage) {
+    DestroyWindow(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool ThreadEventDispatcher::Start() {
+  if (window_ != nullptr) return true;
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = DispatcherWindowProc;
+  windowClass.hInstance = ModuleInstance();
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassExW(&windowClass);
+  g_dispatcher = this;
+  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            ModuleInstance(), nullptr);
+  uiThread_ = GetCurrentThreadId();
+  return window_ != nullptr;
+}
+
+void ThreadEventDispatcher::Stop() {
+  {
+    OVLock lock(lock_);
+    queue_.clear();
+    registered_.clear();
+  }
+  if (window_ != nullptr) {
+    // The window must go before the module's code does; only its own thread may destroy it.
+    if (GetCurrentThreadId() == uiThread_) {
+      DestroyWindow(window_);
+    } else {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(window_, kDestroyMessage, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    }
+    window_ = nullptr;
+  }
+  UnregisterClassW(kWindowClass, ModuleInstance());
+  g_dispatcher = nullptr;
+  uiThread_ = 0;
+}
+
+bool ThreadEventDispatcher::Register(OVThreadEventTarget* thread) {
+  if (thread == nullptr) return false;
+  OVLock lock(lock_);
+  if (window_ == nullptr) return false;
+  registered_.insert(thread);
+  return true;
+}
+
+void ThreadEventDispatcher::Unregister(OVThreadEventTarget* thread) {
+  OVLock lock(lock_);
+  registered_.erase(thread);
+  // An event left in the queue would reach a thread object that may be gone by then.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    it = it->thread == thread ? queue_.erase(it) : it + 1;
+  }
+}
+
+bool ThreadEventDispatcher::PostEvent(OVThreadEventTarget* thread, int code, int value) {
+  OVLock lock(lock_);
+  if (window_ == nullptr || registered_.count(thread) == 0) return false;
+  queue_.push_back(Event{thread, code, value});
+  if (!PostMessageW(window_, kDeliverMessage, 0, 0)) {
+    queue_.pop_back();
+    return false;
+  }
+  return true;
+}
+
+bool ThreadEventDispatcher::FlushEvents(OVThreadEventTarget* thread) {
+  // Delivery happens on the UI thread only; another thread would have to wait for it,
+  // which deadlocks when the UI thread is waiting for that thread.
+  if (uiThread_ == 0 || GetCurrentThreadId() != uiThread_) return false;
+  for (;;) {
+    Event event{};
+    {
+      OVLock lock(lock_);
+      auto it = queue_.begin();
+      while (it != queue_.end() && it->thread != thread) ++it;
+      if (it == queue_.end()) break;
+      event = *it;
+      queue_.erase(it);
+    }
+    event.thread->DispatchEvent(event.code, event.value);
+  }
+  return true;
+}
+
+void ThreadEventDispatcher::DeliverNext() {
+  Event event{};
+  {
+    OVLock lock(lock_);
+    // Flushed or dropped events leave their messages behind; those find nothing here.
+    if (queue_.empty()) return;
+    event = queue_.front();
+    queue_.pop_front();
+  }
+  event.thread->DispatchEvent(event.code, event.value);
+}

@@ -1,0 +1,113 @@
+// The tools module's entry point and its interface: hands out the services and
+// starts and stops them with the module.
+
+#include "modules/tools/OVToolsModule.h"
+
+#include <oleauto.h>
+
+#include "modules/OVModuleJournal.h"
+
+namespace {
+
+HINSTANCE g_module = nullptr;
+
+class ToolsServices final : public OVToolsServices {
+ public:
+  ToolsServices()
+      : translator_(data_), settings_(data_), log_(settings_) {}
+
+  bool Initialize(bool, HINSTANCE) override {
+    ovjournal::Append(L"tools:Initialize");
+    data_.Load(ModuleFolder() + L"ProductData.ini");
+    dialogs_.ReadAutomationFromEnvironment();
+    dispatcher_.Start();
+    return true;
+  }
+  bool Uninitialize(bool, HINSTANCE) override {
+    ovjournal::Append(L"tools:Uninitialize");
+    dispatcher_.Stop();
+    log_.CloseFile();
+    return true;
+  }
+  void* Unused3() override { return nullptr; }
+  void ApplicationExiting(HINSTANCE) override { ovjournal::Append(L"tools:ApplicationExiting"); }
+  bool SetStartupMode(int mode) override {
+    startupMode_ = mode;
+    return true;
+  }
+  OVTextService* GetTextService(bool) override { return &text_; }
+  OVTranslator* GetTranslator(bool) override { return &translator_; }
+  OVSkinService* GetSkinService(bool) override { return nullptr; }
+  OVSettingsService* GetSettingsService(bool) override { return &settings_; }
+  OVLogService* GetLogService(bool) override { return &log_; }
+  OVDialogService* GetDialogService(bool) override { return &dialogs_; }
+  OVImageListService* GetImageListService(bool) override { return nullptr; }
+  OVPluginHost* GetPluginHost(bool) override { return nullptr; }
+  void* Unused14(bool) override { return nullptr; }
+  OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
+  OVLocaleService* GetLocaleService(bool) override { return nullptr; }
+  void* Unused17(bool) override { return nullptr; }
+  OVDriveService* GetDriveService(bool) override { return nullptr; }
+  void* Unused19() override { return nullptr; }
+  OVSettingsNode* OpenSettingsNode(const wchar_t*, int) override { return nullptr; }
+  OVSettingsNode* OpenRegistrySettingsNode(HKEY, const wchar_t*) override { return nullptr; }
+  void* Unused22() override { return nullptr; }
+  void* Unused23() override { return nullptr; }
+  OVDecompressor* CreateDecompressor() override { return nullptr; }
+  void* Unused25() override { return nullptr; }
+  void* Unused26() override { return nullptr; }
+  OVEditHelper* CreateEditHelper() override { return nullptr; }
+  void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
+  bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
+  bool ExportSettingsToFile(int, const wchar_t*, const wchar_t*, const wchar_t* const*,
+                            int) override {
+    return false;
+  }
+  void* Unused31() override { return nullptr; }
+  void* Unused32() override { return nullptr; }
+  void* Unused33() override { return nullptr; }
+
+ private:
+  ProductData data_;
+  TextService text_;
+  Translator translator_;
+  SettingsService settings_;
+  LogService log_;
+  DialogService dialogs_;
+  ThreadEventDispatcher dispatcher_;
+  int startupMode_ = 0;
+};
+
+ToolsServices g_services;
+
+}  // namespace
+
+HINSTANCE ModuleInstance() { return g_module; }
+
+std::wstring ModuleFolder() {
+  wchar_t path[1024];
+  DWORD length = GetModuleFileNameW(g_module, path, 1024);
+  if (length == 0 || length >= 1024) return std::wstring();
+  std::wstring folder(path, length);
+  size_t slash = folder.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+}
+
+bool StoreText(BSTR* out, const std::wstring& text) {
+  if (out == nullptr) return false;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return true;
+}
+
+extern "C" OVToolsServices* GetOVToolsDLL(int interfaceVersion) {
+  return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = instance;
+    ovjournal::Append(L"tools:loaded");
+  }
+  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
+  return TRUE;
+}

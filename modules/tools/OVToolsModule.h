@@ -1,0 +1,208 @@
+#pragma once
+// The services of our tools module. Each service is one object owned by the module
+// and lives until the module is unloaded; ToolsServices hands them out.
+
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/OVCriticalSection.h"
+#include "system/OVToolsServices.h"
+
+// The folder of the module's own file, with a trailing backslash.
+std::wstring ModuleFolder();
+HINSTANCE ModuleInstance();
+
+// A new BSTR of text in *out (when out is not null); true.
+bool StoreText(BSTR* out, const std::wstring& text);
+
+// ---- Product data: "[Section]" and "Key=Value" lines read from ProductData.ini ----
+// Threading: loaded once in Initialize, read-only afterwards.
+class ProductData {
+ public:
+  bool Load(const std::wstring& path);
+  // The value, with %VARIABLE% references expanded; empty when the key is missing.
+  std::wstring Get(const std::wstring& section, const std::wstring& key) const;
+  bool Has(const std::wstring& section, const std::wstring& key) const;
+
+ private:
+  static std::wstring MakeKey(const std::wstring& section, const std::wstring& key);
+  std::map<std::wstring, std::wstring> values_;  // "section/key" in lower case -> value
+};
+
+class TextService final : public OVTextService {
+ public:
+  int GetCompareFlags(int kind) override;
+  int Compare(const wchar_t* a, const wchar_t* b, int length, int flags) override;
+  int CompareNatural(const wchar_t* a, const wchar_t* b, int flags, int length) override;
+  int CompareWithMode(const wchar_t* a, const wchar_t* b, int mode, int flags, int length) override;
+  int Find(const wchar_t* text, const wchar_t* pattern, int flags) override;
+  bool MatchesSearch(const wchar_t* text, const wchar_t* search) override;
+  bool IsNumber(const wchar_t* text) override;
+};
+
+// Texts stay as they are: the product's texts are written in its one language.
+class Translator final : public OVTranslator {
+ public:
+  explicit Translator(const ProductData& data) : data_(data) {}
+  void Translate(OVStringSink* text) override;
+  void TranslateWithContext(OVStringSink* text, int contextId) override;
+  bool GetLanguageName(BSTR* out) override;
+  void TranslateWindow(HWND window) override;
+
+ private:
+  const ProductData& data_;
+};
+
+class SettingsService final : public OVSettingsService {
+ public:
+  explicit SettingsService(const ProductData& data) : data_(data) {}
+  bool GetProductName(BSTR* out) override;
+  bool GetProductNameWithVersion(BSTR* out) override;
+  bool GetVersionText(BSTR* out) override;
+  bool GetProductString(BSTR* out, int number) override;
+  bool GetProgramFileName(BSTR* out) override;
+  bool GetLauncherName(BSTR* out) override;
+  bool GetDataFolder(BSTR* out) override;
+  bool GetUrlProtocols(BSTR* out) override;
+  bool GetExtraUrlProtocols(BSTR* out) override;
+  bool GetLauncherPath(BSTR* out) override;
+  COLORREF GetColor(int index, const wchar_t* section) override;
+  bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
+                int reserved2) override;
+  int GetIntValue(const wchar_t* path, int defaultValue) override;
+
+  // A value of the product data's [Product] section.
+  std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }
+  // The data folder with one trailing backslash; empty when the product data has none.
+  std::wstring DataFolder() const;
+  // Section and key of "/root/Section/Key"; false for any other form.
+  static bool SplitPath(const wchar_t* path, std::wstring* section, std::wstring* key);
+
+ private:
+  bool StoreProductText(BSTR* out, const wchar_t* key);
+  const ProductData& data_;
+};
+
+// Threading: any thread writes lines; a lock guards listeners_, channelMask_,
+// writeFile_ and file_ (and orders the lines in the file).
+class LogService final : public OVLogService {
+ public:
+  explicit LogService(const SettingsService& settings) : settings_(settings) {}
+  ~LogService();
+  void WriteW(int channel, const wchar_t* tag, const wchar_t* format,
+              const OVFormatArg* const* args, int count) override;
+  void WriteA(int channel, const wchar_t* tag, const char* format,
+              const OVFormatArg* const* args, int count) override;
+  void AddListener(OVLogLineTarget* listener) override;
+  void RemoveListener(OVLogLineTarget* listener) override;
+  void SetLevel(int channelMask, int reserved, bool writeFile) override;
+  bool GetDumpFileName(BSTR* out) override;
+
+  void CloseFile();
+
+ private:
+  void WriteLine(int channel, const wchar_t* tag, const std::wstring& text);
+  std::wstring LogFilePath() const;
+  bool OpenFile();
+
+  const SettingsService& settings_;
+  OVCriticalSection lock_;
+  std::vector<OVLogLineTarget*> listeners_;
+  int channelMask_ = 0;
+  bool writeFile_ = false;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// Threading: message boxes are shown on the calling thread; a lock guards the
+// prepared styles, the automation queue and the records.
+class DialogService final : public OVDialogService {
+ public:
+  bool ShowMessage(OVMessageBoxRequest* request, bool modal) override;
+  OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) override;
+  OVProgressWindow* ShowProgress(const wchar_t* text, int delayMs, int reserved1, bool cancellable,
+                                 int reserved2, int reserved3, OVFileLoader* abortTarget,
+                                 int reserved4, int reserved5) override;
+  bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title, const wchar_t* initialFolder,
+                       int flags) override;
+  bool SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
+                  const wchar_t* filter) override;
+  bool GetText(BSTR* out, int id) override;
+  int ResultFromText(const wchar_t* text) override;
+  void PrepareMessage(OVMessageBoxRequest* request, int style, int firstResult,
+                      int secondResult) override;
+  void SetAutomation(bool on) override;
+  void QueueAutomationAnswer(const wchar_t* resultText, const wchar_t* inputText) override;
+  int GetAutomationRecordCount() override;
+  bool GetAutomationRecord(int index, OVStringSink* text, OVStringSink* caption, int* style,
+                           OVStringSink* answer) override;
+
+  // Switches automation on when OV_DIALOG_AUTOMATION is set, queuing its answers.
+  void ReadAutomationFromEnvironment();
+
+  // The button text of a result code; empty for an unknown code.
+  static std::wstring ButtonText(int id);
+
+ private:
+  struct Prepared {
+    int style;
+    int firstResult;
+    int secondResult;
+  };
+  struct Answer {
+    std::wstring result;
+    std::wstring input;
+    bool hasInput;
+  };
+  struct Record {
+    std::wstring text;
+    std::wstring caption;
+    int style;
+    std::wstring answer;
+  };
+
+  std::wstring AnswerAutomatically(OVMessageBoxRequest* request, const Prepared& prepared,
+                                   bool wasPrepared, std::wstring* input, bool* hasInput);
+  std::wstring AskPerson(OVMessageBoxRequest* request, const Prepared& prepared, bool wasPrepared);
+
+  OVCriticalSection lock_;
+  std::map<OVMessageBoxRequest*, Prepared> prepared_;
+  bool automation_ = false;
+  std::deque<Answer> answers_;
+  std::vector<Record> records_;
+};
+
+// Events posted from any thread are queued and delivered on the UI thread (the thread
+// that initialised the module) through a message-only window, one event per posted
+// window message, in the order they were posted.
+// Threading: a lock guards registered_ and queue_; the window belongs to the UI thread.
+class ThreadEventDispatcher final : public OVThreadEventDispatcher {
+ public:
+  bool Register(OVThreadEventTarget* thread) override;
+  void Unregister(OVThreadEventTarget* thread) override;
+  bool PostEvent(OVThreadEventTarget* thread, int code, int value) override;
+  bool FlushEvents(OVThreadEventTarget* thread) override;
+
+  // On the UI thread: creates the window. Stop destroys it and drops every event.
+  bool Start();
+  void Stop();
+  // Delivers the oldest queued event, if any; on the UI thread.
+  void DeliverNext();
+
+ private:
+  struct Event {
+    OVThreadEventTarget* thread;
+    int code;
+    int value;
+  };
+
+  OVCriticalSection lock_;
+  std::set<OVThreadEventTarget*> registered_;
+  std::deque<Event> queue_;
+  HWND window_ = nullptr;
+  DWORD uiThread_ = 0;
+};

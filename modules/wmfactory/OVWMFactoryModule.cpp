@@ -1,0 +1,19 @@
+// Stand-in WM factory module: it exports its creation function, which records the
+// identifier it was asked for and makes nothing.
+
+#include <windows.h>
+
+#include <string>
+
+#include "modules/OVModuleJournal.h"
+
+extern "C" void* CreateOVWMFactory(const wchar_t* id) {
+  ovjournal::Append(std::wstring(L"wmfactory:CreateOVWMFactory ") + (id != nullptr ? id : L""));
+  return nullptr;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"wmfactory:loaded");
+  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"wmfactory:unloaded");
+  return TRUE;
+}

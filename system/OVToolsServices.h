@@ -1,0 +1,366 @@
+#pragma once
+// The tools module's interface and its services, as both sides compile them: the
+// product calls through these tables and modules/tools implements them. The slot
+// order is the contract: never reorder, insert or remove a slot; a slot the product
+// does not call stays in place under an "Unused" name. New operations go at the end
+// of a table.
+//
+// Ownership across the boundary: a service object that a getter returns belongs to
+// the module and lives until the module is unloaded; an object that a create
+// operation returns belongs to the caller, who destroys it through its first slot,
+// Destroy(flags) (1 = delete one object). A text handed back as a BSTR is freed by the
+// caller; a text handed in for rewriting travels as an OVStringSink over the caller's
+// string.
+//
+// The tables have no virtual destructor (it would add slots); their destructors are
+// protected so that nobody deletes a service through a table pointer.
+
+#include <windows.h>
+#include <commctrl.h>
+#include <oleauto.h>
+
+#include <cstdint>
+
+#include "core/OVFormat.h"
+
+class OVStringSink;
+class OVMessageBoxRequest;
+class OVFileLoader;
+class OVReader;
+
+// The value GetOVToolsDLL must be called with; a tools module built against another
+// table layout answers null.
+constexpr int kOVToolsInterfaceVersion = 18098;
+
+// ---- Text comparison and search ----
+class OVTextService {
+ public:
+  // Flags bits 1 and 2 (together: 3) ask for a comparison or search that ignores case.
+  static constexpr int kIgnoreCase = 3;
+
+  // The comparison flags of the user's settings.
+  virtual int GetCompareFlags(int kind) = 0;
+  // Three-way comparison of the first `length` units (-1: the whole texts).
+  virtual int Compare(const wchar_t* a, const wchar_t* b, int length, int flags) = 0;
+  // Digit runs compare by their value; case is ignored when flags ask for it.
+  virtual int CompareNatural(const wchar_t* a, const wchar_t* b, int flags, int length) = 0;
+  // Comparison under a mode: 4 is natural, every other mode the plain comparison.
+  virtual int CompareWithMode(const wchar_t* a, const wchar_t* b, int mode, int flags,
+                              int length) = 0;
+  // Index of the first occurrence of pattern in text, or -1; "" is found at 0.
+  virtual int Find(const wchar_t* text, const wchar_t* pattern, int flags) = 0;
+  // The match of type-ahead and list filters: text contains the search text, ignoring case.
+  virtual bool MatchesSearch(const wchar_t* text, const wchar_t* search) = 0;
+  // True for an optional sign, digits and at most one decimal point.
+  virtual bool IsNumber(const wchar_t* text) = 0;
+
+ protected:
+  ~OVTextService() = default;
+};
+
+// ---- Translation of user-visible texts ----
+class OVTranslator {
+ public:
+  // Replaces the sink's text by its translation.
+  virtual void Translate(OVStringSink* text) = 0;
+  virtual void TranslateWithContext(OVStringSink* text, int contextId) = 0;
+  // The name of the current language as a new BSTR in *out.
+  virtual bool GetLanguageName(BSTR* out) = 0;
+  // Translates the texts of a window and its children.
+  virtual void TranslateWindow(HWND window) = 0;
+
+ protected:
+  ~OVTranslator() = default;
+};
+
+// ---- Skin ----
+class OVSkinElement {
+ public:
+  virtual bool Draw(HDC dc, int left, int top, int right, int bottom, int flags) = 0;
+  virtual bool GetSize(SIZE* out) = 0;
+  virtual bool IsValid() = 0;
+
+ protected:
+  ~OVSkinElement() = default;
+};
+
+class OVSkinService {
+ public:
+  virtual bool Load() = 0;
+  virtual OVSkinElement* GetElement(const wchar_t* section, const wchar_t* name, bool create) = 0;
+  virtual bool HasElement(const wchar_t* section, const wchar_t* name) = 0;
+  virtual int GetValue(const wchar_t* section, const wchar_t* name, int defaultValue, int kind,
+                       int flags) = 0;
+  virtual OVSkinService* SetMode(int mode) = 0;
+  virtual int GetMode() = 0;
+  virtual HICON LoadIcon(const wchar_t* name, int size) = 0;
+
+ protected:
+  ~OVSkinService() = default;
+};
+
+// ---- Product settings ----
+// Texts come back as new BSTRs in *out (null when the product data has none); the
+// caller frees them.
+class OVSettingsService {
+ public:
+  virtual bool GetProductName(BSTR* out) = 0;
+  virtual bool GetProductNameWithVersion(BSTR* out) = 0;
+  virtual bool GetVersionText(BSTR* out) = 0;
+  virtual bool GetProductString(BSTR* out, int number) = 0;
+  virtual bool GetProgramFileName(BSTR* out) = 0;
+  virtual bool GetLauncherName(BSTR* out) = 0;
+  virtual bool GetDataFolder(BSTR* out) = 0;
+  virtual bool GetUrlProtocols(BSTR* out) = 0;
+  virtual bool GetExtraUrlProtocols(BSTR* out) = 0;
+  virtual bool GetLauncherPath(BSTR* out) = 0;
+  // A colour 0x00BBGGRR of the section (null: the general section); 0 when none.
+  virtual COLORREF GetColor(int index, const wchar_t* section) = 0;
+  // The value at a path "/*/Section/Key" (any root), or defaultValue; true when the
+  // setting exists.
+  virtual bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
+                        int reserved2) = 0;
+  virtual int GetIntValue(const wchar_t* path, int defaultValue) = 0;
+
+ protected:
+  ~OVSettingsService() = default;
+};
+
+// ---- Log ----
+// What the log service sees of a listener: the slot it delivers lines through.
+class OVLogLineTarget {
+ public:
+  // channelBits: the channel of the line; text: length units, not NUL-terminated.
+  virtual void ReceiveLine(int channelBits, const wchar_t* text, int length) = 0;
+
+ protected:
+  ~OVLogLineTarget() = default;
+};
+
+class OVLogService {
+ public:
+  // Formats one line (the arguments as the formatter takes them) and hands it to the
+  // listeners and, when the level asks for it, to the log file.
+  virtual void WriteW(int channel, const wchar_t* tag, const wchar_t* format,
+                      const OVFormatArg* const* args, int count) = 0;
+  // The same with an 8-bit format (one character per byte).
+  virtual void WriteA(int channel, const wchar_t* tag, const char* format,
+                      const OVFormatArg* const* args, int count) = 0;
+  virtual void AddListener(OVLogLineTarget* listener) = 0;
+  virtual void RemoveListener(OVLogLineTarget* listener) = 0;
+  // channelMask: the channels written to the log file; writeFile: whether there is one.
+  virtual void SetLevel(int channelMask, int reserved, bool writeFile) = 0;
+  // The path of the log file as a new BSTR.
+  virtual bool GetDumpFileName(BSTR* out) = 0;
+
+ protected:
+  ~OVLogService() = default;
+};
+
+// ---- Dialogs ----
+class OVProgressWindow {
+ public:
+  virtual void Destroy(int flags) = 0;
+  virtual void SetProgress(const wchar_t* line, const wchar_t* secondLine, int percent) = 0;
+  virtual bool IsCancelled() = 0;
+
+ protected:
+  ~OVProgressWindow() = default;
+};
+
+class OVBusyIndicator {
+ public:
+  virtual void Destroy(int flags) = 0;
+
+ protected:
+  ~OVBusyIndicator() = default;
+};
+
+class OVDialogService {
+ public:
+  // Shows the request and returns when it is answered: the request's result text is
+  // the chosen button's text, its input result the text entered (when input was asked).
+  virtual bool ShowMessage(OVMessageBoxRequest* request, bool modal) = 0;
+  virtual OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) = 0;
+  virtual OVProgressWindow* ShowProgress(const wchar_t* text, int delayMs, int reserved1,
+                                         bool cancellable, int reserved2, int reserved3,
+                                         OVFileLoader* abortTarget, int reserved4,
+                                         int reserved5) = 0;
+  virtual bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
+                               const wchar_t* initialFolder, int flags) = 0;
+  virtual bool SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
+                          const wchar_t* filter) = 0;
+  // The button text of a result code (1 OK, 2 Cancel, 6 Yes, 7 No, ...) as a new BSTR.
+  virtual bool GetText(BSTR* out, int id) = 0;
+  // The result code of a button text; 0 for a text that is no standard button.
+  virtual int ResultFromText(const wchar_t* text) = 0;
+  // The message-box style (MB_ values) and the two result codes for the next
+  // ShowMessage of this request.
+  virtual void PrepareMessage(OVMessageBoxRequest* request, int style, int firstResult,
+                              int secondResult) = 0;
+
+  // Automation for tests: while it is on, ShowMessage shows nothing; it answers with
+  // the next queued answer (or, when none is queued, with the first result prepared,
+  // or the first button) and records the message. Switching it on clears the queue
+  // and the records. Setting the environment variable OV_DIALOG_AUTOMATION before the
+  // module loads switches it on from the start, its value being a comma-separated
+  // list of answers.
+  virtual void SetAutomation(bool on) = 0;
+  // resultText: a button text, or a result code in decimal; inputText may be null.
+  virtual void QueueAutomationAnswer(const wchar_t* resultText, const wchar_t* inputText) = 0;
+  virtual int GetAutomationRecordCount() = 0;
+  // One recorded message: its text, caption, style and the answer given.
+  virtual bool GetAutomationRecord(int index, OVStringSink* text, OVStringSink* caption,
+                                   int* style, OVStringSink* answer) = 0;
+
+ protected:
+  ~OVDialogService() = default;
+};
+
+// ---- Image list of the skin ----
+class OVImageListService {
+ public:
+  virtual bool Draw(HDC dc, int index, int x, int y, int width, int height, int alpha) = 0;
+  virtual HIMAGELIST GetHandle() = 0;
+  virtual int IndexOf(const wchar_t* name) = 0;
+
+ protected:
+  ~OVImageListService() = default;
+};
+
+// ---- Host services handed to input plug-ins ----
+class OVPluginHost {
+ public:
+  virtual OVReader* OpenReader(const wchar_t* path, bool buffered) = 0;
+  virtual bool GetDataFolder(wchar_t* buffer) = 0;
+  virtual bool ReadSetting(wchar_t* buffer, const wchar_t* section, const wchar_t* name,
+                           int size) = 0;
+
+ protected:
+  ~OVPluginHost() = default;
+};
+
+// ---- Thread events ----
+// What the dispatcher sees of a worker thread: its first slot, through which events
+// are delivered on the UI thread. The thread base class derives from it first.
+class OVThreadEventTarget {
+ public:
+  virtual bool DispatchEvent(int code, int value) = 0;
+
+ protected:
+  ~OVThreadEventTarget() = default;
+};
+
+class OVThreadEventDispatcher {
+ public:
+  virtual bool Register(OVThreadEventTarget* thread) = 0;
+  // Drops the events still queued for the thread; later posts are refused.
+  virtual void Unregister(OVThreadEventTarget* thread) = 0;
+  // Queues the event for delivery on the UI thread; false when the thread is not registered.
+  virtual bool PostEvent(OVThreadEventTarget* thread, int code, int value) = 0;
+  // Delivers the events still queued for the thread now. Only the UI thread can do so;
+  // from any other thread nothing is delivered and the result is false.
+  virtual bool FlushEvents(OVThreadEventTarget* thread) = 0;
+
+ protected:
+  ~OVThreadEventDispatcher() = default;
+};
+
+// ---- Locale texts ----
+class OVLocaleService {
+ public:
+  virtual double ParseDate(const wchar_t* text, int flags) = 0;
+  virtual int ParseMonthName(const wchar_t* text) = 0;
+  virtual const wchar_t* GetDayName(int weekday, bool localized) = 0;
+  virtual const wchar_t* GetShortDayName(int weekday, bool localized) = 0;
+  virtual const wchar_t* GetMonthName(int month, bool localized) = 0;
+  virtual const wchar_t* GetShortMonthName(int month, bool localized) = 0;
+  virtual const wchar_t* GetAmPm(int hour, bool localized) = 0;
+  virtual const wchar_t* GetShortAmPm(int hour, bool localized) = 0;
+  virtual const wchar_t* GetAgoText() = 0;
+  virtual void GetDateOrder(int* dayPosition, int* monthPosition, int* yearPosition) = 0;
+
+ protected:
+  ~OVLocaleService() = default;
+};
+
+// ---- Drive and folder tests ----
+class OVDriveService {
+ public:
+  virtual bool IsFolderPath(const wchar_t* path, int flags) = 0;
+  virtual bool FolderExists(const wchar_t* path, int flags) = 0;
+  virtual bool FileExists(const wchar_t* path, int flags) = 0;
+  virtual bool IsBufferablePath(const wchar_t* path, int flags) = 0;
+
+ protected:
+  ~OVDriveService() = default;
+};
+
+// ---- Created objects (destroyed through their first slot) ----
+// A settings node; its table is declared with the settings wrapper that uses it.
+class OVSettingsNode;
+
+class OVDecompressor {
+ public:
+  virtual void Destroy(int flags) = 0;
+  virtual void* CreateStream(int windowBits, int kind) = 0;
+  virtual void* OpenFile(const wchar_t* path) = 0;
+
+ protected:
+  ~OVDecompressor() = default;
+};
+
+class OVEditHelper {
+ public:
+  virtual void Destroy(int flags) = 0;
+  virtual bool Attach(int reserved, HWND edit) = 0;
+
+ protected:
+  ~OVEditHelper() = default;
+};
+
+// ---- The module's interface, returned by GetOVToolsDLL ----
+class OVToolsServices {
+ public:
+  virtual bool Initialize(bool flag, HINSTANCE application) = 0;        // 1
+  virtual bool Uninitialize(bool flag, HINSTANCE application) = 0;      // 2
+  virtual void* Unused3() = 0;                                          // 3
+  virtual void ApplicationExiting(HINSTANCE application) = 0;           // 4
+  virtual bool SetStartupMode(int mode) = 0;                            // 5
+  virtual OVTextService* GetTextService(bool flag) = 0;                 // 6
+  virtual OVTranslator* GetTranslator(bool flag) = 0;                   // 7
+  virtual OVSkinService* GetSkinService(bool flag) = 0;                 // 8
+  virtual OVSettingsService* GetSettingsService(bool flag) = 0;         // 9
+  virtual OVLogService* GetLogService(bool flag) = 0;                   // 10
+  virtual OVDialogService* GetDialogService(bool flag) = 0;             // 11
+  virtual OVImageListService* GetImageListService(bool flag) = 0;       // 12
+  virtual OVPluginHost* GetPluginHost(bool flag) = 0;                   // 13
+  virtual void* Unused14(bool flag) = 0;                                // 14
+  virtual OVThreadEventDispatcher* GetThreadEventDispatcher(bool flag) = 0;  // 15
+  virtual OVLocaleService* GetLocaleService(bool flag) = 0;             // 16
+  virtual void* Unused17(bool flag) = 0;                                // 17
+  virtual OVDriveService* GetDriveService(bool flag) = 0;               // 18
+  virtual void* Unused19() = 0;                                         // 19
+  virtual OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) = 0;  // 20
+  virtual OVSettingsNode* OpenRegistrySettingsNode(HKEY root, const wchar_t* path) = 0;  // 21
+  virtual void* Unused22() = 0;                                         // 22
+  virtual void* Unused23() = 0;                                         // 23
+  virtual OVDecompressor* CreateDecompressor() = 0;                     // 24
+  virtual void* Unused25() = 0;                                         // 25
+  virtual void* Unused26() = 0;                                         // 26
+  virtual OVEditHelper* CreateEditHelper() = 0;                         // 27
+  virtual void OnInstallPathChanged() = 0;                              // 28
+  virtual bool ExportSettingsToFolder(int kind, const wchar_t* folder) = 0;  // 29
+  virtual bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
+                                    const wchar_t* const* names, int count) = 0;  // 30
+  virtual void* Unused31() = 0;                                         // 31
+  virtual void* Unused32() = 0;                                         // 32
+  virtual void* Unused33() = 0;                                         // 33
+
+ protected:
+  ~OVToolsServices() = default;
+};
+
+// The tools module's entry point: the interface, or null when asked with another
+// interface version.
+using OVGetToolsEntry = OVToolsServices* (*)(int interfaceVersion);
