@@ -236,6 +236,16 @@ class OVString {
   bool ToBytesBase64Into(void* out, int size) const;  // zero-fills out; false when too small
   void FromBytesHex(const uint8_t* data, int length);  // two upper-case digits per byte
   uint8_t* ToBytesFromHex(int* outLength) const;       // new[] length / 2 bytes, or null
+  // The same through a byte buffer (OVStringBuffers.cpp). FromBuffer decodes by an
+  // encoding code, leaving the buffer as it was; always true.
+  bool FromBuffer(const class OVByteBuffer& bytes, int encoding = 0, bool copyFirst = false);
+  void FromBytesBase64(const class OVByteBuffer& bytes);
+  bool ToBytesBase64(class OVByteBuffer& out) const;      // lenient; always true
+  void FromByteBufferHex(const class OVByteBuffer& bytes);
+  void ToBytesHex(class OVByteBuffer& out) const;         // stops at the first non-hex pair
+  // Base64 of an object saved with OleSaveToStream, and back through OleLoadFromStream.
+  bool FromOleObject(IPersistStream* object);              // empties on failure
+  bool ToOleObject(REFIID interfaceId, void** object) const;
   // GUIDs: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; null makes a new GUID.
   void FromGUID(const GUID* id);
   GUID* ToGUID(GUID* out) const;  // the zero GUID when the text is not a GUID

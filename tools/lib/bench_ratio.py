@@ -10,8 +10,12 @@ import sys
 
 
 def main(path):
-    with open(path, encoding="utf-8") as handle:
-        results = json.load(handle)["benchmarks"]
+    try:
+        with open(path, encoding="utf-8") as handle:
+            results = json.load(handle)["benchmarks"]
+    except (OSError, ValueError, KeyError) as error:
+        print(f"no ratios: cannot read {path}: {error}")
+        return
     cases = {}
     for result in results:
         if result.get("run_type") == "aggregate":
