@@ -57,34 +57,9 @@ ov_build_targets() {  # "x86_64 i686" [extra cmake options...]
   exec 8>&-
 }
 
-# Wine prefix, one wineserver and a virtual display for the whole run. Runs of this
-# machine may overlap (several developers' tools/test): each registers its process id,
-# and the last one to finish stops the server and the display.
+# Wine prefix, one wineserver and a virtual display for the whole run; the last run of
+# this machine to finish stops them (tools/wine-run keeps count of its programs).
 ov_start_wine() {
-  local display=${OV_DISPLAY:-:77}
-  if [ -z "${DISPLAY:-}" ]; then
-    if ! pgrep -f "Xvfb $display " >/dev/null; then
-      rm -f "/tmp/.X${display#:}-lock" "/tmp/.X11-unix/X${display#:}"
-      Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp 8>&- >/dev/null 2>&1 &
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    fi
-    export DISPLAY=$display
-  fi
-  export WINEPREFIX=${OV_WINEPREFIX:-$ov_cache/wineprefix}
-  mkdir -p "$ov_cache/wine-users"
-  touch "$ov_cache/wine-users/$$"
-  trap ov_stop_wine EXIT
+  trap '"$root/tools/wine-run" --finish' EXIT
   "$root/tools/wine-run" --prepare
-}
-
-ov_stop_wine() {
-  rm -f "$ov_cache/wine-users/$$"
-  local user
-  for user in "$ov_cache"/wine-users/*; do
-    [ -e "$user" ] || continue
-    if kill -0 "$(basename "$user")" 2>/dev/null; then return 0; fi
-    rm -f "$user"
-  done
-  "$root/tools/wine-run" --finish
-  pkill -f "Xvfb ${OV_DISPLAY:-:77} " 2>/dev/null || true
 }
