@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -72,9 +73,33 @@ int HexValue(wchar_t c) {
 
 }  // namespace
 
-// The built-in search stands in for the text service's Find; the service, once it can be
-// reached from the core, is called here and nowhere else.
+namespace {
+
+std::atomic<OVTextFindFunction> g_textFind{nullptr};
+
+}  // namespace
+
+void SetTextFind(OVTextFindFunction find) { g_textFind.store(find); }
+
+OVTextFindFunction GetTextFind() { return g_textFind.load(); }
+
+// Case-insensitive search goes to the installed function (the text service); exact search
+// and the range checks stay here, so every caller sees the same edge cases either way.
 int FindInText(const wchar_t* text, int length, int start, const wchar_t* pattern, int flags) {
+  if (text == nullptr || start < 0 || start > length) return -1;
+  int patternLength = TextLength(pattern);
+  if (patternLength == 0) return start;
+  if (patternLength > length - start) return -1;
+  if ((flags & kFindIgnoreCase) == kFindIgnoreCase) {
+    if (OVTextFindFunction find = g_textFind.load()) {
+      return find(text, length, start, pattern, kFindIgnoreCase);
+    }
+  }
+  return FindInTextFallback(text, length, start, pattern, flags);
+}
+
+int FindInTextFallback(const wchar_t* text, int length, int start, const wchar_t* pattern,
+                       int flags) {
   if (text == nullptr || start < 0 || start > length) return -1;
   int patternLength = TextLength(pattern);
   if (patternLength == 0) return start;

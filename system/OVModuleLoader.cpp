@@ -4,6 +4,7 @@
 
 #include "core/OVCriticalSection.h"
 #include "system/OVApplication.h"
+#include "system/OVCoreServiceHooks.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ void OVModuleLoader::BindTools() {
   if (entry != nullptr) toolsServices = entry(kOVToolsInterfaceVersion);
   if (toolsServices != nullptr) {
     toolsServices->Initialize(toolsFlag, ApplicationInstance());
+    // Only the process's loader owns the core's hooks (its bridges are what they call).
+    if (this == &GetModuleLoader()) ConnectCoreServiceHooks();
   } else {
     toolsModule.Free();
   }
@@ -218,6 +221,8 @@ bool OVModuleLoader::LoadCoreModules(const OVString& folder) {
 
 void OVModuleLoader::UnloadToolsModule() {
   OVLock lock(LoaderLock());
+  // The hooks go first, so that no core call reaches the module while it shuts down.
+  if (toolsServices != nullptr && this == &GetModuleLoader()) DisconnectCoreServiceHooks();
   if (toolsServices != nullptr) toolsServices->Uninitialize(toolsFlag, ApplicationInstance());
   toolsServices = nullptr;
   toolsModule.Free();

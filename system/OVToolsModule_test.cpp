@@ -334,6 +334,34 @@ TEST_F(OVToolsDispatcherTest, FlushEvents_DeliversThatThreadsEventsAtOnceOnTheUi
   dispatcher->Unregister(&other);
 }
 
+TEST_F(OVToolsDispatcherTest, ConcurrentPosts_AreEachDeliveredOnceInEachThreadsOrder) {
+  OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
+  ASSERT_NE(dispatcher, nullptr);
+  constexpr int kWorkers = 4;
+  constexpr int kEventsEach = 200;
+  EventRecorder targets[kWorkers];
+  PostJob jobs[kWorkers];
+  HANDLE workers[kWorkers];
+  for (int w = 0; w < kWorkers; ++w) {
+    ASSERT_TRUE(dispatcher->Register(&targets[w]));
+    jobs[w] = PostJob{dispatcher, &targets[w], w * 1000, kEventsEach, 0};
+  }
+  for (int w = 0; w < kWorkers; ++w) {
+    workers[w] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PostFromWorker, &jobs[w], 0, nullptr));
+    ASSERT_NE(workers[w], nullptr);
+  }
+  WaitForMultipleObjects(kWorkers, workers, TRUE, INFINITE);
+  for (HANDLE worker : workers) CloseHandle(worker);
+  PumpMessages();
+  for (int w = 0; w < kWorkers; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(jobs[w].refused, 0);
+    ASSERT_EQ(targets[w].events.size(), static_cast<size_t>(kEventsEach));
+    for (int i = 0; i < kEventsEach; ++i) EXPECT_EQ(targets[w].events[i].second, w * 1000 + i);
+    dispatcher->Unregister(&targets[w]);
+  }
+}
+
 // ---- Dialogs ----
 
 OVString RequestResult(const OVMessageBoxRequest& request) {

@@ -79,13 +79,35 @@ void ThreadEventDispatcher::Unregister(OVThreadEventTarget* thread) {
   }
 }
 
+// The event is queued under the lock and its message is posted after the lock is let
+// go, so that posting threads do not wait for each other's PostMessageW. That is still
+// correct because a message carries no event: every message delivers the oldest queued
+// event, so the delivery order is the queue's order, fixed under the lock, whatever order
+// the messages arrive in. The registration test and the queuing happen together under
+// the lock, so a post that begins after Unregister has returned is refused, and an event
+// queued just before Unregister is removed by it; a message that finds the queue empty
+// does nothing. When the post fails, the event is taken back out if it is still queued
+// (found by its sequence number). When another thread's message has already delivered it,
+// it counts as posted; that message then leaves one later event without a message of its
+// own, which the next message delivers. A post fails only while the UI thread's queue is
+// full or the window is being destroyed.
 bool ThreadEventDispatcher::PostEvent(OVThreadEventTarget* thread, int code, int value) {
+  HWND window = nullptr;
+  uint64_t sequence = 0;
+  {
+    OVLock lock(lock_);
+    if (window_ == nullptr || registered_.count(thread) == 0) return false;
+    window = window_;
+    sequence = ++lastSequence_;
+    queue_.push_back(Event{thread, code, value, sequence});
+  }
+  if (PostMessageW(window, kDeliverMessage, 0, 0)) return true;
   OVLock lock(lock_);
-  if (window_ == nullptr || registered_.count(thread) == 0) return false;
-  queue_.push_back(Event{thread, code, value});
-  if (!PostMessageW(window_, kDeliverMessage, 0, 0)) {
-    queue_.pop_back();
-    return false;
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->sequence == sequence) {
+      queue_.erase(it);
+      return false;
+    }
   }
   return true;
 }

@@ -19,6 +19,7 @@ class ToolsServices final : public OVToolsServices {
   bool Initialize(bool, HINSTANCE) override {
     ovjournal::Append(L"tools:Initialize");
     data_.Load(ModuleFolder() + L"ProductData.ini");
+    locale_.Load();
     dialogs_.ReadAutomationFromEnvironment();
     dispatcher_.Start();
     return true;
@@ -45,7 +46,7 @@ class ToolsServices final : public OVToolsServices {
   OVPluginHost* GetPluginHost(bool) override { return nullptr; }
   void* Unused14(bool) override { return nullptr; }
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
-  OVLocaleService* GetLocaleService(bool) override { return nullptr; }
+  OVLocaleService* GetLocaleService(bool) override { return &locale_; }
   void* Unused17(bool) override { return nullptr; }
   OVDriveService* GetDriveService(bool) override { return nullptr; }
   void* Unused19() override { return nullptr; }
@@ -75,6 +76,7 @@ class ToolsServices final : public OVToolsServices {
   LogService log_;
   DialogService dialogs_;
   ThreadEventDispatcher dispatcher_;
+  LocaleService locale_;
   int startupMode_ = 0;
 };
 

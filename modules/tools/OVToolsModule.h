@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -43,6 +44,47 @@ class TextService final : public OVTextService {
   int Find(const wchar_t* text, const wchar_t* pattern, int flags) override;
   bool MatchesSearch(const wchar_t* text, const wchar_t* search) override;
   bool IsNumber(const wchar_t* text) override;
+};
+
+// Names of days and months, AM/PM designators, the date order and free-text dates.
+// localized = false gives the fixed English names (those of RFC 1123 dates);
+// localized = true those of the user's default locale, read once in Load.
+// Threading: Load runs in Initialize, before the service is handed out; afterwards the
+// service is read-only and safe from any thread. The returned texts live as long as
+// the module.
+class LocaleService final : public OVLocaleService {
+ public:
+  // Reads the user's locale: names, designators and the short date's order.
+  void Load();
+
+  double ParseDate(const wchar_t* text, int flags) override;
+  int ParseMonthName(const wchar_t* text) override;
+  const wchar_t* GetDayName(int weekday, bool localized) override;
+  const wchar_t* GetShortDayName(int weekday, bool localized) override;
+  const wchar_t* GetMonthName(int month, bool localized) override;
+  const wchar_t* GetShortMonthName(int month, bool localized) override;
+  const wchar_t* GetAmPm(int hour, bool localized) override;
+  const wchar_t* GetShortAmPm(int hour, bool localized) override;
+  const wchar_t* GetAgoText() override;
+  void GetDateOrder(int* dayPosition, int* monthPosition, int* yearPosition) override;
+
+  // Positions 0-2 of day, month and year in a short-date picture such as "dd/MM/yyyy";
+  // false when the picture lacks one of the three.
+  static bool DateOrderOfPicture(const std::wstring& picture, int* dayPosition,
+                                 int* monthPosition, int* yearPosition);
+
+ private:
+  // Index 0 of the day tables is Sunday, of the month tables January.
+  std::wstring dayNames_[7];
+  std::wstring shortDayNames_[7];
+  std::wstring monthNames_[12];
+  std::wstring shortMonthNames_[12];
+  std::wstring amPm_[2];
+  std::wstring shortAmPm_[2];
+  bool hasDateOrder_ = false;
+  int dayPosition_ = 1;
+  int monthPosition_ = 0;
+  int yearPosition_ = 2;
 };
 
 // Texts stay as they are: the product's texts are written in its one language.
@@ -179,7 +221,8 @@ class DialogService final : public OVDialogService {
 // Events posted from any thread are queued and delivered on the UI thread (the thread
 // that initialised the module) through a message-only window, one event per posted
 // window message, in the order they were posted.
-// Threading: a lock guards registered_ and queue_; the window belongs to the UI thread.
+// Threading: a lock guards registered_, queue_, lastSequence_ and the reading of
+// window_; the window belongs to the UI thread.
 class ThreadEventDispatcher final : public OVThreadEventDispatcher {
  public:
   bool Register(OVThreadEventTarget* thread) override;
@@ -198,11 +241,13 @@ class ThreadEventDispatcher final : public OVThreadEventDispatcher {
     OVThreadEventTarget* thread;
     int code;
     int value;
+    uint64_t sequence;  // identifies the event when its post fails
   };
 
   OVCriticalSection lock_;
   std::set<OVThreadEventTarget*> registered_;
   std::deque<Event> queue_;
+  uint64_t lastSequence_ = 0;
   HWND window_ = nullptr;
   DWORD uiThread_ = 0;
 };
