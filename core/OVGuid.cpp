@@ -1,7 +1,15 @@
-// OVGuid's text forms: the braced registry text and the raw bytes in hexadecimal.
+// New GUIDs and OVGuid's text forms: the braced registry text and the raw bytes in hexadecimal.
 
-#include "core/OVEncoding.h"
+#include "core/OVGuid.h"
+
+#include <objbase.h>
+
 #include "core/OVString.h"
+
+HRESULT CreateGuid(GUID* guid) {
+  if (guid == nullptr) return E_POINTER;
+  return CoCreateGuid(guid);
+}
 
 void OVGuid::Assign(const OVGuid& other) { value = other.value; }
 

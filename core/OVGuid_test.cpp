@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/OVEncoding.h"
+#include "core/OVGuid.h"
 #include "core/OVString.h"
 #include "testing/OVTestSupport.h"
 
@@ -104,6 +105,16 @@ TEST(OVGuid, NewGuidsDifferAndRoundTripThroughText) {
   OVGuid read;
   read.FromText(first.ToText());
   EXPECT_EQ(IsEqualGUID(read.value, first.value), TRUE);
-  GUID created{};
-  EXPECT_EQ(CoCreateGuid(&created), S_OK);
+}
+
+TEST(OVGuid, CreateGuid_GivesDistinctNonZeroValues) {
+  GUID first{};
+  GUID second{};
+  ASSERT_EQ(CreateGuid(&first), S_OK);
+  ASSERT_EQ(CreateGuid(&second), S_OK);
+  EXPECT_EQ(IsEqualGUID(first, GUID{}), FALSE);
+  EXPECT_EQ(IsEqualGUID(first, second), FALSE);
+  // Version 4 (random) GUIDs carry the version in the top bits of the third field.
+  EXPECT_EQ(first.Data3 >> 12, 4);
+  EXPECT_EQ(CreateGuid(nullptr), E_POINTER);
 }

@@ -185,14 +185,21 @@ class JSONReader {
       if (AtEnd() || text_[position_] == L']' || text_[position_] == L'}') break;
       OVString name;
       name.FromInt(node->GetChildCount());
-      if (text_[position_] == L'{') {
+      const wchar_t first = text_[position_];
+      if (first == L'{' || first == L'[') {
+        // A nested array is read as an array too: read as a bare value it would come
+        // out as "[1" and "2" beside its siblings, a wrong tree for valid JSON.
         if (depth >= OVJSONDoc::kMaxDepth) {
           Stop();
           return;
         }
         OVJSONNode* child = new OVJSONNode(name, OVString());
         node->AddChild(child);
-        ParseObject(child, depth + 1);
+        if (first == L'{') {
+          ParseObject(child, depth + 1);
+        } else {
+          ParseArray(child, depth + 1);
+        }
         SkipSpace();
         if (!AtEnd() && text_[position_] == L',') ++position_;
       } else {

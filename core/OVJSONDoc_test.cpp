@@ -123,6 +123,26 @@ TEST(OVJSONDoc, Parse_BareValuesEndAtClosingBracketsAndAreTrimmed) {
   }
 }
 
+TEST(OVJSONDoc, Parse_ArraysInsideArraysGiveNestedNodes) {
+  struct Case {
+    const wchar_t* json;
+    const wchar_t* tree;
+  } cases[] = {
+      {L"{\"m\":[[1,2],[3]]}", L"m{0{0=1,1=2},1{0=3}}"},
+      {L"{\"m\":[ [\"a\"] , 4 ], \"n\":5}", L"m{0{0=a},1=4},n=5"},
+      {L"{\"m\":[[{\"k\":[[7]]}]]}", L"m{0{0{k{0{0=7}}}}}"},
+      {L"{\"m\":[[], 1]}", L"m{0=,1=1}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.json);
+    EXPECT_EQ(ParseAndDescribe(c.json), c.tree);
+  }
+  OVJSONDoc doc;
+  doc.Parse(OVString(L"{\"m\":[[1,2],[3]]}"));
+  EXPECT_EQ(doc.GetRoot()->GetValueByPath(L"m\\0\\1"), L"2");
+  EXPECT_EQ(doc.GetRoot()->GetValueByPath(L"m\\1\\0"), L"3");
+}
+
 TEST(OVJSONDoc, Parse_HostileInputNeverCrashes) {
   const std::wstring manyBrackets(100000, L'[');
   std::wstring deepObjects;
@@ -136,6 +156,7 @@ TEST(OVJSONDoc, Parse_HostileInputNeverCrashes) {
   } cases[] = {
       {manyBrackets, L""},
       {L"{\"a\":" + manyBrackets, nullptr},
+      {L"{\"a\":" + manyBrackets + std::wstring(100000, L']') + L"}", nullptr},
       {deepObjects, nullptr},
       {deepArrayObjects, nullptr},
       {deepObjects + std::wstring(100000, L'}'), nullptr},

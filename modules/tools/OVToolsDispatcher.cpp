@@ -42,20 +42,23 @@ bool ThreadEventDispatcher::Start() {
 }
 
 void ThreadEventDispatcher::Stop() {
+  HWND window = nullptr;
   {
+    // Posting threads read window_ under the lock; from here on they are refused.
     OVLock lock(lock_);
+    window = window_;
+    window_ = nullptr;
     queue_.clear();
     registered_.clear();
   }
-  if (window_ != nullptr) {
+  if (window != nullptr) {
     // The window must go before the module's code does; only its own thread may destroy it.
     if (GetCurrentThreadId() == uiThread_) {
-      DestroyWindow(window_);
+      DestroyWindow(window);
     } else {
       DWORD_PTR ignored = 0;
-      SendMessageTimeoutW(window_, kDestroyMessage, 0, 0, SMTO_NORMAL, 5000, &ignored);
+      SendMessageTimeoutW(window, kDestroyMessage, 0, 0, SMTO_NORMAL, 5000, &ignored);
     }
-    window_ = nullptr;
   }
   UnregisterClassW(kWindowClass, ModuleInstance());
   g_dispatcher = nullptr;

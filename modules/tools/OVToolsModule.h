@@ -221,8 +221,8 @@ class DialogService final : public OVDialogService {
 // Events posted from any thread are queued and delivered on the UI thread (the thread
 // that initialised the module) through a message-only window, one event per posted
 // window message, in the order they were posted.
-// Threading: a lock guards registered_, queue_, lastSequence_ and the reading of
-// window_; the window belongs to the UI thread.
+// Threading: a lock guards registered_, queue_, lastSequence_ and window_ (Start sets it
+// before any thread can post); the window belongs to the UI thread.
 class ThreadEventDispatcher final : public OVThreadEventDispatcher {
  public:
   bool Register(OVThreadEventTarget* thread) override;
