@@ -319,8 +319,10 @@ int Utf32ToWide(const uint32_t* src, int count, bool swapped, wchar_t* dst) {
 
 int GetBase64TextLength(int byteCount) {
   if (byteCount <= 0) return 0;
-  const int characters = 4 * ((byteCount + 2) / 3);
-  return characters + (characters - 1) / 64;
+  // 64-bit: for byte counts above about 1.6 G the text length no longer fits an int.
+  const int64_t characters = 4 * ((static_cast<int64_t>(byteCount) + 2) / 3);
+  const int64_t total = characters + (characters - 1) / 64;
+  return total > INT32_MAX ? 0 : static_cast<int>(total);
 }
 
 int EncodeBase64(const uint8_t* data, int length, wchar_t* out) {
@@ -347,7 +349,7 @@ int EncodeBase64(const uint8_t* data, int length, wchar_t* out) {
 }
 
 int GetBase64DecodedCapacity(int textLength) {
-  return textLength <= 0 ? 0 : 3 * ((textLength + 3) / 4);
+  return textLength <= 0 ? 0 : static_cast<int>(3 * ((static_cast<int64_t>(textLength) + 3) / 4));
 }
 
 int DecodeBase64(const wchar_t* text, int length, uint8_t* out) {
@@ -461,26 +463,23 @@ std::wstring DecodeURLText(const wchar_t* text, int length, wchar_t escape,
   std::vector<char> decoded;
   decoded.reserve(static_cast<size_t>(n));
   bool anyHighByte = false;
-  int untested = 0;
   for (int i = 0; i < n; ++i) {
     wchar_t c = text[i];
     if (plusAsSpace && c == L'+') c = L' ';
     out.push_back(c);
     decoded.push_back(false);
-    if (untested > 0) {
-      --untested;
-      continue;
-    }
     const size_t size = out.size();
-    if (size >= 3 && out[size - 3] == escape && HexValue(out[size - 2]) >= 0 &&
-        HexValue(out[size - 1]) >= 0) {
+    // With protection an escape character that was itself decoded never starts a new
+    // escape. Skipping the test for the next three characters instead would also leave
+    // a real escape right behind it undecoded: "50%25%20off" must give "50% off".
+    if (size >= 3 && out[size - 3] == escape && !(protectEscapedEscape && decoded[size - 3]) &&
+        HexValue(out[size - 2]) >= 0 && HexValue(out[size - 1]) >= 0) {
       const wchar_t value = static_cast<wchar_t>((HexValue(out[size - 2]) << 4) | HexValue(out[size - 1]));
       out.resize(size - 3);
       decoded.resize(size - 3);
       out.push_back(value);
       decoded.push_back(true);
       if (value >= 0x80) anyHighByte = true;
-      if (protectEscapedEscape && value == escape) untested = 3;
     }
   }
   if (!anyHighByte) return out;

@@ -81,7 +81,8 @@ int Utf32ToWide(const uint32_t* src, int count, bool swapped, wchar_t* dst);
 // ---- Base64 (RFC 4648 alphabet, '=' padding) ----
 
 // Characters of the base64 text of byteCount bytes: 4 per started group of three,
-// plus a line feed before every further block of 64 characters. 0 for byteCount <= 0.
+// plus a line feed before every further block of 64 characters. 0 for byteCount <= 0
+// and for a count whose text would be longer than an int can count.
 int GetBase64TextLength(int byteCount);
 // Writes GetBase64TextLength(length) characters (no terminator); returns that count.
 int EncodeBase64(const uint8_t* data, int length, wchar_t* out);
@@ -115,8 +116,9 @@ bool NeedsURLEscape(wchar_t c);
 std::wstring EncodeURLText(const wchar_t* text, int length, wchar_t escape);
 // Decodes escapes as the characters are copied: after each copied character, a tail of
 // escape and two hexadecimal digits becomes the byte it names. With
-// protectEscapedEscape, the three characters after a decoded escape character are
-// copied untested. With plusAsSpace every '+' is first a space. When a decoded byte is
+// protectEscapedEscape, an escape character that was itself decoded never starts a
+// new escape ("%2541" gives "%41"), while escapes after it still decode ("%25%41"
+// gives "%A"), so every encoded text decodes back to itself. With plusAsSpace every '+' is first a space. When a decoded byte is
 // 0x80 or above, the result is read as UTF-8 (other characters standing for their own
 // UTF-8 bytes, so literal non-ASCII text survives).
 std::wstring DecodeURLText(const wchar_t* text, int length, wchar_t escape,

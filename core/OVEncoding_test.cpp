@@ -123,6 +123,7 @@ const std::wstring kRoundTripTexts[] = {
     L"\U00010000\U0010FFFF",
     L"\uFFFD\uFFFF\uFEFF",
     L"a<b>&\"'",
+    L"50% off %41 %% 100%",
 };
 
 // ---- UTF-8 against Python's codec ----
@@ -486,6 +487,16 @@ TEST(Base64Encoding, LengthsAndLenientDecoding) {
   s.FromBytesBase64(b49.data(), 0);
   EXPECT_TRUE(s.IsEmpty());
 
+  // Sizes near the int limit are computed without overflow: a text too long to count
+  // gives 0 rather than a wrapped (and too small) buffer size.
+  EXPECT_EQ(GetBase64TextLength(48), 64);
+  EXPECT_EQ(GetBase64TextLength(49), 69);
+  EXPECT_EQ(GetBase64TextLength(1500000000), 2031249999);
+  EXPECT_EQ(GetBase64TextLength(INT32_MAX), 0);
+  EXPECT_EQ(GetBase64TextLength(1650000000), 0);  // 4 * 550000000 alone passes the limit
+  EXPECT_EQ(GetBase64DecodedCapacity(INT32_MAX), 1610612736);
+  EXPECT_EQ(GetBase64DecodedCapacity(5), 6);
+
   struct Case {
     const wchar_t* text;
     Bytes expected;
@@ -587,6 +598,18 @@ TEST(UrlEncoding, DecodeURL_MatchesPythonUnquote) {
   }
 }
 
+TEST(UrlEncoding, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote) {
+  for (const auto& row : ReadFixture(L"url_decode_protected.txt")) {
+    const bool plus = row[0] == "1";
+    const std::wstring text = FromUtf16Field(row[1]);
+    const std::wstring expected = FromUtf16Field(row[2]);
+    SCOPED_TRACE(Hexdump(text) + (plus ? L" plus" : L""));
+    OVString s = MakeString(text);
+    s.DecodeURL(L'%', true, plus);
+    EXPECT_EQ(Hexdump(Wide(s)), Hexdump(expected));
+  }
+}
+
 TEST(UrlEncoding, EscapeRulesAndRoundTrip) {
   struct Case {
     const wchar_t* text;
@@ -606,6 +629,12 @@ TEST(UrlEncoding, EscapeRulesAndRoundTrip) {
       {L"%ED%A0%80", true, true, L"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate is invalid
       {L"%41%00%C3%A9", true, true, std::wstring(L"A\0\u00e9", 3)},  // %00 does not cut the text
       {L"50%", true, true, L"50%"},
+      // A protected escape stops only itself: the escapes right after it still decode.
+      {L"50%25%20off", true, true, L"50% off"},
+      {L"%25%25", true, false, L"%%"},
+      {L"%25%41", true, false, L"%A"},
+      {L"%25%C3%A9", true, false, L"%\u00e9"},
+      {L"%25%2541", true, false, L"%%41"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

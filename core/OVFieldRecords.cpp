@@ -58,6 +58,15 @@ int OVString::SerializeText(const wchar_t* value) {
   // A field that would not fit an OVString's length is not written.
   if (total > INT32_MAX - 1024) return length;
   const int newLength = static_cast<int>(total);
+  // A value taken from this string's own buffer (a record written into itself) would
+  // be read from freed memory once the buffer grows below; copy it first.
+  OVString ownValue;
+  const uintptr_t valueAddress = reinterpret_cast<uintptr_t>(value);
+  if (valueUnits > 0 && valueAddress >= reinterpret_cast<uintptr_t>(text_) &&
+      valueAddress <= reinterpret_cast<uintptr_t>(text_ + length)) {
+    ownValue = MakeStringFromUnits(value, static_cast<int>(valueUnits));
+    value = ownValue.GetText();
+  }
   // Records are built one field after another: growing in 1,024-unit steps spares most
   // of the reallocations.
   wchar_t* buffer = LockBuffer((newLength / 1024 + 1) * 1024, false, true);

@@ -48,6 +48,72 @@ TEST(OVFieldRecordsWrite, SerializeAppendsFieldsAndReturnsTheLength) {
   EXPECT_EQ(Wide(big), expected);
 }
 
+// Makes the first buffer of a string and, when that buffer is given back, overwrites
+// its characters and keeps the block until the allocator goes, so that a read of a
+// released buffer sees the marks instead of the old text. Everything else goes to the
+// process manager.
+class ScribblingAllocator final : public OVStringAllocator {
+ public:
+  ~ScribblingAllocator() {
+    for (char* block : released_) delete[] block;
+  }
+  OVStringHeader* Allocate(int characters, bool) override {
+    char* block = new char[sizeof(OVStringHeader) + (static_cast<size_t>(characters) + 1) * sizeof(wchar_t)];
+    OVStringHeader* header = reinterpret_cast<OVStringHeader*>(block);
+    header->manager = this;
+    header->length = characters;
+    header->capacity = characters + 1;
+    header->refCount = 1;
+    return header;
+  }
+  void Free(OVStringHeader* header) override {
+    if (header == nullptr) return;
+    for (int i = 0; i < header->capacity; ++i) header->Text()[i] = L'#';
+    released_.push_back(reinterpret_cast<char*>(header));
+  }
+  wchar_t* AllocateEmpty() override { return OVStringManager::Get()->AllocateEmpty(); }
+  wchar_t* AllocateZeroed(int characters) override {
+    return OVStringManager::Get()->AllocateZeroed(characters);
+  }
+  wchar_t* CreateFromNarrow(const char* text) override {
+    return OVStringManager::Get()->CreateFromNarrow(text);
+  }
+  wchar_t* CreateString(const wchar_t* source, int sourceLength, int capacity, bool forceOwnBuffer,
+                        bool lengthIsExact, bool useCache) override {
+    return OVStringManager::Get()->CreateString(source, sourceLength, capacity, forceOwnBuffer,
+                                                lengthIsExact, useCache);
+  }
+  wchar_t* GetEmptyString() override { return OVStringManager::Get()->GetEmptyString(); }
+
+ private:
+  std::vector<char*> released_;
+};
+
+TEST(OVFieldRecordsWrite, SerializeText_ValueFromTheRecordsOwnBufferSurvivesItsGrowth) {
+  struct Case {
+    int initialUnits;  // the buffer grows while the field is written
+    int valueOffset;
+  };
+  const Case cases[] = {{3, 0}, {900, 0}, {900, 450}, {2000, 1999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.initialUnits << " from " << c.valueOffset);
+    std::wstring initial;
+    for (int i = 0; i < c.initialUnits; ++i) initial.push_back(static_cast<wchar_t>(L'a' + i % 26));
+    ScribblingAllocator allocator;
+    OVString record;
+    {
+      OVStringWriter writer(record, c.initialUnits, &allocator);
+      for (wchar_t unit : initial) writer.Put(unit);
+    }
+    ASSERT_EQ(Wide(record), initial);
+    const std::wstring value = initial.substr(static_cast<size_t>(c.valueOffset));
+    const int length = record.SerializeText(record.GetText() + c.valueOffset);
+    const std::wstring expected = initial + L"(" + std::to_wstring(value.size()) + L":" + value + L")";
+    EXPECT_EQ(length, static_cast<int>(expected.size()));
+    EXPECT_EQ(Wide(record), expected);
+  }
+}
+
 TEST(OVFieldRecordsWrite, SerializeDoubleUsesTheShortestDigits) {
   OVString record;
   record.SerializeDouble(0.1);

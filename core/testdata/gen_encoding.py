@@ -98,6 +98,18 @@ def main(folder):
         rows.append(('1', u16(text), u16(urllib.parse.unquote_plus(text, errors='replace'))))
     write(folder, 'url_decode.txt', rows)
 
+    # With escape protection every escape is decoded exactly once, as unquote does: a
+    # decoded '%' never starts a new escape, and the escapes after it still decode.
+    percent_texts = ['50% off', '%%', '%41', '100%', '%\u00e9', '%25', '%\U0001F600%']
+    protected_inputs = url_inputs + [urllib.parse.quote(t, safe='') for t in percent_texts] + [
+        urllib.parse.quote_plus(t) for t in percent_texts] + [
+        '%2541', '%25%41', '%25%25', '%2525', '%25%2541', '%%2541', '%25%C3%A9', '%25%', '%25%4']
+    rows = []
+    for text in protected_inputs:
+        rows.append(('0', u16(text), u16(urllib.parse.unquote(text, errors='replace'))))
+        rows.append(('1', u16(text), u16(urllib.parse.unquote_plus(text, errors='replace'))))
+    write(folder, 'url_decode_protected.txt', rows)
+
 
 if __name__ == '__main__':
     main(sys.argv[1])
