@@ -478,6 +478,7 @@ int OVXMLDoc::ParseElement(int virtualParent, TextCursor& cursor) {
   OpenNameIndex openIndex(ignoreCase);
   int current = virtualParent;
   int first = 0;
+  bool childrenMoved = false;
 
   for (;;) {
     const int type = ScanNode(cursor, node);
@@ -537,7 +538,9 @@ int OVXMLDoc::ParseElement(int virtualParent, TextCursor& cursor) {
               L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
               endName.GetText(), cursor.nameStart - 1, openNames[innermost].GetText(),
               elements_[open[innermost]].start));
-          CloseNotEnded(open[match], open.data() + match + 1, innermost - match);
+          if (CloseNotEnded(open[match], open.data() + match + 1, innermost - match)) {
+            childrenMoved = true;
+          }
         }
         current = elements_[open[match]].parent;
         for (int k = match; k <= innermost; ++k) openIndex.Remove(openNames[k].GetText());
@@ -563,17 +566,24 @@ int OVXMLDoc::ParseElement(int virtualParent, TextCursor& cursor) {
     SetFirstMessage(FormatParseMessage(L"Element '%s' at offset %d not ended",
                                        openNames[innermost].GetText(),
                                        elements_[open[innermost]].start));
-    CloseNotEnded(virtualParent, open.data(), static_cast<int>(open.size()));
+    if (CloseNotEnded(virtualParent, open.data(), static_cast<int>(open.size()))) {
+      childrenMoved = true;
+    }
   }
+  // Elements moved out of a not-ended parent kept the level of their old place; one
+  // pass at the end puts every level right (fixing each subtree as it moves could
+  // walk the same subtree again at every enclosing element closed later).
+  if (childrenMoved) RelevelElements(virtualParent);
   return first;
 }
 
 // Closing the open elements one by one, innermost first, would move the children of
 // each to its parent again and again (quadratic in the depth); the outcome is the same
 // as appending them all once, in document order, after the outermost one.
-void OVXMLDoc::CloseNotEnded(int keep, const int* open, int count) {
-  if (count <= 0) return;
+bool OVXMLDoc::CloseNotEnded(int keep, const int* open, int count) {
+  if (count <= 0) return false;
   bool illData = false;
+  bool moved = false;
   int tail = open[0];  // the last child of keep
   for (int j = 0; j < count; ++j) {
     OVXMLElement& element = elements_[open[j]];
@@ -587,19 +597,42 @@ void OVXMLDoc::CloseNotEnded(int keep, const int* open, int count) {
     int child = element.firstChild;
     element.firstChild = 0;
     while (child != 0) {
-      OVXMLElement& moved = elements_[child];
-      const int following = moved.nextSibling;
-      moved.parent = keep;
-      moved.ClearFlag(OVXMLElement::kFirstChild);
-      moved.prevSibling = tail;
-      moved.nextSibling = 0;
+      OVXMLElement& record = elements_[child];
+      const int following = record.nextSibling;
+      record.parent = keep;
+      record.ClearFlag(OVXMLElement::kFirstChild);
+      record.prevSibling = tail;
+      record.nextSibling = 0;
       elements_[tail].nextSibling = child;
       tail = child;
       child = following;
+      moved = true;
     }
   }
   elements_[elements_[keep].firstChild].prevSibling = tail;
   if (illData) elements_[keep].SetFlag(OVXMLElement::kIllData);
+  return moved;
+}
+
+void OVXMLDoc::RelevelElements(int virtualParent) {
+  const int base = elements_[virtualParent].Level();
+  // Document order without recursion: nesting may be very deep.
+  int current = elements_[virtualParent].firstChild;
+  while (current != 0) {
+    OVXMLElement& record = elements_[current];
+    int level = record.parent == virtualParent ? base : elements_[record.parent].Level() + 1;
+    if (level > OVXMLElement::kMaxLevel) level = OVXMLElement::kMaxLevel;
+    record.SetLevel(level);
+    if (record.firstChild != 0) {
+      current = record.firstChild;
+      continue;
+    }
+    while (current != virtualParent && elements_[current].nextSibling == 0) {
+      current = elements_[current].parent;
+    }
+    if (current == virtualParent) return;
+    current = elements_[current].nextSibling;
+  }
 }
 
 // ---- Record allocation ----

@@ -342,7 +342,12 @@ class OVXMLDoc {
   int FreeElement(int index);
   // Closes the open elements below `keep` (innermost last in `open`) as not ended:
   // each loses its end tag and its children, which follow it as siblings under keep.
-  void CloseNotEnded(int keep, const int* open, int count);
+  // Returns whether any child moved (its nesting level, and its descendants', is then
+  // one or more too deep until RelevelElements runs).
+  bool CloseNotEnded(int keep, const int* open, int count);
+  // Sets the nesting level of every element under the virtual parent from its place
+  // in the tree: the virtual parent's own level for its children, one more per step.
+  void RelevelElements(int virtualParent);
   void SetFirstMessage(const OVString& message);
   bool IgnoresCase() const { return (documentFlags_ & kIgnoreCase) != 0; }
   bool IsValidElement(int index) const {

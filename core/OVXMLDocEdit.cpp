@@ -56,7 +56,13 @@ AttributeSpan ScanAttributes(const OVString& text, int from, const wchar_t* name
       ++position;
       while (position < length && chars[position] != c) ++position;
       if (position < length) ++position;  // the closing quote
-      isValue = true;
+      // As the reader sees it: a quoted token not after '=' is the value of no name.
+      isValue = afterEquals;
+      if (!isValue) {
+        ++tokenIndex;
+        span.listEnd = position;
+        continue;
+      }
     } else {
       if (c == L'>' || (!afterEquals && (c == L'/' || c == L'?'))) break;
       while (position < length) {
@@ -66,7 +72,7 @@ AttributeSpan ScanAttributes(const OVString& text, int from, const wchar_t* name
         ++position;
       }
       if (position == tokenStart) ++position;  // a token of length 0 takes one character
-      if (c == L'=' && position - tokenStart == 1) {
+      if (!afterEquals && c == L'=' && position - tokenStart == 1) {
         afterEquals = true;
         continue;
       }

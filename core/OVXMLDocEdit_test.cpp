@@ -300,6 +300,10 @@ TEST(XMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
       {L"<r flag b=\"2\"/>", L"r", L"flag", nullptr, true, L"<r b=\"2\"/>"},
       {L"<r a=\"1\"/>", L"r", L"c", nullptr, false, L"<r a=\"1\"/>"},
       {L"<r ab=\"1\"/>", L"r", L"a", L"2", true, L"<r ab=\"1\" a=\"2\"/>"},
+      // A quoted token not after '=' belongs to no name: the value goes after the name.
+      {L"<r a \"x\"/>", L"r", L"a", L"1", true, L"<r a=\"1\" \"x\"/>"},
+      // The token right after '=' is the value, even when it is '=' itself.
+      {L"<r a= = b>x</r>", L"r", L"a", L"1", true, L"<r a= \"1\" b>x</r>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "document " << testing::PrintToString(std::wstring(c.document))

@@ -115,14 +115,21 @@ TEST(OVXMLDocParse, ElementTable_IllFormedDocumentsKeepUsableRecords) {
       {L"<a><b>", L"Element 'b' at offset 3 not ended", false,
        {{0, 6, 0, 0, 0, kIllFormed, 0, 1, 0, 0},
         {0, 3, 3, 0, 0, kFirst | kNotEnded, 0, 0, 2, 2},
-        {3, 3, 3, 0, -1, kNotEnded, 0, 0, 0, 1}}},
+        {3, 3, 3, 0, 0, kNotEnded, 0, 0, 0, 1}}},
       // The children of a not-ended element follow it as siblings.
       {L"<a><b><c/><d></a>", L"End tag 'a' at offset 14 does not match start tag 'd' at offset 10", false,
        {{0, 17, 0, 0, 0, kIllFormed, 0, 1, 0, 0},
         {0, 17, 3, 4, 0, kFirst, 0, 2, 0, 1},
         {3, 3, 3, 0, 1, kFirst | kNotEnded, 1, 0, 3, 4},
-        {6, 4, 4, 0, -1, 0, 1, 0, 4, 2},
-        {10, 3, 3, 0, -1, kNotEnded, 1, 0, 0, 3}}},
+        {6, 4, 4, 0, 1, 0, 1, 0, 4, 2},
+        {10, 3, 3, 0, 1, kNotEnded, 1, 0, 0, 3}}},
+      // A moved child brings its own children along; every level follows the new place.
+      {L"<r><a><b><c/></b></r>", L"End tag 'r' at offset 18 does not match start tag 'a' at offset 3", false,
+       {{0, 21, 0, 0, 0, kIllFormed, 0, 1, 0, 0},
+        {0, 21, 3, 4, 0, kFirst, 0, 2, 0, 1},
+        {3, 3, 3, 0, 1, kFirst | kNotEnded, 1, 0, 3, 3},
+        {6, 11, 3, 4, 1, 0, 1, 4, 0, 2},
+        {9, 4, 4, 0, 2, kFirst, 3, 0, 0, 4}}},
       // The ill-data flag of a not-ended element moves to its parent.
       {L"<a><b></x></a>", L"No start tag for end tag 'x' at offset 6", false,
        {{0, 14, 0, 0, 0, kIllFormed, 0, 1, 0, 0},
@@ -156,6 +163,9 @@ TEST(OVXMLDocParse, ParseDocument_GivesTheFirstProblemAsMessage) {
       {L"   \r\n\t", L"No root element", false},
       {L"<!-- c --> <!-- d -->", L"No root element", false},
       {L"<a/><b/>", L"Root element has sibling", false},
+      // The document-level messages come only when the builder found nothing wrong.
+      {L"</x>", L"No start tag for end tag 'x' at offset 0", false},
+      {L"<a/><b></a>", L"No start tag for end tag 'a' at offset 7", false},
       {L"<a><b></a>", L"End tag 'a' at offset 7 does not match start tag 'b' at offset 3", false},
       {L"<a>x</b></a>", L"No start tag for end tag 'b' at offset 4", false},
       {L"<a><b>", L"Element 'b' at offset 3 not ended", false},
@@ -332,6 +342,8 @@ TEST(OVXMLDocRobustness, DeepNesting_HundredThousandLevels) {
   EXPECT_FALSE(open.IsWellFormed());
   EXPECT_EQ(Str(open.GetErrorText()), L"Element 'a' at offset 299997 not ended");
   EXPECT_EQ(open.GetElementRecord(depth).parent, 0);
+  EXPECT_EQ(open.GetElementRecord(depth).Level(), 0);
+  EXPECT_EQ(open.GetElementRecord(depth / 2).Level(), 0);
   EXPECT_EQ(open.GetElementRecord(1).nextSibling, 2);
   ExpectRecordsConsistent(open);
 
@@ -493,6 +505,16 @@ TEST(OVXMLDocNavigate, FindElement_PathSubset) {
       EXPECT_EQ(doc.GetCurrentParent(), doc.GetElementRecord(c.expected).parent);
     }
   }
+}
+
+TEST(OVXMLDocNavigate, ChildPredicate_LooksPastTheFirstChild) {
+  OVXMLDoc doc(L"<r><x><z/></x><x id='2'><z/><q/><y/></x></r>");
+  ASSERT_TRUE(doc.FindElement(L"r"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.FindElement(L"x[y]"));
+  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"id")), L"2");
+  doc.ResetMainPosition();
+  EXPECT_FALSE(doc.FindElement(L"x[w]"));
 }
 
 TEST(OVXMLDocNavigate, FindChild_AndChildTexts) {
