@@ -22,7 +22,13 @@ int SumLength(int64_t total) {
 }
 
 void CopyUnits(wchar_t* target, const wchar_t* source, int count) {
-  if (count > 0) std::memcpy(target, source, static_cast<size_t>(count) * sizeof(wchar_t));
+  if (count <= 0) return;
+  if (count <= 8) {
+    // A few units are copied faster in place than through a library call.
+    for (int i = 0; i < count; ++i) target[i] = source[i];
+    return;
+  }
+  std::memcpy(target, source, static_cast<size_t>(count) * sizeof(wchar_t));
 }
 
 void MoveUnits(wchar_t* target, const wchar_t* source, int count) {
@@ -332,6 +338,23 @@ void OVString::AssignConcat(const OVString& a, const OVString& b, const OVString
 
 // ---- Appending ----
 
+namespace {
+
+// The buffer is held by this string alone and has a cell for newLength characters plus
+// the terminator. Locking it would keep the same block (count 1 -> -1) and releasing it
+// would write the terminator and the length (count -1 -> 1), so an append may write in
+// place and finish with FinishInPlace; this spares the two calls on every short append.
+inline bool HasRoomAlone(const OVStringHeader* header, int newLength) {
+  return header->refCount == 1 && header->capacity > newLength;
+}
+
+inline void FinishInPlace(OVStringHeader* header, int newLength) {
+  header->Text()[newLength] = L'\0';
+  header->length = newLength;
+}
+
+}  // namespace
+
 wchar_t* OVString::LockForAppend(int newLength) { return LockBuffer(newLength, false, true); }
 
 OVString& OVString::Append(const OVString& text) {
@@ -340,6 +363,14 @@ OVString& OVString::Append(const OVString& text) {
   const int length = GetLength();
   if (length <= 0) return *this = text;
   const int total = SumLength(static_cast<int64_t>(length) + addLength);
+  OVStringHeader* header = Header();
+  if (HasRoomAlone(header, total)) {
+    // Held alone, so text is either another buffer or this very one (doubling reads
+    // the first half, which does not overlap the second).
+    CopyUnits(text_ + length, text.text_, addLength);
+    FinishInPlace(header, total);
+    return *this;
+  }
   // When text is this very object, its pointer follows the lock and the copy reads
   // the first half of the same block, which does not overlap the second.
   wchar_t* buffer = LockForAppend(total);
@@ -350,12 +381,23 @@ OVString& OVString::Append(const OVString& text) {
 
 OVString& OVString::AppendText(const wchar_t* text) {
   if (text == nullptr || text[0] == L'\0') return *this;
-  return AppendChars(text, SumLength(static_cast<int64_t>(std::wcslen(text))), nullptr, 0, 0);
+  // Most appended texts are short: count their first units here and call the library
+  // only for the rest, which spares a call per append.
+  size_t length = 1;
+  while (length < 16 && text[length] != L'\0') ++length;
+  if (length == 16) length += std::wcslen(text + 16);
+  return AppendChars(text, SumLength(static_cast<int64_t>(length)), nullptr, 0, 0);
 }
 
 OVString& OVString::AppendChar(wchar_t c) {
   const int length = GetLength();
   const int total = SumLength(static_cast<int64_t>(length) + 1);
+  OVStringHeader* header = Header();
+  if (HasRoomAlone(header, total)) {
+    text_[length] = c;
+    FinishInPlace(header, total);
+    return *this;
+  }
   wchar_t* buffer = LockForAppend(total);
   buffer[length] = c;
   ReleaseBuffer(total);
@@ -381,6 +423,13 @@ OVString& OVString::AppendChars(const wchar_t* first, int firstCount, const wcha
   }
   const int length = GetLength();
   const int total = SumLength(static_cast<int64_t>(length) + firstCount + secondCount);
+  OVStringHeader* header = Header();
+  if (HasRoomAlone(header, total)) {
+    CopyUnits(text_ + length, first, firstCount);
+    CopyUnits(text_ + length + firstCount, second, secondCount);
+    FinishInPlace(header, total);
+    return *this;
+  }
   wchar_t* buffer;
   if (growStep > 0 && GetCapacity() < total + 1) {
     const int64_t cells = static_cast<int64_t>(growStep) * ((total + 1) / growStep + 1);

@@ -859,6 +859,57 @@ TEST(OVString, AppendToSharedBuffer_LeavesTheOtherHolderAlone) {
   EXPECT_EQ(b.GetRefCount(), 1);
 }
 
+TEST(OVString, AppendWithRoomHeldAlone_WritesInPlaceLikeLockAndRelease) {
+  // Every appending member on a buffer held alone with room: same block, count 1,
+  // length and terminator set. On a locked buffer (-1) the append ends the lock.
+  struct Case {
+    const char* name;
+    void (*append)(OVString&);
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {"AppendText", [](OVString& s) { s.AppendText(L"de"); }, L"abcde"},
+      {"AppendChar", [](OVString& s) { s.AppendChar(L'd'); }, L"abcd"},
+      {"AppendChars", [](OVString& s) { s.AppendChars(L"dx", 1, L"ey", 1, 0); }, L"abcde"},
+      {"AppendChars step", [](OVString& s) { s.AppendChars(L"d", 1, nullptr, 0, 4); }, L"abcd"},
+      {"Append", [](OVString& s) { s.Append(OVString(L"de")); }, L"abcde"},
+      {"Append self", [](OVString& s) { s.Append(s); }, L"abcabc"},
+  };
+  OVStringManager manager;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool locked : {false, true}) {
+      SCOPED_TRACE(locked ? "locked" : "held alone");
+      OVString s;
+      FillFrom(manager, s, 12, L"abc");
+      s.ReleaseBuffer(3);
+      if (locked) s.LockBuffer(-1, false, true);
+      const wchar_t* block = s.GetText();
+      c.append(s);
+      EXPECT_EQ(s.GetText(), block);
+      EXPECT_EQ(s.GetCapacity(), 13);
+      EXPECT_EQ(s.GetRefCount(), 1);
+      EXPECT_EQ(ToStd(s), c.expected);
+      EXPECT_EQ(s.GetText()[s.GetLength()], L'\0');
+    }
+  }
+}
+
+TEST(OVString, AppendText_CountsShortAndLongTextsWhole) {
+  // The length of an appended text is counted partly inline and partly by the
+  // library; lengths around the boundary must all come out whole.
+  const std::wstring alphabet = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (size_t length : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 62u}) {
+    SCOPED_TRACE(length);
+    const std::wstring piece = alphabet.substr(0, length);
+    OVString s(L"<");
+    s.AppendText(piece.c_str());
+    s.AppendText(piece.c_str());
+    EXPECT_EQ(ToStd(s), L"<" + piece + piece);
+    EXPECT_EQ(s.GetLength(), static_cast<int>(1 + 2 * length));
+  }
+}
+
 // ---- Hashes ----
 
 TEST(OVString, Hashes_Table) {
