@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/OVFormat.h"  // OVFormatArg: the formatter members take it by value
+#include "core/OVOwnedPtr.h"
 #include "core/OVStringManager.h"
 
 class OVStringManager;
@@ -231,6 +232,9 @@ class OVString {
   // not changed. Always true.
   bool FromBytes(const uint8_t* data, int length, int encoding, bool copyFirst);
   wchar_t* ToNewWideCopy() const;  // new[] copy with terminator; the caller delete[]s it
+  // The same copy into an owning holder (array form, owned); the length of the text.
+  // Implemented with the holders in OVTextHolders.cpp.
+  int ToOwnedWide(OVOwnedPtr<wchar_t>& holder) const;
   // Base64 (a line feed after every 64 output characters) and hexadecimal.
   void FromBytesBase64(const uint8_t* data, int length);
   bool ToBytesBase64Into(void* out, int size) const;  // zero-fills out; false when too small
