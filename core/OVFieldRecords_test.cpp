@@ -383,15 +383,7 @@ TEST(OVFieldRecordsFront, DoubleWrittenUnderCommaReadsBackEverywhere_ChildProces
     EXPECT_EQ(record.LoadDouble(0, false), 1.25);
     return;
   }
-  const char* names[] = {"German_Germany.1252", "German", "de-DE", "de_DE", "French_France.1252"};
-  bool switched = false;
-  for (const char* name : names) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      switched = true;
-      break;
-    }
-  }
-  ASSERT_TRUE(switched) << "no comma locale available";
+  ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
   OVString record;
   record.SerializeDouble(1.25);

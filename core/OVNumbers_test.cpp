@@ -710,15 +710,7 @@ TEST(DecimalSeparator, CommaLocaleIsUsedEverywhere_ChildProcess) {
               0);
     return;
   }
-  const char* names[] = {"German_Germany.1252", "German", "de-DE", "de_DE", "French_France.1252"};
-  bool switched = false;
-  for (const char* name : names) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      switched = true;
-      break;
-    }
-  }
-  ASSERT_TRUE(switched) << "no comma locale available";
+  ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
 
   EXPECT_EQ(GetDecimalSeparator(), L',');
   EXPECT_EQ(Integer(1234567, 0, 10, 0x08), L"1.234.567");

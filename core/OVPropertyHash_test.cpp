@@ -224,15 +224,7 @@ TEST(VersionedXML, VersionUsesPointUnderCommaLocale_ChildProcess) {
               0);
     return;
   }
-  const char* names[] = {"German_Germany.1252", "German", "de-DE", "de_DE", "French_France.1252"};
-  bool switched = false;
-  for (const char* name : names) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      switched = true;
-      break;
-    }
-  }
-  ASSERT_TRUE(switched) << "no comma locale available";
+  ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
 
   const OVString xml = FormatVersionedXML(OVString(L"XMLPH"), 1.0, OVString());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace ovtest {
 namespace {
 
@@ -96,6 +98,14 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(exitCode);
+}
+
+bool SwitchToCommaLocale() {
+  const char* names[] = {"German_Germany.1252", "German", "de-DE", "de_DE", "French_France.1252"};
+  for (const char* name : names) {
+    if (std::setlocale(LC_ALL, name) != nullptr) return true;
+  }
+  return false;
 }
 
 }  // namespace ovtest

@@ -24,4 +24,8 @@ std::wstring ReadUtf8File(const std::wstring& path);
 // to start). For cases that need a fresh process (per-process caches, locale).
 int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {});
 
+// Switches the C run time of this process to a locale whose decimal separator is a
+// comma; false when none is available.
+bool SwitchToCommaLocale();
+
 }  // namespace ovtest
