@@ -34,14 +34,6 @@ std::map<std::wstring, std::pair<std::wstring, std::wstring>> Contents(const OVP
   return contents;
 }
 
-bool SwitchToCommaLocale() {
-  const char* names[] = {"German_Germany.1252", "German", "de-DE", "de_DE", "French_France.1252"};
-  for (const char* name : names) {
-    if (std::setlocale(LC_ALL, name) != nullptr) return true;
-  }
-  return false;
-}
-
 // Names and values that every text form must carry unchanged.
 struct TextCase {
   const wchar_t* name;
@@ -232,7 +224,7 @@ TEST(PropertySet, SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProce
               0);
     return;
   }
-  ASSERT_TRUE(SwitchToCommaLocale()) << "no comma locale available";
+  ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
   OVPropertySet set;
   set.SetDouble(L"Ratio", 0.25);
