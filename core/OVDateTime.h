@@ -12,8 +12,9 @@
 //
 // Threading: the value type is not locked; one object is used by one thread at a time.
 // The cache behind Now() is process-wide and unlocked (its two fields are atomics, so a
-// race costs at most one extra read of the clock). The text hooks are set once at
-// start-up, before any thread formats a date.
+// race costs at most one extra read of the clock). The text hooks are set when the
+// tools module is loaded (normally during start-up, before workers run) and cleared
+// before it is unloaded.
 //
 // Members are grouped by the source file that implements them.
 
