@@ -61,5 +61,5 @@ ov_build_targets() {  # "x86_64 i686" [extra cmake options...]
 # this machine to finish stops them (tools/wine-run keeps count of its programs).
 ov_start_wine() {
   trap '"$root/tools/wine-run" --finish' EXIT
-  "$root/tools/wine-run" --prepare
+  "$root/tools/wine-run" --prepare $$
 }
