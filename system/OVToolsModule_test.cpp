@@ -334,6 +334,64 @@ TEST_F(OVToolsDispatcherTest, FlushEvents_DeliversThatThreadsEventsAtOnceOnTheUi
   dispatcher->Unregister(&other);
 }
 
+// A thread object whose owner is not the UI thread: while the UI thread delivers one of
+// its events, the owner unregisters it (and would then delete it).
+class UnregisteredDuringDelivery : public OVThreadEventTarget {
+ public:
+  explicit UnregisteredDuringDelivery(OVThreadEventDispatcher* dispatcher) : dispatcher_(dispatcher) {}
+  bool DispatchEvent(int, int) override {
+    ++deliveries;
+    owner = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Unregister, this, 0, nullptr));
+    // The owner's Unregister must not return while this delivery still runs.
+    ownerDoneDuringDelivery = WaitForSingleObject(owner, 300) == WAIT_OBJECT_0;
+    return true;
+  }
+  static unsigned __stdcall Unregister(void* argument) {
+    auto* self = static_cast<UnregisteredDuringDelivery*>(argument);
+    self->dispatcher_->Unregister(self);
+    return 0;
+  }
+  OVThreadEventDispatcher* dispatcher_;
+  HANDLE owner = nullptr;
+  int deliveries = 0;
+  bool ownerDoneDuringDelivery = true;
+};
+
+TEST_F(OVToolsDispatcherTest, UnregisterFromOwnerThread_WaitsForTheDeliveryUnderWay) {
+  OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
+  ASSERT_NE(dispatcher, nullptr);
+  UnregisteredDuringDelivery target(dispatcher);
+  ASSERT_TRUE(dispatcher->Register(&target));
+  ASSERT_TRUE(dispatcher->PostEvent(&target, 1, 1));
+  PumpMessages();
+  ASSERT_EQ(target.deliveries, 1);
+  ASSERT_NE(target.owner, nullptr);
+  EXPECT_FALSE(target.ownerDoneDuringDelivery);
+  EXPECT_EQ(WaitForSingleObject(target.owner, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(target.owner);
+  EXPECT_FALSE(dispatcher->PostEvent(&target, 1, 2));
+}
+
+TEST_F(OVToolsDispatcherTest, UnregisterFromInsideItsOwnDelivery_ReturnsAtOnce) {
+  OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
+  ASSERT_NE(dispatcher, nullptr);
+  struct SelfUnregistering : OVThreadEventTarget {
+    OVThreadEventDispatcher* dispatcher = nullptr;
+    int deliveries = 0;
+    bool DispatchEvent(int, int) override {
+      ++deliveries;
+      dispatcher->Unregister(this);  // on the UI thread: must not wait for itself
+      return true;
+    }
+  } target;
+  target.dispatcher = dispatcher;
+  ASSERT_TRUE(dispatcher->Register(&target));
+  ASSERT_TRUE(dispatcher->PostEvent(&target, 1, 1));
+  ASSERT_TRUE(dispatcher->PostEvent(&target, 1, 2));
+  PumpMessages();
+  EXPECT_EQ(target.deliveries, 1);  // the second event was dropped by the unregistration
+}
+
 TEST_F(OVToolsDispatcherTest, ConcurrentPosts_AreEachDeliveredOnceInEachThreadsOrder) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);

@@ -254,7 +254,9 @@ class OVThreadEventTarget {
 class OVThreadEventDispatcher {
  public:
   virtual bool Register(OVThreadEventTarget* thread) = 0;
-  // Drops the events still queued for the thread; later posts are refused.
+  // Drops the events still queued for the thread; later posts are refused. Called from a
+  // thread other than the UI thread, it returns only after a delivery to the thread that
+  // is under way has finished, so the caller may then destroy the thread object.
   virtual void Unregister(OVThreadEventTarget* thread) = 0;
   // Queues the event for delivery on the UI thread; false when the thread is not registered.
   virtual bool PostEvent(OVThreadEventTarget* thread, int code, int value) = 0;

@@ -74,11 +74,21 @@ bool ThreadEventDispatcher::Register(OVThreadEventTarget* thread) {
 }
 
 void ThreadEventDispatcher::Unregister(OVThreadEventTarget* thread) {
-  OVLock lock(lock_);
-  registered_.erase(thread);
-  // An event left in the queue would reach a thread object that may be gone by then.
-  for (auto it = queue_.begin(); it != queue_.end();) {
-    it = it->thread == thread ? queue_.erase(it) : it + 1;
+  for (;;) {
+    {
+      OVLock lock(lock_);
+      registered_.erase(thread);
+      // An event left in the queue would reach a thread object that may be gone by then.
+      for (auto it = queue_.begin(); it != queue_.end();) {
+        it = it->thread == thread ? queue_.erase(it) : it + 1;
+      }
+      // The owner deletes the thread object once this returns. An event of it that the
+      // UI thread has already taken must have been delivered by then, unless this runs
+      // on the UI thread itself, inside that very delivery (waiting would never end).
+      auto flying = inFlight_.find(thread);
+      if (flying == inFlight_.end() || GetCurrentThreadId() == uiThread_) return;
+    }
+    Sleep(1);
   }
 }
 
@@ -119,29 +129,33 @@ bool ThreadEventDispatcher::FlushEvents(OVThreadEventTarget* thread) {
   // Delivery happens on the UI thread only; another thread would have to wait for it,
   // which deadlocks when the UI thread is waiting for that thread.
   if (uiThread_ == 0 || GetCurrentThreadId() != uiThread_) return false;
-  for (;;) {
-    Event event{};
-    {
-      OVLock lock(lock_);
-      auto it = queue_.begin();
-      while (it != queue_.end() && it->thread != thread) ++it;
-      if (it == queue_.end()) break;
-      event = *it;
-      queue_.erase(it);
-    }
-    event.thread->DispatchEvent(event.code, event.value);
-  }
+  Event event{};
+  while (TakeEvent(thread, &event)) Deliver(event);
   return true;
 }
 
 void ThreadEventDispatcher::DeliverNext() {
+  // Flushed or dropped events leave their messages behind; those find nothing here.
   Event event{};
-  {
-    OVLock lock(lock_);
-    // Flushed or dropped events leave their messages behind; those find nothing here.
-    if (queue_.empty()) return;
-    event = queue_.front();
-    queue_.pop_front();
+  if (TakeEvent(nullptr, &event)) Deliver(event);
+}
+
+bool ThreadEventDispatcher::TakeEvent(OVThreadEventTarget* thread, Event* event) {
+  OVLock lock(lock_);
+  auto it = queue_.begin();
+  if (thread != nullptr) {
+    while (it != queue_.end() && it->thread != thread) ++it;
   }
+  if (it == queue_.end()) return false;
+  *event = *it;
+  queue_.erase(it);
+  ++inFlight_[event->thread];
+  return true;
+}
+
+void ThreadEventDispatcher::Deliver(const Event& event) {
   event.thread->DispatchEvent(event.code, event.value);
+  OVLock lock(lock_);
+  auto flying = inFlight_.find(event.thread);
+  if (flying != inFlight_.end() && --flying->second <= 0) inFlight_.erase(flying);
 }

@@ -244,9 +244,17 @@ class ThreadEventDispatcher final : public OVThreadEventDispatcher {
     uint64_t sequence;  // identifies the event when its post fails
   };
 
+  // Takes the oldest queued event of thread (any thread when null) and counts it in
+  // flight; false when there is none.
+  bool TakeEvent(OVThreadEventTarget* thread, Event* event);
+  // Calls the event's thread and then counts it out of flight.
+  void Deliver(const Event& event);
+
   OVCriticalSection lock_;
   std::set<OVThreadEventTarget*> registered_;
   std::deque<Event> queue_;
+  // Events taken from the queue whose DispatchEvent has not returned yet, per thread.
+  std::map<OVThreadEventTarget*, int> inFlight_;
   uint64_t lastSequence_ = 0;
   HWND window_ = nullptr;
   DWORD uiThread_ = 0;
