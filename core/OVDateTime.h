@@ -109,6 +109,12 @@ struct OVDateTextHooks {
 };
 void SetDateTextHooks(const OVDateTextHooks& hooks);
 
+// English names, the same on every machine (RFC 1123 and HTTP dates depend on them):
+// weekday 1-7 from Sunday, month 1-12, hour 0-23; null outside the range.
+const wchar_t* GetEnglishDayName(int weekday, bool shortName);
+const wchar_t* GetEnglishMonthName(int month, bool shortName);
+const wchar_t* GetEnglishAmPm(int hour, bool shortName);
+
 class OVDateTime {
  public:
   // Days of one second, of the 0.01-second comparison tolerance and of the markers.

@@ -46,8 +46,8 @@ OVString DayNameOf(int weekday, bool shortName, bool localized) {
     return shortName ? locale->GetShortDayName(weekday, localized)
                      : locale->GetDayName(weekday, localized);
   }
-  if (localized || weekday < 1 || weekday > 7) return OVString();
-  return OVString(shortName ? kShortDayNames[weekday - 1] : kDayNames[weekday - 1]);
+  if (localized) return OVString();
+  return OVString(GetEnglishDayName(weekday, shortName));
 }
 
 OVString MonthNameOf(int month, bool shortName, bool localized) {
@@ -55,17 +55,16 @@ OVString MonthNameOf(int month, bool shortName, bool localized) {
     return shortName ? locale->GetShortMonthName(month, localized)
                      : locale->GetMonthName(month, localized);
   }
-  if (localized || month < 1 || month > 12) return OVString();
-  return OVString(shortName ? kShortMonthNames[month - 1] : kMonthNames[month - 1]);
+  if (localized) return OVString();
+  return OVString(GetEnglishMonthName(month, shortName));
 }
 
 OVString AmPmOf(int hour, bool shortName, bool localized) {
   if (OVDateLocale* locale = Locale()) {
     return shortName ? locale->GetShortAmPm(hour, localized) : locale->GetAmPm(hour, localized);
   }
-  if (localized || hour < 0 || hour > 23) return OVString();
-  if (shortName) return OVString(hour < 12 ? L"A" : L"P");
-  return OVString(hour < 12 ? L"AM" : L"PM");
+  if (localized) return OVString();
+  return OVString(GetEnglishAmPm(hour, shortName));
 }
 
 OVString Digits(int64_t value, int minDigits) { return OVString(value, minDigits); }
@@ -182,6 +181,22 @@ int64_t ElapsedSeconds(double value) {
 }
 
 }  // namespace
+
+const wchar_t* GetEnglishDayName(int weekday, bool shortName) {
+  if (weekday < 1 || weekday > 7) return nullptr;
+  return shortName ? kShortDayNames[weekday - 1] : kDayNames[weekday - 1];
+}
+
+const wchar_t* GetEnglishMonthName(int month, bool shortName) {
+  if (month < 1 || month > 12) return nullptr;
+  return shortName ? kShortMonthNames[month - 1] : kMonthNames[month - 1];
+}
+
+const wchar_t* GetEnglishAmPm(int hour, bool shortName) {
+  if (hour < 0 || hour > 23) return nullptr;
+  if (shortName) return hour < 12 ? L"A" : L"P";
+  return hour < 12 ? L"AM" : L"PM";
+}
 
 void SetDateTextHooks(const OVDateTextHooks& hooks) {
   g_getLocale.store(hooks.getLocale, std::memory_order_release);

@@ -12,19 +12,6 @@
 
 namespace {
 
-constexpr const wchar_t* kEnglishDayNames[7] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
-                                                L"Thursday", L"Friday", L"Saturday"};
-constexpr const wchar_t* kEnglishShortDayNames[7] = {L"Sun", L"Mon", L"Tue", L"Wed",
-                                                     L"Thu", L"Fri", L"Sat"};
-constexpr const wchar_t* kEnglishMonthNames[12] = {
-    L"January", L"February", L"March",     L"April",   L"May",      L"June",
-    L"July",    L"August",   L"September", L"October", L"November", L"December"};
-constexpr const wchar_t* kEnglishShortMonthNames[12] = {L"Jan", L"Feb", L"Mar", L"Apr",
-                                                        L"May", L"Jun", L"Jul", L"Aug",
-                                                        L"Sep", L"Oct", L"Nov", L"Dec"};
-constexpr const wchar_t* kEnglishAmPm[2] = {L"AM", L"PM"};
-constexpr const wchar_t* kEnglishShortAmPm[2] = {L"A", L"P"};
-
 // Follows an elapsed time directly ("5 minutes" + " ago"), hence the leading blank.
 constexpr wchar_t kAgoText[] = L" ago";
 
@@ -183,16 +170,16 @@ void LocaleService::Load() {
   for (int i = 0; i < 7; ++i) {
     // The system's day lists start with Monday; ours start with Sunday.
     const int systemIndex = (i + 6) % 7;
-    dayNames_[i] = UserLocaleText(LOCALE_SDAYNAME1 + systemIndex, kEnglishDayNames[i]);
+    dayNames_[i] = UserLocaleText(LOCALE_SDAYNAME1 + systemIndex, GetEnglishDayName(i + 1, false));
     shortDayNames_[i] =
-        UserLocaleText(LOCALE_SABBREVDAYNAME1 + systemIndex, kEnglishShortDayNames[i]);
+        UserLocaleText(LOCALE_SABBREVDAYNAME1 + systemIndex, GetEnglishDayName(i + 1, true));
   }
   for (int i = 0; i < 12; ++i) {
-    monthNames_[i] = UserLocaleText(LOCALE_SMONTHNAME1 + i, kEnglishMonthNames[i]);
-    shortMonthNames_[i] = UserLocaleText(LOCALE_SABBREVMONTHNAME1 + i, kEnglishShortMonthNames[i]);
+    monthNames_[i] = UserLocaleText(LOCALE_SMONTHNAME1 + i, GetEnglishMonthName(i + 1, false));
+    shortMonthNames_[i] = UserLocaleText(LOCALE_SABBREVMONTHNAME1 + i, GetEnglishMonthName(i + 1, true));
   }
-  amPm_[0] = UserLocaleText(LOCALE_S1159, kEnglishAmPm[0]);
-  amPm_[1] = UserLocaleText(LOCALE_S2359, kEnglishAmPm[1]);
+  amPm_[0] = UserLocaleText(LOCALE_S1159, GetEnglishAmPm(0, false));
+  amPm_[1] = UserLocaleText(LOCALE_S2359, GetEnglishAmPm(12, false));
   // The short designator is the first character of the long one, as the system's "t"
   // picture writes it.
   for (int i = 0; i < 2; ++i) shortAmPm_[i] = amPm_[i].substr(0, 1);
@@ -216,34 +203,34 @@ bool LocaleService::DateOrderOfPicture(const std::wstring& picture, int* dayPosi
 
 const wchar_t* LocaleService::GetDayName(int weekday, bool localized) {
   if (weekday < 1 || weekday > 7) return L"";
-  return localized ? dayNames_[weekday - 1].c_str() : kEnglishDayNames[weekday - 1];
+  return localized ? dayNames_[weekday - 1].c_str() : GetEnglishDayName(weekday, false);
 }
 
 const wchar_t* LocaleService::GetShortDayName(int weekday, bool localized) {
   if (weekday < 1 || weekday > 7) return L"";
-  return localized ? shortDayNames_[weekday - 1].c_str() : kEnglishShortDayNames[weekday - 1];
+  return localized ? shortDayNames_[weekday - 1].c_str() : GetEnglishDayName(weekday, true);
 }
 
 const wchar_t* LocaleService::GetMonthName(int month, bool localized) {
   if (month < 1 || month > 12) return L"";
-  return localized ? monthNames_[month - 1].c_str() : kEnglishMonthNames[month - 1];
+  return localized ? monthNames_[month - 1].c_str() : GetEnglishMonthName(month, false);
 }
 
 const wchar_t* LocaleService::GetShortMonthName(int month, bool localized) {
   if (month < 1 || month > 12) return L"";
-  return localized ? shortMonthNames_[month - 1].c_str() : kEnglishShortMonthNames[month - 1];
+  return localized ? shortMonthNames_[month - 1].c_str() : GetEnglishMonthName(month, true);
 }
 
 const wchar_t* LocaleService::GetAmPm(int hour, bool localized) {
   if (hour < 0 || hour > 23) return L"";
   const int half = hour < 12 ? 0 : 1;
-  return localized ? amPm_[half].c_str() : kEnglishAmPm[half];
+  return localized ? amPm_[half].c_str() : GetEnglishAmPm(half * 12, false);
 }
 
 const wchar_t* LocaleService::GetShortAmPm(int hour, bool localized) {
   if (hour < 0 || hour > 23) return L"";
   const int half = hour < 12 ? 0 : 1;
-  return localized ? shortAmPm_[half].c_str() : kEnglishShortAmPm[half];
+  return localized ? shortAmPm_[half].c_str() : GetEnglishAmPm(half * 12, true);
 }
 
 const wchar_t* LocaleService::GetAgoText() { return kAgoText; }
@@ -264,8 +251,8 @@ int LocaleService::ParseMonthName(const wchar_t* text) {
   for (int i = 0; i < 12; ++i) {
     if (SameTextNoCase(word, WithoutFullStop(monthNames_[i])) ||
         SameTextNoCase(word, WithoutFullStop(shortMonthNames_[i])) ||
-        SameTextNoCase(word, kEnglishShortMonthNames[i]) ||
-        IsEnglishNameStart(word, kEnglishMonthNames[i])) {
+        SameTextNoCase(word, GetEnglishMonthName(i + 1, true)) ||
+        IsEnglishNameStart(word, GetEnglishMonthName(i + 1, false))) {
       return i + 1;
     }
   }
@@ -328,11 +315,11 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
       fields.universal = true;
       continue;
     }
-    if (SameTextNoCase(word, kEnglishAmPm[0]) || SameTextNoCase(word, amPm_[0])) {
+    if (SameTextNoCase(word, GetEnglishAmPm(0, false)) || SameTextNoCase(word, amPm_[0])) {
       fields.dayHalf = 0;
       continue;
     }
-    if (SameTextNoCase(word, kEnglishAmPm[1]) || SameTextNoCase(word, amPm_[1])) {
+    if (SameTextNoCase(word, GetEnglishAmPm(12, false)) || SameTextNoCase(word, amPm_[1])) {
       fields.dayHalf = 1;
       continue;
     }
@@ -345,8 +332,8 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
     for (int d = 0; d < 7 && !dayName; ++d) {
       dayName = SameTextNoCase(word, WithoutFullStop(dayNames_[d])) ||
                 SameTextNoCase(word, WithoutFullStop(shortDayNames_[d])) ||
-                SameTextNoCase(word, kEnglishShortDayNames[d]) ||
-                IsEnglishNameStart(word, kEnglishDayNames[d]);
+                SameTextNoCase(word, GetEnglishDayName(d + 1, true)) ||
+                IsEnglishNameStart(word, GetEnglishDayName(d + 1, false));
     }
     if (!dayName) return 0.0;
   }
