@@ -105,6 +105,16 @@ AttributeSpan ScanAttributes(const OVString& text, int from, const wchar_t* name
   return span;
 }
 
+// Whether new content can go into `parent`. Content put into an empty element gives
+// it an end tag, "</" + name + ">", whose length the record keeps in a 10-bit field;
+// a name too long for that would be cut short there and leave the record wrong, so
+// such an edit is refused before anything is touched. The document level and
+// elements that already have an end tag (or content) take any content.
+bool CanTakeContent(const OVXMLDoc& doc, int parent) {
+  if (parent == 0 || !doc.GetElementRecord(parent).IsEmpty()) return true;
+  return doc.GetTagName(parent).GetLength() + 3 <= OVXMLElement::kMaxEndTagLength;
+}
+
 }  // namespace
 
 // ---- Markup ----
@@ -456,6 +466,7 @@ bool OVXMLDoc::AddElement(const wchar_t* name, const wchar_t* value, int flags) 
   if (startTag > OVXMLElement::kMaxStartTagLength || endTag > OVXMLElement::kMaxEndTagLength) {
     return false;
   }
+  if (!CanTakeContent(*this, parent)) return false;
 
   const int index = AllocateElement();
   InsertPlace place;
@@ -497,6 +508,7 @@ bool OVXMLDoc::AddNode(int type, const wchar_t* text, int flags) {
     flags |= kNodeNoLineEnd;
   }
   const int parent = currentParent_;
+  if (!CanTakeContent(*this, parent)) return false;
   const int index = type == kElementNode ? AllocateElement() : 0;
   InsertPlace place;
   InsertElement(markup, flags, parent, currentElement_, true, place);
@@ -560,6 +572,7 @@ bool OVXMLDoc::AddSubDocument(const wchar_t* markupText, int flags) {
   if (asChild && !IsValidElement(currentElement_)) return false;
   const int parent = asChild ? currentElement_ : currentParent_;
   const int reference = asChild ? currentChild_ : currentElement_;
+  if (!CanTakeContent(*this, parent)) return false;
   const OVString markup(markupText);
 
   const int temporary = ParseIntoTemporary(parent, markup);
@@ -615,6 +628,7 @@ bool OVXMLDoc::SetElementContent(const wchar_t* markupText) {
   const int element = currentElement_;
   if (!IsValidElement(element)) return false;
   if (nodeLength_ != 0 && nodeType_ != kElementNode) return false;
+  if (!CanTakeContent(*this, element)) return false;
   const OVString markup(markupText);
 
   FreeChildren(element);
@@ -653,6 +667,7 @@ bool OVXMLDoc::SetElementText(int element, const wchar_t* text, int flags) {
     return true;
   }
   if (!IsValidElement(element) || elements_[element].firstChild != 0) return false;
+  if (!CanTakeContent(*this, element)) return false;
 
   const OVString value = (flags & kNodeCDATA) ? FormatCDATA(text) : EscapeText(text, flags);
   // A node inside the replaced content would point at text that is gone.

@@ -408,6 +408,78 @@ TEST(XMLDocEdit, SetElementContent_ReplacesChildren) {
   ExpectSameTreeAsParse(doc);
 }
 
+// An empty element given content gets an end tag, "</" + name + ">", whose length the
+// record holds in 10 bits (at most 1,023): a name of 1,020 characters is the longest
+// that still fits. Every edit that opens an empty element must refuse a longer name
+// before touching the text or the records.
+TEST(XMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
+  struct Edit {
+    const char* name;
+    std::function<bool(OVXMLDoc&)> apply;  // runs with the long element current
+  };
+  const Edit edits[] = {
+      {"SetElementText", [](OVXMLDoc& d) { return d.SetElementText(d.GetCurrentElement(), L"t"); }},
+      {"SetElementText empty",
+       [](OVXMLDoc& d) { return d.SetElementText(d.GetCurrentElement(), L""); }},
+      {"SetElementText CDATA",
+       [](OVXMLDoc& d) { return d.SetElementText(d.GetCurrentElement(), L"t", 0x1); }},
+      {"SetElementContent", [](OVXMLDoc& d) { return d.SetElementContent(L"<c/>"); }},
+      {"AddElement as child", [](OVXMLDoc& d) { return d.AddElement(L"c", L"1", 0x4000); }},
+      {"AddElement inside", [](OVXMLDoc& d) { return d.EnterElement() && d.AddElement(L"c", nullptr); }},
+      {"AddNode inside",
+       [](OVXMLDoc& d) { return d.EnterElement() && d.AddNode(OVXMLDoc::kCommentNode, L"c"); }},
+      {"AddSubDocument as child", [](OVXMLDoc& d) { return d.AddSubDocument(L"<c/>", 0x4000); }},
+      {"AddSubDocument inside", [](OVXMLDoc& d) { return d.EnterElement() && d.AddSubDocument(L"<c/>"); }},
+  };
+  struct Shape {
+    int nameLength;
+    const wchar_t* close;  // how the empty element's start tag ends
+    bool fits;
+  };
+  const Shape shapes[] = {
+      {1020, L"/>", true},  {1020, L" />", true}, {1020, L">", true},
+      {1021, L"/>", false}, {1021, L" />", false}, {1021, L">", false},
+      {2000, L"/>", false},
+  };
+  for (const Shape& shape : shapes) {
+    const std::wstring name(static_cast<size_t>(shape.nameLength), L'n');
+    const std::wstring document = L"<r><a/><" + name + shape.close + L"<b>x</b></r>";
+    for (const Edit& edit : edits) {
+      SCOPED_TRACE(testing::Message() << edit.name << ", name " << shape.nameLength << ", "
+                                      << testing::PrintToString(std::wstring(shape.close)));
+      OVXMLDoc doc(document.c_str());
+      ASSERT_TRUE(doc.FindElement((L"r/" + name).c_str()));
+      const int element = doc.GetCurrentElement();
+      const std::wstring errorBefore = doc.GetErrorText().GetText();
+      std::vector<OVXMLElement> recordsBefore;
+      for (int i = 0; i < doc.GetElementCount(); ++i) {
+        recordsBefore.push_back(doc.GetElementRecord(i));
+      }
+
+      const bool done = edit.apply(doc);
+      EXPECT_EQ(done, shape.fits);
+      ExpectSameTreeAsParse(doc);
+      if (shape.fits) {
+        const OVXMLElement& record = doc.GetElementRecord(element);
+        EXPECT_EQ(record.EndTagLength(), shape.nameLength + 3);
+        EXPECT_FALSE(record.IsEmpty());
+        EXPECT_EQ(Text(doc).substr(record.End() - shape.nameLength - 3), L"</" + name + L"><b>x</b></r>");
+        continue;
+      }
+      EXPECT_EQ(Text(doc), document);
+      EXPECT_EQ(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
+      EXPECT_EQ(std::wstring(doc.GetErrorText().GetText()), errorBefore);
+      ASSERT_EQ(doc.GetElementCount(), static_cast<int>(recordsBefore.size()));
+      for (int i = 0; i < doc.GetElementCount(); ++i) {
+        SCOPED_TRACE(testing::Message() << "record " << i);
+        EXPECT_EQ(std::memcmp(&doc.GetElementRecord(i), &recordsBefore[static_cast<size_t>(i)],
+                              sizeof(OVXMLElement)),
+                  0);
+      }
+    }
+  }
+}
+
 // ---- Sub-documents ----
 
 TEST(XMLDocEdit, AddSubDocument_InsertsParsedElements) {
