@@ -711,24 +711,33 @@ bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* val
   valueText.AppendChar(L'"');
 
   const AttributeSpan span = ScanAttributes(text_, scanFrom, name, IgnoresCase());
-  int change;
+  int spliceAt;
+  int removed = 0;
+  OVString inserted;
   if (span.found && span.hasValue) {
-    ReplaceDocText(span.valueStart, span.valueEnd - span.valueStart, valueText);
-    change = valueText.GetLength() - (span.valueEnd - span.valueStart);
+    spliceAt = span.valueStart;
+    removed = span.valueEnd - span.valueStart;
+    inserted = valueText;
   } else if (span.found) {
     // Written without a value (its name stands for it): the value goes after the name.
-    OVString assignment(L"=");
-    assignment.Append(valueText);
-    ReplaceDocText(span.nameEnd, 0, assignment);
-    change = assignment.GetLength();
+    spliceAt = span.nameEnd;
+    inserted = L"=";
+    inserted.Append(valueText);
   } else {
-    OVString attribute(L" ");
-    attribute.AppendText(name);
-    attribute.AppendChar(L'=');
-    attribute.Append(valueText);
-    ReplaceDocText(span.listEnd, 0, attribute);
-    change = attribute.GetLength();
+    spliceAt = span.listEnd;
+    inserted = L" ";
+    inserted.AppendText(name);
+    inserted.AppendChar(L'=');
+    inserted.Append(valueText);
   }
+  const int change = inserted.GetLength() - removed;
+  // A start tag longer than its record field can hold would be cut short silently:
+  // refuse before the text changes.
+  if (!inInstruction && static_cast<int64_t>(elements_[element].StartTagLength()) + change >
+                            OVXMLElement::kMaxStartTagLength) {
+    return false;
+  }
+  ReplaceDocText(spliceAt, removed, inserted);
 
   if (inInstruction) {
     AdjustElementLength(currentParent_, currentElement_, change);

@@ -745,3 +745,29 @@ TEST(XMLTextFile, Utf8Encoder_JoinsPairsOnly) {
     EXPECT_EQ(EncodeTextFileUtf8(c.text.c_str(), static_cast<int>(c.text.size())), c.bytes);
   }
 }
+
+// A start tag's length is held in 22 bits (at most 4,194,303 characters); an attribute
+// that would grow it past that is refused before the text changes.
+TEST(XMLDocEdit, SetAttribute_RefusedWhenStartTagWouldNotFit) {
+  const int limit = OVXMLElement::kMaxStartTagLength;
+  OVXMLDoc doc(L"<r><a x=\"1\"/></r>");
+  ASSERT_TRUE(doc.FindElement(L"r/a"));
+  const int element = doc.GetCurrentElement();
+  const int startTag = doc.GetElementRecord(element).StartTagLength();  // <a x="1"/>
+
+  // Room left in the field once the quotes and the new attribute's " y=" are written.
+  const int fitting = limit - startTag - 5;
+  const std::wstring fits(static_cast<size_t>(fitting), L'v');
+  ASSERT_TRUE(doc.SetAttribute(element, L"y", fits.c_str()));
+  EXPECT_EQ(doc.GetElementRecord(element).StartTagLength(), limit);
+  ExpectSameTreeAsParse(doc);
+
+  const std::wstring before = Text(doc);
+  EXPECT_FALSE(doc.SetAttribute(element, L"z", L"1"));
+  EXPECT_FALSE(doc.SetAttribute(element, L"y", (fits + L"v").c_str()));
+  EXPECT_EQ(Text(doc), before);
+  EXPECT_EQ(doc.GetElementRecord(element).StartTagLength(), limit);
+  // Replacing a value with one of the same length still works at the limit.
+  EXPECT_TRUE(doc.SetAttribute(element, L"x", L"2"));
+  ExpectSameTreeAsParse(doc);
+}
