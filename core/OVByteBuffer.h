@@ -1,7 +1,8 @@
 #pragma once
 // OVByteBuffer: the system's growable block of bytes. It carries file contents, request
 // and response bodies, binary settings values, base64 and hex data and enciphered texts,
-// and through OVByteSink it is how binary data comes back from outside modules.
+// and through OVByteSink (core/OVByteSink.h) it is how binary data comes back from
+// outside modules.
 // Besides growing, appending, searching and trimming it converts to and from global
 // memory, OLE streams, safe arrays, base64, hex and text, reads bit fields, and computes
 // a CRC-64 and a SHA-1 of its contents; it enciphers itself in place with Twofish
@@ -126,25 +127,6 @@ class OVByteBuffer {
   uint8_t* data_;  // new[] block, or null
   int length_;
   int capacity_;
-};
-
-// The three operations through which code outside this module fills a buffer. The slot
-// order is shared with the outside modules: never reorder or insert.
-//
-// Threading: used for the duration of one call on the caller's thread; owns nothing.
-class OVByteSink {
- public:
-  explicit OVByteSink(OVByteBuffer* target) : target_(target) {}
-  // No virtual destructor: it would add a slot. A sink lives on its caller's stack.
-
-  // n <= 0 empties; n above the length grows the block to exactly n when needed and sets
-  // the length without clearing the new bytes; n below it cuts.
-  virtual void Resize(int n);
-  virtual uint8_t* GetData();
-  virtual int GetLength();
-
- private:
-  OVByteBuffer* target_;
 };
 
 // ---- Checksums and keys ----

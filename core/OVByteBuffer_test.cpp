@@ -1,4 +1,5 @@
 #include "core/OVByteBuffer.h"
+#include "core/OVByteSink.h"
 
 #include <gtest/gtest.h>
 #include <cryptopp/modes.h>
