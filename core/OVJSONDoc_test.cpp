@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,19 @@ std::wstring ParseAndDescribe(const std::wstring& json) {
   return Describe(doc.GetRoot());
 }
 
+// A document and the tree it must give, as ParseAndDescribe writes it.
+struct TreeCase {
+  const wchar_t* json;
+  const wchar_t* tree;
+};
+
+void ExpectTrees(std::initializer_list<TreeCase> cases) {
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.json);
+    EXPECT_EQ(ParseAndDescribe(c.json), c.tree);
+  }
+}
+
 int TreeDepth(const OVJSONNode* node) {
   int deepest = 0;
   for (int i = 0; i < node->GetChildCount(); ++i) deepest = std::max(deepest, TreeDepth(node->GetChild(i)));
@@ -39,10 +53,7 @@ int TreeDepth(const OVJSONNode* node) {
 }
 
 TEST(OVJSONDoc, Parse_DocumentsGiveTheirTrees) {
-  struct Case {
-    const wchar_t* json;
-    const wchar_t* tree;
-  } cases[] = {
+  ExpectTrees({
       {L"{\"a\":\"x\",\"b\":{\"c\":1}}", L"a=x,b{c=1}"},
       {L"{\"list\":[{\"n\":1},{\"n\":2}, {\"n\":3}]}", L"list{0{n=1},1{n=2},2{n=3}}"},
       {L"{\"v\":[1, 2 ,3],\"w\":4}", L"v{0=1,1=2,2=3},w=4"},
@@ -58,11 +69,7 @@ TEST(OVJSONDoc, Parse_DocumentsGiveTheirTrees) {
       {L"{\"a\":[1,2] \n} {\"z\":9}", L"a{0=1,1=2}"},
       {L"{\"a\":{}, \"b\":2}", L"a=,b=2"},
       {L"{\"\":\"\"}", L"="},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.json);
-    EXPECT_EQ(ParseAndDescribe(c.json), c.tree);
-  }
+  });
 }
 
 TEST(OVJSONDoc, Parse_StringEscapesAreDecoded) {
@@ -105,10 +112,7 @@ TEST(OVJSONDoc, Parse_KeysAreUnescapedLikeValues) {
 }
 
 TEST(OVJSONDoc, Parse_BareValuesEndAtClosingBracketsAndAreTrimmed) {
-  struct Case {
-    const wchar_t* json;
-    const wchar_t* tree;
-  } cases[] = {
+  ExpectTrees({
       {L"{\"a\":[10, 20 ], \"b\":1}", L"a{0=10,1=20},b=1"},
       {L"{\"a\": 5 }", L"a=5"},
       {L"{\"a\":  null  ,\"b\":2}", L"a=,b=2"},
@@ -116,27 +120,16 @@ TEST(OVJSONDoc, Parse_BareValuesEndAtClosingBracketsAndAreTrimmed) {
       {L"{\"a\":[1,,2]}", L"a{0=1,1=,2=2}"},
       // An unclosed array gives its enclosing object back the closing brace.
       {L"{\"o\":{\"a\":[1,2}, \"b\":3}", L"o{a{0=1,1=2}},b=3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.json);
-    EXPECT_EQ(ParseAndDescribe(c.json), c.tree);
-  }
+  });
 }
 
 TEST(OVJSONDoc, Parse_ArraysInsideArraysGiveNestedNodes) {
-  struct Case {
-    const wchar_t* json;
-    const wchar_t* tree;
-  } cases[] = {
+  ExpectTrees({
       {L"{\"m\":[[1,2],[3]]}", L"m{0{0=1,1=2},1{0=3}}"},
       {L"{\"m\":[ [\"a\"] , 4 ], \"n\":5}", L"m{0{0=a},1=4},n=5"},
       {L"{\"m\":[[{\"k\":[[7]]}]]}", L"m{0{0{k{0{0=7}}}}}"},
       {L"{\"m\":[[], 1]}", L"m{0=,1=1}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.json);
-    EXPECT_EQ(ParseAndDescribe(c.json), c.tree);
-  }
+  });
   OVJSONDoc doc;
   doc.Parse(OVString(L"{\"m\":[[1,2],[3]]}"));
   EXPECT_EQ(doc.GetRoot()->GetValueByPath(L"m\\0\\1"), L"2");
