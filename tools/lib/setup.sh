@@ -31,30 +31,33 @@ ov_install_packages() {
   fi
 }
 
-# Configures and builds each target into build/<target>. A lock keeps concurrent runs
-# from the same clone out of each other's build folders.
-ov_build_targets() {  # "x86_64 i686" [extra cmake options...]
-  local targets=$1
-  shift
-  local target
+# Configures and builds one target into a folder with the given optimisation flags. A
+# lock keeps concurrent runs from the same clone out of each other's build folders.
+ov_build() {  # target folder "compiler flags" [extra cmake options...]
+  local target=$1 folder=$2 flags=$3
+  shift 3
+  "$root/tools/deps" "$target"
+  local prefix
+  prefix=$("$root/tools/deps" --print-prefix "$target")
   mkdir -p "$root/build"
-  exec 8>"$root/build/.lock"
-  flock 8
-  for target in $targets; do
-    "$root/tools/deps" "$target"
-    local prefix
-    prefix=$("$root/tools/deps" --print-prefix "$target")
-    local folder="$root/build/$target"
+  (
+    flock 8
     cmake -S "$root" -B "$folder" -G Ninja -Wno-dev \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$target.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-run" \
       -DOV_DEPS_PREFIX="$prefix" "$@" >/dev/null
-    cmake --build "$folder" -j "$(nproc)"
+    cmake --build "$folder" -j "$(nproc)" 8>&-
+  ) 8>"$root/build/.lock"
+}
+
+# Builds each target into build/<target>, assertions kept for the tests.
+ov_build_targets() {  # "x86_64 i686"
+  local target
+  for target in $1; do
+    ov_build "$target" "$root/build/$target" -O2
   done
-  flock -u 8
-  exec 8>&-
 }
 
 # Wine prefix, one wineserver and a virtual display for the whole run; the last run of
