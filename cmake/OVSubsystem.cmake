@@ -1,5 +1,7 @@
 # One static library per subsystem folder, one test executable and one benchmark
-# executable beside it. Sources are found by name so that adding a file needs no edit:
+# executable beside it. A folder may group its files in topic sub-folders; every
+# sub-folder except testdata/ belongs to the same library. Sources are found by name
+# so that adding a file needs no edit:
 #   Name.cpp        -> the folder's library
 #   Name_test.cpp   -> the folder's test executable (GoogleTest, run under Wine)
 #   Name_bench.cpp  -> the folder's benchmark executable (Google Benchmark)
@@ -18,7 +20,8 @@ endif()
 
 function(ov_subsystem)
   cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS" ${ARGN})
-  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER all_sources EXCLUDE REGEX "/testdata/")
   set(lib_sources)
   set(test_sources)
   set(bench_sources)
@@ -45,7 +48,8 @@ function(ov_subsystem)
 
   string(REPLACE "/" "_" folder_id "${OV_NAME}")
   set(fixture_dir ${CMAKE_BINARY_DIR}/fixtures/${folder_id})
-  file(GLOB generators CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testdata/gen_*.py)
+  file(GLOB_RECURSE generators CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen_*.py)
+  list(FILTER generators INCLUDE REGEX "/testdata/gen_[^/]*\\.py$")
   set(stamps)
   foreach(generator ${generators})
     get_filename_component(stem ${generator} NAME_WE)

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "modules/OVModuleJournal.h"
-#include "system/OVImageServices.h"
+#include "interfaces/OVImageServices.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "modules/OVModuleJournal.h"
-#include "system/OVPlayerServices.h"
+#include "interfaces/OVPlayerServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "modules/OVModuleJournal.h"
-#include "system/OVReader.h"
+#include "interfaces/OVReader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "core/OVStringSink.h"
-#include "system/OVMessageBoxRequest.h"
+#include "system/dialogs/OVMessageBoxRequest.h"
 
 namespace {
 

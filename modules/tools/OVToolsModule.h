@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/OVCriticalSection.h"
-#include "system/OVToolsServices.h"
+#include "interfaces/OVToolsServices.h"
 
 // The folder of the module's own file, with a trailing backslash.
 std::wstring ModuleFolder();

@@ -1,0 +1,120 @@
+#include "system/dialogs/OVMessageBox.h"
+
+#include <atomic>
+#include <cwchar>
+
+#include "core/OVBStr.h"
+#include "system/modules/OVBridges.h"
+#include "system/dialogs/OVMessageBoxRequest.h"
+
+namespace {
+
+int WINAPI CallMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
+  return MessageBoxW(owner, text, caption, style);
+}
+
+std::atomic<OVSystemMessageBoxFunction> g_systemMessageBox{&CallMessageBoxW};
+std::atomic<OVDialogServiceSource> g_dialogServiceSource{&GetDialogService};
+
+// The dialog service, with the tools module loaded first when it is missing.
+OVDialogService* Dialogs() { return g_dialogServiceSource.load()(true); }
+
+const wchar_t* OrEmpty(const wchar_t* text) { return text != nullptr ? text : L""; }
+
+bool IsEmptyText(const wchar_t* text) { return text == nullptr || text[0] == L'\0'; }
+
+// The system's box, for when the dialog service is missing.
+int ShowSystemMessageBox(const wchar_t* text, const wchar_t* caption, int style) {
+  return g_systemMessageBox.load()(GetActiveWindow(), OrEmpty(text), OrEmpty(caption),
+                                   static_cast<UINT>(style));
+}
+
+// The button text the service gives a result code; empty when it has none.
+OVString ButtonText(OVDialogService* dialogs, int id) {
+  OVBStr text;
+  dialogs->GetText(text.Receive(), id);
+  return OVString(text.Get() != nullptr ? text.Get() : L"");
+}
+
+// BSTRs compared exactly, by their whole length (a BSTR may hold NUL units).
+bool SameText(BSTR bstr, const OVString& text) {
+  UINT length = bstr != nullptr ? SysStringLen(bstr) : 0;
+  if (length != static_cast<UINT>(text.GetLength())) return false;
+  return length == 0 || wmemcmp(bstr, text.GetText(), length) == 0;
+}
+
+}  // namespace
+
+OVSystemMessageBoxFunction SetSystemMessageBoxFunction(OVSystemMessageBoxFunction function) {
+  return g_systemMessageBox.exchange(function != nullptr ? function : &CallMessageBoxW);
+}
+
+OVDialogServiceSource SetDialogServiceSource(OVDialogServiceSource source) {
+  return g_dialogServiceSource.exchange(source != nullptr ? source : &GetDialogService);
+}
+
+void ShowMessageBox(const wchar_t* text, const wchar_t* caption, const wchar_t* optionText,
+                    int optionValue, int flag) {
+  OVDialogService* dialogs = Dialogs();
+  if (dialogs == nullptr) {
+    ShowSystemMessageBox(text, caption, MB_OK);
+    return;
+  }
+  OVMessageBoxRequest request;
+  request.SetText(text);
+  request.SetCaption(caption);
+  request.flag = flag;
+  dialogs->PrepareMessage(&request, MB_OK, IDOK, IDOK);
+  if (!IsEmptyText(optionText)) request.SetOptionTexts(optionText, nullptr, optionValue, nullptr);
+  dialogs->ShowMessage(&request, true);
+}
+
+int ShowMessageBoxEx(const wchar_t* text, const wchar_t* caption, int style, int firstResult,
+                     int secondResult, const wchar_t* optionText, int optionTextId,
+                     int optionValue, int timeoutTextId, int timeoutSeconds) {
+  OVDialogService* dialogs = Dialogs();
+  if (dialogs == nullptr) return ShowSystemMessageBox(text, caption, style);
+  OVMessageBoxRequest request;
+  request.SetText(text);
+  request.SetCaption(caption);
+  dialogs->PrepareMessage(&request, style, firstResult, secondResult);
+  if (!IsEmptyText(optionText)) {
+    request.SetOptionTexts(optionText, ButtonText(dialogs, optionTextId), optionValue, nullptr);
+  }
+  if (timeoutSeconds > 0) request.SetTimeout(timeoutSeconds, ButtonText(dialogs, timeoutTextId));
+  dialogs->ShowMessage(&request, true);
+  return dialogs->ResultFromText(request.resultText);
+}
+
+int AskForText(OVString& out, const wchar_t* prompt, const wchar_t* caption,
+               const wchar_t* defaultText, int style, int okResult, int cancelResult,
+               int inputOption) {
+  OVDialogService* dialogs = Dialogs();
+  // The system's box has no input field: asking with it would offer a choice that
+  // cannot give a text, so the question counts as cancelled.
+  if (dialogs == nullptr) return IDCANCEL;
+  OVMessageBoxRequest request;
+  request.SetText(prompt);
+  request.SetCaption(caption);
+  dialogs->PrepareMessage(&request, style, okResult, cancelResult);
+  request.SetInput(defaultText, inputOption);
+  dialogs->ShowMessage(&request, true);
+  if (!SameText(request.resultText, ButtonText(dialogs, okResult))) return IDCANCEL;
+  out.FromBSTR(request.inputResult, false);
+  return IDOK;
+}
+
+bool AskTwoButtons(const wchar_t* text, const wchar_t* caption, const wchar_t* first,
+                   const wchar_t* second) {
+  OVDialogService* dialogs = Dialogs();
+  if (dialogs == nullptr) return ShowSystemMessageBox(text, caption, MB_YESNO) == IDYES;
+  OVMessageBoxRequest request;
+  request.SetText(text);
+  request.SetCaption(caption);
+  request.AddButton(first);
+  request.AddButton(second);
+  request.SetFirstExtraButton(first);
+  request.SetSecondExtraButton(second);
+  dialogs->ShowMessage(&request, true);
+  return SameText(request.resultText, OVString(OrEmpty(first)));
+}

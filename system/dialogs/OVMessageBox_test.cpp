@@ -1,0 +1,494 @@
+// Message boxes: answered by our tools module's dialog automation, seen in detail
+// through a recording dialog service, and shown by the system's box (replaced here, so
+// no real box ever appears) when the tools module is missing.
+
+#include "system/dialogs/OVMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "core/OVStringSink.h"
+#include "system/modules/OVBridges.h"
+#include "system/dialogs/OVMessageBoxRequest.h"
+#include "system/modules/OVModuleTestSupport.h"
+
+using ovmodtest::ModuleTest;
+using ovmodtest::Narrow;
+
+namespace {
+
+std::wstring Text(BSTR text) {
+  return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(L"(null)");
+}
+
+// ---- The system's box, replaced ----
+
+struct SystemBoxCall {
+  std::wstring text;
+  std::wstring caption;
+  UINT style;
+};
+std::vector<SystemBoxCall> g_systemBoxCalls;
+int g_systemBoxAnswer = IDOK;
+
+int WINAPI RecordSystemBox(HWND, LPCWSTR text, LPCWSTR caption, UINT style) {
+  g_systemBoxCalls.push_back(SystemBoxCall{text, caption, style});
+  return g_systemBoxAnswer;
+}
+
+// Every test replaces the system's box first, so that a path reaching it by mistake
+// records a call instead of blocking on a real box.
+class SystemBoxGuard {
+ public:
+  SystemBoxGuard() : previous_(SetSystemMessageBoxFunction(&RecordSystemBox)) {
+    g_systemBoxCalls.clear();
+    g_systemBoxAnswer = IDOK;
+  }
+  ~SystemBoxGuard() { SetSystemMessageBoxFunction(previous_); }
+
+ private:
+  OVSystemMessageBoxFunction previous_;
+};
+
+// ---- Through our tools module's automation ----
+
+class OVMessageBoxTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    dialogs = GetDialogService(true);
+    ASSERT_NE(dialogs, nullptr);
+    dialogs->SetAutomation(true);
+  }
+
+  struct Record {
+    OVString text;
+    OVString caption;
+    int style = 0;
+    OVString answer;
+  };
+  Record RecordAt(int index) {
+    Record record;
+    OVStringSink text(&record.text);
+    OVStringSink caption(&record.caption);
+    OVStringSink answer(&record.answer);
+    EXPECT_TRUE(dialogs->GetAutomationRecord(index, &text, &caption, &record.style, &answer));
+    return record;
+  }
+
+  SystemBoxGuard systemBox;
+  OVDialogService* dialogs = nullptr;
+};
+
+TEST_F(OVMessageBoxTest, ShowMessageBoxEx_ReturnsTheResultOfTheChosenButton) {
+  struct Case {
+    int style;
+    int first;
+    int second;
+    const wchar_t* scripted;  // the automation's answer; null: its default (the first result)
+    int expected;
+    const wchar_t* expectedAnswer;
+  } cases[] = {
+      {MB_OK, IDOK, IDOK, nullptr, IDOK, L"OK"},
+      {MB_YESNO, IDYES, IDNO, nullptr, IDYES, L"Yes"},
+      {MB_YESNO, IDYES, IDNO, L"No", IDNO, L"No"},
+      {MB_YESNO, IDYES, IDNO, L"7", IDNO, L"No"},
+      {MB_OKCANCEL, IDOK, IDCANCEL, L"Cancel", IDCANCEL, L"Cancel"},
+      {MB_YESNOCANCEL, IDYES, IDNO, L"2", IDCANCEL, L"Cancel"},
+      {MB_RETRYCANCEL, IDRETRY, IDCANCEL, nullptr, IDRETRY, L"Retry"},
+      {MB_ABORTRETRYIGNORE, IDABORT, IDIGNORE, L"Ignore", IDIGNORE, L"Ignore"},
+      {MB_YESNO | MB_ICONQUESTION, IDYES, IDNO, L"Yes", IDYES, L"Yes"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    if (c.scripted != nullptr) dialogs->QueueAutomationAnswer(c.scripted, nullptr);
+    int result = ShowMessageBoxEx(
+        L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?",
+        L"Quavera Downloader", c.style, c.first, c.second);
+    EXPECT_EQ(result, c.expected);
+    Record record = RecordAt(index);
+    EXPECT_EQ(record.text,
+              L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?");
+    EXPECT_EQ(record.caption, L"Quavera Downloader");
+    EXPECT_EQ(record.style, c.style);
+    EXPECT_EQ(record.answer, c.expectedAnswer);
+    ++index;
+  }
+  EXPECT_EQ(dialogs->GetAutomationRecordCount(), index);
+  EXPECT_TRUE(g_systemBoxCalls.empty());
+}
+
+TEST_F(OVMessageBoxTest, ShowMessageBox_ShowsAnOkNotice) {
+  ShowMessageBox(L"Another instance of the Quavera Downloader is already running on this system.",
+                 L"Quavera Downloader");
+  ShowMessageBox(L"Second", nullptr, L"Do not show this again", 1, 1);
+  ASSERT_EQ(dialogs->GetAutomationRecordCount(), 2);
+  Record first = RecordAt(0);
+  EXPECT_EQ(first.text,
+            L"Another instance of the Quavera Downloader is already running on this system.");
+  EXPECT_EQ(first.caption, L"Quavera Downloader");
+  EXPECT_EQ(first.style, MB_OK);
+  EXPECT_EQ(first.answer, L"OK");
+  Record second = RecordAt(1);
+  EXPECT_EQ(second.text, L"Second");
+  EXPECT_EQ(second.caption, L"");
+  EXPECT_TRUE(g_systemBoxCalls.empty());
+}
+
+TEST_F(OVMessageBoxTest, AskForText_GivesTheEnteredTextOnlyForTheOkButton) {
+  struct Case {
+    const wchar_t* scripted;
+    const wchar_t* input;
+    int expected;
+    const wchar_t* expectedOut;
+  } cases[] = {
+      {L"OK", L"My Playlist", 1, L"My Playlist"},
+      {L"1", L"", 1, L""},
+      {nullptr, nullptr, 1, L"Untitled"},  // default answer: OK with the default text
+      {L"Cancel", L"ignored", 2, L"unchanged"},
+      {L"2", nullptr, 2, L"unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scripted != nullptr ? Narrow(c.scripted) : "default");
+    if (c.scripted != nullptr) dialogs->QueueAutomationAnswer(c.scripted, c.input);
+    OVString out(L"unchanged");
+    EXPECT_EQ(AskForText(out, L"Name of the new playlist:", L"New Playlist", L"Untitled",
+                         MB_OKCANCEL, IDOK, IDCANCEL, 1),
+              c.expected);
+    EXPECT_EQ(out, c.expectedOut);
+  }
+  Record record = RecordAt(0);
+  EXPECT_EQ(record.text, L"Name of the new playlist:");
+  EXPECT_EQ(record.caption, L"New Playlist");
+  EXPECT_EQ(record.style, MB_OKCANCEL);
+}
+
+TEST_F(OVMessageBoxTest, AskTwoButtons_IsTrueOnlyForTheFirstButton) {
+  struct Case {
+    const wchar_t* scripted;
+    bool expected;
+  } cases[] = {
+      {nullptr, true},  // the automation's default: the first button
+      {L"Restart now", true},
+      {L"Later", false},
+      {L"restart now", false},  // the texts must match exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scripted != nullptr ? Narrow(c.scripted) : "default");
+    if (c.scripted != nullptr) dialogs->QueueAutomationAnswer(c.scripted, nullptr);
+    EXPECT_EQ(AskTwoButtons(L"Restart to finish the update?", L"Update", L"Restart now", L"Later"),
+              c.expected);
+  }
+  Record record = RecordAt(0);
+  EXPECT_EQ(record.text, L"Restart to finish the update?");
+  EXPECT_EQ(record.caption, L"Update");
+  EXPECT_EQ(record.answer, L"Restart now");
+}
+
+// ---- The requests in detail, through a recording dialog service ----
+
+class RecordingDialogService final : public OVDialogService {
+ public:
+  struct Seen {
+    std::wstring text, caption;
+    int flag = 0;
+    std::wstring option1, option2, option3;
+    int optionValue = 0;
+    int buttonCount = 0;
+    std::vector<std::wstring> buttons;
+    std::wstring firstExtra, secondExtra;
+    int inputWanted = 0;
+    std::wstring inputDefault;
+    int inputOption = 0;
+    int timeoutSeconds = 0;
+    std::wstring timeoutText;
+    bool modal = false;
+  };
+
+  bool ShowMessage(OVMessageBoxRequest* request, bool modal) override {
+    calls.push_back(L"ShowMessage");
+    Seen s;
+    s.text = Text(request->text);
+    s.caption = Text(request->caption);
+    s.flag = request->flag;
+    s.option1 = Text(request->optionText1);
+    s.option2 = Text(request->optionText2);
+    s.option3 = Text(request->optionText3);
+    s.optionValue = request->optionValue;
+    s.buttonCount = request->buttonCount;
+    for (int i = 0; i < request->buttonCount; ++i) s.buttons.push_back(Text(request->buttons[i]));
+    s.firstExtra = Text(request->firstExtraButton);
+    s.secondExtra = Text(request->secondExtraButton);
+    s.inputWanted = request->inputWanted;
+    s.inputDefault = Text(request->inputDefault);
+    s.inputOption = request->inputOption;
+    s.timeoutSeconds = request->timeoutSeconds;
+    s.timeoutText = Text(request->timeoutText);
+    s.modal = modal;
+    seen.push_back(s);
+    OVMessageBoxRequest::Replace(&request->resultText, answer.c_str());
+    OVMessageBoxRequest::Replace(&request->inputResult, input.c_str());
+    return true;
+  }
+  OVBusyIndicator* ShowBusy(const wchar_t*, int) override { return nullptr; }
+  OVProgressWindow* ShowProgress(const wchar_t*, int, int, bool, int, int, OVFileLoader*, int,
+                                 int) override {
+    return nullptr;
+  }
+  bool BrowseForFolder(BSTR*, HWND, const wchar_t*, const wchar_t*, int) override { return false; }
+  bool SelectFile(BSTR*, HWND, const wchar_t*, const wchar_t*, const wchar_t*) override {
+    return false;
+  }
+  // Button texts "Button <id>", so a test sees which id was asked.
+  bool GetText(BSTR* out, int id) override {
+    calls.push_back(L"GetText " + std::to_wstring(id));
+    *out = SysAllocString((L"Button " + std::to_wstring(id)).c_str());
+    return true;
+  }
+  int ResultFromText(const wchar_t* text) override {
+    calls.push_back(std::wstring(L"ResultFromText ") + text);
+    return wcsncmp(text, L"Button ", 7) == 0 ? _wtoi(text + 7) : 0;
+  }
+  void PrepareMessage(OVMessageBoxRequest* request, int style, int first, int second) override {
+    calls.push_back(L"PrepareMessage " + std::to_wstring(style) + L" " + std::to_wstring(first) +
+                    L" " + std::to_wstring(second) + L" text=" + Text(request->text) +
+                    L" flag=" + std::to_wstring(request->flag));
+  }
+  void SetAutomation(bool) override {}
+  void QueueAutomationAnswer(const wchar_t*, const wchar_t*) override {}
+  int GetAutomationRecordCount() override { return 0; }
+  bool GetAutomationRecord(int, OVStringSink*, OVStringSink*, int*, OVStringSink*) override {
+    return false;
+  }
+
+  std::wstring answer;
+  std::wstring input;
+  std::vector<std::wstring> calls;
+  std::vector<Seen> seen;
+};
+
+RecordingDialogService* g_recording = nullptr;
+OVDialogService* RecordingSource(bool) { return g_recording; }
+
+class OVMessageBoxRecordingServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_recording = &service;
+    previous = SetDialogServiceSource(&RecordingSource);
+  }
+  void TearDown() override {
+    SetDialogServiceSource(previous);
+    g_recording = nullptr;
+  }
+  SystemBoxGuard systemBox;
+  RecordingDialogService service;
+  OVDialogServiceSource previous = nullptr;
+};
+
+TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBox_PreparesAnOkNoticeWithFlagAndOption) {
+  service.answer = L"Button 1";
+  ShowMessageBox(L"Saved.", L"Quavera", L"Do not show again", 0x1234, 1);
+  EXPECT_EQ(service.calls, (std::vector<std::wstring>{L"PrepareMessage 0 1 1 text=Saved. flag=1",
+                                                      L"ShowMessage"}));
+  ASSERT_EQ(service.seen.size(), 1u);
+  const RecordingDialogService::Seen& s = service.seen[0];
+  EXPECT_EQ(s.text, L"Saved.");
+  EXPECT_EQ(s.caption, L"Quavera");
+  EXPECT_EQ(s.flag, 1);
+  EXPECT_EQ(s.option1, L"Do not show again");
+  EXPECT_EQ(s.option2, L"");
+  EXPECT_EQ(s.option3, L"");
+  EXPECT_EQ(s.optionValue, 0x34);  // the low byte
+  EXPECT_EQ(s.timeoutSeconds, -1);
+  EXPECT_EQ(s.inputWanted, 0);
+  EXPECT_TRUE(s.modal);
+}
+
+TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBox_WithoutOptionTextLeavesTheOptionUnset) {
+  ShowMessageBox(L"Saved.", L"Quavera", L"", 5, 0);
+  ShowMessageBox(L"Saved.", L"Quavera", nullptr, 5, 0);
+  ASSERT_EQ(service.seen.size(), 2u);
+  for (const RecordingDialogService::Seen& s : service.seen) {
+    EXPECT_EQ(s.option1, L"");
+    EXPECT_EQ(s.optionValue, 0);
+    EXPECT_EQ(s.flag, 0);
+  }
+}
+
+TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBoxEx_SetsOptionAndTimeOutFromTheirTextIds) {
+  struct Case {
+    const char* name;
+    const wchar_t* optionText;
+    int timeoutSeconds;
+    std::vector<std::wstring> expectedCalls;
+    int expectedTimeout;
+    const wchar_t* expectedTimeoutText;
+    const wchar_t* expectedOption2;
+  } cases[] = {
+      {"time-out 0 sets none", nullptr, 0,
+       {L"PrepareMessage 4 6 7 text=Continue? flag=0", L"ShowMessage", L"ResultFromText Button 7"},
+       -1, L"", L""},
+      {"negative time-out sets none", nullptr, -5,
+       {L"PrepareMessage 4 6 7 text=Continue? flag=0", L"ShowMessage", L"ResultFromText Button 7"},
+       -1, L"", L""},
+      {"time-out 10 with its text", nullptr, 10,
+       {L"PrepareMessage 4 6 7 text=Continue? flag=0", L"GetText 7", L"ShowMessage",
+        L"ResultFromText Button 7"},
+       10, L"Button 7", L""},
+      {"option with its second text", L"Remember", 0,
+       {L"PrepareMessage 4 6 7 text=Continue? flag=0", L"GetText 6", L"ShowMessage",
+        L"ResultFromText Button 7"},
+       -1, L"", L"Button 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.calls.clear();
+    service.seen.clear();
+    service.answer = L"Button 7";
+    EXPECT_EQ(ShowMessageBoxEx(L"Continue?", L"Quavera", MB_YESNO, IDYES, IDNO, c.optionText,
+                               IDYES, 2, IDNO, c.timeoutSeconds),
+              IDNO);
+    EXPECT_EQ(service.calls, c.expectedCalls);
+    ASSERT_EQ(service.seen.size(), 1u);
+    EXPECT_EQ(service.seen[0].timeoutSeconds, c.expectedTimeout);
+    EXPECT_EQ(service.seen[0].timeoutText, c.expectedTimeoutText);
+    EXPECT_EQ(service.seen[0].option2, c.expectedOption2);
+    EXPECT_EQ(service.seen[0].optionValue, c.optionText != nullptr ? 2 : 0);
+    EXPECT_EQ(service.seen[0].flag, 0);
+  }
+}
+
+TEST_F(OVMessageBoxRecordingServiceTest, AskForText_AsksForInputAndComparesWithTheOkButtonText) {
+  struct Case {
+    const wchar_t* answer;
+    int expected;
+    const wchar_t* expectedOut;
+  } cases[] = {
+      {L"Button 1", 1, L"typed"},
+      {L"Button 2", 2, L"unchanged"},
+      {L"Button 1 ", 2, L"unchanged"},  // exactly equal only
+      {L"", 2, L"unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.answer));
+    service.calls.clear();
+    service.seen.clear();
+    service.answer = c.answer;
+    service.input = L"typed";
+    OVString out(L"unchanged");
+    EXPECT_EQ(AskForText(out, L"Name:", L"Rename", L"old name", MB_OKCANCEL, IDOK, IDCANCEL, 3),
+              c.expected);
+    EXPECT_EQ(out, c.expectedOut);
+    EXPECT_EQ(service.calls, (std::vector<std::wstring>{L"PrepareMessage 1 1 2 text=Name: flag=0",
+                                                        L"ShowMessage", L"GetText 1"}));
+    ASSERT_EQ(service.seen.size(), 1u);
+    EXPECT_EQ(service.seen[0].inputWanted, 1);
+    EXPECT_EQ(service.seen[0].inputDefault, L"old name");
+    EXPECT_EQ(service.seen[0].inputOption, 3);
+    EXPECT_EQ(service.seen[0].caption, L"Rename");
+  }
+}
+
+TEST_F(OVMessageBoxRecordingServiceTest, AskTwoButtons_SendsBothButtonsAndTheirExtraTexts) {
+  service.answer = L"Keep";
+  EXPECT_TRUE(AskTwoButtons(L"Replace the file?", L"Copy", L"Keep", L"Replace"));
+  service.answer = L"Replace";
+  EXPECT_FALSE(AskTwoButtons(L"Replace the file?", L"Copy", L"Keep", L"Replace"));
+  EXPECT_EQ(service.calls, (std::vector<std::wstring>{L"ShowMessage", L"ShowMessage"}));
+  ASSERT_EQ(service.seen.size(), 2u);
+  const RecordingDialogService::Seen& s = service.seen[0];
+  EXPECT_EQ(s.buttonCount, 2);
+  EXPECT_EQ(s.buttons, (std::vector<std::wstring>{L"Keep", L"Replace"}));
+  EXPECT_EQ(s.firstExtra, L"Keep");
+  EXPECT_EQ(s.secondExtra, L"Replace");
+  EXPECT_EQ(s.text, L"Replace the file?");
+  EXPECT_TRUE(s.modal);
+}
+
+// ---- Without the tools module: the system's box ----
+
+class OVMessageBoxFallbackTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    // An empty module folder: the tools module cannot be loaded.
+    SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
+  }
+  void TearDown() override {
+    ModuleTest::TearDown();
+    SetInstallationModuleFolder(OVString(ovmodtest::BinFolder().c_str()));
+  }
+  SystemBoxGuard systemBox;
+};
+
+TEST_F(OVMessageBoxFallbackTest, MessageBoxes_UseTheSystemBoxWithTheSameStyleAndResults) {
+  struct Case {
+    const char* name;
+    int style;
+    int systemAnswer;
+    int expected;
+  } cases[] = {
+      {"OK", MB_OK, IDOK, IDOK},
+      {"Yes of yes/no", MB_YESNO, IDYES, IDYES},
+      {"No of yes/no", MB_YESNO, IDNO, IDNO},
+      {"Cancel of OK/cancel", MB_OKCANCEL, IDCANCEL, IDCANCEL},
+      {"icon and default button kept", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, IDNO, IDNO},
+      {"Retry", MB_RETRYCANCEL, IDRETRY, IDRETRY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_systemBoxCalls.clear();
+    g_systemBoxAnswer = c.systemAnswer;
+    EXPECT_EQ(ShowMessageBoxEx(L"Continue?", L"Quavera", c.style, IDYES, IDNO, L"Remember", IDYES,
+                               1, IDNO, 10),
+              c.expected);
+    ASSERT_EQ(g_systemBoxCalls.size(), 1u);
+    EXPECT_EQ(g_systemBoxCalls[0].text, L"Continue?");
+    EXPECT_EQ(g_systemBoxCalls[0].caption, L"Quavera");
+    EXPECT_EQ(g_systemBoxCalls[0].style, static_cast<UINT>(c.style));
+  }
+  EXPECT_EQ(GetModuleLoader().toolsServices, nullptr);
+}
+
+TEST_F(OVMessageBoxFallbackTest, ShowMessageBox_ShowsAnOkBox) {
+  ShowMessageBox(L"Another instance of the Quavera Downloader is already running on this system.",
+                 L"Quavera Downloader", L"option", 1, 1);
+  ShowMessageBox(nullptr, nullptr);
+  ASSERT_EQ(g_systemBoxCalls.size(), 2u);
+  EXPECT_EQ(g_systemBoxCalls[0].text,
+            L"Another instance of the Quavera Downloader is already running on this system.");
+  EXPECT_EQ(g_systemBoxCalls[0].caption, L"Quavera Downloader");
+  EXPECT_EQ(g_systemBoxCalls[0].style, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(g_systemBoxCalls[1].text, L"");
+  EXPECT_EQ(g_systemBoxCalls[1].caption, L"");
+}
+
+TEST_F(OVMessageBoxFallbackTest, AskTwoButtons_AsksYesOrNoWithYesForTheFirst) {
+  struct Case {
+    int systemAnswer;
+    bool expected;
+  } cases[] = {{IDYES, true}, {IDNO, false}, {IDCANCEL, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.systemAnswer);
+    g_systemBoxCalls.clear();
+    g_systemBoxAnswer = c.systemAnswer;
+    EXPECT_EQ(AskTwoButtons(L"Restart to finish the update?", L"Update", L"Restart now", L"Later"),
+              c.expected);
+    ASSERT_EQ(g_systemBoxCalls.size(), 1u);
+    EXPECT_EQ(g_systemBoxCalls[0].style, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(g_systemBoxCalls[0].text, L"Restart to finish the update?");
+  }
+}
+
+TEST_F(OVMessageBoxFallbackTest, AskForText_AnswersCancelWithoutABox) {
+  OVString out(L"unchanged");
+  EXPECT_EQ(AskForText(out, L"Name:", L"Rename", L"old", MB_OKCANCEL, IDOK, IDCANCEL, 1), 2);
+  EXPECT_EQ(out, L"unchanged");
+  EXPECT_TRUE(g_systemBoxCalls.empty());
+}
+
+}  // namespace

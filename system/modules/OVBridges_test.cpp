@@ -1,0 +1,163 @@
+#include "system/modules/OVBridges.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/OVBStr.h"
+#include "system/modules/OVModuleTestSupport.h"
+
+using ovmodtest::BinFolder;
+using ovmodtest::CountEntries;
+using ovmodtest::ModuleTest;
+
+namespace {
+
+class OVBridgesMissingModulesTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
+  }
+};
+
+TEST_F(OVBridgesMissingModulesTest, EveryBridgeFallsBackQuietly) {
+  for (bool load : {false, true}) {
+    SCOPED_TRACE(load);
+    EXPECT_EQ(GetTextService(load), nullptr);
+    EXPECT_EQ(GetTranslator(1, load), nullptr);
+    EXPECT_EQ(GetSkinService(load), nullptr);
+    EXPECT_EQ(GetSettingsService(load), nullptr);
+    EXPECT_EQ(GetLogService(load), nullptr);
+    EXPECT_EQ(GetDialogService(load), nullptr);
+    EXPECT_EQ(GetSkinImageList(load), nullptr);
+    EXPECT_EQ(GetPluginHost(load), nullptr);
+    EXPECT_EQ(GetThreadEventDispatcher(load), nullptr);
+    EXPECT_EQ(GetLocaleService(load), nullptr);
+    EXPECT_EQ(GetDriveService(load), nullptr);
+  }
+  EXPECT_FALSE(SetToolsStartupMode(7));
+  EXPECT_EQ(OpenPropertyStore(L"Properties", 0), nullptr);
+  EXPECT_EQ(OpenRegistryPropertyStore(HKEY_CURRENT_USER, L"Software"), nullptr);
+  EXPECT_EQ(CreateDecompressor(), nullptr);
+  EXPECT_EQ(CreateEditHelper(), nullptr);
+  EXPECT_FALSE(ExportSettingsToFolder(0, L"C:\\x\\"));
+  EXPECT_FALSE(ExportSettingsToFile(0, L"C:\\x\\a.xml", L"Zone", nullptr, 0));
+
+  EXPECT_EQ(GetLocalizedString(L"Check For New Downloads"), L"Check For New Downloads");
+  OVString text(L"Cancel");
+  LocalizeStringInPlace(text);
+  EXPECT_EQ(text, L"Cancel");
+  LocalizeStringInContext(text, 12);
+  EXPECT_EQ(text, L"Cancel");
+  EXPECT_EQ(GetSkinColor(0, nullptr), 0u);
+  EXPECT_EQ(GetProductString(8), L"");
+  NotifyToolsInstallPathChanged();
+
+  EXPECT_EQ(CreateImage(), nullptr);
+  EXPECT_EQ(LoadImageFile(L"C:\\a.png"), nullptr);
+  EXPECT_EQ(GetTextMeasurer(), nullptr);
+  EXPECT_EQ(CreateFileAnalyzer(), nullptr);
+  EXPECT_EQ(CreateFileConverter(), nullptr);
+  EXPECT_EQ(ovjournal::Read(), L"");
+}
+
+using OVBridgesTest = ModuleTest;
+
+TEST_F(OVBridgesTest, Getter_WithoutLoadNeverLoadsAndWithLoadLoadsOnce) {
+  EXPECT_EQ(GetTextService(false), nullptr);
+  EXPECT_EQ(GetModuleLoader().toolsServices, nullptr);
+  EXPECT_NE(GetTextService(true), nullptr);
+  EXPECT_NE(GetLogService(true), nullptr);
+  EXPECT_NE(GetTextService(false), nullptr);
+  EXPECT_EQ(CountEntries(ovjournal::Read(), L"tools:Initialize"), 1);
+}
+
+TEST_F(OVBridgesTest, NeverLoadingBridges_LeaveTheToolsModuleUnloaded) {
+  EXPECT_EQ(GetLocalizedString(L"Yes"), L"Yes");
+  EXPECT_EQ(GetProductString(8), L"");
+  EXPECT_EQ(GetSkinColor(0, nullptr), 0u);
+  NotifyToolsInstallPathChanged();
+  EXPECT_EQ(GetModuleLoader().toolsServices, nullptr);
+  EXPECT_EQ(ovjournal::Read(), L"");
+}
+
+TEST_F(OVBridgesTest, Localization_KeepsTextsAndReachesTheTranslator) {
+  ASSERT_TRUE(SetToolsStartupMode(7));
+  EXPECT_EQ(GetLocalizedString(L"Retrieving download list..."), L"Retrieving download list...");
+  EXPECT_EQ(GetLocalizedString(L""), L"");
+  EXPECT_EQ(GetLocalizedString(nullptr), L"");
+  OVString empty;
+  LocalizeStringInContext(empty, 3);
+  EXPECT_TRUE(empty.IsEmpty());
+  OVBStr language;
+  ASSERT_NE(GetTranslator(1, false), nullptr);
+  EXPECT_TRUE(GetTranslator(1, false)->GetLanguageName(language.Receive()));
+  EXPECT_EQ(OVString(language), L"English");
+}
+
+TEST_F(OVBridgesTest, ProductTextsAndColorsComeFromTheProductData) {
+  std::wstring folder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+  ovmodtest::WriteTextFile(folder + L"ProductData.ini",
+                           "\xEF\xBB\xBF[Product]\r\nName=Test Product \xC3\xA9\r\n"
+                           "[ProductStrings]\r\n8=https://help.example/\r\n"
+                           "[Colors]\r\nGeneral.3=FF8000\r\nList.3=102030\r\n");
+  SetInstallationModuleFolder(OVString(folder.c_str()));
+  ASSERT_TRUE(SetToolsStartupMode(7));
+  EXPECT_EQ(GetProductString(8), L"https://help.example/");
+  EXPECT_EQ(GetProductString(9), L"");
+  EXPECT_EQ(GetSkinColor(3, nullptr), 0x000080FFu);
+  EXPECT_EQ(GetSkinColor(3, L"List"), 0x00302010u);
+  EXPECT_EQ(GetSkinColor(4, nullptr), 0u);
+  OVBStr name;
+  GetSettingsService(false)->GetProductName(name.Receive());
+  EXPECT_EQ(OVString(name), L"Test Product \x00E9");
+}
+
+TEST_F(OVBridgesTest, NotifyInstallPathChanged_ReachesALoadedToolsModule) {
+  ASSERT_NE(GetTextService(true), nullptr);
+  NotifyToolsInstallPathChanged();
+  EXPECT_EQ(CountEntries(ovjournal::Read(), L"tools:OnInstallPathChanged"), 1);
+}
+
+TEST_F(OVBridgesTest, LoadImageFile_EmptyPathLoadsNothing) {
+  EXPECT_EQ(LoadImageFile(L""), nullptr);
+  EXPECT_EQ(LoadImageFile(nullptr), nullptr);
+  EXPECT_EQ(ovjournal::Read(), L"");
+}
+
+TEST_F(OVBridgesTest, LoadImageFile_UnloadablePathLeavesNoPictureBehind) {
+  EXPECT_EQ(LoadImageFile(L"C:\\no such folder\\a.png"), nullptr);
+  EXPECT_EQ(CountEntries(ovjournal::Read(), L"image:picture destroyed"), 1);
+  std::wstring existing = BinFolder() + L"OVImage.dll";
+  OVPicture* picture = LoadImageFile(existing.c_str());
+  ASSERT_NE(picture, nullptr);
+  picture->Destroy(1);
+}
+
+TEST_F(OVBridgesTest, ImageModuleWithoutEntryPoint_CreateImageIsNullAndRetried) {
+  std::wstring folder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVImage.dll");
+  SetInstallationModuleFolder(OVString(folder.c_str()));
+  EXPECT_EQ(CreateImage(), nullptr);
+  EXPECT_EQ(CreateImage(), nullptr);
+  EXPECT_EQ(CountEntries(ovjournal::Read(), L"reader:loaded"), 2);
+}
+
+TEST_F(OVBridgesTest, ImageAndPlayerBridges_ReachTheirModules) {
+  OVTextMeasurer* measurer = GetTextMeasurer();
+  ASSERT_NE(measurer, nullptr);
+  SIZE size{};
+  EXPECT_TRUE(measurer->MeasureText(&size, L"abc", nullptr, 0, 0x7fffffff));
+  EXPECT_GT(size.cx, 0);
+  OVFileAnalyzer* analyzer = CreateFileAnalyzer();
+  ASSERT_NE(analyzer, nullptr);
+  OVFileConverter* converter = CreateFileConverter();
+  ASSERT_NE(converter, nullptr);
+  analyzer->Destroy(1);
+  converter->Destroy(1);
+  EXPECT_EQ(CountEntries(ovjournal::Read(), L"player:Initialize"), 1);
+}
+
+}  // namespace

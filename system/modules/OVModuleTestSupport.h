@@ -1,0 +1,84 @@
+#pragma once
+// Test helpers of the system tests that load modules: where the built modules lie,
+// scratch module folders, and a fixture that leaves the loader empty and the module
+// journal running for each test.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/OVString.h"
+#include "modules/OVModuleJournal.h"
+#include "system/modules/OVModuleLoader.h"
+
+namespace ovmodtest {
+
+// <build>/bin\ : the test executable lies in <build>/system.
+inline std::wstring BinFolder() {
+  wchar_t path[1024];
+  DWORD length = GetModuleFileNameW(nullptr, path, 1024);
+  std::wstring exe(path, length);
+  std::wstring relative = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"..\\bin\\";
+  wchar_t full[1024];
+  DWORD fullLength = GetFullPathNameW(relative.c_str(), 1024, full, nullptr);
+  return std::wstring(full, fullLength);
+}
+
+// A new empty folder under the temporary folder, with a trailing backslash.
+inline std::wstring MakeScratchFolder() {
+  static int counter = 0;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"ovmodtest-" + std::to_wstring(GetCurrentProcessId()) +
+                        L"-" + std::to_wstring(++counter) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+// Copies a built module (file name in <build>/bin) into folder under a new name.
+inline void CopyModule(const std::wstring& builtName, const std::wstring& folder,
+                       const std::wstring& newName) {
+  ASSERT_TRUE(CopyFileW((BinFolder() + builtName).c_str(), (folder + newName).c_str(), FALSE))
+      << "copying " << std::string(builtName.begin(), builtName.end());
+}
+
+inline void WriteTextFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// How often entry occurs in the journal (entries end with ';').
+inline int CountEntries(const std::wstring& journal, const std::wstring& entry) {
+  int count = 0;
+  std::wstring needle = entry + L";";
+  for (size_t at = journal.find(needle); at != std::wstring::npos; at = journal.find(needle, at + 1)) {
+    if (at == 0 || journal[at - 1] == L';') ++count;
+  }
+  return count;
+}
+
+inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// Each test starts with nothing loaded, the built modules as the module folder and an
+// empty journal, and ends with everything unloaded again.
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetModuleLoader().UnloadAll(false);
+    SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+    ovjournal::Start();
+  }
+  void TearDown() override {
+    GetModuleLoader().UnloadAll(false);
+    ovjournal::Stop();
+  }
+};
+
+}  // namespace ovmodtest
