@@ -46,7 +46,7 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
 
 // ---- Buckets and growth ----
 
-TEST(OVHashTableTest, NewTableHasNoBucketsUntilFirstAdd) {
+TEST(OVHashTable, NewTableHasNoBucketsUntilFirstAdd) {
   IntMap map;
   EXPECT_EQ(map.GetBucketCount(), 0);
   EXPECT_FALSE(map.Contains(3));
@@ -59,7 +59,7 @@ TEST(OVHashTableTest, NewTableHasNoBucketsUntilFirstAdd) {
   EXPECT_EQ(hinted.GetBucketCount(), 7);
 }
 
-TEST(OVHashTableTest, GrowsToFixedBucketCountsAsItemsArrive) {
+TEST(OVHashTable, GrowsToFixedBucketCountsAsItemsArrive) {
   struct Case {
     int items;
     int buckets;
@@ -74,7 +74,7 @@ TEST(OVHashTableTest, GrowsToFixedBucketCountsAsItemsArrive) {
   }
 }
 
-TEST(OVHashTableTest, ResizeChoosesTwoToTheKMinusOne) {
+TEST(OVHashTable, ResizeChoosesTwoToTheKMinusOne) {
   struct Case {
     int n;
     bool withSlack;
@@ -91,7 +91,7 @@ TEST(OVHashTableTest, ResizeChoosesTwoToTheKMinusOne) {
   }
 }
 
-TEST(OVHashTableTest, NeedsGrowPastTwiceBucketsPlusTwo) {
+TEST(OVHashTable, NeedsGrowPastTwiceBucketsPlusTwo) {
   EXPECT_TRUE(OVHashTable::NeedsGrow(0, 0));
   EXPECT_FALSE(OVHashTable::NeedsGrow(16, 7));
   EXPECT_TRUE(OVHashTable::NeedsGrow(17, 7));
@@ -99,7 +99,7 @@ TEST(OVHashTableTest, NeedsGrowPastTwiceBucketsPlusTwo) {
 
 // ---- Iteration order ----
 
-TEST(OVHashTableTest, IterationOrderFollowsBucketsChainsAndResizes) {
+TEST(OVHashTable, IterationOrderFollowsBucketsChainsAndResizes) {
   // Integer keys hash to themselves. 0, 217 and 434 share bucket 0 both with 7 and
   // with 31 buckets; the 17th key resizes the table, which reverses their chain.
   struct Step {
@@ -134,7 +134,7 @@ TEST(OVHashTableTest, IterationOrderFollowsBucketsChainsAndResizes) {
   }
 }
 
-TEST(OVHashTableTest, IterationOfEmptyTablesYieldsNothing) {
+TEST(OVHashTable, IterationOfEmptyTablesYieldsNothing) {
   IntMap noBuckets;
   OVHashPosition position = noBuckets.GetFirst();
   EXPECT_EQ(noBuckets.GetNext(position), nullptr);
@@ -149,7 +149,7 @@ TEST(OVHashTableTest, IterationOfEmptyTablesYieldsNothing) {
   EXPECT_EQ(position.node, nullptr);
 }
 
-TEST(OVHashTableTest, RemovingOnlyKeyOfChainLeavesBucketThatGetFirstSkips) {
+TEST(OVHashTable, RemovingOnlyKeyOfChainLeavesBucketThatGetFirstSkips) {
   IntMap map;
   map.Add(1);
   map.Add(2);
@@ -161,7 +161,7 @@ TEST(OVHashTableTest, RemovingOnlyKeyOfChainLeavesBucketThatGetFirstSkips) {
   EXPECT_EQ(map.GetNext(position)->key, 2);
 }
 
-TEST(OVHashTableTest, RemoveAllKeepsBucketsAndEmpties) {
+TEST(OVHashTable, RemoveAllKeepsBucketsAndEmpties) {
   IntMap map;
   for (int i = 0; i < 40; ++i) map.SetValue(i, i * 2);
   map.RemoveAll();
@@ -173,7 +173,7 @@ TEST(OVHashTableTest, RemoveAllKeepsBucketsAndEmpties) {
 
 // ---- Map operations ----
 
-TEST(OVHashTableTest, LookupAndSetValueFollowReplaceRule) {
+TEST(OVHashTable, LookupAndSetValueFollowReplaceRule) {
   IntMap map;
   int value = 99;
   EXPECT_FALSE(map.Lookup(4, value));
@@ -189,7 +189,7 @@ TEST(OVHashTableTest, LookupAndSetValueFollowReplaceRule) {
   EXPECT_EQ(value, 42);
 }
 
-TEST(OVHashTableTest, FindOrAddReportsAddedAndHonoursAddIfMissing) {
+TEST(OVHashTable, FindOrAddReportsAddedAndHonoursAddIfMissing) {
   IntMap map;
   bool added = true;
   EXPECT_EQ(map.FindOrAdd(8, &added, false), nullptr);
@@ -204,7 +204,7 @@ TEST(OVHashTableTest, FindOrAddReportsAddedAndHonoursAddIfMissing) {
   EXPECT_EQ(map.GetCount(), 1);
 }
 
-TEST(OVHashTableTest, Int64SetComparesBothHalves) {
+TEST(OVHashTable, Int64SetComparesBothHalves) {
   OVInt64Set set;
   const uint64_t low = 0x0000000100000005ULL;
   const uint64_t high = 0x0000000200000005ULL;
@@ -217,7 +217,7 @@ TEST(OVHashTableTest, Int64SetComparesBothHalves) {
   EXPECT_EQ(set.GetCount(), 2);
 }
 
-TEST(OVHashTableTest, PtrKeyMapHashesPointerValue) {
+TEST(OVHashTable, PtrKeyMapHashesPointerValue) {
   OVPtrKeyMap<int> map;
   int items[3] = {};
   for (int i = 0; i < 3; ++i) map.SetValue(&items[i], i);
@@ -229,7 +229,7 @@ TEST(OVHashTableTest, PtrKeyMapHashesPointerValue) {
 
 // ---- Text keys ----
 
-TEST(OVStringMapTest, KeysMatchIgnoringCase) {
+TEST(OVStringMap, KeysMatchIgnoringCase) {
   OVStringMap map;
   EXPECT_TRUE(map.SetValue(L"Content-Type", L"text/xml"));
   bool added = true;
@@ -246,7 +246,7 @@ TEST(OVStringMapTest, KeysMatchIgnoringCase) {
   EXPECT_EQ(map.GetCount(), 0);
 }
 
-TEST(OVStringMapTest, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
+TEST(OVStringMap, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
   OVStringSet set;
   EXPECT_EQ(set.Hash(L""), 0u);
   EXPECT_EQ(set.Hash(nullptr), 0u);
@@ -261,7 +261,7 @@ TEST(OVStringMapTest, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
   EXPECT_FALSE(set.GetNextKey(position, key));
 }
 
-TEST(OVStringMapTest, HashAndIterationOrderMatchIndependentModel) {
+TEST(OVStringMap, HashAndIterationOrderMatchIndependentModel) {
   std::wstring fixture = ovtest::ReadUtf8File(ovtest::FixturePath(L"hash_order.txt"));
   ASSERT_FALSE(fixture.empty());
   OVStringSet hasher;
@@ -315,7 +315,7 @@ TEST(OVStringMapTest, HashAndIterationOrderMatchIndependentModel) {
 
 // ---- Block pool ----
 
-TEST(OVBlockPoolTest, PiecesComeFromFrontAndOversizedRequestGetsExactBlock) {
+TEST(OVBlockPool, PiecesComeFromFrontAndOversizedRequestGetsExactBlock) {
   OVBlockPool pool(64, 16);
   unsigned char* first = static_cast<unsigned char*>(pool.Alloc(nullptr, 16));
   unsigned char* second = static_cast<unsigned char*>(pool.Alloc("abcdefgh", 8));
@@ -333,7 +333,7 @@ TEST(OVBlockPoolTest, PiecesComeFromFrontAndOversizedRequestGetsExactBlock) {
   EXPECT_EQ(pool.Alloc(nullptr, 8), first + 24);
 }
 
-TEST(OVBlockPoolTest, BlockRetiresWhenBelowMinimumFree) {
+TEST(OVBlockPool, BlockRetiresWhenBelowMinimumFree) {
   OVBlockPool pool(64, 16);
   pool.Alloc(nullptr, 56);  // 8 bytes left, below the minimum
   EXPECT_EQ(pool.GetOpenBlockCount(), 1);
@@ -346,7 +346,7 @@ TEST(OVBlockPoolTest, BlockRetiresWhenBelowMinimumFree) {
   EXPECT_EQ(pool.GetMemoryUsage(), sizeof(OVBlockPool));
 }
 
-TEST(OVBlockPoolTest, AtMostEightBlocksStayOpenForMisfits) {
+TEST(OVBlockPool, AtMostEightBlocksStayOpenForMisfits) {
   OVBlockPool pool(64, 1);
   // Each 40-byte piece leaves 24 free bytes, too few for the next 40 bytes but above
   // the minimum, so blocks stay open until the ninth and later ones retire.
@@ -358,7 +358,7 @@ TEST(OVBlockPoolTest, AtMostEightBlocksStayOpenForMisfits) {
   EXPECT_EQ(pool.GetOpenBlockCount() + pool.GetFullBlockCount(), 12);
 }
 
-TEST(OVBlockPoolTest, TableWithPoolServesNodesFromOneBlockAndRefillsAfterRemoveAll) {
+TEST(OVBlockPool, TableWithPoolServesNodesFromOneBlockAndRefillsAfterRemoveAll) {
   IntMap map;
   map.UseBlockPool(true, 65536);
   EXPECT_TRUE(map.HasBlockPool());
@@ -379,7 +379,7 @@ TEST(OVBlockPoolTest, TableWithPoolServesNodesFromOneBlockAndRefillsAfterRemoveA
   EXPECT_TRUE(map.Add(5));
 }
 
-TEST(OVBlockPoolTest, MemoryUsageCountsNodesOrPool) {
+TEST(OVBlockPool, MemoryUsageCountsNodesOrPool) {
   IntMap map;
   for (int i = 0; i < 20; ++i) map.Add(i);
   EXPECT_EQ(map.GetMemoryUsage(),

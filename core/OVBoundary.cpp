@@ -1,0 +1,16 @@
+#include "core/OVBoundary.h"
+
+#include <windows.h>
+
+void OVEndProcessAtBoundary(const char* boundary, bool outOfMemory) noexcept {
+  // Built in a fixed buffer: the heap may be what failed.
+  char line[256];
+  lstrcpynA(line, outOfMemory ? "Out of memory in " : "Unexpected exception in ", sizeof(line));
+  const int used = lstrlenA(line);
+  lstrcpynA(line + used, boundary != nullptr ? boundary : "?", static_cast<int>(sizeof(line)) - used - 2);
+  lstrcatA(line, "\n");
+  OutputDebugStringA(line);
+  TerminateProcess(GetCurrentProcess(), outOfMemory ? kOVExitOutOfMemory : kOVExitUnexpectedException);
+  // TerminateProcess on the own process does not return; should it, end the hard way.
+  for (;;) ExitProcess(outOfMemory ? kOVExitOutOfMemory : kOVExitUnexpectedException);
+}
