@@ -18,6 +18,12 @@ constexpr unsigned kOVExitUnexpectedException = 574;  // ERROR_UNHANDLED_EXCEPTI
 // state can be trusted, and unwinding further would cross Windows' or a host's frames).
 [[noreturn]] void OVEndProcessAtBoundary(const char* boundary, bool outOfMemory) noexcept;
 
+// Makes a failed allocation anywhere in the calling module (operator new of this .exe
+// or .dll, which carries its own run time) end the process as above instead of
+// throwing, so that slot functions called through a table never throw either. Every
+// module and program calls it once at its start; moduleName names it in the report.
+void OVInstallOutOfMemoryHandler(const char* moduleName) noexcept;
+
 // Runs body and returns what it returns. boundary names the export or procedure in the
 // report, e.g. "GetOVToolsDLL" or "OVThread".
 template <typename Body>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,13 @@ TEST(OVBoundary, ExceptionReachingTheGuard_EndsTheProcessWithItsCode) {
   const char* child = std::getenv("OV_BOUNDARY_CHILD");
   if (child != nullptr) {
     const std::string kind = child;
+    if (kind == "allocation") {
+      // No guard around this one: the handler alone must end the process.
+      OVInstallOutOfMemoryHandler("child");
+      void* volatile block = ::operator new(SIZE_MAX / 2);
+      ADD_FAILURE() << "allocated " << block;
+      return;
+    }
     OVRunAtBoundary("child", [&]() -> int {
       if (kind == "memory") throw std::bad_alloc();
       if (kind == "logic") throw std::logic_error("fault");
@@ -38,6 +46,7 @@ TEST(OVBoundary, ExceptionReachingTheGuard_EndsTheProcessWithItsCode) {
       {L"memory", kOVExitOutOfMemory},
       {L"logic", kOVExitUnexpectedException},
       {L"other", kOVExitUnexpectedException},
+      {L"allocation", kOVExitOutOfMemory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.kind)));
