@@ -7,6 +7,7 @@
 
 #include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
+#include "modules/tools/OVToolsDecompressor.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ class ToolsServices final : public OVToolsServices {
   OVSettingsNode* OpenRegistrySettingsNode(HKEY, const wchar_t*) override { return nullptr; }
   void* Unused22() override { return nullptr; }
   void* Unused23() override { return nullptr; }
-  OVDecompressor* CreateDecompressor() override { return nullptr; }
+  OVDecompressor* CreateDecompressor() override {
+    return OVRunAtBoundary("CreateDecompressor", []() -> OVDecompressor* { return new Decompressor(); });
+  }
   void* Unused25() override { return nullptr; }
   void* Unused26() override { return nullptr; }
   OVEditHelper* CreateEditHelper() override { return nullptr; }
