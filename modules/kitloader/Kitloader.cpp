@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "core/OVBoundary.h"
 #include "core/OVString.h"
 #include "system/process/OVRunProgram.h"
 
@@ -27,9 +28,7 @@ OVString ArgumentText() {
   return arguments;
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int Run() {
   const OVString arguments = ArgumentText();
   OVString path;
   bool doRegister = true;
@@ -51,4 +50,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const bool done = RegisterDllInProcess(path, doRegister);
   if (SUCCEEDED(ole)) OleUninitialize();
   return done ? kSucceeded : kFailed;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  OVInstallOutOfMemoryHandler("Kitloader.exe");
+  return OVRunAtBoundary("Kitloader.exe WinMain", Run);
 }

@@ -14,6 +14,7 @@
 
 #include "core/OVByteBuffer.h"
 #include "core/OVByteSink.h"
+#include "core/OVHandle.h"
 #include "core/OVString.h"
 
 namespace {
@@ -24,28 +25,6 @@ constexpr DWORD kMaxValueName = 16384;
 constexpr DWORD kMaxKeyName = 256;
 // The old form enciphers in units of two Twofish blocks.
 constexpr size_t kOldCipherUnit = 32;
-
-// Owner of one open registry key.
-class RegKey {
- public:
-  RegKey() = default;
-  ~RegKey() { Close(); }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-
-  HKEY Get() const { return key_; }
-  HKEY* Receive() {
-    Close();
-    return &key_;
-  }
-  void Close() {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 std::wstring TextOrEmpty(const wchar_t* text) { return text != nullptr ? text : L""; }
 
@@ -515,7 +494,7 @@ class RegistrySettingsNode final : public OVSettingsNode {
   std::wstring keyPath_;
   std::wstring nodePath_;
   std::wstring defaultKeyHex_;
-  RegKey key_;
+  OVRegKeyHandle key_;
 };
 
 // ---- Export ----
@@ -553,7 +532,7 @@ void AppendValueLine(std::wstring& out, const RawValue& value) {
 
 void AppendNode(std::wstring& out, const std::wstring& keyPath, const std::wstring& nodePath,
                 bool withSubNodes) {
-  RegKey key;
+  OVRegKeyHandle key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
     return;
   }
@@ -567,14 +546,14 @@ void AppendNode(std::wstring& out, const std::wstring& keyPath, const std::wstri
 }
 
 bool WriteWholeFile(const wchar_t* path, const std::wstring& text) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  OVFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   const DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   DWORD written = 0;
-  const bool done = WriteFile(file, text.data(), size, &written, nullptr) && written == size;
-  CloseHandle(file);
-  return done;
+  const bool done = WriteFile(file.Get(), text.data(), size, &written, nullptr) && written == size;
+  // Closing may be the first report of a failed write.
+  return file.Close() && done;
 }
 
 }  // namespace

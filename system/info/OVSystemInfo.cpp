@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "core/OVNumeric.h"
 #include "system/modules/OVBridges.h"
@@ -159,19 +160,18 @@ void CopyTextTruncated(wchar_t* destination, const wchar_t* source, int size) {
 OVString GetWindowProcessName(HWND window) {
   DWORD processId = 0;
   if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0) return OVString();
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return OVString();
+  OVFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return OVString();
   // The wide entries: a name outside the ANSI code page stays readable.
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   OVString name;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (entry.th32ProcessID == processId) {
       name = entry.szExeFile;
       break;
     }
   }
-  CloseHandle(snapshot);
   return name;
 }
 

@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "system/diagnostics/OVStopwatch.h"
 #include "system/diagnostics/OVTraceScope.h"
@@ -93,8 +94,8 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
   // word the program takes for its own name: a blank in front keeps the first argument.
   if (version <= kWindowsNT && !arguments.IsEmpty() && arguments[0] != L' ') arguments.Prepend(L" ");
 
-  HANDLE process = nullptr;
-  HANDLE thread = nullptr;
+  OVKernelHandle process;
+  OVKernelHandle thread;
   bool started = false;
   DWORD code = 0;
   if (version >= kWindows2000) {
@@ -109,7 +110,7 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
     ShellExecuteExW(&info);
     code = static_cast<DWORD>(reinterpret_cast<INT_PTR>(info.hInstApp));
     started = code > 32;
-    process = info.hProcess;
+    process.Reset(info.hProcess);
   } else {
     scope.Log("CreatingProcess...");
     STARTUPINFOW startup = {};
@@ -122,25 +123,23 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
                              &created) != FALSE;
     code = started ? 0 : GetLastError();
     commandLine.ReleaseBuffer();
-    process = created.hProcess;
-    thread = created.hThread;
+    process.Reset(created.hProcess);
+    thread.Reset(created.hThread);
   }
 
   bool result = false;
-  if (started && process != nullptr) {
+  if (started && process) {
     scope.Log("Running process...");
     if (priorityClass != 0 && priorityClass != NORMAL_PRIORITY_CLASS) {
-      SetPriorityClass(process, static_cast<DWORD>(priorityClass));
+      SetPriorityClass(process.Get(), static_cast<DWORD>(priorityClass));
     }
-    result = wait ? WaitForProgram(scope, process, pumpMessages, exitCode, timeoutMs, cancelEvent) : true;
+    result = wait ? WaitForProgram(scope, process.Get(), pumpMessages, exitCode, timeoutMs, cancelEvent) : true;
   } else if (started) {
     result = true;  // the shell handled the file without a process
   } else {
     scope.Log("Failed to start (error %d)", code);
     if (showErrors) ShowStartFailure(file, code);
   }
-  if (process != nullptr) CloseHandle(process);
-  if (thread != nullptr) CloseHandle(thread);
   scope.SetResult(result ? 1 : 0);
   return result;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/OVHandle.h"
 #include "core/OVStringSink.h"
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
@@ -27,18 +28,17 @@ OVString ChildProgram() { return OVString((ovmodtest::BinFolder() + L"OVChildPro
 
 // Children of this process still running OVChildProgram.exe.
 int RunningChildren() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  OVFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return -1;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   int count = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (entry.th32ParentProcessID == GetCurrentProcessId() &&
         _wcsicmp(entry.szExeFile, L"OVChildProgram.exe") == 0) {
       ++count;
     }
   }
-  CloseHandle(snapshot);
   return count;
 }
 
@@ -92,7 +92,8 @@ TEST(OVRunProgram, TimeOutAndCancelEndTheProgramByForce) {
   EXPECT_EQ(exitCode, 0xFFFFFFFFu);
   EXPECT_EQ(ChildrenLeftAfterEnding(), 0);
 
-  HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  OVKernelHandle cancelEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE cancel = cancelEvent.Get();
   std::thread canceller([cancel] {
     Sleep(300);
     SetEvent(cancel);
@@ -105,7 +106,6 @@ TEST(OVRunProgram, TimeOutAndCancelEndTheProgramByForce) {
     EXPECT_EQ(ChildrenLeftAfterEnding(), 0);
   }
   canceller.join();
-  CloseHandle(cancel);
 }
 
 // A window of the test thread that counts the user message posted to it.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
@@ -71,10 +72,11 @@ void BM_SettingsWriteRead_OV(benchmark::State& state) {
 
 void BM_SettingsWriteRead_Registry(benchmark::State& state) {
   if (!LoadTools(state)) return;
-  HKEY key = nullptr;
+  OVRegKeyHandle owner;
   const std::wstring path = kProductKey + NodeName();
   RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                  &key, nullptr);
+                  owner.Receive(), nullptr);
+  HKEY key = owner.Get();
   const DWORD textBytes = static_cast<DWORD>(sizeof(kText));
   for (auto _ : state) {
     for (const std::wstring& name : ValueNames()) {
@@ -98,7 +100,7 @@ void BM_SettingsWriteRead_Registry(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kValues * 4);
-  RegCloseKey(key);
+  owner.Close();
   DeleteNode();
 }
 

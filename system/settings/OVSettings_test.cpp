@@ -14,6 +14,7 @@
 #include "core/OVByteBuffer.h"
 #include "core/OVByteSink.h"
 #include "core/OVDateTime.h"
+#include "core/OVHandle.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "system/settings/OVSettings.h"
@@ -37,28 +38,27 @@ std::vector<std::wstring> Sorted(const OVStringArray& array) {
 
 // Reads a value straight from the registry: its type and bytes; false when missing.
 bool ReadRaw(const std::wstring& keyPath, const wchar_t* name, DWORD* type, std::vector<uint8_t>* bytes) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  OVRegKeyHandle key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
+    return false;
+  }
   DWORD size = 0;
-  LONG result = RegQueryValueExW(key, name, nullptr, type, nullptr, &size);
+  LONG result = RegQueryValueExW(key.Get(), name, nullptr, type, nullptr, &size);
   if (result == ERROR_SUCCESS) {
     bytes->assign(size, 0);
-    result = RegQueryValueExW(key, name, nullptr, type, bytes->data(), &size);
+    result = RegQueryValueExW(key.Get(), name, nullptr, type, bytes->data(), &size);
   }
-  RegCloseKey(key);
   return result == ERROR_SUCCESS;
 }
 
 bool WriteRawString(const std::wstring& keyPath, const wchar_t* name, const std::wstring& text) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS) {
+  OVRegKeyHandle key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                      key.Receive(), nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  return RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool Contains(const std::vector<uint8_t>& haystack, const void* needle, size_t size) {
