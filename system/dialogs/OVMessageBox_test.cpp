@@ -12,7 +12,7 @@
 
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
 
 using ovmodtest::ModuleTest;

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const wchar_t* commandLine = GetCommandLineW();
   wchar_t output[MAX_PATH];
   if (GetEnvironmentVariableW(L"OV_CHILD_OUTPUT", output, MAX_PATH) > 0) {
