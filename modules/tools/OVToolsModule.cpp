@@ -64,7 +64,8 @@ class ToolsServices final : public OVToolsServices {
   void* Unused22() override { return nullptr; }
   void* Unused23() override { return nullptr; }
   OVDecompressor* CreateDecompressor() override {
-    return OVRunAtBoundary("CreateDecompressor", []() -> OVDecompressor* { return new Decompressor(); });
+    return ovcore::RunAtBoundary("CreateDecompressor",
+                                 []() -> OVDecompressor* { return new Decompressor(); });
   }
   void* Unused25() override { return nullptr; }
   void* Unused26() override { return nullptr; }
@@ -114,15 +115,15 @@ bool StoreText(BSTR* out, const std::wstring& text) {
 }
 
 extern "C" OVToolsServices* GetOVToolsDLL(int interfaceVersion) {
-  return OVRunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
+  return ovcore::RunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
     return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
   });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVTools.dll");
+      ovcore::InstallOutOfMemoryHandler("OVTools.dll");
       g_module = instance;
       ovjournal::Append(L"tools:loaded");
     }
