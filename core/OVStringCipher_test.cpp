@@ -12,8 +12,8 @@ namespace {
 OVString PaperKey() { return OVString(L"BCA724A54533C6987E14AA827952F921"); }
 
 struct DefaultKeyScope {
-  explicit DefaultKeyScope(OVCipherKeyProvider provider) { SetDefaultCipherKeyProvider(provider); }
-  ~DefaultKeyScope() { SetDefaultCipherKeyProvider(nullptr); }
+  explicit DefaultKeyScope(OVCipherKeyProvider provider) { ovcore::SetDefaultCipherKeyProvider(provider); }
+  ~DefaultKeyScope() { ovcore::SetDefaultCipherKeyProvider(nullptr); }
 };
 
 TEST(OVStringCipher, EncryptDecrypt_RoundTripsTextsOfEveryLength) {

@@ -71,6 +71,6 @@ int Run() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  OVInstallOutOfMemoryHandler("Kitloader.exe");
-  return OVRunAtBoundary("Kitloader.exe wWinMain", Run);
+  ovcore::InstallOutOfMemoryHandler("Kitloader.exe");
+  return ovcore::RunAtBoundary("Kitloader.exe wWinMain", Run);
 }

@@ -55,10 +55,11 @@ class ToolsServices final : public OVToolsServices {
   OVDriveService* GetDriveService(bool) override { return nullptr; }
   void* Unused19() override { return nullptr; }
   OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
-    return OVRunAtBoundary("OpenSettingsNode", [&] { return NewProductSettingsNode(data_, name, flags); });
+    return ovcore::RunAtBoundary("OpenSettingsNode",
+                                 [&] { return NewProductSettingsNode(data_, name, flags); });
   }
   OVSettingsNode* OpenRegistrySettingsNode(HKEY root, const wchar_t* path) override {
-    return OVRunAtBoundary("OpenRegistrySettingsNode",
+    return ovcore::RunAtBoundary("OpenRegistrySettingsNode",
                            [&] { return NewRegistrySettingsNode(data_, root, path); });
   }
   void* Unused22() override { return nullptr; }
@@ -74,7 +75,7 @@ class ToolsServices final : public OVToolsServices {
   bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
   bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
                             const wchar_t* const* names, int count) override {
-    return OVRunAtBoundary("ExportSettingsToFile",
+    return ovcore::RunAtBoundary("ExportSettingsToFile",
                            [&] { return WriteSettingsExport(data_, kind, file, nodePath, names, count); });
   }
   void* Unused31() override { return nullptr; }

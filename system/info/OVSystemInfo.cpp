@@ -59,7 +59,7 @@ OSVERSIONINFOW RecordOfCode(int code) {
 
 }  // namespace
 
-int ClassifyWindowsVersion(const OSVERSIONINFOW& version, OVString* name) {
+int ovsystem::ClassifyWindowsVersion(const OSVERSIONINFOW& version, OVString* name) {
   if (name != nullptr) name->Empty();
   int code = kWindowsUnknown;
   const DWORD major = version.dwMajorVersion;
@@ -93,7 +93,7 @@ int ClassifyWindowsVersion(const OSVERSIONINFOW& version, OVString* name) {
 
 int GetWindowsVersion(OVString* name) {
   const int forced = g_versionForTesting.load();
-  if (forced >= 0) return ClassifyWindowsVersion(RecordOfCode(forced), name);
+  if (forced >= 0) return ovsystem::ClassifyWindowsVersion(RecordOfCode(forced), name);
   OSVERSIONINFOW version = {};
   version.dwOSVersionInfoSize = sizeof(version);
 #pragma GCC diagnostic push
@@ -104,7 +104,7 @@ int GetWindowsVersion(OVString* name) {
     if (name != nullptr) name->Empty();
     return kWindowsUnknown;
   }
-  return ClassifyWindowsVersion(version, name);
+  return ovsystem::ClassifyWindowsVersion(version, name);
 }
 
 bool IsWindows9x() {
@@ -112,9 +112,11 @@ bool IsWindows9x() {
   return code >= kWindows95 && code <= kWindowsME;
 }
 
-void SetWindowsVersionForTesting(int code) { g_versionForTesting.store(code < 0 ? -1 : code); }
+void ovsystem::SetWindowsVersionForTesting(int code) {
+  g_versionForTesting.store(code < 0 ? -1 : code);
+}
 
-OVString GetSystemErrorText(DWORD code) {
+OVString ovsystem::GetSystemErrorText(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -126,12 +128,12 @@ OVString GetSystemErrorText(DWORD code) {
 }
 
 OVString FormatWin32Error(const OVString& context, DWORD code) {
-  return OVString(L"%s\r\nError: %s", context, GetSystemErrorText(code));
+  return OVString(L"%s\r\nError: %s", context, ovsystem::GetSystemErrorText(code));
 }
 
 OVString FormatFunctionError(const OVString& functionName, DWORD code) {
   return OVString(L"Function %s returned error 0x%lx: %s", functionName,
-                  OVFormatArg(code), GetSystemErrorText(code));
+                  OVFormatArg(code), ovsystem::GetSystemErrorText(code));
 }
 
 OVString FormatCount(int count, const wchar_t* noun, const wchar_t* pluralEnding, bool bareWhenOne) {
@@ -200,7 +202,7 @@ ULONG GetComRefCount(IUnknown* object) {
 bool IsNetworkConnected() {
   OVLibrary sensapi(L"sensapi.dll");
   using IsNetworkAliveFunction = BOOL(WINAPI*)(LPDWORD);
-  auto isNetworkAlive = ExportAs<IsNetworkAliveFunction>(sensapi.GetProcAddress("IsNetworkAlive"));
+  auto isNetworkAlive = ovsystem::ExportAs<IsNetworkAliveFunction>(sensapi.GetProcAddress("IsNetworkAlive"));
   if (isNetworkAlive == nullptr) return false;
   DWORD kinds = 0;
   return isNetworkAlive(&kinds) != FALSE;

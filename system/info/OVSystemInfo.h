@@ -35,21 +35,24 @@ enum OVWindowsVersion : int {
 // The running Windows version's code. name (may be null) is emptied first and receives
 // the version's name.
 int GetWindowsVersion(OVString* name);
-// The code and name of a version record as GetVersionExW fills it.
-int ClassifyWindowsVersion(const OSVERSIONINFOW& version, OVString* name);
 // True for the codes of Windows 95, 98 and ME.
 bool IsWindows9x();
+
+namespace ovsystem {
+// The code and name of a version record as GetVersionExW fills it.
+int ClassifyWindowsVersion(const OSVERSIONINFOW& version, OVString* name);
 // Makes GetWindowsVersion answer code (with its name from a fabricated record) so that
 // the paths for older versions can be tested; -1 restores the real answer.
 void SetWindowsVersionForTesting(int code);
+// The system's message text for code in the user's language; empty when it has none.
+OVString GetSystemErrorText(DWORD code);
+}  // namespace ovsystem
 
 // ---- Errors ----
 // "%s\r\nError: %s" of context and the system's text for code.
 OVString FormatWin32Error(const OVString& context, DWORD code);
 // "Function %s returned error 0x%lx: %s" of the function's name, code and its text.
 OVString FormatFunctionError(const OVString& functionName, DWORD code);
-// The system's message text for code in the user's language; empty when it has none.
-OVString GetSystemErrorText(DWORD code);
 
 // ---- Texts ----
 // "%d %s" of count and the translation of noun, noun + pluralEnding when count is not 1;

@@ -51,9 +51,9 @@ TEST(OVWindowsVersion, TableOfVersionRecords) {
     SCOPED_TRACE(std::to_string(c.record.dwPlatformId) + ": " + std::to_string(c.record.dwMajorVersion) +
                  "." + std::to_string(c.record.dwMinorVersion));
     OVString name(L"stale");
-    EXPECT_EQ(ClassifyWindowsVersion(c.record, &name), c.code);
+    EXPECT_EQ(ovsystem::ClassifyWindowsVersion(c.record, &name), c.code);
     EXPECT_EQ(name, c.name);
-    EXPECT_EQ(ClassifyWindowsVersion(c.record, nullptr), c.code);
+    EXPECT_EQ(ovsystem::ClassifyWindowsVersion(c.record, nullptr), c.code);
   }
 }
 
@@ -63,23 +63,23 @@ TEST(OVWindowsVersion, RunningVersionAndTheTestOverride) {
   EXPECT_GE(code, kWindows2000);  // the prefix reports an NT version
   EXPECT_FALSE(name.IsEmpty());
   EXPECT_FALSE(IsWindows9x());
-  SetWindowsVersionForTesting(kWindows98SE);
+  ovsystem::SetWindowsVersionForTesting(kWindows98SE);
   EXPECT_EQ(GetWindowsVersion(&name), kWindows98SE);
   EXPECT_EQ(name, L"Microsoft Windows 98");
   EXPECT_TRUE(IsWindows9x());
-  SetWindowsVersionForTesting(-1);
+  ovsystem::SetWindowsVersionForTesting(-1);
   EXPECT_EQ(GetWindowsVersion(nullptr), code);
 }
 
 TEST(OVSystemInfo, ErrorTextsNameTheContextAndTheSystemsText) {
-  const OVString text = GetSystemErrorText(ERROR_FILE_NOT_FOUND);
+  const OVString text = ovsystem::GetSystemErrorText(ERROR_FILE_NOT_FOUND);
   ASSERT_FALSE(text.IsEmpty());
   EXPECT_EQ(FormatWin32Error(L"Opening the file", ERROR_FILE_NOT_FOUND),
             OVString(L"Opening the file\r\nError: ") + text);
   EXPECT_EQ(FormatFunctionError(L"CreateFileW", ERROR_FILE_NOT_FOUND),
             OVString(L"Function CreateFileW returned error 0x2: ") + text);
   EXPECT_EQ(FormatFunctionError(L"f", 0x80004005), OVString(L"Function f returned error 0x80004005: ") +
-                                                      GetSystemErrorText(0x80004005));
+                                                      ovsystem::GetSystemErrorText(0x80004005));
 }
 
 class OVSystemInfoTexts : public ovmodtest::ModuleTest {};

@@ -38,9 +38,9 @@ bool OVVersionInfo::LoadVersionLibrary() {
   getInfo_ = nullptr;
   query_ = nullptr;
   if (library_.Load(L"Version.dll")) {
-    getSize_ = ExportAs<SizeFunction>(library_.GetProcAddress("GetFileVersionInfoSizeW"));
-    getInfo_ = ExportAs<InfoFunction>(library_.GetProcAddress("GetFileVersionInfoW"));
-    query_ = ExportAs<QueryFunction>(library_.GetProcAddress("VerQueryValueW"));
+    getSize_ = ovsystem::ExportAs<SizeFunction>(library_.GetProcAddress("GetFileVersionInfoSizeW"));
+    getInfo_ = ovsystem::ExportAs<InfoFunction>(library_.GetProcAddress("GetFileVersionInfoW"));
+    query_ = ovsystem::ExportAs<QueryFunction>(library_.GetProcAddress("VerQueryValueW"));
   }
   return IsLibraryLoaded();
 }

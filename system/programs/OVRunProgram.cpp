@@ -1,6 +1,6 @@
 // Starting programs, waiting for them, and registering COM libraries.
 
-#include "system/process/OVRunProgram.h"
+#include "system/programs/OVRunProgram.h"
 
 #include <shellapi.h>
 
@@ -176,7 +176,7 @@ bool RegisterDllInProcess(const OVString& path, bool doRegister) {
   OVLibrary library;
   if (!library.Load(path, LOAD_WITH_ALTERED_SEARCH_PATH)) return false;
   using ServerEntry = HRESULT(STDAPICALLTYPE*)();
-  const ServerEntry entry = ExportAs<ServerEntry>(
+  const ServerEntry entry = ovsystem::ExportAs<ServerEntry>(
       library.GetProcAddress(doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
   if (entry == nullptr) return false;
   try {

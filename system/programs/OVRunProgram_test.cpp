@@ -17,7 +17,7 @@
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
-#include "system/process/OVRunProgram.h"
+#include "system/programs/OVRunProgram.h"
 #include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
@@ -65,8 +65,8 @@ class EnvironmentScope {
 };
 
 struct VersionScope {
-  explicit VersionScope(int code) { SetWindowsVersionForTesting(code); }
-  ~VersionScope() { SetWindowsVersionForTesting(-1); }
+  explicit VersionScope(int code) { ovsystem::SetWindowsVersionForTesting(code); }
+  ~VersionScope() { ovsystem::SetWindowsVersionForTesting(-1); }
 };
 
 TEST(OVRunProgram, WaitGivesTheProgramsExitCode) {
