@@ -8,6 +8,7 @@
 #include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsDecompressor.h"
+#include "modules/tools/OVToolsSettingsNodes.h"
 
 namespace {
 
@@ -53,8 +54,14 @@ class ToolsServices final : public OVToolsServices {
   void* Unused17(bool) override { return nullptr; }
   OVDriveService* GetDriveService(bool) override { return nullptr; }
   void* Unused19() override { return nullptr; }
-  OVSettingsNode* OpenSettingsNode(const wchar_t*, int) override { return nullptr; }
-  OVSettingsNode* OpenRegistrySettingsNode(HKEY, const wchar_t*) override { return nullptr; }
+  OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
+    return ovcore::RunAtBoundary("OpenSettingsNode",
+                                 [&] { return NewProductSettingsNode(data_, name, flags); });
+  }
+  OVSettingsNode* OpenRegistrySettingsNode(HKEY root, const wchar_t* path) override {
+    return ovcore::RunAtBoundary("OpenRegistrySettingsNode",
+                           [&] { return NewRegistrySettingsNode(data_, root, path); });
+  }
   void* Unused22() override { return nullptr; }
   void* Unused23() override { return nullptr; }
   OVDecompressor* CreateDecompressor() override {
@@ -66,9 +73,10 @@ class ToolsServices final : public OVToolsServices {
   OVEditHelper* CreateEditHelper() override { return nullptr; }
   void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
   bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
-  bool ExportSettingsToFile(int, const wchar_t*, const wchar_t*, const wchar_t* const*,
-                            int) override {
-    return false;
+  bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
+                            const wchar_t* const* names, int count) override {
+    return ovcore::RunAtBoundary("ExportSettingsToFile",
+                           [&] { return WriteSettingsExport(data_, kind, file, nodePath, names, count); });
   }
   void* Unused31() override { return nullptr; }
   void* Unused32() override { return nullptr; }
