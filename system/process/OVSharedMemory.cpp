@@ -13,15 +13,14 @@ namespace {
 class CurrentUserSid {
  public:
   CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    OVKernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     if (size > 0) {
       buffer_.resize(size);
-      if (!GetTokenInformation(token, TokenUser, buffer_.data(), size, &size)) buffer_.clear();
+      if (!GetTokenInformation(token.Get(), TokenUser, buffer_.data(), size, &size)) buffer_.clear();
     }
-    CloseHandle(token);
   }
   PSID Get() const { return buffer_.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid; }
 
@@ -87,18 +86,19 @@ bool OVSharedMemory::Create(const wchar_t* name, int size, Access access) {
     if (attributes == nullptr) return false;
   }
 
-  mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, attributes, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
-  if (mapping_ == nullptr) return false;
+  mapping_.Reset(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, attributes, PAGE_READWRITE, 0, static_cast<DWORD>(size), name));
+  if (!mapping_) return false;
   createdHere_ = GetLastError() != ERROR_ALREADY_EXISTS;
   // A mapping of this name that another user made first (to read or steer what this
   // process keeps in it) is refused.
-  if (!createdHere_ && access == kCurrentUserOnly && !IsOwnedBy(mapping_, user.Get())) {
+  if (!createdHere_ && access == kCurrentUserOnly && !IsOwnedBy(mapping_.Get(), user.Get())) {
     Close();
     return false;
   }
   // Exactly size bytes: an existing mapping that is smaller fails here instead of
   // letting the caller read past its end.
-  view_ = MapViewOfFile(mapping_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+  view_ = MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
   if (view_ == nullptr) {
     Close();
     return false;
@@ -112,10 +112,8 @@ bool OVSharedMemory::Close() {
     view_ = nullptr;
   }
   createdHere_ = false;
-  if (mapping_ == nullptr) return false;
-  bool closed = CloseHandle(mapping_) != FALSE;
-  mapping_ = nullptr;
-  return closed;
+  if (!mapping_) return false;
+  return mapping_.Close();
 }
 
 bool DetectWow64() {

@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "core/OVHandle.h"
+
 class OVSharedMemory {
  public:
   // Who may open a block created by Create.
@@ -37,12 +39,12 @@ class OVSharedMemory {
 
   // The mapped view, null when closed.
   void* GetView() const { return view_; }
-  HANDLE GetHandle() const { return mapping_; }
+  HANDLE GetHandle() const { return mapping_.Get(); }
   // True when the last Create made the mapping rather than opening an existing one.
   bool WasCreatedHere() const { return createdHere_; }
 
  private:
-  HANDLE mapping_ = nullptr;
+  OVKernelHandle mapping_;
   void* view_ = nullptr;
   bool createdHere_ = false;
 };

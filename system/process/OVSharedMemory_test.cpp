@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/OVHandle.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -90,15 +91,15 @@ TEST(OVSharedMemory, CurrentUserOnly_RefusesABlockOwnedByAnotherAccount) {
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:(A;;GA;;;WD)", SDDL_REVISION_1,
                                                                    &descriptor, nullptr));
   SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-  HANDLE squatter = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 4096, name.c_str());
+  OVKernelHandle squatter(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 4096, name.c_str()));
   LocalFree(descriptor);
-  if (squatter == nullptr) GTEST_SKIP() << "a mapping owned by another account cannot be made here";
+  if (!squatter) GTEST_SKIP() << "a mapping owned by another account cannot be made here";
 
   OVSharedMemory block;
   EXPECT_FALSE(block.Create(name.c_str(), 4096, OVSharedMemory::kCurrentUserOnly));
   EXPECT_EQ(block.GetView(), nullptr);
   EXPECT_TRUE(block.Create(name.c_str(), 4096)) << "default access opens whatever exists";
-  CloseHandle(squatter);
 }
 
 TEST(OVSharedMemory, IsWow64_AgreesWithTheSystemAndStays) {

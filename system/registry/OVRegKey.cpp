@@ -116,7 +116,7 @@ OVRegKey::OVRegKey(HKEY root, const wchar_t* subkey, bool create, REGSAM access)
 
 LONG OVRegKey::Adopt(HKEY key, REGSAM access) {
   LONG status = CloseWithStatus();
-  key_ = key;
+  key_.Reset(key);
   view_ = access & kViewMask;
   return status;
 }
@@ -142,41 +142,40 @@ LONG OVRegKey::Create(HKEY root, const wchar_t* subkey, const wchar_t* className
 void OVRegKey::Close() { CloseWithStatus(); }
 
 LONG OVRegKey::CloseWithStatus() {
-  if (key_ == nullptr) return ERROR_SUCCESS;
-  LONG status = RegCloseKey(key_);
-  key_ = nullptr;
   view_ = 0;
-  return status;
+  // The status of the close itself, which the handle owner reduces to a bool.
+  HKEY key = key_.Release();
+  return key != nullptr ? RegCloseKey(key) : ERROR_SUCCESS;
 }
 
 LONG OVRegKey::DeleteSubKey(const wchar_t* name) {
-  if (key_ == nullptr) return kNoKey;
-  return RegDeleteKeyW(key_, name);
+  if (!key_) return kNoKey;
+  return RegDeleteKeyW(key_.Get(), name);
 }
 
 LONG OVRegKey::DeleteValue(const wchar_t* name) {
-  if (key_ == nullptr) return kNoKey;
-  return RegDeleteValueW(key_, name);
+  if (!key_) return kNoKey;
+  return RegDeleteValueW(key_.Get(), name);
 }
 
 LONG OVRegKey::QueryValue(const wchar_t* name, DWORD* type, void* data, DWORD* size) const {
-  if (key_ == nullptr) return kNoKey;
-  return RegQueryValueExW(key_, name, nullptr, type, static_cast<BYTE*>(data), size);
+  if (!key_) return kNoKey;
+  return RegQueryValueExW(key_.Get(), name, nullptr, type, static_cast<BYTE*>(data), size);
 }
 
 LONG OVRegKey::SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-  if (key_ == nullptr) return kNoKey;
-  return RegSetValueExW(key_, name, 0, type, static_cast<const BYTE*>(data), size);
+  if (!key_) return kNoKey;
+  return RegSetValueExW(key_.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
 }
 
 LONG OVRegKey::QueryString(const wchar_t* name, wchar_t* buffer, int* length) const {
-  if (key_ == nullptr) return kNoKey;
+  if (!key_) return kNoKey;
   if (length == nullptr) return ERROR_INVALID_PARAMETER;
   int capacity = *length > 0 ? *length : 0;
   DWORD bytes = static_cast<DWORD>(capacity) * sizeof(wchar_t);
   *length = 0;
   DWORD type = 0;
-  LONG status = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+  LONG status = RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
   if (status != ERROR_SUCCESS) return status;
   if (!IsStringType(type)) return kNoKey;
   if (buffer != nullptr) {
@@ -204,10 +203,10 @@ LONG OVRegKey::SetStringData(const wchar_t* text, const wchar_t* valueName, bool
 }
 
 OVString OVRegKey::GetString(const wchar_t* name, const wchar_t* defaultValue) const {
-  if (key_ == nullptr) return OVString(defaultValue);
+  if (!key_) return OVString(defaultValue);
   DWORD type = 0;
   std::vector<BYTE> data;
-  if (ReadWholeValue(key_, name, &type, data) != ERROR_SUCCESS) return OVString(defaultValue);
+  if (ReadWholeValue(key_.Get(), name, &type, data) != ERROR_SUCCESS) return OVString(defaultValue);
   if (IsStringType(type)) return TextOfData(data);
   if (type == REG_DWORD && data.size() >= sizeof(DWORD)) {
     DWORD value = 0;
@@ -220,10 +219,10 @@ OVString OVRegKey::GetString(const wchar_t* name, const wchar_t* defaultValue) c
 }
 
 int OVRegKey::GetInt(const wchar_t* name, int defaultValue) const {
-  if (key_ == nullptr) return defaultValue;
+  if (!key_) return defaultValue;
   DWORD type = 0;
   std::vector<BYTE> data;
-  if (ReadWholeValue(key_, name, &type, data) != ERROR_SUCCESS) return defaultValue;
+  if (ReadWholeValue(key_.Get(), name, &type, data) != ERROR_SUCCESS) return defaultValue;
   if (type == REG_DWORD && data.size() >= sizeof(DWORD)) {
     DWORD value = 0;
     memcpy(&value, data.data(), sizeof(value));
@@ -237,15 +236,15 @@ int OVRegKey::GetInt(const wchar_t* name, int defaultValue) const {
 }
 
 bool OVRegKey::HasStringValue(const wchar_t* name) const {
-  if (key_ == nullptr) return false;
+  if (!key_) return false;
   DWORD type = 0;
-  return RegQueryValueExW(key_, name, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS && type == REG_SZ;
+  return RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS && type == REG_SZ;
 }
 
 bool OVRegKey::GetSubKeyName(int index, wchar_t* name, int maxChars) const {
-  if (key_ == nullptr || name == nullptr || index < 0 || maxChars < 16) return false;
+  if (!key_ || name == nullptr || index < 0 || maxChars < 16) return false;
   DWORD length = static_cast<DWORD>(maxChars);
-  return RegEnumKeyExW(key_, static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr) ==
+  return RegEnumKeyExW(key_.Get(), static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr) ==
          ERROR_SUCCESS;
 }
 

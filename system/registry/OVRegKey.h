@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include "core/OVHandle.h"
 #include "core/OVString.h"
 
 class OVRegKey {
@@ -79,18 +80,18 @@ class OVRegKey {
   // terminator; fewer than 16 are refused). False when there is no such sub-key.
   bool GetSubKeyName(int index, wchar_t* name, int maxChars) const;
 
-  HKEY GetHandle() const { return key_; }
+  HKEY GetHandle() const { return key_.Get(); }
   // The KEY_WOW64_32KEY and KEY_WOW64_64KEY bits the key was opened with; 0 without a key.
   REGSAM GetView() const { return view_; }
-  bool IsOpen() const { return key_ != nullptr; }
-  bool operator==(HKEY other) const { return key_ == other; }
-  bool operator!=(HKEY other) const { return key_ != other; }
+  bool IsOpen() const { return key_.IsValid(); }
+  bool operator==(HKEY other) const { return key_.Get() == other; }
+  bool operator!=(HKEY other) const { return key_.Get() != other; }
 
  private:
   // Replaces the held key by a newly opened one; the status of closing the old one.
   LONG Adopt(HKEY key, REGSAM access);
 
-  HKEY key_ = nullptr;
+  OVRegKeyHandle key_;
   REGSAM view_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "system/registry/OVRegKey.h"
 
+#include "core/OVHandle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +25,12 @@ class OVRegKeyFixture : public ::testing::Test {
 
   // Writes a raw value below the test key (sub may name a sub-key path or be empty).
   void WriteRaw(const std::wstring& sub, const wchar_t* name, DWORD type, const void* data, DWORD size) {
-    HKEY key = nullptr;
+    OVRegKeyHandle key;
     std::wstring path = sub.empty() ? path_ : path_ + L"\\" + sub;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
+                              nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_EQ(RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
   }
 
   // The type and bytes of a value as the system reads them; type 0 when it is missing.
@@ -36,10 +38,9 @@ class OVRegKeyFixture : public ::testing::Test {
     std::vector<BYTE> data(70000);
     DWORD size = static_cast<DWORD>(data.size());
     *type = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    LONG status = RegQueryValueExW(key, name, nullptr, type, data.data(), &size);
-    RegCloseKey(key);
+    OVRegKeyHandle key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return {};
+    LONG status = RegQueryValueExW(key.Get(), name, nullptr, type, data.data(), &size);
     if (status != ERROR_SUCCESS) {
       *type = 0;
       return {};
@@ -49,10 +50,8 @@ class OVRegKeyFixture : public ::testing::Test {
   }
 
   bool KeyExists(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    OVRegKeyHandle key;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
   }
 
   std::wstring path_;
