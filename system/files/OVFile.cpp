@@ -52,6 +52,23 @@ OVString CanonicalFilePath(const OVString& name) {
   return path;
 }
 
+// The index of the first line feed or zero unit among count UTF-16 units at bytes (which
+// may lie at an odd address), or count when there is none.
+int FindLineEnd(const uint8_t* bytes, int count) {
+  if ((reinterpret_cast<uintptr_t>(bytes) & 1) == 0) {
+    const auto* units = reinterpret_cast<const wchar_t*>(bytes);
+    for (int i = 0; i < count; ++i) {
+      if (units[i] <= L'\n' && (units[i] == L'\n' || units[i] == L'\0')) return i;
+    }
+    return count;
+  }
+  for (int i = 0; i < count; ++i) {
+    const unsigned unit = bytes[2 * i] | (static_cast<unsigned>(bytes[2 * i + 1]) << 8);
+    if (unit == L'\n' || unit == 0) return i;
+  }
+  return count;
+}
+
 }  // namespace
 
 OVFile::OVFile(const OVString& name, uint32_t access, uint32_t share, int disposition)
@@ -157,57 +174,56 @@ bool OVFile::WriteTextUtf8(const OVString& text) {
   return WriteAll(bytes.Get(), length);
 }
 
-OVString OVFile::ReadLineWide() {
-  OVString line;
+void OVFile::ReadLineInto(OVString& line) {
+  // The line is written into line's own buffer when it holds it alone, so a reader that
+  // reuses one string allocates only while its lines grow.
+  int length = 0;
+  auto append = [&line, &length](const uint8_t* units, int count) {
+    wchar_t* buffer = line.LockBuffer(length + count, false, length > 0);
+    std::memcpy(buffer + length, units, static_cast<size_t>(count) * 2);
+    length += count;
+    line.ReleaseBuffer(length);
+  };
   uint8_t pair[2];
-  int pending = 0;  // a first byte whose partner lies in the next block
-  for (;;) {
-    if (!FillReadAhead()) break;  // a read that failed or came back short: the end
-    if (pending == 1) {
+  bool pending = false;  // pair[0] holds a first byte whose partner lies in the next block
+  bool ended = false;
+  while (!ended && FillReadAhead()) {
+    if (pending) {
       pair[1] = aheadBuffer_[aheadStart_++];
-      pending = 0;
+      pending = false;
       wchar_t unit;
       std::memcpy(&unit, pair, 2);
-      if (unit == L'\0' || unit == L'\n') return line;
-      line.AppendChar(unit);
+      if (unit == L'\0' || unit == L'\n') break;
+      append(pair, 1);
       continue;
     }
     // Whole units of this block up to a line feed or a zero unit.
-    const int available = aheadEnd_ - aheadStart_;
-    const int units = available / 2;
     const uint8_t* start = aheadBuffer_ + aheadStart_;
-    int run = 0;
-    bool ended = false;
-    for (; run < units; ++run) {
-      wchar_t unit;
-      std::memcpy(&unit, start + 2 * run, 2);
-      if (unit == L'\0' || unit == L'\n') {
-        ended = true;
-        break;
-      }
-    }
-    if (run > 0) {
-      const int oldLength = line.GetLength();
-      wchar_t* buffer = line.LockBuffer(oldLength + run);
-      std::memcpy(buffer + oldLength, start, static_cast<size_t>(run) * 2);
-      line.ReleaseBuffer(oldLength + run);
-    }
-    aheadStart_ += 2 * run;
-    if (ended) {
-      aheadStart_ += 2;
-      return line;
-    }
-    if (aheadEnd_ - aheadStart_ == 1) {
+    const int units = (aheadEnd_ - aheadStart_) / 2;
+    const int run = FindLineEnd(start, units);
+    ended = run < units;
+    if (run > 0) append(start, run);
+    aheadStart_ += 2 * run + (ended ? 2 : 0);
+    if (!ended && aheadEnd_ - aheadStart_ == 1) {
       pair[0] = aheadBuffer_[aheadStart_++];
-      pending = 1;
+      pending = true;
     }
   }
   // A last odd byte is read like the short read it is: consumed, not kept.
+  if (length == 0) {
+    line.LockBuffer(0, false, false);
+    line.ReleaseBuffer(0);
+  }
+}
+
+OVString OVFile::ReadLineWide() {
+  OVString line;
+  ReadLineInto(line);
   return line;
 }
 
 bool OVFile::ReadLine(OVString& out) {
-  out = ReadLineWide();
+  ReadLineInto(out);
   return !out.IsEmpty() || !IsAtEnd();
 }
 

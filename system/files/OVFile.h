@@ -110,6 +110,8 @@ class OVFile {
   void GiveBackReadAhead();
   // Makes at least one unread byte available; false at the end or on a failed read.
   bool FillReadAhead();
+  // ReadLineWide into line, reusing its buffer when line holds it alone.
+  void ReadLineInto(OVString& line);
 
   OVString name_;
   uint32_t access_;

@@ -80,6 +80,22 @@ TEST_F(OVFileLines, ReadLine_EveryLineEndingForm) {
   }
 }
 
+TEST_F(OVFileLines, ReadLine_NeverChangesAStringThatSharesTheLine) {
+  OVFile file(OVString(Write(L"shared.txt", Utf16(L"first line\nsecond\n\n")).c_str()), OVFile::kRead,
+              0, OVFile::kOpenExisting);
+  ASSERT_TRUE(file.Open());
+  OVString line;
+  ASSERT_TRUE(file.ReadLine(line));
+  const OVString kept = line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(Wide(kept), L"first line");
+  EXPECT_EQ(Wide(line), L"second");
+  const OVString second = line;
+  EXPECT_FALSE(file.ReadLine(line));
+  EXPECT_EQ(Wide(line), L"");
+  EXPECT_EQ(Wide(second), L"second");
+}
+
 TEST_F(OVFileLines, LongLinesAcrossBlocksAndAnOddStart) {
   // One byte before the text puts every unit across the read-ahead's block edges.
   const std::wstring longLine(100000, L'\x00E9');
