@@ -5,7 +5,7 @@
 
 #include "core/OVBStr.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 
 namespace {
 
