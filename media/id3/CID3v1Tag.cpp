@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "core/OVHandle.h"
 #include "core/OVStringManager.h"
 #include "core/OVTextHolders.h"
-#include "media/id3/ID3FileAccess.h"
 #include "media/id3/ID3Genres.h"
 
 namespace {
@@ -126,7 +126,7 @@ bool CID3v1Tag::SetField(const wchar_t* name, const OVString& value) {
 }
 
 bool CID3v1Tag::WriteToFile(const wchar_t* path, bool remove) {
-  id3::FileHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  OVFileHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return false;
   LARGE_INTEGER size{};

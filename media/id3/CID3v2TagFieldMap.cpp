@@ -249,11 +249,12 @@ bool CID3v2Tag::CollectFrames(const wchar_t* name, OVPtrArray& entries, OVPtrArr
       CID3v2Frame* frame = frames_[i];
       if (!frame->HasId(entry->frameId)) continue;
       const int kind = frame->GetKind();
-      // Frames told apart by their description or picture type can only be matched
-      // when their contents decode; the others by their id alone.
-      const bool matchesByContents = kind == kID3KindUserText || kind == kID3KindComment || kind == kID3KindPicture;
-      if ((decodableOnly || matchesByContents) && !frame->HasParts()) continue;
-      if ((kind == kID3KindUserText || kind == kID3KindComment) && (entry->flags & kID3MapAnyDescription) == 0 &&
+      // Frames told apart by their description (private frames by their owner, so that
+      // another program's private data is never taken for the UITS record) or picture
+      // type can only be matched when their contents decode; the others by id alone.
+      const bool byDescription = kind == kID3KindUserText || kind == kID3KindComment || kind == kID3KindPrivate;
+      if ((decodableOnly || byDescription || kind == kID3KindPicture) && !frame->HasParts()) continue;
+      if (byDescription && (entry->flags & kID3MapAnyDescription) == 0 &&
           OVStringManager::CompareNoCase(frame->GetPart(kID3PartDescription), entry->description) != 0) {
         continue;
       }

@@ -15,11 +15,16 @@ constexpr uint8_t kHeaderExperimental = 0x20;
 constexpr uint8_t kHeaderFooter = 0x10;
 constexpr int kHeaderLength = 10;
 
-// Where a version 2.4 frame's stored size is tested: whether a frame header follows.
-bool FrameHeaderFollows(const uint8_t* bytes, int length, int position) {
+// Whether a frame list can go on at position: the end of the bytes, padding, or a
+// frame header whose body fits. Tells which reading of an unsynchronised version 2.4
+// frame's size is right.
+bool FrameListContinuesAt(const uint8_t* bytes, int length, int position) {
+  if (position == length) return true;
+  if (position > length) return false;
   if (length - position < kHeaderLength) return true;
-  const uint8_t* next = bytes + position;
-  return (next[0] | next[1] | next[2] | next[3]) == 0 || IsValidFrameId(next);
+  ID3FrameHeader header;
+  const ID3FrameHeaderStatus status = ReadFrameHeader(4, bytes + position, length - position, &header);
+  return status == ID3FrameHeaderStatus::kFrame || status == ID3FrameHeaderStatus::kPadding;
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ void CID3v2Tag::ParseFrames(const uint8_t* bytes, int length, int position) {
       // the scheme is removed. The stored reading holds when a frame header (or the
       // padding, or the end) follows it; otherwise read on until size bytes come out.
       OVByteBuffer body;
-      if (FrameHeaderFollows(bytes, length, position + size)) {
+      if (FrameListContinuesAt(bytes, length, position + size)) {
         RemoveUnsynchronisation(bytes + position, size, -1, body, nullptr);
         position += size;
       } else {

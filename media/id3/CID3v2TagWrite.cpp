@@ -140,7 +140,7 @@ bool CID3v2Tag::WriteToFile(const wchar_t* path, bool removeOnly) {
   OVByteBuffer rendered;
   if (!removeOnly && !Render(rendered, kFileSlack)) return false;
 
-  id3::ReaderHolder file(id3::CreateLocalFileObject(path));
+  id3::ModuleObject<OVReader> file(id3::CreateLocalFileObject(path));
   if (!file || !file->Open()) return false;
 
   if (rendered.GetLength() == rawLength_) {
@@ -153,7 +153,7 @@ bool CID3v2Tag::WriteToFile(const wchar_t* path, bool removeOnly) {
   const OVString temporaryPath = id3::MakeUniqueFilename(id3::RemoveExtensionOfPath(path) + L".xxx");
   bool written = false;
   {
-    id3::ReaderHolder copy(temporaryPath.IsEmpty() ? nullptr : id3::CreateLocalFileObject(temporaryPath));
+    id3::ModuleObject<OVReader> copy(temporaryPath.IsEmpty() ? nullptr : id3::CreateLocalFileObject(temporaryPath));
     written = copy && copy->Create();
     if (written && tagOffset_ > 0) {
       written = tagOffset_ < 0x100000000LL && file->Seek(0, 0) == 0 && CopyBytes(file.Get(), copy.Get(), tagOffset_);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/OVHandle.h"
+
 #include "system/modules/OVModuleLoader.h"
 
 namespace id3 {
@@ -29,7 +31,7 @@ void SetLocalFileObjectMakerForTesting(LocalFileObjectMaker maker) { g_maker.sto
 
 bool LoadFileBytes(const wchar_t* path, int64_t maxBytes, OVByteBuffer& bytes) {
   bytes.SetSize(0, false);
-  FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  OVFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > maxBytes ||
@@ -49,7 +51,7 @@ bool LoadFileBytes(const wchar_t* path, int64_t maxBytes, OVByteBuffer& bytes) {
 }
 
 bool SaveFileBytes(const wchar_t* path, const OVByteBuffer& bytes) {
-  FileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OVFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return false;
   DWORD written = 0;
   if (bytes.GetLength() == 0) return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The file services the tag writers use, in one place: the reader module's local file
+// The file services the tag readers and writers use, in one place: the reader module's local file
 // object (through which the ID3v2 tag reads and writes its file), whole-file loading
 // and saving, and the temporary and replacement files of a rewrite.
 //
@@ -18,39 +18,25 @@
 
 namespace id3 {
 
-// Owner of a reader object: destroys it through its own Destroy(1).
-class ReaderHolder {
+// Owner of an object made by an outside module (a reader, a decompressor): destroys it
+// through its own Destroy(1).
+template <typename T>
+class ModuleObject {
  public:
-  explicit ReaderHolder(OVReader* reader) : reader_(reader) {}
-  ~ReaderHolder() { Reset(); }
-  ReaderHolder(const ReaderHolder&) = delete;
-  ReaderHolder& operator=(const ReaderHolder&) = delete;
-  OVReader* Get() const { return reader_; }
-  OVReader* operator->() const { return reader_; }
-  explicit operator bool() const { return reader_ != nullptr; }
+  explicit ModuleObject(T* object) : object_(object) {}
+  ~ModuleObject() { Reset(); }
+  ModuleObject(const ModuleObject&) = delete;
+  ModuleObject& operator=(const ModuleObject&) = delete;
+  T* Get() const { return object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
   void Reset() {
-    if (reader_ != nullptr) reader_->Destroy(1);
-    reader_ = nullptr;
+    if (object_ != nullptr) object_->Destroy(1);
+    object_ = nullptr;
   }
 
  private:
-  OVReader* reader_;
-};
-
-// Owner of a Win32 file handle (INVALID_HANDLE_VALUE when none).
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
+  T* object_;
 };
 
 // A new local file object for path (readable and writable once opened), from the

@@ -14,6 +14,7 @@
 
 constexpr int64_t kMaxInflatedFrameBytes = 64 * 1024 * 1024;
 
-// True when out (replaced) holds exactly expectedLength inflated bytes. False when the
-// length is refused, no decompressor is available, or the data does not inflate.
+// True when out (replaced) holds the inflated bytes, at most expectedLength of them.
+// False when the length is refused, no decompressor is available (the tools module is
+// missing), or the data does not inflate into that length.
 bool InflateFrameContents(const uint8_t* in, int length, int64_t expectedLength, OVByteBuffer& out);
