@@ -6,10 +6,10 @@
 #include "smoke/OVSmokeDeliverable.h"
 
 extern "C" int WINAPI OVSmokePluginAnswer(const wchar_t* question) {
-  return OVRunAtBoundary("OVSmokePluginAnswer", [&] { return OVSmokeAnswer(question); });
+  return ovcore::RunAtBoundary("OVSmokePluginAnswer", [&] { return OVSmokeAnswer(question); });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) OVInstallOutOfMemoryHandler("OVSmokePlugin.dll");
+  if (reason == DLL_PROCESS_ATTACH) ovcore::InstallOutOfMemoryHandler("OVSmokePlugin.dll");
   return TRUE;
 }

@@ -4,6 +4,6 @@
 #include "smoke/OVSmokeDeliverable.h"
 
 int wmain(int argc, wchar_t** argv) {
-  OVInstallOutOfMemoryHandler("OVSmokeProgram.exe");
-  return OVRunAtBoundary("wmain", [&] { return OVSmokeAnswer(argc > 1 ? argv[1] : nullptr); });
+  ovcore::InstallOutOfMemoryHandler("OVSmokeProgram.exe");
+  return ovcore::RunAtBoundary("wmain", [&] { return OVSmokeAnswer(argc > 1 ? argv[1] : nullptr); });
 }
