@@ -299,7 +299,7 @@ class OVDriveService {
 };
 
 // ---- Created objects (destroyed through their first slot) ----
-// A settings node; its table is declared with the settings wrapper that uses it.
+// A settings node; its table is in interfaces/OVSettingsNode.h.
 class OVSettingsNode;
 
 // The decompressor's table lives in interfaces/OVDecompressor.h.

@@ -189,7 +189,7 @@ std::shared_ptr<InternetTransfer> InternetTransfer::Start(TransferRequest reques
 DWORD WINAPI InternetTransfer::ThreadProcedure(void* parameter) {
   auto* start = static_cast<ThreadStart*>(parameter);
   HMODULE module = start->module;
-  OVRunAtBoundary("OVReader transfer", [&] {
+  ovcore::RunAtBoundary("OVReader transfer", [&] {
     start->transfer->Run();
     delete start;
   });

@@ -58,7 +58,7 @@ bool ReadAheadReader::Open() {
 }
 
 DWORD WINAPI ReadAheadReader::ThreadProcedure(void* parameter) {
-  OVRunAtBoundary("OVBufferedReader read-ahead", [&] { static_cast<ReadAheadReader*>(parameter)->ReadAhead(); });
+  ovcore::RunAtBoundary("OVBufferedReader read-ahead", [&] { static_cast<ReadAheadReader*>(parameter)->ReadAhead(); });
   return 0;
 }
 

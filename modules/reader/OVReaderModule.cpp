@@ -93,14 +93,14 @@ OVReader* NewReaderFor(const wchar_t* source) {
 }  // namespace
 
 extern "C" int OVReaderInitialize(int flag) {
-  return OVRunAtBoundary("OVReaderInitialize", [&]() -> int {
+  return ovcore::RunAtBoundary("OVReaderInitialize", [&]() -> int {
     ovjournal::Append(flag != 0 ? L"reader:OVReaderInitialize 1" : L"reader:OVReaderInitialize 0");
     return 1;
   });
 }
 
 extern "C" int OVReaderUninitialize(int flag) {
-  return OVRunAtBoundary("OVReaderUninitialize", [&]() -> int {
+  return ovcore::RunAtBoundary("OVReaderUninitialize", [&]() -> int {
     // An aborted transfer's thread may still wait for WinINet (at most its time-out); it
     // keeps the module loaded until it ends. Give it a moment, so that unloading unloads.
     ovreader::InternetTransfer::WaitForAllThreads(kUnloadWaitMs);
@@ -110,21 +110,21 @@ extern "C" int OVReaderUninitialize(int flag) {
 }
 
 extern "C" OVReader* CreateGenericReaderDLL(const wchar_t* source) {
-  return OVRunAtBoundary("CreateGenericReaderDLL", [&]() -> OVReader* {
+  return ovcore::RunAtBoundary("CreateGenericReaderDLL", [&]() -> OVReader* {
     Record(L"CreateGenericReaderDLL", source);
     return NewReaderFor(source);
   });
 }
 
 extern "C" OVReader* CreateInternetReaderDLL(const wchar_t* url) {
-  return OVRunAtBoundary("CreateInternetReaderDLL", [&]() -> OVReader* {
+  return ovcore::RunAtBoundary("CreateInternetReaderDLL", [&]() -> OVReader* {
     Record(L"CreateInternetReaderDLL", url);
     return url != nullptr ? NewInternetReader(url) : nullptr;
   });
 }
 
 extern "C" OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
-  return OVRunAtBoundary("CreateBufferedReaderDLL", [&]() -> OVBufferedReader* {
+  return ovcore::RunAtBoundary("CreateBufferedReaderDLL", [&]() -> OVBufferedReader* {
     ovjournal::Append(source != nullptr ? L"reader:CreateBufferedReaderDLL source"
                                         : L"reader:CreateBufferedReaderDLL null");
     return source != nullptr ? new ovreader::ReadAheadReader(source) : nullptr;
@@ -132,16 +132,16 @@ extern "C" OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
 }
 
 extern "C" OVReader* CreateLocalReaderDLL(const wchar_t* path) {
-  return OVRunAtBoundary("CreateLocalReaderDLL", [&]() -> OVReader* {
+  return ovcore::RunAtBoundary("CreateLocalReaderDLL", [&]() -> OVReader* {
     Record(L"CreateLocalReaderDLL", path);
     return path != nullptr && *path != L'\0' ? new ovreader::LocalReader(path) : nullptr;
   });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVReader.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVReader.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVReader.dll");
+      ovcore::InstallOutOfMemoryHandler("OVReader.dll");
       ovjournal::Append(L"reader:loaded");
     }
     if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"reader:unloaded");

@@ -92,7 +92,7 @@ class InflateStream final : public OVDecompressStream {
   }
 
   int Write(const void* data, int bytes) override {
-    return OVRunAtBoundary("OVDecompressStream::Write", [&]() -> int {
+    return ovcore::RunAtBoundary("OVDecompressStream::Write", [&]() -> int {
       if (file_ || failed_) return -1;
       if (data == nullptr || bytes <= 0) return 0;
       if (finished_) return bytes;  // after the data's end: ignored, as gzip ignores it
@@ -228,7 +228,7 @@ void Decompressor::Destroy(int flags) {
 }
 
 OVDecompressStream* Decompressor::CreateStream(int windowBits, int kind) {
-  return OVRunAtBoundary("OVDecompressor::CreateStream", [&]() -> OVDecompressStream* {
+  return ovcore::RunAtBoundary("OVDecompressor::CreateStream", [&]() -> OVDecompressStream* {
     if (kind != kOVDecodeStream) return nullptr;
     auto* stream = new InflateStream(OVFileHandle(), windowBits);
     if (!stream->Prepare()) {
@@ -240,12 +240,12 @@ OVDecompressStream* Decompressor::CreateStream(int windowBits, int kind) {
 }
 
 OVBlockDecoder* Decompressor::CreateBlockDecoder() {
-  return OVRunAtBoundary("OVDecompressor::CreateBlockDecoder",
+  return ovcore::RunAtBoundary("OVDecompressor::CreateBlockDecoder",
                          []() -> OVBlockDecoder* { return new ZlibBlockDecoder(); });
 }
 
 OVDecompressStream* Decompressor::OpenFile(const wchar_t* path) {
-  return OVRunAtBoundary("OVDecompressor::OpenFile", [&]() -> OVDecompressStream* {
+  return ovcore::RunAtBoundary("OVDecompressor::OpenFile", [&]() -> OVDecompressStream* {
     if (path == nullptr || path[0] == L'\0') return nullptr;
     OVFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
