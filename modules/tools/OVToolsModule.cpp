@@ -8,6 +8,7 @@
 #include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsDecompressor.h"
+#include "modules/tools/OVToolsDrives.h"
 #include "modules/tools/OVToolsSettingsNodes.h"
 
 namespace {
@@ -52,7 +53,7 @@ class ToolsServices final : public OVToolsServices {
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
   OVLocaleService* GetLocaleService(bool) override { return &locale_; }
   void* Unused17(bool) override { return nullptr; }
-  OVDriveService* GetDriveService(bool) override { return nullptr; }
+  OVDriveService* GetDriveService(bool) override { return &drives_; }
   void* Unused19() override { return nullptr; }
   OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
     return ovcore::RunAtBoundary("OpenSettingsNode",
@@ -91,6 +92,7 @@ class ToolsServices final : public OVToolsServices {
   DialogService dialogs_;
   ThreadEventDispatcher dispatcher_;
   LocaleService locale_;
+  DriveService drives_;
   int startupMode_ = 0;
 };
 
