@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsUrl(const std::wstring& path) { return path.find(L"://") != std::wstring::npos; }
+bool IsUrl(const std::wstring& path) {
+  return path.find(L"://") != std::wstring::npos;
+}
 
 DWORD AttributesOf(const std::wstring& path) {
   return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
@@ -32,7 +34,9 @@ std::wstring RootOf(const std::wstring& path) {
   return std::wstring();
 }
 
-std::wstring Text(const wchar_t* path) { return path != nullptr ? std::wstring(path) : std::wstring(); }
+std::wstring Text(const wchar_t* path) {
+  return path != nullptr ? std::wstring(path) : std::wstring();
+}
 
 }  // namespace
 

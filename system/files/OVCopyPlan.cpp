@@ -92,9 +92,15 @@ bool OVCopyPlan::Execute(bool move) {
     const OVCopyPlanEntry& entry = *entries_[i];
     if (!entry.done || targets.Contains(entry.source)) continue;
     switch (entry.kind) {
-      case OVCopyPlanEntry::kFolder: DeleteEmptyFolderChain(entry.source, false); break;
-      case OVCopyPlanEntry::kLink: ovsystem::RemoveReparsePoint(entry.source); break;
-      default: DeleteFileForced(entry.source); break;
+      case OVCopyPlanEntry::kFolder:
+        DeleteEmptyFolderChain(entry.source, false);
+        break;
+      case OVCopyPlanEntry::kLink:
+        ovsystem::RemoveReparsePoint(entry.source);
+        break;
+      default:
+        DeleteFileForced(entry.source);
+        break;
     }
   }
   return complete;
@@ -140,8 +146,8 @@ bool CopyReparsePoint(const OVString& source, const OVString& target) {
   {
     OVFileHandle link = OpenLink(target, GENERIC_WRITE);
     DWORD ignored = 0;
-    set = link && DeviceIoControl(link.Get(), FSCTL_SET_REPARSE_POINT, data.data(), size, nullptr, 0, &ignored,
-                                  nullptr);
+    set =
+        link && DeviceIoControl(link.Get(), FSCTL_SET_REPARSE_POINT, data.data(), size, nullptr, 0, &ignored, nullptr);
   }
   if (!set) {
     if (folder) {
@@ -157,10 +163,9 @@ bool RemoveReparsePoint(const OVString& path) {
   DWORD attributes = GetFileAttributesW(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   // Opened as the link and deleted on close: the link goes, what it points to stays.
-  OVFileHandle link(CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr));
+  OVFileHandle link(
+      CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   if (!link) return false;
   link.Close();
   return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;

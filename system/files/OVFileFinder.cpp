@@ -24,7 +24,9 @@ OVDateTime LocalTimeOf(const FILETIME& time) {
 
 // ---- OVFindData ----
 
-OVFindData::OVFindData(const OVString& path) { Find(path); }
+OVFindData::OVFindData(const OVString& path) {
+  Find(path);
+}
 
 bool OVFindData::Find(const OVString& name) {
   Reset();
@@ -71,11 +73,17 @@ bool OVFindData::IsDotEntry() const {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-OVDateTime OVFindData::GetCreationTime() const { return LocalTimeOf(data_.ftCreationTime); }
+OVDateTime OVFindData::GetCreationTime() const {
+  return LocalTimeOf(data_.ftCreationTime);
+}
 
-OVDateTime OVFindData::GetLastAccessTime() const { return LocalTimeOf(data_.ftLastAccessTime); }
+OVDateTime OVFindData::GetLastAccessTime() const {
+  return LocalTimeOf(data_.ftLastAccessTime);
+}
 
-OVDateTime OVFindData::GetLastWriteTime() const { return LocalTimeOf(data_.ftLastWriteTime); }
+OVDateTime OVFindData::GetLastWriteTime() const {
+  return LocalTimeOf(data_.ftLastWriteTime);
+}
 
 int64_t OVFindData::GetSize() const {
   if (!valid_) return -1;
@@ -114,7 +122,9 @@ bool OVFileFinder::FindNext(OVFindData& out, const wchar_t* pattern) {
   return true;
 }
 
-void OVFileFinder::Close() { search_.Close(); }
+void OVFileFinder::Close() {
+  search_.Close();
+}
 
 bool OVFileFinder::Fail(DWORD error) {
   search_.Close();

@@ -4,9 +4,9 @@
 // made on the first question and kept until a setter or Rescan asks for a new one.
 //
 // Names come as full paths in the file system's order; a folder comes before its
-// content. Listing again (after a setter) replaces the names of the previous listing. Junctions and symbolic links (reparse points) are listed like any entry but
-// never walked into, so a link cannot lead a listing out of its tree or round a cycle.
-// A folder that cannot be listed yields nothing and no error.
+// content. Listing again (after a setter) replaces the names of the previous listing. Junctions and symbolic links
+// (reparse points) are listed like any entry but never walked into, so a link cannot lead a listing out of its tree or
+// round a cycle. A folder that cannot be listed yields nothing and no error.
 //
 // Threading: one thread uses a list. The abort flag is the only input from other
 // threads: setting the bool ends a long listing before its next entry.

@@ -3,9 +3,8 @@
 // Every side does the same work: the full path of every file into a list, and the sum
 // of the sizes. OVFileList asks the tools module's drive service before each folder, as
 // in the product, so the module is loaded from <build>\bin.
-#include <windows.h>
-
 #include <benchmark/benchmark.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -58,8 +57,8 @@ class Tree {
       std::wstring path = root_ + L"album " + std::to_wstring(folder) + L"\\";
       CreateDirectoryW(path.c_str(), nullptr);
       for (int file = 0; file < kFilesPerFolder; ++file) {
-        OVFileHandle handle(CreateFileW((path + L"track " + std::to_wstring(file) + L".flac").c_str(), GENERIC_WRITE,
-                                        0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        OVFileHandle handle(CreateFileW((path + L"track " + std::to_wstring(file) + L".flac").c_str(), GENERIC_WRITE, 0,
+                                        nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         if (handle) WriteFile(handle.Get(), "0123456789", 1 + file % 10, &written, nullptr);
       }

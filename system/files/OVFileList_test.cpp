@@ -1,8 +1,7 @@
 #include "system/files/OVFileList.h"
 
-#include <winioctl.h>
-
 #include <gtest/gtest.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <string>
@@ -24,7 +23,9 @@ using ovfilestest::Exists;
 using ovfilestest::IsLink;
 using ovfilestest::RemoveTree;
 
-void WriteBytes(const std::wstring& path, size_t count) { ovfilestest::WriteBytes(path, std::string(count, 'x')); }
+void WriteBytes(const std::wstring& path, size_t count) {
+  ovfilestest::WriteBytes(path, std::string(count, 'x'));
+}
 
 // Makes link a folder link to target: a symbolic link when the system lets this process
 // make one, else a mount point (junction) set through its reparse data.
@@ -54,8 +55,8 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
   DWORD returned = 0;
   OVFileHandle folder(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  bool set = folder && DeviceIoControl(folder.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(), 8u + dataBytes, nullptr,
-                                       0, &returned, nullptr);
+  bool set = folder && DeviceIoControl(folder.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(), 8u + dataBytes, nullptr, 0,
+                                       &returned, nullptr);
   folder.Close();
   if (set && IsLink(link)) return true;
   RemoveDirectoryW(link.c_str());
@@ -377,7 +378,8 @@ TEST_F(OVFileListLinks, CopyPlanCopiesALinkAsALinkOrNotAtAll) {
   EXPECT_FALSE(Exists(target + L"s\\link\\keep.txt") && !IsLink(target + L"s\\link"));
   EXPECT_TRUE(Exists(target + L"f.txt"));
   EXPECT_TRUE(Exists(target + L"s\\g.txt"));
-  std::wstring linkTarget = madeHere_ ? scratch_ + L"target\\keep.txt" : ovtest::FixturePath(L"reparse\\target\\keep.txt");
+  std::wstring linkTarget =
+      madeHere_ ? scratch_ + L"target\\keep.txt" : ovtest::FixturePath(L"reparse\\target\\keep.txt");
   EXPECT_TRUE(Exists(linkTarget));
   bool linkCopied = IsLink(target + L"s\\link");
   EXPECT_EQ(complete, linkCopied);

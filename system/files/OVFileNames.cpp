@@ -22,38 +22,55 @@ constexpr wchar_t kTempSettingName[] = L"File Location - Temp Location";
 // The characters no file name may hold; each becomes the replacement. The backslash is
 // not here: in a path it separates, in a name CleanFilename replaces it itself.
 constexpr wchar_t kForbiddenCharacters[] = {
-    L':',   // drive separator and stream marker
-    L'/',   // separator
-    L'*',   // wildcards
+    L':',  // drive separator and stream marker
+    L'/',  // separator
+    L'*',  // wildcards
     L'?',
-    L'"',   // quoting
-    L'<',   // redirection
+    L'"',  // quoting
+    L'<',  // redirection
     L'>',
-    L'|',   // pipe
+    L'|',  // pipe
     0,
 };
 
-bool IsForbidden(wchar_t c) { return wcschr(kForbiddenCharacters, c) != nullptr && c != 0; }
+bool IsForbidden(wchar_t c) {
+  if (c > L'|') return false;  // the highest character of the table
+  for (const wchar_t* forbidden = kForbiddenCharacters; *forbidden != 0; ++forbidden) {
+    if (c == *forbidden) return true;
+  }
+  return false;
+}
 
 // Names Windows reserves for devices, with or without an extension.
 constexpr const wchar_t* kDeviceNames[] = {
-    L"CON",  L"PRN",  L"AUX",  L"NUL",  L"CONIN$", L"CONOUT$", L"COM1", L"COM2",  L"COM3",  L"COM4",  L"COM5",
-    L"COM6", L"COM7", L"COM8", L"COM9", L"COM\u00B9", L"COM\u00B2", L"COM\u00B3", L"LPT1", L"LPT2", L"LPT3",
-    L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9", L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3",
+    L"CON",  L"PRN",  L"AUX",  L"NUL",  L"CONIN$", L"CONOUT$",   L"COM1",      L"COM2",      L"COM3",      L"COM4",
+    L"COM5", L"COM6", L"COM7", L"COM8", L"COM9",   L"COM\u00B9", L"COM\u00B2", L"COM\u00B3", L"LPT1",      L"LPT2",
+    L"LPT3", L"LPT4", L"LPT5", L"LPT6", L"LPT7",   L"LPT8",      L"LPT9",      L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3",
 };
 
-// The length of a device name at the start of name (before its first '.', trailing
-// blanks aside); 0 when name does not name a device.
-int DeviceNameLength(const OVString& name) {
-  int stem = name.FindChar(L'.');
-  if (stem < 0) stem = name.GetLength();
+// The length of a device name at the start of the length characters at name (before
+// their first '.', trailing blanks aside); 0 when they do not name a device.
+int DeviceNameLength(const wchar_t* name, int length) {
+  int stem = 0;
+  while (stem < length && name[stem] != L'.') ++stem;
   while (stem > 0 && name[stem - 1] == L' ') --stem;
   if (stem < 3 || stem > 7) return 0;
-  OVString start = name.Left(stem);
+  // Every device name begins with one of these letters.
+  wchar_t initial = static_cast<wchar_t>(name[0] & ~0x20);
+  if (initial != L'C' && initial != L'P' && initial != L'A' && initial != L'N' && initial != L'L') return 0;
   for (const wchar_t* device : kDeviceNames) {
-    if (start.CompareNoCase(device) == 0) return stem;
+    if (static_cast<int>(wcslen(device)) == stem && _wcsnicmp(name, device, static_cast<size_t>(stem)) == 0) {
+      return stem;
+    }
   }
   return 0;
+}
+
+// Whether CleanNameComponent would change the length characters at name.
+bool NeedsNameCleaning(const wchar_t* name, int length) {
+  if (length == 0) return false;
+  wchar_t last = name[length - 1];
+  return last == L'.' || last == L' ' || DeviceNameLength(name, length) > 0;
 }
 
 // One folder entry's name: no trailing dots or blanks (Windows drops them, so "x." and
@@ -66,7 +83,7 @@ void CleanNameComponent(OVString& name, wchar_t replacement) {
     name.FromChar(replacement);
     return;
   }
-  int device = DeviceNameLength(name);
+  int device = DeviceNameLength(name, name.GetLength());
   if (device > 0) name.InsertChar(device, replacement);
 }
 
@@ -78,6 +95,15 @@ void CleanPathComponents(OVString& path, wchar_t replacement) {
   } else if (path.GetLength() >= 2 && path[1] == L':') {
     start = path.GetLength() > 2 ? 3 : 2;
   }
+  // Most paths need nothing: look before building a new text.
+  bool needed = false;
+  for (int from = start; from <= path.GetLength() && !needed;) {
+    int end = path.FindChar(L'\\', from);
+    if (end < 0) end = path.GetLength();
+    needed = NeedsNameCleaning(path.GetText() + from, end - from);
+    from = end + 1;
+  }
+  if (!needed) return;
   OVString result = path.Left(start);
   while (start <= path.GetLength()) {
     int end = path.FindChar(L'\\', start);
@@ -91,6 +117,19 @@ void CleanPathComponents(OVString& path, wchar_t replacement) {
   path = result;
 }
 
+// A blank or a dot before a separator, or a blank after one.
+bool HasBlankOrDotBesideSeparator(const OVString& text) {
+  const wchar_t* units = text.GetText();
+  const int length = text.GetLength();
+  for (int i = 0; i < length; ++i) {
+    if (units[i] != L'\\') continue;
+    if ((i > 0 && (units[i - 1] == L' ' || units[i - 1] == L'.')) || (i + 1 < length && units[i + 1] == L' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Names and sizes ----
@@ -99,29 +138,31 @@ void CleanFilename(OVString& s, bool isPath, wchar_t replacement, bool limitLeng
   s.Trim();
   if (isPath) {
     // A blank or dot before a separator and a blank after one, however many.
-    for (;;) {
+    for (bool found = HasBlankOrDotBesideSeparator(s); found;) {
       int changed = s.Replace(L" \\", L"\\");
       changed += s.Replace(L".\\", L"\\");
       changed += s.Replace(L"\\ ", L"\\");
-      if (changed == 0) break;
+      found = changed > 0;
     }
     // Doubled separators, past a leading UNC pair.
     for (int at = s.Find(L"\\\\", 1); at >= 0; at = s.Find(L"\\\\", at)) s.Delete(at, 1);
   }
   bool driveColon = s.GetLength() >= 2 && s[1] == L':';
 
-  bool changes = false;
-  for (int i = 0; i < s.GetLength() && !changes; ++i) changes = s[i] < 0x20 || IsForbidden(s[i]) || s[i] == L'\\';
-  if (changes) {
+  // Control characters become blanks, forbidden ones the replacement (in a name the
+  // separator too); a path's drive colon stays.
+  auto replaced = [&](int i, wchar_t c) -> wchar_t {
+    if (c < 0x20) return L' ';
+    if (c == L':' && i == 1 && isPath && driveColon) return c;
+    if (IsForbidden(c) || (!isPath && c == L'\\')) return replacement;
+    return c;
+  };
+  int first = 0;
+  const int length = s.GetLength();
+  while (first < length && replaced(first, s[first]) == s[first]) ++first;
+  if (first < length) {
     wchar_t* text = s.LockBuffer();
-    int length = s.GetLength();
-    for (int i = 0; i < length; ++i) {
-      if (text[i] < 0x20) {
-        text[i] = L' ';
-      } else if (IsForbidden(text[i]) || (!isPath && text[i] == L'\\')) {
-        text[i] = replacement;
-      }
-    }
+    for (int i = first; i < length; ++i) text[i] = replaced(i, text[i]);
     s.ReleaseBuffer(length);
   }
 
@@ -132,7 +173,6 @@ void CleanFilename(OVString& s, bool isPath, wchar_t replacement, bool limitLeng
   }
 
   if (driveColon) {
-    s.SetAt(1, L':');
     if (s.GetLength() == 2) {
       s.AppendChar(L'\\');
     } else if (s[2] != L'\\') {
@@ -211,7 +251,10 @@ int64_t ParseSizeText(const OVString& text) {
   struct Unit {
     const wchar_t* name;
     double factor;
-  } units[] = {{L"pb", 1125899906842624.0}, {L"tb", 1099511627776.0}, {L"gb", 1073741824.0}, {L"mb", 1048576.0},
+  } units[] = {{L"pb", 1125899906842624.0},
+               {L"tb", 1099511627776.0},
+               {L"gb", 1073741824.0},
+               {L"mb", 1048576.0},
                {L"kb", 1024.0}};
   for (const Unit& unit : units) {
     if (lower.Find(unit.name) >= 0) {
@@ -293,7 +336,9 @@ bool DeleteFileForced(const OVString& path) {
   return DeleteFileW(canonical) != FALSE;
 }
 
-bool FileExists(const OVString& path, bool useDriveService) { return OVFilename(path).Exists(useDriveService); }
+bool FileExists(const OVString& path, bool useDriveService) {
+  return OVFilename(path).Exists(useDriveService);
+}
 
 bool IsExistingFile(const OVString& path) {
   DWORD attributes = GetFileAttributesW(CanonicalizePath(path));
@@ -306,7 +351,9 @@ bool FolderExists(const OVString& folder) {
   return ovsystem::DriveFolderExists(path);
 }
 
-int64_t GetFileSize(const OVString& path, bool allowUrl) { return OVFilename(path).GetFileSize(allowUrl); }
+int64_t GetFileSize(const OVString& path, bool allowUrl) {
+  return OVFilename(path).GetFileSize(allowUrl);
+}
 
 bool ReplaceFileSafely(const OVString& target, const OVString& source, uint32_t minimumSize,
                        bool deleteSourceOnFailure) {

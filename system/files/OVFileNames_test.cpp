@@ -149,17 +149,9 @@ TEST(OVFileNamesSizes, FormatSizeAndParseSizeText) {
     int64_t bytes;
     const wchar_t* text;
   } formats[] = {
-      {0, L"0 bytes"},
-      {1023, L"1023 bytes"},
-      {1024, L"1.0 KB"},
-      {1536, L"1.5 KB"},
-      {-2048, L"-2.0 KB"},
-      {102400, L"100 KB"},
-      {150ll << 20, L"150 MB"},
-      {5ll << 30, L"5.0 GB"},
-      {3ll << 40, L"3.0 TB"},
-      {2ll << 50, L"2.0 PB"},
-      {INT64_MIN, L"-8192 PB"},
+      {0, L"0 bytes"},        {1023, L"1023 bytes"},  {1024, L"1.0 KB"},        {1536, L"1.5 KB"},
+      {-2048, L"-2.0 KB"},    {102400, L"100 KB"},    {150ll << 20, L"150 MB"}, {5ll << 30, L"5.0 GB"},
+      {3ll << 40, L"3.0 TB"}, {2ll << 50, L"2.0 PB"}, {INT64_MIN, L"-8192 PB"},
   };
   for (const Format& c : formats) EXPECT_EQ(Wide(FormatSize(c.bytes)), Localized(c.text)) << c.bytes;
 

@@ -2,9 +2,8 @@
 // Test helpers of the file and folder tests: writing and reading small files, and
 // removing a scratch tree without ever walking into a link inside it.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -30,7 +29,9 @@ inline std::string ReadBytes(const std::wstring& path) {
   return std::string(buffer, read);
 }
 
-inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 inline bool IsLink(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -49,11 +50,9 @@ inline void RemoveTree(const std::wstring& folder) {
       std::wstring path = folder + name;
       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        OVFileHandle link(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
-                                          FILE_FLAG_DELETE_ON_CLOSE,
-                                      nullptr));
+        OVFileHandle link(CreateFileW(
+            path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
       } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path + L"\\");
       } else {

@@ -22,10 +22,10 @@ TEST_F(OVToolsDrives, FolderFileAndBufferableTests) {
     bool folderExists;
     bool fileExists;
   } cases[] = {
-      {folder, true, false},                                   // a folder, ending in '\'
+      {folder, true, false},                                         // a folder, ending in '\'
       {folder.substr(0, folder.size() - 1) + L"x\\", false, false},  // a folder that is not there
-      {folder + L"*.*", true, false},                          // a search pattern: its folder
-      {file, true, true},                                      // a file: its folder is there
+      {folder + L"*.*", true, false},                                // a search pattern: its folder
+      {file, true, true},                                            // a file: its folder is there
       {folder + L"missing\\a.flac", false, false},
       {L"", false, false},
       {L"http://host/a.flac", false, false},

@@ -9,7 +9,9 @@ namespace {
 constexpr wchar_t kXMLFNPrefix[] = L"<XMLFN version=";
 constexpr int kXMLFNPrefixLength = 15;
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
 
 // Path and values: & < > " and the control characters that XML cannot carry as they
 // are; apostrophes, tabs and line breaks stay.
@@ -120,9 +122,13 @@ void SplitLocal(const OVString& text, bool lowerCaseExtension, OVString* rootOut
 
 OVFilename::OVFilename() = default;
 
-OVFilename::OVFilename(const OVString& text) : path_(text) { ParseText(false); }
+OVFilename::OVFilename(const OVString& text) : path_(text) {
+  ParseText(false);
+}
 
-OVFilename::OVFilename(const wchar_t* text) : path_(text) { ParseText(false); }
+OVFilename::OVFilename(const wchar_t* text) : path_(text) {
+  ParseText(false);
+}
 
 OVFilename::OVFilename(const OVFilename& source)
     : path_(source.path_), lowerCaseExtension_(source.lowerCaseExtension_) {
@@ -223,7 +229,9 @@ OVString OVFilename::GetRootPart() const {
   return out;
 }
 
-void OVFilename::GetRootPart(OVString& out) const { GetParts(&out, nullptr, nullptr, nullptr, nullptr); }
+void OVFilename::GetRootPart(OVString& out) const {
+  GetParts(&out, nullptr, nullptr, nullptr, nullptr);
+}
 
 OVString OVFilename::GetFolderPart() const {
   OVString out;
@@ -231,7 +239,9 @@ OVString OVFilename::GetFolderPart() const {
   return out;
 }
 
-void OVFilename::GetFolderPart(OVString& out) const { GetParts(nullptr, &out, nullptr, nullptr, nullptr); }
+void OVFilename::GetFolderPart(OVString& out) const {
+  GetParts(nullptr, &out, nullptr, nullptr, nullptr);
+}
 
 OVString OVFilename::GetBaseName() const {
   OVString out;
@@ -239,7 +249,9 @@ OVString OVFilename::GetBaseName() const {
   return out;
 }
 
-void OVFilename::GetBaseName(OVString& out) const { GetParts(nullptr, nullptr, &out, nullptr, nullptr); }
+void OVFilename::GetBaseName(OVString& out) const {
+  GetParts(nullptr, nullptr, &out, nullptr, nullptr);
+}
 
 OVString OVFilename::GetFileName(bool withPostExtensionData) const {
   OVString base, extension;
@@ -287,7 +299,9 @@ OVString OVFilename::GetFileType(bool useProperty) const {
   return extension;
 }
 
-void OVFilename::SetFileType(const OVString& type) { properties_.SetString(kFileType, type, true); }
+void OVFilename::SetFileType(const OVString& type) {
+  properties_.SetString(kFileType, type, true);
+}
 
 OVString OVFilename::GetProperty(const wchar_t* name, const wchar_t* defaultValue) const {
   return properties_.GetString(name, defaultValue);
@@ -297,13 +311,21 @@ int OVFilename::GetPropertyInt(const wchar_t* name, int defaultValue) const {
   return properties_.GetInt(name, defaultValue);
 }
 
-void OVFilename::SetProperty(const wchar_t* name, const OVString& value) { properties_.SetString(name, value, false); }
+void OVFilename::SetProperty(const wchar_t* name, const OVString& value) {
+  properties_.SetString(name, value, false);
+}
 
-void OVFilename::SetPropertyInt(const wchar_t* name, int value) { properties_.SetInt(name, value); }
+void OVFilename::SetPropertyInt(const wchar_t* name, int value) {
+  properties_.SetInt(name, value);
+}
 
-bool OVFilename::HasProperty(const wchar_t* name) const { return properties_.Contains(name); }
+bool OVFilename::HasProperty(const wchar_t* name) const {
+  return properties_.Contains(name);
+}
 
-OVString OVFilename::GetPostExtensionData() const { return properties_.GetString(kPostExtensionData, nullptr); }
+OVString OVFilename::GetPostExtensionData() const {
+  return properties_.GetString(kPostExtensionData, nullptr);
+}
 
 void OVFilename::AppendPostExtensionData(OVString& text) const {
   if (properties_.GetCount() == 0) return;

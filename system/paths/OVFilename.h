@@ -42,8 +42,8 @@ class OVFilename {
   OVFilename();
   // The text (a path or XMLFN text; null is empty), read with ParseText(false); the
   // extension comes back in lower case.
-  OVFilename(const OVString& text);   // NOLINT: implicit by design
-  OVFilename(const wchar_t* text);    // NOLINT: implicit by design
+  OVFilename(const OVString& text);  // NOLINT: implicit by design
+  OVFilename(const wchar_t* text);   // NOLINT: implicit by design
   OVFilename(const OVFilename& source);
   OVFilename& operator=(const OVFilename& source);
   ~OVFilename();
@@ -84,9 +84,9 @@ class OVFilename {
   // Base name, then "." + extension when there is one; with postExtensionData also
   // ";" + the "PostExtensionData" property when set.
   OVString GetFileName(bool withPostExtensionData = false) const;
-  OVString GetFolder() const;                 // root + folder
-  OVString GetPathWithoutExtension() const;   // root + folder + base name
-  OVString GetPathWithoutRoot() const;        // folder + file name
+  OVString GetFolder() const;                // root + folder
+  OVString GetPathWithoutExtension() const;  // root + folder + base name
+  OVString GetPathWithoutRoot() const;       // folder + file name
   // The "FileType" property when useProperty and it is set, else the extension.
   OVString GetFileType(bool useProperty = true) const;
   // Stores "FileType"; an empty type removes it.

@@ -1,9 +1,8 @@
 // OVFilename's questions to the file system and the network.
 
-#include "system/paths/OVFilename.h"
-
 #include "system/files/OVFileFinder.h"
 #include "system/modules/OVModuleLoader.h"
+#include "system/paths/OVFilename.h"
 #include "system/paths/OVPaths.h"
 
 namespace {
@@ -17,7 +16,9 @@ bool IsStreamingContainerType(const OVString& type) {
 
 }  // namespace
 
-bool OVFilename::IsURL() const { return path_.Find(L"://") >= 0; }
+bool OVFilename::IsURL() const {
+  return path_.Find(L"://") >= 0;
+}
 
 bool OVFilename::Exists(bool useDriveService) const {
   OVString path = CanonicalizePath(path_);
@@ -58,4 +59,6 @@ bool OVFilename::IsLongUrlOfOtherType() const {
   return IsURL() && path_.GetLength() > 250 && !IsStreamingContainerType(GetFileType());
 }
 
-bool IsNetworkPathText(const wchar_t* text) { return OVFilename(text).IsNetworkPath(); }
+bool IsNetworkPathText(const wchar_t* text) {
+  return OVFilename(text).IsNetworkPath();
+}

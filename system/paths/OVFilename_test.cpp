@@ -111,7 +111,9 @@ TEST(OVFilenameText, ParseText_KeepsDataAfterTheExtension) {
     OVFilename name(c.text);
     EXPECT_EQ(Wide(name.GetPath()), c.path) << Wide(c.text);
     EXPECT_EQ(name.HasProperty(OVFilename::kPostExtensionData), c.data != nullptr) << Wide(c.text);
-    if (c.data != nullptr) EXPECT_EQ(Wide(name.GetPostExtensionData()), c.data);
+    if (c.data != nullptr) {
+      EXPECT_EQ(Wide(name.GetPostExtensionData()), c.data);
+    }
   }
 }
 
@@ -147,8 +149,9 @@ TEST(OVFilenameText, XMLFN_RoundTripsPathAndProperties) {
   EXPECT_TRUE(back.HasProperty(L"Empty"));
 
   // Names differing only in letter case come back as one property.
-  OVFilename cased(L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">p</Item><Item Name=\"A\">1</Item>"
-                   L"<Item Name=\"a\">2</Item></XMLFN>");
+  OVFilename cased(
+      L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">p</Item><Item Name=\"A\">1</Item>"
+      L"<Item Name=\"a\">2</Item></XMLFN>");
   EXPECT_EQ(cased.GetProperties().GetCount(), 1);
   EXPECT_EQ(Wide(cased.GetProperty(L"A")), L"2");
 }
@@ -164,13 +167,13 @@ TEST(OVFilenameText, XMLFN_ReadingRules) {
        L"", 0},
       {"no Filename item", L"<XMLFN version=\"1.0\"><Item Name=\"A\">1</Item><Item Name=\"B\">2</Item></XMLFN>", L"",
        2},
-      {"a later Filename wins", L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">a</Item><Item Name=\"FILENAME\">b</Item></XMLFN>",
-       L"b", 0},
+      {"a later Filename wins",
+       L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">a</Item><Item Name=\"FILENAME\">b</Item></XMLFN>", L"b", 0},
       // The prefix test ignores case; the element is then found by the document's rules,
       // which compare element names ignoring case too.
       {"lower-case prefix", L"<xmlfn version=\"1.0\"><Item Name=\"Filename\">p</Item></xmlfn>", L"p", 0},
-      {"entities decoded", L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">a&amp;b&#x41;&lt;</Item></XMLFN>",
-       L"a&bA<", 0},
+      {"entities decoded", L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">a&amp;b&#x41;&lt;</Item></XMLFN>", L"a&bA<",
+       0},
       {"malformed", L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">p", L"", 0},
       // An XMLPH text does not begin with the XMLFN prefix: it stays a plain path text.
       {"XMLPH", L"<XMLPH version=\"1.0\"></XMLPH>", L"<XMLPH version=\"1.0\"></XMLPH>", 0},
@@ -192,7 +195,8 @@ TEST(OVFilenameText, XMLFN_AgreesWithPythonsXML) {
   auto fromHex = [](const std::string& hex) {
     std::wstring text;
     if (hex == "-") return text;
-    for (size_t i = 0; i + 4 <= hex.size(); i += 4) text.push_back(static_cast<wchar_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+    for (size_t i = 0; i + 4 <= hex.size(); i += 4)
+      text.push_back(static_cast<wchar_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
     return text;
   };
   std::string all(bytes.begin(), bytes.end());

@@ -11,13 +11,17 @@
 
 namespace {
 
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsAsciiDigit(wchar_t c) {
+  return c >= L'0' && c <= L'9';
+}
 
 bool IsHostChar(wchar_t c) {
   return OVStringManager::IsLetter(c) || OVStringManager::IsDigit(c) || c == L'-' || c == L'.';
 }
 
-bool Contains(const wchar_t* text, const wchar_t* part) { return wcsstr(text, part) != nullptr; }
+bool Contains(const wchar_t* text, const wchar_t* part) {
+  return wcsstr(text, part) != nullptr;
+}
 
 bool BeginsWithNoCase(const wchar_t* text, const wchar_t* prefix) {
   int length = static_cast<int>(wcslen(prefix));
@@ -28,12 +32,24 @@ bool BeginsWithNoCase(const wchar_t* text, const wchar_t* prefix) {
 
 // ---- Parts ----
 
-OVString GetRootOfPath(const OVString& text) { return OVFilename(text).GetRootPart(); }
-OVString GetFolderOfPath(const OVString& text) { return OVFilename(text).GetFolder(); }
-OVString GetFileNameOfPath(const OVString& text) { return OVFilename(text).GetFileName(); }
-OVString GetBaseNameOfPath(const OVString& text) { return OVFilename(text).GetBaseName(); }
-OVString RemoveExtensionOfPath(const OVString& text) { return OVFilename(text).GetPathWithoutExtension(); }
-OVString GetFileTypeOfPath(const OVString& text) { return OVFilename(text).GetFileType(); }
+OVString GetRootOfPath(const OVString& text) {
+  return OVFilename(text).GetRootPart();
+}
+OVString GetFolderOfPath(const OVString& text) {
+  return OVFilename(text).GetFolder();
+}
+OVString GetFileNameOfPath(const OVString& text) {
+  return OVFilename(text).GetFileName();
+}
+OVString GetBaseNameOfPath(const OVString& text) {
+  return OVFilename(text).GetBaseName();
+}
+OVString RemoveExtensionOfPath(const OVString& text) {
+  return OVFilename(text).GetPathWithoutExtension();
+}
+OVString GetFileTypeOfPath(const OVString& text) {
+  return OVFilename(text).GetFileType();
+}
 
 // ---- Path forms ----
 
@@ -58,9 +74,13 @@ void ConvertPathForm(OVString& text, int from, int to) {
   }
 }
 
-void FileUrlToPath(OVString& text) { ConvertPathForm(text, kPathFormFileUrl, kPathFormLocal); }
+void FileUrlToPath(OVString& text) {
+  ConvertPathForm(text, kPathFormFileUrl, kPathFormLocal);
+}
 
-int DetectPathForm(const OVString& text) { return text.ContainsChar(L'/') ? kPathFormSlash : kPathFormBackslash; }
+int DetectPathForm(const OVString& text) {
+  return text.ContainsChar(L'/') ? kPathFormSlash : kPathFormBackslash;
+}
 
 OVString CanonicalizePath(const OVString& text) {
   OVString path(text);
@@ -111,8 +131,7 @@ bool IsSpecialItemPath(const wchar_t* text) {
          OVString::IsFieldStart(text) || IsXMLPHText(text);
 }
 
-bool IsPlainFilePath(const wchar_t* text, bool allowEmpty, bool allowVolumeSerial, bool allowUrl,
-                     bool allowSpecial) {
+bool IsPlainFilePath(const wchar_t* text, bool allowEmpty, bool allowVolumeSerial, bool allowUrl, bool allowSpecial) {
   if (text == nullptr || text[0] == 0) return allowEmpty;
   if (!allowVolumeSerial && IsVolumeSerialPath(text)) return false;
   if (!allowUrl && IsURL(text)) return false;
@@ -120,9 +139,13 @@ bool IsPlainFilePath(const wchar_t* text, bool allowEmpty, bool allowVolumeSeria
   return true;
 }
 
-bool IsURL(const wchar_t* text) { return text != nullptr && Contains(text, L"://"); }
+bool IsURL(const wchar_t* text) {
+  return text != nullptr && Contains(text, L"://");
+}
 
-bool IsKTWSURL(const wchar_t* text) { return IsURL(text) && OVString(text).FindNoCase(L"KTWS") >= 0; }
+bool IsKTWSURL(const wchar_t* text) {
+  return IsURL(text) && OVString(text).FindNoCase(L"KTWS") >= 0;
+}
 
 bool IsRTMPURL(const wchar_t* text) {
   if (!IsURL(text)) return false;
@@ -132,9 +155,13 @@ bool IsRTMPURL(const wchar_t* text) {
   return false;
 }
 
-bool IsXMLFNText(const wchar_t* text) { return text != nullptr && BeginsWithNoCase(text, L"<XMLFN version="); }
+bool IsXMLFNText(const wchar_t* text) {
+  return text != nullptr && BeginsWithNoCase(text, L"<XMLFN version=");
+}
 
-bool IsXMLFNEnd(const wchar_t* text) { return text != nullptr && BeginsWithNoCase(text, L"</XMLFN>"); }
+bool IsXMLFNEnd(const wchar_t* text) {
+  return text != nullptr && BeginsWithNoCase(text, L"</XMLFN>");
+}
 
 bool IsValidURL(const OVString& url) {
   if (url.IsEmpty()) return false;
@@ -342,7 +369,9 @@ int CompareDoubles(double a, double b, bool ascending) {
   return ascending ? result : -result;
 }
 
-int64_t MinInt64(int64_t a, int64_t b) { return a < b ? a : b; }
+int64_t MinInt64(int64_t a, int64_t b) {
+  return a < b ? a : b;
+}
 
 void DeleteFolderFiles(const OVString& folder, const OVStringArray& extensions) {
   OVFileList list(folder, extensions, false);

@@ -21,24 +21,24 @@
 #include "core/OVStringArray.h"
 
 // Codes of the path forms ConvertPathForm converts between.
-constexpr int kPathFormDetect = 0;     // '/' anywhere: the slash form, else the backslash form
-constexpr int kPathFormMixed = 1;      // read as either, written as the other
-constexpr int kPathFormLocal = 2;      // the same as the backslash form
+constexpr int kPathFormDetect = 0;  // '/' anywhere: the slash form, else the backslash form
+constexpr int kPathFormMixed = 1;   // read as either, written as the other
+constexpr int kPathFormLocal = 2;   // the same as the backslash form
 constexpr int kPathFormBackslash = 3;
 constexpr int kPathFormSlash = 4;
-constexpr int kPathFormFileUrl = 5;    // "file://" URL
+constexpr int kPathFormFileUrl = 5;  // "file://" URL
 
 // Stands at the start of a path for the drive of the program's installation folder
 // (it includes the colon: "(Install Drive):\Music\a.mp3").
 constexpr const wchar_t* kInstallDriveAlias = L"(Install Drive):";
 
 // ---- Parts of a path or XMLFN text (through OVFilename; extensions in lower case) ----
-OVString GetRootOfPath(const OVString& text);        // "C:", "\\server", "http://"
-OVString GetFolderOfPath(const OVString& text);      // root + folder, ending in its separator
-OVString GetFileNameOfPath(const OVString& text);    // base name + "." + extension
+OVString GetRootOfPath(const OVString& text);      // "C:", "\\server", "http://"
+OVString GetFolderOfPath(const OVString& text);    // root + folder, ending in its separator
+OVString GetFileNameOfPath(const OVString& text);  // base name + "." + extension
 OVString GetBaseNameOfPath(const OVString& text);
 OVString RemoveExtensionOfPath(const OVString& text);  // root + folder + base name
-OVString GetFileTypeOfPath(const OVString& text);    // "FileType" of an XMLFN text, else the extension
+OVString GetFileTypeOfPath(const OVString& text);      // "FileType" of an XMLFN text, else the extension
 
 // ---- Path forms ----
 // Converts text in place from one form to another: to the backslash form from the mixed
@@ -70,8 +70,7 @@ bool IsVolumeSerialPath(const wchar_t* text);
 // A list item rather than a file: contains ".tvlb", ".ovtv" or ".tvgd", begins like a
 // length-prefixed field, or is an XMLPH text.
 bool IsSpecialItemPath(const wchar_t* text);
-bool IsPlainFilePath(const wchar_t* text, bool allowEmpty, bool allowVolumeSerial, bool allowUrl,
-                     bool allowSpecial);
+bool IsPlainFilePath(const wchar_t* text, bool allowEmpty, bool allowVolumeSerial, bool allowUrl, bool allowSpecial);
 bool IsURL(const wchar_t* text);
 bool IsKTWSURL(const wchar_t* text);  // a URL that mentions "KTWS" (any case)
 bool IsRTMPURL(const wchar_t* text);  // rtmp, rtmps, rtmpe or rtmpt

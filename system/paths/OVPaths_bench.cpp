@@ -2,9 +2,8 @@
 // 100 times), beside the least a std::wstring loop must do for the same job: copy the
 // text and rewrite its characters (separators; forbidden characters and blanks at the
 // ends). The ratio is the cost of the product's full rules over that floor.
-#include <windows.h>
-
 #include <benchmark/benchmark.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -23,11 +22,21 @@ const std::vector<std::wstring>& Paths() {
     for (int i = 0; i < kDistinct; ++i) {
       std::wstring n = std::to_wstring(i);
       switch (i % 5) {
-        case 0: list.push_back(L"C:\\Users\\Somebody\\Music\\Artist " + n + L"\\Album\\0" + n + L" - Title.flac"); break;
-        case 1: list.push_back(L"D:/Music/Artist " + n + L"/Album: Live?/Track " + n + L".mp3"); break;
-        case 2: list.push_back(L"file:///C:/My%20Music/Artist%20" + n + L"/a.mp3"); break;
-        case 3: list.push_back(L"https://cdn.example.com/tracks/" + n + L"/file.flac?token=abc/def"); break;
-        default: list.push_back(L" \\\\nas\\share\\\\Artist " + n + L" \\ Album. \\x.wav "); break;
+        case 0:
+          list.push_back(L"C:\\Users\\Somebody\\Music\\Artist " + n + L"\\Album\\0" + n + L" - Title.flac");
+          break;
+        case 1:
+          list.push_back(L"D:/Music/Artist " + n + L"/Album: Live?/Track " + n + L".mp3");
+          break;
+        case 2:
+          list.push_back(L"file:///C:/My%20Music/Artist%20" + n + L"/a.mp3");
+          break;
+        case 3:
+          list.push_back(L"https://cdn.example.com/tracks/" + n + L"/file.flac?token=abc/def");
+          break;
+        default:
+          list.push_back(L" \\\\nas\\share\\\\Artist " + n + L" \\ Album. \\x.wav ");
+          break;
       }
     }
     return list;

@@ -173,7 +173,7 @@ TEST(OVPathsTests, IsValidURL) {
       {L"https://example.com", true},
       {L"example.com/x", true},
       {L"http://user:pw@host.com/x", true},
-      {L"http://user@host.com", true},  // a user part with no path after it
+      {L"http://user@host.com", true},   // a user part with no path after it
       {L"http://h\u00E9llo.de/", true},  // letters beyond ASCII
       {L"abcdefghijklmnop://h/", true},
       {L"abcdefghijklmnopq://h/", false},  // a scheme of 17 letters
@@ -291,7 +291,7 @@ TEST(OVPathsBuilders, RelativeAndAbsolutePaths) {
     const wchar_t* expected;
   } absolutes[] = {
       {L"..\\b\\c.mp3", L"C:\\M\\x\\", true, L"C:\\M\\b\\c.mp3"},
-      {L".\\a.mp3", L"C:\\M\\list.m3u", true, L"C:\\M\\a.mp3"},  // the base's file name is dropped
+      {L".\\a.mp3", L"C:\\M\\list.m3u", true, L"C:\\M\\a.mp3"},       // the base's file name is dropped
       {L"a\\..\\..\\..\\..\\b.mp3", L"C:\\M\\", true, L"C:\\b.mp3"},  // never above the drive
       {L"C:\\a.mp3", L"D:\\", false, L"C:\\a.mp3"},
       {L"\\\\s\\a.mp3", L"D:\\", false, L"\\\\s\\a.mp3"},
@@ -307,8 +307,9 @@ TEST(OVPathsBuilders, RelativeAndAbsolutePaths) {
 }
 
 TEST(OVPathsBuilders, PartGettersAndSystemForms) {
-  OVString text(L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">C:\\M\\a.MP3</Item>"
-                L"<Item Name=\"FileType\">flac</Item></XMLFN>");
+  OVString text(
+      L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">C:\\M\\a.MP3</Item>"
+      L"<Item Name=\"FileType\">flac</Item></XMLFN>");
   EXPECT_EQ(Wide(GetRootOfPath(text)), L"C:");
   EXPECT_EQ(Wide(GetFolderOfPath(text)), L"C:\\M\\");
   EXPECT_EQ(Wide(GetFileNameOfPath(text)), L"a.mp3");

@@ -101,20 +101,34 @@ OVString GetSpecialFolderWithFallback(int csidl, const wchar_t* name) {
   return folder;
 }
 
-OVString GetMyMusicFolder() { return GetSpecialFolderWithFallback(CSIDL_MYMUSIC, L"My Music"); }
-OVString GetMyPicturesFolder() { return GetSpecialFolderWithFallback(CSIDL_MYPICTURES, L"My Pictures"); }
-OVString GetMyVideosFolder() { return GetSpecialFolderWithFallback(CSIDL_MYVIDEO, L"My Videos"); }
-OVString GetDocumentsFolder() { return GetSpecialFolder(CSIDL_PERSONAL); }
+OVString GetMyMusicFolder() {
+  return GetSpecialFolderWithFallback(CSIDL_MYMUSIC, L"My Music");
+}
+OVString GetMyPicturesFolder() {
+  return GetSpecialFolderWithFallback(CSIDL_MYPICTURES, L"My Pictures");
+}
+OVString GetMyVideosFolder() {
+  return GetSpecialFolderWithFallback(CSIDL_MYVIDEO, L"My Videos");
+}
+OVString GetDocumentsFolder() {
+  return GetSpecialFolder(CSIDL_PERSONAL);
+}
 
 OVString GetDesktopFolder(bool common) {
   return GetSpecialFolder(common && !IsWindows9x() ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY);
 }
 
-OVString GetRoamingAppDataFolder() { return GetSpecialFolder(CSIDL_APPDATA); }
+OVString GetRoamingAppDataFolder() {
+  return GetSpecialFolder(CSIDL_APPDATA);
+}
 
-OVString GetCommonAppDataFolder() { return GetSpecialFolder(IsWindows9x() ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA); }
+OVString GetCommonAppDataFolder() {
+  return GetSpecialFolder(IsWindows9x() ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA);
+}
 
-OVString GetProgramsMenuFolder() { return GetSpecialFolder(IsWindows9x() ? CSIDL_PROGRAMS : CSIDL_COMMON_PROGRAMS); }
+OVString GetProgramsMenuFolder() {
+  return GetSpecialFolder(IsWindows9x() ? CSIDL_PROGRAMS : CSIDL_COMMON_PROGRAMS);
+}
 
 OVString GetAppDataFolder() {
   OVProcessInfo* info = GetProcessInfo(true);
@@ -144,13 +158,21 @@ OVString GetOrvaneDataFolder() {
   return folder;
 }
 
-OVString GetModuleFolder() { return FolderOfModule(OVApplication::GetInstanceHandle()); }
+OVString GetModuleFolder() {
+  return FolderOfModule(OVApplication::GetInstanceHandle());
+}
 
-OVString GetExeFolder() { return FolderOfModule(nullptr); }
+OVString GetExeFolder() {
+  return FolderOfModule(nullptr);
+}
 
-OVString GetSystemFolder() { return SystemFolder(GetSystemDirectoryW); }
+OVString GetSystemFolder() {
+  return SystemFolder(GetSystemDirectoryW);
+}
 
-OVString GetWindowsFolder() { return SystemFolder(GetWindowsDirectoryW); }
+OVString GetWindowsFolder() {
+  return SystemFolder(GetWindowsDirectoryW);
+}
 
 OVString GetSystemTempFolder() {
   return SystemFolder([](wchar_t* buffer, UINT size) { return static_cast<UINT>(GetTempPathW(size, buffer)); });
@@ -197,9 +219,13 @@ OVString& GetDriveOfPath(OVString& path) {
 
 // ---- Paths that are not normalised ----
 
-OVString GetModuleFilePath() { return PathOfModule(OVApplication::GetInstanceHandle()); }
+OVString GetModuleFilePath() {
+  return PathOfModule(OVApplication::GetInstanceHandle());
+}
 
-OVString GetExePath() { return PathOfModule(nullptr); }
+OVString GetExePath() {
+  return PathOfModule(nullptr);
+}
 
 OVString GetInternetExplorerPath() {
   OVRegKey key(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", false,
@@ -229,10 +255,12 @@ bool ListRememberedNetworkDrives(OVStringArray& out) {
   out.RemoveAll();
   // Network enumeration lives in mpr.dll, loaded only when it is needed.
   OVLibrary mpr(L"mpr.dll");
-  auto open = reinterpret_cast<decltype(&WNetOpenEnumW)>(reinterpret_cast<void (*)()>(mpr.GetProcAddress("WNetOpenEnumW")));
+  auto open =
+      reinterpret_cast<decltype(&WNetOpenEnumW)>(reinterpret_cast<void (*)()>(mpr.GetProcAddress("WNetOpenEnumW")));
   auto next = reinterpret_cast<decltype(&WNetEnumResourceW)>(
       reinterpret_cast<void (*)()>(mpr.GetProcAddress("WNetEnumResourceW")));
-  auto close = reinterpret_cast<decltype(&WNetCloseEnum)>(reinterpret_cast<void (*)()>(mpr.GetProcAddress("WNetCloseEnum")));
+  auto close =
+      reinterpret_cast<decltype(&WNetCloseEnum)>(reinterpret_cast<void (*)()>(mpr.GetProcAddress("WNetCloseEnum")));
   if (open == nullptr || next == nullptr || close == nullptr) return true;
   HANDLE enumeration = nullptr;
   if (open(RESOURCE_REMEMBERED, RESOURCETYPE_DISK, 0, nullptr, &enumeration) != NO_ERROR) return true;
@@ -248,7 +276,9 @@ bool ListRememberedNetworkDrives(OVStringArray& out) {
   return true;
 }
 
-UINT GetDriveTypeOfRoot(const wchar_t* root) { return GetDriveTypeW(root); }
+UINT GetDriveTypeOfRoot(const wchar_t* root) {
+  return GetDriveTypeW(root);
+}
 
 bool GetVolumeLabel(const OVString& path, OVString& label, DWORD& serial) {
   label.Empty();
@@ -321,8 +351,8 @@ bool GetAdapterAddresses(OVStringArray& out) {
   out.RemoveAll();
   OVLibrary helper(L"Iphlpapi.dll");
   using GetAdaptersInfoFunction = ULONG(WINAPI*)(PIP_ADAPTER_INFO, PULONG);
-  auto getAdaptersInfo = reinterpret_cast<GetAdaptersInfoFunction>(
-      reinterpret_cast<void (*)()>(helper.GetProcAddress("GetAdaptersInfo")));
+  auto getAdaptersInfo =
+      reinterpret_cast<GetAdaptersInfoFunction>(reinterpret_cast<void (*)()>(helper.GetProcAddress("GetAdaptersInfo")));
   if (getAdaptersInfo == nullptr) return false;
   std::vector<BYTE> buffer(640);
   ULONG size = static_cast<ULONG>(buffer.size());
@@ -339,8 +369,8 @@ bool GetAdapterAddresses(OVStringArray& out) {
        adapter != nullptr && reinterpret_cast<const BYTE*>(adapter) >= begin &&
        reinterpret_cast<const BYTE*>(adapter) + sizeof(IP_ADAPTER_INFO) <= end;
        adapter = adapter->Next) {
-    UINT length = adapter->AddressLength < MAX_ADAPTER_ADDRESS_LENGTH ? adapter->AddressLength
-                                                                        : MAX_ADAPTER_ADDRESS_LENGTH;
+    UINT length =
+        adapter->AddressLength < MAX_ADAPTER_ADDRESS_LENGTH ? adapter->AddressLength : MAX_ADAPTER_ADDRESS_LENGTH;
     OVString text;
     for (UINT i = 0; i < length; ++i) {
       if (i > 0) text.AppendChar(L'-');

@@ -1,8 +1,7 @@
 #include "system/paths/OVSpecialFolders.h"
 
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -51,7 +50,9 @@ TEST(OVSpecialFolders, ShellAndSystemFoldersResolveInThePrefix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectFolderForm(c.folder, c.what);
-    if (c.mustExist) EXPECT_TRUE(IsFolder(c.folder)) << Wide(c.folder);
+    if (c.mustExist) {
+      EXPECT_TRUE(IsFolder(c.folder)) << Wide(c.folder);
+    }
   }
   EXPECT_EQ(Wide(GetSpecialFolder(CSIDL_PERSONAL)), Wide(GetDocumentsFolder()));
   EXPECT_TRUE(GetSpecialFolder(0x7FFF).IsEmpty()) << "a CSIDL the system does not know";
@@ -76,7 +77,8 @@ TEST(OVSpecialFolders, NormalizeCollapseAndDriveTexts) {
   struct Case {
     const wchar_t* text;
     const wchar_t* expected;
-  } normalize[] = {{L"", L""}, {L"C:\\Music\\\\", L"C:\\Music\\"}, {L"C:\\Nowhere\\At\\All", L"C:\\Nowhere\\At\\All\\"}};
+  } normalize[] = {
+      {L"", L""}, {L"C:\\Music\\\\", L"C:\\Music\\"}, {L"C:\\Nowhere\\At\\All", L"C:\\Nowhere\\At\\All\\"}};
   for (const Case& c : normalize) {
     OVString text(c.text);
     NormalizeFolder(text);

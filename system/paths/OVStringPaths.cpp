@@ -4,8 +4,14 @@
 #include "core/OVString.h"
 #include "system/paths/OVPaths.h"
 
-void OVString::AddFolder(const OVString& folder) { AppendPathComponent(*this, folder); }
+void OVString::AddFolder(const OVString& folder) {
+  AppendPathComponent(*this, folder);
+}
 
-void OVString::FixTrailingBackslash() { NormalizeTrailingBackslash(*this); }
+void OVString::FixTrailingBackslash() {
+  NormalizeTrailingBackslash(*this);
+}
 
-void OVString::IncrementFileNumber(bool resetToOne) { IncrementFilenameNumber(*this, resetToOne); }
+void OVString::IncrementFileNumber(bool resetToOne) {
+  IncrementFilenameNumber(*this, resetToOne);
+}

@@ -128,15 +128,25 @@ OVString OVProcessInfo::GetExecutableFolder() const {
   return WithTrailingBackslash(OVFilename(path).GetFolder());
 }
 
-bool OVProcessInfo::IsPortable() const { return record_ && record_->portable != 0; }
+bool OVProcessInfo::IsPortable() const {
+  return record_ && record_->portable != 0;
+}
 
-bool OVProcessInfo::IsInstallerProcess() const { return record_ && record_->installer != 0; }
+bool OVProcessInfo::IsInstallerProcess() const {
+  return record_ && record_->installer != 0;
+}
 
-DWORD OVProcessInfo::GetMainThreadId() const { return record_ ? record_->mainThreadId : 0; }
+DWORD OVProcessInfo::GetMainThreadId() const {
+  return record_ ? record_->mainThreadId : 0;
+}
 
-HWND OVProcessInfo::GetMainWindow() const { return record_ ? record_->mainWindow : nullptr; }
+HWND OVProcessInfo::GetMainWindow() const {
+  return record_ ? record_->mainWindow : nullptr;
+}
 
-void* OVProcessInfo::GetMessageFilter() const { return record_ ? record_->messageFilter : nullptr; }
+void* OVProcessInfo::GetMessageFilter() const {
+  return record_ ? record_->messageFilter : nullptr;
+}
 
 HKEY OVProcessInfo::GetUserRegistryRoot() const {
   if (!record_) return HKEY_CURRENT_USER;
@@ -144,7 +154,9 @@ HKEY OVProcessInfo::GetUserRegistryRoot() const {
   return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(record_->userRegistryRoot)));
 }
 
-int64_t OVProcessInfo::GetValue64() const { return record_ ? record_->value64 : -1; }
+int64_t OVProcessInfo::GetValue64() const {
+  return record_ ? record_->value64 : -1;
+}
 
 bool OVProcessInfo::VerifyCheckText(const OVString& text) const {
   if (!record_) return false;
@@ -164,8 +176,7 @@ void OVProcessInfo::SetInstallPath(const OVString& path, bool updateFolders, boo
   }
   NotifyToolsInstallPathChanged();
   OVString line;
-  line.Format(L"Orvane install path (process: %d): %s\r\n", GetCurrentProcessId(),
-              GetProgramFolder());
+  line.Format(L"Orvane install path (process: %d): %s\r\n", GetCurrentProcessId(), GetProgramFolder());
   OutputDebugStringW(line);
 }
 
@@ -177,8 +188,7 @@ void OVProcessInfo::DetectInstallPath(const OVString& wantedName, bool updateFol
     path = exeFolder;
     SetPortable(true);
   } else {
-    path = ovsystem::FindInstallationPath(HKEY_LOCAL_MACHINE, kInstallationsKey, wantedName, exeFolder,
-                                          instanceFolder);
+    path = ovsystem::FindInstallationPath(HKEY_LOCAL_MACHINE, kInstallationsKey, wantedName, exeFolder, instanceFolder);
   }
   SetInstallPath(path, updateFolders, onlyIfCreator);
 }
@@ -244,7 +254,9 @@ void OVProcessInfo::SetCheckText(const OVString& text) {
       CheckValueOf(ReadField(record_->checkText, OVProcessRecord::kCheckCharacters), GetCurrentProcessId());
 }
 
-LONG OVProcessInfo::NextSequence() { return record_ ? InterlockedIncrement(&record_->sequence) : 0; }
+LONG OVProcessInfo::NextSequence() {
+  return record_ ? InterlockedIncrement(&record_->sequence) : 0;
+}
 
 uint64_t OVProcessInfo::CheckValueOf(const wchar_t* text, DWORD processId) {
   // FNV-1a over a fixed prefix, the text's units and the process id.
@@ -274,8 +286,8 @@ OVProcessInfo* GetProcessInfo(bool create) {
 
 namespace ovsystem {
 
-OVString FindInstallationPath(HKEY root, const wchar_t* keyPath, const OVString& wantedName,
-                              const OVString& exeFolder, const OVString& instanceFolder) {
+OVString FindInstallationPath(HKEY root, const wchar_t* keyPath, const OVString& wantedName, const OVString& exeFolder,
+                              const OVString& instanceFolder) {
   OVRegKey installations(root, keyPath, false, KEY_READ);
   if (!installations.IsOpen()) return OVString();
   OVString defaultName = installations.GetString(nullptr, L"");

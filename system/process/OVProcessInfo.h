@@ -172,7 +172,7 @@ namespace ovsystem {
 // comment): wantedName picks a sub-key by name; otherwise the first entry whose "Path"
 // begins (ignoring case) exeFolder or instanceFolder, else the entry the key's unnamed
 // value names. Empty when none applies.
-OVString FindInstallationPath(HKEY root, const wchar_t* keyPath, const OVString& wantedName,
-                              const OVString& exeFolder, const OVString& instanceFolder);
+OVString FindInstallationPath(HKEY root, const wchar_t* keyPath, const OVString& wantedName, const OVString& exeFolder,
+                              const OVString& instanceFolder);
 
 }  // namespace ovsystem

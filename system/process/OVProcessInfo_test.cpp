@@ -109,13 +109,13 @@ TEST(OVProcessInfoRecord, SettersCutAndFixTheirTexts) {
 // The search of the installations key, over a key of this test's own.
 class OVProcessInfoInstallations : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = L"Software\\QuaveraTests\\Installations-" + std::to_wstring(GetCurrentProcessId());
-  }
+  void SetUp() override { path_ = L"Software\\QuaveraTests\\Installations-" + std::to_wstring(GetCurrentProcessId()); }
   void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str()); }
   void Add(const wchar_t* name, const wchar_t* path) {
     OVRegKey key(HKEY_CURRENT_USER, (path_ + L"\\" + name).c_str(), true, KEY_ALL_ACCESS);
-    if (path != nullptr) ASSERT_EQ(key.SetString(L"Path", path), ERROR_SUCCESS);
+    if (path != nullptr) {
+      ASSERT_EQ(key.SetString(L"Path", path), ERROR_SUCCESS);
+    }
   }
   void SetDefault(const wchar_t* name) {
     OVRegKey key(HKEY_CURRENT_USER, path_.c_str(), true, KEY_ALL_ACCESS);
