@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -246,6 +248,26 @@ TEST(OVStringMap, KeysMatchIgnoringCase) {
   EXPECT_EQ(map.GetCount(), 0);
 }
 
+TEST(OVStringMap, GetNextPair_CopiesEachPairOnceThenLeavesItsOutputsAlone) {
+  OVStringMap map;
+  OVString key(L"key"), value(L"value");
+  OVHashPosition position = map.GetFirst();
+  EXPECT_FALSE(map.GetNextPair(position, key, value));
+  EXPECT_EQ(key, L"key");
+  EXPECT_EQ(value, L"value");
+
+  map.SetValue(L"Name", L"a\0b");  // the value's text stops at its NUL
+  map.SetValue(L"Empty", L"");
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  position = map.GetFirst();
+  while (map.GetNextPair(position, key, value)) pairs.emplace_back(ovtest::Wide(key), ovtest::Wide(value));
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(ovtest::Wide(key), pairs.back().first);  // the end changed nothing
+  EXPECT_FALSE(map.GetNextPair(position, key, value));
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::wstring, std::wstring>>{{L"Empty", L""}, {L"Name", L"a"}}));
+}
+
 TEST(OVStringMap, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
   OVStringSet set;
   EXPECT_EQ(set.Hash(L""), 0u);
@@ -297,12 +319,16 @@ TEST(OVStringMap, HashAndIterationOrderMatchIndependentModel) {
       SCOPED_TRACE(testing::Message() << "scenario " << scenario);
       ASSERT_TRUE(map);
       EXPECT_EQ(KeysInOrder(*map), Split(fields[1], L'|'));
-      // Values travel with their keys through every resize.
+      // GetNextPair walks the same order, and values travel with their keys through
+      // every resize.
       OVHashPosition position = map->GetFirst();
-      while (OVStringMap::Node* node = map->GetNext(position)) {
-        EXPECT_EQ(std::wstring(node->value.GetText()),
-                  L"value of " + std::wstring(node->key.GetText()));
+      OVString key, value;
+      std::vector<std::wstring> pairKeys;
+      while (map->GetNextPair(position, key, value)) {
+        pairKeys.push_back(ovtest::Wide(key));
+        EXPECT_EQ(ovtest::Wide(value), L"value of " + ovtest::Wide(key));
       }
+      EXPECT_EQ(pairKeys, KeysInOrder(*map));
     } else if (kind == L"buckets") {
       SCOPED_TRACE(testing::Message() << "scenario " << scenario);
       ASSERT_TRUE(map);

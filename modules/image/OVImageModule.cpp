@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "interfaces/OVImageServices.h"
 
@@ -60,10 +61,17 @@ ImageServices g_services;
 
 }  // namespace
 
-extern "C" OVImageServices* GetOVImageAppDLL() { return &g_services; }
+extern "C" OVImageServices* GetOVImageAppDLL() {
+  return ovcore::RunAtBoundary("GetOVImageAppDLL", [&]() -> OVImageServices* { return &g_services; });
+}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"image:loaded");
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"image:unloaded");
-  return TRUE;
+  return ovcore::RunAtBoundary("OVImage.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      ovcore::InstallOutOfMemoryHandler("OVImage.dll");
+      ovjournal::Append(L"image:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"image:unloaded");
+    return TRUE;
+  });
 }

@@ -5,7 +5,10 @@
 
 #include <oleauto.h>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
+#include "modules/tools/OVToolsDecompressor.h"
+#include "modules/tools/OVToolsSettingsNodes.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ class ToolsServices final : public OVToolsServices {
     data_.Load(ModuleFolder() + L"ProductData.ini");
     locale_.Load();
     dialogs_.ReadAutomationFromEnvironment();
+    translator_.ReadAutomationFromEnvironment();
     dispatcher_.Start();
     return true;
   }
@@ -50,19 +54,29 @@ class ToolsServices final : public OVToolsServices {
   void* Unused17(bool) override { return nullptr; }
   OVDriveService* GetDriveService(bool) override { return nullptr; }
   void* Unused19() override { return nullptr; }
-  OVSettingsNode* OpenSettingsNode(const wchar_t*, int) override { return nullptr; }
-  OVSettingsNode* OpenRegistrySettingsNode(HKEY, const wchar_t*) override { return nullptr; }
+  OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
+    return ovcore::RunAtBoundary("OpenSettingsNode",
+                                 [&] { return NewProductSettingsNode(data_, name, flags); });
+  }
+  OVSettingsNode* OpenRegistrySettingsNode(HKEY root, const wchar_t* path) override {
+    return ovcore::RunAtBoundary("OpenRegistrySettingsNode",
+                           [&] { return NewRegistrySettingsNode(data_, root, path); });
+  }
   void* Unused22() override { return nullptr; }
   void* Unused23() override { return nullptr; }
-  OVDecompressor* CreateDecompressor() override { return nullptr; }
+  OVDecompressor* CreateDecompressor() override {
+    return ovcore::RunAtBoundary("CreateDecompressor",
+                                 []() -> OVDecompressor* { return new Decompressor(); });
+  }
   void* Unused25() override { return nullptr; }
   void* Unused26() override { return nullptr; }
   OVEditHelper* CreateEditHelper() override { return nullptr; }
   void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
   bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
-  bool ExportSettingsToFile(int, const wchar_t*, const wchar_t*, const wchar_t* const*,
-                            int) override {
-    return false;
+  bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
+                            const wchar_t* const* names, int count) override {
+    return ovcore::RunAtBoundary("ExportSettingsToFile",
+                           [&] { return WriteSettingsExport(data_, kind, file, nodePath, names, count); });
   }
   void* Unused31() override { return nullptr; }
   void* Unused32() override { return nullptr; }
@@ -102,14 +116,19 @@ bool StoreText(BSTR* out, const std::wstring& text) {
 }
 
 extern "C" OVToolsServices* GetOVToolsDLL(int interfaceVersion) {
-  return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+  return ovcore::RunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
+    return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+  });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_module = instance;
-    ovjournal::Append(L"tools:loaded");
-  }
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
-  return TRUE;
+  return ovcore::RunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      ovcore::InstallOutOfMemoryHandler("OVTools.dll");
+      g_module = instance;
+      ovjournal::Append(L"tools:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
+    return TRUE;
+  });
 }

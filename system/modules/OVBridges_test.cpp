@@ -96,6 +96,62 @@ TEST_F(OVBridges, Localization_KeepsTextsAndReachesTheTranslator) {
   EXPECT_EQ(OVString(language), L"English");
 }
 
+// The tools module's translator marks each text it is asked for ("[[text]]",
+// "[[id:text]]"), so these tests see which texts reach it and that its answer is used.
+class OVBridgesTranslation : public ModuleTest {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", L"1");
+    ModuleTest::SetUp();
+  }
+  void TearDown() override {
+    ModuleTest::TearDown();
+    SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", nullptr);
+  }
+};
+
+TEST_F(OVBridgesTranslation, LocalizationBridges_AskTheTranslatorAndUseItsAnswer) {
+  // These bridges never load the module: without it texts stay as they are.
+  EXPECT_EQ(GetLocalizedString(L"Yes"), L"Yes");
+  ASSERT_TRUE(SetToolsStartupMode(7));
+
+  struct Case {
+    const char* name;
+    OVString (*run)();
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {"copy", [] { return GetLocalizedString(L"Retrieving download list..."); },
+       L"[[Retrieving download list...]]"},
+      {"empty copy is not asked for", [] { return GetLocalizedString(L""); }, L""},
+      {"null copy", [] { return GetLocalizedString(nullptr); }, L""},
+      {"in place", [] {
+         OVString text(L"Cancel");
+         LocalizeStringInPlace(text);
+         return text;
+       }, L"[[Cancel]]"},
+      {"empty in place is not asked for", [] {
+         OVString text;
+         LocalizeStringInPlace(text);
+         return text;
+       }, L""},
+      {"with context", [] {
+         OVString text(L"OK");
+         LocalizeStringInContext(text, 3);
+         return text;
+       }, L"[[3:OK]]"},
+      {"empty with context is asked for", [] {
+         OVString text;
+         LocalizeStringInContext(text, 7);
+         return text;
+       }, L"[[7:]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), c.expected);
+  }
+}
+
 TEST_F(OVBridges, ProductTextsAndColorsComeFromTheProductData) {
   std::wstring folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");

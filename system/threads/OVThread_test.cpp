@@ -87,6 +87,8 @@ class ScriptedThread : public OVThread {
   std::atomic<int> apartmentType{-1};
   std::atomic<HRESULT> multithreadedInitResult{S_OK};
   std::atomic<HRESULT> apartmentInitResult{S_OK};
+  std::atomic<int> selfStopResult{-1};
+  std::atomic<int> selfStartResult{-1};
   HANDLE blocker = nullptr;
   std::atomic<bool>* endSeenOutside = nullptr;  // set at the end of Run, may outlive the thread
   bool allowTerminate = true;
@@ -182,6 +184,15 @@ bool RecordApartment(ScriptedThread& self) {
 
 bool RecordPriority(ScriptedThread& self) {
   self.priorityInRun = GetThreadPriority(GetCurrentThread());
+  return true;
+}
+
+// Asks its own object to stop and to restart, then waits for the owner's stop.
+bool StopAndRestartItself(ScriptedThread& self) {
+  self.selfStopResult = self.Stop(-1) ? 1 : 0;
+  self.selfStartResult = self.Start(0, true) ? 1 : 0;
+  self.reachedEnd = true;
+  self.WaitForStopOrHandle(-1, nullptr);
   return true;
 }
 
@@ -341,6 +352,19 @@ TEST(OVThread, Start_WithoutForceKeepsRunningThreadWithForceRestartsIt) {
   EXPECT_FALSE(thread.IsStopRequested());  // the restart cleared it
   EXPECT_TRUE(thread.Stop(-1));
   EXPECT_EQ(thread.runs.load(), 2);
+}
+
+TEST(OVThread, StopAndForcedStartFromTheWorkerItself_AreRefused) {
+  ScriptedThread thread(&StopAndRestartItself);
+  ASSERT_TRUE(thread.Start(0, false));
+  ASSERT_TRUE(WaitUntil([&] { return thread.reachedEnd.load(); }));
+  EXPECT_EQ(thread.selfStopResult.load(), 0);
+  EXPECT_EQ(thread.selfStartResult.load(), 0);
+  EXPECT_TRUE(thread.IsRunning());
+  EXPECT_FALSE(thread.IsStopRequested());
+  EXPECT_EQ(thread.GetStartCount(), 1);
+  EXPECT_TRUE(thread.Stop(-1));
+  EXPECT_EQ(thread.runs.load(), 1);
 }
 
 TEST(OVThread, Start_RefusedByCanStartCreatesNoThread) {
