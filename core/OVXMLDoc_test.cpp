@@ -641,6 +641,11 @@ TEST(OVXMLDocNavigate, UnescapeText_EntitiesAndCharacterReferences) {
       {L"&lt", L"&lt"},
       {L"&bogus; &nbsp;", L"&bogus; &nbsp;"},
       {L"", L""},
+      // Every well-formed numeric reference, whatever its number of digits; malformed
+      // ones stay as written.
+      {L"&#9;&#x9;&#xA;&#x3A9;", L"\t\t\n\u03a9"},
+      {L"&#0000000065;&#x00000000042;", L"AB"},
+      {L"&#12ab;&#1x;&#x;&#65", L"&#12ab;&#1x;&#x;&#65"},
   };
   for (const UnescapeCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
