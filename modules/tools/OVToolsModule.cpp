@@ -6,6 +6,7 @@
 #include <oleauto.h>
 
 #include "modules/OVModuleJournal.h"
+#include "modules/tools/OVToolsSkin.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ToolsServices final : public OVToolsServices {
   }
   OVTextService* GetTextService(bool) override { return &text_; }
   OVTranslator* GetTranslator(bool) override { return &translator_; }
-  OVSkinService* GetSkinService(bool) override { return nullptr; }
+  OVSkinService* GetSkinService(bool) override { return &skin_; }
   OVSettingsService* GetSettingsService(bool) override { return &settings_; }
   OVLogService* GetLogService(bool) override { return &log_; }
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
@@ -77,6 +78,7 @@ class ToolsServices final : public OVToolsServices {
   DialogService dialogs_;
   ThreadEventDispatcher dispatcher_;
   LocaleService locale_;
+  ovtools::SkinService skin_;
   int startupMode_ = 0;
 };
 
