@@ -11,6 +11,7 @@ endfunction()
 
 ov_import_static(ov::cryptopp libcryptopp.a)
 ov_import_static(ov::mpg123 libmpg123.a)
+ov_import_static(ov::zlib libz.a)
 set_property(TARGET ov::mpg123 PROPERTY INTERFACE_LINK_LIBRARIES shlwapi)
 ov_import_static(ov::gtest libgtest.a)
 ov_import_static(ov::gtest_main libgtest_main.a)

@@ -8,9 +8,12 @@
 
 #include "core/OVOwnedPtr.h"
 #include "core/OVString.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
+
+using ovtest::Wide;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -73,8 +76,6 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-std::wstring Wide(const OVString& s) { return std::wstring(s.GetText(), static_cast<size_t>(s.GetLength())); }
-
 OVString MakeString(const std::wstring& text) { return OVString(text.c_str(), static_cast<int>(text.size())); }
 
 std::string Utf8Of(const std::wstring& text) {
@@ -128,7 +129,7 @@ const std::wstring kRoundTripTexts[] = {
 
 // ---- UTF-8 against Python's codec ----
 
-TEST(Utf8Encoding, WideToUtf8_MatchesPythonCodec) {
+TEST(OVEncodingUtf8, WideToUtf8_MatchesPythonCodec) {
   for (const auto& row : ReadFixture(L"utf8_encode.txt")) {
     const std::wstring text = FromUtf16Field(row[0]);
     const std::string expected = FromAsciiField(row[1]);
@@ -148,7 +149,7 @@ TEST(Utf8Encoding, WideToUtf8_MatchesPythonCodec) {
   }
 }
 
-TEST(Utf8Encoding, Utf8ToWide_MatchesPythonReplaceHandler) {
+TEST(OVEncodingUtf8, Utf8ToWide_MatchesPythonReplaceHandler) {
   for (const auto& row : ReadFixture(L"utf8_decode.txt")) {
     const std::string bytes = FromAsciiField(row[0]);
     const std::wstring expected = FromUtf16Field(row[1]);
@@ -168,7 +169,7 @@ TEST(Utf8Encoding, Utf8ToWide_MatchesPythonReplaceHandler) {
   }
 }
 
-TEST(Utf8Encoding, RoundTrip_KeepsEveryCharacterIncludingNonBmp) {
+TEST(OVEncodingUtf8, RoundTrip_KeepsEveryCharacterIncludingNonBmp) {
   for (const std::wstring& text : kRoundTripTexts) {
     SCOPED_TRACE(Hexdump(text));
     EXPECT_EQ(DecodeUtf8(Utf8Of(text)), text);
@@ -185,7 +186,7 @@ TEST(Utf8Encoding, RoundTrip_KeepsEveryCharacterIncludingNonBmp) {
   }
 }
 
-TEST(Utf8Encoding, LoneSurrogates_EncodeAsReplacementCharacter) {
+TEST(OVEncodingUtf8, LoneSurrogates_EncodeAsReplacementCharacter) {
   struct Case {
     std::wstring text;
     std::string utf8;
@@ -209,7 +210,7 @@ TEST(Utf8Encoding, LoneSurrogates_EncodeAsReplacementCharacter) {
   EXPECT_EQ(GetUtf8Length(pair, false, 1), 3);
 }
 
-TEST(Utf8Encoding, GetUtf8SequenceLength_ValidFormsOnly) {
+TEST(OVEncodingUtf8, GetUtf8SequenceLength_ValidFormsOnly) {
   struct Case {
     const char* bytes;
     int expected;
@@ -229,7 +230,7 @@ TEST(Utf8Encoding, GetUtf8SequenceLength_ValidFormsOnly) {
   EXPECT_EQ(GetUtf8SequenceLength("\x80", 1), 1);
 }
 
-TEST(Utf8Encoding, Utf8ToWide_StopsAtNulAndByteLength) {
+TEST(OVEncodingUtf8, Utf8ToWide_StopsAtNulAndByteLength) {
   wchar_t out[16];
   EXPECT_EQ(Utf8ToWide("ab\0cd", 5, out, true), 2);
   EXPECT_STREQ(out, L"ab");
@@ -246,7 +247,7 @@ TEST(Utf8Encoding, Utf8ToWide_StopsAtNulAndByteLength) {
 
 // ---- UTF-16, UTF-32 and the encoding codes ----
 
-TEST(Utf16Encoding, FromUTF16_HonoursMarkAndSwapping) {
+TEST(OVEncodingUtf16, FromUTF16_HonoursMarkAndSwapping) {
   OVString s;
   const wchar_t swappedA[] = {wchar_t(0xFFFE), wchar_t(0x4100), 0};
   s.FromUTF16(swappedA, -1, true, false);
@@ -267,7 +268,7 @@ TEST(Utf16Encoding, FromUTF16_HonoursMarkAndSwapping) {
   EXPECT_TRUE(s.IsEmpty());
 }
 
-TEST(Utf32Encoding, FromUTF32_DecodesBeyondBmpAndReplacesInvalidValues) {
+TEST(OVEncodingUtf32, FromUTF32_DecodesBeyondBmpAndReplacesInvalidValues) {
   struct Case {
     std::vector<uint32_t> units;
     bool swapped;
@@ -293,7 +294,7 @@ TEST(Utf32Encoding, FromUTF32_DecodesBeyondBmpAndReplacesInvalidValues) {
   EXPECT_EQ(Wide(s), L"\U0001F600A");
 }
 
-TEST(TextDetection, FromBytes_AutomaticDetectionCases) {
+TEST(OVEncodingTextDetection, FromBytes_AutomaticDetectionCases) {
   struct Case {
     Bytes bytes;
     std::wstring expected;
@@ -325,7 +326,7 @@ TEST(TextDetection, FromBytes_AutomaticDetectionCases) {
   }
 }
 
-TEST(TextDetection, DetectEncoding_VerdictAndStart) {
+TEST(OVEncodingTextDetection, DetectEncoding_VerdictAndStart) {
   struct Case {
     Bytes bytes;
     int encoding;
@@ -349,7 +350,7 @@ TEST(TextDetection, DetectEncoding_VerdictAndStart) {
   }
 }
 
-TEST(TextDetection, FromBytes_EveryEncodingCodeRoundTrips) {
+TEST(OVEncodingTextDetection, FromBytes_EveryEncodingCodeRoundTrips) {
   for (const std::wstring& text : kRoundTripTexts) {
     SCOPED_TRACE(Hexdump(text));
     const std::string utf8 = Utf8Of(text);
@@ -382,7 +383,7 @@ TEST(TextDetection, FromBytes_EveryEncodingCodeRoundTrips) {
   }
 }
 
-TEST(TextDetection, FromBytes_AnsiCodesAndCopyFirst) {
+TEST(OVEncodingTextDetection, FromBytes_AnsiCodesAndCopyFirst) {
   const Bytes bytes = {'a', 'b', 0, 'c'};
   for (int encoding : {kEncodingAnsi, kEncodingUtf16NoMark, 99}) {
     SCOPED_TRACE(encoding);
@@ -402,7 +403,7 @@ TEST(TextDetection, FromBytes_AnsiCodesAndCopyFirst) {
   EXPECT_EQ(Wide(s), L"AB");
 }
 
-TEST(CodePages, FromAnsiAndMultiByteMatchTheSystemConversion) {
+TEST(OVEncodingCodePages, FromAnsiAndMultiByteMatchTheSystemConversion) {
   OVString s;
   s.FromAnsi("abc\xE9", -1, true);
   wchar_t expected[8] = {};
@@ -447,7 +448,7 @@ TEST(CodePages, FromAnsiAndMultiByteMatchTheSystemConversion) {
 
 // ---- Base64 and hexadecimal against Python ----
 
-TEST(Base64Encoding, MatchesPythonBase64WithLineFeedEvery64) {
+TEST(OVEncodingBase64, MatchesPythonBase64WithLineFeedEvery64) {
   for (const auto& row : ReadFixture(L"base64.txt")) {
     const Bytes bytes = FromHexField(row[0]);
     const std::string text = row.size() > 1 ? FromAsciiField(row[1]) : std::string();
@@ -463,7 +464,7 @@ TEST(Base64Encoding, MatchesPythonBase64WithLineFeedEvery64) {
   }
 }
 
-TEST(Base64Encoding, DecodesPythonMimeTextWithCrLf) {
+TEST(OVEncodingBase64, DecodesPythonMimeTextWithCrLf) {
   for (const auto& row : ReadFixture(L"base64_mime.txt")) {
     const std::string text = FromAsciiField(row[0]);
     const Bytes expected = FromHexField(row[1]);
@@ -475,7 +476,7 @@ TEST(Base64Encoding, DecodesPythonMimeTextWithCrLf) {
   }
 }
 
-TEST(Base64Encoding, LengthsAndLenientDecoding) {
+TEST(OVEncodingBase64, LengthsAndLenientDecoding) {
   const Bytes b48(48, 0x5A), b49(49, 0x5A);
   OVString s;
   s.FromBytesBase64(b48.data(), 48);
@@ -528,7 +529,7 @@ TEST(Base64Encoding, LengthsAndLenientDecoding) {
   EXPECT_EQ(block[0], 0);
 }
 
-TEST(HexEncoding, MatchesPythonBinascii) {
+TEST(OVEncodingHex, MatchesPythonBinascii) {
   for (const auto& row : ReadFixture(L"hex.txt")) {
     const Bytes bytes = FromHexField(row[0]);
     SCOPED_TRACE(row[0]);
@@ -551,7 +552,7 @@ TEST(HexEncoding, MatchesPythonBinascii) {
   }
 }
 
-TEST(HexEncoding, OddLengthAndInvalidPairs) {
+TEST(OVEncodingHex, OddLengthAndInvalidPairs) {
   struct Case {
     const wchar_t* text;
     Bytes strict;
@@ -577,7 +578,7 @@ TEST(HexEncoding, OddLengthAndInvalidPairs) {
 
 // ---- URLs ----
 
-TEST(UrlEncoding, EncodeURL_MatchesPythonQuote) {
+TEST(OVEncodingUrl, EncodeURL_MatchesPythonQuote) {
   for (const auto& row : ReadFixture(L"url_encode.txt")) {
     const std::wstring text = FromUtf16Field(row[0]);
     SCOPED_TRACE(Hexdump(text));
@@ -587,7 +588,7 @@ TEST(UrlEncoding, EncodeURL_MatchesPythonQuote) {
   }
 }
 
-TEST(UrlEncoding, DecodeURL_MatchesPythonUnquote) {
+TEST(OVEncodingUrl, DecodeURL_MatchesPythonUnquote) {
   for (const auto& row : ReadFixture(L"url_decode.txt")) {
     const bool plus = row[0] == "1";
     const std::wstring text = FromUtf16Field(row[1]);
@@ -598,7 +599,7 @@ TEST(UrlEncoding, DecodeURL_MatchesPythonUnquote) {
   }
 }
 
-TEST(UrlEncoding, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote) {
+TEST(OVEncodingUrl, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote) {
   for (const auto& row : ReadFixture(L"url_decode_protected.txt")) {
     const bool plus = row[0] == "1";
     const std::wstring text = FromUtf16Field(row[1]);
@@ -610,7 +611,7 @@ TEST(UrlEncoding, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote
   }
 }
 
-TEST(UrlEncoding, EscapeRulesAndRoundTrip) {
+TEST(OVEncodingUrl, EscapeRulesAndRoundTrip) {
   struct Case {
     const wchar_t* text;
     bool protect;
@@ -672,7 +673,7 @@ TEST(UrlEncoding, EscapeRulesAndRoundTrip) {
 
 // ---- XML ----
 
-TEST(XmlEscaping, EncodeXML_Flags) {
+TEST(OVEncodingXmlEscaping, EncodeXML_Flags) {
   struct Case {
     std::wstring text;
     int flags;
@@ -705,7 +706,7 @@ TEST(XmlEscaping, EncodeXML_Flags) {
   EXPECT_EQ(Wide(s), L"a&lt;b");
 }
 
-TEST(XmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
+TEST(OVEncodingXmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
   struct Case {
     const wchar_t* text;
     const wchar_t* expected;
@@ -755,7 +756,7 @@ TEST(XmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
   EXPECT_EQ(LookupXMLEntity(L"eacut", 5), 0);
 }
 
-TEST(XmlEscaping, RoundTrip_EncodeThenDecode) {
+TEST(OVEncodingXmlEscaping, RoundTrip_EncodeThenDecode) {
   for (const std::wstring& text : kRoundTripTexts) {
     SCOPED_TRACE(Hexdump(text));
     OVString s = MakeString(text);
@@ -767,7 +768,7 @@ TEST(XmlEscaping, RoundTrip_EncodeThenDecode) {
 
 // ---- GUIDs ----
 
-TEST(GuidText, FormatAndParse) {
+TEST(OVEncodingGuidText, FormatAndParse) {
   const GUID zero{};
   OVString s;
   s.FromGUID(&zero);

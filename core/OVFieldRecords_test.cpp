@@ -15,15 +15,14 @@
 #include "core/OVNumbers.h"
 #include "core/OVString.h"
 #include "core/OVStringEdit.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+using ovtest::Wide;
 
-std::wstring Wide(const OVString& s) {
-  return std::wstring(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
+OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
 
 TEST(OVFieldRecordsWrite, SerializeAppendsFieldsAndReturnsTheLength) {
   OVString record;

@@ -41,7 +41,7 @@ constexpr uint32_t Signature(uint32_t family, uint32_t model, uint32_t extFamily
 
 }  // namespace
 
-TEST(ProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
+TEST(OVProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
   struct Case {
     const char* what;
     FakeProcessor processor;
@@ -82,7 +82,7 @@ TEST(ProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
   g_processor = nullptr;
 }
 
-TEST(ProcessorFeatures, IntelAtomNeedsGenuineIntelFamily6AndAtomModel) {
+TEST(OVProcessorFeatures, IntelAtomNeedsGenuineIntelFamily6AndAtomModel) {
   struct Case {
     const char* what;
     FakeProcessor processor;
@@ -107,7 +107,7 @@ TEST(ProcessorFeatures, IntelAtomNeedsGenuineIntelFamily6AndAtomModel) {
   g_processor = nullptr;
 }
 
-TEST(ProcessorFeatures, CachedWordMatchesThisProcessor) {
+TEST(OVProcessorFeatures, CachedWordMatchesThisProcessor) {
   const uint32_t features = GetProcessorFeatures();
   EXPECT_EQ(features & kProcessorFeaturesKnown, kProcessorFeaturesKnown);
   EXPECT_EQ(GetProcessorFeatures(), features);
@@ -124,7 +124,7 @@ TEST(ProcessorFeatures, CachedWordMatchesThisProcessor) {
   EXPECT_GE(regs[0], 1);
 }
 
-TEST(ProcessorFeatures, ProcessorCountIsAtLeastOneAndMatchesTheSystem) {
+TEST(OVProcessorFeatures, ProcessorCountIsAtLeastOneAndMatchesTheSystem) {
   EXPECT_EQ(NormalizeProcessorCount(0), 1);
   EXPECT_EQ(NormalizeProcessorCount(1), 1);
   EXPECT_EQ(NormalizeProcessorCount(64), 64);

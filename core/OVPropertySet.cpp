@@ -243,12 +243,7 @@ OVHashPosition OVPropertySet::GetFirstPosition() const {
 
 bool OVPropertySet::GetNextProperty(OVHashPosition& position, OVString& name,
                                     OVString& value) const {
-  if (map_ == nullptr) return false;
-  const OVStringMap::Node* node = map_->GetNext(position);
-  if (node == nullptr) return false;
-  name = node->key;
-  value = node->value;
-  return true;
+  return map_ != nullptr && map_->GetNextPair(position, name, value);
 }
 
 // ---- Request parameters ----

@@ -8,14 +8,13 @@
 #include "core/OVString.h"
 #include "core/OVStringEdit.h"
 #include "core/OVStringTokens.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+using ovtest::Wide;
 
-std::wstring Wide(const OVString& s) {
-  return std::wstring(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
+OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
 
 #define FACE L"\xD83D\xDE00"
 

@@ -78,7 +78,7 @@ void RunEditCases(const EditCase* cases, size_t count) {
 
 // ---- Markup written by the adding operations ----
 
-TEST(XMLDocEdit, AddElement_WritesExactMarkup) {
+TEST(OVXMLDocEdit, AddElement_WritesExactMarkup) {
   const EditCase cases[] = {
       {"item with value and name",
        [](OVXMLDoc& d) {
@@ -195,7 +195,7 @@ TEST(XMLDocEdit, AddElement_WritesExactMarkup) {
   RunEditCases(cases, std::size(cases));
 }
 
-TEST(XMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
+TEST(OVXMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
   OVXMLDoc doc;
   ASSERT_TRUE(doc.AddElement(L"r", nullptr));
   ASSERT_TRUE(doc.AddElement(L"v", L"a<b & \"c\"", 0x4000));
@@ -210,7 +210,7 @@ TEST(XMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
   EXPECT_NE(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
 }
 
-TEST(XMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
+TEST(OVXMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
   OVXMLDoc doc(L"<r/>");
   EXPECT_FALSE(doc.AddElement(L"x", L"v", 0x10));              // value without end tag
   EXPECT_FALSE(doc.AddElement(L"x", nullptr, 0x4000));         // no current element
@@ -220,7 +220,7 @@ TEST(XMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
   EXPECT_EQ(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
 }
 
-TEST(XMLDocEdit, AddNode_WritesEachKind) {
+TEST(OVXMLDocEdit, AddNode_WritesEachKind) {
   const EditCase cases[] = {
       {"comment and instruction get line ends, text does not",
        [](OVXMLDoc& d) {
@@ -246,7 +246,7 @@ TEST(XMLDocEdit, AddNode_WritesEachKind) {
   RunEditCases(cases, std::size(cases));
 }
 
-TEST(XMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
+TEST(OVXMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
   OVXMLDoc doc(L"<r><a/><b/></r>");
   doc.FindElement(L"r");
   doc.EnterElement();
@@ -263,7 +263,7 @@ TEST(XMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
   EXPECT_EQ(std::wstring(doc.GetTagName(doc.GetCurrentElement()).GetText()), L"b");
 }
 
-TEST(XMLDocEdit, SetAttribute_OnInstructionNode) {
+TEST(OVXMLDocEdit, SetAttribute_OnInstructionNode) {
   OVXMLDoc doc(L"<?xml version=\"1.0\"?><r/>");
   ASSERT_EQ(doc.FindNode(OVXMLDoc::kProcessingInstructionNode), OVXMLDoc::kProcessingInstructionNode);
   ASSERT_TRUE(doc.SetAttribute(doc.GetCurrentElement(), L"encoding", L"UTF-8"));
@@ -277,7 +277,7 @@ TEST(XMLDocEdit, SetAttribute_OnInstructionNode) {
 
 // ---- Attributes ----
 
-TEST(XMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
+TEST(OVXMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
   struct Case {
     const wchar_t* document;
     const wchar_t* path;
@@ -321,7 +321,7 @@ TEST(XMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
   }
 }
 
-TEST(XMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
+TEST(OVXMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
   OVXMLDoc doc(L"<root><e a=\"1\"><c1/><c2>t<g/></c2></e><f><h/></f></root>");
   ASSERT_TRUE(doc.FindElement(L"root/e"));
   const int e = doc.GetCurrentElement();
@@ -335,7 +335,7 @@ TEST(XMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
   EXPECT_TRUE(doc.FindElement(L"/root/f/h"));
 }
 
-TEST(XMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
+TEST(OVXMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
   OVXMLDoc doc(L"<r/>");
   EXPECT_FALSE(doc.SetAttribute(0, L"a", L"1"));  // nothing current
   doc.FindElement(L"r");
@@ -346,7 +346,7 @@ TEST(XMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
 
 // ---- Element text and content ----
 
-TEST(XMLDocEdit, SetElementText_WritesText) {
+TEST(OVXMLDocEdit, SetElementText_WritesText) {
   struct Case {
     const wchar_t* document;
     const wchar_t* path;
@@ -377,7 +377,7 @@ TEST(XMLDocEdit, SetElementText_WritesText) {
   }
 }
 
-TEST(XMLDocEdit, SetElementTextByName_FindsThenSets) {
+TEST(OVXMLDocEdit, SetElementTextByName_FindsThenSets) {
   OVXMLDoc doc(L"<r><a/><b>1</b></r>");
   doc.FindElement(L"r");
   doc.EnterElement();
@@ -387,7 +387,7 @@ TEST(XMLDocEdit, SetElementTextByName_FindsThenSets) {
   ExpectSameTreeAsParse(doc);
 }
 
-TEST(XMLDocEdit, SetElementContent_ReplacesChildren) {
+TEST(OVXMLDocEdit, SetElementContent_ReplacesChildren) {
   OVXMLDoc doc(L"<r><x><old><deep/></old>text</x><y/></r>");
   ASSERT_TRUE(doc.FindElement(L"r/x"));
   EXPECT_TRUE(doc.SetElementContent(L"<n a=\"1\"><m/></n>tail<o/>"));
@@ -412,7 +412,7 @@ TEST(XMLDocEdit, SetElementContent_ReplacesChildren) {
 // record holds in 10 bits (at most 1,023): a name of 1,020 characters is the longest
 // that still fits. Every edit that opens an empty element must refuse a longer name
 // before touching the text or the records.
-TEST(XMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
+TEST(OVXMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
   struct Edit {
     const char* name;
     std::function<bool(OVXMLDoc&)> apply;  // runs with the long element current
@@ -482,7 +482,7 @@ TEST(XMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
 
 // ---- Sub-documents ----
 
-TEST(XMLDocEdit, AddSubDocument_InsertsParsedElements) {
+TEST(OVXMLDocEdit, AddSubDocument_InsertsParsedElements) {
   OVXMLDoc doc;
   doc.AddElement(L"r", nullptr);
   EXPECT_TRUE(doc.AddSubDocument(L"  <s k=\"v\"><t>1</t></s>  ", 0x4000));
@@ -508,7 +508,7 @@ TEST(XMLDocEdit, AddSubDocument_InsertsParsedElements) {
 
 // ---- Removing ----
 
-TEST(XMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
+TEST(OVXMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
   OVXMLDoc doc(L"<r>\r\n<a/>\r\n<b><c/></b>\r\n<d/>\r\n</r>");
   doc.SavePosition(L"kept");
   ASSERT_TRUE(doc.FindElement(L"r"));
@@ -527,7 +527,7 @@ TEST(XMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
   EXPECT_TRUE(doc.RestorePosition(L"kept"));
 }
 
-TEST(XMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
+TEST(OVXMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
   OVXMLDoc doc(L"<r><a/><b/><c/></r>");
   doc.FindElement(L"r");
   doc.EnterElement();
@@ -545,7 +545,7 @@ TEST(XMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
   EXPECT_FALSE(doc.RemoveCurrentElement());
 }
 
-TEST(XMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
+TEST(OVXMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
   OVXMLDoc doc(L"<r><a/><b/></r>");
   ASSERT_TRUE(doc.FindChild(L"b", true));
   ASSERT_TRUE(doc.RemoveCurrentChild());
@@ -553,7 +553,7 @@ TEST(XMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
   ExpectSameTreeAsParse(doc);
 }
 
-TEST(XMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
+TEST(OVXMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
   OVXMLDoc doc(L"<r><a/><!--c-->t</x><b/></r>");
   doc.FindElement(L"r");
   const int r = doc.GetCurrentElement();
@@ -579,7 +579,7 @@ TEST(XMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
 
 // ---- Longer edit sequences ----
 
-TEST(XMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
+TEST(OVXMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
   OVXMLDoc doc;
   doc.AddNode(OVXMLDoc::kProcessingInstructionNode, L"xml version=\"1.0\" encoding=\"UTF-8\"", 0);
   doc.AddElement(L"List", nullptr);
@@ -608,7 +608,7 @@ TEST(XMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
   EXPECT_EQ(std::wstring(parsed.FindElementText(L"List/Track[2]/Title").GetText()), L"Rock & Roll");
 }
 
-TEST(XMLDocEdit, ManyElements_SpanSegmentsAndStayConsistent) {
+TEST(OVXMLDocEdit, ManyElements_SpanSegmentsAndStayConsistent) {
   OVXMLDoc doc;
   doc.AddElement(L"r", nullptr);
   const OVString copy = doc.GetText();  // a copy taken mid-way must not change
@@ -636,7 +636,7 @@ const wchar_t kFileText[] = L"<r a=\"Gr\u00FC\u00DFe\">\U0001F3B5 \u20AC &amp; x
 
 }  // namespace
 
-TEST(XMLTextFile, WriteThenRead_EachByteOrderMark) {
+TEST(OVXMLTextFile, WriteThenRead_EachByteOrderMark) {
   struct Case {
     const char* name;
     int flags;
@@ -674,7 +674,7 @@ TEST(XMLTextFile, WriteThenRead_EachByteOrderMark) {
   }
 }
 
-TEST(XMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
+TEST(OVXMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
   OVString text(L"old");
   OVString result;
   int flags = 0;
@@ -692,7 +692,7 @@ TEST(XMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
   EXPECT_EQ(std::wstring(result.GetText()), L"0 bytes to 0 wide chars");
 }
 
-TEST(XMLTextFile, MissingFile_GivesRunTimeErrorText) {
+TEST(OVXMLTextFile, MissingFile_GivesRunTimeErrorText) {
   OVString text;
   OVString result;
   const std::wstring missing = TempFilePath(L"no\\such\\folder\\file.txt");
@@ -702,7 +702,7 @@ TEST(XMLTextFile, MissingFile_GivesRunTimeErrorText) {
   EXPECT_FALSE(result.IsEmpty());
 }
 
-TEST(XMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
+TEST(OVXMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
   struct Case {
     const char* bytes;
     const wchar_t* text;
@@ -729,7 +729,7 @@ TEST(XMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
   }
 }
 
-TEST(XMLTextFile, Utf8Encoder_JoinsPairsOnly) {
+TEST(OVXMLTextFile, Utf8Encoder_JoinsPairsOnly) {
   struct Case {
     std::wstring text;
     std::string bytes;
@@ -748,7 +748,7 @@ TEST(XMLTextFile, Utf8Encoder_JoinsPairsOnly) {
 
 // A start tag's length is held in 22 bits (at most 4,194,303 characters); an attribute
 // that would grow it past that is refused before the text changes.
-TEST(XMLDocEdit, SetAttribute_RefusedWhenStartTagWouldNotFit) {
+TEST(OVXMLDocEdit, SetAttribute_RefusedWhenStartTagWouldNotFit) {
   const int limit = OVXMLElement::kMaxStartTagLength;
   OVXMLDoc doc(L"<r><a x=\"1\"/></r>");
   ASSERT_TRUE(doc.FindElement(L"r/a"));

@@ -3,8 +3,7 @@
 
 #include <windows.h>
 
-#include <new>
-
+#include "core/OVBoundary.h"
 #include "interfaces/OVImageServices.h"
 #include "modules/OVModuleJournal.h"
 #include "modules/image/OVImagePicture.h"
@@ -23,7 +22,7 @@ class ImageServices final : public OVImageServices {
     ovimage::GetMeasurer().Shutdown();
     return true;
   }
-  OVPicture* CreateImage() override { return new (std::nothrow) ovimage::Picture(); }
+  OVPicture* CreateImage() override { return new ovimage::Picture(); }
   void* Unused4() override { return nullptr; }
   void* Unused5() override { return nullptr; }
   void* Unused6() override { return nullptr; }
@@ -37,10 +36,17 @@ ImageServices g_services;
 
 }  // namespace
 
-extern "C" OVImageServices* GetOVImageAppDLL() { return &g_services; }
+extern "C" OVImageServices* GetOVImageAppDLL() {
+  return OVRunAtBoundary("GetOVImageAppDLL", [&]() -> OVImageServices* { return &g_services; });
+}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"image:loaded");
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"image:unloaded");
-  return TRUE;
+  return OVRunAtBoundary("OVImage.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      OVInstallOutOfMemoryHandler("OVImage.dll");
+      ovjournal::Append(L"image:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"image:unloaded");
+    return TRUE;
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "interfaces/OVReader.h"
 
@@ -47,35 +48,52 @@ OVReader* Record(const wchar_t* name, const wchar_t* argument) {
 }  // namespace
 
 extern "C" int OVReaderInitialize(int flag) {
-  ovjournal::Append(flag != 0 ? L"reader:OVReaderInitialize 1" : L"reader:OVReaderInitialize 0");
-  return 1;
+  return OVRunAtBoundary("OVReaderInitialize", [&]() -> int {
+    ovjournal::Append(flag != 0 ? L"reader:OVReaderInitialize 1" : L"reader:OVReaderInitialize 0");
+    return 1;
+  });
 }
 
 extern "C" int OVReaderUninitialize(int flag) {
-  ovjournal::Append(flag != 0 ? L"reader:OVReaderUninitialize 1" : L"reader:OVReaderUninitialize 0");
-  return 1;
+  return OVRunAtBoundary("OVReaderUninitialize", [&]() -> int {
+    ovjournal::Append(flag != 0 ? L"reader:OVReaderUninitialize 1" : L"reader:OVReaderUninitialize 0");
+    return 1;
+  });
 }
 
 extern "C" OVReader* CreateGenericReaderDLL(const wchar_t* source) {
-  return Record(L"CreateGenericReaderDLL", source);
+  return OVRunAtBoundary("CreateGenericReaderDLL", [&]() -> OVReader* {
+    return Record(L"CreateGenericReaderDLL", source);
+  });
 }
 
 extern "C" OVReader* CreateInternetReaderDLL(const wchar_t* url) {
-  return Record(L"CreateInternetReaderDLL", url);
+  return OVRunAtBoundary("CreateInternetReaderDLL", [&]() -> OVReader* {
+    return Record(L"CreateInternetReaderDLL", url);
+  });
 }
 
 extern "C" OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
-  ovjournal::Append(source != nullptr ? L"reader:CreateBufferedReaderDLL source"
-                                      : L"reader:CreateBufferedReaderDLL null");
-  return new EmptyReader();
+  return OVRunAtBoundary("CreateBufferedReaderDLL", [&]() -> OVBufferedReader* {
+    ovjournal::Append(source != nullptr ? L"reader:CreateBufferedReaderDLL source"
+                                        : L"reader:CreateBufferedReaderDLL null");
+    return new EmptyReader();
+  });
 }
 
 extern "C" OVReader* CreateLocalReaderDLL(const wchar_t* path) {
-  return Record(L"CreateLocalReaderDLL", path);
+  return OVRunAtBoundary("CreateLocalReaderDLL", [&]() -> OVReader* {
+    return Record(L"CreateLocalReaderDLL", path);
+  });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"reader:loaded");
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"reader:unloaded");
-  return TRUE;
+  return OVRunAtBoundary("OVReader.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      OVInstallOutOfMemoryHandler("OVReader.dll");
+      ovjournal::Append(L"reader:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"reader:unloaded");
+    return TRUE;
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <oleauto.h>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsSkin.h"
 
@@ -22,6 +23,7 @@ class ToolsServices final : public OVToolsServices {
     data_.Load(ModuleFolder() + L"ProductData.ini");
     locale_.Load();
     dialogs_.ReadAutomationFromEnvironment();
+    translator_.ReadAutomationFromEnvironment();
     dispatcher_.Start();
     return true;
   }
@@ -104,14 +106,19 @@ bool StoreText(BSTR* out, const std::wstring& text) {
 }
 
 extern "C" OVToolsServices* GetOVToolsDLL(int interfaceVersion) {
-  return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+  return OVRunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
+    return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+  });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_module = instance;
-    ovjournal::Append(L"tools:loaded");
-  }
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
-  return TRUE;
+  return OVRunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      OVInstallOutOfMemoryHandler("OVTools.dll");
+      g_module = instance;
+      ovjournal::Append(L"tools:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
+    return TRUE;
+  });
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/OVCriticalSection.h"
+#include "core/OVHandle.h"
 #include "interfaces/OVToolsServices.h"
 
 // The folder of the module's own file, with a trailing backslash.
@@ -88,6 +89,10 @@ class LocaleService final : public OVLocaleService {
 };
 
 // Texts stay as they are: the product's texts are written in its one language.
+// Has no translations: texts stay as they are. For tests, the environment variable
+// OV_TRANSLATOR_AUTOMATION (read when the module is initialised) makes it mark every
+// text it is asked for as "[[text]]" ("[[id:text]]" with a context id), so that a
+// test sees which texts reached it and that the caller used the answer.
 class Translator final : public OVTranslator {
  public:
   explicit Translator(const ProductData& data) : data_(data) {}
@@ -96,8 +101,13 @@ class Translator final : public OVTranslator {
   bool GetLanguageName(BSTR* out) override;
   void TranslateWindow(HWND window) override;
 
+  void ReadAutomationFromEnvironment();
+
  private:
+  void Mark(OVStringSink* text, const wchar_t* context);
+
   const ProductData& data_;
+  bool marking_ = false;  // set at initialisation, before any thread translates
 };
 
 class SettingsService final : public OVSettingsService {
@@ -157,7 +167,7 @@ class LogService final : public OVLogService {
   std::vector<OVLogLineTarget*> listeners_;
   int channelMask_ = 0;
   bool writeFile_ = false;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  OVFileHandle file_;
 };
 
 // Threading: message boxes are shown on the calling thread; a lock guards the

@@ -23,7 +23,7 @@ using ovmodtest::Narrow;
 
 namespace {
 
-class OVCoreServiceHooksTest : public ModuleTest {
+class OVCoreServiceHooks : public ModuleTest {
  protected:
   void LoadTools() {
     ASSERT_TRUE(GetModuleLoader().LoadToolsModule(OVString(ovmodtest::BinFolder().c_str())));
@@ -124,7 +124,7 @@ constexpr const wchar_t* kShortMonthNames[12] = {L"Jan", L"Feb", L"Mar", L"Apr",
 
 // ---- Default cipher key ----
 
-TEST_F(OVCoreServiceHooksTest, DefaultKey_IsTheProductDataValueAndEnciphersAsItsBytes) {
+TEST_F(OVCoreServiceHooks, DefaultKey_IsTheProductDataValueAndEnciphersAsItsBytes) {
   const std::string keyText = ProductDataCipherKey();
   ASSERT_EQ(keyText.size(), 32u);
   LoadTools();
@@ -147,7 +147,7 @@ TEST_F(OVCoreServiceHooksTest, DefaultKey_IsTheProductDataValueAndEnciphersAsIts
   EXPECT_EQ(BytesOf(enciphered), PaddedSample());
 }
 
-TEST_F(OVCoreServiceHooksTest, DefaultKey_IsGoneAfterUnloading) {
+TEST_F(OVCoreServiceHooks, DefaultKey_IsGoneAfterUnloading) {
   LoadTools();
   ASSERT_FALSE(GetDefaultCipherKey().IsEmpty());
   GetModuleLoader().UnloadToolsModule();
@@ -160,7 +160,7 @@ TEST_F(OVCoreServiceHooksTest, DefaultKey_IsGoneAfterUnloading) {
 
 // ---- Sorting by the text service's modes ----
 
-TEST_F(OVCoreServiceHooksTest, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrderAfter) {
+TEST_F(OVCoreServiceHooks, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrderAfter) {
   struct Case {
     const char* name;
     int mode;
@@ -211,7 +211,7 @@ TEST_F(OVCoreServiceHooksTest, Sort_UsesTheTextServiceModesWhileLoadedAndThePlai
 
 // ---- Case-insensitive search ----
 
-TEST_F(OVCoreServiceHooksTest, FindNoCase_GoesThroughTheTextServiceWithinTheCountedRange) {
+TEST_F(OVCoreServiceHooks, FindNoCase_GoesThroughTheTextServiceWithinTheCountedRange) {
   LoadTools();
   ASSERT_NE(GetTextFind(), nullptr);
   OVTextService* service = GetTextService(false);
@@ -260,7 +260,7 @@ TEST_F(OVCoreServiceHooksTest, FindNoCase_GoesThroughTheTextServiceWithinTheCoun
 
 // ---- Locale texts ----
 
-TEST_F(OVCoreServiceHooksTest, EnglishNames_AreExactlyTheFixedNames) {
+TEST_F(OVCoreServiceHooks, EnglishNames_AreExactlyTheFixedNames) {
   LoadTools();
   OVLocaleService* locale = GetLocaleService(false);
   ASSERT_NE(locale, nullptr);
@@ -311,7 +311,7 @@ TEST_F(OVCoreServiceHooksTest, EnglishNames_AreExactlyTheFixedNames) {
   }
 }
 
-TEST_F(OVCoreServiceHooksTest, LocalizedNames_AreTheUserLocalesNames) {
+TEST_F(OVCoreServiceHooks, LocalizedNames_AreTheUserLocalesNames) {
   LoadTools();
   OVLocaleService* locale = GetLocaleService(false);
   ASSERT_NE(locale, nullptr);
@@ -344,7 +344,7 @@ TEST_F(OVCoreServiceHooksTest, LocalizedNames_AreTheUserLocalesNames) {
   EXPECT_STREQ(locale->GetAgoText(), L" ago");
 }
 
-TEST_F(OVCoreServiceHooksTest, ParseMonthName_ReadsEnglishNamesAndAbbreviations) {
+TEST_F(OVCoreServiceHooks, ParseMonthName_ReadsEnglishNamesAndAbbreviations) {
   LoadTools();
   struct Case {
     const wchar_t* text;
@@ -357,7 +357,7 @@ TEST_F(OVCoreServiceHooksTest, ParseMonthName_ReadsEnglishNamesAndAbbreviations)
   }
 }
 
-TEST_F(OVCoreServiceHooksTest, FromText_ParsesProtocolAndNamedDates) {
+TEST_F(OVCoreServiceHooks, FromText_ParsesProtocolAndNamedDates) {
   LoadTools();
   const double nov6 = VariantTimeOf(MakeSystemTime(1994, 11, 6, 8, 49, 37));
   const double nov6Utc = LocalValueOfUtc(1994, 11, 6, 8, 49, 37);
@@ -395,7 +395,7 @@ TEST_F(OVCoreServiceHooksTest, FromText_ParsesProtocolAndNamedDates) {
   }
 }
 
-TEST_F(OVCoreServiceHooksTest, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnight) {
+TEST_F(OVCoreServiceHooks, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnight) {
   LoadTools();
   OVDateTime year;
   ASSERT_TRUE(year.FromText(L"1999", 0));
@@ -414,7 +414,7 @@ TEST_F(OVCoreServiceHooksTest, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnig
   EXPECT_EQ(midnight.FormatISO8601(false, true).GetText(), std::wstring(L"2024-03-05T00:00:00"));
 }
 
-TEST_F(OVCoreServiceHooksTest, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
+TEST_F(OVCoreServiceHooks, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
   const OVDateTime date(1994, 11, 6, 8, 49, 37);
   LoadTools();
   EXPECT_EQ(std::wstring(date.FormatRFC1123().GetText()), L"Sun, 6 Nov 1994 08:49:37 GMT");
@@ -427,7 +427,7 @@ TEST_F(OVCoreServiceHooksTest, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
 
 // ---- Unloading ----
 
-TEST_F(OVCoreServiceHooksTest, AfterUnloading_EveryHookIsBackToItsFallback) {
+TEST_F(OVCoreServiceHooks, AfterUnloading_EveryHookIsBackToItsFallback) {
   LoadTools();
   OVDateTime parsed;
   EXPECT_TRUE(parsed.FromText(L"6 Nov 1994", 0));
@@ -453,7 +453,7 @@ TEST_F(OVCoreServiceHooksTest, AfterUnloading_EveryHookIsBackToItsFallback) {
   EXPECT_TRUE(parsed.FromText(L"6 Nov 1994", 0));
 }
 
-TEST_F(OVCoreServiceHooksTest, ElapsedAgo_EndsWithTheAgoTextWhileLoaded) {
+TEST_F(OVCoreServiceHooks, ElapsedAgo_EndsWithTheAgoTextWhileLoaded) {
   LoadTools();
   const std::wstring elapsed =
       OVDateTime(1994, 11, 6, 8, 0, 0).Format(L"elapsedago", 0, L"").GetText();

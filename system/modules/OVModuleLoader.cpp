@@ -1,29 +1,17 @@
 #include "system/modules/OVModuleLoader.h"
 
-#include <atomic>
-
 #include "core/OVCriticalSection.h"
 #include "system/process/OVApplication.h"
 #include "system/modules/OVCoreServiceHooks.h"
 
 namespace {
 
-// The loader's lock: created by the first entry, never deleted. Two threads that
-// enter for the first time at once each build one; the loser of the exchange deletes
-// its own, so exactly one section is ever used.
-std::atomic<CRITICAL_SECTION*> g_loaderLock{nullptr};
-
-CRITICAL_SECTION* LoaderLock() {
-  CRITICAL_SECTION* lock = g_loaderLock.load(std::memory_order_acquire);
-  if (lock != nullptr) return lock;
-  CRITICAL_SECTION* created = new CRITICAL_SECTION;
-  InitializeCriticalSection(created);
-  if (g_loaderLock.compare_exchange_strong(lock, created, std::memory_order_acq_rel)) {
-    return created;
-  }
-  DeleteCriticalSection(created);
-  delete created;
-  return lock;
+// The loader's lock: made by the first entry (C++ makes that one construction safe
+// between threads) and never destroyed, because modules are unloaded through it at
+// exit, after static objects may have gone.
+OVCriticalSection& LoaderLock() {
+  static OVCriticalSection* const lock = new OVCriticalSection();
+  return *lock;
 }
 
 // The module folder until the process-information record keeps it; guarded by the
@@ -80,9 +68,9 @@ bool IsSiblingModuleFile(const OVString& path) {
   return false;
 }
 
-void LockModuleLoader() { EnterCriticalSection(LoaderLock()); }
+void LockModuleLoader() { LoaderLock().Enter(); }
 
-void UnlockModuleLoader() { LeaveCriticalSection(LoaderLock()); }
+void UnlockModuleLoader() { LoaderLock().Leave(); }
 
 OVString GetInstallationModuleFolder() {
   OVLock lock(LoaderLock());

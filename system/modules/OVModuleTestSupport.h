@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
 #include "core/OVString.h"
 #include "modules/OVModuleJournal.h"
 #include "system/modules/OVModuleLoader.h"
@@ -46,12 +47,11 @@ inline void CopyModule(const std::wstring& builtName, const std::wstring& folder
 }
 
 inline void WriteTextFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  OVFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file.IsValid());
   DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 // How often entry occurs in the journal (entries end with ';').

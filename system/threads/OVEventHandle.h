@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "core/OVHandle.h"
+
 // Closes *field when it holds a handle and sets it to null. Null and
 // INVALID_HANDLE_VALUE are both treated as "no handle".
 void CloseOwnedHandle(HANDLE* field);
@@ -23,8 +25,8 @@ class OVEventHandle {
 
   // False when there is no event.
   bool Signal();
-  HANDLE Get() const { return handle_; }
+  HANDLE Get() const { return event_.Get(); }
 
  private:
-  HANDLE handle_;
+  OVKernelHandle event_;
 };

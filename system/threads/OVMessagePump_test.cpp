@@ -47,7 +47,7 @@ bool HasPendingMessage(HWND window) {
   return PeekMessageW(&message, window, 0, 0, PM_NOREMOVE) != FALSE;
 }
 
-TEST(OVMessagePumpTest, PumpOleMainThreadMessages_HandlesOnlyComWindowsSkippingIdleNotice) {
+TEST(OVMessagePump, PumpOleMainThreadMessages_HandlesOnlyComWindowsSkippingIdleNotice) {
   std::vector<UINT> handled;
   g_handled = &handled;
   {
@@ -72,7 +72,7 @@ TEST(OVMessagePumpTest, PumpOleMainThreadMessages_HandlesOnlyComWindowsSkippingI
   g_handled = nullptr;
 }
 
-TEST(OVMessagePumpTest, PumpOleMainThreadMessages_NothingPendingDoesNothing) {
+TEST(OVMessagePump, PumpOleMainThreadMessages_NothingPendingDoesNothing) {
   std::vector<UINT> handled;
   g_handled = &handled;
   {
