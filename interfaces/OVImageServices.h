@@ -30,32 +30,26 @@ class OVFont;
 
 // ---- Drawing modes: how a picture is put onto another (SetDrawMode) ----
 // Bits; 0 is the default of a new picture.
-enum : int {
-  // 0: the source goes over the destination through its own alpha, scaled by the
-  // picture's opacity; a size change is resampled smoothly.
-  kOVDrawBlend = 0,
-  kOVDrawCopy = 0x1,          // the source replaces the destination (opacity still scales it)
-  kOVDrawAlpha = 0x4,         // blend through the source's alpha (the default, named)
-  kOVDrawNearest = 0x10,      // a size change takes the nearest pixel: crisp cells
-  kOVDrawIgnoreAlpha = 0x20,  // the source counts as opaque; only the opacity blends it
-};
+// 0: the source goes over the destination through its own alpha, scaled by the
+// picture's opacity; a size change is resampled smoothly.
+constexpr int kOVDrawBlend = 0;
+constexpr int kOVDrawCopy = 0x1;          // the source replaces the destination, times the opacity
+constexpr int kOVDrawAlpha = 0x4;         // blend through the source's alpha (the default, named)
+constexpr int kOVDrawNearest = 0x10;      // a size change takes the nearest pixel: crisp cells
+constexpr int kOVDrawIgnoreAlpha = 0x20;  // the source counts as opaque; only the opacity blends it
 
 // ---- Text flags: MeasureText and DrawText ----
-enum : int {
-  kOVTextCenter = 0x1,          // centred horizontally in the rectangle
-  kOVTextRight = 0x2,           // right-aligned
-  kOVTextVCenter = 0x4,         // centred vertically
-  kOVTextBottom = 0x8,          // at the bottom
-  kOVTextEllipsis = 0x10,       // a line cut at the width ends with "..."
-  kOVTextSingleLine = 0x100,    // one line: line breaks are not followed
-  kOVTextWrap = 0x200,          // lines wrap at word breaks to the width
-};
+constexpr int kOVTextCenter = 0x1;        // centred horizontally in the rectangle
+constexpr int kOVTextRight = 0x2;         // right-aligned
+constexpr int kOVTextVCenter = 0x4;       // centred vertically
+constexpr int kOVTextBottom = 0x8;        // at the bottom
+constexpr int kOVTextEllipsis = 0x10;     // a line cut at the width ends with "..."
+constexpr int kOVTextSingleLine = 0x100;  // one line: line breaks are not followed
+constexpr int kOVTextWrap = 0x200;        // lines wrap at word breaks to the width
 
 // What DrawToDC does with the source pixels.
-enum : int {
-  kOVBlitCopy = 0,    // the pixels replace the device's (a window's paint)
-  kOVBlitBlend = 0x2, // they go over the device's through their alpha and the opacity
-};
+constexpr int kOVBlitCopy = 0;     // the pixels replace the device's (a window's paint)
+constexpr int kOVBlitBlend = 0x2;  // they go over the device's through their alpha and the opacity
 
 // No width limit for MeasureText.
 constexpr int kOVNoWidthLimit = 0x7fffffff;

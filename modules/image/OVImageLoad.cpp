@@ -119,9 +119,9 @@ bool Picture::Load(const wchar_t* path, int, int, int, int frame, int, int, int,
   int height = 0;
   if (!DecodeFile(path, frame, &pixels, &width, &height)) return false;
   if (!AdoptPixels(pixels.data(), width, height)) return false;
-  if (dc_ != nullptr) {
-    SelectClipRgn(dc_, nullptr);
-    SetViewportOrgEx(dc_, 0, 0, nullptr);
+  if (dc_) {
+    SelectClipRgn(dc_.Get(), nullptr);
+    SetViewportOrgEx(dc_.Get(), 0, 0, nullptr);
   }
   frameWidth_ = 0;
   frameHeight_ = 0;

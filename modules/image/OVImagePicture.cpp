@@ -3,6 +3,7 @@
 #include "modules/image/OVImagePicture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "modules/OVModuleJournal.h"
 
@@ -16,21 +17,17 @@ void Picture::Destroy(int flags) {
 }
 
 void Picture::FreeSurface() {
-  if (bitmap_ != nullptr) {
-    if (dc_ != nullptr) SelectObject(dc_, dcOriginalBitmap_);
-    DeleteObject(bitmap_);
-  }
-  bitmap_ = nullptr;
+  if (bitmap_ && dc_) SelectObject(dc_.Get(), dcOriginalBitmap_);
+  bitmap_.Reset();
   bits_ = nullptr;
   width_ = 0;
   height_ = 0;
 }
 
 void Picture::FreeDC() {
-  if (dc_ == nullptr) return;
-  SelectObject(dc_, dcOriginalBitmap_);
-  DeleteDC(dc_);
-  dc_ = nullptr;
+  if (!dc_) return;
+  SelectObject(dc_.Get(), dcOriginalBitmap_);
+  dc_.Reset();
   dcOriginalBitmap_ = nullptr;
 }
 
@@ -39,7 +36,7 @@ bool Picture::MakeSurface(int width, int height) {
     FreeSurface();
     return false;
   }
-  if (bitmap_ != nullptr && width == width_ && height == height_) {
+  if (bitmap_ && width == width_ && height == height_) {
     std::memset(bits_, 0, static_cast<size_t>(width) * height * 4);
     return true;
   }
@@ -51,20 +48,14 @@ bool Picture::MakeSurface(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  OVGdiObjectHandle<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   FreeSurface();
-  if (bitmap == nullptr || bits == nullptr) {
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    return false;
-  }
-  bitmap_ = bitmap;
+  if (!bitmap || bits == nullptr) return false;
+  bitmap_ = std::move(bitmap);
   bits_ = static_cast<uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  if (dc_ != nullptr) {
-    HGDIOBJ previous = SelectObject(dc_, bitmap_);
-    if (dcOriginalBitmap_ == nullptr) dcOriginalBitmap_ = previous;
-  }
+  if (dc_) SelectObject(dc_.Get(), bitmap_.Get());
   return true;
 }
 
@@ -76,21 +67,21 @@ bool Picture::AdoptPixels(const uint32_t* pixels, int width, int height) {
 
 HDC Picture::EnsureDC() {
   if (bits_ == nullptr) return nullptr;
-  if (dc_ == nullptr) {
-    dc_ = CreateCompatibleDC(nullptr);
-    if (dc_ == nullptr) return nullptr;
-    dcOriginalBitmap_ = SelectObject(dc_, bitmap_);
-    SetBkMode(dc_, TRANSPARENT);
+  if (!dc_) {
+    dc_.Reset(CreateCompatibleDC(nullptr));
+    if (!dc_) return nullptr;
+    dcOriginalBitmap_ = SelectObject(dc_.Get(), bitmap_.Get());
+    SetBkMode(dc_.Get(), TRANSPARENT);
   }
-  return dc_;
+  return dc_.Get();
 }
 
 bool Picture::Create(int width, int height, HDC, int) {
   if (!MakeSurface(width, height)) return false;
-  if (dc_ != nullptr) {
+  if (dc_) {
     // A blank picture has no clip and its origin at the top left.
-    SelectClipRgn(dc_, nullptr);
-    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    SelectClipRgn(dc_.Get(), nullptr);
+    SetViewportOrgEx(dc_.Get(), 0, 0, nullptr);
   } else if (drawable_) {
     EnsureDC();
   }
@@ -119,10 +110,10 @@ HDC Picture::GetDC() { return EnsureDC(); }
 
 Picture::Geometry Picture::GetGeometry() {
   Geometry geometry{POINT{0, 0}, RECT{0, 0, width_, height_}};
-  if (dc_ == nullptr) return geometry;
-  GetViewportOrgEx(dc_, &geometry.origin);
+  if (!dc_) return geometry;
+  GetViewportOrgEx(dc_.Get(), &geometry.origin);
   RECT box{};
-  if (GetClipBox(dc_, &box) == NULLREGION) {
+  if (GetClipBox(dc_.Get(), &box) == NULLREGION) {
     geometry.clip = RECT{0, 0, 0, 0};
     return geometry;
   }
@@ -171,7 +162,7 @@ bool Picture::SetClipRect(const RECT* rect, int mode) {
 
 POINT Picture::GetOrigin() {
   POINT origin{0, 0};
-  if (dc_ != nullptr) GetViewportOrgEx(dc_, &origin);
+  if (dc_) GetViewportOrgEx(dc_.Get(), &origin);
   return origin;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "core/OVHandle.h"
 #include "interfaces/OVImageServices.h"
 #include "modules/image/OVImagePixels.h"
 
@@ -111,11 +112,13 @@ class Picture final : public OVPicture {
   void FreeSurface();
   void FreeDC();
 
-  HBITMAP bitmap_ = nullptr;
+  // The DIB section is selected into dc_ while both exist; it is selected out again
+  // before either is closed.
+  OVGdiObjectHandle<HBITMAP> bitmap_;
   uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  HDC dc_ = nullptr;
+  OVMemoryDC dc_;
   HGDIOBJ dcOriginalBitmap_ = nullptr;
   bool drawable_ = false;
   int drawMode_ = kOVDrawBlend;

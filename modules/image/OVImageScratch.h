@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/OVHandle.h"
 #include "modules/image/OVImagePixels.h"
 
 namespace ovimage {
@@ -22,7 +23,7 @@ class ScratchSurface {
 
   // At least width x height pixels, kept between uses; false when it cannot be made.
   bool Reserve(int width, int height) {
-    if (dc_ != nullptr && width <= width_ && height <= height_) return true;
+    if (dc_ && width <= width_ && height <= height_) return true;
     Free();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -32,14 +33,14 @@ class ScratchSurface {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    dc_ = bitmap_ != nullptr ? CreateCompatibleDC(nullptr) : nullptr;
-    if (bitmap_ == nullptr || bits == nullptr || dc_ == nullptr) {
+    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (bitmap_) dc_.Reset(CreateCompatibleDC(nullptr));
+    if (!bitmap_ || bits == nullptr || !dc_) {
       Free();
       return false;
     }
-    original_ = SelectObject(dc_, bitmap_);
-    SetBkMode(dc_, TRANSPARENT);
+    original_ = SelectObject(dc_.Get(), bitmap_.Get());
+    SetBkMode(dc_.Get(), TRANSPARENT);
     pixels_ = static_cast<uint32_t*>(bits);
     width_ = width;
     height_ = height;
@@ -55,26 +56,23 @@ class ScratchSurface {
     }
   }
 
-  HDC GetDC() const { return dc_; }
+  HDC GetDC() const { return dc_.Get(); }
   PixelRows Rows() const { return PixelRows{pixels_, width_, height_, width_}; }
 
  private:
+  // The bitmap is selected out before either handle is closed.
   void Free() {
-    if (dc_ != nullptr) {
-      SelectObject(dc_, original_);
-      DeleteDC(dc_);
-    }
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    dc_ = nullptr;
-    bitmap_ = nullptr;
+    if (dc_) SelectObject(dc_.Get(), original_);
+    dc_.Reset();
+    bitmap_.Reset();
     original_ = nullptr;
     pixels_ = nullptr;
     width_ = 0;
     height_ = 0;
   }
 
-  HBITMAP bitmap_ = nullptr;
-  HDC dc_ = nullptr;
+  OVGdiObjectHandle<HBITMAP> bitmap_;
+  OVMemoryDC dc_;
   HGDIOBJ original_ = nullptr;
   uint32_t* pixels_ = nullptr;
   int width_ = 0;

@@ -57,13 +57,14 @@ ScratchSurface g_mask;
 
 void Font::Destroy(int flags) {
   if (permanent_) return;
-  if (owned_ && handle_ != nullptr) DeleteObject(handle_);
+  measurer_.Forget(handle_);
+  owned_.Reset();
   handle_ = nullptr;
   if ((flags & 1) != 0) delete this;
 }
 
 void Font::Release() {
-  if (owned_ && handle_ != nullptr) DeleteObject(handle_);
+  owned_.Reset();
   handle_ = nullptr;
 }
 
@@ -89,11 +90,16 @@ TextMeasurer& GetMeasurer() {
 }
 
 HDC TextMeasurer::MeasuringDC() {
-  if (dc_ == nullptr) {
-    dc_ = CreateCompatibleDC(nullptr);
-    if (dc_ != nullptr) dcOriginalFont_ = GetCurrentObject(dc_, OBJ_FONT);
+  if (!dc_) {
+    dc_.Reset(CreateCompatibleDC(nullptr));
+    if (dc_) dcOriginalFont_ = GetCurrentObject(dc_.Get(), OBJ_FONT);
   }
-  return dc_;
+  return dc_.Get();
+}
+
+void TextMeasurer::Forget(HFONT font) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (dc_ && GetCurrentObject(dc_.Get(), OBJ_FONT) == font) SelectObject(dc_.Get(), dcOriginalFont_);
 }
 
 Font* TextMeasurer::DefaultFontLocked() {
@@ -106,11 +112,8 @@ Font* TextMeasurer::DefaultFontLocked() {
 
 void TextMeasurer::Shutdown() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (dc_ != nullptr) {
-    SelectObject(dc_, dcOriginalFont_);
-    DeleteDC(dc_);
-    dc_ = nullptr;
-  }
+  if (dc_) SelectObject(dc_.Get(), dcOriginalFont_);
+  dc_.Reset();
   if (defaultFont_ != nullptr) {
     defaultFont_->Release();
     delete defaultFont_;

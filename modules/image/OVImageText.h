@@ -11,6 +11,7 @@
 
 #include <mutex>
 
+#include "core/OVHandle.h"
 #include "interfaces/OVImageServices.h"
 
 namespace ovimage {
@@ -22,7 +23,9 @@ class Font final : public OVFont {
   // owned: the font deletes the handle when destroyed. permanent: Destroy never
   // frees it (the default font, which callers must not destroy).
   Font(TextMeasurer& measurer, HFONT handle, bool owned, bool permanent)
-      : measurer_(measurer), handle_(handle), owned_(owned), permanent_(permanent) {}
+      : measurer_(measurer), handle_(handle), permanent_(permanent) {
+    if (owned) owned_.Reset(handle);
+  }
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
@@ -39,7 +42,7 @@ class Font final : public OVFont {
   friend class TextMeasurer;
   TextMeasurer& measurer_;
   HFONT handle_;
-  bool owned_;
+  OVGdiObjectHandle<HFONT> owned_;  // the handle when the font deletes it
   bool permanent_;
   bool hasMetrics_ = false;  // guarded by the measurer's lock, with the two below
   int height_ = 0;
@@ -71,6 +74,8 @@ class TextMeasurer final : public OVTextMeasurer {
   TextPlacement Place(const wchar_t* text, int length, HFONT font, int flags, const RECT& box);
   // Fills the font's cached line height and average width.
   void LoadMetrics(Font& font);
+  // Selects font out of the measuring DC, so that it can be deleted.
+  void Forget(HFONT font);
   // Frees the DC and the default font (the module unloads).
   void Shutdown();
 
@@ -80,7 +85,7 @@ class TextMeasurer final : public OVTextMeasurer {
   SIZE MeasureLocked(const wchar_t* text, int length, HFONT font, int flags, int maxWidth);
 
   std::recursive_mutex lock_;
-  HDC dc_ = nullptr;
+  OVMemoryDC dc_;  // a font selected into it is selected out before it is closed
   HGDIOBJ dcOriginalFont_ = nullptr;
   Font* defaultFont_ = nullptr;
 };
