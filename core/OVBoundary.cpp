@@ -4,15 +4,16 @@
 
 #include <atomic>
 
+namespace ovcore {
 namespace {
 
 std::atomic<const char*> g_moduleName{"?"};
 
-void EndOnFailedAllocation() { OVEndProcessAtBoundary(g_moduleName.load(), true); }
+void EndOnFailedAllocation() { EndProcessAtBoundary(g_moduleName.load(), true); }
 
 }  // namespace
 
-void OVEndProcessAtBoundary(const char* boundary, bool outOfMemory) noexcept {
+void EndProcessAtBoundary(const char* boundary, bool outOfMemory) noexcept {
   // Built in a fixed buffer: the heap may be what failed.
   char line[256];
   lstrcpynA(line, outOfMemory ? "Out of memory in " : "Unexpected exception in ", sizeof(line));
@@ -20,12 +21,15 @@ void OVEndProcessAtBoundary(const char* boundary, bool outOfMemory) noexcept {
   lstrcpynA(line + used, boundary != nullptr ? boundary : "?", static_cast<int>(sizeof(line)) - used - 2);
   lstrcatA(line, "\n");
   OutputDebugStringA(line);
-  TerminateProcess(GetCurrentProcess(), outOfMemory ? kOVExitOutOfMemory : kOVExitUnexpectedException);
+  const unsigned code = outOfMemory ? kExitOutOfMemory : kExitUnexpectedException;
+  TerminateProcess(GetCurrentProcess(), code);
   // TerminateProcess on the own process does not return; should it, end the hard way.
-  for (;;) ExitProcess(outOfMemory ? kOVExitOutOfMemory : kOVExitUnexpectedException);
+  for (;;) ExitProcess(code);
 }
 
-void OVInstallOutOfMemoryHandler(const char* moduleName) noexcept {
+void InstallOutOfMemoryHandler(const char* moduleName) noexcept {
   if (moduleName != nullptr) g_moduleName.store(moduleName);
   std::set_new_handler(&EndOnFailedAllocation);
 }
+
+}  // namespace ovcore

@@ -12,9 +12,9 @@
 namespace {
 
 TEST(OVBoundary, BodyWithoutException_ReturnsItsResult) {
-  EXPECT_EQ(OVRunAtBoundary("test", [] { return 42; }), 42);
+  EXPECT_EQ(ovcore::RunAtBoundary("test", [] { return 42; }), 42);
   int calls = 0;
-  OVRunAtBoundary("test", [&] { ++calls; });
+  ovcore::RunAtBoundary("test", [&] { ++calls; });
   EXPECT_EQ(calls, 1);
 }
 
@@ -25,12 +25,12 @@ TEST(OVBoundary, ExceptionReachingTheGuard_EndsTheProcessWithItsCode) {
     const std::string kind = child;
     if (kind == "allocation") {
       // No guard around this one: the handler alone must end the process.
-      OVInstallOutOfMemoryHandler("child");
+      ovcore::InstallOutOfMemoryHandler("child");
       void* volatile block = ::operator new(SIZE_MAX / 2);
       ADD_FAILURE() << "allocated " << block;
       return;
     }
-    OVRunAtBoundary("child", [&]() -> int {
+    ovcore::RunAtBoundary("child", [&]() -> int {
       if (kind == "memory") throw std::bad_alloc();
       if (kind == "logic") throw std::logic_error("fault");
       throw 5;
@@ -43,10 +43,10 @@ TEST(OVBoundary, ExceptionReachingTheGuard_EndsTheProcessWithItsCode) {
     unsigned code;
   };
   const Case cases[] = {
-      {L"memory", kOVExitOutOfMemory},
-      {L"logic", kOVExitUnexpectedException},
-      {L"other", kOVExitUnexpectedException},
-      {L"allocation", kOVExitOutOfMemory},
+      {L"memory", ovcore::kExitOutOfMemory},
+      {L"logic", ovcore::kExitUnexpectedException},
+      {L"other", ovcore::kExitUnexpectedException},
+      {L"allocation", ovcore::kExitOutOfMemory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.kind)));

@@ -131,9 +131,13 @@ class OVByteBuffer {
 
 // ---- Checksums and keys ----
 
+namespace ovcore {
+
 // CRC-64 of ISO 3309 (reflected polynomial 0xD800000000000000, initial value 0, no final
 // XOR), continued from crc: pass 0 to start.
 uint64_t ComputeCrc64(const void* data, size_t length, uint64_t crc = 0);
+
+}  // namespace ovcore
 
 // The 16-byte Twofish key of a key text. An empty text gives the default key; false
 // when there is none (no provider, or its text is not 32 hexadecimal digits).
@@ -143,5 +147,7 @@ bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]);
 // program: the tools module registers a provider at start-up that returns it as 32
 // hexadecimal digits (the 16 key bytes in order). Until then the default is empty.
 using OVCipherKeyProvider = OVString (*)();
+namespace ovcore {
 void SetDefaultCipherKeyProvider(OVCipherKeyProvider provider);  // null unregisters
 OVString GetDefaultCipherKey();
+}  // namespace ovcore

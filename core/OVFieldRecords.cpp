@@ -64,7 +64,7 @@ int OVString::SerializeText(const wchar_t* value) {
   const uintptr_t valueAddress = reinterpret_cast<uintptr_t>(value);
   if (valueUnits > 0 && valueAddress >= reinterpret_cast<uintptr_t>(text_) &&
       valueAddress <= reinterpret_cast<uintptr_t>(text_ + length)) {
-    ownValue = MakeStringFromUnits(value, static_cast<int>(valueUnits));
+    ownValue = ovcore::MakeStringFromUnits(value, static_cast<int>(valueUnits));
     value = ownValue.GetText();
   }
   // Records are built one field after another: growing in 1,024-unit steps spares most
@@ -123,7 +123,7 @@ bool OVString::LoadField(int* position, OVString& out, const wchar_t* defaultVal
   }
   *position = at;
   if (read) {
-    out = MakeStringFromUnits(text_ + valueStart, valueLength);
+    out = ovcore::MakeStringFromUnits(text_ + valueStart, valueLength);
   } else {
     out = OVString(defaultValue);
   }
@@ -155,7 +155,7 @@ OVString& OVString::LoadText(OVString& out, const wchar_t* defaultValue, bool re
     if (ReadFieldLength(text_, length, &at, &valueLength) &&
         valueLength <= length - (at + 1)) {
       const int colon = at;
-      value = MakeStringFromUnits(text_ + colon + 1, valueLength);
+      value = ovcore::MakeStringFromUnits(text_ + colon + 1, valueLength);
       // This reader does not look at the closing ')'; one that is missing at the very
       // end leaves nothing to remove.
       if (remove) RemoveLeft(valueLength + colon + 2);

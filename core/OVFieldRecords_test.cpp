@@ -22,7 +22,7 @@ namespace {
 
 using ovtest::Wide;
 
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 TEST(OVFieldRecordsWrite, SerializeAppendsFieldsAndReturnsTheLength) {
   OVString record;

@@ -77,7 +77,7 @@ TEST(OVProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_processor = &c.processor;
-    EXPECT_EQ(ComputeProcessorFeatures(ReadFakeCpuid), c.expected);
+    EXPECT_EQ(ovcore::ComputeProcessorFeatures(ReadFakeCpuid), c.expected);
   }
   g_processor = nullptr;
 }
@@ -111,7 +111,7 @@ TEST(OVProcessorFeatures, CachedWordMatchesThisProcessor) {
   const uint32_t features = GetProcessorFeatures();
   EXPECT_EQ(features & kProcessorFeaturesKnown, kProcessorFeaturesKnown);
   EXPECT_EQ(GetProcessorFeatures(), features);
-  EXPECT_EQ(features, ComputeProcessorFeatures(ReadCpuid));
+  EXPECT_EQ(features, ovcore::ComputeProcessorFeatures(ReadCpuid));
 #if defined(_WIN64)
   // Every x86-64 processor has SSE2 and long mode.
   EXPECT_EQ(features & (kProcessorSSE2 | kProcessorLongMode), kProcessorSSE2 | kProcessorLongMode);
@@ -125,11 +125,11 @@ TEST(OVProcessorFeatures, CachedWordMatchesThisProcessor) {
 }
 
 TEST(OVProcessorFeatures, ProcessorCountIsAtLeastOneAndMatchesTheSystem) {
-  EXPECT_EQ(NormalizeProcessorCount(0), 1);
-  EXPECT_EQ(NormalizeProcessorCount(1), 1);
-  EXPECT_EQ(NormalizeProcessorCount(64), 64);
+  EXPECT_EQ(ovcore::NormalizeProcessorCount(0), 1);
+  EXPECT_EQ(ovcore::NormalizeProcessorCount(1), 1);
+  EXPECT_EQ(ovcore::NormalizeProcessorCount(64), 64);
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  EXPECT_EQ(GetCachedProcessorCount(), NormalizeProcessorCount(info.dwNumberOfProcessors));
+  EXPECT_EQ(GetCachedProcessorCount(), ovcore::NormalizeProcessorCount(info.dwNumberOfProcessors));
   EXPECT_EQ(GetCachedProcessorCount(), GetCachedProcessorCount());
 }

@@ -169,8 +169,8 @@ TEST(OVPropertyHash, ToXML_IsRecognisedAsXMLPHText) {
 
 TEST(OVPropertyHashVersionedXML, FormatVersionedXML_WritesRootVersionAndItems) {
   OVXMLDoc doc;
-  AddXMLItem(doc, L"Volume", L"0.5");
-  AddXMLItem(doc, L"Path", L"C:\\Music & More");
+  ovcore::AddXMLItem(doc, L"Volume", L"0.5");
+  ovcore::AddXMLItem(doc, L"Path", L"C:\\Music & More");
   struct Case {
     const wchar_t* root;
     double version;
@@ -186,7 +186,7 @@ TEST(OVPropertyHashVersionedXML, FormatVersionedXML_WritesRootVersionAndItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.expected)));
-    EXPECT_EQ(Wide(FormatVersionedXML(OVString(c.root), c.version, c.items)), c.expected);
+    EXPECT_EQ(Wide(ovcore::FormatVersionedXML(OVString(c.root), c.version, c.items)), c.expected);
   }
 }
 
@@ -208,7 +208,7 @@ TEST(OVPropertyHashVersionedXML, EnterVersionedRoot_ChecksRootAndVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
     OVXMLDoc doc(c.text);
-    ASSERT_EQ(EnterVersionedRoot(doc, OVString(L"Settings"), c.version), c.entered);
+    ASSERT_EQ(ovcore::EnterVersionedRoot(doc, OVString(L"Settings"), c.version), c.entered);
     if (c.entered) {
       ASSERT_TRUE(doc.FindElement(L"Item"));
       EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"Name")), L"a");
@@ -228,10 +228,10 @@ TEST(OVPropertyHashVersionedXML, VersionUsesPointUnderCommaLocale_ChildProcess) 
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
 
-  const OVString xml = FormatVersionedXML(OVString(L"XMLPH"), 1.0, OVString());
+  const OVString xml = ovcore::FormatVersionedXML(OVString(L"XMLPH"), 1.0, OVString());
   EXPECT_EQ(Wide(xml), L"<XMLPH version=\"1.0\">\r\n</XMLPH>");
   OVXMLDoc doc(xml.GetText());
-  EXPECT_TRUE(EnterVersionedRoot(doc, OVString(L"XMLPH"), 1.0));
+  EXPECT_TRUE(ovcore::EnterVersionedRoot(doc, OVString(L"XMLPH"), 1.0));
   // The hash's own text keeps its fixed version too, and reads back.
   OVPropertyHash hash;
   hash.SetString(L"Ratio", OVString(L"1,5"));

@@ -160,14 +160,14 @@ OVString OVPropertySet::ToXML(const OVString& rootName, bool emptyWhenNoValues,
   if (emptyWhenNoValues && GetCount() == 0) return OVString();
   OVXMLDoc doc;
   WriteItems(doc);
-  return FormatVersionedXML(rootName, version, doc.GetText());
+  return ovcore::FormatVersionedXML(rootName, version, doc.GetText());
 }
 
 bool OVPropertySet::FromXML(const OVString& text, const OVString& rootName, double version) {
   Clear();
   if (text.IsEmpty()) return true;
   OVXMLDoc doc(text.GetText());  // parse problems do not stop the reading
-  if (!EnterVersionedRoot(doc, rootName, version)) return false;
+  if (!ovcore::EnterVersionedRoot(doc, rootName, version)) return false;
   ReadItems(doc);
   doc.LeaveElement();
   return true;
@@ -177,7 +177,7 @@ void OVPropertySet::WriteItems(OVXMLDoc& doc) const {
   if (map_ == nullptr) return;
   OVHashPosition position = map_->GetFirst();
   while (const OVStringMap::Node* node = map_->GetNext(position)) {
-    AddXMLItem(doc, node->key.GetText(), node->value.GetText());
+    ovcore::AddXMLItem(doc, node->key.GetText(), node->value.GetText());
   }
 }
 

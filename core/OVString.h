@@ -263,6 +263,23 @@ class OVString {
   void DecodeXMLEntities();
 
 
+  // ---- Enciphered text (OVStringCipher.cpp) ----
+  // Twofish through OVByteBuffer::Encrypt and Decrypt under the key of keyText (an
+  // empty key text: the default key). The enciphered bytes are those of the text in
+  // UTF-16 little-endian with its terminator.
+  // Assigns the base64 text of the enciphered bytes; false (and empty) on failure.
+  bool Encrypt(const OVString& keyText);
+  // The enciphered bytes as a new[] block (the caller delete[]s it); null on failure or
+  // for a null outLength.
+  uint8_t* EncryptToBytes(int* outLength, const OVString& keyText) const;
+  // This string read as base64, deciphered and decoded by an encoding code of
+  // core/OVEncoding.h (0 detects). False (and empty) when nothing could be deciphered.
+  bool Decrypt(const OVString& keyText, int encoding = 0);
+  // The same from raw enciphered bytes; the caller's buffer is not changed.
+  bool DecryptBytes(const uint8_t* data, int length, const OVString& keyText, int encoding = 0);
+  bool DecryptBuffer(const class OVByteBuffer& bytes, const OVString& keyText, int encoding = 0);
+
+
   // ---- Editing and search (OVStringEdit.cpp) ----
   // Every changing member makes the buffer its own before it writes, so strings that
   // shared the old buffer never see the change. Indexes are UTF-16 units from 0; NUL

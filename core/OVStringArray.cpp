@@ -28,18 +28,18 @@ const wchar_t* TextOrEmpty(const wchar_t* text) { return text == nullptr ? L"" :
 
 }  // namespace
 
-void SetTextModeCompare(OVTextModeCompareFunction compare) { g_textModeCompare.store(compare); }
+void ovcore::SetTextModeCompare(OVTextModeCompareFunction compare) { g_textModeCompare.store(compare); }
 
-OVTextModeCompareFunction GetTextModeCompare() { return g_textModeCompare.load(); }
+OVTextModeCompareFunction ovcore::GetTextModeCompare() { return g_textModeCompare.load(); }
 
-int CompareTextFallback(const wchar_t* a, const wchar_t* b, int /*mode*/, bool /*flag*/) {
+int ovcore::CompareTextFallback(const wchar_t* a, const wchar_t* b, int /*mode*/, bool /*flag*/) {
   // wchar_t is an unsigned 16-bit type here, so wcscmp orders by unit value.
   return std::wcscmp(TextOrEmpty(a), TextOrEmpty(b));
 }
 
-int CompareTextWithMode(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
+int ovcore::CompareTextWithMode(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
   OVTextModeCompareFunction compare = g_textModeCompare.load();
-  if (compare == nullptr) compare = CompareTextFallback;
+  if (compare == nullptr) compare = ovcore::CompareTextFallback;
   return compare(TextOrEmpty(a), TextOrEmpty(b), mode, flag);
 }
 
@@ -51,8 +51,8 @@ namespace {
 class OVStringSorter {
  public:
   OVStringSorter(int mode, bool flag) : mode_(mode), flag_(flag) {
-    compare_ = GetTextModeCompare();
-    if (compare_ == nullptr) compare_ = CompareTextFallback;
+    compare_ = ovcore::GetTextModeCompare();
+    if (compare_ == nullptr) compare_ = ovcore::CompareTextFallback;
   }
   int Compare(const OVString& a, const OVString& b) const {
     return compare_(a.GetText(), b.GetText(), mode_, flag_);
@@ -416,7 +416,7 @@ void OVStringArray::SplitInto(int start, const OVString& text, const wchar_t* se
     const wchar_t* part = nullptr;
     int length = 0;
     while (splitter.NextToken(&part, &length)) {
-      StoreAt(start + stored++, MakeStringFromUnits(part, length));
+      StoreAt(start + stored++, ovcore::MakeStringFromUnits(part, length));
     }
   }
   if (start + stored < countBefore) RemoveAt(start + stored, countBefore - start - stored);

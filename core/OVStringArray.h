@@ -24,6 +24,7 @@
 // comparison below applies.
 using OVTextModeCompareFunction = int (*)(const wchar_t* a, const wchar_t* b, int mode,
                                           bool flag);
+namespace ovcore {
 void SetTextModeCompare(OVTextModeCompareFunction compare);
 OVTextModeCompareFunction GetTextModeCompare();  // the installed function or null
 // The installed function, else CompareTextFallback. Null texts read as empty.
@@ -31,6 +32,7 @@ int CompareTextWithMode(const wchar_t* a, const wchar_t* b, int mode, bool flag)
 // The built-in comparison: UTF-16 units compared as unsigned values, mode and flag
 // ignored. A total order, so sorting always terminates and IsSorted stays consistent.
 int CompareTextFallback(const wchar_t* a, const wchar_t* b, int mode, bool flag);
+}  // namespace ovcore
 
 class OVStringArray : protected OVTypedArray<OVString> {
  public:

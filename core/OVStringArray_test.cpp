@@ -537,8 +537,8 @@ int FoldedCompare(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
 
 class ScopedTextModeCompare {
  public:
-  explicit ScopedTextModeCompare(OVTextModeCompareFunction compare) { SetTextModeCompare(compare); }
-  ~ScopedTextModeCompare() { SetTextModeCompare(nullptr); }
+  explicit ScopedTextModeCompare(OVTextModeCompareFunction compare) { ovcore::SetTextModeCompare(compare); }
+  ~ScopedTextModeCompare() { ovcore::SetTextModeCompare(nullptr); }
 };
 
 // Deterministic texts: lengths 0 to 7 over a small alphabet, so many repeat.

@@ -16,7 +16,7 @@ namespace {
 using ovtest::Wide;
 
 // Exactly count units, NUL units included.
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 // A non-BMP character (U+1F600) as its surrogate pair.
 #define FACE L"\xD83D\xDE00"

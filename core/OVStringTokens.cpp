@@ -61,14 +61,14 @@ OVString OVString::Left(int n) const {
   int length = GetLength();
   if (n >= length) return *this;
   if (n < 1) return OVString();
-  return MakeStringFromUnits(text_, n);
+  return ovcore::MakeStringFromUnits(text_, n);
 }
 
 OVString OVString::Right(int n) const {
   int length = GetLength();
   if (n >= length) return *this;
   if (n < 1) return OVString();
-  return MakeStringFromUnits(text_ + (length - n), n);
+  return ovcore::MakeStringFromUnits(text_ + (length - n), n);
 }
 
 OVString OVString::Mid(int start, int count) const {
@@ -99,7 +99,7 @@ OVString OVString::LeftOfAny(const OVString& set, bool includeIt, bool wholeWhen
 
 OVString OVString::LeftOfChar(wchar_t c, bool includeIt, bool wholeWhenNotFound,
                               int start) const {
-  return LeftOfAny(MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound, start);
+  return LeftOfAny(ovcore::MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound, start);
 }
 
 OVString OVString::RightOfLastAny(const OVString& set, bool includeIt,
@@ -111,7 +111,7 @@ OVString OVString::RightOfLastAny(const OVString& set, bool includeIt,
 }
 
 OVString OVString::RightOfLastChar(wchar_t c, bool includeIt, bool wholeWhenNotFound) const {
-  return RightOfLastAny(MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound);
+  return RightOfLastAny(ovcore::MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound);
 }
 
 OVString OVString::LeftWhileIn(const OVString& set, bool includeNext) const {
@@ -123,7 +123,7 @@ OVString OVString::LeftWhileIn(const OVString& set, bool includeNext) const {
 }
 
 OVString OVString::LeftWhileChar(wchar_t c, bool includeNext) const {
-  return LeftWhileIn(MakeStringFromUnits(&c, 1), includeNext);
+  return LeftWhileIn(ovcore::MakeStringFromUnits(&c, 1), includeNext);
 }
 
 OVString OVString::RightWhileIn(const OVString& set, bool includeNext) const {
@@ -135,7 +135,7 @@ OVString OVString::RightWhileIn(const OVString& set, bool includeNext) const {
 }
 
 OVString OVString::RightWhileChar(wchar_t c, bool includeNext) const {
-  return RightWhileIn(MakeStringFromUnits(&c, 1), includeNext);
+  return RightWhileIn(ovcore::MakeStringFromUnits(&c, 1), includeNext);
 }
 
 // ---- Tokens ----
@@ -165,7 +165,7 @@ bool OVString::GetRunFrom(const OVCharPredicate& predicate, const wchar_t* text,
   int end = start;
   while (text[end] != 0 && predicate.Test(text + end, end - start)) ++end;
   if (end == start) return false;
-  out = MakeStringFromUnits(text + start, end - start);
+  out = ovcore::MakeStringFromUnits(text + start, end - start);
   *position = end;
   return true;
 }
@@ -186,7 +186,7 @@ bool OVString::GetRunAt(const OVCharPredicate& predicate, const wchar_t* text, i
   // The run's real first character must pass as a first character.
   while (start < end && !predicate.Test(text + start, 0)) ++start;
   if (start == end) return false;
-  out = MakeStringFromUnits(text + start, end - start);
+  out = ovcore::MakeStringFromUnits(text + start, end - start);
   *position = start;
   return true;
 }
@@ -230,7 +230,7 @@ int ReadToken(const wchar_t* text, int* position, bool innerPunctuation, OVStrin
   if (OVString::GetRunFrom(space, text, position, out)) return kTokenSpace;
   if (OVString::GetRunFrom(wordPredicate, text, position, out)) return kTokenWord;
   if (OVString::GetRunFrom(digit, text, position, out)) return kTokenDigits;
-  out = MakeStringFromUnits(text + *position, 1);
+  out = ovcore::MakeStringFromUnits(text + *position, 1);
   ++*position;
   return kTokenOther;
 }
@@ -262,7 +262,8 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
   for (size_t at = first; at < source.size();) {
     // With a piece open, a close marker ends it even when both markers are alike.
     if (!pieces.empty() && markerAt(at, closeText)) {
-      OVString inner = MakeStringFromUnits(pieces.back().data(), static_cast<int>(pieces.back().size()));
+      OVString inner =
+          ovcore::MakeStringFromUnits(pieces.back().data(), static_cast<int>(pieces.back().size()));
       pieces.pop_back();
       OVString replacement(open);
       replacement += inner;
@@ -288,7 +289,7 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
     pieces.pop_back();
     target().append(unclosed);
   }
-  *this = MakeStringFromUnits(result.data(), static_cast<int>(result.size()));
+  *this = ovcore::MakeStringFromUnits(result.data(), static_cast<int>(result.size()));
   return true;
 }
 
@@ -365,7 +366,7 @@ bool RegexSearchText(const OVString& text, const OVString& pattern, bool caseSen
     std::vector<OVString> groups;
     for (size_t group = 1; group < match.size(); ++group) {
       if (match[group].matched) {
-        groups.push_back(MakeStringFromUnits(match[group].first,
+        groups.push_back(ovcore::MakeStringFromUnits(match[group].first,
                                              static_cast<int>(match[group].length())));
       } else {
         groups.emplace_back();

@@ -14,7 +14,7 @@ namespace {
 
 using ovtest::Wide;
 
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 #define FACE L"\xD83D\xDE00"
 

@@ -320,18 +320,11 @@ class OVDriveService {
 };
 
 // ---- Created objects (destroyed through their first slot) ----
-// A settings node; its table is declared with the settings wrapper that uses it.
+// A settings node; its table is in interfaces/OVSettingsNode.h.
 class OVSettingsNode;
 
-class OVDecompressor {
- public:
-  virtual void Destroy(int flags) = 0;
-  virtual void* CreateStream(int windowBits, int kind) = 0;
-  virtual void* OpenFile(const wchar_t* path) = 0;
-
- protected:
-  ~OVDecompressor() = default;
-};
+// The decompressor's table lives in interfaces/OVDecompressor.h.
+class OVDecompressor;
 
 class OVEditHelper {
  public:

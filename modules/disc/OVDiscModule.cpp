@@ -6,23 +6,23 @@
 #include "modules/OVModuleJournal.h"
 
 extern "C" int OVDiscInitialize(int flag) {
-  return OVRunAtBoundary("OVDiscInitialize", [&]() -> int {
+  return ovcore::RunAtBoundary("OVDiscInitialize", [&]() -> int {
     ovjournal::Append(flag != 0 ? L"disc:OVDiscInitialize 1" : L"disc:OVDiscInitialize 0");
     return 1;
   });
 }
 
 extern "C" int OVDiscUninitialize(int flag) {
-  return OVRunAtBoundary("OVDiscUninitialize", [&]() -> int {
+  return ovcore::RunAtBoundary("OVDiscUninitialize", [&]() -> int {
     ovjournal::Append(flag != 0 ? L"disc:OVDiscUninitialize 1" : L"disc:OVDiscUninitialize 0");
     return 1;
   });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVDisc.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVDisc.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVDisc.dll");
+      ovcore::InstallOutOfMemoryHandler("OVDisc.dll");
       ovjournal::Append(L"disc:loaded");
     }
     if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"disc:unloaded");

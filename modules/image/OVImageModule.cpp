@@ -37,13 +37,13 @@ ImageServices g_services;
 }  // namespace
 
 extern "C" OVImageServices* GetOVImageAppDLL() {
-  return OVRunAtBoundary("GetOVImageAppDLL", [&]() -> OVImageServices* { return &g_services; });
+  return ovcore::RunAtBoundary("GetOVImageAppDLL", [&]() -> OVImageServices* { return &g_services; });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVImage.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVImage.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVImage.dll");
+      ovcore::InstallOutOfMemoryHandler("OVImage.dll");
       ovjournal::Append(L"image:loaded");
     }
     if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"image:unloaded");

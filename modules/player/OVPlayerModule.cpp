@@ -65,13 +65,13 @@ PlayerServices g_services;
 }  // namespace
 
 extern "C" OVPlayerServices* GetOVPlayerDLL() {
-  return OVRunAtBoundary("GetOVPlayerDLL", [&]() -> OVPlayerServices* { return &g_services; });
+  return ovcore::RunAtBoundary("GetOVPlayerDLL", [&]() -> OVPlayerServices* { return &g_services; });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVPlayer.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVPlayer.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVPlayer.dll");
+      ovcore::InstallOutOfMemoryHandler("OVPlayer.dll");
       ovjournal::Append(L"player:loaded");
     }
     if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"player:unloaded");

@@ -48,33 +48,33 @@ OVReader* Record(const wchar_t* name, const wchar_t* argument) {
 }  // namespace
 
 extern "C" int OVReaderInitialize(int flag) {
-  return OVRunAtBoundary("OVReaderInitialize", [&]() -> int {
+  return ovcore::RunAtBoundary("OVReaderInitialize", [&]() -> int {
     ovjournal::Append(flag != 0 ? L"reader:OVReaderInitialize 1" : L"reader:OVReaderInitialize 0");
     return 1;
   });
 }
 
 extern "C" int OVReaderUninitialize(int flag) {
-  return OVRunAtBoundary("OVReaderUninitialize", [&]() -> int {
+  return ovcore::RunAtBoundary("OVReaderUninitialize", [&]() -> int {
     ovjournal::Append(flag != 0 ? L"reader:OVReaderUninitialize 1" : L"reader:OVReaderUninitialize 0");
     return 1;
   });
 }
 
 extern "C" OVReader* CreateGenericReaderDLL(const wchar_t* source) {
-  return OVRunAtBoundary("CreateGenericReaderDLL", [&]() -> OVReader* {
+  return ovcore::RunAtBoundary("CreateGenericReaderDLL", [&]() -> OVReader* {
     return Record(L"CreateGenericReaderDLL", source);
   });
 }
 
 extern "C" OVReader* CreateInternetReaderDLL(const wchar_t* url) {
-  return OVRunAtBoundary("CreateInternetReaderDLL", [&]() -> OVReader* {
+  return ovcore::RunAtBoundary("CreateInternetReaderDLL", [&]() -> OVReader* {
     return Record(L"CreateInternetReaderDLL", url);
   });
 }
 
 extern "C" OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
-  return OVRunAtBoundary("CreateBufferedReaderDLL", [&]() -> OVBufferedReader* {
+  return ovcore::RunAtBoundary("CreateBufferedReaderDLL", [&]() -> OVBufferedReader* {
     ovjournal::Append(source != nullptr ? L"reader:CreateBufferedReaderDLL source"
                                         : L"reader:CreateBufferedReaderDLL null");
     return new EmptyReader();
@@ -82,15 +82,15 @@ extern "C" OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
 }
 
 extern "C" OVReader* CreateLocalReaderDLL(const wchar_t* path) {
-  return OVRunAtBoundary("CreateLocalReaderDLL", [&]() -> OVReader* {
+  return ovcore::RunAtBoundary("CreateLocalReaderDLL", [&]() -> OVReader* {
     return Record(L"CreateLocalReaderDLL", path);
   });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVReader.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVReader.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVReader.dll");
+      ovcore::InstallOutOfMemoryHandler("OVReader.dll");
       ovjournal::Append(L"reader:loaded");
     }
     if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"reader:unloaded");

@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "core/OVStringSink.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
+#include "modules/tools/OVToolsDecompressor.h"
+#include "modules/tools/OVToolsSettingsNodes.h"
 #include "modules/tools/OVToolsSkin.h"
 
 namespace {
@@ -53,19 +55,29 @@ class ToolsServices final : public OVToolsServices {
   void* Unused17(bool) override { return nullptr; }
   OVDriveService* GetDriveService(bool) override { return nullptr; }
   void* Unused19() override { return nullptr; }
-  OVSettingsNode* OpenSettingsNode(const wchar_t*, int) override { return nullptr; }
-  OVSettingsNode* OpenRegistrySettingsNode(HKEY, const wchar_t*) override { return nullptr; }
+  OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
+    return ovcore::RunAtBoundary("OpenSettingsNode",
+                                 [&] { return NewProductSettingsNode(data_, name, flags); });
+  }
+  OVSettingsNode* OpenRegistrySettingsNode(HKEY root, const wchar_t* path) override {
+    return ovcore::RunAtBoundary("OpenRegistrySettingsNode",
+                           [&] { return NewRegistrySettingsNode(data_, root, path); });
+  }
   void* Unused22() override { return nullptr; }
   void* Unused23() override { return nullptr; }
-  OVDecompressor* CreateDecompressor() override { return nullptr; }
+  OVDecompressor* CreateDecompressor() override {
+    return ovcore::RunAtBoundary("CreateDecompressor",
+                                 []() -> OVDecompressor* { return new Decompressor(); });
+  }
   void* Unused25() override { return nullptr; }
   void* Unused26() override { return nullptr; }
   OVEditHelper* CreateEditHelper() override { return nullptr; }
   void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
   bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
-  bool ExportSettingsToFile(int, const wchar_t*, const wchar_t*, const wchar_t* const*,
-                            int) override {
-    return false;
+  bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
+                            const wchar_t* const* names, int count) override {
+    return ovcore::RunAtBoundary("ExportSettingsToFile",
+                           [&] { return WriteSettingsExport(data_, kind, file, nodePath, names, count); });
   }
   void* Unused31() override { return nullptr; }
   void* Unused32() override { return nullptr; }
@@ -106,15 +118,15 @@ bool StoreText(BSTR* out, const std::wstring& text) {
 }
 
 extern "C" OVToolsServices* GetOVToolsDLL(int interfaceVersion) {
-  return OVRunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
+  return ovcore::RunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
     return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
   });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVTools.dll");
+      ovcore::InstallOutOfMemoryHandler("OVTools.dll");
       g_module = instance;
       ovjournal::Append(L"tools:loaded");
     }

@@ -9,16 +9,16 @@
 #include "modules/OVModuleJournal.h"
 
 extern "C" void* CreateOVWMFactory(const wchar_t* id) {
-  return OVRunAtBoundary("CreateOVWMFactory", [&]() -> void* {
+  return ovcore::RunAtBoundary("CreateOVWMFactory", [&]() -> void* {
     ovjournal::Append(std::wstring(L"wmfactory:CreateOVWMFactory ") + (id != nullptr ? id : L""));
     return nullptr;
   });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return OVRunAtBoundary("OVWMFactory.dll DllMain", [&]() -> BOOL {
+  return ovcore::RunAtBoundary("OVWMFactory.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) {
-      OVInstallOutOfMemoryHandler("OVWMFactory.dll");
+      ovcore::InstallOutOfMemoryHandler("OVWMFactory.dll");
       ovjournal::Append(L"wmfactory:loaded");
     }
     if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"wmfactory:unloaded");

@@ -12,7 +12,7 @@
 
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
 
 using ovmodtest::ModuleTest;
@@ -43,11 +43,11 @@ int WINAPI RecordSystemBox(HWND, LPCWSTR text, LPCWSTR caption, UINT style) {
 // records a call instead of blocking on a real box.
 class SystemBoxGuard {
  public:
-  SystemBoxGuard() : previous_(SetSystemMessageBoxFunction(&RecordSystemBox)) {
+  SystemBoxGuard() : previous_(ovsystem::SetSystemMessageBoxFunction(&RecordSystemBox)) {
     g_systemBoxCalls.clear();
     g_systemBoxAnswer = IDOK;
   }
-  ~SystemBoxGuard() { SetSystemMessageBoxFunction(previous_); }
+  ~SystemBoxGuard() { ovsystem::SetSystemMessageBoxFunction(previous_); }
 
  private:
   OVSystemMessageBoxFunction previous_;
@@ -278,10 +278,10 @@ class OVMessageBoxRecordingService : public ::testing::Test {
  protected:
   void SetUp() override {
     g_recording = &service;
-    previous = SetDialogServiceSource(&RecordingSource);
+    previous = ovsystem::SetDialogServiceSource(&RecordingSource);
   }
   void TearDown() override {
-    SetDialogServiceSource(previous);
+    ovsystem::SetDialogServiceSource(previous);
     g_recording = nullptr;
   }
   SystemBoxGuard systemBox;

@@ -15,7 +15,11 @@
 // Threading: called by the module loader under its lock. The hooks themselves are
 // atomic pointers in core, read from any thread.
 
+namespace ovsystem {
+
 // Installs every core hook over the tools module's services.
 void ConnectCoreServiceHooks();
 // Restores every core hook to its built-in fallback.
 void DisconnectCoreServiceHooks();
+
+}  // namespace ovsystem

@@ -129,7 +129,7 @@ TEST_F(OVCoreServiceHooks, DefaultKey_IsTheProductDataValueAndEnciphersAsItsByte
   ASSERT_EQ(keyText.size(), 32u);
   LoadTools();
 
-  EXPECT_EQ(Narrow(GetDefaultCipherKey().GetText()), keyText);
+  EXPECT_EQ(Narrow(ovcore::GetDefaultCipherKey().GetText()), keyText);
 
   OVByteBuffer enciphered = SampleData();
   ASSERT_TRUE(enciphered.Encrypt(OVString()));
@@ -149,10 +149,10 @@ TEST_F(OVCoreServiceHooks, DefaultKey_IsTheProductDataValueAndEnciphersAsItsByte
 
 TEST_F(OVCoreServiceHooks, DefaultKey_IsGoneAfterUnloading) {
   LoadTools();
-  ASSERT_FALSE(GetDefaultCipherKey().IsEmpty());
+  ASSERT_FALSE(ovcore::GetDefaultCipherKey().IsEmpty());
   GetModuleLoader().UnloadToolsModule();
 
-  EXPECT_TRUE(GetDefaultCipherKey().IsEmpty());
+  EXPECT_TRUE(ovcore::GetDefaultCipherKey().IsEmpty());
   OVByteBuffer data = SampleData();
   EXPECT_FALSE(data.Encrypt(OVString()));
   EXPECT_EQ(BytesOf(data), BytesOf(SampleData()));
@@ -185,9 +185,9 @@ TEST_F(OVCoreServiceHooks, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrd
     return Texts(array);
   };
 
-  EXPECT_EQ(GetTextModeCompare(), nullptr);
+  EXPECT_EQ(ovcore::GetTextModeCompare(), nullptr);
   LoadTools();
-  EXPECT_NE(GetTextModeCompare(), nullptr);
+  EXPECT_NE(ovcore::GetTextModeCompare(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sorted(c.mode, c.plain), c.loaded);
@@ -200,7 +200,7 @@ TEST_F(OVCoreServiceHooks, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrd
   EXPECT_EQ(Texts(mixed), (std::vector<std::wstring>{L"B", L"a"}));
 
   GetModuleLoader().UnloadToolsModule();
-  EXPECT_EQ(GetTextModeCompare(), nullptr);
+  EXPECT_EQ(ovcore::GetTextModeCompare(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " after unloading");
     EXPECT_EQ(sorted(c.mode, c.plain), c.fallback);
@@ -213,7 +213,7 @@ TEST_F(OVCoreServiceHooks, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrd
 
 TEST_F(OVCoreServiceHooks, FindNoCase_GoesThroughTheTextServiceWithinTheCountedRange) {
   LoadTools();
-  ASSERT_NE(GetTextFind(), nullptr);
+  ASSERT_NE(ovcore::GetTextFind(), nullptr);
   OVTextService* service = GetTextService(false);
   ASSERT_NE(service, nullptr);
 
@@ -235,26 +235,26 @@ TEST_F(OVCoreServiceHooks, FindNoCase_GoesThroughTheTextServiceWithinTheCountedR
       {L"ab\0CD", 5, 0, L"cd", 3},
       {L"ab\0CD\0ef", 8, 1, L"EF", 6},
       {L"ab\0CD", 5, 0, L"bc", -1},
-      // The range checks stay with FindInText.
+      // The range checks stay with ovcore::FindInText.
       {L"abc", 3, 3, L"", 3},
       {L"abc", 3, 4, L"a", -1},
       {L"abc", 3, 0, L"abcd", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(std::wstring(c.text, c.length)) + " / " + Narrow(c.pattern));
-    EXPECT_EQ(FindInText(c.text, c.length, c.start, c.pattern, kFindIgnoreCase), c.expected);
-    EXPECT_EQ(FindInTextFallback(c.text, c.length, c.start, c.pattern, kFindIgnoreCase),
+    EXPECT_EQ(ovcore::FindInText(c.text, c.length, c.start, c.pattern, kFindIgnoreCase), c.expected);
+    EXPECT_EQ(ovcore::FindInTextFallback(c.text, c.length, c.start, c.pattern, kFindIgnoreCase),
               c.expected);
   }
   // What the hook returns for a whole NUL-terminated text is the service's own answer.
-  EXPECT_EQ(GetTextFind()(L"xxHeLLo", 7, 0, L"hello", kFindIgnoreCase),
+  EXPECT_EQ(ovcore::GetTextFind()(L"xxHeLLo", 7, 0, L"hello", kFindIgnoreCase),
             service->Find(L"xxHeLLo", L"hello", kFindIgnoreCase));
   EXPECT_EQ(OVString(L"Quavera Downloader").FindNoCase(L"DOWN", 0, false), 8);
   // Exact search never leaves the core.
   EXPECT_EQ(OVString(L"Quavera Downloader").Find(L"DOWN"), -1);
 
   GetModuleLoader().UnloadToolsModule();
-  EXPECT_EQ(GetTextFind(), nullptr);
+  EXPECT_EQ(ovcore::GetTextFind(), nullptr);
   EXPECT_EQ(OVString(L"Quavera Downloader").FindNoCase(L"DOWN", 0, false), 8);
 }
 
@@ -434,9 +434,9 @@ TEST_F(OVCoreServiceHooks, AfterUnloading_EveryHookIsBackToItsFallback) {
   EXPECT_FALSE(OVDateTime::GetWeekdayName(1, false, false).IsEmpty());
 
   GetModuleLoader().UnloadToolsModule();
-  EXPECT_TRUE(GetDefaultCipherKey().IsEmpty());
-  EXPECT_EQ(GetTextModeCompare(), nullptr);
-  EXPECT_EQ(GetTextFind(), nullptr);
+  EXPECT_TRUE(ovcore::GetDefaultCipherKey().IsEmpty());
+  EXPECT_EQ(ovcore::GetTextModeCompare(), nullptr);
+  EXPECT_EQ(ovcore::GetTextFind(), nullptr);
   // Without the locale service free text is never parsed, localized names are empty, the
   // English ones come from the core's own tables and the ago text is left off.
   EXPECT_FALSE(parsed.FromText(L"6 Nov 1994", 0));
@@ -449,7 +449,7 @@ TEST_F(OVCoreServiceHooks, AfterUnloading_EveryHookIsBackToItsFallback) {
 
   // Loading again connects them again.
   LoadTools();
-  EXPECT_NE(GetTextModeCompare(), nullptr);
+  EXPECT_NE(ovcore::GetTextModeCompare(), nullptr);
   EXPECT_TRUE(parsed.FromText(L"6 Nov 1994", 0));
 }
 

@@ -142,19 +142,19 @@ bool OVModuleLoader::LoadModule(const OVString& path, OVLibrary* holder) {
 }
 
 void OVModuleLoader::BindTools() {
-  auto entry = ExportAs<OVGetToolsEntry>(toolsModule.GetProcAddress("GetOVToolsDLL"));
+  auto entry = ovsystem::ExportAs<OVGetToolsEntry>(toolsModule.GetProcAddress("GetOVToolsDLL"));
   if (entry != nullptr) toolsServices = entry(kOVToolsInterfaceVersion);
   if (toolsServices != nullptr) {
     toolsServices->Initialize(toolsFlag, ApplicationInstance());
     // Only the process's loader owns the core's hooks (its bridges are what they call).
-    if (this == &GetModuleLoader()) ConnectCoreServiceHooks();
+    if (this == &GetModuleLoader()) ovsystem::ConnectCoreServiceHooks();
   } else {
     toolsModule.Free();
   }
 }
 
 void OVModuleLoader::BindPlayer() {
-  auto entry = ExportAs<OVGetPlayerEntry>(playerModule.GetProcAddress("GetOVPlayerDLL"));
+  auto entry = ovsystem::ExportAs<OVGetPlayerEntry>(playerModule.GetProcAddress("GetOVPlayerDLL"));
   if (entry != nullptr) playerServices = entry();
   if (playerServices != nullptr) {
     playerServices->Initialize(playerFlag);
@@ -164,7 +164,7 @@ void OVModuleLoader::BindPlayer() {
 }
 
 void OVModuleLoader::BindImage() {
-  auto entry = ExportAs<OVGetImageEntry>(imageModule.GetProcAddress("GetOVImageAppDLL"));
+  auto entry = ovsystem::ExportAs<OVGetImageEntry>(imageModule.GetProcAddress("GetOVImageAppDLL"));
   if (entry != nullptr) imageServices = entry();
   if (imageServices != nullptr) {
     imageServices->Initialize(toolsFlag);
@@ -174,9 +174,9 @@ void OVModuleLoader::BindImage() {
 }
 
 void OVModuleLoader::BindOther(OVLibrary* holder) {
-  auto readerInit = ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVReaderInitialize"));
+  auto readerInit = ovsystem::ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVReaderInitialize"));
   if (readerInit != nullptr) readerInit(readerFlag ? 1 : 0);
-  auto discInit = ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVDiscInitialize"));
+  auto discInit = ovsystem::ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVDiscInitialize"));
   if (discInit != nullptr) discInit(discFlag ? 1 : 0);
 }
 
@@ -210,7 +210,7 @@ bool OVModuleLoader::LoadCoreModules(const OVString& folder) {
 void OVModuleLoader::UnloadToolsModule() {
   OVLock lock(LoaderLock());
   // The hooks go first, so that no core call reaches the module while it shuts down.
-  if (toolsServices != nullptr && this == &GetModuleLoader()) DisconnectCoreServiceHooks();
+  if (toolsServices != nullptr && this == &GetModuleLoader()) ovsystem::DisconnectCoreServiceHooks();
   if (toolsServices != nullptr) toolsServices->Uninitialize(toolsFlag, ApplicationInstance());
   toolsServices = nullptr;
   toolsModule.Free();
@@ -232,14 +232,15 @@ void OVModuleLoader::UnloadPlayerModule() {
 
 void OVModuleLoader::UnloadReaderModule() {
   OVLock lock(LoaderLock());
-  auto uninit = ExportAs<OVModuleInitializeEntry>(readerModule.GetProcAddress("OVReaderUninitialize"));
+  auto uninit =
+      ovsystem::ExportAs<OVModuleInitializeEntry>(readerModule.GetProcAddress("OVReaderUninitialize"));
   if (uninit != nullptr) uninit(readerFlag ? 1 : 0);
   readerModule.Free();
 }
 
 void OVModuleLoader::UnloadDiscModule() {
   OVLock lock(LoaderLock());
-  auto uninit = ExportAs<OVModuleInitializeEntry>(discModule.GetProcAddress("OVDiscUninitialize"));
+  auto uninit = ovsystem::ExportAs<OVModuleInitializeEntry>(discModule.GetProcAddress("OVDiscUninitialize"));
   if (uninit != nullptr) uninit(discFlag ? 1 : 0);
   discModule.Free();
 }
@@ -279,7 +280,7 @@ OVPlayerServices* OVModuleLoader::GetPlayerModuleServices(bool load) {
   return playerServices;
 }
 
-FARPROC LookUpModuleExport(int kind, const char* exportName) {
+FARPROC ovsystem::LookUpModuleExport(int kind, const char* exportName) {
   OVModuleLoader& loader = GetModuleLoader();
   OVLibrary* holder = nullptr;
   bool loaded = false;
@@ -303,21 +304,21 @@ FARPROC LookUpModuleExport(int kind, const char* exportName) {
 }
 
 OVReader* CreateGenericReaderDLL(const wchar_t* pathUrlOrXmlfn) {
-  return CallModuleExport<OVReader*>(kOVReaderModule, "CreateGenericReaderDLL", pathUrlOrXmlfn);
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateGenericReaderDLL", pathUrlOrXmlfn);
 }
 
 OVReader* CreateInternetReaderDLL(const OVString& url) {
-  return CallModuleExport<OVReader*>(kOVReaderModule, "CreateInternetReaderDLL", url.GetText());
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateInternetReaderDLL", url.GetText());
 }
 
 OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
-  return CallModuleExport<OVBufferedReader*>(kOVReaderModule, "CreateBufferedReaderDLL", source);
+  return ovsystem::CallModuleExport<OVBufferedReader*>(kOVReaderModule, "CreateBufferedReaderDLL", source);
 }
 
 OVReader* CreateLocalReaderDLL(const wchar_t* path) {
-  return CallModuleExport<OVReader*>(kOVReaderModule, "CreateLocalReaderDLL", path);
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateLocalReaderDLL", path);
 }
 
 void* CreateOVWMFactory() {
-  return CallModuleExport<void*>(kOVWMFactoryModule, "CreateOVWMFactory", kWMFactoryId);
+  return ovsystem::CallModuleExport<void*>(kOVWMFactoryModule, "CreateOVWMFactory", kWMFactoryId);
 }

@@ -131,6 +131,8 @@ OVBufferedReader* CreateBufferedReaderDLL(OVReader* source);
 OVReader* CreateLocalReaderDLL(const wchar_t* path);
 void* CreateOVWMFactory();
 
+namespace ovsystem {
+
 // The forwarding step itself, for the module exports the product does not call by a
 // function of its own: Result (*)(Args...) looked up by name in the module of kind
 // (reader, disc or WM factory), which is loaded first.
@@ -149,3 +151,5 @@ Result CallModuleExport(int kind, const char* exportName, Args... args) {
   if (address == nullptr) return Result();
   return ExportAs<Result (*)(Args...)>(address)(args...);
 }
+
+}  // namespace ovsystem

@@ -316,12 +316,13 @@ TEST_F(OVModuleLoaderWithModules, Forwarding_PassesArgumentsAndResults) {
 }
 
 TEST_F(OVModuleLoaderWithModules, Forwarding_MissingExportOrModuleGivesNull) {
-  EXPECT_EQ((CallModuleExport<void*>(kOVReaderModule, "CreateRTMPReaderDLL", L"rtmp://x")), nullptr);
-  EXPECT_EQ((CallModuleExport<void*>(kOVToolsModule, "GetOVToolsDLL", 18098)), nullptr);
+  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVReaderModule, "CreateRTMPReaderDLL", L"rtmp://x")),
+            nullptr);
+  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVToolsModule, "GetOVToolsDLL", 18098)), nullptr);
   SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
   GetModuleLoader().UnloadAll(false);
   EXPECT_EQ(CreateLocalReaderDLL(L"C:\\a.mp3"), nullptr);
-  EXPECT_EQ((CallModuleExport<void*>(kOVDiscModule, "CreateCDManagerDLL")), nullptr);
+  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVDiscModule, "CreateCDManagerDLL")), nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/OVBStr.h"
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestSupport.h"
 

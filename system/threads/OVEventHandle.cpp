@@ -1,6 +1,6 @@
 #include "system/threads/OVEventHandle.h"
 
-void CloseOwnedHandle(HANDLE* field) {
+void ovsystem::CloseOwnedHandle(HANDLE* field) {
   if (field == nullptr) return;
   HANDLE handle = *field;
   *field = nullptr;

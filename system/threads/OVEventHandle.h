@@ -10,9 +10,13 @@
 
 #include "core/OVHandle.h"
 
+namespace ovsystem {
+
 // Closes *field when it holds a handle and sets it to null. Null and
 // INVALID_HANDLE_VALUE are both treated as "no handle".
 void CloseOwnedHandle(HANDLE* field);
+
+}  // namespace ovsystem
 
 class OVEventHandle {
  public:

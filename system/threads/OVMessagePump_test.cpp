@@ -83,4 +83,45 @@ TEST(OVMessagePump, PumpOleMainThreadMessages_NothingPendingDoesNothing) {
   g_handled = nullptr;
 }
 
+TEST(OVMessagePump, PumpPendingMessages_HandlesTheWindowAndRangeAskedFor) {
+  std::vector<UINT> handled;
+  g_handled = &handled;
+  {
+    RecordingWindow first(L"OVMessagePumpFirstClass");
+    RecordingWindow second(L"OVMessagePumpSecondClass");
+    ASSERT_TRUE(PostMessageW(first.Get(), WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessageW(first.Get(), WM_USER + 5, 0, 0));
+    ASSERT_TRUE(PostMessageW(second.Get(), WM_USER + 2, 0, 0));
+
+    EXPECT_EQ(PumpPendingMessages(first.Get(), WM_USER, WM_USER + 3), 0);
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_USER + 1}));
+    EXPECT_TRUE(HasPendingMessage(first.Get()));
+    EXPECT_TRUE(HasPendingMessage(second.Get()));
+
+    ASSERT_TRUE(PostMessageW(first.Get(), 0x36A, 0, 0));
+    EXPECT_EQ(PumpPendingMessages(nullptr, 0, 0xFFFFFFFF), 0);
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_USER + 1, WM_USER + 5, WM_USER + 2}));
+    EXPECT_FALSE(HasPendingMessage(first.Get()));
+    EXPECT_FALSE(HasPendingMessage(second.Get()));
+  }
+  g_handled = nullptr;
+}
+
+TEST(OVMessagePump, RegisteredFilterTakesMessagesBeforeDispatch) {
+  std::vector<UINT> handled;
+  g_handled = &handled;
+  {
+    RecordingWindow window(L"OVMessagePumpFilterClass");
+    const OVMessageFilter previous =
+        SetMessageFilter([](const MSG& message) { return message.message == WM_USER + 7; });
+    ASSERT_TRUE(PostMessageW(window.Get(), WM_USER + 7, 0, 0));
+    ASSERT_TRUE(PostMessageW(window.Get(), WM_USER + 8, 0, 0));
+    PumpPendingMessages(nullptr, 0, 0xFFFFFFFF);
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_USER + 8}));
+    EXPECT_FALSE(HasPendingMessage(window.Get()));
+    SetMessageFilter(previous);
+  }
+  g_handled = nullptr;
+}
+
 }  // namespace

@@ -189,12 +189,12 @@ void OVThread::CreateThread(int priority) {
   if (priority != 0) SetThreadPriority(handle, priority);
 }
 
-void OVThread::CloseThreadHandle(HANDLE handle) { CloseOwnedHandle(&handle); }
+void OVThread::CloseThreadHandle(HANDLE handle) { ovsystem::CloseOwnedHandle(&handle); }
 
 void OVThread::EndThread() { _endthreadex(0); }
 
 unsigned __stdcall OVThread::ThreadProcedure(void* argument) {
-  OVRunAtBoundary("OVThread", [argument] { static_cast<OVThread*>(argument)->RunOnWorker(); });
+  ovcore::RunAtBoundary("OVThread", [argument] { static_cast<OVThread*>(argument)->RunOnWorker(); });
   // Returning ends the thread through the run time; the object may already be gone,
   // so nothing of it (not even a virtual slot) is used past RunOnWorker.
   return 0;
