@@ -15,7 +15,8 @@
 // rectangle. Origin and clip live in the picture's device context, so SaveDC and
 // RestoreDC on GetDC() save and restore them with the rest of the DC's state. A clip
 // region selected straight into the DC acts on the picture's own operations through
-// its bounding box only.
+// its bounding box only. The picture reads origin and clip from its DC again after each
+// GetDC: code that keeps the handle and changes them later calls GetDC again first.
 //
 // Rectangles are left, top, right, bottom with right and bottom exclusive.
 //

@@ -206,7 +206,7 @@ bool Picture::CopyRectTo(OVPicture* target, const RECT* destination, const RECT*
   }
   auto* picture = static_cast<Picture*>(target);
   Geometry geometry = picture->GetGeometry();
-  GdiFlush();
+  if (picture != this) GdiFlush();
   RECT placed = OffsetRectBy(to, geometry.origin.x, geometry.origin.y);
   RECT visible = IntersectRects(placed, geometry.clip);
   if (IsEmptyRect(visible)) return true;

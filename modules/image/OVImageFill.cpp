@@ -21,7 +21,7 @@ constexpr int kShadowAlpha = 72;
 void FillPixels(const PixelRows& rows, const RECT& part, uint32_t pixel, int opacity) {
   int width = part.right - part.left;
   if (opacity >= 255) {
-    for (int y = part.top; y < part.bottom; ++y) std::fill_n(rows.Row(y) + part.left, width, pixel);
+    for (int y = part.top; y < part.bottom; ++y) FillRow(rows.Row(y) + part.left, width, pixel);
     return;
   }
   uint32_t source = ScalePixel(pixel, static_cast<uint32_t>(Clamp255(opacity)));
@@ -37,7 +37,6 @@ bool Picture::FillRect(int left, int top, int right, int bottom, COLORREF colour
                        int opacity) {
   if (bits_ == nullptr) return false;
   Geometry geometry = GetGeometry();
-  GdiFlush();
   RECT part = VisiblePart(RECT{left, top, right, bottom}, geometry);
   if (!IsEmptyRect(part)) FillPixels(Rows(), part, Premultiply(colour, alpha), opacity);
   return true;
@@ -45,7 +44,7 @@ bool Picture::FillRect(int left, int top, int right, int bottom, COLORREF colour
 
 bool Picture::Fill(COLORREF colour, int alpha) {
   if (bits_ == nullptr) return false;
-  GdiFlush();
+  GetGeometry();
   FillPixels(Rows(), GetBounds(), Premultiply(colour, alpha), 255);
   return true;
 }
@@ -64,7 +63,6 @@ bool Picture::Draw3DRect(int left, int top, int right, int bottom, COLORREF topL
 bool Picture::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour, int alpha) {
   if (bits_ == nullptr) return false;
   Geometry geometry = GetGeometry();
-  GdiFlush();
   uint32_t pixel = Premultiply(colour, alpha);
   PixelRows rows = Rows();
   const RECT& clip = geometry.clip;
@@ -101,7 +99,6 @@ bool Picture::FillGradient(const RECT* rect, COLORREF topLeft, COLORREF topRight
   if (bits_ == nullptr || rect == nullptr) return false;
   if (IsEmptyRect(*rect)) return true;
   Geometry geometry = GetGeometry();
-  GdiFlush();
   RECT placed = OffsetRectBy(*rect, geometry.origin.x, geometry.origin.y);
   RECT part = IntersectRects(placed, geometry.clip);
   if (IsEmptyRect(part)) return true;
@@ -144,10 +141,13 @@ bool Picture::RestoreAlpha(int alpha, const RECT* rect) {
   PixelRows rows = Rows();
   for (int y = part.top; y < part.bottom; ++y) {
     uint32_t* out = rows.Row(y);
+    if (a == 255) {
+      MakeOpaque(out + part.left, part.right - part.left);
+      continue;
+    }
     for (int x = part.left; x < part.right; ++x) {
       uint32_t p = out[x];
-      out[x] = a == 255 ? (p | 0xFF000000u)
-                        : Premultiply(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), a);
+      out[x] = Premultiply(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), a);
     }
   }
   return true;

@@ -122,6 +122,7 @@ bool Picture::Load(const wchar_t* path, int, int, int, int frame, int, int, int,
   if (dc_) {
     SelectClipRgn(dc_.Get(), nullptr);
     SetViewportOrgEx(dc_.Get(), 0, 0, nullptr);
+    ForgetGeometry();
   }
   frameWidth_ = 0;
   frameHeight_ = 0;

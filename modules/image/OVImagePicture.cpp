@@ -32,6 +32,7 @@ void Picture::FreeDC() {
 }
 
 bool Picture::MakeSurface(int width, int height) {
+  ForgetGeometry();
   if (!IsAcceptedSize(width, height)) {
     FreeSurface();
     return false;
@@ -82,6 +83,7 @@ bool Picture::Create(int width, int height, HDC, int) {
     // A blank picture has no clip and its origin at the top left.
     SelectClipRgn(dc_.Get(), nullptr);
     SetViewportOrgEx(dc_.Get(), 0, 0, nullptr);
+    ForgetGeometry();
   } else if (drawable_) {
     EnsureDC();
   }
@@ -106,19 +108,28 @@ bool Picture::CopyFrom(OVPicture* other) {
   return true;
 }
 
-HDC Picture::GetDC() { return EnsureDC(); }
+// Whoever holds the DC may change its clip or origin (SaveDC and RestoreDC included).
+HDC Picture::GetDC() {
+  ForgetGeometry();
+  return EnsureDC();
+}
 
 Picture::Geometry Picture::GetGeometry() {
+  GdiFlush();
+  if (geometryKnown_) return geometry_;
   Geometry geometry{POINT{0, 0}, RECT{0, 0, width_, height_}};
-  if (!dc_) return geometry;
-  GetViewportOrgEx(dc_.Get(), &geometry.origin);
-  RECT box{};
-  if (GetClipBox(dc_.Get(), &box) == NULLREGION) {
-    geometry.clip = RECT{0, 0, 0, 0};
-    return geometry;
+  if (dc_) {
+    GetViewportOrgEx(dc_.Get(), &geometry.origin);
+    RECT box{};
+    if (GetClipBox(dc_.Get(), &box) == NULLREGION) {
+      geometry.clip = RECT{0, 0, 0, 0};
+    } else {
+      geometry.clip = IntersectRects(OffsetRectBy(box, geometry.origin.x, geometry.origin.y),
+                                     RECT{0, 0, width_, height_});
+    }
   }
-  geometry.clip = IntersectRects(OffsetRectBy(box, geometry.origin.x, geometry.origin.y),
-                                 RECT{0, 0, width_, height_});
+  geometry_ = geometry;
+  geometryKnown_ = true;
   return geometry;
 }
 
@@ -144,6 +155,7 @@ RECT* Picture::GetClipRect(RECT* out, int logical, int) {
 bool Picture::SetClipRect(const RECT* rect, int mode) {
   HDC dc = EnsureDC();
   if (dc == nullptr) return false;
+  ForgetGeometry();
   if (mode == 0) {
     if (rect == nullptr) return true;
     return IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom) != ERROR;
@@ -153,11 +165,8 @@ bool Picture::SetClipRect(const RECT* rect, int mode) {
   GetViewportOrgEx(dc, &origin);
   RECT device = IntersectRects(OffsetRectBy(*rect, origin.x, origin.y), GetBounds());
   // SelectClipRgn takes device coordinates; an overlap of nothing clips everything.
-  HRGN region = CreateRectRgn(device.left, device.top, device.right, device.bottom);
-  if (region == nullptr) return false;
-  bool ok = SelectClipRgn(dc, region) != ERROR;
-  DeleteObject(region);
-  return ok;
+  OVGdiObjectHandle<HRGN> region(CreateRectRgn(device.left, device.top, device.right, device.bottom));
+  return region && SelectClipRgn(dc, region.Get()) != ERROR;
 }
 
 POINT Picture::GetOrigin() {
@@ -167,6 +176,7 @@ POINT Picture::GetOrigin() {
 }
 
 bool Picture::SetOrigin(int x, int y) {
+  ForgetGeometry();
   HDC dc = EnsureDC();
   return dc != nullptr && SetViewportOrgEx(dc, x, y, nullptr) != FALSE;
 }

@@ -3,7 +3,8 @@
 // with a memory device context made on demand (at once when drawable). The picture
 // owns both and frees them in Destroy. Origin and clip live in that device context
 // (see interfaces/OVImageServices.h); without one the origin is (0, 0) and nothing
-// is clipped.
+// is clipped. The picture keeps a copy of both, read from the DC again after the DC
+// was handed out (GetDC), since its holder may then change them.
 //
 // The operations are split by concern:
 //   OVImagePicture.cpp  surface, size, device context, origin, clip, pixels
@@ -92,12 +93,14 @@ class Picture final : public OVPicture {
 
   // ---- Shared by the files above ----
   // Where logical (0, 0) lies and what may be drawn, both in pixel coordinates; the
-  // clip lies within the picture.
+  // clip lies within the picture. Also flushes GDI's batch, so pixels may be touched.
   struct Geometry {
     POINT origin;
     RECT clip;
   };
   Geometry GetGeometry();
+  // The DC's origin or clip may have changed: read them again on next use.
+  void ForgetGeometry() { geometryKnown_ = false; }
   PixelRows Rows() const { return PixelRows{bits_, width_, height_, width_}; }
   // A logical rectangle in pixel coordinates, cut to the clip; empty when nothing shows.
   RECT VisiblePart(const RECT& logical, const Geometry& geometry) const;
@@ -121,6 +124,8 @@ class Picture final : public OVPicture {
   OVMemoryDC dc_;
   HGDIOBJ dcOriginalBitmap_ = nullptr;
   bool drawable_ = false;
+  Geometry geometry_{};
+  bool geometryKnown_ = false;
   int drawMode_ = kOVDrawBlend;
   int opacity_ = 255;
   int frameWidth_ = 0;

@@ -8,6 +8,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ovimage {
 
@@ -50,6 +55,53 @@ inline uint32_t Over(uint32_t source, uint32_t destination) {
 // Source over destination with the source first scaled by opacity (0..255).
 inline uint32_t OverWithOpacity(uint32_t source, uint32_t destination, uint32_t opacity) {
   return Over(ScalePixel(source, opacity), destination);
+}
+
+// count pixels set to value: the inner loop of every fill, as fast as the memory allows.
+inline void FillRow(uint32_t* row, int count, uint32_t value) {
+  if (count <= 0) return;
+  if ((value & 0xFF) * 0x01010101u == value) {
+    std::memset(row, static_cast<int>(value & 0xFF), static_cast<size_t>(count) * 4);
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  __m128i four = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 8 <= count; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), four);
+  }
+#endif
+  for (; i < count; ++i) row[i] = value;
+}
+
+// True when every one of count pixels has alpha 255.
+inline bool AllOpaque(const uint32_t* row, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= count; i += 4) {
+    __m128i pixels = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), alpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(pixels, alpha)) != 0xFFFF) return false;
+  }
+#endif
+  for (; i < count; ++i) {
+    if ((row[i] >> 24) != 255) return false;
+  }
+  return true;
+}
+
+// Sets the alpha of count pixels to 255, keeping their colour bytes.
+inline void MakeOpaque(uint32_t* row, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= count; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), alpha));
+  }
+#endif
+  for (; i < count; ++i) row[i] |= 0xFF000000u;
 }
 
 inline bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -14,6 +14,8 @@ namespace {
 
 // DrawTextW takes widths as int; a limit beyond this stands for "none".
 constexpr int kLargestWidth = 1 << 24;
+// How far glyphs may reach beyond the measured text: overhangs and smoothing.
+constexpr int kInkMargin = 3;
 
 UINT GdiFlagsOf(int flags) {
   UINT gdi = DT_NOPREFIX | DT_EXPANDTABS;
@@ -97,9 +99,18 @@ HDC TextMeasurer::MeasuringDC() {
   return dc_.Get();
 }
 
+void TextMeasurer::SelectFont(HFONT font) {
+  if (font == selectedFont_) return;
+  SelectObject(dc_.Get(), font);
+  selectedFont_ = font;
+}
+
 void TextMeasurer::Forget(HFONT font) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (dc_ && GetCurrentObject(dc_.Get(), OBJ_FONT) == font) SelectObject(dc_.Get(), dcOriginalFont_);
+  if (dc_ && selectedFont_ == font) {
+    SelectObject(dc_.Get(), dcOriginalFont_);
+    selectedFont_ = nullptr;
+  }
 }
 
 Font* TextMeasurer::DefaultFontLocked() {
@@ -114,6 +125,7 @@ void TextMeasurer::Shutdown() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (dc_) SelectObject(dc_.Get(), dcOriginalFont_);
   dc_.Reset();
+  selectedFont_ = nullptr;
   if (defaultFont_ != nullptr) {
     defaultFont_->Release();
     delete defaultFont_;
@@ -160,7 +172,7 @@ void TextMeasurer::LoadMetrics(Font& font) {
   if (font.hasMetrics_) return;
   HDC dc = MeasuringDC();
   if (dc == nullptr) return;
-  SelectObject(dc, font.handle_ != nullptr ? font.handle_ : DefaultFontLocked()->GetHandle());
+  SelectFont(font.handle_ != nullptr ? font.handle_ : DefaultFontLocked()->GetHandle());
   TEXTMETRICW metrics{};
   if (GetTextMetricsW(dc, &metrics)) {
     font.height_ = metrics.tmHeight;
@@ -174,7 +186,7 @@ SIZE TextMeasurer::MeasureLocked(const wchar_t* text, int length, HFONT font, in
   SIZE size{0, 0};
   HDC dc = MeasuringDC();
   if (dc == nullptr) return size;
-  SelectObject(dc, font);
+  SelectFont(font);
   int limit = maxWidth > 0 && maxWidth < kLargestWidth ? maxWidth : kLargestWidth;
   bool wrap = (flags & kOVTextWrap) != 0 && (flags & kOVTextSingleLine) == 0;
   if (length == 0) {
@@ -253,63 +265,58 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
   // The text stays inside the rectangle it was given.
   RECT visible = VisiblePart(IntersectRects(placement.drawn, box), geometry);
   if (IsEmptyRect(visible)) return true;
-  GdiFlush();
+  // Glyphs reach at most a few pixels beyond the measured text (overhangs, smoothing).
+  RECT ink = IntersectRects(RECT{placement.used.left - kInkMargin, placement.used.top,
+                                 placement.used.right + kInkMargin, placement.used.bottom},
+                            visible);
+  if (IsEmptyRect(ink)) return true;
 
   PixelRows rows = Rows();
+  int inkWidth = ink.right - ink.left;
   bool opaque = alpha >= 255;
-  for (int y = visible.top; y < visible.bottom && opaque; ++y) {
-    const uint32_t* row = rows.Row(y);
-    for (int x = visible.left; x < visible.right; ++x) {
-      if ((row[x] >> 24) != 255) {
-        opaque = false;
-        break;
-      }
-    }
-  }
+  for (int y = ink.top; y < ink.bottom && opaque; ++y) opaque = AllOpaque(rows.Row(y) + ink.left, inkWidth);
   RECT drawn = placement.drawn;
   if (opaque) {
     // Over opaque pixels GDI draws exactly as on screen (with the system's smoothing);
-    // it may clear the alpha byte of what it touches, which is put back.
+    // it may clear the alpha byte of what it touches, which is put back. DrawTextW
+    // keeps to its rectangle sideways; a text taller than the box needs a clip.
     HDC dc = EnsureDC();
     if (dc == nullptr) return false;
-    int saved = SaveDC(dc);
-    IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-    SelectObject(dc, handle);
+    bool overflows = drawn.top < box.top || drawn.bottom > box.bottom;
+    int saved = overflows ? SaveDC(dc) : 0;
+    if (overflows) IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    HGDIOBJ previousFont = SelectObject(dc, handle);
     SetTextColor(dc, colour & 0x00FFFFFF);
-    SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, text, length, &drawn, placement.gdiFlags);
-    RestoreDC(dc, saved);
+    SelectObject(dc, previousFont);
+    if (overflows) RestoreDC(dc, saved);
     GdiFlush();
-    for (int y = visible.top; y < visible.bottom; ++y) {
-      uint32_t* row = rows.Row(y);
-      for (int x = visible.left; x < visible.right; ++x) row[x] |= 0xFF000000u;
-    }
+    for (int y = ink.top; y < ink.bottom; ++y) MakeOpaque(rows.Row(y) + ink.left, inkWidth);
     return true;
   }
 
   // Over pixels that are not opaque, the text is drawn white on black into a mask and
   // its coverage puts the colour over the picture, so the alpha stays right.
-  int width = visible.right - visible.left;
-  int height = visible.bottom - visible.top;
+  int width = inkWidth;
+  int height = ink.bottom - ink.top;
   std::lock_guard<std::mutex> guard(g_maskLock);
   if (!g_mask.Reserve(width, height)) return false;
   g_mask.Clear(width, height, 0xFF000000u);
   HDC mask = g_mask.GetDC();
   HGDIOBJ previousFont = SelectObject(mask, handle);
   SetTextColor(mask, RGB(255, 255, 255));
-  // Mask pixel (0, 0) is picture pixel visible.left/top; drawn is logical.
-  RECT local = OffsetRectBy(drawn, geometry.origin.x - visible.left, geometry.origin.y - visible.top);
-  HRGN limit = CreateRectRgn(0, 0, width, height);
-  SelectClipRgn(mask, limit);
+  // Mask pixel (0, 0) is picture pixel ink.left/top; drawn is logical.
+  RECT local = OffsetRectBy(drawn, geometry.origin.x - ink.left, geometry.origin.y - ink.top);
+  OVGdiObjectHandle<HRGN> limit(CreateRectRgn(0, 0, width, height));
+  SelectClipRgn(mask, limit.Get());
   ::DrawTextW(mask, text, length, &local, placement.gdiFlags);
   SelectClipRgn(mask, nullptr);
-  DeleteObject(limit);
   SelectObject(mask, previousFont);
   GdiFlush();
   uint32_t a = static_cast<uint32_t>(Clamp255(alpha));
   for (int y = 0; y < height; ++y) {
     const uint32_t* coverageRow = g_mask.Rows().Row(y);
-    uint32_t* out = rows.Row(visible.top + y) + visible.left;
+    uint32_t* out = rows.Row(ink.top + y) + ink.left;
     for (int x = 0; x < width; ++x) {
       uint32_t c = coverageRow[x];
       uint32_t coverage = (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) + 1) / 3;

@@ -4,7 +4,7 @@
 // measuring works from any thread.
 //
 // Threading: the measurer is shared by all threads (its lock guards dc_,
-// defaultFont_ and every font's cached metrics); a font object is used by one thread
+// selectedFont_, defaultFont_ and every font's cached metrics); a font object is used by one thread
 // at a time apart from its metrics.
 
 #include <windows.h>
@@ -81,12 +81,15 @@ class TextMeasurer final : public OVTextMeasurer {
 
  private:
   HDC MeasuringDC();  // with the lock held
+  // Selects font into the measuring DC unless it is there already (with the lock held).
+  void SelectFont(HFONT font);
   Font* DefaultFontLocked();
   SIZE MeasureLocked(const wchar_t* text, int length, HFONT font, int flags, int maxWidth);
 
   std::recursive_mutex lock_;
   OVMemoryDC dc_;  // a font selected into it is selected out before it is closed
   HGDIOBJ dcOriginalFont_ = nullptr;
+  HFONT selectedFont_ = nullptr;
   Font* defaultFont_ = nullptr;
 };
 

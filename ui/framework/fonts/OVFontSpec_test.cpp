@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/OVHandle.h"
+#include "system/settings/OVSettings.h"
 #include "testing/OVTestStrings.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 
@@ -160,6 +162,86 @@ TEST_F(OVFontSpecDefaults, WithoutTheToolsModule_TheMessageFontStill) {
   OVFontSpec spec;
   spec.LoadDefaults();
   EXPECT_EQ(spec.faceName, MessageFont().lfFaceName);
+}
+
+// The settings of these tests live under a registry key of their own, named after the
+// process, which the fixture deletes again.
+class OVFontSpecStore : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ModulesTest::SetUp();
+    key_ = L"Software\\Orvane\\OVFontSpec test " + std::to_wstring(GetCurrentProcessId());
+    ovuitest::UseToolsWithProductData("[General]\r\nDefaultFontName=Tahoma\r\n[Settings]\r\nRegistryKey=" +
+                                      std::string(key_.begin(), key_.end()) + "\r\n");
+  }
+  void TearDown() override {
+    GetModuleLoader().UnloadAll(false);
+    RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
+  }
+  std::wstring key_;
+};
+
+const wchar_t kNode[] = L"Fonts\\List";
+
+TEST_F(OVFontSpecStore, SaveAndLoad_RoundTripThroughTheFontValue) {
+  OVFontSpec spec;
+  spec.height = -17;
+  spec.weight = 700;
+  spec.strikeOut = true;
+  spec.faceName = L"Courier New";
+  spec.Save(OVString(kNode));
+  OVSettings node(kNode, 0);
+  OVString stored;
+  node.GetString(stored, L"Font v5");
+  EXPECT_EQ(stored.Find(L"<XMLPH"), 0) << ovtest::Wide(stored);
+
+  OVFontSpec loaded;
+  loaded.italic = true;
+  ASSERT_TRUE(loaded.Load(false, OVString(kNode)));
+  EXPECT_EQ(loaded.height, -17);
+  EXPECT_EQ(loaded.weight, 700);
+  EXPECT_FALSE(loaded.italic) << "the fields start from their construction values";
+  EXPECT_TRUE(loaded.strikeOut);
+  EXPECT_EQ(loaded.faceName, L"Courier New");
+}
+
+TEST_F(OVFontSpecStore, Save_RemovesTheOldFormsAndLoadIgnoresThem) {
+  {
+    OVSettings node(kNode, 1);
+    node.SetInt(L"Font Height", 12);
+    node.SetString(L"Font", OVString(L"Arial"));
+    node.SetString(L"Font Version", OVString(L"1"));
+  }
+  OVFontSpec legacy;
+  legacy.faceName = L"left over";
+  EXPECT_FALSE(legacy.Load(false, OVString(kNode)));
+  EXPECT_TRUE(legacy.faceName.IsEmpty());
+  EXPECT_EQ(legacy.weight, 400);
+
+  OVFontSpec spec;
+  spec.height = -12;
+  spec.faceName = L"Tahoma";
+  spec.Save(OVString(kNode));
+  OVSettings node(kNode, 0);
+  OVStringArray names;
+  ASSERT_TRUE(node.GetValueNames(names, true));
+  ASSERT_EQ(names.GetCount(), 1);
+  EXPECT_EQ(names[0], L"Font v5");
+}
+
+TEST_F(OVFontSpecStore, Load_FallsBackToTheDefaultsOnlyWhenAsked) {
+  {
+    OVSettings node(kNode, 1);
+    node.SetString(L"Font v5", OVString(L"Arial, 12 pt, bold"));
+  }
+  OVFontSpec broken;
+  EXPECT_FALSE(broken.Load(false, OVString(kNode)));
+  EXPECT_EQ(broken.height, 0);
+  EXPECT_TRUE(broken.faceName.IsEmpty());
+  OVFontSpec missing;
+  EXPECT_FALSE(missing.Load(true, OVString(L"Fonts\\Nothing here")));
+  EXPECT_EQ(missing.faceName, L"Tahoma");
+  EXPECT_EQ(missing.weight, 500);
 }
 
 }  // namespace
