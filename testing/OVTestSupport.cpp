@@ -34,6 +34,8 @@ std::wstring UnixFolderToWindows(const char* variable) {
 
 std::wstring FixturePath(const std::wstring& name) { return UnixFolderToWindows("OV_FIXTURES") + name; }
 
+std::wstring OutputPath(const std::wstring& name) { return UnixFolderToWindows("OV_OUTPUT") + name; }
+
 std::wstring SourcePath(const std::wstring& name) { return UnixFolderToWindows("OV_SOURCE") + name; }
 
 std::wstring ArtifactPath(const std::wstring& name) {

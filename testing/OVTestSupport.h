@@ -10,6 +10,11 @@ namespace ovtest {
 // (the build writes them natively; the test reads them under Wine through drive Z:).
 std::wstring FixturePath(const std::wstring& name);
 
+// Full Windows path of a file in the folder where this test executable leaves what it
+// writes for a check that runs natively after it (OV_OUTPUT, set by the build for
+// executables that have such a check).
+std::wstring OutputPath(const std::wstring& name);
+
 // Full Windows path of a file in the source folder of this test executable.
 std::wstring SourcePath(const std::wstring& name);
 

@@ -171,18 +171,17 @@ bool DecipherOldForm(const std::wstring& stored, const std::wstring& keyText,
 
 // ---- Registry helpers ----
 
-// The value's type and bytes; an error code of RegQueryValueExW.
+// The value's type and bytes; an error code of RegQueryValueExW. Most values fit the
+// first buffer, so most reads are one call.
 LONG ReadValue(HKEY key, const std::wstring& name, DWORD* type, std::vector<uint8_t>* bytes) {
+  bytes->resize(256);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    DWORD size = 0;
-    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, type, nullptr, &size);
-    if (result != ERROR_SUCCESS) return result;
-    bytes->assign(size, 0);
-    result = RegQueryValueExW(key, name.c_str(), nullptr, type, bytes->empty() ? nullptr : bytes->data(),
-                              &size);
-    if (result == ERROR_MORE_DATA) continue;  // the value grew between the two calls
+    DWORD size = static_cast<DWORD>(bytes->size());
+    const LONG result = RegQueryValueExW(key, name.c_str(), nullptr, type, bytes->data(), &size);
     if (result == ERROR_SUCCESS) bytes->resize(size);
-    return result;
+    // On ERROR_MORE_DATA size holds what the value needs now (it may grow again).
+    if (result != ERROR_MORE_DATA) return result;
+    bytes->resize(size);
   }
   return ERROR_MORE_DATA;
 }

@@ -11,6 +11,7 @@
 #include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "core/OVNumeric.h"
+#include "system/files/OVFile.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 
@@ -146,6 +147,12 @@ OVString FormatCount(int count, const wchar_t* noun, const wchar_t* pluralEnding
 OVString FormatUnknown(const OVString& name, bool translate) {
   const OVString pattern = translate ? GetLocalizedString(L"Unknown %s") : OVString(L"Unknown %s");
   return OVString(pattern, name);
+}
+
+bool AppendTextToFile(const OVString& path, const OVString& text) {
+  OVFile file(path, OVFile::kWrite, 0, OVFile::kOpenAlways);
+  if (!file.Open() || file.Seek(0, FILE_END) < 0) return false;
+  return file.WriteTextAnsi(text);
 }
 
 void CopyTextTruncated(wchar_t* destination, const wchar_t* source, int size) {

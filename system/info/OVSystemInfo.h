@@ -60,6 +60,9 @@ OVString FormatFunctionError(const OVString& functionName, DWORD code);
 OVString FormatCount(int count, const wchar_t* noun, const wchar_t* pluralEnding, bool bareWhenOne);
 // "Unknown %s" of name, the pattern translated first when asked.
 OVString FormatUnknown(const OVString& name, bool translate);
+// Appends text in the ANSI code page to the file at path, creating it when missing;
+// true when every byte was written.
+bool AppendTextToFile(const OVString& path, const OVString& text);
 // Copies at most size - 1 characters of source and always stores a zero at index
 // size - 1 (and after the copy); nothing for a size below 1 or a null destination.
 void CopyTextTruncated(wchar_t* destination, const wchar_t* source, int size);

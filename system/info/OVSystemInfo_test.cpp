@@ -8,6 +8,7 @@
 
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
 
@@ -99,6 +100,19 @@ TEST_F(OVSystemInfoTexts, FormatCountAndFormatUnknown) {
   }
   EXPECT_EQ(FormatUnknown(L"Artist", false), L"Unknown Artist");
   EXPECT_EQ(FormatUnknown(L"Artist", true), L"Unknown Artist");
+}
+
+TEST(OVSystemInfo, AppendTextToFileCreatesThenAppends) {
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  const OVString path((folder + L"log.txt").c_str());
+  EXPECT_TRUE(AppendTextToFile(path, L"first\r\n"));
+  EXPECT_TRUE(AppendTextToFile(path, L"second"));
+  EXPECT_TRUE(AppendTextToFile(path, L""));
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(path.GetText());
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first\r\nsecond");
+  EXPECT_FALSE(AppendTextToFile(OVString((folder + L"no folder\\log.txt").c_str()), L"x"));
+  DeleteFileW(path);
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST(OVSystemInfo, CopyTextTruncatedAlwaysTerminates) {
