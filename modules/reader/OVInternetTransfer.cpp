@@ -23,8 +23,11 @@ struct InternetHandleTraits {
 using InternetHandle = OVOwnedHandle<InternetHandleTraits>;
 
 constexpr wchar_t kDefaultUserAgent[] = L"Orvane Internet Reader/2.0";
-// Bytes asked of WinINet at a time; it answers with what has arrived, up to this.
+// Bytes asked of WinINet at a time: at least kMinRead (a read that small returns at once
+// where WinINet waits for a full buffer, and is large enough to keep the overhead per
+// read small), at most kBlockSize.
 constexpr DWORD kBlockSize = 256 * 1024;
+constexpr DWORD kMinRead = 64 * 1024;
 
 // Transfer threads still running, aborted ones included.
 LONG g_runningThreads = 0;
@@ -403,9 +406,16 @@ void InternetTransfer::ReadBody(void* requestHandle) {
       return;
     }
     std::vector<uint8_t> block;
+    {
+      OVLock lock(lock_);
+      if (!freeBlocks_.empty()) {
+        block = std::move(freeBlocks_.back());
+        freeBlocks_.pop_back();
+      }
+    }
     DWORD got = 0;
     if (available > 0) {
-      block.resize(available < kBlockSize ? available : kBlockSize);
+      block.resize(std::clamp(available, kMinRead, kBlockSize));
       if (!InternetReadFile(request, block.data(), static_cast<DWORD>(block.size()), &got)) {
         const DWORD code = GetLastError();
         Fail(Failure(DescribeError(code), code));
@@ -461,6 +471,7 @@ int InternetTransfer::Read(uint8_t* out, int bytes) {
       frontOffset_ += take;
       queuedBytes_ -= take;
       if (frontOffset_ == front.size()) {
+        if (freeBlocks_.size() < kFreeBlocksKept) freeBlocks_.push_back(std::move(front));
         blocks_.pop_front();
         frontOffset_ = 0;
         WakeAllConditionVariable(&changed_);
