@@ -11,10 +11,9 @@
 
 #include "core/OVFormat.h"
 #include "core/OVStringManager.h"
+#include "core/OVXMLScan.h"
 
 namespace {
-
-bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
 // The parse messages alternate a text and an offset.
 OVString FormatParseMessage(const wchar_t* format, const wchar_t* text1, int number1,
@@ -195,6 +194,11 @@ bool OVXMLDoc::ParseString(const OVString& text) {
 }
 
 bool OVXMLDoc::ParseDocument() {
+  // The document's text ends at its first NUL, as it does for the scanner and for every
+  // reader of a NUL-terminated text: a NUL is no XML character, and text after it would
+  // be in the document without being in its records.
+  const int firstNul = static_cast<int>(wcsnlen(text_.GetText(), static_cast<size_t>(text_.GetLength())));
+  if (firstNul < text_.GetLength()) text_ = OVString(text_.GetText(), firstNul);
   currentParent_ = 0;
   currentElement_ = 0;
   currentChild_ = 0;
@@ -260,6 +264,20 @@ bool OVXMLDoc::NameMatches(const wchar_t* found, int foundLength, const wchar_t*
          after == L']';
 }
 
+OVString OVXMLDoc::StartTagName(int element) const {
+  TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start);
+  ParseState state;
+  if (ScanNode(cursor, state) != kElementNode) return OVString();
+  return state.text;
+}
+
+int OVXMLDoc::AttributeListEnd(int element) const {
+  const OVXMLElement& record = elements_[element];
+  int end = record.start + record.StartTagLength() - 1;  // the closing '>'
+  if (end - 1 > record.start && text_[end - 1] == L'/') --end;  // "/>" closes it
+  return end;
+}
+
 int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
   const wchar_t* t = cursor.text;
   const int start = cursor.next;
@@ -284,7 +302,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
   for (; t[i] != 0; ++i) {
     const wchar_t c = t[i];
     // 1. A name being collected ends before white space, '/' or '>'.
-    if (nameStart >= 0 && (IsSpaceChar(c) || c == L'/' || c == L'>')) {
+    if (nameStart >= 0 && ovxml::HasClass(c, ovxml::kTagNameStop)) {
       if (type == kEndTag) {
         cursor.nameStart = nameStart;
         cursor.nameEnd = i - 1;
@@ -333,7 +351,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
       case kAtStart:
         if (c == L'<') {
           phase = kAfterLess;
-        } else if (IsSpaceChar(c)) {
+        } else if (ovxml::IsSpace(c)) {
           type = kWhiteSpaceNode;
           phase = kInWhiteSpace;
         } else {
@@ -345,7 +363,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
       case kInWhiteSpace:
         if (c == L'<') {
           ended = true;
-        } else if (!IsSpaceChar(c)) {
+        } else if (!ovxml::IsSpace(c)) {
           type = kTextNode;
           terminator = kTextEnd;
           phase = kInConstruct;
@@ -353,7 +371,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
         break;
       case kAfterLess:
         phase = kInConstruct;
-        if ((c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || c > 0x60) {
+        if (ovxml::IsElementNameStart(c)) {
           type = kElementNode;
           terminator = kTagEnd;
           nameStart = i;
@@ -443,6 +461,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
     else label = L"tag";
     if (label != nullptr) {
       type = kBadNode;
+      state.flags |= ParseState::kUnterminated;
       state.text = FormatParseMessage(L"%s at offset %d unterminated", label, start);
     }
   }

@@ -398,18 +398,28 @@ TEST(OVXMLDocRobustness, TagLongerThanItsField_BecomesBadNode) {
   }
 }
 
-TEST(OVXMLDocRobustness, NulUnits_EndTheScan) {
+// A document's text ends at its first NUL, as it does for the scanner: text after it
+// would be in the document without being in its records.
+TEST(OVXMLDocRobustness, NulUnit_EndsTheDocumentText) {
   OVString text;
-  const wchar_t source[] = L"<a>x\0y</a>";
-  wchar_t* buffer = text.LockBuffer(10, true, false);
-  for (int i = 0; i < 10; ++i) buffer[i] = source[i];
-  text.ReleaseBuffer(10);
-  ASSERT_EQ(text.GetLength(), 10);
+  const wchar_t source[] = L"<a>x\0y</a><b/>";
+  wchar_t* buffer = text.LockBuffer(15, true, false);
+  for (int i = 0; i < 15; ++i) buffer[i] = source[i];
+  text.ReleaseBuffer(15);
+  ASSERT_EQ(text.GetLength(), 15);
   OVXMLDoc doc;
   EXPECT_FALSE(doc.ParseString(text));
+  EXPECT_EQ(Wide(doc.GetText()), L"<a>x");
   EXPECT_EQ(Wide(doc.GetErrorText()), L"Element 'a' at offset 0 not ended");
-  EXPECT_EQ(doc.GetElementRecord(0).length, 10);
+  EXPECT_EQ(doc.GetElementRecord(0).length, 4);
   WalkAllNodes(doc);
+  // An element added now is where a fresh parse of the text finds it.
+  ASSERT_TRUE(doc.AddElement(L"c", L"1"));
+  const int added = doc.GetCurrentElement();
+  OVXMLDoc parsed(doc.GetText().GetText());
+  ASSERT_TRUE(parsed.FindElement(L"c"));
+  EXPECT_EQ(parsed.GetElementRecord(parsed.GetCurrentElement()).start,
+            doc.GetElementRecord(added).start);
   EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(L"ab\0cd", 5)), L"ab");
 }
 
