@@ -24,6 +24,7 @@
 #include "core/OVFormat.h"
 
 class OVStringSink;
+class OVPicture;
 class OVMessageBoxRequest;
 class OVFileLoader;
 class OVReader;
@@ -74,11 +75,24 @@ class OVTranslator {
 };
 
 // ---- Skin ----
+// A skin element: a picture addressed by section and name that paints itself into a
+// rectangle (stretching its middle and keeping its borders), owned by the service.
 class OVSkinElement {
  public:
-  virtual bool Draw(HDC dc, int left, int top, int right, int bottom, int flags) = 0;
+  // The picture becomes the element at its natural size.
+  virtual bool PaintIntoPicture(OVPicture* picture, int reserved1, int reserved2,
+                                int reserved3) = 0;
+  // Paints state image `flags` (0 for elements of one image) over rect of the surface,
+  // in the surface's logical coordinates; false when nothing was painted.
+  virtual bool Draw(OVPicture* surface, RECT rect, int flags) = 0;
+  // The natural size of one state image.
   virtual bool GetSize(SIZE* out) = 0;
+  // An element that is not valid counts as absent.
   virtual bool IsValid() = 0;
+  // True when the element leaves parts of its rectangle uncovered or translucent: the
+  // caller paints its plain background first.
+  virtual bool HasTransparency() = 0;
+  virtual int GetImageCount() = 0;
 
  protected:
   ~OVSkinElement() = default;
@@ -86,13 +100,20 @@ class OVSkinElement {
 
 class OVSkinService {
  public:
+  // Loads the skin; true when it is ready (again true on later calls).
   virtual bool Load() = 0;
+  // The element, or null when the skin has none. create: make the element's picture
+  // now rather than on first paint.
   virtual OVSkinElement* GetElement(const wchar_t* section, const wchar_t* name, bool create) = 0;
   virtual bool HasElement(const wchar_t* section, const wchar_t* name) = 0;
+  // An integer value of the skin, or defaultValue when it has none.
   virtual int GetValue(const wchar_t* section, const wchar_t* name, int defaultValue, int kind,
                        int flags) = 0;
+  // Modes: 0 the skin paints the product's windows; any other mode leaves foreign
+  // dialogs to the system's look. Answers the service.
   virtual OVSkinService* SetMode(int mode) = 0;
-  virtual int GetMode() = 0;
+  virtual uint8_t GetMode() = 0;
+  // A new icon of the skin (the caller destroys it), null when the skin has none.
   virtual HICON LoadIcon(const wchar_t* name, int size) = 0;
 
  protected:
