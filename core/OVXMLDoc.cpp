@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <cwchar>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -50,7 +49,10 @@ const wchar_t kIncorrect[] = L"Incorrect %s at offset %d";
 // of them (the whole start-tag name, and each part before a '=', '[' or ']', folded
 // when names ignore case). An end tag whose name is not counted is stray at once,
 // without the walk over every open element: a run of stray end tags under deep
-// nesting would otherwise take time proportional to depth times tags.
+// nesting would otherwise take time proportional to depth times tags. Names are kept
+// as a length and a hash that grows one character at a time, so that a name holding
+// many cut characters costs time in its length, not in its length squared (a copy of
+// every prefix). Two names with one hash only cost the walk that then compares them.
 class OpenNameIndex {
  public:
   explicit OpenNameIndex(bool ignoreCase) : ignoreCase_(ignoreCase) {}
@@ -58,36 +60,46 @@ class OpenNameIndex {
   void Add(const wchar_t* name) { Change(name, 1); }
   void Remove(const wchar_t* name) { Change(name, -1); }
   bool MayMatch(const wchar_t* name, int length) const {
-    return counts_.find(Key(name, length)) != counts_.end();
+    uint64_t hash = kHashStart;
+    for (int i = 0; i < length; ++i) hash = Step(hash, name[i]);
+    return counts_.find(Key{hash, length}) != counts_.end();
   }
 
  private:
-  std::wstring Key(const wchar_t* name, int length) const {
-    std::wstring key(name, length < 0 ? 0 : length);
-    if (ignoreCase_) {
-      for (wchar_t& c : key) c = OVStringManager::FoldChar(c);
-    }
-    return key;
+  // FNV-1a over the UTF-16 units.
+  static constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
+  struct Key {
+    uint64_t hash;
+    int length;
+    bool operator==(const Key& other) const { return hash == other.hash && length == other.length; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const { return static_cast<size_t>(key.hash ^ static_cast<uint64_t>(key.length)); }
+  };
+
+  uint64_t Step(uint64_t hash, wchar_t c) const {
+    if (ignoreCase_) c = OVStringManager::FoldChar(c);
+    return (hash ^ static_cast<uint16_t>(c)) * 0x100000001B3ull;
   }
   void Change(const wchar_t* name, int delta) {
-    int length = 0;
-    for (;; ++length) {
+    uint64_t hash = kHashStart;
+    for (int length = 0;; ++length) {
       const wchar_t c = name[length];
       if (c == 0 || c == L'=' || c == L'[' || c == L']' || c == L' ' || c == L'/') {
-        const std::wstring key = Key(name, length);
-        auto found = counts_.find(key);
+        auto found = counts_.find(Key{hash, length});
         if (found == counts_.end()) {
-          if (delta > 0) counts_.emplace(key, delta);
+          if (delta > 0) counts_.emplace(Key{hash, length}, delta);
         } else if ((found->second += delta) <= 0) {
           counts_.erase(found);
         }
         if (c == 0) break;
       }
+      hash = Step(hash, c);
     }
   }
 
   bool ignoreCase_;
-  std::unordered_map<std::wstring, int> counts_;
+  std::unordered_map<Key, int, KeyHash> counts_;
 };
 
 }  // namespace

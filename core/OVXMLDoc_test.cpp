@@ -423,6 +423,19 @@ TEST(OVXMLDocRobustness, NulUnit_EndsTheDocumentText) {
   EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(L"ab\0cd", 5)), L"ab");
 }
 
+// A start-tag name holding many '=', '[' or ']' (each a place where an end tag's name may
+// end) parses in time proportional to its length.
+TEST(OVXMLDocRobustness, NameWithManyCutCharacters_ParsesInLinearTime) {
+  for (wchar_t cut : {L'=', L'[', L']'}) {
+    SCOPED_TRACE(testing::Message() << static_cast<char>(cut));
+    const std::wstring text = L"<a" + std::wstring(200000, cut) + L">x</a>";
+    OVXMLDoc doc(text.c_str());
+    EXPECT_TRUE(doc.IsWellFormed());
+    ASSERT_TRUE(doc.FindElement(nullptr));
+    EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"x");
+  }
+}
+
 TEST(OVXMLDocRobustness, EveryMutationOfADocument_ParsesWithoutHarm) {
   const std::wstring full =
       L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [<!ELEMENT r ANY><!-- x -->]>\n"
@@ -641,6 +654,11 @@ TEST(OVXMLDocNavigate, UnescapeText_EntitiesAndCharacterReferences) {
       {L"&lt", L"&lt"},
       {L"&bogus; &nbsp;", L"&bogus; &nbsp;"},
       {L"", L""},
+      // Every well-formed numeric reference, whatever its number of digits; malformed
+      // ones stay as written.
+      {L"&#9;&#x9;&#xA;&#x3A9;", L"\t\t\n\u03a9"},
+      {L"&#0000000065;&#x00000000042;", L"AB"},
+      {L"&#12ab;&#1x;&#x;&#65", L"&#12ab;&#1x;&#x;&#65"},
   };
   for (const UnescapeCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));

@@ -57,18 +57,6 @@ PathSegment ReadSegment(const wchar_t* p) {
   return segment;
 }
 
-// The code point of a numeric reference between "&#" and ';': decimal, or hexadecimal
-// after a lower-case x, read by the string's number readers; 0 when it is none (no
-// digits, zero, negative, or beyond the last code point).
-uint32_t ReadCharacterReference(const wchar_t* digits, int count) {
-  if (count > 0 && digits[0] == L'x') {
-    const unsigned value = OVString(digits + 1, count - 1).HexToInt();
-    return value <= 0x10FFFF ? value : 0;
-  }
-  const int value = OVString(digits, count).ToInt();
-  return value > 0 && value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
-}
-
 struct NamedEntity {
   const wchar_t* name;  // with its ';'
   int length;
@@ -725,29 +713,21 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
       continue;
     }
     if (i + 1 < length && text[i + 1] == L'#') {
-      // At most 7 characters between "&#" and ';'.
-      int semicolon = -1;
-      for (int k = i + 2; k < length && k <= i + 2 + 7; ++k) {
-        if (text[k] == L';') {
-          semicolon = k;
-          break;
+      // A numeric reference, decimal or after a lower-case x hexadecimal, with any
+      // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,
+      // or one naming 0 or a value beyond the last code point, stays as written.
+      uint32_t value = 0;
+      int after = 0;
+      if (ovxml::ReadCharacterReference(text, length, i, false, &value, &after)) {
+        if (value > 0xFFFF) {
+          const uint32_t offset = value - 0x10000;
+          out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
+          out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+        } else {
+          out[written++] = static_cast<wchar_t>(value);
         }
-      }
-      if (semicolon >= 0) {
-        const uint32_t value = ReadCharacterReference(text + i + 2, semicolon - (i + 2));
-        // Above U+FFFF a reference becomes a surrogate pair; values beyond the last
-        // code point are no reference at all.
-        if (value != 0 && value <= 0x10FFFF) {
-          if (value > 0xFFFF) {
-            const uint32_t offset = value - 0x10000;
-            out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
-            out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
-          } else {
-            out[written++] = static_cast<wchar_t>(value);
-          }
-          i = semicolon + 1;
-          continue;
-        }
+        i = after;
+        continue;
       }
       out[written++] = L'&';
       ++i;

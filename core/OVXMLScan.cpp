@@ -2,6 +2,7 @@
 
 #include "core/OVXMLScan.h"
 
+#include "core/OVEncoding.h"
 #include "core/OVXMLDoc.h"
 
 namespace ovxml {
@@ -27,7 +28,7 @@ bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX
   // Digits are read to their end even when the value is already too large, so that a
   // long run is looked at once; the value saturates above the last code point.
   for (; i < length; ++i) {
-    const int digit = hex ? HexValue(text[i]) : (IsDecimalDigit(text[i]) ? text[i] - L'0' : -1);
+    const int digit = hex ? HexDigitValue(text[i]) : (IsDecimalDigit(text[i]) ? text[i] - L'0' : -1);
     if (digit < 0) break;
     if (number <= 0x10FFFF) number = number * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
   }

@@ -28,10 +28,8 @@ enum CharClass : uint8_t {
   kTagNameStop = 0x10,
   // 0-9.
   kDecimalDigit = 0x20,
-  // 0-9, A-F, a-f.
-  kHexDigit = 0x40,
   // Opens a quoted run inside a tag: '"' and '\''.
-  kQuote = 0x80,
+  kQuote = 0x40,
 };
 
 constexpr uint8_t ClassOf(unsigned c) {
@@ -43,8 +41,7 @@ constexpr uint8_t ClassOf(unsigned c) {
   if (c == '>') bits |= kNameStop | kTokenStop | kValueStop | kTagNameStop;
   if (c == '=' || c == '?') bits |= kNameStop | kTokenStop;
   if (c == '/') bits |= kNameStop | kTokenStop | kTagNameStop;
-  if (c >= '0' && c <= '9') bits |= kDecimalDigit | kHexDigit;
-  if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) bits |= kHexDigit;
+  if (c >= '0' && c <= '9') bits |= kDecimalDigit;
   if (c == '"' || c == '\'') bits |= kQuote;
   return bits;
 }
@@ -66,17 +63,6 @@ inline bool IsSpace(wchar_t c) {
 }
 inline bool IsDecimalDigit(wchar_t c) {
   return HasClass(c, kDecimalDigit);
-}
-inline bool IsHexDigit(wchar_t c) {
-  return HasClass(c, kHexDigit);
-}
-
-// 0-15 for a hexadecimal digit (either case), -1 for anything else.
-inline int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  return -1;
 }
 
 // A character that begins an element's name after '<' for the node scanner: A-Z, '_',
@@ -100,18 +86,6 @@ bool IsWritableName(const wchar_t* name, int length, bool elementName);
 // 1 to U+10FFFF. True with the value and the index after the ';'; false for anything
 // else (malformed references are left as written by the decoders).
 bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX, uint32_t* value, int* after);
-
-// Writes a code point as one UTF-16 unit or a surrogate pair; returns the units written.
-inline int PutCodePoint(uint32_t value, wchar_t* out) {
-  if (value > 0xFFFF) {
-    value -= 0x10000;
-    out[0] = static_cast<wchar_t>(0xD800 + (value >> 10));
-    out[1] = static_cast<wchar_t>(0xDC00 + (value & 0x3FF));
-    return 2;
-  }
-  out[0] = static_cast<wchar_t>(value);
-  return 1;
-}
 
 // ---- Attribute lists ----
 
