@@ -29,6 +29,7 @@ void Picture::FreeDC() {
   SelectObject(dc_.Get(), dcOriginalBitmap_);
   dc_.Reset();
   dcOriginalBitmap_ = nullptr;
+  dcFont_ = nullptr;
 }
 
 bool Picture::MakeSurface(int width, int height) {
@@ -111,6 +112,7 @@ bool Picture::CopyFrom(OVPicture* other) {
 // Whoever holds the DC may change its clip or origin (SaveDC and RestoreDC included).
 HDC Picture::GetDC() {
   ForgetGeometry();
+  dcFont_ = nullptr;
   return EnsureDC();
 }
 

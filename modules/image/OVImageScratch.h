@@ -57,6 +57,8 @@ class ScratchSurface {
   }
 
   HDC GetDC() const { return dc_.Get(); }
+  // Frees the DC and the pixels (whatever was selected into the DC is let go).
+  void Release() { Free(); }
   PixelRows Rows() const { return PixelRows{pixels_, width_, height_, width_}; }
 
  private:

@@ -52,6 +52,8 @@ LOGFONTW DefaultLogFont() {
 // threads that draw text under its lock.
 std::mutex g_maskLock;
 ScratchSurface g_mask;
+HDC g_maskDC = nullptr;      // the mask's DC when g_maskFont was selected into it
+HFONT g_maskFont = nullptr;  // the font left selected in the mask's DC
 
 }  // namespace
 
@@ -122,6 +124,13 @@ Font* TextMeasurer::DefaultFontLocked() {
 }
 
 void TextMeasurer::Shutdown() {
+  {
+    // The mask's DC holds the default font; it goes first.
+    std::lock_guard<std::mutex> maskGuard(g_maskLock);
+    g_mask.Release();
+    g_maskDC = nullptr;
+    g_maskFont = nullptr;
+  }
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (dc_) SelectObject(dc_.Get(), dcOriginalFont_);
   dc_.Reset();
@@ -285,11 +294,18 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
     bool overflows = drawn.top < box.top || drawn.bottom > box.bottom;
     int saved = overflows ? SaveDC(dc) : 0;
     if (overflows) IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-    HGDIOBJ previousFont = SelectObject(dc, handle);
+    // Selecting a font costs a trip into the system, so the default font stays selected
+    // between calls; any other font goes out again, since its owner may delete it.
+    HFONT defaultFont = measurer.HandleOf(nullptr);
+    HFONT& selected = SelectedTextFont();
+    HFONT before = selected;
+    if (selected != handle) SelectObject(dc, handle);
     SetTextColor(dc, colour & 0x00FFFFFF);
     ::DrawTextW(dc, text, length, &drawn, placement.gdiFlags);
-    SelectObject(dc, previousFont);
+    if (handle != defaultFont) SelectObject(dc, defaultFont);
+    // RestoreDC brings back the font of SaveDC's time.
     if (overflows) RestoreDC(dc, saved);
+    selected = overflows ? before : defaultFont;
     GdiFlush();
     for (int y = ink.top; y < ink.bottom; ++y) MakeOpaque(rows.Row(y) + ink.left, inkWidth);
     return true;
@@ -303,15 +319,20 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
   if (!g_mask.Reserve(width, height)) return false;
   g_mask.Clear(width, height, 0xFF000000u);
   HDC mask = g_mask.GetDC();
-  HGDIOBJ previousFont = SelectObject(mask, handle);
+  // As above, the default font stays selected in the mask between calls.
+  if (mask != g_maskDC) {
+    g_maskDC = mask;
+    g_maskFont = nullptr;
+  }
+  HFONT defaultFont = measurer.HandleOf(nullptr);
+  if (g_maskFont != handle) SelectObject(mask, handle);
   SetTextColor(mask, RGB(255, 255, 255));
-  // Mask pixel (0, 0) is picture pixel ink.left/top; drawn is logical.
+  // Mask pixel (0, 0) is picture pixel ink.left/top; drawn is logical. What the text
+  // draws beyond width x height of the mask is never read.
   RECT local = OffsetRectBy(drawn, geometry.origin.x - ink.left, geometry.origin.y - ink.top);
-  OVGdiObjectHandle<HRGN> limit(CreateRectRgn(0, 0, width, height));
-  SelectClipRgn(mask, limit.Get());
   ::DrawTextW(mask, text, length, &local, placement.gdiFlags);
-  SelectClipRgn(mask, nullptr);
-  SelectObject(mask, previousFont);
+  if (handle != defaultFont) SelectObject(mask, defaultFont);
+  g_maskFont = defaultFont;
   GdiFlush();
   uint32_t a = static_cast<uint32_t>(Clamp255(alpha));
   for (int y = 0; y < height; ++y) {

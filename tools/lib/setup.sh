@@ -114,4 +114,6 @@ ov_start_test_server() {  # build folder
   set -a
   source "$folder/state"
   set +a
+  # Where benchmarks find the helper that times a native peer (run_native.py).
+  export OV_TEST_SERVER_FOLDER="$root/testing/server"
 }

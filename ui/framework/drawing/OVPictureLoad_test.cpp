@@ -214,9 +214,12 @@ TEST_F(OVPictureLoad, CaptureRect_TakesTheScreenOpaque) {
   std::wstring className = L"OVPictureCapture" + std::to_wstring(GetCurrentProcessId());
   windowClass.lpszClassName = className.c_str();
   ASSERT_NE(RegisterClassW(&windowClass), 0);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"", WS_POPUP | WS_VISIBLE, 100, 100, 40,
-                                30, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"", WS_POPUP, 100, 100, 40, 30, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
+  // Shown without activation: Wine waits two seconds for the focus to move when an
+  // active window goes away without a window manager.
+  ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);

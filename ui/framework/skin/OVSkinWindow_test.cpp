@@ -87,9 +87,12 @@ TEST_F(OVSkinWindow, PaintedWithTheDefaultSkin_ReachesTheScreenAsPainted) {
   std::wstring className = L"OVSkinnedWindow" + std::to_wstring(GetCurrentProcessId());
   windowClass.lpszClassName = className.c_str();
   ASSERT_NE(RegisterClassW(&windowClass), 0);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"Skinned", WS_POPUP | WS_VISIBLE, 60, 60,
-                                kWidth, kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"Skinned", WS_POPUP, 60, 60, kWidth,
+                                kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
+  // Shown without activation: Wine waits two seconds for the focus to move when an
+  // active window goes away without a window manager.
+  ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
   MSG message;
   for (int round = 0; round < 5; ++round) {
