@@ -459,6 +459,7 @@ class OVString {
   // A field is "(" decimal length ":" value ")", the length counting UTF-16 units.
   // Writers append one field and return the new length.
   int SerializeText(const wchar_t* value);  // null writes the empty value "(0:)"
+  int SerializeText(const OVString& value);  // every unit, NUL units included
   int SerializeInt(int value);
   int SerializeDouble(double value);
   // Reads the field at *position into out and moves past it. On failure out becomes
