@@ -90,12 +90,28 @@ OVString HashUITSByteRanges(OVReader* reader, const OVString& ranges) {
   return text;
 }
 
+namespace {
+
+// Whether the "<Media" at start opens a Media element (and not, say, a MediaType one).
+bool IsMediaStartTag(const OVString& text, int start) {
+  const wchar_t next = text.GetAt(start + 6);
+  return next == L'>' || next == L'/' || next == L' ' || next == L'\t' || next == L'\r' || next == L'\n';
+}
+
+}  // namespace
+
 bool InsertUITSMediaElement(OVString& metadata, const OVString& hash) {
   OVString edited(metadata);
-  for (int start = edited.FindNoCase(L"<Media"); start >= 0; start = edited.FindNoCase(L"<Media", start)) {
+  int start = edited.FindNoCase(L"<Media");
+  while (start >= 0) {
+    if (!IsMediaStartTag(edited, start)) {
+      start = edited.FindNoCase(L"<Media", start + 1);
+      continue;
+    }
     const int end = edited.FindNoCase(L"</Media>", start, true);
     if (end < 0) break;
     edited.RemoveSpan(start, end);
+    start = edited.FindNoCase(L"<Media", start);
   }
 
   // The end of an end tag: the first ">" at or after it.

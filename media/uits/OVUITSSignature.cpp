@@ -111,12 +111,14 @@ OVString SignUITSMetadata(const OVString& metadata, const OVByteBuffer& key) {
 
   // Crypto++ reports a malformed key or a failed signing by exception.
   try {
-    CryptoPP::AutoSeededRandomPool random;
     CryptoPP::RSA::PrivateKey privateKey;
     CryptoPP::ArraySource source(key.GetData(), static_cast<size_t>(key.GetLength()), true);
     privateKey.Load(source);
     // The record names its algorithm "RSA2048": a key of another size would make it lie.
     if (privateKey.GetModulus().BitCount() != kKeyBits) return OVString();
+    // Seeded with 32 bytes of the system's cryptographic generator; the key check and
+    // the signing draw on it.
+    CryptoPP::AutoSeededRandomPool random;
     if (!privateKey.Validate(random, kKeyCheckLevel)) return OVString();
 
     CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Signer signer(privateKey);
