@@ -445,8 +445,12 @@ class OVString {
   static bool GetRunFrom(const class OVCharPredicate& predicate, const wchar_t* text,
                          int* position, OVString& out);
   // Expands open ... close spans from the innermost outwards through expander; an open
-  // or close marker directly preceded by escape (0: none) is ordinary text. False only
-  // for a null expander.
+  // or close marker directly preceded by escape (0: none) is ordinary text. Spans nest
+  // at most kMaxMarkerDepth deep: an open marker inside that many open spans is text of
+  // the innermost (every level copies its inner text once more as it closes, so deeper
+  // nesting would cost time growing with the square of the text). False only for a null
+  // expander.
+  static constexpr int kMaxMarkerDepth = 128;
   bool ExpandMarkers(const OVString& open, const OVString& close,
                      class OVMarkerExpander* expander, wchar_t escape, int parameter);
 

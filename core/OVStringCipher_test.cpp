@@ -9,7 +9,9 @@
 
 namespace {
 
-OVString PaperKey() { return OVString(L"BCA724A54533C6987E14AA827952F921"); }
+OVString PaperKey() {
+  return OVString(L"BCA724A54533C6987E14AA827952F921");
+}
 
 struct DefaultKeyScope {
   explicit DefaultKeyScope(OVCipherKeyProvider provider) { ovcore::SetDefaultCipherKeyProvider(provider); }
@@ -17,8 +19,8 @@ struct DefaultKeyScope {
 };
 
 TEST(OVStringCipher, EncryptDecrypt_RoundTripsTextsOfEveryLength) {
-  const wchar_t* texts[] = {L"", L"a", L"Password with blanks", L"\x00E9t\x00E9 \x4E2D\x6587",
-                            L"fifteen chars!!", L"sixteen chars!!!"};
+  const wchar_t* texts[] = {
+      L"", L"a", L"Password with blanks", L"\x00E9t\x00E9 \x4E2D\x6587", L"fifteen chars!!", L"sixteen chars!!!"};
   for (const wchar_t* text : texts) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
     OVString secret(text);
@@ -28,7 +30,7 @@ TEST(OVStringCipher, EncryptDecrypt_RoundTripsTextsOfEveryLength) {
     const int units = ((static_cast<int>(wcslen(text)) + 1) * 2 + 31) / 32;
     const int base64 = 4 * ((units * 32 + 2) / 3);
     EXPECT_EQ(secret.GetLength(), base64 + (base64 - 1) / 64);  // a line feed per 64
-    ASSERT_TRUE(secret.Decrypt(L"q7 KEY", 3));  // the key ignores letter case
+    ASSERT_TRUE(secret.Decrypt(L"q7 KEY", 3));                  // the key ignores letter case
     EXPECT_EQ(secret, text);
   }
 }

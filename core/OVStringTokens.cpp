@@ -271,7 +271,7 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
       expander->Expand(inner, &replacement, parameter);
       target().append(replacement.GetText(), static_cast<size_t>(replacement.GetLength()));
       at += closeText.size();
-    } else if (markerAt(at, openText)) {
+    } else if (pieces.size() < static_cast<size_t>(kMaxMarkerDepth) && markerAt(at, openText)) {
       pieces.emplace_back();
       at += openText.size();
     } else if (markerAt(at, closeText)) {
@@ -282,12 +282,12 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
       ++at;
     }
   }
-  // Spans left open are written back as they stood.
-  while (!pieces.empty()) {
-    std::wstring unclosed(openText);
-    unclosed += pieces.back();
-    pieces.pop_back();
-    target().append(unclosed);
+  // Spans left open are written back as they stood. Each took text only while it was
+  // the innermost, so all of an open span's text comes before the next one's marker:
+  // they are written outermost first, each once.
+  for (const std::wstring& unclosed : pieces) {
+    result.append(openText);
+    result.append(unclosed);
   }
   *this = ovcore::MakeStringFromUnits(result.data(), static_cast<int>(result.size()));
   return true;

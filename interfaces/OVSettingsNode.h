@@ -19,6 +19,7 @@
 // Threading: a node belongs to the thread that opened it.
 
 #include <windows.h>
+
 #include <oleauto.h>
 
 #include <cstdint>
@@ -33,14 +34,12 @@ class OVSettingsNode {
   virtual int GetInt(const wchar_t* name, int defaultValue, int index, int flags) = 0;
   // *out becomes a new BSTR (the caller frees it): the value, or the default when the
   // value is missing or cannot be deciphered with keyText. Returns *out.
-  virtual BSTR GetString(BSTR* out, const wchar_t* name, const wchar_t* defaultValue, int index,
-                         const wchar_t* keyText, int flags) = 0;
-  virtual bool SetBinary(const wchar_t* name, const void* bytes, int count, int index,
+  virtual BSTR GetString(BSTR* out, const wchar_t* name, const wchar_t* defaultValue, int index, const wchar_t* keyText,
                          int flags) = 0;
+  virtual bool SetBinary(const wchar_t* name, const void* bytes, int count, int index, int flags) = 0;
   virtual bool SetInt(const wchar_t* name, int value, int index, int flags) = 0;
   // keyText null or empty stores the text as it is; otherwise enciphered.
-  virtual bool SetString(const wchar_t* name, const wchar_t* value, int index,
-                         const wchar_t* keyText, int flags) = 0;
+  virtual bool SetString(const wchar_t* name, const wchar_t* value, int index, const wchar_t* keyText, int flags) = 0;
   // *out becomes a new BSTR; returns *out.
   virtual BSTR GetSubNodeNames(BSTR* out, wchar_t separator) = 0;
   virtual BSTR GetValueNames(BSTR* out, wchar_t separator) = 0;

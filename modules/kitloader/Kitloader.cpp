@@ -8,6 +8,7 @@
 // understand, 2 when the library could not be loaded or refused. Nothing is shown.
 
 #include <windows.h>
+
 #include <ole2.h>
 
 #include "core/OVBoundary.h"

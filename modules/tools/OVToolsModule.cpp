@@ -9,6 +9,7 @@
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsDecompressor.h"
 #include "modules/tools/OVToolsSettingsNodes.h"
+#include "modules/tools/OVToolsSkin.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class ToolsServices final : public OVToolsServices {
   }
   OVTextService* GetTextService(bool) override { return &text_; }
   OVTranslator* GetTranslator(bool) override { return &translator_; }
-  OVSkinService* GetSkinService(bool) override { return nullptr; }
+  OVSkinService* GetSkinService(bool) override { return &skin_; }
   OVSettingsService* GetSettingsService(bool) override { return &settings_; }
   OVLogService* GetLogService(bool) override { return &log_; }
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
@@ -91,6 +92,7 @@ class ToolsServices final : public OVToolsServices {
   DialogService dialogs_;
   ThreadEventDispatcher dispatcher_;
   LocaleService locale_;
+  ovtools::SkinService skin_;
   int startupMode_ = 0;
 };
 

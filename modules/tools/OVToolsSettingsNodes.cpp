@@ -2,11 +2,10 @@
 
 #include "modules/tools/OVToolsSettingsNodes.h"
 
-#include <shlwapi.h>
-#include <wincrypt.h>
-
 #include <cryptopp/modes.h>
 #include <cryptopp/twofish.h>
+#include <shlwapi.h>
+#include <wincrypt.h>
 
 #include <cstring>
 #include <string>
@@ -26,7 +25,9 @@ constexpr DWORD kMaxKeyName = 256;
 // The old form enciphers in units of two Twofish blocks.
 constexpr size_t kOldCipherUnit = 32;
 
-std::wstring TextOrEmpty(const wchar_t* text) { return text != nullptr ? text : L""; }
+std::wstring TextOrEmpty(const wchar_t* text) {
+  return text != nullptr ? text : L"";
+}
 
 std::wstring TrimBackslashes(std::wstring path) {
   size_t first = path.find_first_not_of(L'\\');
@@ -75,8 +76,7 @@ bool ProtectText(const std::wstring& text, const std::wstring& keyText, std::vec
   DATA_BLOB input = BlobOf(clear);
   DATA_BLOB extra = BlobOf(entropy);
   DATA_BLOB output = {};
-  const BOOL done = CryptProtectData(&input, nullptr, &extra, nullptr, nullptr,
-                                     CRYPTPROTECT_UI_FORBIDDEN, &output);
+  const BOOL done = CryptProtectData(&input, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output);
   if (!clear.empty()) SecureZeroMemory(clear.data(), clear.size());
   if (!done) return false;
   out->assign(output.pbData, output.pbData + output.cbData);
@@ -84,15 +84,13 @@ bool ProtectText(const std::wstring& text, const std::wstring& keyText, std::vec
   return true;
 }
 
-bool UnprotectText(const std::vector<uint8_t>& stored, const std::wstring& keyText,
-                   std::wstring* text) {
+bool UnprotectText(const std::vector<uint8_t>& stored, const std::wstring& keyText, std::wstring* text) {
   std::vector<uint8_t> entropy = BytesOfText(keyText, false);
   DATA_BLOB input = BlobOf(stored);
   DATA_BLOB extra = BlobOf(entropy);
   DATA_BLOB output = {};
   if (stored.empty() ||
-      !CryptUnprotectData(&input, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &output)) {
+      !CryptUnprotectData(&input, nullptr, &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
     return false;
   }
   text->assign(reinterpret_cast<const wchar_t*>(output.pbData), output.cbData / 2);
@@ -138,8 +136,8 @@ bool DecodeKeyHex(const std::wstring& hex, uint8_t key[16]) {
 
 // The old form: base64 text of Twofish-ECB under the key text's key, or under the
 // product's default key.
-bool DecipherOldForm(const std::wstring& stored, const std::wstring& keyText,
-                     const std::wstring& defaultKeyHex, std::wstring* text) {
+bool DecipherOldForm(const std::wstring& stored, const std::wstring& keyText, const std::wstring& defaultKeyHex,
+                     std::wstring* text) {
   OVByteBuffer enciphered;
   OVString(stored.c_str()).ToBytesBase64(enciphered);
   const size_t whole = static_cast<size_t>(enciphered.GetLength()) / kOldCipherUnit * kOldCipherUnit;
@@ -187,8 +185,7 @@ LONG ReadValue(HKEY key, const std::wstring& name, DWORD* type, std::vector<uint
 }
 
 LONG WriteValue(HKEY key, const std::wstring& name, DWORD type, const void* bytes, size_t count) {
-  return RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(bytes),
-                        static_cast<DWORD>(count));
+  return RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(bytes), static_cast<DWORD>(count));
 }
 
 std::vector<std::wstring> SubKeyNames(HKEY key) {
@@ -246,8 +243,7 @@ BSTR StoreBstr(BSTR* out, const std::wstring& text) {
 
 class RegistrySettingsNode final : public OVSettingsNode {
  public:
-  RegistrySettingsNode(HKEY root, std::wstring keyPath, std::wstring nodePath,
-                       std::wstring defaultKeyHex)
+  RegistrySettingsNode(HKEY root, std::wstring keyPath, std::wstring nodePath, std::wstring defaultKeyHex)
       : root_(root),
         keyPath_(std::move(keyPath)),
         nodePath_(std::move(nodePath)),
@@ -292,8 +288,8 @@ class RegistrySettingsNode final : public OVSettingsNode {
     return defaultValue;
   }
 
-  BSTR GetString(BSTR* out, const wchar_t* name, const wchar_t* defaultValue, int index,
-                 const wchar_t* keyText, int) override {
+  BSTR GetString(BSTR* out, const wchar_t* name, const wchar_t* defaultValue, int index, const wchar_t* keyText,
+                 int) override {
     std::wstring text;
     const bool found = ReadText(ValueName(name, index), TextOrEmpty(keyText), &text);
     BSTR result = StoreBstr(out, found ? text : TextOrEmpty(defaultValue));
@@ -311,8 +307,7 @@ class RegistrySettingsNode final : public OVSettingsNode {
     return Write(ValueName(name, index), REG_DWORD, &stored, sizeof(stored));
   }
 
-  bool SetString(const wchar_t* name, const wchar_t* value, int index, const wchar_t* keyText,
-                 int) override {
+  bool SetString(const wchar_t* name, const wchar_t* value, int index, const wchar_t* keyText, int) override {
     const std::wstring text = TextOrEmpty(value);
     const std::wstring key = TextOrEmpty(keyText);
     if (key.empty()) {
@@ -344,8 +339,7 @@ class RegistrySettingsNode final : public OVSettingsNode {
 
   bool DeleteValue(const wchar_t* name) override {
     const std::wstring valueName = TextOrEmpty(name);
-    return Run(false, [&](HKEY key) { return RegDeleteValueW(key, valueName.c_str()); }) ==
-           ERROR_SUCCESS;
+    return Run(false, [&](HKEY key) { return RegDeleteValueW(key, valueName.c_str()); }) == ERROR_SUCCESS;
   }
 
   bool ClearValues() override {
@@ -364,8 +358,7 @@ class RegistrySettingsNode final : public OVSettingsNode {
     const std::wstring child = TrimBackslashes(TextOrEmpty(name));
     // An empty name would name this node itself.
     if (child.empty()) return false;
-    return Run(false, [&](HKEY key) { return static_cast<LONG>(SHDeleteKeyW(key, child.c_str())); }) ==
-           ERROR_SUCCESS;
+    return Run(false, [&](HKEY key) { return static_cast<LONG>(SHDeleteKeyW(key, child.c_str())); }) == ERROR_SUCCESS;
   }
 
   bool ClearSubNodes() override {
@@ -383,8 +376,8 @@ class RegistrySettingsNode final : public OVSettingsNode {
 
   bool Exists() override {
     return Run(false, [](HKEY key) {
-             return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+             return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
            }) == ERROR_SUCCESS;
   }
 
@@ -435,8 +428,7 @@ class RegistrySettingsNode final : public OVSettingsNode {
       result = RegOpenKeyExW(root_, keyPath_.c_str(), 0, KEY_READ, key_.Receive());
     }
     if (result == ERROR_FILE_NOT_FOUND && create) {
-      result = RegCreateKeyExW(root_, keyPath_.c_str(), 0, nullptr, 0, kReadWrite, nullptr,
-                               key_.Receive(), nullptr);
+      result = RegCreateKeyExW(root_, keyPath_.c_str(), 0, nullptr, 0, kReadWrite, nullptr, key_.Receive(), nullptr);
     }
     if (result != ERROR_SUCCESS) key_.Close();
     return key_.Get();
@@ -460,8 +452,7 @@ class RegistrySettingsNode final : public OVSettingsNode {
   }
 
   bool Write(const std::wstring& name, DWORD type, const void* bytes, size_t count) {
-    return Run(true, [&](HKEY key) { return WriteValue(key, name, type, bytes, count); }) ==
-           ERROR_SUCCESS;
+    return Run(true, [&](HKEY key) { return WriteValue(key, name, type, bytes, count); }) == ERROR_SUCCESS;
   }
 
   // The text of a string value; with a key text, the secret deciphered. False when the
@@ -516,8 +507,7 @@ void AppendValueLine(std::wstring& out, const RawValue& value) {
     swprintf(digits, 16, L"dword:%08x", number);
     line += digits;
   } else if (value.type == REG_SZ && value.bytes.size() % 2 == 0 &&
-             TextOfBytes(value.bytes).find_first_of(std::wstring(L"\r\n\0", 3)) ==
-                 std::wstring::npos) {
+             TextOfBytes(value.bytes).find_first_of(std::wstring(L"\r\n\0", 3)) == std::wstring::npos) {
     line += L"\"" + TextOfBytes(value.bytes) + L"\"";
   } else if (value.type == REG_BINARY) {
     line += L"hex:";
@@ -529,8 +519,7 @@ void AppendValueLine(std::wstring& out, const RawValue& value) {
   out += line + L"\r\n";
 }
 
-void AppendNode(std::wstring& out, const std::wstring& keyPath, const std::wstring& nodePath,
-                bool withSubNodes) {
+void AppendNode(std::wstring& out, const std::wstring& keyPath, const std::wstring& nodePath, bool withSubNodes) {
   OVRegKeyHandle key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
     return;
@@ -545,8 +534,7 @@ void AppendNode(std::wstring& out, const std::wstring& keyPath, const std::wstri
 }
 
 bool WriteWholeFile(const wchar_t* path, const std::wstring& text) {
-  OVFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  OVFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   const DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   DWORD written = 0;
@@ -573,8 +561,8 @@ OVSettingsNode* NewRegistrySettingsNode(const ProductData& data, HKEY root, cons
   return new RegistrySettingsNode(root, path, path, data.Get(L"Security", L"DefaultCipherKey"));
 }
 
-bool WriteSettingsExport(const ProductData& data, int kind, const wchar_t* file,
-                         const wchar_t* nodePath, const wchar_t* const* names, int count) {
+bool WriteSettingsExport(const ProductData& data, int kind, const wchar_t* file, const wchar_t* nodePath,
+                         const wchar_t* const* names, int count) {
   const std::wstring productKey = ProductKeyPath(data);
   if (file == nullptr || *file == L'\0' || productKey.empty()) return false;
   const std::wstring base = TrimBackslashes(TextOrEmpty(nodePath));

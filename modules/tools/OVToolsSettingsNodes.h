@@ -53,5 +53,5 @@ OVSettingsNode* NewRegistrySettingsNode(const ProductData& data, HKEY root, cons
 // empty or null name: the node itself; no names: the node itself) into file, replacing
 // it. kind 0 writes each named node with all the nodes below it, kind 1 the named nodes
 // only. Nodes that do not exist are left out. True when the file was written whole.
-bool WriteSettingsExport(const ProductData& data, int kind, const wchar_t* file,
-                         const wchar_t* nodePath, const wchar_t* const* names, int count);
+bool WriteSettingsExport(const ProductData& data, int kind, const wchar_t* file, const wchar_t* nodePath,
+                         const wchar_t* const* names, int count);

@@ -7,6 +7,7 @@
 
 #include "core/OVEncoding.h"
 #include "core/OVOwnedPtr.h"
+#include "system/files/OVFilesInternal.h"
 
 namespace {
 
@@ -31,25 +32,17 @@ DWORD ShareMode(uint32_t share) {
 
 DWORD CreationDisposition(int disposition) {
   switch (disposition) {
-    case OVFile::kCreateAlways: return CREATE_ALWAYS;
-    case OVFile::kCreateNew: return CREATE_NEW;
-    case OVFile::kOpenAlways: return OPEN_ALWAYS;
-    case OVFile::kTruncateExisting: return TRUNCATE_EXISTING;
-    default: return OPEN_EXISTING;
+    case OVFile::kCreateAlways:
+      return CREATE_ALWAYS;
+    case OVFile::kCreateNew:
+      return CREATE_NEW;
+    case OVFile::kOpenAlways:
+      return OPEN_ALWAYS;
+    case OVFile::kTruncateExisting:
+      return TRUNCATE_EXISTING;
+    default:
+      return OPEN_EXISTING;
   }
-}
-
-// The path a name opens: a "file://" URL as a local path, '/' as '\' in anything that
-// is not a URL.
-OVString CanonicalFilePath(const OVString& name) {
-  OVString path(name);
-  if (path.BeginsWith(L"file://", true)) {
-    path = path.MidToEnd(7);
-    if (path.FirstCharIs(L'/') && path.GetAt(2) == L':') path = path.MidToEnd(1);  // file:///C:/x
-    path.DecodeURL(L'%', true, false);
-  }
-  if (path.Find(L"://") < 0) path.ReplaceChar(L'/', L'\\');
-  return path;
 }
 
 // The index of the first line feed or zero unit among count UTF-16 units at bytes (which
@@ -85,8 +78,8 @@ bool OVFile::Open() {
   if (randomAccess_) flags |= FILE_FLAG_RANDOM_ACCESS;
   if (sequentialScan_) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
   if (deleteOnClose_) flags |= FILE_FLAG_DELETE_ON_CLOSE;
-  handle_.Reset(CreateFileW(CanonicalFilePath(name_), DesiredAccess(access_), ShareMode(share_),
-                            nullptr, CreationDisposition(disposition_), flags, nullptr));
+  handle_.Reset(CreateFileW(ovsystem::CanonicalFilePath(name_), DesiredAccess(access_), ShareMode(share_), nullptr,
+                            CreationDisposition(disposition_), flags, nullptr));
   return IsOpen();
 }
 
@@ -270,14 +263,16 @@ int64_t OVFile::GetSize() {
     return GetFileSizeEx(handle_.Get(), &size) ? size.QuadPart : -1;
   }
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(CanonicalFilePath(name_), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(ovsystem::CanonicalFilePath(name_), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return -1;
   }
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool OVFile::IsAtEnd() { return GetPosition() >= GetSize(); }
+bool OVFile::IsAtEnd() {
+  return GetPosition() >= GetSize();
+}
 
 bool OVFile::SetEnd() {
   GiveBackReadAhead();
@@ -289,8 +284,7 @@ void OVFile::Flush() {
   if (IsOpen()) FlushFileBuffers(handle_.Get());
 }
 
-bool OVFile::DeviceControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
-                           unsigned* returned) {
+bool OVFile::DeviceControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, unsigned* returned) {
   GiveBackReadAhead();
   DWORD count = 0;
   const bool done = IsOpen() && DeviceIoControl(handle_.Get(), code, in, inSize, out, outSize, &count, nullptr);

@@ -102,8 +102,7 @@ class OVFile {
   bool IsAtEnd();
   bool SetEnd();
   void Flush();
-  bool DeviceControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
-                     unsigned* returned);
+  bool DeviceControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, unsigned* returned);
 
  private:
   // Moves the file position back over what the line readers read ahead and forgets it.

@@ -65,7 +65,9 @@ bool ReplaceShareWithLocalPath(OVString& path) {
 
 }  // namespace
 
-bool IsUNCPath(const wchar_t* text) { return text != nullptr && text[0] == L'\\' && text[1] == L'\\'; }
+bool IsUNCPath(const wchar_t* text) {
+  return text != nullptr && text[0] == L'\\' && text[1] == L'\\';
+}
 
 bool IsAbsolutePath(const wchar_t* text) {
   if (text == nullptr || text[0] == L'\0') return false;
@@ -87,8 +89,7 @@ bool ResolveNetworkPath(OVString& path, bool resolveShares) {
     wchar_t drive[3] = {static_cast<wchar_t>(towupper(path[0])), L':', L'\0'};
     OVLibrary mpr(L"mpr.dll");
     using ConnectionFunction = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
-    const auto getConnection =
-        ovsystem::ExportAs<ConnectionFunction>(mpr.GetProcAddress("WNetGetConnectionW"));
+    const auto getConnection = ovsystem::ExportAs<ConnectionFunction>(mpr.GetProcAddress("WNetGetConnectionW"));
     wchar_t remote[kRemoteNameLength];
     DWORD size = kRemoteNameLength;
     if (getConnection != nullptr && getConnection(drive, remote, &size) == NO_ERROR) {

@@ -1,12 +1,13 @@
 // Path classes, long forms and network forms.
 
-#include <gtest/gtest.h>
+#include "system/files/OVFileIdentity.h"
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "system/files/OVFileIdentity.h"
 #include "system/modules/OVModuleTestSupport.h"
 
 using ovmodtest::Narrow;
@@ -19,10 +20,9 @@ TEST(OVFileIdentity, UncAndAbsolutePaths) {
     bool unc;
     bool absolute;
   } cases[] = {
-      {L"C:\\x", false, true},   {L"z:\\", false, true},     {L"\\\\srv\\x", true, true},
-      {L"\\\\1srv\\x", true, true}, {L"C:x", false, false},  {L"\\x", false, false},
-      {L"\\\\\\x", true, false},  {L"\\\\", true, false},     {L"", false, false},
-      {L"1:\\x", false, false},   {L"C:/x", false, false},
+      {L"C:\\x", false, true}, {L"z:\\", false, true},   {L"\\\\srv\\x", true, true}, {L"\\\\1srv\\x", true, true},
+      {L"C:x", false, false},  {L"\\x", false, false},   {L"\\\\\\x", true, false},   {L"\\\\", true, false},
+      {L"", false, false},     {L"1:\\x", false, false}, {L"C:/x", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
@@ -49,8 +49,8 @@ TEST(OVFileIdentity, LongPathOfShortNames) {
 }
 
 TEST(OVFileIdentity, LocalPathsHaveNoNetworkForm) {
-  for (const wchar_t* text : {L"C:\\music\\a.flac", L"\\\\nonexistent-server-for-tests\\share\\a.flac",
-                              L"relative\\a.flac", L""}) {
+  for (const wchar_t* text :
+       {L"C:\\music\\a.flac", L"\\\\nonexistent-server-for-tests\\share\\a.flac", L"relative\\a.flac", L""}) {
     SCOPED_TRACE(Narrow(text));
     OVString path(text);
     EXPECT_FALSE(ResolveNetworkPath(path, true));

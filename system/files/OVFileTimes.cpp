@@ -30,8 +30,7 @@ bool SetFileModifiedTime(const OVString& path, const OVDateTime& localTime) {
   return SetFileTime(file.GetHandle(), nullptr, nullptr, &utc) != FALSE;
 }
 
-bool CopyFileTimes(const OVString& source, const OVString& target, bool creation, bool lastAccess,
-                   bool lastWrite) {
+bool CopyFileTimes(const OVString& source, const OVString& target, bool creation, bool lastAccess, bool lastWrite) {
   OVFile to(target, OVFile::kWrite, 0, OVFile::kOpenExisting);
   OVFile from(source, OVFile::kRead, 0, OVFile::kOpenExisting);
   if (!to.Open() || !from.Open()) return false;

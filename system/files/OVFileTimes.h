@@ -27,6 +27,5 @@ OVDateTime GetFileModifiedTime(const OVString& path);
 bool SetFileModifiedTime(const OVString& path, const OVDateTime& localTime);
 // Sets the chosen times of target to those of source, one call per time. True when both
 // files could be opened, whatever the time calls answer.
-bool CopyFileTimes(const OVString& source, const OVString& target, bool creation, bool lastAccess,
-                   bool lastWrite);
+bool CopyFileTimes(const OVString& source, const OVString& target, bool creation, bool lastAccess, bool lastWrite);
 bool GetFileTimes(HANDLE file, OVFileTimeSet* times);

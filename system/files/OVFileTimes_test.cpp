@@ -1,14 +1,15 @@
 // File times round trip through OVDateTime, checked against the system's own reading of
 // the directory entry.
 
-#include <gtest/gtest.h>
+#include "system/files/OVFileTimes.h"
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/OVHandle.h"
-#include "system/files/OVFileTimes.h"
 #include "system/modules/OVModuleTestSupport.h"
 
 namespace {

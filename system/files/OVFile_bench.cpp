@@ -24,8 +24,8 @@ class TextFile {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     path_ = std::wstring(folder) + L"OVFile bench " + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    OVFileHandle file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    OVFileHandle file(
+        CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::wstring block;
     int64_t written = 0;
     for (int line = 0; written < kFileBytes; ++line) {
@@ -69,8 +69,7 @@ void BM_ReadLines100MB_WifstreamGetline(benchmark::State& state) {
   std::string narrowPath(File().Path().begin(), File().Path().end());
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const std::locale utf16(std::locale::classic(),
-                          new std::codecvt_utf16<wchar_t, 0x10FFFF, std::little_endian>);
+  const std::locale utf16(std::locale::classic(), new std::codecvt_utf16<wchar_t, 0x10FFFF, std::little_endian>);
 #pragma GCC diagnostic pop
   for (auto _ : state) {
     std::wifstream stream;
@@ -86,8 +85,8 @@ void BM_ReadLines100MB_WifstreamGetline(benchmark::State& state) {
 
 void BM_ReadLines100MB_ReadFileLoop(benchmark::State& state) {
   for (auto _ : state) {
-    OVFileHandle file(CreateFileW(File().Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    OVFileHandle file(CreateFileW(File().Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     static wchar_t block[32768];
     int64_t characters = 0;
     std::wstring line;

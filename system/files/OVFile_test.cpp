@@ -1,14 +1,15 @@
 // OVFile over text and binary files in a folder of this process: line readers with every
 // line-ending form, positions around the read-ahead, text writers, dispositions and names.
 
-#include <gtest/gtest.h>
+#include "system/files/OVFile.h"
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "system/files/OVFile.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
@@ -81,8 +82,8 @@ TEST_F(OVFileLines, ReadLine_EveryLineEndingForm) {
 }
 
 TEST_F(OVFileLines, ReadLine_NeverChangesAStringThatSharesTheLine) {
-  OVFile file(OVString(Write(L"shared.txt", Utf16(L"first line\nsecond\n\n")).c_str()), OVFile::kRead,
-              0, OVFile::kOpenExisting);
+  OVFile file(OVString(Write(L"shared.txt", Utf16(L"first line\nsecond\n\n")).c_str()), OVFile::kRead, 0,
+              OVFile::kOpenExisting);
   ASSERT_TRUE(file.Open());
   OVString line;
   ASSERT_TRUE(file.ReadLine(line));
@@ -99,8 +100,8 @@ TEST_F(OVFileLines, ReadLine_NeverChangesAStringThatSharesTheLine) {
 TEST_F(OVFileLines, LongLinesAcrossBlocksAndAnOddStart) {
   // One byte before the text puts every unit across the read-ahead's block edges.
   const std::wstring longLine(100000, L'\x00E9');
-  OVFile file(OVString(Write(L"long.txt", "X" + Utf16(longLine + L"\nnext\r\n")).c_str()),
-              OVFile::kRead, 0, OVFile::kOpenExisting);
+  OVFile file(OVString(Write(L"long.txt", "X" + Utf16(longLine + L"\nnext\r\n")).c_str()), OVFile::kRead, 0,
+              OVFile::kOpenExisting);
   ASSERT_TRUE(file.Open());
   char first = 0;
   int read = 0;
@@ -134,8 +135,8 @@ TEST_F(OVFileLines, OtherOperationsSeeThePositionAfterTheLine) {
 }
 
 TEST_F(OVFileLines, ReadLineUtf8_DecodesUpToEachLineFeed) {
-  OVFile file(OVString(Write(L"utf8.txt", "h\xC3\xA9llo\r\nw\xC3\xB6rld\n\nend").c_str()), OVFile::kRead,
-              0, OVFile::kOpenExisting);
+  OVFile file(OVString(Write(L"utf8.txt", "h\xC3\xA9llo\r\nw\xC3\xB6rld\n\nend").c_str()), OVFile::kRead, 0,
+              OVFile::kOpenExisting);
   ASSERT_TRUE(file.Open());
   EXPECT_EQ(Wide(file.ReadLineUtf8()), L"h\x00E9llo\r");
   EXPECT_EQ(Wide(file.ReadLineUtf8()), L"w\x00F6rld");
@@ -192,10 +193,10 @@ TEST_F(OVFileOpen, DispositionsAndClosedFiles) {
     bool opens;
     int64_t size;  // after opening
   } cases[] = {
-      {OVFile::kCreateAlways, true, true, 0},     {OVFile::kCreateNew, true, false, -1},
-      {OVFile::kOpenAlways, true, true, 5},       {OVFile::kOpenExisting, true, true, 5},
-      {OVFile::kTruncateExisting, true, true, 0}, {9, true, true, 5},
-      {OVFile::kCreateNew, false, true, 0},       {OVFile::kOpenExisting, false, false, -1},
+      {OVFile::kCreateAlways, true, true, 0},        {OVFile::kCreateNew, true, false, -1},
+      {OVFile::kOpenAlways, true, true, 5},          {OVFile::kOpenExisting, true, true, 5},
+      {OVFile::kTruncateExisting, true, true, 0},    {9, true, true, 5},
+      {OVFile::kCreateNew, false, true, 0},          {OVFile::kOpenExisting, false, false, -1},
       {OVFile::kTruncateExisting, false, false, -1}, {9, false, false, -1},
       {OVFile::kOpenAlways, false, true, 0},
   };
@@ -203,8 +204,8 @@ TEST_F(OVFileOpen, DispositionsAndClosedFiles) {
     SCOPED_TRACE(std::to_string(c.disposition) + (c.onExisting ? " on existing" : " on missing"));
     Write(L"existing.txt", "12345");
     DeleteFileW(missing.c_str());
-    OVFile file(OVString((c.onExisting ? existing : missing).c_str()), OVFile::kRead | OVFile::kWrite,
-                0, c.disposition);
+    OVFile file(OVString((c.onExisting ? existing : missing).c_str()), OVFile::kRead | OVFile::kWrite, 0,
+                c.disposition);
     EXPECT_EQ(file.Open(), c.opens);
     if (c.opens) {
       EXPECT_EQ(file.GetSize(), c.size);

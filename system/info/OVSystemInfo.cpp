@@ -44,9 +44,9 @@ OSVERSIONINFOW RecordOfCode(int code) {
     DWORD platform, major, minor;
     const wchar_t* servicePack;
   } static const kRecords[] = {
-      {0, 0, 0, L""},  {1, 4, 0, L""}, {1, 4, 10, L""}, {1, 4, 10, L" A"}, {1, 4, 90, L""},
-      {2, 4, 0, L""},  {2, 5, 0, L""}, {2, 5, 1, L""},  {2, 5, 2, L""},    {2, 6, 0, L""},
-      {2, 6, 1, L""},  {2, 6, 2, L""}, {2, 10, 0, L""},
+      {0, 0, 0, L""}, {1, 4, 0, L""}, {1, 4, 10, L""}, {1, 4, 10, L" A"}, {1, 4, 90, L""},
+      {2, 4, 0, L""}, {2, 5, 0, L""}, {2, 5, 1, L""},  {2, 5, 2, L""},    {2, 6, 0, L""},
+      {2, 6, 1, L""}, {2, 6, 2, L""}, {2, 10, 0, L""},
   };
   OSVERSIONINFOW record = {};
   record.dwOSVersionInfoSize = sizeof(record);
@@ -119,9 +119,9 @@ void ovsystem::SetWindowsVersionForTesting(int code) {
 
 OVString ovsystem::GetSystemErrorText(DWORD code) {
   wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   OVString result;
   if (length > 0 && text != nullptr) result = OVString(text, static_cast<int>(length));
   if (text != nullptr) LocalFree(text);
@@ -133,8 +133,8 @@ OVString FormatWin32Error(const OVString& context, DWORD code) {
 }
 
 OVString FormatFunctionError(const OVString& functionName, DWORD code) {
-  return OVString(L"Function %s returned error 0x%lx: %s", functionName,
-                  OVFormatArg(code), ovsystem::GetSystemErrorText(code));
+  return OVString(L"Function %s returned error 0x%lx: %s", functionName, OVFormatArg(code),
+                  ovsystem::GetSystemErrorText(code));
 }
 
 OVString FormatCount(int count, const wchar_t* noun, const wchar_t* pluralEnding, bool bareWhenOne) {
@@ -190,7 +190,9 @@ int GetProcessorCount() {
   return static_cast<int>(info.dwNumberOfProcessors);
 }
 
-HMODULE GetApplicationModuleHandle() { return GetModuleHandleW(nullptr); }
+HMODULE GetApplicationModuleHandle() {
+  return GetModuleHandleW(nullptr);
+}
 
 uint32_t GetProcessRandomNumber() {
   srand(static_cast<unsigned>(GetCurrentProcessId()));

@@ -8,6 +8,7 @@
 // Threading: every function may run on any thread.
 
 #include <windows.h>
+
 #include <unknwn.h>
 
 #include <cstdint>
@@ -18,18 +19,18 @@
 // Codes of GetWindowsVersion, with the names it gives.
 enum OVWindowsVersion : int {
   kWindowsUnknown = 0,
-  kWindows95 = 1,         // "Microsoft Windows 95": platform 1, 4.0
-  kWindows98 = 2,         // "Microsoft Windows 98": platform 1, 4.10
-  kWindows98SE = 3,       // "Microsoft Windows 98": 4.10 with 'A' second in the service-pack text
-  kWindowsME = 4,         // "Microsoft Windows ME": platform 1, 4.90
-  kWindowsNT = 5,         // "Microsoft Windows NT": platform 2, major 4 or lower
-  kWindows2000 = 6,       // "Microsoft Windows 2000": 5.0
-  kWindowsXP = 7,         // "Microsoft Windows XP": 5.1
-  kWindowsServer2003 = 8, // "Microsoft Windows Server 2003": 5.2
-  kWindowsVista = 9,      // "Microsoft Windows Vista": 6.0
-  kWindows7 = 10,         // "Microsoft Windows 7": 6.1
-  kWindows8 = 11,         // "Microsoft Windows 8": 6.2
-  kWindowsNew = 12,       // "Microsoft Windows New (%d.%d)": 6.3 and later, 7.0 and later
+  kWindows95 = 1,          // "Microsoft Windows 95": platform 1, 4.0
+  kWindows98 = 2,          // "Microsoft Windows 98": platform 1, 4.10
+  kWindows98SE = 3,        // "Microsoft Windows 98": 4.10 with 'A' second in the service-pack text
+  kWindowsME = 4,          // "Microsoft Windows ME": platform 1, 4.90
+  kWindowsNT = 5,          // "Microsoft Windows NT": platform 2, major 4 or lower
+  kWindows2000 = 6,        // "Microsoft Windows 2000": 5.0
+  kWindowsXP = 7,          // "Microsoft Windows XP": 5.1
+  kWindowsServer2003 = 8,  // "Microsoft Windows Server 2003": 5.2
+  kWindowsVista = 9,       // "Microsoft Windows Vista": 6.0
+  kWindows7 = 10,          // "Microsoft Windows 7": 6.1
+  kWindows8 = 11,          // "Microsoft Windows 8": 6.2
+  kWindowsNew = 12,        // "Microsoft Windows New (%d.%d)": 6.3 and later, 7.0 and later
 };
 
 // The running Windows version's code. name (may be null) is emptied first and receives

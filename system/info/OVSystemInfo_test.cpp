@@ -1,12 +1,13 @@
 // The Windows version table, error texts, counts and the small process functions.
 
-#include <gtest/gtest.h>
+#include "system/info/OVSystemInfo.h"
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "system/info/OVSystemInfo.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestSupport.h"
 
@@ -49,8 +50,8 @@ TEST(OVWindowsVersion, TableOfVersionRecords) {
       {Record(3, 10, 0), kWindowsUnknown, L""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.record.dwPlatformId) + ": " + std::to_string(c.record.dwMajorVersion) +
-                 "." + std::to_string(c.record.dwMinorVersion));
+    SCOPED_TRACE(std::to_string(c.record.dwPlatformId) + ": " + std::to_string(c.record.dwMajorVersion) + "." +
+                 std::to_string(c.record.dwMinorVersion));
     OVString name(L"stale");
     EXPECT_EQ(ovsystem::ClassifyWindowsVersion(c.record, &name), c.code);
     EXPECT_EQ(name, c.name);
@@ -79,8 +80,8 @@ TEST(OVSystemInfo, ErrorTextsNameTheContextAndTheSystemsText) {
             OVString(L"Opening the file\r\nError: ") + text);
   EXPECT_EQ(FormatFunctionError(L"CreateFileW", ERROR_FILE_NOT_FOUND),
             OVString(L"Function CreateFileW returned error 0x2: ") + text);
-  EXPECT_EQ(FormatFunctionError(L"f", 0x80004005), OVString(L"Function f returned error 0x80004005: ") +
-                                                      ovsystem::GetSystemErrorText(0x80004005));
+  EXPECT_EQ(FormatFunctionError(L"f", 0x80004005),
+            OVString(L"Function f returned error 0x80004005: ") + ovsystem::GetSystemErrorText(0x80004005));
 }
 
 class OVSystemInfoTexts : public ovmodtest::ModuleTest {};

@@ -20,7 +20,9 @@ struct Translation {
 
 }  // namespace
 
-OVVersionInfo::OVVersionInfo() { LoadVersionLibrary(); }
+OVVersionInfo::OVVersionInfo() {
+  LoadVersionLibrary();
+}
 
 OVVersionInfo::OVVersionInfo(const OVString& path) {
   LoadVersionLibrary();
@@ -75,8 +77,7 @@ HRESULT OVVersionInfo::LoadFixedInfo() {
   if (data_ == nullptr || !IsLibraryLoaded()) return E_FAIL;
   void* block = nullptr;
   UINT length = 0;
-  if (!query_(data_, L"\\", &block, &length) || block == nullptr ||
-      length < sizeof(VS_FIXEDFILEINFO)) {
+  if (!query_(data_, L"\\", &block, &length) || block == nullptr || length < sizeof(VS_FIXEDFILEINFO)) {
     return E_FAIL;
   }
   fixed_ = static_cast<VS_FIXEDFILEINFO*>(block);

@@ -2,20 +2,23 @@
 // (system/testdata/versioned), also from a folder whose name no code page holds, and the
 // 64-bit version numbers.
 
-#include <gtest/gtest.h>
+#include "system/info/OVVersionInfo.h"
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "system/info/OVVersionInfo.h"
 #include "system/modules/OVModuleTestSupport.h"
 
 using ovmodtest::Narrow;
 
 namespace {
 
-std::wstring VersionedLibrary() { return ovmodtest::BinFolder() + L"OVVersioned.dll"; }
+std::wstring VersionedLibrary() {
+  return ovmodtest::BinFolder() + L"OVVersioned.dll";
+}
 
 // A copy of the test library in a folder named with characters of several scripts.
 class WidePathCopy {
@@ -83,8 +86,7 @@ TEST(OVVersionInfo, ReadsFixedVersionAndStringsFromPlainAndWidePaths) {
 
 TEST(OVVersionInfo, FilesWithoutAResourceFailAndHoldNoPath) {
   const std::wstring withoutResource = ovmodtest::BinFolder() + L"OVNullEntry.dll";
-  for (const std::wstring& path : {withoutResource, ovmodtest::BinFolder() + L"Missing.dll",
-                                   std::wstring()}) {
+  for (const std::wstring& path : {withoutResource, ovmodtest::BinFolder() + L"Missing.dll", std::wstring()}) {
     SCOPED_TRACE(Narrow(path));
     OVVersionInfo info;
     EXPECT_EQ(info.Load(OVString(path.c_str())), E_FAIL);
@@ -145,7 +147,10 @@ TEST(OVVersion64, ParseFormatAndCompare) {
     const wchar_t* b;
     int expected;
   } comparisons[] = {
-      {L"1.10", L"1.9", 1}, {L"1.9", L"1.10", -1}, {L"2.0", L"2.0.0.0", 0}, {L"2,5", L"2.5", 0},
+      {L"1.10", L"1.9", 1},
+      {L"1.9", L"1.10", -1},
+      {L"2.0", L"2.0.0.0", 0},
+      {L"2,5", L"2.5", 0},
   };
   for (const Comparison& c : comparisons) {
     SCOPED_TRACE(Narrow(c.a) + " vs " + Narrow(c.b));

@@ -302,7 +302,8 @@ TEST_F(OVModuleLoaderWithModules, Forwarding_PassesArgumentsAndResults) {
   ASSERT_NE(internet, nullptr);
   OVReader* generic = CreateGenericReaderDLL(L"D:\\b.flac");
   ASSERT_NE(generic, nullptr);
-  OVBufferedReader* buffered = CreateBufferedReaderDLL(local);
+  // The buffered reader takes its source over and destroys it with itself.
+  OVBufferedReader* buffered = CreateBufferedReaderDLL(CreateLocalReaderDLL(L"C:\\music\\b.mp3"));
   ASSERT_NE(buffered, nullptr);
   EXPECT_EQ(CreateOVWMFactory(), nullptr);
   for (OVReader* reader : {local, internet, generic, static_cast<OVReader*>(buffered)}) reader->Destroy(1);
@@ -311,7 +312,7 @@ TEST_F(OVModuleLoaderWithModules, Forwarding_PassesArgumentsAndResults) {
   EXPECT_EQ(CountEntries(journal, L"reader:CreateInternetReaderDLL https://example.com/a"), 1);
   EXPECT_EQ(CountEntries(journal, L"reader:CreateGenericReaderDLL D:\\b.flac"), 1);
   EXPECT_EQ(CountEntries(journal, L"reader:CreateBufferedReaderDLL source"), 1);
-  EXPECT_EQ(CountEntries(journal, L"reader:reader destroyed"), 4);
+  EXPECT_EQ(CountEntries(journal, L"reader:reader destroyed"), 5);
   EXPECT_NE(journal.find(L"wmfactory:CreateOVWMFactory {"), std::wstring::npos);
 }
 

@@ -28,14 +28,17 @@ inline std::wstring BinFolder() {
   return std::wstring(full, fullLength);
 }
 
-// A new empty folder under the temporary folder, with a trailing backslash.
+// A new empty folder under the temporary folder, with a trailing backslash. Process ids
+// come round again, so a folder an earlier run left behind is passed over.
 inline std::wstring MakeScratchFolder() {
   static int counter = 0;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + L"ovmodtest-" + std::to_wstring(GetCurrentProcessId()) +
-                        L"-" + std::to_wstring(++counter) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
+  std::wstring folder;
+  do {
+    folder = std::wstring(temp) + L"ovmodtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++counter) + L"\\";
+  } while (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   return folder;
 }
 

@@ -43,8 +43,8 @@ void ShowStartFailure(const OVString& file, DWORD code) {
 }
 
 // Waits for process as RunProgram describes; true when it ended by itself.
-bool WaitForProgram(OVTraceScope& scope, HANDLE process, bool pumpMessages, DWORD* exitCode,
-                    int timeoutMs, HANDLE cancelEvent) {
+bool WaitForProgram(OVTraceScope& scope, HANDLE process, bool pumpMessages, DWORD* exitCode, int timeoutMs,
+                    HANDLE cancelEvent) {
   scope.Log("Waiting for completion");
   OVStopwatch stopwatch;
   HANDLE handles[2] = {process, cancelEvent};
@@ -81,9 +81,9 @@ bool WaitForProgram(OVTraceScope& scope, HANDLE process, bool pumpMessages, DWOR
 
 }  // namespace
 
-bool RunProgram(const OVString& file, const OVString& parameters, bool show, bool wait,
-                bool pumpMessages, DWORD* exitCode, int priorityClass, bool showErrors,
-                int timeoutMs, HANDLE cancelEvent, const OVString& verb) {
+bool RunProgram(const OVString& file, const OVString& parameters, bool show, bool wait, bool pumpMessages,
+                DWORD* exitCode, int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent,
+                const OVString& verb) {
   OVTraceScope scope(1, L"RunProgram");
   scope.LogW(L"Filename: %s / Parameters: %s", file, parameters);
   if (exitCode != nullptr) *exitCode = kForcedExitCode;
@@ -119,8 +119,7 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
     // CreateProcessW may write into its command line: give it a buffer of its own.
     OVString commandLine(arguments);
     wchar_t* buffer = commandLine.LockBuffer();
-    started = CreateProcessW(file, buffer, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &created) != FALSE;
+    started = CreateProcessW(file, buffer, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &created) != FALSE;
     code = started ? 0 : GetLastError();
     commandLine.ReleaseBuffer();
     process.Reset(created.hProcess);
@@ -144,27 +143,24 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
   return result;
 }
 
-bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool show,
-                       bool pumpMessages, DWORD* exitCode, int priorityClass, bool showErrors,
-                       int timeoutMs, HANDLE cancelEvent, const OVString& verb) {
-  return RunProgram(file, parameters, show, true, pumpMessages, exitCode, priorityClass, showErrors,
-                    timeoutMs, cancelEvent, verb);
+bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool show, bool pumpMessages, DWORD* exitCode,
+                       int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent, const OVString& verb) {
+  return RunProgram(file, parameters, show, true, pumpMessages, exitCode, priorityClass, showErrors, timeoutMs,
+                    cancelEvent, verb);
 }
 
 bool RegisterDllWithRegSvr32(const OVString& path, bool doRegister, bool withoutRedirection) {
   OVKernel32Api kernel32;
   BOOL wow64 = FALSE;
-  const bool switchRedirection =
-      withoutRedirection && kernel32.IsWow64Process != nullptr &&
-      kernel32.Wow64EnableWow64FsRedirection != nullptr &&
-      kernel32.IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+  const bool switchRedirection = withoutRedirection && kernel32.IsWow64Process != nullptr &&
+                                 kernel32.Wow64EnableWow64FsRedirection != nullptr &&
+                                 kernel32.IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
   if (switchRedirection) kernel32.Wow64EnableWow64FsRedirection(FALSE);
 
   const OVString parameters(L"/s %s\"%s\"", doRegister ? L"" : L"/u ", path);
   DWORD exitCode = kForcedExitCode;
-  const bool ran = RunProgramAndWait(WindowsFolder() + L"system32\\RegSvr32.exe", parameters, false,
-                                     true, &exitCode, NORMAL_PRIORITY_CLASS, false, 0, nullptr,
-                                     OVString());
+  const bool ran = RunProgramAndWait(WindowsFolder() + L"system32\\RegSvr32.exe", parameters, false, true, &exitCode,
+                                     NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
   if (switchRedirection) kernel32.Wow64EnableWow64FsRedirection(TRUE);
   return ran && exitCode == 0;
 }
@@ -176,8 +172,8 @@ bool RegisterDllInProcess(const OVString& path, bool doRegister) {
   OVLibrary library;
   if (!library.Load(path, LOAD_WITH_ALTERED_SEARCH_PATH)) return false;
   using ServerEntry = HRESULT(STDAPICALLTYPE*)();
-  const ServerEntry entry = ovsystem::ExportAs<ServerEntry>(
-      library.GetProcAddress(doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
+  const ServerEntry entry =
+      ovsystem::ExportAs<ServerEntry>(library.GetProcAddress(doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
   if (entry == nullptr) return false;
   try {
     return SUCCEEDED(entry());

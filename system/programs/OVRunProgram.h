@@ -27,13 +27,12 @@
 // True when the program started and, when waiting, ended by itself (also when the shell
 // handled the file without a process); false when it did not start or the wait ended by
 // time-out, cancel or a wait failure.
-bool RunProgram(const OVString& file, const OVString& parameters, bool show, bool wait,
-                bool pumpMessages, DWORD* exitCode, int priorityClass, bool showErrors,
-                int timeoutMs, HANDLE cancelEvent, const OVString& verb);
+bool RunProgram(const OVString& file, const OVString& parameters, bool show, bool wait, bool pumpMessages,
+                DWORD* exitCode, int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent,
+                const OVString& verb);
 // RunProgram with wait set.
-bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool show,
-                       bool pumpMessages, DWORD* exitCode, int priorityClass, bool showErrors,
-                       int timeoutMs, HANDLE cancelEvent, const OVString& verb);
+bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool show, bool pumpMessages, DWORD* exitCode,
+                       int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent, const OVString& verb);
 
 // Registers (or unregisters) a COM library with the system's RegSvr32, silently, waiting
 // for it. withoutRedirection: a 32-bit process on 64-bit Windows runs the 64-bit

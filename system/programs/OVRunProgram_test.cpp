@@ -3,9 +3,11 @@
 // (system/testdata/comserver) in the prefix's registry. The library registers a class
 // identifier this process makes up, so concurrent runs never share a key.
 
-#include <gtest/gtest.h>
+#include "system/programs/OVRunProgram.h"
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include <atomic>
@@ -17,14 +19,15 @@
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
-#include "system/programs/OVRunProgram.h"
 #include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
 
 namespace {
 
-OVString ChildProgram() { return OVString((ovmodtest::BinFolder() + L"OVChildProgram.exe").c_str()); }
+OVString ChildProgram() {
+  return OVString((ovmodtest::BinFolder() + L"OVChildProgram.exe").c_str());
+}
 
 // Children of this process still running OVChildProgram.exe.
 int RunningChildren() {
@@ -34,8 +37,7 @@ int RunningChildren() {
   entry.dwSize = sizeof(entry);
   int count = 0;
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
-        _wcsicmp(entry.szExeFile, L"OVChildProgram.exe") == 0) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(entry.szExeFile, L"OVChildProgram.exe") == 0) {
       ++count;
     }
   }
@@ -79,16 +81,16 @@ TEST(OVRunProgram, WaitGivesTheProgramsExitCode) {
   }
   // Without waiting the start alone counts; the exit code stays -1.
   DWORD exitCode = 0;
-  EXPECT_TRUE(RunProgram(ChildProgram(), L"exit 3", false, false, false, &exitCode,
-                         BELOW_NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+  EXPECT_TRUE(RunProgram(ChildProgram(), L"exit 3", false, false, false, &exitCode, BELOW_NORMAL_PRIORITY_CLASS, false,
+                         0, nullptr, OVString()));
   EXPECT_EQ(exitCode, 0xFFFFFFFFu);
   EXPECT_EQ(ChildrenLeftAfterEnding(), 0);
 }
 
 TEST(OVRunProgram, TimeOutAndCancelEndTheProgramByForce) {
   DWORD exitCode = 0;
-  EXPECT_FALSE(RunProgramAndWait(ChildProgram(), L"sleep 20000", false, false, &exitCode,
-                                 NORMAL_PRIORITY_CLASS, false, 700, nullptr, OVString()));
+  EXPECT_FALSE(RunProgramAndWait(ChildProgram(), L"sleep 20000", false, false, &exitCode, NORMAL_PRIORITY_CLASS, false,
+                                 700, nullptr, OVString()));
   EXPECT_EQ(exitCode, 0xFFFFFFFFu);
   EXPECT_EQ(ChildrenLeftAfterEnding(), 0);
 
@@ -100,8 +102,8 @@ TEST(OVRunProgram, TimeOutAndCancelEndTheProgramByForce) {
   });
   for (bool pump : {true, false}) {
     SCOPED_TRACE(pump);
-    EXPECT_FALSE(RunProgramAndWait(ChildProgram(), L"sleep 20000", false, pump, &exitCode,
-                                   NORMAL_PRIORITY_CLASS, false, 0, cancel, OVString()));
+    EXPECT_FALSE(RunProgramAndWait(ChildProgram(), L"sleep 20000", false, pump, &exitCode, NORMAL_PRIORITY_CLASS, false,
+                                   0, cancel, OVString()));
     EXPECT_EQ(exitCode, 0xFFFFFFFFu);
     EXPECT_EQ(ChildrenLeftAfterEnding(), 0);
   }
@@ -122,8 +124,8 @@ TEST(OVRunProgram, WaitKeepsTheCallersWindowsAliveOnlyWhenPumping) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"OVRunProgramTestWindow";
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowW(L"OVRunProgramTestWindow", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowW(L"OVRunProgramTestWindow", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   for (bool pump : {true, false}) {
     SCOPED_TRACE(pump);
@@ -132,8 +134,8 @@ TEST(OVRunProgram, WaitKeepsTheCallersWindowsAliveOnlyWhenPumping) {
       Sleep(100);
       PostMessageW(window, WM_USER + 11, 0, 0);
     });
-    EXPECT_TRUE(RunProgramAndWait(ChildProgram(), L"sleep 1000", false, pump, nullptr,
-                                  NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+    EXPECT_TRUE(RunProgramAndWait(ChildProgram(), L"sleep 1000", false, pump, nullptr, NORMAL_PRIORITY_CLASS, false, 0,
+                                  nullptr, OVString()));
     poster.join();
     EXPECT_EQ(g_received.load(), pump ? 1 : 0);
     MSG message;
@@ -160,8 +162,8 @@ TEST(OVRunProgram, ParametersReachTheProgramOnEitherStartPath) {
     VersionScope version(c.version);
     DeleteFileW(output.c_str());
     DWORD exitCode = 1;
-    ASSERT_TRUE(RunProgramAndWait(ChildProgram(), c.parameters, false, false, &exitCode,
-                                  NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+    ASSERT_TRUE(RunProgramAndWait(ChildProgram(), c.parameters, false, false, &exitCode, NORMAL_PRIORITY_CLASS, false,
+                                  0, nullptr, OVString()));
     EXPECT_EQ(exitCode, 0u);
     const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(output);
     const std::wstring commandLine(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
@@ -193,11 +195,9 @@ TEST_F(OVRunProgramErrors, FailedStartShowsTheMessageForItsCause) {
   } cases[] = {
       {kWindowsXP, folder + L"missing.exe", true, L"File '%s' is not found.", 0},
       {kWindows98, folder + L"missing.exe", true, L"File '%s' is not found.", 0},
-      {kWindows98, folder + L"no folder\\missing.exe", true,
-       L"The specified path to file '%s' was not found.", 0},
+      {kWindows98, folder + L"no folder\\missing.exe", true, L"The specified path to file '%s' was not found.", 0},
       {kWindowsXP, notAProgram, true, L"File '%s' is invalid.", 0},
-      {kWindows98, notAProgram, true, L"Can not start program '%s'.  Error unknown.  (%d)",
-       ERROR_BAD_EXE_FORMAT},
+      {kWindows98, notAProgram, true, L"Can not start program '%s'.  Error unknown.  (%d)", ERROR_BAD_EXE_FORMAT},
       {kWindowsXP, folder + L"missing.exe", false, nullptr, 0},
   };
   int expectedRecords = 0;
@@ -205,8 +205,8 @@ TEST_F(OVRunProgramErrors, FailedStartShowsTheMessageForItsCause) {
     SCOPED_TRACE(Narrow(c.file) + " on " + std::to_string(c.version));
     VersionScope version(c.version);
     DWORD exitCode = 0;
-    EXPECT_FALSE(RunProgramAndWait(OVString(c.file.c_str()), OVString(), false, false, &exitCode,
-                                   NORMAL_PRIORITY_CLASS, c.showErrors, 0, nullptr, OVString()));
+    EXPECT_FALSE(RunProgramAndWait(OVString(c.file.c_str()), OVString(), false, false, &exitCode, NORMAL_PRIORITY_CLASS,
+                                   c.showErrors, 0, nullptr, OVString()));
     EXPECT_EQ(exitCode, 0xFFFFFFFFu);
     if (c.pattern == nullptr) continue;
     ASSERT_EQ(dialogs->GetAutomationRecordCount(), ++expectedRecords);
@@ -217,8 +217,7 @@ TEST_F(OVRunProgramErrors, FailedStartShowsTheMessageForItsCause) {
     OVStringSink captionSink(&caption);
     OVStringSink answerSink(&answer);
     int style = 0;
-    ASSERT_TRUE(dialogs->GetAutomationRecord(expectedRecords - 1, &textSink, &captionSink, &style,
-                                             &answerSink));
+    ASSERT_TRUE(dialogs->GetAutomationRecord(expectedRecords - 1, &textSink, &captionSink, &style, &answerSink));
     EXPECT_EQ(text, OVString(c.pattern, c.file.c_str(), OVFormatArg(c.code)));
     EXPECT_EQ(caption, L"Information");
   }
@@ -254,7 +253,7 @@ TEST(OVRunProgram, IsComServerFileName_LooksForTheLowerCaseExtensions) {
     const wchar_t* path;
     bool expected;
   } cases[] = {
-      {L"C:\\x\\lib.dll", true}, {L"ctl.ocx", true},      {L"filter.ax", true},
+      {L"C:\\x\\lib.dll", true},  {L"ctl.ocx", true},         {L"filter.ax", true},
       {L"C:\\x\\LIB.DLL", false}, {L"C:\\x\\app.exe", false}, {L"a.dll.bak", true},
   };
   for (const Case& c : cases) {
@@ -287,8 +286,8 @@ class OVRegisterDll : public ::testing::Test {
   std::wstring RegisteredServer() const {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CURRENT_USER, (ClassKey() + L"\\InprocServer32").c_str(), nullptr,
-                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, (ClassKey() + L"\\InprocServer32").c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
+                     value, &size) != ERROR_SUCCESS) {
       return std::wstring();
     }
     return value;
@@ -351,8 +350,8 @@ TEST_F(OVRegisterDll, Kitloader_RegistersTheLibraryAfterItsSwitch) {
     SCOPED_TRACE(Narrow(c.parameters.GetText()));
     SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", c.failing ? L"1" : nullptr);
     DWORD exitCode = 99;
-    EXPECT_TRUE(RunProgramAndWait(kitloader, c.parameters, false, false, &exitCode,
-                                  NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+    EXPECT_TRUE(RunProgramAndWait(kitloader, c.parameters, false, false, &exitCode, NORMAL_PRIORITY_CLASS, false, 0,
+                                  nullptr, OVString()));
     EXPECT_EQ(exitCode, c.expectedExit);
     EXPECT_EQ(!RegisteredServer().empty(), c.registeredAfter);
   }

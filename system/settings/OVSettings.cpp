@@ -30,11 +30,17 @@ OVString WithBackslash(const OVString& path) {
 
 }  // namespace
 
-OVSettings::OVSettings(const wchar_t* nodeName, int flags) { Open(nodeName, flags); }
+OVSettings::OVSettings(const wchar_t* nodeName, int flags) {
+  Open(nodeName, flags);
+}
 
-OVSettings::OVSettings(HKEY root, const wchar_t* keyPath) { OpenRegistry(root, keyPath); }
+OVSettings::OVSettings(HKEY root, const wchar_t* keyPath) {
+  OpenRegistry(root, keyPath);
+}
 
-OVSettings::~OVSettings() { Release(); }
+OVSettings::~OVSettings() {
+  Release();
+}
 
 void OVSettings::Release() {
   OVSettingsNode* node = node_;
@@ -59,8 +65,8 @@ bool OVSettings::OpenRegistry(HKEY root, const wchar_t* keyPath) {
   return node_ != nullptr;
 }
 
-OVString& OVSettings::GetString(OVString& out, const wchar_t* name, const OVString& defaultValue,
-                                int index, const OVString& keyText, int flags) {
+OVString& OVSettings::GetString(OVString& out, const wchar_t* name, const OVString& defaultValue, int index,
+                                const OVString& keyText, int flags) {
   if (node_ == nullptr) {
     out = defaultValue;
     return out;
@@ -94,8 +100,7 @@ bool OVSettings::GetBinaryInto(const wchar_t* name, OVByteSink* sink, int index,
   return node_ != nullptr && sink != nullptr && node_->GetBinary(name, sink, index, flags);
 }
 
-bool OVSettings::SetString(const wchar_t* name, const OVString& value, int index,
-                           const OVString& keyText, int flags) {
+bool OVSettings::SetString(const wchar_t* name, const OVString& value, int index, const OVString& keyText, int flags) {
   return node_ != nullptr && node_->SetString(name, value, index, keyText, flags);
 }
 
@@ -154,17 +159,25 @@ bool OVSettings::GetValueNames(OVStringArray& out, bool clearFirst) {
   return AppendNames(out, names);
 }
 
-bool OVSettings::DeleteValue(const wchar_t* name) { return node_ != nullptr && node_->DeleteValue(name); }
+bool OVSettings::DeleteValue(const wchar_t* name) {
+  return node_ != nullptr && node_->DeleteValue(name);
+}
 
-bool OVSettings::ClearValues() { return node_ != nullptr && node_->ClearValues(); }
+bool OVSettings::ClearValues() {
+  return node_ != nullptr && node_->ClearValues();
+}
 
 bool OVSettings::DeleteSubNode(const wchar_t* name) {
   return node_ != nullptr && node_->DeleteSubNode(name);
 }
 
-bool OVSettings::ClearSubNodes() { return node_ != nullptr && node_->ClearSubNodes(); }
+bool OVSettings::ClearSubNodes() {
+  return node_ != nullptr && node_->ClearSubNodes();
+}
 
-bool OVSettings::Exists() { return node_ != nullptr && node_->Exists(); }
+bool OVSettings::Exists() {
+  return node_ != nullptr && node_->Exists();
+}
 
 OVString OVSettings::GetPath() {
   if (node_ == nullptr) return OVString();
@@ -181,8 +194,7 @@ OVString OVSettings::ResolveValueName(const wchar_t* name, int index) {
 }
 
 bool OVSettings::CopyValuesTo(OVSettings& target, int overwrite, int reserved) {
-  return node_ != nullptr && target.node_ != nullptr &&
-         node_->CopyValuesTo(target.node_, overwrite, reserved);
+  return node_ != nullptr && target.node_ != nullptr && node_->CopyValuesTo(target.node_, overwrite, reserved);
 }
 
 void MoveSettingsNode(const OVString& sourcePath, const OVString& targetPath) {

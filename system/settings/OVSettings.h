@@ -48,16 +48,16 @@ class OVSettings {
   // ---- Typed access ----
   // out = the value (deciphered with keyText when it is not empty), or defaultValue
   // when the value is missing, unreadable with that key text, or no node is held.
-  OVString& GetString(OVString& out, const wchar_t* name, const OVString& defaultValue = OVString(),
-                      int index = 0, const OVString& keyText = OVString(), int flags = 0);
+  OVString& GetString(OVString& out, const wchar_t* name, const OVString& defaultValue = OVString(), int index = 0,
+                      const OVString& keyText = OVString(), int flags = 0);
   int GetInt(const wchar_t* name, int defaultValue, int index = 0, int flags = 0);
   // Copies the value into bytes when it fits *size and stores its length in *size;
   // false when it is missing or longer than *size.
   bool GetBinary(const wchar_t* name, void* bytes, int* size, int index = 0, int flags = 0);
   // Appends the value's bytes to the caller's sink.
   bool GetBinaryInto(const wchar_t* name, OVByteSink* sink, int index = 0, int flags = 0);
-  bool SetString(const wchar_t* name, const OVString& value, int index = 0,
-                 const OVString& keyText = OVString(), int flags = 0);
+  bool SetString(const wchar_t* name, const OVString& value, int index = 0, const OVString& keyText = OVString(),
+                 int flags = 0);
   bool SetInt(const wchar_t* name, int value, int index = 0, int flags = 0);
   bool SetBinary(const wchar_t* name, const void* bytes, int count, int index = 0, int flags = 0);
   // A GUID kept as its registry text; GetGuid is true when the text was not empty (a

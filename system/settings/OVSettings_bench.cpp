@@ -28,7 +28,9 @@ std::wstring BinFolder() {
   return folder + L"bin\\";
 }
 
-std::wstring NodeName() { return L"OVSettings bench " + std::to_wstring(GetCurrentProcessId()); }
+std::wstring NodeName() {
+  return L"OVSettings bench " + std::to_wstring(GetCurrentProcessId());
+}
 
 const std::vector<std::wstring>& ValueNames() {
   static const std::vector<std::wstring> names = [] {
@@ -48,7 +50,9 @@ bool LoadTools(benchmark::State& state) {
   return false;
 }
 
-void DeleteNode() { OVSettings(L"", 0).DeleteSubNode(NodeName().c_str()); }
+void DeleteNode() {
+  OVSettings(L"", 0).DeleteSubNode(NodeName().c_str());
+}
 
 void BM_SettingsWriteRead_OV(benchmark::State& state) {
   if (!LoadTools(state)) return;
@@ -74,16 +78,15 @@ void BM_SettingsWriteRead_Registry(benchmark::State& state) {
   if (!LoadTools(state)) return;
   OVRegKeyHandle owner;
   const std::wstring path = kProductKey + NodeName();
-  RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                  owner.Receive(), nullptr);
+  RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, owner.Receive(),
+                  nullptr);
   HKEY key = owner.Get();
   const DWORD textBytes = static_cast<DWORD>(sizeof(kText));
   for (auto _ : state) {
     for (const std::wstring& name : ValueNames()) {
       const DWORD value = 7;
       RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
-      RegSetValueExW(key, (name + L" text").c_str(), 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(kText), textBytes);
+      RegSetValueExW(key, (name + L" text").c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kText), textBytes);
     }
     int sum = 0;
     for (const std::wstring& name : ValueNames()) {
@@ -93,8 +96,7 @@ void BM_SettingsWriteRead_Registry(benchmark::State& state) {
       sum += static_cast<int>(value);
       wchar_t text[MAX_PATH];
       size = sizeof(text);
-      RegQueryValueExW(key, (name + L" text").c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text),
-                       &size);
+      RegQueryValueExW(key, (name + L" text").c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
       sum += static_cast<int>(size);
     }
     benchmark::DoNotOptimize(sum);

@@ -2,9 +2,11 @@
 // test prefix. Every test works below a node (and a key) named after this process, so
 // that concurrent runs in the shared prefix never meet, and deletes it again.
 
-#include <gtest/gtest.h>
+#include "system/settings/OVSettings.h"
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,7 +19,6 @@
 #include "core/OVHandle.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
-#include "system/settings/OVSettings.h"
 #include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
@@ -27,7 +28,9 @@ namespace {
 // The product settings key of the test module's ProductData.ini.
 constexpr wchar_t kProductKey[] = L"Software\\Orvane\\Quavera Downloader";
 
-std::wstring ProcessTag() { return std::to_wstring(GetCurrentProcessId()); }
+std::wstring ProcessTag() {
+  return std::to_wstring(GetCurrentProcessId());
+}
 
 std::vector<std::wstring> Sorted(const OVStringArray& array) {
   std::vector<std::wstring> names;
@@ -53,8 +56,8 @@ bool ReadRaw(const std::wstring& keyPath, const wchar_t* name, DWORD* type, std:
 
 bool WriteRawString(const std::wstring& keyPath, const wchar_t* name, const std::wstring& text) {
   OVRegKeyHandle key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                      key.Receive(), nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Receive(), nullptr) !=
+      ERROR_SUCCESS) {
     return false;
   }
   return RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -104,8 +107,8 @@ TEST_F(OVSettingsValues, EveryTypeRoundTripsAndMissingValuesGiveTheDefault) {
   EXPECT_EQ(node.GetPath(), Node());
 
   const std::wstring longText(20000, L'x');
-  const wchar_t* strings[] = {L"", L"plain", L"\x00E9t\x00E9 \x4E2D\x6587 \xD83C\xDFB5",
-                              L"two\r\nlines", longText.c_str()};
+  const wchar_t* strings[] = {L"", L"plain", L"\x00E9t\x00E9 \x4E2D\x6587 \xD83C\xDFB5", L"two\r\nlines",
+                              longText.c_str()};
   for (size_t i = 0; i < std::size(strings); ++i) {
     SCOPED_TRACE(i);
     const std::wstring name = L"String " + std::to_wstring(i);
@@ -383,8 +386,7 @@ TEST_F(OVSettingsExport, FileReadsBackThroughTheSystemIniReader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    ASSERT_TRUE(ExportSettingsToFile(c.kind, file.c_str(), nodePath, c.names.data(),
-                                     static_cast<int>(c.names.size())));
+    ASSERT_TRUE(ExportSettingsToFile(c.kind, file.c_str(), nodePath, c.names.data(), static_cast<int>(c.names.size())));
     std::vector<wchar_t> sectionNames(4096);
     DWORD length = GetPrivateProfileSectionNamesW(sectionNames.data(), 4096, file.c_str());
     std::vector<std::wstring> found;
@@ -399,8 +401,7 @@ TEST_F(OVSettingsExport, FileReadsBackThroughTheSystemIniReader) {
   ASSERT_TRUE(ExportSettingsToFile(0, file.c_str(), nodePath, nullptr, 0));
   auto read = [&](const std::wstring& section, const wchar_t* name) {
     wchar_t value[512] = {};
-    GetPrivateProfileStringW((root_ + L"\\" + section).c_str(), name, L"(missing)", value, 512,
-                             file.c_str());
+    GetPrivateProfileStringW((root_ + L"\\" + section).c_str(), name, L"(missing)", value, 512, file.c_str());
     return std::wstring(value);
   };
   EXPECT_EQ(read(L"Zone", L"Volume"), L"dword:00000050");
@@ -436,8 +437,7 @@ TEST_F(OVSettingsInterval, DueOnlyAfterTheDaysHavePassed) {
       {12, 7, true, false},   // two days later
       {17, 7, false, true},   // seven days after the stamp: due, stamps again
       {18, 7, false, false},  // one day after the new stamp
-      {18, 1.5, false, false},
-      {19, 1.5, false, true},
+      {18, 1.5, false, false}, {19, 1.5, false, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.day);

@@ -5,6 +5,7 @@
 // is written to it as UTF-16 before anything else.
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -13,12 +14,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const wchar_t* commandLine = GetCommandLineW();
   wchar_t output[MAX_PATH];
   if (GetEnvironmentVariableW(L"OV_CHILD_OUTPUT", output, MAX_PATH) > 0) {
-    HANDLE file = CreateFileW(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       DWORD written = 0;
-      WriteFile(file, commandLine, static_cast<DWORD>(wcslen(commandLine) * sizeof(wchar_t)), &written,
-                nullptr);
+      WriteFile(file, commandLine, static_cast<DWORD>(wcslen(commandLine) * sizeof(wchar_t)), &written, nullptr);
       CloseHandle(file);
     }
   }

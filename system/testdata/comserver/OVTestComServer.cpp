@@ -5,6 +5,7 @@
 // OV_TEST_COM_FAIL set, registration fails. It serves no objects.
 
 #include <windows.h>
+
 #include <objbase.h>
 #include <olectl.h>
 
@@ -22,7 +23,9 @@ bool ClassKeyPath(std::wstring* path) {
   return true;
 }
 
-bool ShouldFail() { return GetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr, 0) > 0; }
+bool ShouldFail() {
+  return GetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr, 0) > 0;
+}
 
 }  // namespace
 
@@ -32,12 +35,12 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
   wchar_t module[MAX_PATH];
   const DWORD length = GetModuleFileNameW(g_instance, module, MAX_PATH);
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, (path + L"\\InprocServer32").c_str(), 0, nullptr, 0,
-                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, (path + L"\\InprocServer32").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
     return SELFREG_E_CLASS;
   }
-  const LONG result = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module),
-                                     (length + 1) * sizeof(wchar_t));
+  const LONG result =
+      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module), (length + 1) * sizeof(wchar_t));
   RegCloseKey(key);
   return result == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
 }
@@ -55,7 +58,9 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID, REFIID, void** obj
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_OK; }
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+  return S_OK;
+}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) g_instance = instance;
