@@ -125,6 +125,10 @@ class OVStringArray : protected OVTypedArray<OVString> {
   // Split at '\' without trimming; an empty last part is dropped. Always true.
   bool SplitPath(const OVString& path);
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
+  // Join of all elements with separator, written by OVString::SaveToFile.
+  bool SaveToFile(const OVString& path, int encoding, const wchar_t* separator) const;
+
   // ---- Numbers and other containers ----
   void AddNumbers(const OVIntArray& numbers);
   void SetToRange(int start, int n);  // the decimal texts of start .. start + n - 1

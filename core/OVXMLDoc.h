@@ -255,6 +255,10 @@ class OVXMLDoc {
   static OVString GetDeclaredEncoding(const wchar_t* text);
   static OVString UnescapeText(const wchar_t* text, int length);
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
+  // The document text as UTF-8 without a byte-order mark, by OVString::SaveToFile.
+  bool SaveFile(const wchar_t* path) const;
+
   // ---- Editing, writing and text files (OVXMLDocEdit.cpp) ----
   // Every edit splices the text and shifts the recorded offsets, so the text is always
   // the document, and moves the current node with the text around it. A refused edit

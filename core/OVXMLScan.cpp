@@ -5,7 +5,7 @@
 #include "core/OVEncoding.h"
 #include "core/OVXMLDoc.h"
 
-namespace ovxml {
+namespace ovcore::xml {
 
 bool IsWritableName(const wchar_t* name, int length, bool elementName) {
   if (name == nullptr || length <= 0) return false;
@@ -127,4 +127,4 @@ AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, cons
   return scan;
 }
 
-}  // namespace ovxml
+}  // namespace ovcore::xml

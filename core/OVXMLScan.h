@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace ovxml {
+namespace ovcore::xml {
 
 // ---- Character classes ----
 
@@ -129,4 +129,4 @@ struct AttributeListScan {
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
                                     bool ignoreCase);
 
-}  // namespace ovxml
+}  // namespace ovcore::xml

@@ -12,9 +12,11 @@
 
 #include "core/OVBStr.h"
 #include "core/OVByteBuffer.h"
+#include "core/OVCoreLog.h"
 #include "core/OVDateTime.h"
 #include "core/OVStringArray.h"
 #include "core/OVStringEdit.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
 
@@ -426,6 +428,20 @@ TEST_F(OVCoreServiceHooks, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
 }
 
 // ---- Unloading ----
+
+// The core's log lines reach the log service while the tools module is loaded.
+TEST_F(OVCoreServiceHooks, CoreLogLines_GoToTheLogService) {
+  LoadTools();
+  EXPECT_NE(ovcore::GetLogSink(), nullptr);
+  {
+    OVLogListener listener(1);
+    ovcore::WriteLogLine(L"RegexSearch", L"Gave up");
+    ASSERT_EQ(listener.GetLines().GetCount(), 1);
+    EXPECT_EQ(std::wstring(listener.GetLines()[0].GetText()), L"RegexSearch: Gave up");
+  }
+  GetModuleLoader().UnloadToolsModule();
+  EXPECT_EQ(ovcore::GetLogSink(), nullptr);
+}
 
 TEST_F(OVCoreServiceHooks, AfterUnloading_EveryHookIsBackToItsFallback) {
   LoadTools();
