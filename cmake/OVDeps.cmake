@@ -29,4 +29,8 @@ endif()
 if(OV_BENCHMARKS)
   # The XML benchmarks' peer.
   ov_import_static(ov::pugixml libpugixml.a)
+  # The tag benchmarks' peer.
+  ov_import_static(ov::taglib libtag.a)
+  set_property(TARGET ov::taglib PROPERTY INTERFACE_LINK_LIBRARIES ov::zlib)
+  set_property(TARGET ov::taglib APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS TAGLIB_STATIC)
 endif()

@@ -14,7 +14,8 @@
 #
 # ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...])
 # Fixture generators run under Debian's own Python, where the test command installs
-# the modules they use (python3-crcmod); a python3 earlier on PATH may lack them.
+# the modules they use (python3-crcmod, python3-pil); a python3 earlier on PATH may
+# lack them.
 if(EXISTS /usr/bin/python3)
   set(OV_PYTHON /usr/bin/python3)
 else()
@@ -81,7 +82,7 @@ function(ov_subsystem)
     add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
     set_tests_properties(${folder_id} PROPERTIES
       TIMEOUT 900
-      ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+      ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR};OV_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${folder_id};OV_MODULES=${CMAKE_BINARY_DIR}/bin")
   endif()
 
   if(bench_sources AND OV_BENCHMARKS AND OV_TESTS)

@@ -8,6 +8,7 @@
 
 #include "core/OVOwnedPtr.h"
 #include "core/OVString.h"
+#include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -744,6 +745,17 @@ TEST(OVEncodingXmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
       {L"&unknownentity;", L"&unknownentity;"},
       {L"&&amp;", L"&&"},
       {L"no references", L"no references"},
+      // Every well-formed numeric reference, whatever its number of digits.
+      {L"&#9;&#x9;&#xA;&#x3A9;", L"\t\t\n\u03a9"},
+      {L"&#0000000065;&#x000041;", L"AA"},
+      {L"&#x1;&#xf;&#x1f;", L"\x01\x0f\x1f"},
+      // Malformed ones stay as written.
+      {L"&#12ab;", L"&#12ab;"},
+      {L"&#1x;", L"&#1x;"},
+      {L"&#x;&#;&#x1g;", L"&#x;&#;&#x1g;"},
+      {L"&#65", L"&#65"},
+      {L"&1a;", L"&1a;"},
+      {L"&1234;", L"&1234;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -754,6 +766,46 @@ TEST(OVEncodingXmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
   }
   EXPECT_EQ(LookupXMLEntity(L"eacute", 6), 0xE9);
   EXPECT_EQ(LookupXMLEntity(L"eacut", 5), 0);
+}
+
+// EncodeXML writes control characters as hexadecimal references; each reads back.
+TEST(OVEncodingXmlEscaping, ControlCharacterReferences_DecodeBack) {
+  std::wstring text;
+  for (wchar_t c = 1; c < 0x20; ++c) text += c;
+  text += L"<&>\"'";
+  OVString s = MakeString(text);
+  s.EncodeXML(0x1C);
+  EXPECT_EQ(Wide(s).find(L'\x01'), std::wstring::npos);
+  s.DecodeXMLEntities();
+  EXPECT_EQ(Hexdump(Wide(s)), Hexdump(text));
+}
+
+// After a '&' the decoder looks no further than the longest name, or the end of a run
+// of digits: long runs of '&' or of digits without ';' decode in one pass.
+TEST(OVEncodingXmlEscaping, DecodeXMLEntities_LongRunsWithoutSemicolon) {
+  const std::wstring runs[] = {std::wstring(400000, L'&'), L"&#" + std::wstring(400000, L'1'),
+                               L"&#x" + std::wstring(400000, L'f') + L"&amp;"};
+  for (const std::wstring& run : runs) {
+    OVString s = MakeString(run);
+    s.DecodeXMLEntities();
+    const std::wstring expected = run.substr(0, run.size() - (run.back() == L';' ? 4 : 0));
+    EXPECT_EQ(Wide(s), expected);
+  }
+}
+
+// Mutated reference-rich text: the decoder never grows the text and never writes a NUL
+// the text did not hold.
+TEST(OVEncodingXmlEscaping, DecodeXMLEntities_MutationSweep) {
+  const std::wstring text = L"a&lt;&#65;&#x1F600;&eacute;&#0009;&12;&&x;&#x10FFFF;&#1114112;&hellip;z";
+  ovtest::ForEachMutation(text, [](const std::wstring& mutated) {
+    OVString s = MakeString(mutated);
+    s.DecodeXMLEntities();
+    const std::wstring decoded = Wide(s);
+    EXPECT_LE(decoded.size(), mutated.size());
+    if (mutated.find(L'\0') == std::wstring::npos) {
+      EXPECT_EQ(decoded.find(L'\0'), std::wstring::npos);
+    }
+  });
 }
 
 TEST(OVEncodingXmlEscaping, RoundTrip_EncodeThenDecode) {

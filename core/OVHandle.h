@@ -11,8 +11,8 @@
 //     static Handle Invalid() noexcept;   // the value meaning "no handle"
 //     static bool Close(Handle) noexcept; // called once per valid handle
 //   };
-// Traits for kernel objects, files, find handles, registry keys and GDI objects follow the
-// template; the aliases below them are the names to use.
+// Traits for kernel objects, files, find handles, registry keys, GDI objects and memory
+// device contexts follow the template; the aliases below them are the names to use.
 //
 // Threading: an owner is used by one thread at a time; the handle itself may be used from
 // whichever threads its own rules allow.
@@ -133,12 +133,21 @@ struct OVGdiObjectTraits {
   static bool Close(Handle handle) noexcept { return DeleteObject(handle) != FALSE; }
 };
 
+// Memory device contexts from CreateCompatibleDC. Whatever was selected into one (a
+// bitmap, a font) is selected back out before its owner closes it.
+struct OVMemoryDCTraits {
+  using Handle = HDC;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool Close(Handle handle) noexcept { return DeleteDC(handle) != FALSE; }
+};
+
 using OVKernelHandle = OVOwnedHandle<OVKernelHandleTraits>;
 using OVFileHandle = OVOwnedHandle<OVFileHandleTraits>;
 using OVFindHandle = OVOwnedHandle<OVFindHandleTraits>;
 using OVRegKeyHandle = OVOwnedHandle<OVRegKeyTraits>;
 template <typename T>
 using OVGdiObjectHandle = OVOwnedHandle<OVGdiObjectTraits<T>>;
+using OVMemoryDC = OVOwnedHandle<OVMemoryDCTraits>;
 
 using OVBorrowedKernelHandle = OVBorrowedHandle<OVKernelHandleTraits>;
 using OVBorrowedFileHandle = OVBorrowedHandle<OVFileHandleTraits>;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/OVArray.h"
+#include "core/OVEncoding.h"
 #include "core/OVStringManager.h"
 
 namespace {
@@ -61,15 +62,7 @@ bool StringSetContains(const OVString& set, wchar_t c) {
   return false;
 }
 
-bool IsHexDigit(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
-
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  return c - L'A' + 10;
-}
+bool IsHexDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
 
 }  // namespace
 
@@ -1020,14 +1013,14 @@ void OVString::DecodeBackslashEscapes(bool unicode, bool hex) {
     size_t n = built.size();
     if (hex && n >= 4 && built[n - 4] == L'\\' && built[n - 3] == L'x' &&
         IsHexDigit(built[n - 2]) && IsHexDigit(built[n - 1])) {
-      wchar_t value = static_cast<wchar_t>(HexValue(built[n - 2]) * 16 + HexValue(built[n - 1]));
+      wchar_t value = static_cast<wchar_t>(HexDigitValue(built[n - 2]) * 16 + HexDigitValue(built[n - 1]));
       built.resize(n - 4);
       built.push_back(value);
     } else if (unicode && n >= 6 && built[n - 6] == L'\\' &&
                (built[n - 5] == L'u' || built[n - 5] == L'U') && IsHexDigit(built[n - 4]) &&
                IsHexDigit(built[n - 3]) && IsHexDigit(built[n - 2]) && IsHexDigit(built[n - 1])) {
       int value = 0;
-      for (size_t k = n - 4; k < n; ++k) value = value * 16 + HexValue(built[k]);
+      for (size_t k = n - 4; k < n; ++k) value = value * 16 + HexDigitValue(built[k]);
       built.resize(n - 6);
       built.push_back(static_cast<wchar_t>(value));
     }

@@ -398,19 +398,42 @@ TEST(OVXMLDocRobustness, TagLongerThanItsField_BecomesBadNode) {
   }
 }
 
-TEST(OVXMLDocRobustness, NulUnits_EndTheScan) {
+// A document's text ends at its first NUL, as it does for the scanner: text after it
+// would be in the document without being in its records.
+TEST(OVXMLDocRobustness, NulUnit_EndsTheDocumentText) {
   OVString text;
-  const wchar_t source[] = L"<a>x\0y</a>";
-  wchar_t* buffer = text.LockBuffer(10, true, false);
-  for (int i = 0; i < 10; ++i) buffer[i] = source[i];
-  text.ReleaseBuffer(10);
-  ASSERT_EQ(text.GetLength(), 10);
+  const wchar_t source[] = L"<a>x\0y</a><b/>";
+  wchar_t* buffer = text.LockBuffer(15, true, false);
+  for (int i = 0; i < 15; ++i) buffer[i] = source[i];
+  text.ReleaseBuffer(15);
+  ASSERT_EQ(text.GetLength(), 15);
   OVXMLDoc doc;
   EXPECT_FALSE(doc.ParseString(text));
+  EXPECT_EQ(Wide(doc.GetText()), L"<a>x");
   EXPECT_EQ(Wide(doc.GetErrorText()), L"Element 'a' at offset 0 not ended");
-  EXPECT_EQ(doc.GetElementRecord(0).length, 10);
+  EXPECT_EQ(doc.GetElementRecord(0).length, 4);
   WalkAllNodes(doc);
+  // An element added now is where a fresh parse of the text finds it.
+  ASSERT_TRUE(doc.AddElement(L"c", L"1"));
+  const int added = doc.GetCurrentElement();
+  OVXMLDoc parsed(doc.GetText().GetText());
+  ASSERT_TRUE(parsed.FindElement(L"c"));
+  EXPECT_EQ(parsed.GetElementRecord(parsed.GetCurrentElement()).start,
+            doc.GetElementRecord(added).start);
   EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(L"ab\0cd", 5)), L"ab");
+}
+
+// A start-tag name holding many '=', '[' or ']' (each a place where an end tag's name may
+// end) parses in time proportional to its length.
+TEST(OVXMLDocRobustness, NameWithManyCutCharacters_ParsesInLinearTime) {
+  for (wchar_t cut : {L'=', L'[', L']'}) {
+    SCOPED_TRACE(testing::Message() << static_cast<char>(cut));
+    const std::wstring text = L"<a" + std::wstring(200000, cut) + L">x</a>";
+    OVXMLDoc doc(text.c_str());
+    EXPECT_TRUE(doc.IsWellFormed());
+    ASSERT_TRUE(doc.FindElement(nullptr));
+    EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"x");
+  }
 }
 
 TEST(OVXMLDocRobustness, EveryMutationOfADocument_ParsesWithoutHarm) {
@@ -631,6 +654,11 @@ TEST(OVXMLDocNavigate, UnescapeText_EntitiesAndCharacterReferences) {
       {L"&lt", L"&lt"},
       {L"&bogus; &nbsp;", L"&bogus; &nbsp;"},
       {L"", L""},
+      // Every well-formed numeric reference, whatever its number of digits; malformed
+      // ones stay as written.
+      {L"&#9;&#x9;&#xA;&#x3A9;", L"\t\t\n\u03a9"},
+      {L"&#0000000065;&#x00000000042;", L"AB"},
+      {L"&#12ab;&#1x;&#x;&#65", L"&#12ab;&#1x;&#x;&#65"},
   };
   for (const UnescapeCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));

@@ -7,15 +7,11 @@
 
 #include "core/OVFormat.h"
 #include "core/OVXMLDoc.h"
+#include "core/OVXMLScan.h"
 
 namespace {
 
-bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
-
-bool IsNameStop(wchar_t c) {
-  return c == 0 || IsSpaceChar(c) || c == L'<' || c == L'>' || c == L'=' || c == L'\\' ||
-         c == L'/' || c == L'?' || c == L'!';
-}
+bool IsNameStop(wchar_t c) { return c == 0 || ovcore::xml::HasClass(c, ovcore::xml::kNameStop); }
 
 // A parsed segment of a search path.
 struct PathSegment {
@@ -61,18 +57,6 @@ PathSegment ReadSegment(const wchar_t* p) {
   return segment;
 }
 
-// The code point of a numeric reference between "&#" and ';': decimal, or hexadecimal
-// after a lower-case x, read by the string's number readers; 0 when it is none (no
-// digits, zero, negative, or beyond the last code point).
-uint32_t ReadCharacterReference(const wchar_t* digits, int count) {
-  if (count > 0 && digits[0] == L'x') {
-    const unsigned value = OVString(digits + 1, count - 1).HexToInt();
-    return value <= 0x10FFFF ? value : 0;
-  }
-  const int value = OVString(digits, count).ToInt();
-  return value > 0 && value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
-}
-
 struct NamedEntity {
   const wchar_t* name;  // with its ';'
   int length;
@@ -87,7 +71,7 @@ const NamedEntity kNamedEntities[] = {
 // ---- Scanning names and attributes ----
 
 bool OVXMLDoc::TextCursor::FindName() {
-  while (IsSpaceChar(text[next])) ++next;
+  while (ovcore::xml::IsSpace(text[next])) ++next;
   nameStart = next;
   if (text[next] == 0) {
     nameEnd = next - 1;
@@ -102,112 +86,42 @@ bool OVXMLDoc::TextCursor::FindName() {
 }
 
 bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
-  const bool ignoreCase = (flags & kIgnoreCase) != 0;
   flags &= ~kQuoted;
-  bool tagName = true;     // the first token is the tag's own name
-  bool valueNext = false;  // the last token was '='
-  bool pending = false;    // a matching name waits for its value
-  int count = 0;
-  int pendingNameStart = 0, pendingNameEnd = -1, pendingNext = 0;
-  int pendingSpaceStart = 0, pendingSpaceLength = 0;
-
-  auto acceptPending = [&](int valueStart, int valueEnd, int after) {
-    nameStart = valueStart;
-    nameEnd = valueEnd;
-    next = after;
-    attributeNameStart = pendingNameStart;
-    attributeNameEnd = pendingNameEnd;
-    spaceStart = pendingSpaceStart;
-    spaceLength = pendingSpaceLength;
-  };
-
-  for (;;) {
-    const int space = next;
-    while (IsSpaceChar(text[next])) ++next;
-    const int spaceRun = next - space;
-    const wchar_t c = text[next];
-    if (c == 0) break;
-
-    int tokenStart = next;
-    int tokenEnd;
-    bool quoted = false;
-    if (c == L'"' || c == L'\'') {
-      int p = next + 1;
-      while (text[p] != 0 && text[p] != c) ++p;
-      tokenStart = next + 1;
-      tokenEnd = p - 1;
-      next = text[p] != 0 ? p + 1 : p;
-      quoted = true;
-    } else {
-      int p = next;
-      if (valueNext) {
-        while (text[p] != 0 && !IsSpaceChar(text[p]) && text[p] != L'>') ++p;
-      } else {
-        while (text[p] != 0 && !IsSpaceChar(text[p]) && text[p] != L'=' && text[p] != L'>' &&
-               text[p] != L'/' && text[p] != L'?') {
-          ++p;
-        }
-      }
-      if (p == next) ++p;
-      tokenEnd = p - 1;
-      next = p;
-    }
-
-    if (tagName) {
-      tagName = false;
-      continue;
-    }
-    if (!quoted && (c == L'>' || (!valueNext && (c == L'/' || c == L'?')))) {
-      next = tokenStart;  // the end of the tag
-      break;
-    }
-    if (valueNext) {
-      valueNext = false;
-      if (pending) {
-        if (quoted) flags |= kQuoted;
-        acceptPending(tokenStart, tokenEnd, next);
-        return true;
-      }
-      continue;
-    }
-    if (!quoted && c == L'=' && tokenEnd == tokenStart) {
-      valueNext = true;
-      continue;
-    }
-    if (quoted) continue;  // a stray value belongs to no name
-
-    // An attribute name.
-    if (pending) {
-      // The matching attribute had no value: its name stands for it.
-      acceptPending(pendingNameStart, pendingNameEnd, pendingNext);
-      return true;
-    }
-    const bool match = name != nullptr
-                           ? NameMatches(text + tokenStart, tokenEnd - tokenStart + 1, name, ignoreCase)
-                           : count == n;
-    ++count;
-    if (match) {
-      pending = true;
-      pendingNameStart = tokenStart;
-      pendingNameEnd = tokenEnd;
-      pendingNext = next;
-      pendingSpaceStart = space;
-      pendingSpaceLength = spaceRun;
-    }
-  }
-  if (pending) {
-    acceptPending(pendingNameStart, pendingNameEnd, pendingNext);
+  // The editor scans with the same rules, so what it writes is what is read here.
+  const ovcore::xml::AttributeListScan scan =
+      ovcore::xml::ScanAttributeList(text, next, end, name, n, (flags & kIgnoreCase) != 0);
+  if (!scan.found) return false;
+  attributeNameStart = scan.nameStart;
+  attributeNameEnd = scan.nameEnd - 1;
+  spaceStart = scan.spaceStart;
+  spaceLength = scan.nameStart - scan.spaceStart;
+  if (!scan.hasValue) {
+    // Written without a value: its name stands for it.
+    nameStart = scan.nameStart;
+    nameEnd = scan.nameEnd - 1;
+    next = scan.nameEnd;
     return true;
   }
-  return false;
+  next = scan.valueEnd;
+  nameStart = scan.valueStart;
+  nameEnd = scan.valueEnd - 1;
+  if (scan.quoted) {
+    flags |= kQuoted;
+    ++nameStart;  // after the opening quote
+    // before the closing quote, unless the value ran to the end of the tag unclosed
+    if (nameEnd > scan.valueStart && text[nameEnd] == text[scan.valueStart]) --nameEnd;
+  }
+  return true;
 }
 
 bool OVXMLDoc::LocateAttribute(int element, const wchar_t* name, int n, TextCursor& cursor) const {
   if (element != 0 && nodeType_ == kElementNode) {
     if (!IsValidElement(element)) return false;
     cursor.next = elements_[element].start + 1;
+    cursor.end = AttributeListEnd(element);
   } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode && nodeLength_ > 0) {
     cursor.next = nodeOffset_ + 2;
+    cursor.end = nodeOffset_ + nodeLength_ - 2;  // before "?>"
   } else {
     return false;
   }
@@ -224,6 +138,7 @@ bool OVXMLDoc::ElementNameMatches(int element, const wchar_t* given) const {
 
 bool OVXMLDoc::HasAttribute(int element, const wchar_t* name) const {
   TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start + 1);
+  cursor.end = AttributeListEnd(element);
   return cursor.FindAttribute(name, 0);
 }
 
@@ -475,11 +390,18 @@ bool OVXMLDoc::ResetChildPosition() {
   return currentElement_ != 0;
 }
 
-void OVXMLDoc::SetPositions(int parent, int element, int child) {
+bool OVXMLDoc::SetPositions(int parent, int element, int child) {
+  // Every later move reads the element table with these indexes: only live records,
+  // nested as the cursor's rules say, are taken.
+  auto live = [this](int index) { return index == 0 || IsValidElement(index); };
+  if (!live(parent) || !live(element) || !live(child)) return false;
+  if (element != 0 && elements_[element].parent != parent) return false;
+  if (child != 0 && (element == 0 || elements_[child].parent != element)) return false;
   currentParent_ = parent;
   currentElement_ = element;
   currentChild_ = child;
   ClearNode();
+  return true;
 }
 
 // ---- Saved positions ----
@@ -537,7 +459,7 @@ bool OVXMLDoc::RestorePosition(const wchar_t* name) {
     const OVXmlPositionMap::Entry& entry = bucket[i];
     if ((entry.flags & OVXmlPositionMap::kInUse) == 0 || entry.name != name) continue;
     const int record = entry.element;
-    if (record < 0 || record >= nextNew_) return false;
+    if (record != 0 && !IsValidElement(record)) return false;
     if ((entry.flags & OVXmlPositionMap::kChild) != 0) {
       currentChild_ = record;
       currentElement_ = elements_[record].parent;
@@ -697,7 +619,7 @@ OVString OVXMLDoc::GetElementMarkup(int element) const {
   const wchar_t* text = text_.GetText();
   int end = record.End();
   int after = end;
-  while (IsSpaceChar(text[after])) ++after;
+  while (ovcore::xml::IsSpace(text[after])) ++after;
   if (text[after] == L'<' || after >= text_.GetLength()) end = after;
   return OVString(text + record.start, end - record.start);
 }
@@ -745,6 +667,7 @@ bool OVXMLDoc::GetAttributeOffsets(const wchar_t* name, int& start, int& length,
                                    int* valueLength) const {
   if (name == nullptr || !IsValidElement(currentElement_)) return false;
   TextCursor cursor(text_.GetText(), documentFlags_, elements_[currentElement_].start + 1);
+  cursor.end = AttributeListEnd(currentElement_);
   if (!cursor.FindAttribute(name, 0)) return false;
   start = cursor.attributeNameStart;
   length = cursor.next - cursor.attributeNameStart;
@@ -790,29 +713,21 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
       continue;
     }
     if (i + 1 < length && text[i + 1] == L'#') {
-      // At most 7 characters between "&#" and ';'.
-      int semicolon = -1;
-      for (int k = i + 2; k < length && k <= i + 2 + 7; ++k) {
-        if (text[k] == L';') {
-          semicolon = k;
-          break;
+      // A numeric reference, decimal or after a lower-case x hexadecimal, with any
+      // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,
+      // or one naming 0 or a value beyond the last code point, stays as written.
+      uint32_t value = 0;
+      int after = 0;
+      if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
+        if (value > 0xFFFF) {
+          const uint32_t offset = value - 0x10000;
+          out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
+          out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+        } else {
+          out[written++] = static_cast<wchar_t>(value);
         }
-      }
-      if (semicolon >= 0) {
-        const uint32_t value = ReadCharacterReference(text + i + 2, semicolon - (i + 2));
-        // Above U+FFFF a reference becomes a surrogate pair; values beyond the last
-        // code point are no reference at all.
-        if (value != 0 && value <= 0x10FFFF) {
-          if (value > 0xFFFF) {
-            const uint32_t offset = value - 0x10000;
-            out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
-            out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
-          } else {
-            out[written++] = static_cast<wchar_t>(value);
-          }
-          i = semicolon + 1;
-          continue;
-        }
+        i = after;
+        continue;
       }
       out[written++] = L'&';
       ++i;

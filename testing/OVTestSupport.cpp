@@ -38,6 +38,17 @@ std::wstring OutputPath(const std::wstring& name) { return UnixFolderToWindows("
 
 std::wstring SourcePath(const std::wstring& name) { return UnixFolderToWindows("OV_SOURCE") + name; }
 
+std::wstring ArtifactPath(const std::wstring& name) {
+  std::wstring folder = UnixFolderToWindows("OV_ARTIFACTS");
+  // Each missing level is made in turn; CreateDirectoryW makes one at a time.
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+  }
+  return folder + name;
+}
+
+std::wstring ModuleFolder() { return UnixFolderToWindows("OV_MODULES"); }
+
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
   OVFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));

@@ -18,6 +18,14 @@ std::wstring OutputPath(const std::wstring& name);
 // Full Windows path of a file in the source folder of this test executable.
 std::wstring SourcePath(const std::wstring& name);
 
+// Full Windows path of a test artifact kept in the build folder (screenshots of the
+// windows under test): <build>/artifacts/<test folder>/name; the folder is made.
+std::wstring ArtifactPath(const std::wstring& name);
+
+// The folder holding the built run-time modules (<build>/bin), with a trailing
+// backslash.
+std::wstring ModuleFolder();
+
 // Whole file as bytes; fails the calling test (and returns empty) when unreadable.
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
 

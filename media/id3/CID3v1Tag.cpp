@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "core/OVHandle.h"
 #include "core/OVStringManager.h"
 #include "core/OVTextHolders.h"
 #include "media/id3/ID3Genres.h"
+#include "system/files/OVFile.h"
 
 namespace {
 
@@ -126,29 +126,20 @@ bool CID3v1Tag::SetField(const wchar_t* name, const OVString& value) {
 }
 
 bool CID3v1Tag::WriteToFile(const wchar_t* path, bool remove) {
-  OVFileHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) return false;
+  OVFile file(OVString(path), OVFile::kRead | OVFile::kWrite, OVFile::kShareRead | OVFile::kShareWrite,
+              OVFile::kOpenExisting);
+  if (!file.Open()) return false;
+  const int64_t size = file.GetSize();
+  if (size < 0) return false;
   bool hadTag = false;
-  if (size.QuadPart > kTagLength) {
+  if (size > kTagLength) {
     uint8_t last[kTagLength];
-    LARGE_INTEGER at{};
-    at.QuadPart = size.QuadPart - kTagLength;
-    DWORD read = 0;
-    if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) ||
-        !ReadFile(file.Get(), last, kTagLength, &read, nullptr)) {
-      return false;
-    }
+    int read = 0;
+    if (file.Seek(size - kTagLength, FILE_BEGIN) != size - kTagLength || !file.Read(last, kTagLength, &read)) return false;
     hadTag = read == kTagLength && std::memcmp(last, "TAG", 3) == 0;
   }
-  LARGE_INTEGER target{};
-  target.QuadPart = hadTag ? size.QuadPart - kTagLength : size.QuadPart;
-  LARGE_INTEGER reached{};
-  if (!SetFilePointerEx(file.Get(), target, &reached, FILE_BEGIN) || reached.QuadPart != target.QuadPart)
-    return false;
-  if (remove) return !hadTag || SetEndOfFile(file.Get()) != 0;
-  DWORD written = 0;
-  return WriteFile(file.Get(), tag_, kTagLength, &written, nullptr) && written == kTagLength;
+  const int64_t target = hadTag ? size - kTagLength : size;
+  if (file.Seek(target, FILE_BEGIN) != target) return false;
+  if (remove) return !hadTag || file.SetEnd();
+  return file.WriteAll(tag_, kTagLength);
 }

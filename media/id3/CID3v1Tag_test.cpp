@@ -35,12 +35,11 @@ Bytes TagBytes(const char* title, const char* comment30, uint8_t byte125, uint8_
 bool ReadTag(CID3v1Tag& tag, const Bytes& tail, ovid3test::ScratchFolder& folder) {
   const std::wstring path = folder.Path(L"read.mp3");
   EXPECT_TRUE(ovid3test::WriteBytes(path, Concat({Bytes(500, 0xAA), tail})));
-  ovid3test::Win32FileObject file(path.c_str());
-  EXPECT_TRUE(file.Open());
-  file.Seek(7, 0);
-  const bool present = tag.Read(&file);
-  EXPECT_EQ(file.GetPosition(), 7) << "the position is left as it was";
-  file.Close();
+  id3::ModuleObject<OVReader> file(id3::CreateSystemFileObject(path.c_str()));
+  EXPECT_TRUE(file->Open());
+  file->Seek(7, 0);
+  const bool present = tag.Read(file.Get());
+  EXPECT_EQ(file->GetPosition(), 7) << "the position is left as it was";
   return present;
 }
 
@@ -97,9 +96,9 @@ TEST(CID3v1Tag, Read_NeedsTagAtTheEndOfALongerSource) {
   // A file of exactly 128 bytes has no room for audio and no tag.
   const std::wstring path = folder.Path(L"only.mp3");
   ASSERT_TRUE(ovid3test::WriteBytes(path, TagBytes("t", "", 0, 0, 1)));
-  ovid3test::Win32FileObject file(path.c_str());
-  ASSERT_TRUE(file.Open());
-  EXPECT_FALSE(tag.Read(&file));
+  id3::ModuleObject<OVReader> file(id3::CreateSystemFileObject(path.c_str()));
+  ASSERT_TRUE(file->Open());
+  EXPECT_FALSE(tag.Read(file.Get()));
 }
 
 struct SetCase {

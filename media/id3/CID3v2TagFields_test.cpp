@@ -119,7 +119,7 @@ const GetCase kGetCases[] = {
     {"genre code", Frame(3, "TCON", Text("(17)")), L"Genre", L"Rock", L"(17)"},
     {"genre code and refinement", Frame(3, "TCON", Text("(17)Rock")), L"Genre", L"Rock", L"(17)Rock"},
     {"genre name", Frame(3, "TCON", Text("Rock")), L"Genre", L"Rock", L"Rock"},
-    {"genre bare number", Frame(4, "TCON", Text("13")), L"Genre", L"Pop", L"13"},
+    {"genre bare number", Frame(3, "TCON", Text("13")), L"Genre", L"Pop", L"13"},
     {"genre remix", Frame(3, "TCON", Text("(RX)")), L"Genre", L"Remix", L"(RX)"},
     {"genre cover", Frame(3, "TCON", Text("(CR)")), L"Genre", L"Cover", L"(CR)"},
     {"genre escaped parenthesis", Frame(3, "TCON", Text("((Live)")), L"Genre", L"(Live)", L"((Live)"},
@@ -145,7 +145,7 @@ TEST(CID3v2TagFields, GetField_ConvertsForTheCallerUnlessRaw) {
   for (const GetCase& c : kGetCases) {
     SCOPED_TRACE(c.name);
     CID3v2Tag tag;
-    ReadTag(tag, c.frame[3] == '2' ? 3 : 3, {c.frame});
+    ReadTag(tag, 3, {c.frame});
     EXPECT_EQ(ovtest::Wide(tag.GetFieldValue(c.field, false)), c.value);
     EXPECT_EQ(ovtest::Wide(tag.GetFieldValue(c.field, true)), c.raw);
   }

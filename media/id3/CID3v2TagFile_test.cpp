@@ -174,15 +174,18 @@ TEST_F(CID3v2TagFile, WriteToFile_AMissingFileFails) {
   EXPECT_TRUE(folder_.Files().empty());
 }
 
-TEST(CID3v2TagFileWithoutReader, WriteToFile_FailsWithoutALocalFileObject) {
-  // The stand-in reader module opens nothing.
+TEST(CID3v2TagFileWithoutReader, WriteToFile_UsesTheSystemsFileAccessWithoutTheReaderModule) {
+  // No reader module lies beside the test program, so none can be loaded.
   ovid3test::ScratchFolder folder;
   const std::wstring path = folder.Path(L"audio.mp3");
-  ASSERT_TRUE(ovid3test::WriteBytes(path, {1, 2, 3}));
+  const Bytes audio = {1, 2, 3};
+  ASSERT_TRUE(ovid3test::WriteBytes(path, audio));
   CID3v2Tag tag;
   tag.SetField(L"Name", OVString(L"x"));
-  EXPECT_FALSE(tag.WriteToFile(path.c_str(), false));
-  EXPECT_EQ(ovid3test::ReadBytes(path), (Bytes{1, 2, 3}));
+  ASSERT_TRUE(tag.WriteToFile(path.c_str(), false));
+  const Bytes after = ovid3test::ReadBytes(path);
+  EXPECT_EQ(AudioAfterTag(after), audio);
+  EXPECT_EQ(TagLengthOf(after), 4096u);
 }
 
 }  // namespace

@@ -278,20 +278,47 @@ Bytes SweepInput(int version) {
                      Bytes(8, 0)}));
 }
 
+// A version 2.2 tag with a picture, and a version 2.3 tag with an extended header and
+// unsynchronisation: the other paths through the reader.
+Bytes SweepInputOtherLayouts(int version) {
+  if (version == 2) {
+    return Tag(2, 0, Concat({{'T', 'T', '2', 0, 0, 3, 0, 'a', 0},
+                             {'P', 'I', 'C', 0, 0, 12, 0, 'J', 'P', 'G', 3, 'd', 0, 0xFF, 0xD8, 0xFF, 0xE0, 1},
+                             {'C', 'O', 'M', 0, 0, 6, 0, 'e', 'n', 'g', 0, 'c'}, Bytes(6, 0)}));
+  }
+  // The title's size counts its bytes after unsynchronisation is removed (seven).
+  return Tag(3, 0xC0, Concat({{0, 0, 0, 6, 0, 0, 0, 0, 0, 0}, Ascii("TIT2"), BigEndian(7), {0, 0},
+                              {1, 0xFF, 0x00, 0xFE, 'T', 0, 0, 0},
+                              Frame(3, "TXXX", Concat({{0}, Ascii("OV/Band"), {0, 'b', 0}})), Bytes(4, 0)}));
+}
+
+// Offsets of the tag size and of every frame's size field of a sweep input.
+std::vector<ovtest::SizeField> SizeFieldsOf(const Bytes& input) {
+  const int version = input[3];
+  std::vector<ovtest::SizeField> fields = {{6, 4, true, 0x7F7F7F7F}};
+  size_t position = 10 + ((input[5] & 0x40) != 0 ? 10 : 0);
+  const size_t headerLength = version == 2 ? 6 : 10;
+  while (position + headerLength <= input.size() && input[position] != 0) {
+    const size_t sizeAt = position + (version == 2 ? 3 : 4);
+    const int width = version == 2 ? 3 : 4;
+    fields.push_back({sizeAt, width, true, version == 4 ? 0x7F7F7F7Fu : UINT64_MAX});
+    size_t size = 0;
+    for (int i = 0; i < width; ++i) size = (size << (version == 4 ? 7 : 8)) | input[sizeAt + static_cast<size_t>(i)];
+    // Unsynchronised sizes may count fewer bytes than are stored; close enough for
+    // finding the next size field of these small inputs.
+    position += headerLength + size + ((input[5] & 0x80) != 0 && version == 3 ? 1 : 0);
+  }
+  return fields;
+}
+
 TEST(CID3v2TagRead, MutationSweep_NeitherCrashesNorHangs) {
   ASSERT_TRUE(ovid3test::LoadToolsModule());
-  for (int version : {3, 4}) {
-    SCOPED_TRACE(version);
-    const Bytes input = SweepInput(version);
-    std::vector<ovtest::SizeField> sizeFields = {{6, 4, true, 0x7F7F7F7F}};
-    // Each frame's size field.
-    for (size_t position = 10; position + 10 <= input.size() && input[position] != 0;) {
-      sizeFields.push_back({position + 4, 4, true, version == 4 ? 0x7F7F7F7Fu : UINT64_MAX});
-      const uint32_t size = version == 4 ? ((input[position + 6] << 7) | input[position + 7])
-                                         : static_cast<uint32_t>(input[position + 7]);
-      position += 10 + size;
-    }
-    ovtest::ForEachMutation(input, sizeFields, [](const Bytes& mutated) {
+  for (const Bytes& input : {SweepInput(3), SweepInput(4), SweepInputOtherLayouts(2), SweepInputOtherLayouts(3)}) {
+    SCOPED_TRACE(static_cast<int>(input[3]));
+    CID3v2Tag unchanged;
+    ASSERT_TRUE(unchanged.ReadFromBuffer(Buffer(input), 0));
+    ASSERT_GE(unchanged.GetFrameCount(), 2);
+    ovtest::ForEachMutation(input, SizeFieldsOf(input), [](const Bytes& mutated) {
       CID3v2Tag tag;
       tag.ReadFromBuffer(Buffer(mutated), 0);
       for (const wchar_t* field : {L"Name", L"Band", L"Comment", L"Track #", L"Image File", L"Album"}) {

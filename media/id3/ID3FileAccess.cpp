@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/OVHandle.h"
+#include "system/files/OVFile.h"
 
 #include "system/modules/OVModuleLoader.h"
 
@@ -10,6 +10,52 @@ namespace id3 {
 namespace {
 
 std::atomic<LocalFileObjectMaker> g_maker{nullptr};
+
+class SystemFileObject final : public OVReader {
+ public:
+  explicit SystemFileObject(const wchar_t* path)
+      : file_(OVString(path), OVFile::kRead | OVFile::kWrite, OVFile::kShareRead | OVFile::kShareWrite,
+              OVFile::kOpenExisting) {}
+  void Destroy(int flags) override {
+    if ((flags & 1) != 0) delete this;
+  }
+  bool Create() override {
+    file_.SetDisposition(OVFile::kCreateAlways);
+    return file_.Open();
+  }
+  bool Open() override {
+    file_.SetDisposition(OVFile::kOpenExisting);
+    return file_.Open();
+  }
+  void Close() override { file_.Close(); }
+  int Read(void* buffer, int bytes) override {
+    int read = 0;
+    return file_.Read(buffer, bytes, &read) ? read : 0;
+  }
+  int Write(const void* data, int bytes) override {
+    unsigned written = 0;
+    return file_.Write(data, bytes, &written) ? static_cast<int>(written) : 0;
+  }
+  int64_t GetSize() override { return file_.IsOpen() ? file_.GetSize() : 0; }
+  int64_t GetPosition() override { return file_.GetPosition(); }
+  int64_t Seek(int64_t offset, int origin) override {
+    return file_.Seek(offset, origin == 0 ? FILE_BEGIN : (origin == 1 ? FILE_CURRENT : FILE_END));
+  }
+  bool IsInternet() override { return false; }
+  bool IsAbortable() override { return false; }
+  bool GetInfo(BSTR* out, const wchar_t*) override {
+    if (out != nullptr) *out = nullptr;
+    return false;
+  }
+  void SetTimeout(int) override {}
+  void SetPostData(const void*, int) override {}
+  void SetInfoList(const wchar_t*) override {}
+  void SetInfo(const wchar_t*, const wchar_t*) override {}
+  bool IsFinished() override { return true; }
+
+ private:
+  OVFile file_;
+};
 
 bool PathExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -23,27 +69,25 @@ int FindExtensionDot(const OVString& path) {
 }  // namespace
 
 OVReader* CreateLocalFileObject(const wchar_t* path) {
-  LocalFileObjectMaker maker = g_maker.load();
-  return maker != nullptr ? maker(path) : CreateLocalReaderDLL(path);
+  if (LocalFileObjectMaker maker = g_maker.load()) return maker(path);
+  OVReader* reader = CreateLocalReaderDLL(path);
+  return reader != nullptr ? reader : CreateSystemFileObject(path);
 }
+
+OVReader* CreateSystemFileObject(const wchar_t* path) { return new SystemFileObject(path); }
 
 void SetLocalFileObjectMakerForTesting(LocalFileObjectMaker maker) { g_maker.store(maker); }
 
 bool LoadFileBytes(const wchar_t* path, int64_t maxBytes, OVByteBuffer& bytes) {
   bytes.SetSize(0, false);
-  OVFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > maxBytes ||
-      size.QuadPart > 0x7FFFFFFF) {
-    return false;
-  }
-  const int length = static_cast<int>(size.QuadPart);
-  if (length == 0) return true;
-  bytes.SetSize(length, false);
-  DWORD read = 0;
-  if (!ReadFile(file.Get(), bytes.GetData(), static_cast<DWORD>(length), &read, nullptr) ||
-      read != static_cast<DWORD>(length)) {
+  OVFile file(OVString(path), OVFile::kRead, OVFile::kShareRead | OVFile::kShareWrite, OVFile::kOpenExisting);
+  if (!file.Open()) return false;
+  const int64_t size = file.GetSize();
+  if (size < 0 || size > maxBytes || size > 0x7FFFFFFF) return false;
+  if (size == 0) return true;
+  bytes.SetSize(static_cast<int>(size), false);
+  int read = 0;
+  if (!file.Read(bytes.GetData(), bytes.GetLength(), &read) || read != bytes.GetLength()) {
     bytes.SetSize(0, false);
     return false;
   }
@@ -51,12 +95,8 @@ bool LoadFileBytes(const wchar_t* path, int64_t maxBytes, OVByteBuffer& bytes) {
 }
 
 bool SaveFileBytes(const wchar_t* path, const OVByteBuffer& bytes) {
-  OVFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return false;
-  DWORD written = 0;
-  if (bytes.GetLength() == 0) return true;
-  return WriteFile(file.Get(), bytes.GetData(), static_cast<DWORD>(bytes.GetLength()), &written, nullptr) &&
-         written == static_cast<DWORD>(bytes.GetLength());
+  OVFile file(OVString(path), OVFile::kWrite, 0, OVFile::kCreateAlways);
+  return file.Open() && file.WriteAll(bytes.GetData(), bytes.GetLength());
 }
 
 OVString GetFileTypeOfPath(const OVString& path) {

@@ -39,9 +39,13 @@ class ModuleObject {
   T* object_;
 };
 
-// A new local file object for path (readable and writable once opened), from the
-// reader module; null when the module or its export is missing.
+// A new local file object for path (readable and writable once opened): the reader
+// module's, or, when the module or its export is missing, one over the system's own file
+// access (CreateSystemFileObject), so that tags can be saved without the module.
 OVReader* CreateLocalFileObject(const wchar_t* path);
+// A local file object over OVFile (system/files/OVFile.h): Create creates or truncates,
+// Open opens an existing file, both for reading and writing and sharing both.
+OVReader* CreateSystemFileObject(const wchar_t* path);
 // Tests that run without the reader module install their own maker of local file
 // objects; null restores the reader module.
 using LocalFileObjectMaker = OVReader* (*)(const wchar_t* path);

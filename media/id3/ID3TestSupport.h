@@ -86,62 +86,6 @@ inline bool LoadToolsModule() {
   return loaded;
 }
 
-// A local file object over Win32, the stand-in for the reader module's until it has one.
-class Win32FileObject final : public OVReader {
- public:
-  explicit Win32FileObject(const wchar_t* path) : path_(path != nullptr ? path : L"") {}
-  void Destroy(int flags) override {
-    Close();
-    if ((flags & 1) != 0) delete this;
-  }
-  bool Create() override { return OpenWith(CREATE_ALWAYS); }
-  bool Open() override { return OpenWith(OPEN_EXISTING); }
-  void Close() override { file_.Close(); }
-  int Read(void* buffer, int bytes) override {
-    DWORD read = 0;
-    return ReadFile(file_.Get(), buffer, static_cast<DWORD>(bytes), &read, nullptr) ? static_cast<int>(read) : 0;
-  }
-  int Write(const void* data, int bytes) override {
-    DWORD written = 0;
-    return WriteFile(file_.Get(), data, static_cast<DWORD>(bytes), &written, nullptr) ? static_cast<int>(written) : 0;
-  }
-  int64_t GetSize() override {
-    LARGE_INTEGER size{};
-    return GetFileSizeEx(file_.Get(), &size) ? size.QuadPart : 0;
-  }
-  int64_t GetPosition() override { return Seek(0, 1); }
-  int64_t Seek(int64_t offset, int origin) override {
-    LARGE_INTEGER distance{};
-    distance.QuadPart = offset;
-    LARGE_INTEGER reached{};
-    const DWORD method = origin == 0 ? FILE_BEGIN : (origin == 1 ? FILE_CURRENT : FILE_END);
-    return SetFilePointerEx(file_.Get(), distance, &reached, method) ? reached.QuadPart : -1;
-  }
-  bool IsInternet() override { return false; }
-  bool IsAbortable() override { return false; }
-  bool GetInfo(BSTR* out, const wchar_t*) override {
-    if (out != nullptr) *out = nullptr;
-    return false;
-  }
-  void SetTimeout(int) override {}
-  void SetPostData(const void*, int) override {}
-  void SetInfoList(const wchar_t*) override {}
-  void SetInfo(const wchar_t*, const wchar_t*) override {}
-  bool IsFinished() override { return true; }
-
- private:
-  bool OpenWith(DWORD disposition) {
-    file_.Reset(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file_.IsValid();
-  }
-
-  std::wstring path_;
-  OVFileHandle file_;
-};
-
-inline OVReader* MakeWin32FileObject(const wchar_t* path) { return new Win32FileObject(path); }
-
 // A reader over bytes in memory (reading only).
 class MemoryReader final : public OVReader {
  public:
@@ -185,10 +129,11 @@ class MemoryReader final : public OVReader {
   int64_t position_ = 0;
 };
 
-// Installs the Win32 file objects for the life of a test.
+// Installs the system's own file objects for the life of a test: the stand-in reader
+// module the tests load hands out objects that open nothing.
 class LocalFilesForTest {
  public:
-  LocalFilesForTest() { id3::SetLocalFileObjectMakerForTesting(MakeWin32FileObject); }
+  LocalFilesForTest() { id3::SetLocalFileObjectMakerForTesting(id3::CreateSystemFileObject); }
   ~LocalFilesForTest() { id3::SetLocalFileObjectMakerForTesting(nullptr); }
 };
 

@@ -23,8 +23,23 @@ struct InternetHandleTraits {
 using InternetHandle = OVOwnedHandle<InternetHandleTraits>;
 
 constexpr wchar_t kDefaultUserAgent[] = L"Orvane Internet Reader/2.0";
-// Bytes asked of WinINet at a time; it answers with what has arrived, up to this.
+// Bytes asked of WinINet at a time, at most.
 constexpr DWORD kBlockSize = 256 * 1024;
+// A source counts as fast while a read of at least kFastPieceBytes arrives at 20 MB/s or
+// more (a block then fills within about 13 ms).
+constexpr DWORD kFastPieceBytes = 4096;
+constexpr int64_t kFastBytesPerMicrosecond = 20;
+
+int64_t MicrosecondsNow() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER value{};
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart > 0 ? value.QuadPart : 1;
+  }();
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart / frequency * 1000000 + counter.QuadPart % frequency * 1000000 / frequency;
+}
 
 // Transfer threads still running, aborted ones included.
 LONG g_runningThreads = 0;
@@ -388,25 +403,43 @@ bool InternetTransfer::SendRequest(void* sessionHandle, void** connectionOut, vo
 void InternetTransfer::ReadBody(void* requestHandle) {
   HINTERNET request = static_cast<HINTERNET>(requestHandle);
   int64_t received = 0;
+  // A read of WinINet waits until its buffer is full. While the source is slow, each read
+  // asks for what has arrived (a slow or live source then flows in small pieces, and a
+  // stalled one never holds back bytes that are there); once it delivers fast, whole
+  // blocks are read, which costs far less per byte.
+  bool fastSource = false;
+  int64_t lastRead = MicrosecondsNow();
   for (;;) {
     {
       OVLock lock(lock_);
       while (queuedBytes_ >= kMaxQueuedBytes && !aborted_) SleepConditionVariableCS(&changed_, lock_.Get(), INFINITE);
       if (aborted_) return;
     }
-    // Asking what has arrived first keeps a slow source flowing in small pieces: a read
-    // of a whole block would wait for the block to fill.
-    DWORD available = 0;
-    if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-      const DWORD code = GetLastError();
-      Fail(Failure(DescribeError(code), code));
-      return;
+    DWORD want = kBlockSize;
+    if (response_.bodyLength >= 0 && response_.bodyLength - received < static_cast<int64_t>(want)) {
+      want = static_cast<DWORD>(response_.bodyLength - received);
+    }
+    if (!fastSource || want == 0) {
+      DWORD available = 0;
+      if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+        const DWORD code = GetLastError();
+        Fail(Failure(DescribeError(code), code));
+        return;
+      }
+      want = std::min(available, kBlockSize);
     }
     std::vector<uint8_t> block;
+    {
+      OVLock lock(lock_);
+      if (!freeBlocks_.empty()) {
+        block = std::move(freeBlocks_.back());
+        freeBlocks_.pop_back();
+      }
+    }
     DWORD got = 0;
-    if (available > 0) {
-      block.resize(available < kBlockSize ? available : kBlockSize);
-      if (!InternetReadFile(request, block.data(), static_cast<DWORD>(block.size()), &got)) {
+    if (want > 0) {
+      block.resize(want);
+      if (!InternetReadFile(request, block.data(), want, &got)) {
         const DWORD code = GetLastError();
         Fail(Failure(DescribeError(code), code));
         return;
@@ -423,6 +456,10 @@ void InternetTransfer::ReadBody(void* requestHandle) {
       }
       return;
     }
+    const int64_t now = MicrosecondsNow();
+    const int64_t elapsed = std::max<int64_t>(now - lastRead, 1);
+    lastRead = now;
+    fastSource = got >= kFastPieceBytes && got / elapsed >= kFastBytesPerMicrosecond;
     block.resize(got);
     received += got;
     OVLock lock(lock_);
@@ -461,6 +498,7 @@ int InternetTransfer::Read(uint8_t* out, int bytes) {
       frontOffset_ += take;
       queuedBytes_ -= take;
       if (frontOffset_ == front.size()) {
+        if (freeBlocks_.size() < kFreeBlocksKept) freeBlocks_.push_back(std::move(front));
         blocks_.pop_front();
         frontOffset_ = 0;
         WakeAllConditionVariable(&changed_);

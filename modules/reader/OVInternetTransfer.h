@@ -15,7 +15,7 @@
 // texts as WinINet delivers them.
 //
 // Threading: Start, WaitForHead, Read and the response accessors are for the reader's
-// thread; Abort and IsRunning for any thread. A lock guards state_, blocks_,
+// thread; Abort and IsRunning for any thread. A lock guards state_, blocks_, freeBlocks_,
 // queuedBytes_ and errorText_; the response head is written once before head_ is set
 // and only read afterwards.
 
@@ -107,6 +107,9 @@ class InternetTransfer {
   bool head_ = false;
   bool aborted_ = false;
   std::deque<std::vector<uint8_t>> blocks_;
+  // Emptied blocks kept for the next reads, so that a long body does not allocate per read.
+  static constexpr size_t kFreeBlocksKept = 4;
+  std::vector<std::vector<uint8_t>> freeBlocks_;
   size_t frontOffset_ = 0;  // bytes of blocks_.front() already taken
   size_t queuedBytes_ = 0;
   std::wstring errorText_;

@@ -10,6 +10,7 @@
 #include "modules/tools/OVToolsDecompressor.h"
 #include "modules/tools/OVToolsDrives.h"
 #include "modules/tools/OVToolsSettingsNodes.h"
+#include "modules/tools/OVToolsSkin.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class ToolsServices final : public OVToolsServices {
   }
   OVTextService* GetTextService(bool) override { return &text_; }
   OVTranslator* GetTranslator(bool) override { return &translator_; }
-  OVSkinService* GetSkinService(bool) override { return nullptr; }
+  OVSkinService* GetSkinService(bool) override { return &skin_; }
   OVSettingsService* GetSettingsService(bool) override { return &settings_; }
   OVLogService* GetLogService(bool) override { return &log_; }
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
@@ -93,6 +94,7 @@ class ToolsServices final : public OVToolsServices {
   ThreadEventDispatcher dispatcher_;
   LocaleService locale_;
   DriveService drives_;
+  ovtools::SkinService skin_;
   int startupMode_ = 0;
 };
 

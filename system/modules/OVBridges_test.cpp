@@ -186,7 +186,14 @@ TEST_F(OVBridges, LoadImageFile_EmptyPathLoadsNothing) {
 TEST_F(OVBridges, LoadImageFile_UnloadablePathLeavesNoPictureBehind) {
   EXPECT_EQ(LoadImageFile(L"C:\\no such folder\\a.png"), nullptr);
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"image:picture destroyed"), 1);
-  std::wstring existing = BinFolder() + L"OVImage.dll";
+  // A 1 x 1 BMP: file header, info header, one blue pixel padded to four bytes.
+  std::wstring existing = ovmodtest::MakeScratchFolder() + L"pixel.bmp";
+  ovmodtest::WriteTextFile(existing,
+                           std::string("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"
+                                       "\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0"
+                                       "\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+                                       "\xFF\0\0\0",
+                                       58));
   OVPicture* picture = LoadImageFile(existing.c_str());
   ASSERT_NE(picture, nullptr);
   picture->Destroy(1);
@@ -205,8 +212,9 @@ TEST_F(OVBridges, ImageAndPlayerBridges_ReachTheirModules) {
   OVTextMeasurer* measurer = GetTextMeasurer();
   ASSERT_NE(measurer, nullptr);
   SIZE size{};
-  EXPECT_TRUE(measurer->MeasureText(&size, L"abc", nullptr, 0, 0x7fffffff));
+  SIZE answer = measurer->MeasureText(&size, L"abc", nullptr, 0, 0x7fffffff);
   EXPECT_GT(size.cx, 0);
+  EXPECT_EQ(answer.cx, size.cx);
   OVFileAnalyzer* analyzer = CreateFileAnalyzer();
   ASSERT_NE(analyzer, nullptr);
   OVFileConverter* converter = CreateFileConverter();
