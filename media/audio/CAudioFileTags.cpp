@@ -190,6 +190,13 @@ bool CAudioFile::SaveChanges(bool removeID3, bool refresh) {
   static const char kNoId[4] = {};
   if (std::memcmp(id3Id, kNoId, 4) == 0 || !open_ || count == 0 || chainBroken_) return false;
   if (!reader_ || !reader_->Open() || reader_->IsInternet() || reader_->GetSize() != fileSize_) return false;
+  // A read-only file of ours is left alone, whichever way the save would write it.
+  const bool ownsFile = reader_.IsOwned() && !path_.IsEmpty();
+  const OVString filePath = ownsFile ? OVFilename(path_).GetPath() : OVString();
+  if (ownsFile) {
+    const DWORD attributes = GetFileAttributesW(filePath);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+  }
   const CAudioChunk& last = chunks_[count - 1];
   const int64_t chainEnd = last.headerOffset + last.GetTotalLength();
   // The chunks must run to the end of the file: a final pad byte may be missing.
@@ -313,12 +320,7 @@ bool CAudioFile::SaveChanges(bool removeID3, bool refresh) {
   // Where the moves are larger than one buffer and the file has a path of ours, the new
   // layout is written into a copy that replaces the file when complete.
   const int64_t moved = plan.MovedBytes();
-  const bool ownsFile = reader_.IsOwned() && !path_.IsEmpty();
   if (moved > kMoveBufferBytes && ownsFile) {
-    const OVString filePath = OVFilename(path_).GetPath();
-    // A read-only file is not replaced behind its attribute's back.
-    const DWORD attributes = GetFileAttributesW(filePath);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     OVString copyPath = RemoveExtension(filePath) + L".xxx";
     MakeUniqueFilename(copyPath);
     bool written = false;
@@ -366,25 +368,27 @@ bool CAudioFile::SaveChanges(bool removeID3, bool refresh) {
 }
 
 bool CAudioFile::ReconcileContainerSize(uint32_t* declaredSize) {
-  if (declaredSize == nullptr || !reader_) return false;
+  if (declaredSize == nullptr || !reader_ || chunks_.GetCount() == 0) return false;
   int64_t sum = 0;
   for (int i = 0; i < chunks_.GetCount(); ++i) sum += chunks_[i].GetTotalLength();
+  // The size field counts the form type and the chunks; the file ends after the last.
   const int64_t wanted = sum + 4;
+  const int64_t end = sum + 12;
   const int64_t declared = *declaredSize;
-  if (wanted == declared) return true;
-  if (wanted > 0xFFFFFFFFLL || wanted - declared > INT32_MAX || wanted - declared < INT32_MIN) return false;
-  if (!AdjustHeaderSize(reader_.Get(), static_cast<int32_t>(wanted - declared))) return false;
-  if (wanted > declared) {
-    // Grown with zero bytes at the end; one failed write ends it.
-    const int64_t missing = wanted - declared;
-    if (reader_->Seek(0, 2) < 0) return false;
+  if (wanted > 0xFFFFFFFFLL) return false;
+  if (wanted != declared && !AdjustHeaderSize(reader_.Get(), static_cast<int32_t>(wanted - declared))) return false;
+  const int64_t size = reader_->GetSize();
+  if (size < end) {
+    // A cut file grows with zero bytes; one failed write ends it.
+    if (reader_->Seek(0, 2) != size) return false;
+    const int64_t missing = end - size;
     OVByteBuffer zeros(static_cast<int>(missing < kMoveBufferBytes ? missing : kMoveBufferBytes));
     for (int64_t done = 0; done < missing;) {
       const int piece = static_cast<int>(missing - done < zeros.GetLength() ? missing - done : zeros.GetLength());
       if (reader_->Write(zeros.GetData(), piece) != piece) return false;
       done += piece;
     }
-  } else if (!SeekTo(sum + 12) || !reader_->Truncate()) {
+  } else if (size > end && !(SeekTo(end) && reader_->Truncate())) {
     return false;
   }
   *declaredSize = static_cast<uint32_t>(wanted);
