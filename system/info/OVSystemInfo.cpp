@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/OVBStr.h"
 #include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "core/OVNumeric.h"
 #include "system/files/OVFile.h"
+#include "system/info/OVVersionInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 
@@ -56,6 +58,29 @@ OSVERSIONINFOW RecordOfCode(int code) {
   record.dwMinorVersion = version.minor;
   wcscpy_s(record.szCSDVersion, version.servicePack);
   return record;
+}
+
+// The system folder with one trailing backslash; empty when it cannot be read.
+OVString SystemFolder() {
+  wchar_t folder[MAX_PATH + 1];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return OVString();
+  OVString result(folder, static_cast<int>(length));
+  if (result.GetLastChar() != L'\\') result.AppendChar(L'\\');
+  return result;
+}
+
+// A minimum version of the settings service as one number; fallback when the setting
+// is empty or the service is missing.
+uint64_t MinimumVersion(const wchar_t* path, const wchar_t* fallback) {
+  OVString text;
+  if (OVSettingsService* settings = GetSettingsService(true)) {
+    OVBStr value;
+    settings->GetValue(value.Receive(), path, fallback, 0, 0);
+    text = OVString(value);
+  }
+  if (text.IsEmpty()) text = fallback;
+  return ParseVersion64(text);
 }
 
 }  // namespace
@@ -115,6 +140,23 @@ bool IsWindows9x() {
 
 void ovsystem::SetWindowsVersionForTesting(int code) {
   g_versionForTesting.store(code < 0 ? -1 : code);
+}
+
+int GetWindowsMediaFormatVersion() {
+  const uint64_t version = ReadFileVersion64(SystemFolder() + L"WMVCore.DLL");
+  const int code = GetWindowsVersion(nullptr);
+  if (code >= kWindowsXP) {
+    if (version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF110Version", L"11.0.5721.5145")) return kWindowsMedia11;
+    if (version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF95Version", L"10.0.0.3802")) return kWindowsMedia95;
+  }
+  if (code == kWindows2000 &&
+      version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF902kVersion", L"9.0.0.3287")) {
+    return kWindowsMedia9For2000;
+  }
+  if (code >= kWindows95 && version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF90Version", L"9.0.0.2980")) {
+    return kWindowsMedia9;
+  }
+  return 0;
 }
 
 OVString ovsystem::GetSystemErrorText(DWORD code) {

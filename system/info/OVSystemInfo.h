@@ -49,6 +49,18 @@ void SetWindowsVersionForTesting(int code);
 OVString GetSystemErrorText(DWORD code);
 }  // namespace ovsystem
 
+// ---- Windows Media runtime ----
+// Levels of GetWindowsMediaFormatVersion.
+constexpr int kWindowsMedia11 = 0x000B0000;
+constexpr int kWindowsMedia95 = 0x00090005;
+constexpr int kWindowsMedia9For2000 = 0x00090001;
+constexpr int kWindowsMedia9 = 0x00090000;
+// The Windows Media runtime's level by the file version of "WMVCore.DLL" in the system
+// folder, measured against the minimum versions of the settings service
+// ("/*/SpecialFeatures/MinWMF110Version", "MinWMF95Version", "MinWMF902kVersion",
+// "MinWMF90Version"; built-in defaults when a setting is empty); 0 for none or older.
+int GetWindowsMediaFormatVersion();
+
 // ---- Errors ----
 // "%s\r\nError: %s" of context and the system's text for code.
 OVString FormatWin32Error(const OVString& context, DWORD code);
