@@ -58,7 +58,8 @@ class OVStringArray : protected OVTypedArray<OVString> {
   void Copy(const OVStringArray& other);
   // Adds other's texts behind this array's (other may be this array).
   void Append(const OVStringArray& other);
-  // Same count and every pair equal, compared case-sensitively.
+  // Same count and every pair equal, compared case-sensitively unit by unit (NUL units
+  // included).
   bool IsEqual(const OVStringArray& other) const;
   bool operator==(const OVStringArray& other) const { return IsEqual(other); }
   bool operator!=(const OVStringArray& other) const { return !IsEqual(other); }

@@ -268,16 +268,8 @@ class OVImageListService {
 };
 
 // ---- Host services handed to input plug-ins ----
-class OVPluginHost {
- public:
-  virtual OVReader* OpenReader(const wchar_t* path, bool buffered) = 0;
-  virtual bool GetDataFolder(wchar_t* buffer) = 0;
-  virtual bool ReadSetting(wchar_t* buffer, const wchar_t* section, const wchar_t* name,
-                           int size) = 0;
-
- protected:
-  ~OVPluginHost() = default;
-};
+// The host object's table is in interfaces/OVInputPlugin.h.
+class OVPluginHost;
 
 // ---- Thread events ----
 // What the dispatcher sees of a worker thread: its first slot, through which events
