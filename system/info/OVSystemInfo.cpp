@@ -9,13 +9,17 @@
 #include <iterator>
 
 #include "core/OVBStr.h"
+#include "core/OVCriticalSection.h"
 #include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "core/OVNumeric.h"
 #include "system/files/OVFile.h"
+#include "system/files/OVFileNames.h"
 #include "system/info/OVVersionInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
+#include "system/paths/OVSpecialFolders.h"
+#include "system/process/OVProcessInfo.h"
 
 namespace {
 
@@ -60,16 +64,6 @@ OSVERSIONINFOW RecordOfCode(int code) {
   return record;
 }
 
-// The system folder with one trailing backslash; empty when it cannot be read.
-OVString SystemFolder() {
-  wchar_t folder[MAX_PATH + 1];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return OVString();
-  OVString result(folder, static_cast<int>(length));
-  if (result.GetLastChar() != L'\\') result.AppendChar(L'\\');
-  return result;
-}
-
 // A minimum version of the settings service as one number; fallback when the setting
 // is empty or the service is missing.
 uint64_t MinimumVersion(const wchar_t* path, const wchar_t* fallback) {
@@ -81,6 +75,72 @@ uint64_t MinimumVersion(const wchar_t* path, const wchar_t* fallback) {
   }
   if (text.IsEmpty()) text = fallback;
   return ParseVersion64(text);
+}
+
+// The translator's language name; empty without a translator.
+OVString LanguageName() {
+  OVTranslator* translator = GetTranslator(1, false);
+  if (translator == nullptr) return OVString();
+  OVBStr name;
+  translator->GetLanguageName(name.Receive());
+  return OVString(name);
+}
+
+// The folders of a data-file kind below the data folder, in the order they are searched.
+OVStringArray DataFolders(int kind, const OVString& language) {
+  const OVString data = GetProcessInfo(true) != nullptr ? GetProcessInfo(true)->GetDataFolder() : OVString();
+  // The web pages of the language, or of English when the language has none.
+  auto webpages = [&](const wchar_t* folder) {
+    const OVString localized = data + folder + language + L"\\";
+    return !language.IsEmpty() && FolderExists(localized) ? localized : data + folder + L"English\\";
+  };
+  OVStringArray folders;
+  switch (kind) {
+    case kDataResources:
+      folders.Add(data + L"Data\\Custom Resources\\");
+      folders.Add(data + L"Data\\Default Resources\\");
+      break;
+    case kDataDefaultResources:
+      folders.Add(data + L"Data\\Default Resources\\");
+      break;
+    case kDataCustomResources:
+      folders.Add(data + L"Data\\Custom Resources\\");
+      break;
+    case kDataArt:
+      folders.Add(data + L"Data\\Custom Art\\");
+      folders.Add(data + L"Data\\Default Art\\");
+      break;
+    case kDataDefaultArt:
+      folders.Add(data + L"Data\\Default Art\\");
+      break;
+    case kDataCustomArt:
+      folders.Add(data + L"Data\\Custom Art\\");
+      break;
+    case kDataWebpages:
+      folders.Add(webpages(L"Data\\Custom Webpages\\"));
+      folders.Add(webpages(L"Data\\Default Webpages\\"));
+      break;
+    case kDataDefaultWebpages:
+      folders.Add(webpages(L"Data\\Default Webpages\\"));
+      break;
+    case kDataCustomWebpages:
+      folders.Add(webpages(L"Data\\Custom Webpages\\"));
+      break;
+    default:
+      break;
+  }
+  return folders;
+}
+
+// The Windows Media plug-in, loaded on first use; guarded by its lock.
+OVCriticalSection& WmaPluginLock() {
+  static OVCriticalSection lock;
+  return lock;
+}
+
+OVLibrary& WmaPlugin() {
+  static OVLibrary library;
+  return library;
 }
 
 }  // namespace
@@ -143,14 +203,13 @@ void ovsystem::SetWindowsVersionForTesting(int code) {
 }
 
 int GetWindowsMediaFormatVersion() {
-  const uint64_t version = ReadFileVersion64(SystemFolder() + L"WMVCore.DLL");
+  const uint64_t version = ReadFileVersion64(GetSystemFolder() + L"WMVCore.DLL");
   const int code = GetWindowsVersion(nullptr);
   if (code >= kWindowsXP) {
     if (version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF110Version", L"11.0.5721.5145")) return kWindowsMedia11;
     if (version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF95Version", L"10.0.0.3802")) return kWindowsMedia95;
   }
-  if (code == kWindows2000 &&
-      version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF902kVersion", L"9.0.0.3287")) {
+  if (code == kWindows2000 && version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF902kVersion", L"9.0.0.3287")) {
     return kWindowsMedia9For2000;
   }
   if (code >= kWindows95 && version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF90Version", L"9.0.0.2980")) {
@@ -224,6 +283,65 @@ OVString GetWindowProcessName(HWND window) {
     }
   }
   return name;
+}
+
+OVString FindDataFile(const OVString& name, int kind) {
+  const OVString language = LanguageName();
+  const OVStringArray folders = DataFolders(kind, language);
+  const bool image = name.BeginsWith(L"image:", true);
+  const OVString base = image ? name.MidToEnd(6) : name;
+  static const wchar_t* const kImageExtensions[] = {L".png", L".jpg", L".gif", L".bmp", L".tif"};
+  for (int i = 0; i < folders.GetCount(); ++i) {
+    if (!image) {
+      const OVString path = folders[i] + base;
+      if (FileExists(path, true)) return path;
+      continue;
+    }
+    for (const wchar_t* extension : kImageExtensions) {
+      if (!language.IsEmpty()) {
+        const OVString localized = folders[i] + base + L" - " + language + extension;
+        if (FileExists(localized, true)) return localized;
+      }
+      const OVString path = folders[i] + base + extension;
+      if (FileExists(path, true)) return path;
+    }
+  }
+  return OVString();
+}
+
+bool ReplaceUrlWhenOffline(OVString& url) {
+  if (!IsNetworkConnected()) url = FindDataFile(L"index.htm", kDataWebpages);
+  return true;
+}
+
+int GetWmaPluginVersionInfo(int code) {
+  using VersionFunction = int (*)(int);
+  OVLock lock(WmaPluginLock());
+  OVLibrary& library = WmaPlugin();
+  if (!library.IsLoaded()) library.Load(GetProgramFolder() + L"Plugins\\wmaplug.dll");
+  const auto getVersionInfo = ovsystem::ExportAs<VersionFunction>(library.GetProcAddress("GetVersionInfo"));
+  return getVersionInfo != nullptr ? getVersionInfo(code) : 0;
+}
+
+HWND FindQZFrameWindow(bool, bool searchPlayer) {
+  OVProcessInfo* info = GetProcessInfo(true);
+  HWND window = info != nullptr ? info->GetMainWindow() : nullptr;
+  if (window == nullptr && searchPlayer) window = FindWindowW(L"QZFrame", nullptr);
+  return window;
+}
+
+IDispatch* GetPlayerAutomationInterface() {
+  HWND window = FindQZFrameWindow(false, false);
+  if (window == nullptr) return nullptr;
+  const UINT message = RegisterWindowMessageW(L"Auralith get automation interface");
+  return reinterpret_cast<IDispatch*>(SendMessageW(window, message, 0, 0));
+}
+
+bool AttachPlayerAutomationInterface(IDispatch** holder) {
+  if (holder == nullptr) return false;
+  if (*holder != nullptr) (*holder)->Release();
+  *holder = GetPlayerAutomationInterface();
+  return *holder != nullptr;
 }
 
 int GetProcessorCount() {

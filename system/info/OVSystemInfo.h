@@ -7,9 +7,8 @@
 //
 // Threading: every function may run on any thread.
 
-#include <windows.h>
-
 #include <unknwn.h>
+#include <windows.h>
 
 #include <cstdint>
 
@@ -61,6 +60,28 @@ constexpr int kWindowsMedia9 = 0x00090000;
 // "MinWMF90Version"; built-in defaults when a setting is empty); 0 for none or older.
 int GetWindowsMediaFormatVersion();
 
+// ---- Data files of the installation ----
+// Kinds of FindDataFile: the folders searched, in order, below the data folder.
+enum OVDataFileKind : int {
+  kDataResources = 0,         // "Data\Custom Resources\", then "Data\Default Resources\"
+  kDataDefaultResources = 1,  // "Data\Default Resources\"
+  kDataCustomResources = 2,   // "Data\Custom Resources\"
+  kDataArt = 3,               // "Data\Custom Art\", then "Data\Default Art\"
+  kDataDefaultArt = 4,
+  kDataCustomArt = 5,
+  kDataWebpages = 6,  // "Data\Custom Webpages\<language>\", then the default ones
+  kDataDefaultWebpages = 7,
+  kDataCustomWebpages = 8,
+};
+// The full path of the first existing file called name in the kind's folders, or "".
+// The web-page folders are those of the translator's language, or of English when that
+// language has no folder. A name "image:<name>" is tried with the extensions .png, .jpg,
+// .gif, .bmp and .tif, each first as "<name> - <language>" (when a translator exists).
+OVString FindDataFile(const OVString& name, int kind);
+// Offline, url becomes the installed start page (FindDataFile("index.htm", web pages)).
+// Always true.
+bool ReplaceUrlWhenOffline(OVString& url);
+
 // ---- Errors ----
 // "%s\r\nError: %s" of context and the system's text for code.
 OVString FormatWin32Error(const OVString& context, DWORD code);
@@ -93,3 +114,18 @@ ULONG GetComRefCount(IUnknown* object);
 // Whether the system reports a network connection (IsNetworkAlive of sensapi.dll);
 // false when it cannot be asked.
 bool IsNetworkConnected();
+// The export GetVersionInfo(code) of "Plugins\wmaplug.dll" in the program folder,
+// loaded on first use and kept until exit; 0 when the library or the export is missing.
+int GetWmaPluginVersionInfo(int code);
+
+// ---- The running player ----
+// With both flags false, the main window stored in this process's record (null when
+// none is stored). With searchPlayer and no stored window, the running player's main
+// window (class "QZFrame"), when there is one.
+HWND FindQZFrameWindow(bool reserved, bool searchPlayer);
+// The automation object of the running player: the reply of the process's main window to
+// the registered message "Auralith get automation interface"; null without a window.
+IDispatch* GetPlayerAutomationInterface();
+// The same into *holder, whose previous object is released first; true when an object
+// came back.
+bool AttachPlayerAutomationInterface(IDispatch** holder);

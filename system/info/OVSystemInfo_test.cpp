@@ -1,17 +1,19 @@
 // The Windows version table, error texts, counts and the small process functions.
 
-#include "system/files/OVFolders.h"
 #include "system/info/OVSystemInfo.h"
-#include "system/info/OVVersionInfo.h"
-
-#include <windows.h>
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "system/files/OVFolders.h"
+#include "system/info/OVVersionInfo.h"
+#include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "system/process/OVProcessInfo.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
@@ -187,10 +189,9 @@ class OVWindowsMediaVersion : public ovmodtest::ModuleTest {
     GetModuleLoader().UnloadAll(false);
     const std::wstring folder = ovmodtest::MakeScratchFolder();
     ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
-    ovmodtest::WriteTextFile(folder + L"ProductData.ini", "[SpecialFeatures]\r\nMinWMF110Version=" + v11 +
-                                                              "\r\nMinWMF95Version=" + v95 +
-                                                              "\r\nMinWMF902kVersion=" + v902k +
-                                                              "\r\nMinWMF90Version=" + v90 + "\r\n");
+    ovmodtest::WriteTextFile(folder + L"ProductData.ini",
+                             "[SpecialFeatures]\r\nMinWMF110Version=" + v11 + "\r\nMinWMF95Version=" + v95 +
+                                 "\r\nMinWMF902kVersion=" + v902k + "\r\nMinWMF90Version=" + v90 + "\r\n");
     SetInstallationModuleFolder(OVString(folder.c_str()));
     folders_.push_back(folder);
   }
@@ -225,6 +226,157 @@ TEST_F(OVWindowsMediaVersion, LevelsByWindowsVersionAndMinimums) {
     ovsystem::SetWindowsVersionForTesting(c.windows);
     EXPECT_EQ(GetWindowsMediaFormatVersion(), c.expected);
   }
+}
+
+// Data files below a data folder made here; the process record's data folder is set for
+// the test and restored after it.
+class OVFindDataFile : public ovmodtest::ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    info_ = GetProcessInfo(true);
+    ASSERT_NE(info_, nullptr);
+    oldDataFolder_ = info_->GetDataFolder();
+    data_ = ovmodtest::MakeScratchFolder();
+    info_->SetDataFolder(OVString(data_.c_str()));
+  }
+  void TearDown() override {
+    if (info_ != nullptr) info_->SetDataFolder(oldDataFolder_);
+    ModuleTest::TearDown();
+    DeleteFolderTree(OVString(data_.c_str()), nullptr);
+    for (const std::wstring& folder : moduleFolders_) DeleteFolderTree(OVString(folder.c_str()), nullptr);
+  }
+  void Make(const std::wstring& relative) {
+    for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1)) {
+      CreateDirectoryW((data_ + relative.substr(0, slash)).c_str(), nullptr);
+    }
+    ovmodtest::WriteTextFile(data_ + relative, "x");
+  }
+  // A tools module of the test's own whose translator names language.
+  void UseLanguage(const std::string& language) {
+    GetModuleLoader().UnloadAll(false);
+    const std::wstring folder = ovmodtest::MakeScratchFolder();
+    ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+    ovmodtest::WriteTextFile(folder + L"ProductData.ini", "[Product]\r\nLanguage=" + language + "\r\n");
+    SetInstallationModuleFolder(OVString(folder.c_str()));
+    moduleFolders_.push_back(folder);
+    ASSERT_NE(GetTranslator(1, true), nullptr);
+  }
+  OVString Path(const std::wstring& relative) const { return OVString((data_ + relative).c_str()); }
+
+  OVProcessInfo* info_ = nullptr;
+  OVString oldDataFolder_;
+  std::wstring data_;
+  std::vector<std::wstring> moduleFolders_;
+};
+
+TEST_F(OVFindDataFile, FoldersOfEachKindInOrder) {
+  UseLanguage("English");
+  Make(L"Data\\Custom Art\\Logo.jpg");
+  Make(L"Data\\Custom Art\\Logo - English.png");
+  Make(L"Data\\Custom Art\\Badge.gif");
+  Make(L"Data\\Default Art\\Badge.png");
+  Make(L"Data\\Default Art\\Other.bmp");
+  Make(L"Data\\Default Resources\\style.css");
+  Make(L"Data\\Default Webpages\\English\\index.htm");
+  struct Case {
+    const wchar_t* name;
+    int kind;
+    const wchar_t* expected;  // below the data folder; "" for none
+  } cases[] = {
+      {L"image:Logo", kDataArt, L"Data\\Custom Art\\Logo - English.png"},
+      {L"image:Badge", kDataArt, L"Data\\Custom Art\\Badge.gif"},  // the custom folder first
+      {L"image:Badge", kDataDefaultArt, L"Data\\Default Art\\Badge.png"},
+      {L"image:Other", kDataCustomArt, L""},
+      {L"image:Other", kDataArt, L"Data\\Default Art\\Other.bmp"},
+      {L"style.css", kDataResources, L"Data\\Default Resources\\style.css"},
+      {L"style.css", kDataCustomResources, L""},
+      {L"index.htm", kDataWebpages, L"Data\\Default Webpages\\English\\index.htm"},
+      {L"missing.htm", kDataWebpages, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name) + " in kind " + std::to_string(c.kind));
+    const OVString expected = *c.expected != L'\0' ? Path(c.expected) : OVString();
+    EXPECT_EQ(FindDataFile(c.name, c.kind), expected);
+  }
+}
+
+TEST_F(OVFindDataFile, LanguageWithoutWebPagesUsesTheEnglishOnes) {
+  UseLanguage("Deutsch");
+  Make(L"Data\\Custom Webpages\\English\\index.htm");
+  Make(L"Data\\Default Art\\Logo - Deutsch.png");
+  Make(L"Data\\Default Art\\Logo.png");
+  EXPECT_EQ(FindDataFile(L"index.htm", kDataWebpages), Path(L"Data\\Custom Webpages\\English\\index.htm"));
+  EXPECT_EQ(FindDataFile(L"image:Logo", kDataArt), Path(L"Data\\Default Art\\Logo - Deutsch.png"));
+  // Each folder falls back on its own: the custom one still to English.
+  Make(L"Data\\Default Webpages\\Deutsch\\index.htm");
+  EXPECT_EQ(FindDataFile(L"index.htm", kDataWebpages), Path(L"Data\\Custom Webpages\\English\\index.htm"));
+  // Once the language has a custom folder, the custom English page no longer counts.
+  CreateDirectoryW((data_ + L"Data\\Custom Webpages\\Deutsch").c_str(), nullptr);
+  EXPECT_EQ(FindDataFile(L"index.htm", kDataWebpages), Path(L"Data\\Default Webpages\\Deutsch\\index.htm"));
+}
+
+// A window the process record names as its main window; it answers the player's
+// automation message with a counted object.
+struct CountedDispatch : IDispatch {
+  ULONG count = 1;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
+  ULONG STDMETHODCALLTYPE Release() override { return --count; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+};
+CountedDispatch g_automation;
+
+LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessageW(L"Auralith get automation interface")) {
+    g_automation.AddRef();
+    return reinterpret_cast<LRESULT>(static_cast<IDispatch*>(&g_automation));
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(OVPlayerWindow, StoredMainWindowAndTheAutomationObject) {
+  OVProcessInfo* info = GetProcessInfo(true);
+  ASSERT_NE(info, nullptr);
+  const HWND oldMain = info->GetMainWindow();
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = PlayerWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"QZFrame";
+  RegisterClassW(&windowClass);
+  HWND player = CreateWindowW(L"QZFrame", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(player, nullptr);
+
+  info->SetMainWindow(nullptr);
+  EXPECT_EQ(FindQZFrameWindow(false, false), nullptr);
+  EXPECT_EQ(FindQZFrameWindow(false, true), player);  // searched by its class
+  EXPECT_EQ(GetPlayerAutomationInterface(), nullptr);
+
+  info->SetMainWindow(player);
+  EXPECT_EQ(FindQZFrameWindow(false, false), player);
+  IDispatch* holder = nullptr;
+  ASSERT_TRUE(AttachPlayerAutomationInterface(&holder));
+  EXPECT_EQ(holder, &g_automation);
+  EXPECT_EQ(g_automation.count, 2u);
+  ASSERT_TRUE(AttachPlayerAutomationInterface(&holder));  // the previous object released first
+  EXPECT_EQ(g_automation.count, 2u);
+  holder->Release();
+
+  info->SetMainWindow(oldMain);
+  DestroyWindow(player);
+  UnregisterClassW(L"QZFrame", GetModuleHandleW(nullptr));
+}
+
+TEST(OVSystemInfo, WmaPluginMissingAnswersZero) {
+  EXPECT_EQ(GetWmaPluginVersionInfo(1), 0);
 }
 
 }  // namespace
