@@ -54,7 +54,17 @@ const Split kSplits[] = {
 };
 
 TEST(OVFilenameParts, GetParts_SplitsEveryKindOfPath) {
-  for (const Split& c : kSplits) {
+  // Long paths split like short ones.
+  std::wstring longFolder = L"\\" + std::wstring(300, L'f') + L"\\";
+  std::wstring longPath = L"E:" + longFolder + L"Track.FLAC";
+  std::wstring longUrl = L"http://h/" + std::wstring(2000, L'u') + L"/t.mp3?" + std::wstring(500, L'q');
+  std::vector<Split> splits(std::begin(kSplits), std::end(kSplits));
+  splits.push_back({longPath.c_str(), L"E:", longFolder.c_str(), L"Track", L"flac", false});
+  std::wstring longUrlFolder = L"h/" + std::wstring(2000, L'u') + L"/";
+  splits.push_back({longUrl.c_str(), L"http://", longUrlFolder.c_str(), L"t", L"mp3", true});
+  // The extended-length prefix reads as a root of its own.
+  splits.push_back({L"\\\\?\\C:\\x\\a.mp3", L"\\\\?", L"\\C:\\x\\", L"a", L"mp3", false});
+  for (const Split& c : splits) {
     OVFilename name(c.text);
     OVString root(L"?"), folder(L"?"), base(L"?"), extension(L"?");
     bool isUrl = !c.isUrl;
