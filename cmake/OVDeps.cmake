@@ -11,6 +11,7 @@ endfunction()
 
 ov_import_static(ov::cryptopp libcryptopp.a)
 ov_import_static(ov::mpg123 libmpg123.a)
+ov_import_static(ov::zlib libz.a)
 set_property(TARGET ov::mpg123 PROPERTY INTERFACE_LINK_LIBRARIES shlwapi)
 ov_import_static(ov::gtest libgtest.a)
 ov_import_static(ov::gtest_main libgtest_main.a)
@@ -28,4 +29,8 @@ endif()
 if(OV_BENCHMARKS)
   # The XML benchmarks' peer.
   ov_import_static(ov::pugixml libpugixml.a)
+  # The tag benchmarks' peer.
+  ov_import_static(ov::taglib libtag.a)
+  set_property(TARGET ov::taglib PROPERTY INTERFACE_LINK_LIBRARIES ov::zlib)
+  set_property(TARGET ov::taglib APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS TAGLIB_STATIC)
 endif()

@@ -1,17 +1,21 @@
 # One static library per subsystem folder, one test executable and one benchmark
 # executable beside it. A folder may group its files in topic sub-folders; every
-# sub-folder except testdata/ belongs to the same library. Sources are found by name
-# so that adding a file needs no edit:
+# sub-folder belongs to the same library except testdata/ and a sub-folder with a
+# CMakeLists.txt of its own (a deliverable's thin program or plug-in, a module that
+# tests load). Sources are found by name so that adding a file needs no edit:
 #   Name.cpp        -> the folder's library
 #   Name_test.cpp   -> the folder's test executable (GoogleTest, run under Wine)
 #   Name_bench.cpp  -> the folder's benchmark executable (Google Benchmark)
 #   testdata/gen_*.py -> fixture generators run natively at build time; each is
 #                        called as `python3 script OUTPUT_FOLDER`, the output folder
 #                        being <build>/fixtures/<folder name>.
+# Test and benchmark executables and their fixtures are made only where tests run
+# (OV_TESTS, the 64-bit build); the 32-bit build makes what ships, and every library.
 #
 # ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...])
 # Fixture generators run under Debian's own Python, where the test command installs
-# the modules they use (python3-crcmod); a python3 earlier on PATH may lack them.
+# the modules they use (python3-crcmod, python3-pil); a python3 earlier on PATH may
+# lack them.
 if(EXISTS /usr/bin/python3)
   set(OV_PYTHON /usr/bin/python3)
 else()
@@ -22,6 +26,7 @@ function(ov_subsystem)
   cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER all_sources EXCLUDE REGEX "/testdata/")
+  ov_exclude_own_targets(all_sources)
   set(lib_sources)
   set(test_sources)
   set(bench_sources)
@@ -48,8 +53,12 @@ function(ov_subsystem)
 
   string(REPLACE "/" "_" folder_id "${OV_NAME}")
   set(fixture_dir ${CMAKE_BINARY_DIR}/fixtures/${folder_id})
-  file(GLOB_RECURSE generators CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen_*.py)
-  list(FILTER generators INCLUDE REGEX "/testdata/gen_[^/]*\\.py$")
+  set(generators)
+  if(OV_TESTS)
+    file(GLOB_RECURSE generators CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen_*.py)
+    list(FILTER generators INCLUDE REGEX "/testdata/gen_[^/]*\\.py$")
+    ov_exclude_own_targets(generators)
+  endif()
   set(stamps)
   foreach(generator ${generators})
     get_filename_component(stem ${generator} NAME_WE)
@@ -63,24 +72,20 @@ function(ov_subsystem)
     list(APPEND stamps ${stamp})
   endforeach()
 
-  if(test_sources)
+  if(test_sources AND OV_TESTS)
     add_executable(${OV_NAME}_test ${test_sources})
     target_link_libraries(${OV_NAME}_test PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ov::gmock ov::gtest_main)
     if(stamps)
       add_custom_target(${OV_NAME}_fixtures ALL DEPENDS ${stamps})
       add_dependencies(${OV_NAME}_test ${OV_NAME}_fixtures)
     endif()
-    # Test executables are built for both targets (the 32-bit build proves they compile
-    # pointer-size clean) and run only as 64-bit programs.
-    if(OV_TESTS)
-      add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
-      set_tests_properties(${folder_id} PROPERTIES
-        TIMEOUT 900
-        ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
-    endif()
+    add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
+    set_tests_properties(${folder_id} PROPERTIES
+      TIMEOUT 900
+      ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR};OV_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${folder_id};OV_MODULES=${CMAKE_BINARY_DIR}/bin")
   endif()
 
-  if(bench_sources AND OV_BENCHMARKS)
+  if(bench_sources AND OV_BENCHMARKS AND OV_TESTS)
     add_executable(${OV_NAME}_bench ${bench_sources})
     target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
     if(stamps)
@@ -89,20 +94,88 @@ function(ov_subsystem)
   endif()
 endfunction()
 
-# A run-time module (DLL) built from one folder: every .cpp/.c not ending in _test or
-# _bench, plus an optional .def file that fixes export names and ordinals.
-# The DLL lands in <build>/bin so that tests and programs find the modules side by side.
-#
-# ov_module(NAME name OUTPUT_NAME FileName [LIBS ...] [SYSTEM_LIBS ...])
-function(ov_module)
-  cmake_parse_arguments(OV "" "NAME;OUTPUT_NAME" "LIBS;SYSTEM_LIBS" ${ARGN})
-  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+# Leaves out of the list every file beneath a sub-folder of the current folder that has
+# a CMakeLists.txt of its own: that folder is a target of its own.
+function(ov_exclude_own_targets list_name)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(kept)
+  foreach(file ${${list_name}})
+    set(inside FALSE)
+    foreach(own_list ${own_lists})
+      get_filename_component(own_folder ${own_list} DIRECTORY)
+      string(FIND "${file}" "${own_folder}/" at)
+      if(at EQUAL 0)
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${list_name} ${kept} PARENT_SCOPE)
+endfunction()
+
+# The sources of a thin target: the folder's own .cpp, .c, .def and .rc files (not its
+# sub-folders), tests and benchmarks left out.
+function(ov_thin_sources out_name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.def ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
-  list(FILTER all_sources EXCLUDE REGEX "_(test|bench)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_(test|bench)\\.cpp$")
+  set(${out_name} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A run-time module (DLL) built from one folder: every .cpp/.c/.rc not ending in _test
+# or _bench, plus a .def file that fixes export names and ordinals. The DLL lands in
+# <build>/bin so that tests and programs find the modules side by side.
+#
+# Two forms:
+#   ov_module(NAME name OUTPUT_NAME FileName [LIBS ...] [SYSTEM_LIBS ...])
+#     one of our stand-ins for the outside modules (modules/): its code is its folder.
+#   ov_module(NAME name OUTPUT_NAME FileName PLUGIN LIBS deliverable [...] [SYSTEM_LIBS ...])
+#     a deliverable's plug-in: the folder holds only the entry point, the exports, the
+#     .def (required) and the resources; everything else is in the deliverable's library,
+#     which the tests link. The .def names the exports plainly, as a host looks them up;
+#     in the 32-bit build the linker binds such a name to the __stdcall function's
+#     decorated symbol (Name@N), which it is told to do without a warning.
+function(ov_module)
+  cmake_parse_arguments(OV "PLUGIN" "NAME;OUTPUT_NAME" "LIBS;SYSTEM_LIBS" ${ARGN})
+  ov_thin_sources(all_sources)
+  if(OV_PLUGIN)
+    set(defs ${all_sources})
+    list(FILTER defs INCLUDE REGEX "\\.def$")
+    list(LENGTH defs def_count)
+    if(NOT def_count EQUAL 1)
+      message(FATAL_ERROR "plug-in ${OV_NAME}: ${CMAKE_CURRENT_SOURCE_DIR} needs exactly one .def file")
+    endif()
+  endif()
   add_library(${OV_NAME} SHARED ${all_sources})
   set_target_properties(${OV_NAME} PROPERTIES
     OUTPUT_NAME ${OV_OUTPUT_NAME}
     PREFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS})
+  if(OV_PLUGIN)
+    target_link_options(${OV_NAME} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
+endfunction()
+
+# A deliverable's program: a thin .exe of the folder's own files (entry point and
+# resources: .cpp, .c, .rc), linking the deliverable's library where all its logic is.
+# The entry point is wWinMain with WINDOWS (a window program), wmain without (a console
+# program). The .exe lands in <build>/bin beside the modules it loads.
+#
+# ov_program(NAME name OUTPUT_NAME FileName [WINDOWS] LIBS deliverable [...] [SYSTEM_LIBS ...])
+function(ov_program)
+  cmake_parse_arguments(OV "WINDOWS" "NAME;OUTPUT_NAME" "LIBS;SYSTEM_LIBS" ${ARGN})
+  ov_thin_sources(all_sources)
+  list(FILTER all_sources EXCLUDE REGEX "\\.def$")
+  add_executable(${OV_NAME} ${all_sources})
+  set_target_properties(${OV_NAME} PROPERTIES
+    OUTPUT_NAME ${OV_OUTPUT_NAME}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(OV_WINDOWS)
+    set_target_properties(${OV_NAME} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
+  target_link_options(${OV_NAME} PRIVATE -municode)
   target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS})
 endfunction()

@@ -23,7 +23,7 @@ void FillFive(OVIntArray& array) {
   for (int i = 0; i < 5; ++i) array.Add(10 + i);
 }
 
-TEST(OVArrayTest, Add_GrowsThroughFixedCapacitySteps) {
+TEST(OVArray, Add_GrowsThroughFixedCapacitySteps) {
   struct Case {
     int count;  // elements after the last append
     int capacity;
@@ -45,7 +45,7 @@ TEST(OVArrayTest, Add_GrowsThroughFixedCapacitySteps) {
   for (int i = 0; i < array.GetCount(); ++i) ASSERT_EQ(array[i], i);
 }
 
-TEST(OVArrayTest, Add_ReallocatesOnlyWhenCrossingAStep) {
+TEST(OVArray, Add_ReallocatesOnlyWhenCrossingAStep) {
   OVIntArray array;
   int moves = 0;
   const int* block = nullptr;
@@ -60,7 +60,7 @@ TEST(OVArrayTest, Add_ReallocatesOnlyWhenCrossingAStep) {
   EXPECT_EQ(moves, 8);
 }
 
-TEST(OVArrayTest, GetGrowCapacity_FixedStepGivesNextMultipleAbove) {
+TEST(OVArray, GetGrowCapacity_FixedStepGivesNextMultipleAbove) {
   struct Case {
     int growBy;
     int needed;
@@ -81,7 +81,7 @@ TEST(OVArrayTest, GetGrowCapacity_FixedStepGivesNextMultipleAbove) {
   }
 }
 
-TEST(OVArrayTest, Add_WithFixedStepGrowsInMultiples) {
+TEST(OVArray, Add_WithFixedStepGrowsInMultiples) {
   OVIntArray array;
   array.SetGrowBy(10);
   for (int i = 0; i < 10; ++i) array.Add(i);
@@ -90,7 +90,7 @@ TEST(OVArrayTest, Add_WithFixedStepGrowsInMultiples) {
   EXPECT_EQ(array.GetCapacity(), 20);
 }
 
-TEST(OVArrayTest, Reserve_AtCurrentCapacityDoesNothingEvenWhenExact) {
+TEST(OVArray, Reserve_AtCurrentCapacityDoesNothingEvenWhenExact) {
   OVIntArray array;
   array.Reserve(10, true, false, true);
   EXPECT_EQ(array.GetCapacity(), 10);
@@ -105,7 +105,7 @@ TEST(OVArrayTest, Reserve_AtCurrentCapacityDoesNothingEvenWhenExact) {
   EXPECT_EQ(array.GetData(), block);
 }
 
-TEST(OVArrayTest, Reserve_KeepsOldElementsAndZeroesNewSlotsWhenAsked) {
+TEST(OVArray, Reserve_KeepsOldElementsAndZeroesNewSlotsWhenAsked) {
   OVIntArray array;
   FillFive(array);
   array.Reserve(100, true, true, true);
@@ -115,7 +115,7 @@ TEST(OVArrayTest, Reserve_KeepsOldElementsAndZeroesNewSlotsWhenAsked) {
   for (int i = 5; i < 100; ++i) ASSERT_EQ(*array.ElementAt(i), 0) << i;
 }
 
-TEST(OVArrayTest, RemoveAt_ClampsAndIgnoresOutOfRange) {
+TEST(OVArray, RemoveAt_ClampsAndIgnoresOutOfRange) {
   struct Case {
     int index;
     int n;
@@ -138,7 +138,7 @@ TEST(OVArrayTest, RemoveAt_ClampsAndIgnoresOutOfRange) {
   }
 }
 
-TEST(OVArrayTest, RemoveAt_VacatedSlotsUpToCapacityReadZero) {
+TEST(OVArray, RemoveAt_VacatedSlotsUpToCapacityReadZero) {
   OVIntArray array;
   for (int i = 0; i < 40; ++i) array.Add(i + 1);
   array.RemoveAt(10, 5);
@@ -149,7 +149,7 @@ TEST(OVArrayTest, RemoveAt_VacatedSlotsUpToCapacityReadZero) {
   }
 }
 
-TEST(OVArrayTest, InsertAt_ClampsIndexAndReturnsIndexUsed) {
+TEST(OVArray, InsertAt_ClampsIndexAndReturnsIndexUsed) {
   struct Case {
     int index;
     int returned;
@@ -172,14 +172,14 @@ TEST(OVArrayTest, InsertAt_ClampsIndexAndReturnsIndexUsed) {
   }
 }
 
-TEST(OVArrayTest, InsertAt_IntoEmptyArrayZeroesSpareSlots) {
+TEST(OVArray, InsertAt_IntoEmptyArrayZeroesSpareSlots) {
   OVIntArray array;
   EXPECT_EQ(array.InsertAt(0, 5), 0);
   EXPECT_EQ(array.GetCapacity(), 4);
   for (int i = 1; i < 4; ++i) EXPECT_EQ(*array.ElementAt(i), 0);
 }
 
-TEST(OVArrayTest, RemoveAll_KeepsBlockUnlessAskedToFreeIt) {
+TEST(OVArray, RemoveAll_KeepsBlockUnlessAskedToFreeIt) {
   OVIntArray array;
   FillFive(array);
   const int* block = array.GetData();
@@ -194,7 +194,7 @@ TEST(OVArrayTest, RemoveAll_KeepsBlockUnlessAskedToFreeIt) {
   EXPECT_EQ(array.GetData(), nullptr);
 }
 
-TEST(OVArrayTest, Fill_SetsEveryLiveElement) {
+TEST(OVArray, Fill_SetsEveryLiveElement) {
   OVIntArray array;
   FillFive(array);
   array.Fill(-3);
@@ -203,7 +203,7 @@ TEST(OVArrayTest, Fill_SetsEveryLiveElement) {
   EXPECT_EQ(Contents(array), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
-TEST(OVArrayTest, ParseNumbers_AddsOneTruncatedNumberPerPart) {
+TEST(OVArray, ParseNumbers_AddsOneTruncatedNumberPerPart) {
   struct Case {
     const wchar_t* text;
     wchar_t separator;
@@ -234,7 +234,7 @@ TEST(OVArrayTest, ParseNumbers_AddsOneTruncatedNumberPerPart) {
   }
 }
 
-TEST(OVArrayTest, PairArray_NewElementReadsMinusOneAndGetOrFallsBack) {
+TEST(OVArray, PairArray_NewElementReadsMinusOneAndGetOrFallsBack) {
   OVPairArray pairs;
   int index = pairs.AddEmpty();
   EXPECT_EQ(index, 0);
@@ -252,7 +252,7 @@ TEST(OVArrayTest, PairArray_NewElementReadsMinusOneAndGetOrFallsBack) {
   }
 }
 
-TEST(OVArrayTest, ObjArray_OwningDeletesEachNonNullElementOnce) {
+TEST(OVArray, ObjArray_OwningDeletesEachNonNullElementOnce) {
   Counted::destroyed = 0;
   {
     OVObjArray<Counted> objects;
@@ -269,7 +269,7 @@ TEST(OVArrayTest, ObjArray_OwningDeletesEachNonNullElementOnce) {
   EXPECT_EQ(Counted::destroyed, 5);
 }
 
-TEST(OVArrayTest, ObjArray_NotOwningLeavesElementsAlive) {
+TEST(OVArray, ObjArray_NotOwningLeavesElementsAlive) {
   Counted::destroyed = 0;
   Counted items[3];
   {
@@ -283,7 +283,7 @@ TEST(OVArrayTest, ObjArray_NotOwningLeavesElementsAlive) {
   EXPECT_EQ(Counted::destroyed, 0);
 }
 
-TEST(OVArrayTest, IntMatrix_AddressesCellsByColumnAndRow) {
+TEST(OVArray, IntMatrix_AddressesCellsByColumnAndRow) {
   int cells[12] = {};
   OVIntMatrix matrix{cells, 4};
   EXPECT_EQ(matrix.CellAt(0, 0), &cells[0]);
@@ -305,7 +305,7 @@ struct Watched : Counted {
 OVOwnedPtr<Watched>* Watched::holder = nullptr;
 bool Watched::holderWasCleared = false;
 
-TEST(OVOwnedPtrTest, Assign_DeletesOnceOnDestructionAndPreviousOnReassign) {
+TEST(OVOwnedPtr, Assign_DeletesOnceOnDestructionAndPreviousOnReassign) {
   Counted::destroyed = 0;
   {
     OVOwnedPtr<Counted> owner;
@@ -318,7 +318,7 @@ TEST(OVOwnedPtrTest, Assign_DeletesOnceOnDestructionAndPreviousOnReassign) {
   EXPECT_EQ(Counted::destroyed, 2);
 }
 
-TEST(OVOwnedPtrTest, Reset_NotOwnedOnlyForgets) {
+TEST(OVOwnedPtr, Reset_NotOwnedOnlyForgets) {
   Counted::destroyed = 0;
   Counted item;
   OVOwnedPtr<Counted> owner;
@@ -329,7 +329,7 @@ TEST(OVOwnedPtrTest, Reset_NotOwnedOnlyForgets) {
   EXPECT_EQ(Counted::destroyed, 0);
 }
 
-TEST(OVOwnedPtrTest, Reset_ArrayFormDestroysEveryElementOrNoneForEmptyArray) {
+TEST(OVOwnedPtr, Reset_ArrayFormDestroysEveryElementOrNoneForEmptyArray) {
   struct Case {
     int elements;
   };
@@ -348,7 +348,7 @@ TEST(OVOwnedPtrTest, Reset_ArrayFormDestroysEveryElementOrNoneForEmptyArray) {
   }
 }
 
-TEST(OVOwnedPtrTest, Reset_ClearsPointerBeforeDestroyingPointee) {
+TEST(OVOwnedPtr, Reset_ClearsPointerBeforeDestroyingPointee) {
   OVOwnedPtr<Watched> owner;
   Watched::holder = &owner;
   Watched::holderWasCleared = false;
@@ -358,7 +358,7 @@ TEST(OVOwnedPtrTest, Reset_ClearsPointerBeforeDestroyingPointee) {
   Watched::holder = nullptr;
 }
 
-TEST(OVOwnedPtrTest, Assign_SamePointerKeepsItAlive) {
+TEST(OVOwnedPtr, Assign_SamePointerKeepsItAlive) {
   Counted::destroyed = 0;
   {
     OVOwnedPtr<Counted> owner;
@@ -371,7 +371,7 @@ TEST(OVOwnedPtrTest, Assign_SamePointerKeepsItAlive) {
   EXPECT_EQ(Counted::destroyed, 1);
 }
 
-TEST(OVOwnedCharsTest, AssignAndResetFreeOnlyOwnedBlocks) {
+TEST(OVOwnedChars, AssignAndResetFreeOnlyOwnedBlocks) {
   char stackText[] = "not owned";
   OVOwnedChars chars;
   chars.Assign(new char[8], true, true);

@@ -492,7 +492,7 @@ bool OVByteBuffer::ToVariant(VARIANT* value) const {
 
 // ---- Checksums, random data and encipherment ----
 
-uint64_t ComputeCrc64(const void* data, size_t length, uint64_t crc) {
+uint64_t ovcore::ComputeCrc64(const void* data, size_t length, uint64_t crc) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   const auto& t = kCrc64Tables;
   while (length >= 8) {
@@ -510,7 +510,7 @@ uint64_t ComputeCrc64(const void* data, size_t length, uint64_t crc) {
 }
 
 uint64_t OVByteBuffer::GetCrc64() const {
-  return length_ > 0 ? ComputeCrc64(data_, static_cast<size_t>(length_)) : 0;
+  return length_ > 0 ? ovcore::ComputeCrc64(data_, static_cast<size_t>(length_)) : 0;
 }
 
 void OVByteBuffer::GetSha1(uint8_t digest[20]) const {
@@ -551,7 +551,7 @@ bool OVByteBuffer::Decrypt(const OVString& keyText) {
 bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]) {
   std::memset(key, 0, kCipherKeyBytes);
   if (keyText.IsEmpty()) {
-    const OVString defaultKey = GetDefaultCipherKey();
+    const OVString defaultKey = ovcore::GetDefaultCipherKey();
     if (defaultKey.GetLength() != 2 * kCipherKeyBytes) return false;
     return DecodeHex(defaultKey.GetText(), defaultKey.GetLength(), key) == kCipherKeyBytes;
   }
@@ -570,9 +570,11 @@ bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]) {
   return true;
 }
 
-void SetDefaultCipherKeyProvider(OVCipherKeyProvider provider) { g_cipherKeyProvider.store(provider); }
+void ovcore::SetDefaultCipherKeyProvider(OVCipherKeyProvider provider) {
+  g_cipherKeyProvider.store(provider);
+}
 
-OVString GetDefaultCipherKey() {
+OVString ovcore::GetDefaultCipherKey() {
   const OVCipherKeyProvider provider = g_cipherKeyProvider.load();
   return provider ? provider() : OVString();
 }

@@ -109,6 +109,15 @@ class OVByteBuffer {
   bool FromVariant(const VARIANT& value);
   bool ToVariant(VARIANT* value) const;  // VT_ARRAY | VT_UI1, lower bound 0
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp) ----
+  // Defined in the system layer, whose file and folder functions they use; a program
+  // that calls them links the system library.
+  // The first min(n, length) bytes through WriteBytesToFile.
+  bool SaveToFile(const OVString& path, int n) const;
+  // Makes the file's folder, creates or truncates the file and writes count bytes; true
+  // only when all were written (false for no data or count <= 0).
+  static bool WriteBytesToFile(const OVString& path, const void* bytes, int count);
+
   // ---- Checksums, random data and encipherment ----
   uint64_t GetCrc64() const;            // 0 for an empty buffer
   void GetSha1(uint8_t digest[20]) const;
@@ -131,9 +140,13 @@ class OVByteBuffer {
 
 // ---- Checksums and keys ----
 
+namespace ovcore {
+
 // CRC-64 of ISO 3309 (reflected polynomial 0xD800000000000000, initial value 0, no final
 // XOR), continued from crc: pass 0 to start.
 uint64_t ComputeCrc64(const void* data, size_t length, uint64_t crc = 0);
+
+}  // namespace ovcore
 
 // The 16-byte Twofish key of a key text. An empty text gives the default key; false
 // when there is none (no provider, or its text is not 32 hexadecimal digits).
@@ -143,5 +156,7 @@ bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]);
 // program: the tools module registers a provider at start-up that returns it as 32
 // hexadecimal digits (the 16 key bytes in order). Until then the default is empty.
 using OVCipherKeyProvider = OVString (*)();
+namespace ovcore {
 void SetDefaultCipherKeyProvider(OVCipherKeyProvider provider);  // null unregisters
 OVString GetDefaultCipherKey();
+}  // namespace ovcore

@@ -98,8 +98,8 @@ OVString ProviderBadKey() { return OVString(L"not a key"); }
 
 // Restores "no provider" when a test ends.
 struct ProviderScope {
-  explicit ProviderScope(OVCipherKeyProvider provider) { SetDefaultCipherKeyProvider(provider); }
-  ~ProviderScope() { SetDefaultCipherKeyProvider(nullptr); }
+  explicit ProviderScope(OVCipherKeyProvider provider) { ovcore::SetDefaultCipherKeyProvider(provider); }
+  ~ProviderScope() { ovcore::SetDefaultCipherKeyProvider(nullptr); }
 };
 
 // ---- Construction and growth ----
@@ -509,7 +509,7 @@ TEST(OVByteBuffer, GetCrc64_CheckValueAndEmpty) {
   EXPECT_EQ(buffer.GetCrc64(), 0x46A5A9388A5BEFFEull);
   EXPECT_EQ(OVByteBuffer().GetCrc64(), 0u);
   // Continuing over pieces gives the CRC of the whole.
-  EXPECT_EQ(ComputeCrc64("56789", 5, ComputeCrc64("1234", 4)), 0x46A5A9388A5BEFFEull);
+  EXPECT_EQ(ovcore::ComputeCrc64("56789", 5, ovcore::ComputeCrc64("1234", 4)), 0x46A5A9388A5BEFFEull);
 }
 
 TEST(OVByteBuffer, GetCrc64AndSha1_MatchPythonOnRandomBuffers) {
@@ -590,7 +590,7 @@ TEST(OVByteBuffer, Encrypt_WithoutDefaultKeyRefusesTheEmptyKeyText) {
     EXPECT_FALSE(enciphered.Decrypt(OVString()));
     EXPECT_EQ(enciphered.GetData(), nullptr);
   }
-  EXPECT_EQ(GetDefaultCipherKey(), L"");
+  EXPECT_EQ(ovcore::GetDefaultCipherKey(), L"");
 }
 
 TEST(OVByteBuffer, DeriveCipherKey_MatchesTheDefinitionAndIgnoresCase) {

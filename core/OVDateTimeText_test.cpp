@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/OVDateTime.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
-std::wstring Text(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
+using ovtest::Wide;
 
 // A locale service with recognisable names: localized names are German, English ones
 // are what RFC 1123 needs. It records the last weekday, month and hour it was asked for.
@@ -191,42 +192,42 @@ TEST_F(OVDateTimeText, Format_WorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "template " << testing::PrintToString(std::wstring(c.templateText)));
-    EXPECT_EQ(Text(c.date.Format(c.templateText, c.flags, L"-")), c.expected);
+    EXPECT_EQ(Wide(c.date.Format(c.templateText, c.flags, L"-")), c.expected);
   }
 }
 
 TEST_F(OVDateTimeText, Format_UnsetGivesDefaultAndOutputMayBeTheTemplate) {
-  EXPECT_EQ(Text(OVDateTime().Format(L"yyyy", 0, L"never")), L"never");
-  EXPECT_EQ(Text(OVDateTime().Format(L"yyyy", 0, nullptr)), L"");
+  EXPECT_EQ(Wide(OVDateTime().Format(L"yyyy", 0, L"never")), L"never");
+  EXPECT_EQ(Wide(OVDateTime().Format(L"yyyy", 0, nullptr)), L"");
   OVString inPlace(L"yyyy-MM-dd");
   kSample.FormatTo(inPlace, inPlace, 0, L"");
-  EXPECT_EQ(Text(inPlace), L"2024-03-05");
+  EXPECT_EQ(Wide(inPlace), L"2024-03-05");
   OVString fallback(L"keep me");
   OVDateTime().FormatTo(fallback, L"yyyy", 0, fallback);
-  EXPECT_EQ(Text(fallback), L"keep me");
+  EXPECT_EQ(Wide(fallback), L"keep me");
 }
 
 TEST_F(OVDateTimeText, Names_WithoutLocaleServiceAreEmptyUnlessEnglish) {
-  EXPECT_EQ(Text(kSample.Format(L"dddd, MMMM d", 0, L"")), L",  5");
-  EXPECT_EQ(Text(kSample.GetDayName(false, false)), L"");
-  EXPECT_EQ(Text(kSample.GetDayName(true, true)), L"Tue");
-  EXPECT_EQ(Text(kSample.GetMonthName(false, true)), L"March");
-  EXPECT_EQ(Text(kSample.GetAmPmText(false, true)), L"AM");
-  EXPECT_EQ(Text(kSample.GetAmPmText(true, true)), L"A");
-  EXPECT_EQ(Text(OVDateTime::GetWeekdayName(1, true, true)), L"Sun");
-  EXPECT_EQ(Text(OVDateTime::GetWeekdayName(7, false, true)), L"Saturday");
-  EXPECT_EQ(Text(OVDateTime::GetWeekdayName(0, false, true)), L"");
-  EXPECT_EQ(Text(OVDateTime::GetWeekdayName(8, false, true)), L"");
-  EXPECT_EQ(Text(OVDateTime().GetDayName(false, true)), L"");
+  EXPECT_EQ(Wide(kSample.Format(L"dddd, MMMM d", 0, L"")), L",  5");
+  EXPECT_EQ(Wide(kSample.GetDayName(false, false)), L"");
+  EXPECT_EQ(Wide(kSample.GetDayName(true, true)), L"Tue");
+  EXPECT_EQ(Wide(kSample.GetMonthName(false, true)), L"March");
+  EXPECT_EQ(Wide(kSample.GetAmPmText(false, true)), L"AM");
+  EXPECT_EQ(Wide(kSample.GetAmPmText(true, true)), L"A");
+  EXPECT_EQ(Wide(OVDateTime::GetWeekdayName(1, true, true)), L"Sun");
+  EXPECT_EQ(Wide(OVDateTime::GetWeekdayName(7, false, true)), L"Saturday");
+  EXPECT_EQ(Wide(OVDateTime::GetWeekdayName(0, false, true)), L"");
+  EXPECT_EQ(Wide(OVDateTime::GetWeekdayName(8, false, true)), L"");
+  EXPECT_EQ(Wide(OVDateTime().GetDayName(false, true)), L"");
 }
 
 TEST_F(OVDateTimeTextWithLocale, Names_ComeFromTheLocaleService) {
-  EXPECT_EQ(Text(kSample.Format(L"dddd, d. MMMM yyyy", 0, L"")), L"Dienstag, 5. März 2024");
-  EXPECT_EQ(Text(kSample.Format(L"ddd MMM tt t", 0, L"")), L"Di Mär vorm. v");
-  EXPECT_EQ(Text(kSample.Format(L"dddd MMMM tt", OVDateTime::kEnglishNames, L"")),
+  EXPECT_EQ(Wide(kSample.Format(L"dddd, d. MMMM yyyy", 0, L"")), L"Dienstag, 5. März 2024");
+  EXPECT_EQ(Wide(kSample.Format(L"ddd MMM tt t", 0, L"")), L"Di Mär vorm. v");
+  EXPECT_EQ(Wide(kSample.Format(L"dddd MMMM tt", OVDateTime::kEnglishNames, L"")),
             L"Tuesday March AM");
-  EXPECT_EQ(Text(OVDateTime::GetWeekdayName(2, false, false)), L"Montag");
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 23, 59, 59).GetAmPmText(false, false)), L"nachm.");
+  EXPECT_EQ(Wide(OVDateTime::GetWeekdayName(2, false, false)), L"Montag");
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 23, 59, 59).GetAmPmText(false, false)), L"nachm.");
   EXPECT_EQ(locale_.lastHour, 23);
   (void)OVDateTime().GetDayName(false, false);
   EXPECT_EQ(locale_.lastWeekday, -1);  // an unset value asks with -1
@@ -235,10 +236,10 @@ TEST_F(OVDateTimeTextWithLocale, Names_ComeFromTheLocaleService) {
 TEST_F(OVDateTimeTextWithLocale, Elapsed_UsesNowAndTheAgoText) {
   // The clock reads 2024-06-01 12:00; one day and two hours earlier.
   const OVDateTime earlier(2024, 5, 31, 10, 0, 0);
-  const std::wstring elapsed = Text(earlier.Format(L"elapsed", 0, L""));
+  const std::wstring elapsed = Wide(earlier.Format(L"elapsed", 0, L""));
   EXPECT_EQ(elapsed, L"26.0 Stunden");
-  EXPECT_EQ(Text(earlier.Format(L"elapsedago", 0, L"")), elapsed + L" her");
-  EXPECT_EQ(Text(OVDateTime(2024, 6, 1, 11, 59, 0).Format(L"elapsed", 0, L"")), L"1:00");
+  EXPECT_EQ(Wide(earlier.Format(L"elapsedago", 0, L"")), elapsed + L" her");
+  EXPECT_EQ(Wide(OVDateTime(2024, 6, 1, 11, 59, 0).Format(L"elapsed", 0, L"")), L"1:00");
 }
 
 // ---- System-format and relative texts ----
@@ -263,27 +264,27 @@ TEST_F(OVDateTimeText, SystemFormats_FollowTheUsersLocale) {
   ASSERT_FALSE(date.empty());
   const std::wstring time = SystemTime(7, 8, TIME_NOSECONDS);
   ASSERT_FALSE(time.empty());
-  EXPECT_EQ(Text(kSample.GetDateText(false, L"")), date);
-  EXPECT_EQ(Text(kSample.GetDateText(true, L"")), date + L" " + time);
-  EXPECT_EQ(Text(kSample.GetTimeText(true)), time);
-  EXPECT_EQ(Text(kSample.GetTimeText(false)), SystemTime(7, 8, TIME_NOSECONDS | TIME_NOTIMEMARKER));
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 0, 0, 0).GetDateText(true, L"")), date);  // no time
-  EXPECT_EQ(Text(OVDateTime().GetDateText(true, L"unknown")), L"unknown");
-  EXPECT_EQ(Text(OVDateTime(1999, 1, 1, 0, 0, 0).GetDateText(true, L"")), L"1999");
-  EXPECT_EQ(Text(kSample.Format(L"%x|date|%X", 0, L"")), date + L"|" + date + L"|" + time);
+  EXPECT_EQ(Wide(kSample.GetDateText(false, L"")), date);
+  EXPECT_EQ(Wide(kSample.GetDateText(true, L"")), date + L" " + time);
+  EXPECT_EQ(Wide(kSample.GetTimeText(true)), time);
+  EXPECT_EQ(Wide(kSample.GetTimeText(false)), SystemTime(7, 8, TIME_NOSECONDS | TIME_NOTIMEMARKER));
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 0, 0, 0).GetDateText(true, L"")), date);  // no time
+  EXPECT_EQ(Wide(OVDateTime().GetDateText(true, L"unknown")), L"unknown");
+  EXPECT_EQ(Wide(OVDateTime(1999, 1, 1, 0, 0, 0).GetDateText(true, L"")), L"1999");
+  EXPECT_EQ(Wide(kSample.Format(L"%x|date|%X", 0, L"")), date + L"|" + date + L"|" + time);
   OVDateParts parts(2024, 3, 5, 7, 8, 9);
-  EXPECT_EQ(Text(parts.GetShortDateText()), date);
+  EXPECT_EQ(Wide(parts.GetShortDateText()), date);
 }
 
 TEST_F(OVDateTimeText, SpokenTime_MidnightAndNoonAreWords) {
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 0, 0, 0).GetSpokenTimeText()), L"Midnight");
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 12, 0, 0).GetSpokenTimeText()), L"Noon");
-  EXPECT_EQ(Text(kSample.GetSpokenTimeText()), SystemTime(7, 8, TIME_NOSECONDS));
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 0, 0, 0).GetSpokenTimeText()), L"Midnight");
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 12, 0, 0).GetSpokenTimeText()), L"Noon");
+  EXPECT_EQ(Wide(kSample.GetSpokenTimeText()), SystemTime(7, 8, TIME_NOSECONDS));
 }
 
 TEST_F(OVDateTimeTextWithLocale, SpokenTime_IsTranslated) {
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 0, 0, 0).GetSpokenTimeText()), L"Mitternacht");
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 12, 0, 0).GetSpokenTimeText()), L"Mittag");
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 0, 0, 0).GetSpokenTimeText()), L"Mitternacht");
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 12, 0, 0).GetSpokenTimeText()), L"Mittag");
 }
 
 TEST_F(OVDateTimeTextWithLocale, RelativeDate_TemplateFollowsDateOrderAndYear) {
@@ -310,11 +311,11 @@ TEST_F(OVDateTimeTextWithLocale, RelativeDate_TemplateFollowsDateOrderAndYear) {
     locale_.dayPosition = c.day;
     locale_.monthPosition = c.month;
     locale_.yearPosition = c.year;
-    EXPECT_EQ(Text(c.date.GetRelativeDateText(true)), c.expected);
+    EXPECT_EQ(Wide(c.date.GetRelativeDateText(true)), c.expected);
   }
   locale_.orderKnown = false;
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 12, 0, 0).GetRelativeDateText(false)), L"Mär 5");
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 12, 0, 0).Format(L"shortdatetime|shortdate", 0, L"")),
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 12, 0, 0).GetRelativeDateText(false)), L"Mär 5");
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 12, 0, 0).Format(L"shortdatetime|shortdate", 0, L"")),
             L"Mär 5 Mittag|Mär 5");
 }
 
@@ -328,39 +329,39 @@ TEST_F(OVDateTimeText, RelativeDate_LowerCasesTheMarker) {
     }
   }
   // Without the locale service the month name is empty: only the day and the time.
-  EXPECT_EQ(Text(OVDateTime(2024, 3, 5, 19, 30, 0).GetRelativeDateText(true)), L" 5 " + time);
+  EXPECT_EQ(Wide(OVDateTime(2024, 3, 5, 19, 30, 0).GetRelativeDateText(true)), L" 5 " + time);
 }
 
 // ---- ISO 8601 and RFC 1123 ----
 
 TEST_F(OVDateTimeText, ISO8601_WorkedExamples) {
   const OVDateTime midnight(2024, 3, 5, 0, 0, 0);
-  EXPECT_EQ(Text(midnight.FormatISO8601(true, true)), L"2024-03-05");
-  EXPECT_EQ(Text(OVDateTime(midnight.GetValue() + OVDateTime::kExplicitTimeMarker).FormatISO8601(true, true)),
+  EXPECT_EQ(Wide(midnight.FormatISO8601(true, true)), L"2024-03-05");
+  EXPECT_EQ(Wide(OVDateTime(midnight.GetValue() + OVDateTime::kExplicitTimeMarker).FormatISO8601(true, true)),
             L"2024-03-05T00:00:00Z");
-  EXPECT_EQ(Text(OVDateTime(1999, 1, 1, 0, 0, 0).FormatISO8601(true, true)), L"1999");
-  EXPECT_EQ(Text(midnight.FormatISO8601(false, false)), L"2024-03-05T00:00:00");
-  EXPECT_EQ(Text(kSample.FormatISO8601(true, true)), L"2024-03-05T07:08:09Z");
-  EXPECT_EQ(Text(OVDateTime().FormatISO8601(true, true)), L"");
+  EXPECT_EQ(Wide(OVDateTime(1999, 1, 1, 0, 0, 0).FormatISO8601(true, true)), L"1999");
+  EXPECT_EQ(Wide(midnight.FormatISO8601(false, false)), L"2024-03-05T00:00:00");
+  EXPECT_EQ(Wide(kSample.FormatISO8601(true, true)), L"2024-03-05T07:08:09Z");
+  EXPECT_EQ(Wide(OVDateTime().FormatISO8601(true, true)), L"");
 }
 
 TEST_F(OVDateTimeText, RFC1123_WorkedExampleWithoutAndWithLocaleService) {
   const OVDateTime date(1994, 11, 6, 8, 49, 37);
-  EXPECT_EQ(Text(date.FormatRFC1123()), L"Sun, 6 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(Wide(date.FormatRFC1123()), L"Sun, 6 Nov 1994 08:49:37 GMT");
   FakeLocale locale;
   g_locale = &locale;
   OVDateTextHooks hooks;
   hooks.getLocale = GetFakeLocale;
   SetDateTextHooks(hooks);
-  EXPECT_EQ(Text(date.FormatRFC1123()), L"Sun, 6 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(Wide(date.FormatRFC1123()), L"Sun, 6 Nov 1994 08:49:37 GMT");
   g_locale = nullptr;
-  EXPECT_EQ(Text(OVDateTime().FormatRFC1123()), L"");
+  EXPECT_EQ(Wide(OVDateTime().FormatRFC1123()), L"");
 }
 
 TEST_F(OVDateTimeText, RFC1123Now_IsNowInUTC) {
   OVDateTime utc = OVDateTime::Now();
   utc.ToUTC();
-  EXPECT_EQ(Text(OVDateTime::FormatRFC1123Now()), Text(utc.FormatRFC1123()));
+  EXPECT_EQ(Wide(OVDateTime::FormatRFC1123Now()), Wide(utc.FormatRFC1123()));
 }
 
 struct Instant {
@@ -416,8 +417,8 @@ TEST_F(OVDateTimeText, StandardForms_MatchPythonOverYears1To9999) {
     SCOPED_TRACE(i.seconds);
     OVDateTime date;
     date.FromUnixTime(i.seconds, 0, false, false);
-    ASSERT_EQ(Text(date.FormatISO8601(false, false)), i.iso);
-    ASSERT_EQ(Text(date.FormatRFC1123()), WithoutLeadingZeros(i.rfc));
+    ASSERT_EQ(Wide(date.FormatISO8601(false, false)), i.iso);
+    ASSERT_EQ(Wide(date.FormatRFC1123()), WithoutLeadingZeros(i.rfc));
     EXPECT_EQ(date.GetYear(), i.year);
     EXPECT_EQ(date.GetMonth(), i.month);
     EXPECT_EQ(date.GetDay(), i.day);
@@ -430,7 +431,7 @@ TEST_F(OVDateTimeText, StandardForms_MatchPythonOverYears1To9999) {
     OVDateTime day = date.GetDatePart();
     if (day.IsZero()) continue;
     if (!day.IsYearOnly()) {
-      EXPECT_EQ(Text(day.FormatISO8601(true, true)), i.dateIso);
+      EXPECT_EQ(Wide(day.FormatISO8601(true, true)), i.dateIso);
     }
     if (i.seconds > 0) {
       EXPECT_EQ(date.ToUnixTime(0, false), i.seconds);
@@ -476,14 +477,14 @@ TEST_F(OVDateTimeText, FormatDuration_WorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.seconds << " style " << c.style);
-    EXPECT_EQ(Text(OVDateTime::FormatDuration(c.seconds, c.style)), c.expected);
+    EXPECT_EQ(Wide(OVDateTime::FormatDuration(c.seconds, c.style)), c.expected);
   }
 }
 
 TEST_F(OVDateTimeTextWithLocale, FormatDuration_TranslatesFormatsAndNouns) {
-  EXPECT_EQ(Text(OVDateTime::FormatDuration(90000, 0)), L"25.0 Stunden");
-  EXPECT_EQ(Text(OVDateTime::FormatDuration(7260, 1)), L"2 Stunden 1 Minute");
-  EXPECT_EQ(Text(OVDateTime::FormatDuration(3900, 1)), L"1 Stunde 5 Minuten");
+  EXPECT_EQ(Wide(OVDateTime::FormatDuration(90000, 0)), L"25.0 Stunden");
+  EXPECT_EQ(Wide(OVDateTime::FormatDuration(7260, 1)), L"2 Stunden 1 Minute");
+  EXPECT_EQ(Wide(OVDateTime::FormatDuration(3900, 1)), L"1 Stunde 5 Minuten");
 }
 
 TEST_F(OVDateTimeText, FormatClockTime_Forms) {
@@ -505,10 +506,10 @@ TEST_F(OVDateTimeText, FormatClockTime_Forms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
-    EXPECT_EQ(Text(OVDateTime::FormatClockTime(c.seconds, c.minHours, c.decimals, c.twoDigitHours)),
+    EXPECT_EQ(Wide(OVDateTime::FormatClockTime(c.seconds, c.minHours, c.decimals, c.twoDigitHours)),
               c.expected);
   }
-  EXPECT_EQ(Text(OVDateTime::FormatClockSeconds(3661)), L"1:01:01");
+  EXPECT_EQ(Wide(OVDateTime::FormatClockSeconds(3661)), L"1:01:01");
 }
 
 TEST_F(OVDateTimeText, ParseDuration_Forms) {
@@ -584,23 +585,23 @@ TEST_F(OVDateTimeTextWithLocale, Parsers_UseTheLocaleService) {
 }
 
 TEST_F(OVDateTimeText, NumberTexts) {
-  EXPECT_EQ(Text(OVDateTime(25569.5).ToNumberText()), L"25569.5");
-  EXPECT_EQ(Text(OVDateTime(36585.25).ToNumberText()), L"36585.25");
-  EXPECT_EQ(Text(OVDateTime().ToNumberText()), L"");
-  EXPECT_EQ(Text(OVDateTime(1999, 1, 1, 0, 0, 0).GetYearText()), L"1999");
-  EXPECT_EQ(Text(OVDateTime().GetYearText()), L"");
-  EXPECT_EQ(Text(kSample.GetDayText()), L"5");
+  EXPECT_EQ(Wide(OVDateTime(25569.5).ToNumberText()), L"25569.5");
+  EXPECT_EQ(Wide(OVDateTime(36585.25).ToNumberText()), L"36585.25");
+  EXPECT_EQ(Wide(OVDateTime().ToNumberText()), L"");
+  EXPECT_EQ(Wide(OVDateTime(1999, 1, 1, 0, 0, 0).GetYearText()), L"1999");
+  EXPECT_EQ(Wide(OVDateTime().GetYearText()), L"");
+  EXPECT_EQ(Wide(kSample.GetDayText()), L"5");
 
-  EXPECT_EQ(Text(OVDateTime::DateNumberTextFromUnixText(L"0")), L"");
-  EXPECT_EQ(Text(OVDateTime::DateNumberTextFromUnixText(L"")), L"");
+  EXPECT_EQ(Wide(OVDateTime::DateNumberTextFromUnixText(L"0")), L"");
+  EXPECT_EQ(Wide(OVDateTime::DateNumberTextFromUnixText(L"")), L"");
   OVDateTime local;
   local.FromUnixTime(784111777, 0, true, false);
-  EXPECT_EQ(Text(OVDateTime::DateNumberTextFromUnixText(L"784111777")), Text(local.ToNumberText()));
+  EXPECT_EQ(Wide(OVDateTime::DateNumberTextFromUnixText(L"784111777")), Wide(local.ToNumberText()));
   const OVString number = OVDateTime::DateNumberTextFromUnixText(L"784111777");
-  EXPECT_EQ(Text(OVDateTime::UnixTextFromDateNumberText(number)), L"784111777");
-  EXPECT_EQ(Text(OVDateTime::UnixTextFromDateNumberText(L"0")), L"0");
-  EXPECT_EQ(Text(OVDateTime::UnixTextFromDateNumberText(L"")), L"0");
-  EXPECT_EQ(Text(OVDateTime::UnixTextFromDateNumberText(L"100")), L"0");  // before 1970
+  EXPECT_EQ(Wide(OVDateTime::UnixTextFromDateNumberText(number)), L"784111777");
+  EXPECT_EQ(Wide(OVDateTime::UnixTextFromDateNumberText(L"0")), L"0");
+  EXPECT_EQ(Wide(OVDateTime::UnixTextFromDateNumberText(L"")), L"0");
+  EXPECT_EQ(Wide(OVDateTime::UnixTextFromDateNumberText(L"100")), L"0");  // before 1970
 }
 
 }  // namespace

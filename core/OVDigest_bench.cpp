@@ -164,7 +164,7 @@ void BM_CRC64_Many64B_OV(benchmark::State& state) {
   const uint8_t* data = BigBuffer().GetData();
   for (auto _ : state) {
     for (int i = 0; i < kSmallBuffers; ++i) {
-      benchmark::DoNotOptimize(ComputeCrc64(data + i * kSmallBytes, kSmallBytes));
+      benchmark::DoNotOptimize(ovcore::ComputeCrc64(data + i * kSmallBytes, kSmallBytes));
     }
   }
   state.SetBytesProcessed(state.iterations() * kSmallBuffers * kSmallBytes);

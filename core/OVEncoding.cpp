@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "core/OVXMLScan.h"
+
 namespace {
 
 bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -143,13 +145,6 @@ int Base64Value(wchar_t c) {
   if (c == L'+') return 62;
   if (c == L'/') return 63;
   return 0;  // '=' and anything outside the alphabet
-}
-
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  return -1;
 }
 
 const wchar_t kUpperHex[] = L"0123456789ABCDEF";
@@ -398,14 +393,14 @@ int DecodeHex(const wchar_t* text, int length, uint8_t* out) {
   int written = 0;
   int i = 0;
   if (length % 2 == 1) {
-    const int low = HexValue(text[0]);
+    const int low = HexDigitValue(text[0]);
     if (low < 0) return 0;
     out[written++] = static_cast<uint8_t>(low);
     i = 1;
   }
   for (; i + 1 < length; i += 2) {
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = HexDigitValue(text[i]);
+    const int low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) break;
     out[written++] = static_cast<uint8_t>((high << 4) | low);
   }
@@ -473,8 +468,8 @@ std::wstring DecodeURLText(const wchar_t* text, int length, wchar_t escape,
     // escape. Skipping the test for the next three characters instead would also leave
     // a real escape right behind it undecoded: "50%25%20off" must give "50% off".
     if (size >= 3 && out[size - 3] == escape && !(protectEscapedEscape && decoded[size - 3]) &&
-        HexValue(out[size - 2]) >= 0 && HexValue(out[size - 1]) >= 0) {
-      const wchar_t value = static_cast<wchar_t>((HexValue(out[size - 2]) << 4) | HexValue(out[size - 1]));
+        HexDigitValue(out[size - 2]) >= 0 && HexDigitValue(out[size - 1]) >= 0) {
+      const wchar_t value = static_cast<wchar_t>((HexDigitValue(out[size - 2]) << 4) | HexDigitValue(out[size - 1]));
       out.resize(size - 3);
       decoded.resize(size - 3);
       out.push_back(value);
@@ -565,62 +560,20 @@ const XMLEntity kXMLEntities[] = {
 };
 static_assert(sizeof(kXMLEntities) / sizeof(kXMLEntities[0]) == 107, "entity table has 107 entries");
 
-bool IsHexRun(const wchar_t* p, int count) {
-  for (int i = 0; i < count; ++i)
-    if (HexValue(p[i]) < 0) return false;
-  return true;
-}
+// The longest name of the entity table.
+constexpr int kLongestEntityName = 6;
 
-bool IsDecimalRun(const wchar_t* p, int count) {
-  for (int i = 0; i < count; ++i)
-    if (p[i] < L'0' || p[i] > L'9') return false;
-  return true;
-}
-
-int64_t ReadHex(const wchar_t* p, int count) {
-  int64_t value = 0;
-  for (int i = 0; i < count; ++i) value = value * 16 + HexValue(p[i]);
-  return value;
-}
-
-// The integer reader's rules on a span: leading white space, an optional sign, then
-// decimal digits up to the first other character.
-int64_t ReadDecimal(const wchar_t* p, int count) {
-  int i = 0;
-  while (i < count && iswspace(p[i])) ++i;
-  bool negative = false;
-  if (i < count && (p[i] == L'-' || p[i] == L'+')) negative = p[i++] == L'-';
-  int64_t value = 0;
-  for (; i < count && p[i] >= L'0' && p[i] <= L'9'; ++i) value = value * 10 + (p[i] - L'0');
-  return negative ? -value : value;
-}
-
-// Value of the reference name (between '&' and ';'), or -1 when it names nothing.
-int64_t ReadReference(const wchar_t* name, int g) {
+// The character a reference without '#' names (the name between '&' and ';'): an entry
+// of the table, or two or three decimal digits read as a number; 0 for none.
+uint32_t ReadNamedReference(const wchar_t* name, int g) {
   if (const wchar_t value = LookupXMLEntity(name, g)) return value;
-  const bool hexForm = g >= 3 && name[0] == L'#' && (name[1] == L'x' || name[1] == L'X');
-  switch (g) {
-    case 2:
-      return ReadDecimal(name, 2);
-    case 3:
-      return name[0] == L'#' ? ReadDecimal(name + 1, 2) : ReadDecimal(name, 3);
-    case 4:
-      if (hexForm && IsHexRun(name + 2, 2)) return ReadHex(name + 2, 2);
-      return name[0] == L'#' ? ReadDecimal(name + 1, 3) : -1;
-    case 5:
-      return name[0] == L'#' && IsHexRun(name + 1, 4) ? ReadDecimal(name + 1, 4) : -1;
-    // Longer forms reach beyond the Basic Multilingual Plane: up to six hexadecimal
-    // or seven decimal digits.
-    case 6:
-      if (hexForm && IsHexRun(name + 2, 4)) return ReadHex(name + 2, 4);
-      return name[0] == L'#' && IsDecimalRun(name + 1, 5) ? ReadDecimal(name + 1, 5) : -1;
-    case 7:
-    case 8:
-      if (hexForm && IsHexRun(name + 2, g - 2)) return ReadHex(name + 2, g - 2);
-      return name[0] == L'#' && IsDecimalRun(name + 1, g - 1) ? ReadDecimal(name + 1, g - 1) : -1;
-    default:
-      return -1;
+  if (g < 2 || g > 3) return 0;
+  uint32_t value = 0;
+  for (int i = 0; i < g; ++i) {
+    if (!ovcore::xml::IsDecimalDigit(name[i])) return 0;
+    value = value * 10 + static_cast<uint32_t>(name[i] - L'0');
   }
+  return value;
 }
 
 }  // namespace
@@ -681,16 +634,31 @@ std::wstring DecodeXMLEntityText(const wchar_t* text, int length) {
       result.push_back(c);
       continue;
     }
-    int semicolon = i + 1;
-    while (semicolon < n && text[semicolon] != L';') ++semicolon;
-    const int64_t value = semicolon < n ? ReadReference(text + i + 1, semicolon - i - 1) : -1;
-    // 0 would put a NUL into the text; negative or too large values name nothing.
-    if (value <= 0 || value > 0x10FFFF) {
+    uint32_t value = 0;
+    int after = 0;
+    if (ovcore::xml::ReadCharacterReference(text, n, i, true, &value, &after)) {
+      wchar_t pair[2];
+      result.append(pair, PutCodePoint(value, pair) - pair);
+      i = after - 1;
+      continue;
+    }
+    // A name of the table or a bare number: its ';' lies within the longest name.
+    int semicolon = -1;
+    if (i + 1 < n && text[i + 1] != L'#') {
+      for (int k = i + 1; k < n && k <= i + 1 + kLongestEntityName; ++k) {
+        if (text[k] == L';') {
+          semicolon = k;
+          break;
+        }
+      }
+    }
+    value = semicolon > 0 ? ReadNamedReference(text + i + 1, semicolon - i - 1) : 0;
+    // 0 would put a NUL into the text.
+    if (value == 0) {
       result.push_back(c);
       continue;
     }
-    wchar_t pair[2];
-    result.append(pair, PutCodePoint(static_cast<uint32_t>(value), pair));
+    result.push_back(static_cast<wchar_t>(value));
     i = semicolon;
   }
   return result;

@@ -98,6 +98,13 @@ int DecodeBase64(const wchar_t* text, int length, uint8_t* out);
 
 // Two upper-case digits per byte into out (2 * length units, no terminator).
 void EncodeHex(const uint8_t* data, int length, wchar_t* out);
+// 0-15 for a hexadecimal digit of either case, -1 for any other character.
+inline int HexDigitValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  return -1;
+}
 // Pairs of digits (either case) into bytes; an odd length reads as if a '0' stood in
 // front; stops at the first pair that is not hexadecimal. out must hold
 // (length + 1) / 2 bytes. Returns the bytes written.
@@ -137,9 +144,13 @@ bool NeedsXMLEscape(const wchar_t* text, int length, int flags);
 // '&', '<' and '>' always escaped; quote and apostrophe with their flags; control
 // characters other than tab, LF and CR as &#x..; (or '?' with 0x20, except U+0001).
 std::wstring EncodeXMLText(const wchar_t* text, int length, int flags);
-// Replaces named entities of the built-in table and numeric references by their
-// character (a pair for values above U+FFFF). A reference that names nothing, reads as
-// 0, or names a value beyond U+10FFFF stays as it is.
+// Replaces references by their character: every well-formed numeric reference
+// ("&#" decimal digits ";" or "&#x" / "&#X" hexadecimal digits ";", any number of
+// digits, a value from 1 to U+10FFFF; a pair above U+FFFF), the named entities of the
+// built-in table, and a '&' followed by two or three decimal digits and ';' (read as a
+// decimal number). Anything else (malformed, naming nothing, reading as 0, beyond
+// U+10FFFF) stays as written. Linear in the length: after a '&' it looks no further for
+// a ';' than the longest name of the table, or the end of a run of digits.
 std::wstring DecodeXMLEntityText(const wchar_t* text, int length);
 // Character of a named entity of the table, or 0.
 wchar_t LookupXMLEntity(const wchar_t* name, int length);

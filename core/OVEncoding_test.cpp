@@ -8,9 +8,13 @@
 
 #include "core/OVOwnedPtr.h"
 #include "core/OVString.h"
+#include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
+
+using ovtest::Wide;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -73,8 +77,6 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-std::wstring Wide(const OVString& s) { return std::wstring(s.GetText(), static_cast<size_t>(s.GetLength())); }
-
 OVString MakeString(const std::wstring& text) { return OVString(text.c_str(), static_cast<int>(text.size())); }
 
 std::string Utf8Of(const std::wstring& text) {
@@ -128,7 +130,7 @@ const std::wstring kRoundTripTexts[] = {
 
 // ---- UTF-8 against Python's codec ----
 
-TEST(Utf8Encoding, WideToUtf8_MatchesPythonCodec) {
+TEST(OVEncodingUtf8, WideToUtf8_MatchesPythonCodec) {
   for (const auto& row : ReadFixture(L"utf8_encode.txt")) {
     const std::wstring text = FromUtf16Field(row[0]);
     const std::string expected = FromAsciiField(row[1]);
@@ -148,7 +150,7 @@ TEST(Utf8Encoding, WideToUtf8_MatchesPythonCodec) {
   }
 }
 
-TEST(Utf8Encoding, Utf8ToWide_MatchesPythonReplaceHandler) {
+TEST(OVEncodingUtf8, Utf8ToWide_MatchesPythonReplaceHandler) {
   for (const auto& row : ReadFixture(L"utf8_decode.txt")) {
     const std::string bytes = FromAsciiField(row[0]);
     const std::wstring expected = FromUtf16Field(row[1]);
@@ -168,7 +170,7 @@ TEST(Utf8Encoding, Utf8ToWide_MatchesPythonReplaceHandler) {
   }
 }
 
-TEST(Utf8Encoding, RoundTrip_KeepsEveryCharacterIncludingNonBmp) {
+TEST(OVEncodingUtf8, RoundTrip_KeepsEveryCharacterIncludingNonBmp) {
   for (const std::wstring& text : kRoundTripTexts) {
     SCOPED_TRACE(Hexdump(text));
     EXPECT_EQ(DecodeUtf8(Utf8Of(text)), text);
@@ -185,7 +187,7 @@ TEST(Utf8Encoding, RoundTrip_KeepsEveryCharacterIncludingNonBmp) {
   }
 }
 
-TEST(Utf8Encoding, LoneSurrogates_EncodeAsReplacementCharacter) {
+TEST(OVEncodingUtf8, LoneSurrogates_EncodeAsReplacementCharacter) {
   struct Case {
     std::wstring text;
     std::string utf8;
@@ -209,7 +211,7 @@ TEST(Utf8Encoding, LoneSurrogates_EncodeAsReplacementCharacter) {
   EXPECT_EQ(GetUtf8Length(pair, false, 1), 3);
 }
 
-TEST(Utf8Encoding, GetUtf8SequenceLength_ValidFormsOnly) {
+TEST(OVEncodingUtf8, GetUtf8SequenceLength_ValidFormsOnly) {
   struct Case {
     const char* bytes;
     int expected;
@@ -229,7 +231,7 @@ TEST(Utf8Encoding, GetUtf8SequenceLength_ValidFormsOnly) {
   EXPECT_EQ(GetUtf8SequenceLength("\x80", 1), 1);
 }
 
-TEST(Utf8Encoding, Utf8ToWide_StopsAtNulAndByteLength) {
+TEST(OVEncodingUtf8, Utf8ToWide_StopsAtNulAndByteLength) {
   wchar_t out[16];
   EXPECT_EQ(Utf8ToWide("ab\0cd", 5, out, true), 2);
   EXPECT_STREQ(out, L"ab");
@@ -246,7 +248,7 @@ TEST(Utf8Encoding, Utf8ToWide_StopsAtNulAndByteLength) {
 
 // ---- UTF-16, UTF-32 and the encoding codes ----
 
-TEST(Utf16Encoding, FromUTF16_HonoursMarkAndSwapping) {
+TEST(OVEncodingUtf16, FromUTF16_HonoursMarkAndSwapping) {
   OVString s;
   const wchar_t swappedA[] = {wchar_t(0xFFFE), wchar_t(0x4100), 0};
   s.FromUTF16(swappedA, -1, true, false);
@@ -267,7 +269,7 @@ TEST(Utf16Encoding, FromUTF16_HonoursMarkAndSwapping) {
   EXPECT_TRUE(s.IsEmpty());
 }
 
-TEST(Utf32Encoding, FromUTF32_DecodesBeyondBmpAndReplacesInvalidValues) {
+TEST(OVEncodingUtf32, FromUTF32_DecodesBeyondBmpAndReplacesInvalidValues) {
   struct Case {
     std::vector<uint32_t> units;
     bool swapped;
@@ -293,7 +295,7 @@ TEST(Utf32Encoding, FromUTF32_DecodesBeyondBmpAndReplacesInvalidValues) {
   EXPECT_EQ(Wide(s), L"\U0001F600A");
 }
 
-TEST(TextDetection, FromBytes_AutomaticDetectionCases) {
+TEST(OVEncodingTextDetection, FromBytes_AutomaticDetectionCases) {
   struct Case {
     Bytes bytes;
     std::wstring expected;
@@ -325,7 +327,7 @@ TEST(TextDetection, FromBytes_AutomaticDetectionCases) {
   }
 }
 
-TEST(TextDetection, DetectEncoding_VerdictAndStart) {
+TEST(OVEncodingTextDetection, DetectEncoding_VerdictAndStart) {
   struct Case {
     Bytes bytes;
     int encoding;
@@ -349,7 +351,7 @@ TEST(TextDetection, DetectEncoding_VerdictAndStart) {
   }
 }
 
-TEST(TextDetection, FromBytes_EveryEncodingCodeRoundTrips) {
+TEST(OVEncodingTextDetection, FromBytes_EveryEncodingCodeRoundTrips) {
   for (const std::wstring& text : kRoundTripTexts) {
     SCOPED_TRACE(Hexdump(text));
     const std::string utf8 = Utf8Of(text);
@@ -382,7 +384,7 @@ TEST(TextDetection, FromBytes_EveryEncodingCodeRoundTrips) {
   }
 }
 
-TEST(TextDetection, FromBytes_AnsiCodesAndCopyFirst) {
+TEST(OVEncodingTextDetection, FromBytes_AnsiCodesAndCopyFirst) {
   const Bytes bytes = {'a', 'b', 0, 'c'};
   for (int encoding : {kEncodingAnsi, kEncodingUtf16NoMark, 99}) {
     SCOPED_TRACE(encoding);
@@ -402,7 +404,7 @@ TEST(TextDetection, FromBytes_AnsiCodesAndCopyFirst) {
   EXPECT_EQ(Wide(s), L"AB");
 }
 
-TEST(CodePages, FromAnsiAndMultiByteMatchTheSystemConversion) {
+TEST(OVEncodingCodePages, FromAnsiAndMultiByteMatchTheSystemConversion) {
   OVString s;
   s.FromAnsi("abc\xE9", -1, true);
   wchar_t expected[8] = {};
@@ -447,7 +449,7 @@ TEST(CodePages, FromAnsiAndMultiByteMatchTheSystemConversion) {
 
 // ---- Base64 and hexadecimal against Python ----
 
-TEST(Base64Encoding, MatchesPythonBase64WithLineFeedEvery64) {
+TEST(OVEncodingBase64, MatchesPythonBase64WithLineFeedEvery64) {
   for (const auto& row : ReadFixture(L"base64.txt")) {
     const Bytes bytes = FromHexField(row[0]);
     const std::string text = row.size() > 1 ? FromAsciiField(row[1]) : std::string();
@@ -463,7 +465,7 @@ TEST(Base64Encoding, MatchesPythonBase64WithLineFeedEvery64) {
   }
 }
 
-TEST(Base64Encoding, DecodesPythonMimeTextWithCrLf) {
+TEST(OVEncodingBase64, DecodesPythonMimeTextWithCrLf) {
   for (const auto& row : ReadFixture(L"base64_mime.txt")) {
     const std::string text = FromAsciiField(row[0]);
     const Bytes expected = FromHexField(row[1]);
@@ -475,7 +477,7 @@ TEST(Base64Encoding, DecodesPythonMimeTextWithCrLf) {
   }
 }
 
-TEST(Base64Encoding, LengthsAndLenientDecoding) {
+TEST(OVEncodingBase64, LengthsAndLenientDecoding) {
   const Bytes b48(48, 0x5A), b49(49, 0x5A);
   OVString s;
   s.FromBytesBase64(b48.data(), 48);
@@ -528,7 +530,7 @@ TEST(Base64Encoding, LengthsAndLenientDecoding) {
   EXPECT_EQ(block[0], 0);
 }
 
-TEST(HexEncoding, MatchesPythonBinascii) {
+TEST(OVEncodingHex, MatchesPythonBinascii) {
   for (const auto& row : ReadFixture(L"hex.txt")) {
     const Bytes bytes = FromHexField(row[0]);
     SCOPED_TRACE(row[0]);
@@ -551,7 +553,7 @@ TEST(HexEncoding, MatchesPythonBinascii) {
   }
 }
 
-TEST(HexEncoding, OddLengthAndInvalidPairs) {
+TEST(OVEncodingHex, OddLengthAndInvalidPairs) {
   struct Case {
     const wchar_t* text;
     Bytes strict;
@@ -577,7 +579,7 @@ TEST(HexEncoding, OddLengthAndInvalidPairs) {
 
 // ---- URLs ----
 
-TEST(UrlEncoding, EncodeURL_MatchesPythonQuote) {
+TEST(OVEncodingUrl, EncodeURL_MatchesPythonQuote) {
   for (const auto& row : ReadFixture(L"url_encode.txt")) {
     const std::wstring text = FromUtf16Field(row[0]);
     SCOPED_TRACE(Hexdump(text));
@@ -587,7 +589,7 @@ TEST(UrlEncoding, EncodeURL_MatchesPythonQuote) {
   }
 }
 
-TEST(UrlEncoding, DecodeURL_MatchesPythonUnquote) {
+TEST(OVEncodingUrl, DecodeURL_MatchesPythonUnquote) {
   for (const auto& row : ReadFixture(L"url_decode.txt")) {
     const bool plus = row[0] == "1";
     const std::wstring text = FromUtf16Field(row[1]);
@@ -598,7 +600,7 @@ TEST(UrlEncoding, DecodeURL_MatchesPythonUnquote) {
   }
 }
 
-TEST(UrlEncoding, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote) {
+TEST(OVEncodingUrl, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote) {
   for (const auto& row : ReadFixture(L"url_decode_protected.txt")) {
     const bool plus = row[0] == "1";
     const std::wstring text = FromUtf16Field(row[1]);
@@ -610,7 +612,7 @@ TEST(UrlEncoding, DecodeURL_WithProtectionDecodesEachEscapeOnceLikePythonUnquote
   }
 }
 
-TEST(UrlEncoding, EscapeRulesAndRoundTrip) {
+TEST(OVEncodingUrl, EscapeRulesAndRoundTrip) {
   struct Case {
     const wchar_t* text;
     bool protect;
@@ -672,7 +674,7 @@ TEST(UrlEncoding, EscapeRulesAndRoundTrip) {
 
 // ---- XML ----
 
-TEST(XmlEscaping, EncodeXML_Flags) {
+TEST(OVEncodingXmlEscaping, EncodeXML_Flags) {
   struct Case {
     std::wstring text;
     int flags;
@@ -705,7 +707,7 @@ TEST(XmlEscaping, EncodeXML_Flags) {
   EXPECT_EQ(Wide(s), L"a&lt;b");
 }
 
-TEST(XmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
+TEST(OVEncodingXmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
   struct Case {
     const wchar_t* text;
     const wchar_t* expected;
@@ -743,6 +745,17 @@ TEST(XmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
       {L"&unknownentity;", L"&unknownentity;"},
       {L"&&amp;", L"&&"},
       {L"no references", L"no references"},
+      // Every well-formed numeric reference, whatever its number of digits.
+      {L"&#9;&#x9;&#xA;&#x3A9;", L"\t\t\n\u03a9"},
+      {L"&#0000000065;&#x000041;", L"AA"},
+      {L"&#x1;&#xf;&#x1f;", L"\x01\x0f\x1f"},
+      // Malformed ones stay as written.
+      {L"&#12ab;", L"&#12ab;"},
+      {L"&#1x;", L"&#1x;"},
+      {L"&#x;&#;&#x1g;", L"&#x;&#;&#x1g;"},
+      {L"&#65", L"&#65"},
+      {L"&1a;", L"&1a;"},
+      {L"&1234;", L"&1234;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -755,7 +768,47 @@ TEST(XmlEscaping, DecodeXMLEntities_NamedAndNumericReferences) {
   EXPECT_EQ(LookupXMLEntity(L"eacut", 5), 0);
 }
 
-TEST(XmlEscaping, RoundTrip_EncodeThenDecode) {
+// EncodeXML writes control characters as hexadecimal references; each reads back.
+TEST(OVEncodingXmlEscaping, ControlCharacterReferences_DecodeBack) {
+  std::wstring text;
+  for (wchar_t c = 1; c < 0x20; ++c) text += c;
+  text += L"<&>\"'";
+  OVString s = MakeString(text);
+  s.EncodeXML(0x1C);
+  EXPECT_EQ(Wide(s).find(L'\x01'), std::wstring::npos);
+  s.DecodeXMLEntities();
+  EXPECT_EQ(Hexdump(Wide(s)), Hexdump(text));
+}
+
+// After a '&' the decoder looks no further than the longest name, or the end of a run
+// of digits: long runs of '&' or of digits without ';' decode in one pass.
+TEST(OVEncodingXmlEscaping, DecodeXMLEntities_LongRunsWithoutSemicolon) {
+  const std::wstring runs[] = {std::wstring(400000, L'&'), L"&#" + std::wstring(400000, L'1'),
+                               L"&#x" + std::wstring(400000, L'f') + L"&amp;"};
+  for (const std::wstring& run : runs) {
+    OVString s = MakeString(run);
+    s.DecodeXMLEntities();
+    const std::wstring expected = run.substr(0, run.size() - (run.back() == L';' ? 4 : 0));
+    EXPECT_EQ(Wide(s), expected);
+  }
+}
+
+// Mutated reference-rich text: the decoder never grows the text and never writes a NUL
+// the text did not hold.
+TEST(OVEncodingXmlEscaping, DecodeXMLEntities_MutationSweep) {
+  const std::wstring text = L"a&lt;&#65;&#x1F600;&eacute;&#0009;&12;&&x;&#x10FFFF;&#1114112;&hellip;z";
+  ovtest::ForEachMutation(text, [](const std::wstring& mutated) {
+    OVString s = MakeString(mutated);
+    s.DecodeXMLEntities();
+    const std::wstring decoded = Wide(s);
+    EXPECT_LE(decoded.size(), mutated.size());
+    if (mutated.find(L'\0') == std::wstring::npos) {
+      EXPECT_EQ(decoded.find(L'\0'), std::wstring::npos);
+    }
+  });
+}
+
+TEST(OVEncodingXmlEscaping, RoundTrip_EncodeThenDecode) {
   for (const std::wstring& text : kRoundTripTexts) {
     SCOPED_TRACE(Hexdump(text));
     OVString s = MakeString(text);
@@ -767,7 +820,7 @@ TEST(XmlEscaping, RoundTrip_EncodeThenDecode) {
 
 // ---- GUIDs ----
 
-TEST(GuidText, FormatAndParse) {
+TEST(OVEncodingGuidText, FormatAndParse) {
   const GUID zero{};
   OVString s;
   s.FromGUID(&zero);

@@ -8,6 +8,7 @@
 
 #include "core/OVNumbers.h"
 #include "core/OVString.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ std::wstring FormatWith(const wchar_t* format, const std::vector<OVFormatArg>& a
   for (const OVFormatArg& arg : args) pointers.push_back(&arg);
   OVString out;
   FormatInto(format, pointers.data(), static_cast<int>(pointers.size()), out);
-  return std::wstring(out.GetText(), static_cast<size_t>(out.GetLength()));
+  return ovtest::Wide(out);
 }
 
-TEST(FormatInto, ConversionTable) {
+TEST(OVFormatInto, ConversionTable) {
   ASSERT_EQ(GetDecimalSeparator(), L'.');
   const OVString text(L"name");
   const OVString abcdef(L"abcdef");
@@ -91,7 +92,7 @@ TEST(FormatInto, ConversionTable) {
   }
 }
 
-TEST(FormatInto, MissingArgumentsAndNullPointersFormatAsZeroOrNothing) {
+TEST(OVFormatInto, MissingArgumentsAndNullPointersFormatAsZeroOrNothing) {
   const OVFormatArg one(1);
   const OVFormatArg* args[3] = {&one, nullptr, &one};
   OVString out;
@@ -103,7 +104,7 @@ TEST(FormatInto, MissingArgumentsAndNullPointersFormatAsZeroOrNothing) {
   EXPECT_EQ(appended, L"x-0");
 }
 
-TEST(FormatInto, AbsurdWidthSaturatesAndStaysInsideTheIntegerCells) {
+TEST(OVFormatInto, AbsurdWidthSaturatesAndStaysInsideTheIntegerCells) {
   OVString out;
   const OVFormatArg value(5);
   const OVFormatArg* args[1] = {&value};
@@ -115,7 +116,7 @@ TEST(FormatInto, AbsurdWidthSaturatesAndStaysInsideTheIntegerCells) {
   EXPECT_EQ(text, L"");
 }
 
-TEST(FormatInto, AppendsToExistingText) {
+TEST(OVFormatInto, AppendsToExistingText) {
   OVString out(L"Value: ");
   const OVFormatArg value(12);
   const OVFormatArg* args[1] = {&value};

@@ -6,11 +6,12 @@
 #include "core/OVEncoding.h"
 #include "core/OVGuid.h"
 #include "core/OVString.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
-std::wstring Str(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
+using ovtest::Wide;
 
 struct GuidFixture {
   std::wstring braced;  // {UPPER-CASE}
@@ -47,8 +48,8 @@ TEST(OVGuid, TextsAndBytesMatchPythonUuid) {
     SCOPED_TRACE(row.braced);
     OVGuid id;
     id.FromText(row.braced.c_str());
-    EXPECT_EQ(Str(id.ToText()), row.braced);
-    EXPECT_EQ(Str(id.ToHex()), row.hex);
+    EXPECT_EQ(Wide(id.ToText()), row.braced);
+    EXPECT_EQ(Wide(id.ToHex()), row.hex);
 
     // The plain lower-case form gets its braces added and reads as the same value.
     OVGuid fromPlain(1);
@@ -57,7 +58,7 @@ TEST(OVGuid, TextsAndBytesMatchPythonUuid) {
 
     OVGuid copy(1);
     copy.Assign(id);
-    EXPECT_EQ(Str(copy.ToText()), row.braced);
+    EXPECT_EQ(Wide(copy.ToText()), row.braced);
   }
 }
 
@@ -75,8 +76,8 @@ TEST(OVGuid, FromTextOfNonGuidGivesZeroGuid) {
     OVGuid id(1);
     id.FromText(text);
     EXPECT_EQ(IsEqualGUID(id.value, GUID{}), TRUE);
-    EXPECT_EQ(Str(id.ToText()), L"{00000000-0000-0000-0000-000000000000}");
-    EXPECT_EQ(Str(id.ToHex()), L"00000000000000000000000000000000");
+    EXPECT_EQ(Wide(id.ToText()), L"{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(Wide(id.ToHex()), L"00000000000000000000000000000000");
   }
   OVGuid id(1);
   id.FromText(nullptr);
@@ -94,8 +95,8 @@ TEST(OVGuid, FromTextAddsMissingBraces) {
     SCOPED_TRACE(text);
     OVGuid id;
     id.FromText(text);
-    EXPECT_EQ(Str(id.ToText()), L"{00112233-4455-6677-8899-AABBCCDDEEFF}");
-    EXPECT_EQ(Str(id.ToHex()), L"33221100554477668899AABBCCDDEEFF");
+    EXPECT_EQ(Wide(id.ToText()), L"{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    EXPECT_EQ(Wide(id.ToHex()), L"33221100554477668899AABBCCDDEEFF");
   }
 }
 

@@ -314,6 +314,15 @@ class OVStringMap : public OVHashMap<OVString, OVString, OVTextKeyNoCaseTraits> 
     out = node->key;
     return true;
   }
+  // Copies the key and the value at position and advances; false at the end, with
+  // key and value untouched.
+  bool GetNextPair(OVHashPosition& position, OVString& key, OVString& value) const {
+    Node* node = GetNext(position);
+    if (node == nullptr) return false;
+    key = node->key;
+    value = node->value;
+    return true;
+  }
 };
 
 // Set of texts compared ignoring case. Never used with a block pool.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -46,7 +48,7 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
 
 // ---- Buckets and growth ----
 
-TEST(OVHashTableTest, NewTableHasNoBucketsUntilFirstAdd) {
+TEST(OVHashTable, NewTableHasNoBucketsUntilFirstAdd) {
   IntMap map;
   EXPECT_EQ(map.GetBucketCount(), 0);
   EXPECT_FALSE(map.Contains(3));
@@ -59,7 +61,7 @@ TEST(OVHashTableTest, NewTableHasNoBucketsUntilFirstAdd) {
   EXPECT_EQ(hinted.GetBucketCount(), 7);
 }
 
-TEST(OVHashTableTest, GrowsToFixedBucketCountsAsItemsArrive) {
+TEST(OVHashTable, GrowsToFixedBucketCountsAsItemsArrive) {
   struct Case {
     int items;
     int buckets;
@@ -74,7 +76,7 @@ TEST(OVHashTableTest, GrowsToFixedBucketCountsAsItemsArrive) {
   }
 }
 
-TEST(OVHashTableTest, ResizeChoosesTwoToTheKMinusOne) {
+TEST(OVHashTable, ResizeChoosesTwoToTheKMinusOne) {
   struct Case {
     int n;
     bool withSlack;
@@ -91,7 +93,7 @@ TEST(OVHashTableTest, ResizeChoosesTwoToTheKMinusOne) {
   }
 }
 
-TEST(OVHashTableTest, NeedsGrowPastTwiceBucketsPlusTwo) {
+TEST(OVHashTable, NeedsGrowPastTwiceBucketsPlusTwo) {
   EXPECT_TRUE(OVHashTable::NeedsGrow(0, 0));
   EXPECT_FALSE(OVHashTable::NeedsGrow(16, 7));
   EXPECT_TRUE(OVHashTable::NeedsGrow(17, 7));
@@ -99,7 +101,7 @@ TEST(OVHashTableTest, NeedsGrowPastTwiceBucketsPlusTwo) {
 
 // ---- Iteration order ----
 
-TEST(OVHashTableTest, IterationOrderFollowsBucketsChainsAndResizes) {
+TEST(OVHashTable, IterationOrderFollowsBucketsChainsAndResizes) {
   // Integer keys hash to themselves. 0, 217 and 434 share bucket 0 both with 7 and
   // with 31 buckets; the 17th key resizes the table, which reverses their chain.
   struct Step {
@@ -134,7 +136,7 @@ TEST(OVHashTableTest, IterationOrderFollowsBucketsChainsAndResizes) {
   }
 }
 
-TEST(OVHashTableTest, IterationOfEmptyTablesYieldsNothing) {
+TEST(OVHashTable, IterationOfEmptyTablesYieldsNothing) {
   IntMap noBuckets;
   OVHashPosition position = noBuckets.GetFirst();
   EXPECT_EQ(noBuckets.GetNext(position), nullptr);
@@ -149,7 +151,7 @@ TEST(OVHashTableTest, IterationOfEmptyTablesYieldsNothing) {
   EXPECT_EQ(position.node, nullptr);
 }
 
-TEST(OVHashTableTest, RemovingOnlyKeyOfChainLeavesBucketThatGetFirstSkips) {
+TEST(OVHashTable, RemovingOnlyKeyOfChainLeavesBucketThatGetFirstSkips) {
   IntMap map;
   map.Add(1);
   map.Add(2);
@@ -161,7 +163,7 @@ TEST(OVHashTableTest, RemovingOnlyKeyOfChainLeavesBucketThatGetFirstSkips) {
   EXPECT_EQ(map.GetNext(position)->key, 2);
 }
 
-TEST(OVHashTableTest, RemoveAllKeepsBucketsAndEmpties) {
+TEST(OVHashTable, RemoveAllKeepsBucketsAndEmpties) {
   IntMap map;
   for (int i = 0; i < 40; ++i) map.SetValue(i, i * 2);
   map.RemoveAll();
@@ -173,7 +175,7 @@ TEST(OVHashTableTest, RemoveAllKeepsBucketsAndEmpties) {
 
 // ---- Map operations ----
 
-TEST(OVHashTableTest, LookupAndSetValueFollowReplaceRule) {
+TEST(OVHashTable, LookupAndSetValueFollowReplaceRule) {
   IntMap map;
   int value = 99;
   EXPECT_FALSE(map.Lookup(4, value));
@@ -189,7 +191,7 @@ TEST(OVHashTableTest, LookupAndSetValueFollowReplaceRule) {
   EXPECT_EQ(value, 42);
 }
 
-TEST(OVHashTableTest, FindOrAddReportsAddedAndHonoursAddIfMissing) {
+TEST(OVHashTable, FindOrAddReportsAddedAndHonoursAddIfMissing) {
   IntMap map;
   bool added = true;
   EXPECT_EQ(map.FindOrAdd(8, &added, false), nullptr);
@@ -204,7 +206,7 @@ TEST(OVHashTableTest, FindOrAddReportsAddedAndHonoursAddIfMissing) {
   EXPECT_EQ(map.GetCount(), 1);
 }
 
-TEST(OVHashTableTest, Int64SetComparesBothHalves) {
+TEST(OVHashTable, Int64SetComparesBothHalves) {
   OVInt64Set set;
   const uint64_t low = 0x0000000100000005ULL;
   const uint64_t high = 0x0000000200000005ULL;
@@ -217,7 +219,7 @@ TEST(OVHashTableTest, Int64SetComparesBothHalves) {
   EXPECT_EQ(set.GetCount(), 2);
 }
 
-TEST(OVHashTableTest, PtrKeyMapHashesPointerValue) {
+TEST(OVHashTable, PtrKeyMapHashesPointerValue) {
   OVPtrKeyMap<int> map;
   int items[3] = {};
   for (int i = 0; i < 3; ++i) map.SetValue(&items[i], i);
@@ -229,7 +231,7 @@ TEST(OVHashTableTest, PtrKeyMapHashesPointerValue) {
 
 // ---- Text keys ----
 
-TEST(OVStringMapTest, KeysMatchIgnoringCase) {
+TEST(OVStringMap, KeysMatchIgnoringCase) {
   OVStringMap map;
   EXPECT_TRUE(map.SetValue(L"Content-Type", L"text/xml"));
   bool added = true;
@@ -246,7 +248,27 @@ TEST(OVStringMapTest, KeysMatchIgnoringCase) {
   EXPECT_EQ(map.GetCount(), 0);
 }
 
-TEST(OVStringMapTest, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
+TEST(OVStringMap, GetNextPair_CopiesEachPairOnceThenLeavesItsOutputsAlone) {
+  OVStringMap map;
+  OVString key(L"key"), value(L"value");
+  OVHashPosition position = map.GetFirst();
+  EXPECT_FALSE(map.GetNextPair(position, key, value));
+  EXPECT_EQ(key, L"key");
+  EXPECT_EQ(value, L"value");
+
+  map.SetValue(L"Name", L"a\0b");  // the value's text stops at its NUL
+  map.SetValue(L"Empty", L"");
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  position = map.GetFirst();
+  while (map.GetNextPair(position, key, value)) pairs.emplace_back(ovtest::Wide(key), ovtest::Wide(value));
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(ovtest::Wide(key), pairs.back().first);  // the end changed nothing
+  EXPECT_FALSE(map.GetNextPair(position, key, value));
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::wstring, std::wstring>>{{L"Empty", L""}, {L"Name", L"a"}}));
+}
+
+TEST(OVStringMap, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
   OVStringSet set;
   EXPECT_EQ(set.Hash(L""), 0u);
   EXPECT_EQ(set.Hash(nullptr), 0u);
@@ -261,7 +283,7 @@ TEST(OVStringMapTest, EmptyAndNullTextHashToZeroAndLandInBucketZero) {
   EXPECT_FALSE(set.GetNextKey(position, key));
 }
 
-TEST(OVStringMapTest, HashAndIterationOrderMatchIndependentModel) {
+TEST(OVStringMap, HashAndIterationOrderMatchIndependentModel) {
   std::wstring fixture = ovtest::ReadUtf8File(ovtest::FixturePath(L"hash_order.txt"));
   ASSERT_FALSE(fixture.empty());
   OVStringSet hasher;
@@ -297,12 +319,16 @@ TEST(OVStringMapTest, HashAndIterationOrderMatchIndependentModel) {
       SCOPED_TRACE(testing::Message() << "scenario " << scenario);
       ASSERT_TRUE(map);
       EXPECT_EQ(KeysInOrder(*map), Split(fields[1], L'|'));
-      // Values travel with their keys through every resize.
+      // GetNextPair walks the same order, and values travel with their keys through
+      // every resize.
       OVHashPosition position = map->GetFirst();
-      while (OVStringMap::Node* node = map->GetNext(position)) {
-        EXPECT_EQ(std::wstring(node->value.GetText()),
-                  L"value of " + std::wstring(node->key.GetText()));
+      OVString key, value;
+      std::vector<std::wstring> pairKeys;
+      while (map->GetNextPair(position, key, value)) {
+        pairKeys.push_back(ovtest::Wide(key));
+        EXPECT_EQ(ovtest::Wide(value), L"value of " + ovtest::Wide(key));
       }
+      EXPECT_EQ(pairKeys, KeysInOrder(*map));
     } else if (kind == L"buckets") {
       SCOPED_TRACE(testing::Message() << "scenario " << scenario);
       ASSERT_TRUE(map);
@@ -315,7 +341,7 @@ TEST(OVStringMapTest, HashAndIterationOrderMatchIndependentModel) {
 
 // ---- Block pool ----
 
-TEST(OVBlockPoolTest, PiecesComeFromFrontAndOversizedRequestGetsExactBlock) {
+TEST(OVBlockPool, PiecesComeFromFrontAndOversizedRequestGetsExactBlock) {
   OVBlockPool pool(64, 16);
   unsigned char* first = static_cast<unsigned char*>(pool.Alloc(nullptr, 16));
   unsigned char* second = static_cast<unsigned char*>(pool.Alloc("abcdefgh", 8));
@@ -333,7 +359,7 @@ TEST(OVBlockPoolTest, PiecesComeFromFrontAndOversizedRequestGetsExactBlock) {
   EXPECT_EQ(pool.Alloc(nullptr, 8), first + 24);
 }
 
-TEST(OVBlockPoolTest, BlockRetiresWhenBelowMinimumFree) {
+TEST(OVBlockPool, BlockRetiresWhenBelowMinimumFree) {
   OVBlockPool pool(64, 16);
   pool.Alloc(nullptr, 56);  // 8 bytes left, below the minimum
   EXPECT_EQ(pool.GetOpenBlockCount(), 1);
@@ -346,7 +372,7 @@ TEST(OVBlockPoolTest, BlockRetiresWhenBelowMinimumFree) {
   EXPECT_EQ(pool.GetMemoryUsage(), sizeof(OVBlockPool));
 }
 
-TEST(OVBlockPoolTest, AtMostEightBlocksStayOpenForMisfits) {
+TEST(OVBlockPool, AtMostEightBlocksStayOpenForMisfits) {
   OVBlockPool pool(64, 1);
   // Each 40-byte piece leaves 24 free bytes, too few for the next 40 bytes but above
   // the minimum, so blocks stay open until the ninth and later ones retire.
@@ -358,7 +384,7 @@ TEST(OVBlockPoolTest, AtMostEightBlocksStayOpenForMisfits) {
   EXPECT_EQ(pool.GetOpenBlockCount() + pool.GetFullBlockCount(), 12);
 }
 
-TEST(OVBlockPoolTest, TableWithPoolServesNodesFromOneBlockAndRefillsAfterRemoveAll) {
+TEST(OVBlockPool, TableWithPoolServesNodesFromOneBlockAndRefillsAfterRemoveAll) {
   IntMap map;
   map.UseBlockPool(true, 65536);
   EXPECT_TRUE(map.HasBlockPool());
@@ -379,7 +405,7 @@ TEST(OVBlockPoolTest, TableWithPoolServesNodesFromOneBlockAndRefillsAfterRemoveA
   EXPECT_TRUE(map.Add(5));
 }
 
-TEST(OVBlockPoolTest, MemoryUsageCountsNodesOrPool) {
+TEST(OVBlockPool, MemoryUsageCountsNodesOrPool) {
   IntMap map;
   for (int i = 0; i < 20; ++i) map.Add(i);
   EXPECT_EQ(map.GetMemoryUsage(),

@@ -41,7 +41,7 @@ int ReadHex4(const wchar_t* text, int available) {
 OVString UnescapeJSON(const wchar_t* text, int count) {
   int i = 0;
   while (i < count && text[i] != L'\\') ++i;
-  if (i == count) return MakeStringFromUnits(text, count);
+  if (i == count) return ovcore::MakeStringFromUnits(text, count);
   std::wstring out(text, static_cast<size_t>(i));
   out.reserve(static_cast<size_t>(count));
   while (i < count) {
@@ -86,7 +86,7 @@ OVString UnescapeJSON(const wchar_t* text, int count) {
       default: out.push_back(code); break;
     }
   }
-  return MakeStringFromUnits(out.data(), static_cast<int>(out.size()));
+  return ovcore::MakeStringFromUnits(out.data(), static_cast<int>(out.size()));
 }
 
 // One pass of reading over one text. Every step moves the position forward or ends
@@ -233,7 +233,7 @@ class JSONReader {
     int end = start;
     while (end < length_ && text_[end] != L',' && text_[end] != L'}' && text_[end] != L']') ++end;
     position_ = (end < length_ && text_[end] == L',') ? end + 1 : end;
-    OVString value = MakeStringFromUnits(text_ + start, end - start);
+    OVString value = ovcore::MakeStringFromUnits(text_ + start, end - start);
     value.Trim();
     if (value.CompareNoCase(L"null") == 0) value.Empty();
     return value;
@@ -253,7 +253,7 @@ std::vector<OVString> SplitPathParts(const wchar_t* path) {
   const wchar_t* start = path;
   for (const wchar_t* p = path;; ++p) {
     if (*p == L'\\' || *p == 0) {
-      parts.push_back(MakeStringFromUnits(start, static_cast<int>(p - start)));
+      parts.push_back(ovcore::MakeStringFromUnits(start, static_cast<int>(p - start)));
       if (*p == 0) break;
       start = p + 1;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVTestStrings.h"
+
 namespace {
 
 // The tree as text: name=value for leaves, name{...} for nodes with children, in child
@@ -21,7 +23,7 @@ std::wstring Describe(const OVJSONNode* node) {
       text += L"{" + Describe(child) + L"}";
     } else {
       text += L"=";
-      text += std::wstring(child->GetValue().GetText(), static_cast<size_t>(child->GetValue().GetLength()));
+      text += ovtest::Wide(child->GetValue());
     }
   }
   return text;
@@ -99,8 +101,7 @@ TEST(OVJSONDoc, Parse_StringEscapesAreDecoded) {
     doc.Parse(OVString(c.json));
     const OVJSONNode* node = doc.FindNode(L"s");
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(std::wstring(node->GetValue().GetText(), static_cast<size_t>(node->GetValue().GetLength())),
-              c.value);
+    EXPECT_EQ(ovtest::Wide(node->GetValue()), c.value);
   }
   OVJSONDoc doc;
   doc.Parse(OVString(L"{\"s\":\"a\\u0000b\"}"));

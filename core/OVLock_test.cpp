@@ -11,7 +11,7 @@ namespace {
 
 // ---- Locks ----
 
-TEST(OVLockTest, OwningThreadMayEnterAgain) {
+TEST(OVLock, OwningThreadMayEnterAgain) {
   OVCriticalSection section;
   OVLock outer(&section);
   {
@@ -30,7 +30,7 @@ TEST(OVLockTest, OwningThreadMayEnterAgain) {
   EXPECT_FALSE(otherThreadEntered);
 }
 
-TEST(OVLockTest, DestructorReleasesForOtherThreads) {
+TEST(OVLock, DestructorReleasesForOtherThreads) {
   OVCriticalSection section;
   { OVLock lock(&section); }
   bool otherThreadEntered = false;
@@ -42,7 +42,7 @@ TEST(OVLockTest, DestructorReleasesForOtherThreads) {
   EXPECT_TRUE(otherThreadEntered);
 }
 
-TEST(OVLockTest, NullSectionIsNoOpOnAnyThread) {
+TEST(OVLock, NullSectionIsNoOpOnAnyThread) {
   std::thread other([] {
     OVLock lock(static_cast<CRITICAL_SECTION*>(nullptr));
     OVLock lock2(static_cast<OVCriticalSection*>(nullptr));
@@ -52,7 +52,7 @@ TEST(OVLockTest, NullSectionIsNoOpOnAnyThread) {
   SUCCEED();
 }
 
-TEST(OVLockTest, GuardsSharedCounterAcrossThreads) {
+TEST(OVLock, GuardsSharedCounterAcrossThreads) {
   OVCriticalSection section;
   long long counter = 0;  // guarded by section
   auto work = [&] {
@@ -89,7 +89,7 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
                               static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-TEST(OVLibraryTest, NullNameStaysEmptyAndLookupsReturnNull) {
+TEST(OVLibrary, NullNameStaysEmptyAndLookupsReturnNull) {
   OVLibrary library;
   EXPECT_FALSE(library.IsLoaded());
   EXPECT_EQ(library.GetProcAddress("GetTickCount"), nullptr);
@@ -99,7 +99,7 @@ TEST(OVLibraryTest, NullNameStaysEmptyAndLookupsReturnNull) {
   EXPECT_EQ(library.Detach(), nullptr);
 }
 
-TEST(OVLibraryTest, BareSystemNameLoadsFromSystemFolder) {
+TEST(OVLibrary, BareSystemNameLoadsFromSystemFolder) {
   struct Case {
     const wchar_t* name;
     const char* exportName;
@@ -123,7 +123,7 @@ TEST(OVLibraryTest, BareSystemNameLoadsFromSystemFolder) {
   }
 }
 
-TEST(OVLibraryTest, LoadWithEmptyNameFreesHeldLibraryAndFails) {
+TEST(OVLibrary, LoadWithEmptyNameFreesHeldLibraryAndFails) {
   OVLibrary library(L"kernel32.dll");
   ASSERT_TRUE(library.IsLoaded());
   EXPECT_FALSE(library.Load(L"", 0));
@@ -133,14 +133,14 @@ TEST(OVLibraryTest, LoadWithEmptyNameFreesHeldLibraryAndFails) {
   EXPECT_FALSE(library.IsLoaded());
 }
 
-TEST(OVLibraryTest, FailedLoadLeavesHolderEmpty) {
+TEST(OVLibrary, FailedLoadLeavesHolderEmpty) {
   OVLibrary library(L"kernel32.dll");
   EXPECT_FALSE(library.Load(L"no_such_library_ov.dll", 0));
   EXPECT_FALSE(library.IsLoaded());
   EXPECT_EQ(library.GetProcAddress("GetTickCount"), nullptr);
 }
 
-TEST(OVLibraryTest, DetachHandsOutHandleWithoutFreeing) {
+TEST(OVLibrary, DetachHandsOutHandleWithoutFreeing) {
   OVLibrary library(L"kernel32.dll");
   HMODULE module = library.Detach();
   ASSERT_NE(module, nullptr);
@@ -149,7 +149,7 @@ TEST(OVLibraryTest, DetachHandsOutHandleWithoutFreeing) {
   FreeLibrary(module);
 }
 
-TEST(OVLibraryTest, NameKinds) {
+TEST(OVLibrary, NameKinds) {
   struct Case {
     const wchar_t* name;
     bool bare;
@@ -202,7 +202,7 @@ class PlantedLibrary {
   bool copied_ = false;
 };
 
-TEST(OVLibraryTest, BareNameNeverLoadsLibraryPlantedInCurrentFolder) {
+TEST(OVLibrary, BareNameNeverLoadsLibraryPlantedInCurrentFolder) {
   PlantedLibrary planted;
   ASSERT_TRUE(planted.Copied());
 
@@ -223,7 +223,7 @@ TEST(OVLibraryTest, BareNameNeverLoadsLibraryPlantedInCurrentFolder) {
   library.Free();
 }
 
-TEST(OVLibraryTest, LoadingSecondLibraryFreesFirst) {
+TEST(OVLibrary, LoadingSecondLibraryFreesFirst) {
   PlantedLibrary planted;
   ASSERT_TRUE(planted.Copied());
   OVLibrary library(planted.Path().c_str());

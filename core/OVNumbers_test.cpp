@@ -101,7 +101,7 @@ std::vector<std::wstring> Fields(const std::wstring& line) {
 
 // ---- FormatInteger / FormatUnsigned ----
 
-TEST(FormatInteger, WorkedExamplesAndFlags) {
+TEST(OVNumbersFormatInteger, WorkedExamplesAndFlags) {
   ASSERT_EQ(GetDecimalSeparator(), L'.');
   struct Case {
     int64_t value;
@@ -148,7 +148,7 @@ TEST(FormatInteger, WorkedExamplesAndFlags) {
   }
 }
 
-TEST(FormatInteger, RefusesBadRadixNullBufferAndSmallRoom) {
+TEST(OVNumbersFormatInteger, RefusesBadRadixNullBufferAndSmallRoom) {
   EXPECT_EQ(Integer(5, 0, 1, 0), L"");
   EXPECT_EQ(Integer(5, 0, 37, 0), L"");
   EXPECT_EQ(Integer(5, 0, 10, 0, 7), L"");  // 7 cells are not enough
@@ -164,7 +164,7 @@ TEST(FormatInteger, RefusesBadRadixNullBufferAndSmallRoom) {
   EXPECT_EQ(buffer[10], L'5');
 }
 
-TEST(FormatInteger, DigitsThatDoNotFitEndWithQuestionMarkInLastCell) {
+TEST(OVNumbersFormatInteger, DigitsThatDoNotFitEndWithQuestionMarkInLastCell) {
   struct Case {
     int64_t value;
     int minDigits;
@@ -189,7 +189,7 @@ TEST(FormatInteger, DigitsThatDoNotFitEndWithQuestionMarkInLastCell) {
   }
 }
 
-TEST(FormatUnsigned, WorkedExamplesAndIgnoredFlags) {
+TEST(OVNumbersFormatUnsigned, WorkedExamplesAndIgnoredFlags) {
   struct Case {
     uint64_t value;
     int minDigits;
@@ -218,7 +218,7 @@ TEST(FormatUnsigned, WorkedExamplesAndIgnoredFlags) {
 // Python's own base conversion is the oracle; every radix 2-36 for signed values and
 // 2-16 for unsigned ones. Radix 10 and 16 read back with our readers, the others with
 // the standard library's from_chars.
-TEST(FormatInteger, AgreesWithPythonInEveryRadixAndReadsBack) {
+TEST(OVNumbersFormatInteger, AgreesWithPythonInEveryRadixAndReadsBack) {
   for (const std::wstring& line : FixtureLines(L"numbers_integers.txt")) {
     const std::vector<std::wstring> f = Fields(line);
     ASSERT_EQ(f.size(), 4u) << Narrow(line);
@@ -255,7 +255,7 @@ TEST(FormatInteger, AgreesWithPythonInEveryRadixAndReadsBack) {
   }
 }
 
-TEST(FormatInteger, GroupingAgreesWithPython) {
+TEST(OVNumbersFormatInteger, GroupingAgreesWithPython) {
   const wchar_t group = GetDecimalSeparator() == L'.' ? L',' : L'.';
   for (const std::wstring& line : FixtureLines(L"numbers_grouped.txt")) {
     const std::vector<std::wstring> f = Fields(line);
@@ -269,7 +269,7 @@ TEST(FormatInteger, GroupingAgreesWithPython) {
   }
 }
 
-TEST(FormatInteger, RandomValuesRoundTripInDecimalAndHexadecimal) {
+TEST(OVNumbersFormatInteger, RandomValuesRoundTripInDecimalAndHexadecimal) {
   std::mt19937_64 random(12345);
   for (int k = 0; k < 100000; ++k) {
     const uint64_t bits = random() >> (random() % 64);
@@ -353,7 +353,7 @@ TEST(FormatInteger, MinimumDigitsAndRoomAtEveryLength) {
 
 // ---- FormatDouble ----
 
-TEST(FormatDouble, WorkedExamples) {
+TEST(OVNumbersFormatDouble, WorkedExamples) {
   struct Case {
     double x;
     int decimals;
@@ -392,7 +392,7 @@ TEST(FormatDouble, WorkedExamples) {
 
 // Decimals -1 used to write the binary noise of (x - integer) * 10^j; it now writes the
 // shortest digits that read back to the same double.
-TEST(FormatDouble, AllDecimalsWritesShortestDigitsWithoutBinaryNoise) {
+TEST(OVNumbersFormatDouble, AllDecimalsWritesShortestDigitsWithoutBinaryNoise) {
   struct Case {
     double x;
     const wchar_t* expected;
@@ -415,7 +415,7 @@ TEST(FormatDouble, AllDecimalsWritesShortestDigitsWithoutBinaryNoise) {
   EXPECT_EQ(Double(1.1, -1, true, 0, 0x01), L"1.1000000000000000");
 }
 
-TEST(FormatDouble, InfinityNaNAndHugeMagnitudesReadBack) {
+TEST(OVNumbersFormatDouble, InfinityNaNAndHugeMagnitudesReadBack) {
   struct Case {
     double x;
     int decimals;
@@ -456,7 +456,7 @@ TEST(FormatDouble, InfinityNaNAndHugeMagnitudesReadBack) {
   EXPECT_EQ(ParseDouble(largest.c_str()), std::numeric_limits<double>::max());
 }
 
-TEST(FormatDouble, ShortBufferIsCutAndTerminated) {
+TEST(OVNumbersFormatDouble, ShortBufferIsCutAndTerminated) {
   wchar_t buffer[5];
   EXPECT_EQ(FormatDouble(buffer, 5, 123456.5, -1, false, 0, 0x01), 4);
   EXPECT_STREQ(buffer, L"1234");
@@ -466,7 +466,7 @@ TEST(FormatDouble, ShortBufferIsCutAndTerminated) {
 
 // Python is the oracle for decimals -1: repr's shortest round-trip digits for fractions,
 // the exact integer for whole numbers.
-TEST(FormatDouble, ShortestDigitsAgreeWithPythonAndReadBack) {
+TEST(OVNumbersFormatDouble, ShortestDigitsAgreeWithPythonAndReadBack) {
   for (const std::wstring& line : FixtureLines(L"numbers_shortest.txt")) {
     const std::vector<std::wstring> f = Fields(line);
     ASSERT_EQ(f.size(), 2u);
@@ -481,7 +481,7 @@ TEST(FormatDouble, ShortestDigitsAgreeWithPythonAndReadBack) {
   }
 }
 
-TEST(FormatDouble, RandomDoublesRoundTrip) {
+TEST(OVNumbersFormatDouble, RandomDoublesRoundTrip) {
   std::mt19937_64 random(67890);
   for (int k = 0; k < 100000; ++k) {
     double x = DoubleFromBits(random());
@@ -529,7 +529,7 @@ TEST(FormatDouble, ShortestAgreesWithToCharsOnRandomValues) {
 
 // ---- Digits ----
 
-TEST(GetDigitValue, KnowsTheEighteenScriptsAndNotTamil) {
+TEST(OVNumbersDigitValue, KnowsTheEighteenScriptsAndNotTamil) {
   const wchar_t zeros[] = {0x0030, 0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0C66,
                            0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810, 0xFF10};
   for (wchar_t zero : zeros) {
@@ -551,7 +551,7 @@ TEST(GetDigitValue, KnowsTheEighteenScriptsAndNotTamil) {
   EXPECT_EQ(GetDigitValue(L'a'), -1);
 }
 
-TEST(GetBase36DigitValue, Table) {
+TEST(OVNumbersBase36DigitValue, Table) {
   struct Case {
     wchar_t c;
     int expected;
@@ -585,7 +585,7 @@ int64_t Read(Reader reader, const wchar_t* text, int* count) {
   return 0;
 }
 
-TEST(IntegerReaders, ValuesCountsAndSaturation) {
+TEST(OVNumbersIntegerReaders, ValuesCountsAndSaturation) {
   struct Case {
     Reader reader;
     const wchar_t* text;
@@ -680,7 +680,7 @@ TEST(IntegerReaders, AgreeWithFromCharsOnRandomTexts) {
 
 // ---- Double reader ----
 
-TEST(ParseDouble, WorkedExamplesAndCounts) {
+TEST(OVNumbersParseDouble, WorkedExamplesAndCounts) {
   ASSERT_EQ(GetDecimalSeparator(), L'.');
   struct Case {
     const wchar_t* text;
@@ -731,7 +731,7 @@ TEST(ParseDouble, WorkedExamplesAndCounts) {
   EXPECT_TRUE(std::signbit(ParseDouble(L"-0")));
 }
 
-TEST(ParseDouble, NestedExponentsAndLongTextsStayBounded) {
+TEST(OVNumbersParseDouble, NestedExponentsAndLongTextsStayBounded) {
   std::wstring nested;
   for (int k = 0; k < 100000; ++k) nested += L"1e";
   nested += L"1";
@@ -748,7 +748,7 @@ TEST(ParseDouble, NestedExponentsAndLongTextsStayBounded) {
 }
 
 // Python's float() is the oracle: correctly rounded for any number of digits.
-TEST(ParseDouble, AgreesWithPythonFloat) {
+TEST(OVNumbersParseDouble, AgreesWithPythonFloat) {
   for (const std::wstring& line : FixtureLines(L"numbers_parse.txt")) {
     const std::vector<std::wstring> f = Fields(line);
     ASSERT_EQ(f.size(), 2u);
@@ -853,7 +853,7 @@ TEST(ParseDouble, AgreesWithFromCharsOnRandomTexts) {
 
 // ---- Fixed-form readers ----
 
-TEST(ParseBool, Table) {
+TEST(OVNumbersParseBool, Table) {
   struct Case {
     const wchar_t* text;
     bool expected;
@@ -870,7 +870,7 @@ TEST(ParseBool, Table) {
   }
 }
 
-TEST(ParseByteSize, Table) {
+TEST(OVNumbersParseByteSize, Table) {
   struct Case {
     const wchar_t* text;
     int64_t expected;
@@ -891,7 +891,7 @@ TEST(ParseByteSize, Table) {
   }
 }
 
-TEST(ParseIPv4, Table) {
+TEST(OVNumbersParseIPv4, Table) {
   struct Case {
     const wchar_t* text;
     bool mostSignificantFirst;
@@ -913,7 +913,7 @@ TEST(ParseIPv4, Table) {
   }
 }
 
-TEST(ParseMACAddress, Table) {
+TEST(OVNumbersParseMACAddress, Table) {
   struct Case {
     const wchar_t* text;
     bool ok;
@@ -942,9 +942,9 @@ TEST(ParseMACAddress, Table) {
 
 // The separator is found once per process, so the comma case runs in a child process
 // that switches the C run time to a comma locale before anything asks for it.
-TEST(DecimalSeparator, CommaLocaleIsUsedEverywhere_ChildProcess) {
+TEST(OVNumbersDecimalSeparator, CommaLocaleIsUsedEverywhere_ChildProcess) {
   if (std::getenv("OV_NUMBERS_COMMA_LOCALE_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=DecimalSeparator.CommaLocaleIsUsedEverywhere_ChildProcess",
+    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=OVNumbersDecimalSeparator.CommaLocaleIsUsedEverywhere_ChildProcess",
                               {L"OV_NUMBERS_COMMA_LOCALE_CHILD=1"}),
               0);
     return;

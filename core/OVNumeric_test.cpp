@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(RoundToInt, HalvesRoundAwayFromZero) {
+TEST(OVNumericRoundToInt, HalvesRoundAwayFromZero) {
   struct Case {
     double x;
     int expected;
@@ -23,7 +23,7 @@ TEST(RoundToInt, HalvesRoundAwayFromZero) {
   EXPECT_DOUBLE_EQ(Lerp(2, 4, 2), 6.0);
 }
 
-TEST(MapLinear, ClampsAndMaps) {
+TEST(OVNumericMapLinear, ClampsAndMaps) {
   struct Case {
     double x, inMin, inMax, outMin, outMax;
     float expected;
@@ -41,14 +41,14 @@ TEST(MapLinear, ClampsAndMaps) {
   }
 }
 
-TEST(Angles, DegreesAndRadiansInSinglePrecision) {
+TEST(OVNumericAngles, DegreesAndRadiansInSinglePrecision) {
   EXPECT_FLOAT_EQ(DegreesToRadians(180.0f), 3.14159275f);
   EXPECT_FLOAT_EQ(RadiansToDegrees(3.14159275f), 180.0f);
   EXPECT_FLOAT_EQ(DegreesToRadians(0.0f), 0.0f);
   EXPECT_FLOAT_EQ(RadiansToDegrees(DegreesToRadians(90.0f)), 90.0f);
 }
 
-TEST(ZigZagIndex, AlternatesAndWrapsOnce) {
+TEST(OVNumericZigZagIndex, AlternatesAndWrapsOnce) {
   struct Case {
     int center, step, lo, hi, expected;
   };
@@ -63,7 +63,7 @@ TEST(ZigZagIndex, AlternatesAndWrapsOnce) {
   }
 }
 
-TEST(CountSteps, Table) {
+TEST(OVNumericCountSteps, Table) {
   struct Case {
     int start, step, lo, hi, defaultValue, expected;
   };
@@ -81,7 +81,7 @@ TEST(CountSteps, Table) {
   }
 }
 
-TEST(StepsToEnter, Table) {
+TEST(OVNumericStepsToEnter, Table) {
   struct Case {
     int start, step, lo, hi, defaultValue, expected;
   };
@@ -101,7 +101,7 @@ TEST(StepsToEnter, Table) {
   }
 }
 
-TEST(Random, RangesAndSeeding) {
+TEST(OVNumericRandom, RangesAndSeeding) {
   SeedRandom();
   for (int k = 0; k < 1000; ++k) {
     const int r = RandomInt30();
@@ -129,7 +129,7 @@ TEST(Random, RangesAndSeeding) {
   EXPECT_EQ(RandomInt30(), ((first & 0x7FFF) << 15) | second);
 }
 
-TEST(Random, SeedingTwiceInOneTickGivesDifferentSequences) {
+TEST(OVNumericRandom, SeedingTwiceInOneTickGivesDifferentSequences) {
   SeedRandom();
   const int a = std::rand() ^ (std::rand() << 15);
   SeedRandom();

@@ -34,7 +34,7 @@ void ReadCpuid(int out[4], int leaf) {
   out[3] = static_cast<int>(d);
 }
 
-uint32_t ComputeProcessorFeatures(OVCpuidReader reader) {
+uint32_t ovcore::ComputeProcessorFeatures(OVCpuidReader reader) {
   uint32_t features = kProcessorFeaturesKnown;
   int regs[4] = {};
   reader(regs, 0);
@@ -64,7 +64,7 @@ uint32_t ComputeProcessorFeatures(OVCpuidReader reader) {
 uint32_t GetProcessorFeatures() {
   uint32_t features = g_processorFeatures.load(std::memory_order_relaxed);
   if (features == 0) {
-    features = ComputeProcessorFeatures(ReadCpuid);
+    features = ovcore::ComputeProcessorFeatures(ReadCpuid);
     g_processorFeatures.store(features, std::memory_order_relaxed);
   }
   return features;
@@ -85,7 +85,7 @@ bool IsIntelAtom(OVCpuidReader reader) {
 
 bool IsIntelAtom() { return IsIntelAtom(ReadCpuid); }
 
-int NormalizeProcessorCount(unsigned long reported) {
+int ovcore::NormalizeProcessorCount(unsigned long reported) {
   if (reported < 1) return 1;
   if (reported > 0x7FFFFFFFul) return 0x7FFFFFFF;
   return static_cast<int>(reported);
@@ -96,7 +96,7 @@ int GetCachedProcessorCount() {
   if (count == 0) {
     SYSTEM_INFO info = {};
     GetSystemInfo(&info);
-    count = NormalizeProcessorCount(info.dwNumberOfProcessors);
+    count = ovcore::NormalizeProcessorCount(info.dwNumberOfProcessors);
     g_processorCount.store(count, std::memory_order_relaxed);
   }
   return count;

@@ -29,8 +29,10 @@ using OVCpuidReader = void (*)(int out[4], int leaf);
 
 // The cached feature word, computed from CPUID by the first call.
 uint32_t GetProcessorFeatures();
+namespace ovcore {
 // The feature word of the processor that reader describes (never cached).
 uint32_t ComputeProcessorFeatures(OVCpuidReader reader);
+}  // namespace ovcore
 
 // A GenuineIntel processor of family 6, model 28, 38 or 54.
 bool IsIntelAtom();
@@ -38,5 +40,7 @@ bool IsIntelAtom(OVCpuidReader reader);
 
 // The number of processors GetSystemInfo reports, at least 1, cached by the first call.
 int GetCachedProcessorCount();
+namespace ovcore {
 // A reported processor count made usable: at least 1.
 int NormalizeProcessorCount(unsigned long reported);
+}  // namespace ovcore

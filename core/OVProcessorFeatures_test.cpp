@@ -41,7 +41,7 @@ constexpr uint32_t Signature(uint32_t family, uint32_t model, uint32_t extFamily
 
 }  // namespace
 
-TEST(ProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
+TEST(OVProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
   struct Case {
     const char* what;
     FakeProcessor processor;
@@ -77,12 +77,12 @@ TEST(ProcessorFeatures, FeatureBitsFollowTheirCpuidBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_processor = &c.processor;
-    EXPECT_EQ(ComputeProcessorFeatures(ReadFakeCpuid), c.expected);
+    EXPECT_EQ(ovcore::ComputeProcessorFeatures(ReadFakeCpuid), c.expected);
   }
   g_processor = nullptr;
 }
 
-TEST(ProcessorFeatures, IntelAtomNeedsGenuineIntelFamily6AndAtomModel) {
+TEST(OVProcessorFeatures, IntelAtomNeedsGenuineIntelFamily6AndAtomModel) {
   struct Case {
     const char* what;
     FakeProcessor processor;
@@ -107,11 +107,11 @@ TEST(ProcessorFeatures, IntelAtomNeedsGenuineIntelFamily6AndAtomModel) {
   g_processor = nullptr;
 }
 
-TEST(ProcessorFeatures, CachedWordMatchesThisProcessor) {
+TEST(OVProcessorFeatures, CachedWordMatchesThisProcessor) {
   const uint32_t features = GetProcessorFeatures();
   EXPECT_EQ(features & kProcessorFeaturesKnown, kProcessorFeaturesKnown);
   EXPECT_EQ(GetProcessorFeatures(), features);
-  EXPECT_EQ(features, ComputeProcessorFeatures(ReadCpuid));
+  EXPECT_EQ(features, ovcore::ComputeProcessorFeatures(ReadCpuid));
 #if defined(_WIN64)
   // Every x86-64 processor has SSE2 and long mode.
   EXPECT_EQ(features & (kProcessorSSE2 | kProcessorLongMode), kProcessorSSE2 | kProcessorLongMode);
@@ -124,12 +124,12 @@ TEST(ProcessorFeatures, CachedWordMatchesThisProcessor) {
   EXPECT_GE(regs[0], 1);
 }
 
-TEST(ProcessorFeatures, ProcessorCountIsAtLeastOneAndMatchesTheSystem) {
-  EXPECT_EQ(NormalizeProcessorCount(0), 1);
-  EXPECT_EQ(NormalizeProcessorCount(1), 1);
-  EXPECT_EQ(NormalizeProcessorCount(64), 64);
+TEST(OVProcessorFeatures, ProcessorCountIsAtLeastOneAndMatchesTheSystem) {
+  EXPECT_EQ(ovcore::NormalizeProcessorCount(0), 1);
+  EXPECT_EQ(ovcore::NormalizeProcessorCount(1), 1);
+  EXPECT_EQ(ovcore::NormalizeProcessorCount(64), 64);
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  EXPECT_EQ(GetCachedProcessorCount(), NormalizeProcessorCount(info.dwNumberOfProcessors));
+  EXPECT_EQ(GetCachedProcessorCount(), ovcore::NormalizeProcessorCount(info.dwNumberOfProcessors));
   EXPECT_EQ(GetCachedProcessorCount(), GetCachedProcessorCount());
 }

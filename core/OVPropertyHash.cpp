@@ -52,7 +52,7 @@ OVString OVPropertyHash::ToXML() const {
   OVXMLDoc doc;
   OVHashPosition position = map_.GetFirst();
   while (const OVStringMap::Node* node = map_.GetNext(position)) {
-    AddXMLItem(doc, node->key.GetText(), node->value.GetText());
+    ovcore::AddXMLItem(doc, node->key.GetText(), node->value.GetText());
   }
   OVString xml(L"<XMLPH version=\"1.0\">");
   xml.Append(doc.GetText());
@@ -75,12 +75,12 @@ bool OVPropertyHash::FromXML(const wchar_t* text) {
   return found > 0;
 }
 
-void AddXMLItem(OVXMLDoc& doc, const wchar_t* name, const wchar_t* value) {
+void ovcore::AddXMLItem(OVXMLDoc& doc, const wchar_t* name, const wchar_t* value) {
   doc.AddElement(L"Item", value, 0);
   doc.SetCurrentAttribute(L"Name", name);
 }
 
-OVString FormatVersionedXML(const OVString& rootName, double version, const OVString& items) {
+OVString ovcore::FormatVersionedXML(const OVString& rootName, double version, const OVString& items) {
   OVString versionText;
   versionText.FormatDouble(version, 1, true, 0, kDoublePointSeparator);
   OVString xml(L"<");
@@ -95,7 +95,7 @@ OVString FormatVersionedXML(const OVString& rootName, double version, const OVSt
   return xml;
 }
 
-bool EnterVersionedRoot(OVXMLDoc& doc, const OVString& rootName, double version) {
+bool ovcore::EnterVersionedRoot(OVXMLDoc& doc, const OVString& rootName, double version) {
   doc.ResetPosition();
   if (!doc.FindElement(rootName.GetText())) return false;
   const OVString versionText = doc.GetCurrentAttribute(L"version");

@@ -57,6 +57,8 @@ class OVPropertyHash {
 constexpr wchar_t kXMLPHRootName[] = L"XMLPH";
 constexpr wchar_t kXMLPHVersionText[] = L"1.0";
 
+namespace ovcore {
+
 // Adds one Item: AddElement("Item", value, 0), then its attribute Name at the
 // document's current position.
 void AddXMLItem(OVXMLDoc& doc, const wchar_t* name, const wchar_t* value);
@@ -70,3 +72,5 @@ OVString FormatVersionedXML(const OVString& rootName, double version, const OVSt
 // either decimal separator (a missing attribute reads as 0); on a match enters the
 // root and returns true.
 bool EnterVersionedRoot(OVXMLDoc& doc, const OVString& rootName, double version);
+
+}  // namespace ovcore

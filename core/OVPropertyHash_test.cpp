@@ -8,33 +8,34 @@
 #include "core/OVNumbers.h"
 #include "core/OVPropertyHash.h"
 #include "core/OVXMLDoc.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
-std::wstring Str(const OVString& s) { return s.GetText(); }
+using ovtest::Wide;
 
 }  // namespace
 
-TEST(PropertyHash, ToXML_WritesItemsInMapOrderWithLineEnds) {
+TEST(OVPropertyHash, ToXML_WritesItemsInMapOrderWithLineEnds) {
   OVPropertyHash hash;
   hash.SetString(L"Text", OVString(L"Downloading"));
   hash.SetInt(L"ProgressPercentage", 42);
   // Bucket of ProgressPercentage: 0, of Text: 6 (h = h * 65599 + folded unit, 7 buckets).
-  EXPECT_EQ(Str(hash.ToXML()),
+  EXPECT_EQ(Wide(hash.ToXML()),
             L"<XMLPH version=\"1.0\"><Item Name=\"ProgressPercentage\">42</Item>\r\n"
             L"<Item Name=\"Text\">Downloading</Item>\r\n</XMLPH>");
 
   OVPropertyHash read(hash.ToXML().GetText());
   EXPECT_EQ(read.GetCount(), 2);
-  EXPECT_EQ(Str(read.GetString(L"Text")), L"Downloading");
+  EXPECT_EQ(Wide(read.GetString(L"Text")), L"Downloading");
   EXPECT_EQ(read.GetInt(L"ProgressPercentage", -1), 42);
   EXPECT_EQ(read.GetInt(L"Missing", -1), -1);
   EXPECT_EQ(read.GetInt64(L"Missing", -7), -7);
-  EXPECT_EQ(Str(read.GetString(L"Missing", OVString(L"dflt"))), L"dflt");
+  EXPECT_EQ(Wide(read.GetString(L"Missing", OVString(L"dflt"))), L"dflt");
 }
 
-TEST(PropertyHash, ToXML_EscapesNamesAndValues) {
+TEST(OVPropertyHash, ToXML_EscapesNamesAndValues) {
   struct Case {
     const wchar_t* name;
     const wchar_t* value;
@@ -50,16 +51,16 @@ TEST(PropertyHash, ToXML_EscapesNamesAndValues) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
     OVPropertyHash hash;
     hash.SetString(c.name, OVString(c.value));
-    EXPECT_EQ(Str(hash.ToXML()), c.expected);
+    EXPECT_EQ(Wide(hash.ToXML()), c.expected);
     OVPropertyHash read;
     EXPECT_TRUE(read.FromXML(hash.ToXML()));
     EXPECT_EQ(read.GetCount(), 1);
     EXPECT_TRUE(read.Contains(c.name));
-    EXPECT_EQ(Str(read.GetString(c.name, OVString(L"absent"))), c.value);
+    EXPECT_EQ(Wide(read.GetString(c.name, OVString(L"absent"))), c.value);
   }
 }
 
-TEST(PropertyHash, RoundTrip_KeepsEveryValue) {
+TEST(OVPropertyHash, RoundTrip_KeepsEveryValue) {
   const std::vector<std::pair<std::wstring, std::wstring>> pairs = {
       {L"Text", L"Downloading"},
       {L"Music \U0001F3B5", L"\U0001F3B5\U0001D11E \u20AC"},
@@ -77,20 +78,20 @@ TEST(PropertyHash, RoundTrip_KeepsEveryValue) {
   }
   const OVString xml = hash.ToXML();
   OVXMLDoc doc(xml.GetText());
-  EXPECT_TRUE(doc.IsWellFormed()) << Str(doc.GetErrorText());
+  EXPECT_TRUE(doc.IsWellFormed()) << Wide(doc.GetErrorText());
 
   OVPropertyHash read;
   ASSERT_TRUE(read.FromXML(xml));
   EXPECT_EQ(read.GetCount(), hash.GetCount());
   for (const auto& [name, value] : pairs) {
     SCOPED_TRACE(testing::PrintToString(name));
-    EXPECT_EQ(Str(read.GetString(name.c_str(), OVString(L"absent"))), value);
+    EXPECT_EQ(Wide(read.GetString(name.c_str(), OVString(L"absent"))), value);
   }
   for (int i = 0; i < 40; ++i) EXPECT_EQ(read.GetInt((L"N" + std::to_wstring(i)).c_str()), i * 1000);
   EXPECT_EQ(read.GetInt64(L"Big", 0), INT64_C(9223372036854775807));
 }
 
-TEST(PropertyHash, FromXML_ReadsWhatPythonWrote) {
+TEST(OVPropertyHash, FromXML_ReadsWhatPythonWrote) {
   const std::wstring xml = ovtest::ReadUtf8File(ovtest::FixturePath(L"xmlph_python.xml"));
   const std::wstring pairs = ovtest::ReadUtf8File(ovtest::FixturePath(L"xmlph_python_pairs.txt"));
   OVPropertyHash hash;
@@ -104,13 +105,13 @@ TEST(PropertyHash, FromXML_ReadsWhatPythonWrote) {
     const size_t split = line.find(L'\x1f');
     const std::wstring name = line.substr(0, split);
     SCOPED_TRACE(testing::PrintToString(name));
-    EXPECT_EQ(Str(hash.GetString(name.c_str(), OVString(L"absent"))), line.substr(split + 1));
+    EXPECT_EQ(Wide(hash.GetString(name.c_str(), OVString(L"absent"))), line.substr(split + 1));
     ++count;
   }
   EXPECT_EQ(hash.GetCount(), count);
 }
 
-TEST(PropertyHash, FromXML_RefusesForeignText) {
+TEST(OVPropertyHash, FromXML_RefusesForeignText) {
   struct Case {
     const char* name;
     const wchar_t* text;
@@ -134,16 +135,16 @@ TEST(PropertyHash, FromXML_RefusesForeignText) {
   }
 }
 
-TEST(PropertyHash, FromXML_ReadsDespiteParseProblemsAndLaterDuplicatesWin) {
+TEST(OVPropertyHash, FromXML_ReadsDespiteParseProblemsAndLaterDuplicatesWin) {
   OVPropertyHash hash;
   EXPECT_TRUE(hash.FromXML(L"<XMLPH version=\"1.0\"><Item Name=\"a\">1</Item><Item name=\"A\">2</Item>"
                            L"<Item Name=\"b\">x</bad></Item></XMLPH>"));
   EXPECT_EQ(hash.GetCount(), 2);
-  EXPECT_EQ(Str(hash.GetString(L"a")), L"2");
+  EXPECT_EQ(Wide(hash.GetString(L"a")), L"2");
   EXPECT_TRUE(hash.Contains(L"b"));
 }
 
-TEST(PropertyHash, NamesDifferingInCaseAreOneEntry) {
+TEST(OVPropertyHash, NamesDifferingInCaseAreOneEntry) {
   OVPropertyHash hash;
   hash.SetString(L"Text", OVString(L"one"));
   hash.SetString(L"TEXT", OVString(L"two"));
@@ -155,10 +156,10 @@ TEST(PropertyHash, NamesDifferingInCaseAreOneEntry) {
   EXPECT_EQ(hash.GetInt(L"Empty", 9), 9);  // an empty text reads as the default
   EXPECT_TRUE(hash.RemoveAll());
   EXPECT_EQ(hash.GetCount(), 0);
-  EXPECT_EQ(Str(hash.ToXML()), L"<XMLPH version=\"1.0\"></XMLPH>");
+  EXPECT_EQ(Wide(hash.ToXML()), L"<XMLPH version=\"1.0\"></XMLPH>");
 }
 
-TEST(PropertyHash, ToXML_IsRecognisedAsXMLPHText) {
+TEST(OVPropertyHash, ToXML_IsRecognisedAsXMLPHText) {
   OVPropertyHash hash;
   hash.SetInt(L"ProgressPercentage", 5);
   EXPECT_TRUE(IsXMLPHText(hash.ToXML()));
@@ -166,10 +167,10 @@ TEST(PropertyHash, ToXML_IsRecognisedAsXMLPHText) {
 
 // ---- Versioned XML ----
 
-TEST(VersionedXML, FormatVersionedXML_WritesRootVersionAndItems) {
+TEST(OVPropertyHashVersionedXML, FormatVersionedXML_WritesRootVersionAndItems) {
   OVXMLDoc doc;
-  AddXMLItem(doc, L"Volume", L"0.5");
-  AddXMLItem(doc, L"Path", L"C:\\Music & More");
+  ovcore::AddXMLItem(doc, L"Volume", L"0.5");
+  ovcore::AddXMLItem(doc, L"Path", L"C:\\Music & More");
   struct Case {
     const wchar_t* root;
     double version;
@@ -185,11 +186,11 @@ TEST(VersionedXML, FormatVersionedXML_WritesRootVersionAndItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.expected)));
-    EXPECT_EQ(Str(FormatVersionedXML(OVString(c.root), c.version, c.items)), c.expected);
+    EXPECT_EQ(Wide(ovcore::FormatVersionedXML(OVString(c.root), c.version, c.items)), c.expected);
   }
 }
 
-TEST(VersionedXML, EnterVersionedRoot_ChecksRootAndVersion) {
+TEST(OVPropertyHashVersionedXML, EnterVersionedRoot_ChecksRootAndVersion) {
   struct Case {
     const wchar_t* text;
     double version;
@@ -207,19 +208,19 @@ TEST(VersionedXML, EnterVersionedRoot_ChecksRootAndVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
     OVXMLDoc doc(c.text);
-    ASSERT_EQ(EnterVersionedRoot(doc, OVString(L"Settings"), c.version), c.entered);
+    ASSERT_EQ(ovcore::EnterVersionedRoot(doc, OVString(L"Settings"), c.version), c.entered);
     if (c.entered) {
       ASSERT_TRUE(doc.FindElement(L"Item"));
-      EXPECT_EQ(Str(doc.GetCurrentAttribute(L"Name")), L"a");
+      EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"Name")), L"a");
     }
   }
 }
 
 // The version number is read by peers as "1.0"; a comma locale must not turn it into
 // "1,0". The decimal separator is found once per process, so this runs in a child.
-TEST(VersionedXML, VersionUsesPointUnderCommaLocale_ChildProcess) {
+TEST(OVPropertyHashVersionedXML, VersionUsesPointUnderCommaLocale_ChildProcess) {
   if (std::getenv("OV_VERSIONED_XML_COMMA_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=VersionedXML.VersionUsesPointUnderCommaLocale_ChildProcess",
+    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=OVPropertyHashVersionedXML.VersionUsesPointUnderCommaLocale_ChildProcess",
                               {L"OV_VERSIONED_XML_COMMA_CHILD=1"}),
               0);
     return;
@@ -227,13 +228,13 @@ TEST(VersionedXML, VersionUsesPointUnderCommaLocale_ChildProcess) {
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
 
-  const OVString xml = FormatVersionedXML(OVString(L"XMLPH"), 1.0, OVString());
-  EXPECT_EQ(Str(xml), L"<XMLPH version=\"1.0\">\r\n</XMLPH>");
+  const OVString xml = ovcore::FormatVersionedXML(OVString(L"XMLPH"), 1.0, OVString());
+  EXPECT_EQ(Wide(xml), L"<XMLPH version=\"1.0\">\r\n</XMLPH>");
   OVXMLDoc doc(xml.GetText());
-  EXPECT_TRUE(EnterVersionedRoot(doc, OVString(L"XMLPH"), 1.0));
+  EXPECT_TRUE(ovcore::EnterVersionedRoot(doc, OVString(L"XMLPH"), 1.0));
   // The hash's own text keeps its fixed version too, and reads back.
   OVPropertyHash hash;
   hash.SetString(L"Ratio", OVString(L"1,5"));
   OVPropertyHash read(hash.ToXML().GetText());
-  EXPECT_EQ(Str(read.GetString(L"Ratio")), L"1,5");
+  EXPECT_EQ(Wide(read.GetString(L"Ratio")), L"1,5");
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 #include "core/OVFieldRecords.h"
 #include "core/OVNumbers.h"
@@ -107,8 +108,13 @@ bool OVPropertySet::IsEqual(const OVPropertySet& other) const {
   if (GetCount() != other.GetCount()) return false;
   if (map_ == nullptr) return true;
   OVHashPosition position = map_->GetFirst();
+  // Values are compared unit by unit, NUL units included, as Serialize writes them.
   while (const OVStringMap::Node* node = map_->GetNext(position)) {
-    if (other.GetString(node->key.GetText(), L"") != node->value) return false;
+    const OVString value = other.GetString(node->key.GetText(), L"");
+    if (value.GetLength() != node->value.GetLength() ||
+        std::wmemcmp(value.GetText(), node->value.GetText(), static_cast<size_t>(value.GetLength())) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -123,8 +129,8 @@ void OVPropertySet::Serialize(OVString& out, bool includeValues) const {
   out.SerializeInt(map_->GetCount());
   OVHashPosition position = map_->GetFirst();
   while (const OVStringMap::Node* node = map_->GetNext(position)) {
-    out.SerializeText(node->key.GetText());
-    out.SerializeText(node->value.GetText());
+    out.SerializeText(node->key);
+    out.SerializeText(node->value);
   }
 }
 
@@ -160,14 +166,14 @@ OVString OVPropertySet::ToXML(const OVString& rootName, bool emptyWhenNoValues,
   if (emptyWhenNoValues && GetCount() == 0) return OVString();
   OVXMLDoc doc;
   WriteItems(doc);
-  return FormatVersionedXML(rootName, version, doc.GetText());
+  return ovcore::FormatVersionedXML(rootName, version, doc.GetText());
 }
 
 bool OVPropertySet::FromXML(const OVString& text, const OVString& rootName, double version) {
   Clear();
   if (text.IsEmpty()) return true;
   OVXMLDoc doc(text.GetText());  // parse problems do not stop the reading
-  if (!EnterVersionedRoot(doc, rootName, version)) return false;
+  if (!ovcore::EnterVersionedRoot(doc, rootName, version)) return false;
   ReadItems(doc);
   doc.LeaveElement();
   return true;
@@ -177,7 +183,7 @@ void OVPropertySet::WriteItems(OVXMLDoc& doc) const {
   if (map_ == nullptr) return;
   OVHashPosition position = map_->GetFirst();
   while (const OVStringMap::Node* node = map_->GetNext(position)) {
-    AddXMLItem(doc, node->key.GetText(), node->value.GetText());
+    ovcore::AddXMLItem(doc, node->key.GetText(), node->value.GetText());
   }
 }
 
@@ -243,12 +249,7 @@ OVHashPosition OVPropertySet::GetFirstPosition() const {
 
 bool OVPropertySet::GetNextProperty(OVHashPosition& position, OVString& name,
                                     OVString& value) const {
-  if (map_ == nullptr) return false;
-  const OVStringMap::Node* node = map_->GetNext(position);
-  if (node == nullptr) return false;
-  name = node->key;
-  value = node->value;
-  return true;
+  return map_ != nullptr && map_->GetNextPair(position, name, value);
 }
 
 // ---- Request parameters ----

@@ -12,12 +12,15 @@
 #include "core/OVNumbers.h"
 #include "core/OVPropertyHash.h"
 #include "core/OVPropertySet.h"
+#include "core/OVStringEdit.h"
 #include "core/OVXMLDoc.h"
+#include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
-std::wstring Str(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
+using ovtest::Wide;
 
 // Every property of a set, keyed by the name folded to lower case so that the map's
 // order does not matter to the comparison.
@@ -29,7 +32,7 @@ std::map<std::wstring, std::pair<std::wstring, std::wstring>> Contents(const OVP
   while (set.GetNextProperty(position, name, value)) {
     OVString folded = name;
     folded.MakeLower();
-    contents[Str(folded)] = {Str(name), Str(value)};
+    contents[Wide(folded)] = {Wide(name), Wide(value)};
   }
   return contents;
 }
@@ -62,10 +65,10 @@ void ExpectTextCases(const OVPropertySet& set) {
   for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(set.Contains(c.name));
-    EXPECT_EQ(Str(set.GetString(c.name, L"absent")), c.value);
+    EXPECT_EQ(Wide(set.GetString(c.name, L"absent")), c.value);
     OVString folded(c.name);
     folded.MakeLower();
-    auto found = contents.find(Str(folded));
+    auto found = contents.find(Wide(folded));
     ASSERT_NE(found, contents.end());
     EXPECT_EQ(found->second.first, c.name);  // the stored name keeps its case
   }
@@ -124,23 +127,23 @@ bool RoundTrip(Form form, const OVPropertySet& source, OVPropertySet& target) {
 
 // ---- Storage and reading ----
 
-TEST(PropertySet, NewSet_IsEmptyAndSerializesAsZeroCount) {
+TEST(OVPropertySet, NewSet_IsEmptyAndSerializesAsZeroCount) {
   OVPropertySet set;
   EXPECT_FALSE(set.Contains(L"Anything"));
   EXPECT_FALSE(set.Contains(nullptr));
   EXPECT_EQ(set.GetCount(), 0);
-  EXPECT_EQ(Str(set.GetString(L"Anything", L"default")), L"default");
-  EXPECT_EQ(Str(set.GetString(L"Anything", nullptr)), L"");
+  EXPECT_EQ(Wide(set.GetString(L"Anything", L"default")), L"default");
+  EXPECT_EQ(Wide(set.GetString(L"Anything", nullptr)), L"");
   OVString out(L"keep");
   set.Serialize(out, true);
-  EXPECT_EQ(Str(out), L"keep(1:0)");
+  EXPECT_EQ(Wide(out), L"keep(1:0)");
   OVHashPosition position = set.GetFirstPosition();
   OVString name, value;
   EXPECT_FALSE(set.GetNextProperty(position, name, value));
-  EXPECT_EQ(Str(set.ToDisplayText(OVString(), OVString(L"\r\n"))), L"");
+  EXPECT_EQ(Wide(set.ToDisplayText(OVString(), OVString(L"\r\n"))), L"");
 }
 
-TEST(PropertySet, SetStringEmptyWithRemoveWhenEmpty_RemovesOtherCasedNameAndFreesMap) {
+TEST(OVPropertySet, SetStringEmptyWithRemoveWhenEmpty_RemovesOtherCasedNameAndFreesMap) {
   OVPropertySet set;
   set.SetString(L"artist", OVString(L"Someone"), false);
   set.SetString(L"Artist", OVString(), true);
@@ -149,19 +152,19 @@ TEST(PropertySet, SetStringEmptyWithRemoveWhenEmpty_RemovesOtherCasedNameAndFree
   // The map is gone: walking yields nothing and the set writes as empty.
   OVString out;
   set.Serialize(out, true);
-  EXPECT_EQ(Str(out), L"(1:0)");
+  EXPECT_EQ(Wide(out), L"(1:0)");
 }
 
-TEST(PropertySet, SetStringEmptyWithoutRemove_KeepsNamePresentWithEmptyValue) {
+TEST(OVPropertySet, SetStringEmptyWithoutRemove_KeepsNamePresentWithEmptyValue) {
   OVPropertySet set;
   set.SetString(L"artist", OVString(L"Someone"), false);
   set.SetString(L"Artist", OVString(), false);
   EXPECT_EQ(set.GetCount(), 1);
   EXPECT_TRUE(set.Contains(L"ARTIST"));
-  EXPECT_EQ(Str(set.GetString(L"artist", L"default")), L"");
+  EXPECT_EQ(Wide(set.GetString(L"artist", L"default")), L"");
 }
 
-TEST(PropertySet, LaterStoreInOtherCase_ReplacesValueAndKeepsFirstName) {
+TEST(OVPropertySet, LaterStoreInOtherCase_ReplacesValueAndKeepsFirstName) {
   OVPropertySet set;
   set.SetString(L"FileType", OVString(L"mp3"), false);
   set.SetString(L"FILETYPE", OVString(L"flac"), false);
@@ -172,7 +175,7 @@ TEST(PropertySet, LaterStoreInOtherCase_ReplacesValueAndKeepsFirstName) {
   EXPECT_EQ(contents.begin()->second.second, L"flac");
 }
 
-TEST(PropertySet, RemoveLastName_EmptiesSetAndRemoveOfAbsentNameChangesNothing) {
+TEST(OVPropertySet, RemoveLastName_EmptiesSetAndRemoveOfAbsentNameChangesNothing) {
   OVPropertySet set;
   set.Remove(L"none");  // no map yet
   set.SetString(L"a", OVString(L"1"), false);
@@ -185,16 +188,16 @@ TEST(PropertySet, RemoveLastName_EmptiesSetAndRemoveOfAbsentNameChangesNothing) 
   set.Remove(L"B");
   EXPECT_EQ(set.GetCount(), 0);
   set.SetString(L"c", OVString(L"3"), false);  // a fresh map after the last one went
-  EXPECT_EQ(Str(set.GetString(L"C", nullptr)), L"3");
+  EXPECT_EQ(Wide(set.GetString(L"C", nullptr)), L"3");
   set.Clear();
   EXPECT_EQ(set.GetCount(), 0);
   EXPECT_FALSE(set.Contains(L"c"));
 }
 
-TEST(PropertySet, SetInt_StoresDecimalTextAndGetIntReadsPresentValuesNotDefault) {
+TEST(OVPropertySet, SetInt_StoresDecimalTextAndGetIntReadsPresentValuesNotDefault) {
   OVPropertySet set;
   set.SetInt(L"Offset", -12);
-  EXPECT_EQ(Str(set.GetString(L"Offset", nullptr)), L"-12");
+  EXPECT_EQ(Wide(set.GetString(L"Offset", nullptr)), L"-12");
   EXPECT_EQ(set.GetInt(L"Offset", 5), -12);
   EXPECT_EQ(set.GetInt(L"Absent", 5), 5);
   set.SetString(L"Letters", OVString(L"abc"), false);
@@ -204,11 +207,11 @@ TEST(PropertySet, SetInt_StoresDecimalTextAndGetIntReadsPresentValuesNotDefault)
   EXPECT_EQ(set.GetDouble(L"Empty", 2.5), 0.0);
 }
 
-TEST(PropertySet, SetDouble_StoresQuarterWithPointAndReadsEitherSeparator) {
+TEST(OVPropertySet, SetDouble_StoresQuarterWithPointAndReadsEitherSeparator) {
   ASSERT_EQ(GetDecimalSeparator(), L'.');
   OVPropertySet set;
   set.SetDouble(L"Ratio", 0.25);
-  EXPECT_EQ(Str(set.GetString(L"Ratio", nullptr)), L"0.25");
+  EXPECT_EQ(Wide(set.GetString(L"Ratio", nullptr)), L"0.25");
   EXPECT_EQ(set.GetDouble(L"Ratio", 9.0), 0.25);
   set.SetString(L"Comma", OVString(L"0,25"), false);
   EXPECT_EQ(set.GetDouble(L"Comma", 9.0), 0.25);
@@ -216,10 +219,10 @@ TEST(PropertySet, SetDouble_StoresQuarterWithPointAndReadsEitherSeparator) {
 }
 
 // The decimal separator is found once per process, so the comma case runs in a child.
-TEST(PropertySet, SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProcess) {
+TEST(OVPropertySet, SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProcess) {
   if (std::getenv("OV_PROPERTY_SET_COMMA_CHILD") == nullptr) {
     EXPECT_EQ(ovtest::RunSelf(
-                  L"--gtest_filter=PropertySet.SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProcess",
+                  L"--gtest_filter=OVPropertySet.SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProcess",
                   {L"OV_PROPERTY_SET_COMMA_CHILD=1"}),
               0);
     return;
@@ -228,7 +231,7 @@ TEST(PropertySet, SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProce
   ASSERT_EQ(GetDecimalSeparator(), L',');
   OVPropertySet set;
   set.SetDouble(L"Ratio", 0.25);
-  EXPECT_EQ(Str(set.GetString(L"Ratio", nullptr)), L"0,25");
+  EXPECT_EQ(Wide(set.GetString(L"Ratio", nullptr)), L"0,25");
   EXPECT_EQ(set.GetDouble(L"Ratio", 9.0), 0.25);
   set.SetString(L"Point", OVString(L"0.25"), false);
   EXPECT_EQ(set.GetDouble(L"Point", 9.0), 0.25);
@@ -244,7 +247,7 @@ TEST(PropertySet, SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProce
   EXPECT_EQ(read.GetDouble(L"Ratio", 9.0), 0.25);
 }
 
-TEST(PropertySet, Pointers_RoundTripThroughTheirHexText) {
+TEST(OVPropertySet, Pointers_RoundTripThroughTheirHexText) {
   int local = 0;
   struct Case {
     INT_PTR value;
@@ -267,7 +270,7 @@ TEST(PropertySet, Pointers_RoundTripThroughTheirHexText) {
     OVPropertySet set;
     set.SetPointer(L"Window", c.value);
     if (c.text != nullptr) {
-      EXPECT_EQ(Str(set.GetString(L"Window", nullptr)), c.text);
+      EXPECT_EQ(Wide(set.GetString(L"Window", nullptr)), c.text);
     }
     EXPECT_EQ(set.GetPointer(L"Window", 77), c.value);
   }
@@ -277,16 +280,16 @@ TEST(PropertySet, Pointers_RoundTripThroughTheirHexText) {
 
 // Integers read back through the number reader, which saturates at +/-0x7FFFFFFF:
 // INT_MIN is the one value that comes back one higher.
-TEST(PropertySet, SetIntOfIntMin_ReadsBackSaturated) {
+TEST(OVPropertySet, SetIntOfIntMin_ReadsBackSaturated) {
   OVPropertySet set;
   set.SetInt(L"Low", INT_MIN);
-  EXPECT_EQ(Str(set.GetString(L"Low", nullptr)), L"-2147483648");
+  EXPECT_EQ(Wide(set.GetString(L"Low", nullptr)), L"-2147483648");
   EXPECT_EQ(set.GetInt(L"Low", 0), -INT_MAX);
 }
 
 // ---- Copying and comparison ----
 
-TEST(PropertySet, Assign_CopiesEmptiesAndKeepsItselfAndDropsOldContents) {
+TEST(OVPropertySet, Assign_CopiesEmptiesAndKeepsItselfAndDropsOldContents) {
   OVPropertySet source;
   FillTextCases(source);
   OVPropertySet target;
@@ -297,18 +300,18 @@ TEST(PropertySet, Assign_CopiesEmptiesAndKeepsItselfAndDropsOldContents) {
   EXPECT_TRUE(target.IsEqual(source));
   // Independent copies: changing one leaves the other.
   target.SetString(L"Artist", OVString(L"Other"), false);
-  EXPECT_EQ(Str(source.GetString(L"Artist", nullptr)), L"Ludwig");
+  EXPECT_EQ(Wide(source.GetString(L"Artist", nullptr)), L"Ludwig");
 
   EXPECT_TRUE(target.Assign(target));
   EXPECT_EQ(target.GetCount(), static_cast<int>(std::size(kTextCases)));
-  EXPECT_EQ(Str(target.GetString(L"Artist", nullptr)), L"Other");
+  EXPECT_EQ(Wide(target.GetString(L"Artist", nullptr)), L"Other");
 
   OVPropertySet empty;
   EXPECT_TRUE(target.Assign(empty));
   EXPECT_EQ(target.GetCount(), 0);
 }
 
-TEST(PropertySet, IsEqual_ComparesValuesExactlyAndNamesIgnoringCase) {
+TEST(OVPropertySet, IsEqual_ComparesValuesExactlyAndNamesIgnoringCase) {
   struct Side {
     const wchar_t* name;
     const wchar_t* value;
@@ -343,9 +346,40 @@ TEST(PropertySet, IsEqual_ComparesValuesExactlyAndNamesIgnoringCase) {
   }
 }
 
+// A value holding a NUL unit is written whole, read back whole and compared whole.
+TEST(OVPropertySet, ValueWithNulUnit_RoundTripsAndCompares) {
+  OVPropertySet source;
+  source.SetString(L"k", ovcore::MakeStringFromUnits(L"a\0b", 3), false);
+  OVString text;
+  source.Serialize(text, true);
+  EXPECT_EQ(Wide(text), std::wstring(L"(1:1)(1:k)(3:a\0b)", 17));
+  OVPropertySet read;
+  read.Deserialize(text);
+  EXPECT_EQ(Wide(read.GetString(L"k", L"")), std::wstring(L"a\0b", 3));
+  EXPECT_TRUE(read.IsEqual(source));
+  OVPropertySet cut;
+  cut.SetString(L"k", OVString(L"a"), false);
+  EXPECT_FALSE(cut.IsEqual(source));
+  EXPECT_FALSE(source.IsEqual(cut));
+}
+
+// Mutated records read without harm and write back to what was read.
+TEST(OVPropertySet, Deserialize_MutationSweep) {
+  const std::wstring record = L"(1:3)(4:Name)(5:value)(1:x)(0:)(2:(:)(7:a)b(c:d)";
+  ovtest::ForEachMutation(record, [](const std::wstring& mutated) {
+    OVPropertySet set;
+    set.Deserialize(ovcore::MakeStringFromUnits(mutated.c_str(), static_cast<int>(mutated.size())));
+    OVString written;
+    set.Serialize(written, true);
+    OVPropertySet again;
+    again.Deserialize(written);
+    EXPECT_TRUE(again.IsEqual(set));
+  });
+}
+
 // ---- Serial forms ----
 
-TEST(PropertySet, TextValues_RoundTripThroughEverySerialForm) {
+TEST(OVPropertySet, TextValues_RoundTripThroughEverySerialForm) {
   OVPropertySet source;
   FillTextCases(source);
   for (Form form : kForms) {
@@ -359,7 +393,7 @@ TEST(PropertySet, TextValues_RoundTripThroughEverySerialForm) {
   }
 }
 
-TEST(PropertySet, TypedValues_RoundTripThroughEverySerialForm) {
+TEST(OVPropertySet, TypedValues_RoundTripThroughEverySerialForm) {
   const int ints[] = {0, 1, -12, 42, INT_MAX, -INT_MAX};
   const double doubles[] = {0.0, 0.25, -2.5, 0.1, 1.0 / 3.0, 1e300, -2.5e-300, DBL_MAX,
                             DBL_MIN, 4.9406564584124654e-324, 123456789.125};
@@ -403,7 +437,7 @@ TEST(PropertySet, TypedValues_RoundTripThroughEverySerialForm) {
   }
 }
 
-TEST(PropertySet, EmptySet_RoundTripsThroughEverySerialForm) {
+TEST(OVPropertySet, EmptySet_RoundTripsThroughEverySerialForm) {
   OVPropertySet empty;
   for (Form form : kForms) {
     SCOPED_TRACE(FormName(form));
@@ -414,7 +448,7 @@ TEST(PropertySet, EmptySet_RoundTripsThroughEverySerialForm) {
   }
 }
 
-TEST(PropertySet, Deserialize_ReadsWorkedExampleAndSerializeWritesItBack) {
+TEST(OVPropertySet, Deserialize_ReadsWorkedExampleAndSerializeWritesItBack) {
   OVPropertySet set;
   set.Deserialize(OVString(L"(1:1)(4:Name)(1:x)"));
   EXPECT_EQ(set.GetCount(), 1);
@@ -424,19 +458,19 @@ TEST(PropertySet, Deserialize_ReadsWorkedExampleAndSerializeWritesItBack) {
   EXPECT_EQ(contents.begin()->second.second, L"x");
   OVString out;
   set.Serialize(out, true);
-  EXPECT_EQ(Str(out), L"(1:1)(4:Name)(1:x)");
+  EXPECT_EQ(Wide(out), L"(1:1)(4:Name)(1:x)");
   OVString countOnly(L">");
   set.Serialize(countOnly, false);
-  EXPECT_EQ(Str(countOnly), L">(1:0)");
+  EXPECT_EQ(Wide(countOnly), L">(1:0)");
 }
 
-TEST(PropertySet, Serialize_ValueHoldingDelimitersAndNonBmpIsOneField) {
+TEST(OVPropertySet, Serialize_ValueHoldingDelimitersAndNonBmpIsOneField) {
   OVPropertySet set;
   set.SetString(L"k", OVString(L"a)b:(c\U0001F3B5"), false);
   OVString out;
   set.Serialize(out, true);
   // The length counts UTF-16 units, so the pair counts twice.
-  EXPECT_EQ(Str(out), L"(1:1)(1:k)(8:a)b:(c\U0001F3B5)");
+  EXPECT_EQ(Wide(out), L"(1:1)(1:k)(8:a)b:(c\U0001F3B5)");
   // A lone surrogate is carried as the unit it is.
   OVPropertySet lone;
   const wchar_t loneText[] = {L'x', static_cast<wchar_t>(0xD800), L'y', 0};
@@ -445,10 +479,10 @@ TEST(PropertySet, Serialize_ValueHoldingDelimitersAndNonBmpIsOneField) {
   lone.Serialize(loneOut, true);
   OVPropertySet read;
   read.Deserialize(loneOut);
-  EXPECT_EQ(Str(read.GetString(L"k", nullptr)), loneText);
+  EXPECT_EQ(Wide(read.GetString(L"k", nullptr)), loneText);
 }
 
-TEST(PropertySet, DeserializeAt_ReadsSetsThatFollowOneAnother) {
+TEST(OVPropertySet, DeserializeAt_ReadsSetsThatFollowOneAnother) {
   OVPropertySet first, second, empty;
   first.SetString(L"a", OVString(L"1"), false);
   second.SetString(L"b", OVString(L"2"), false);
@@ -469,14 +503,14 @@ TEST(PropertySet, DeserializeAt_ReadsSetsThatFollowOneAnother) {
   EXPECT_TRUE(read.IsEqual(second));
   OVString trailer;
   EXPECT_TRUE(text.LoadField(&position, trailer));
-  EXPECT_EQ(Str(trailer), L"trailer");
+  EXPECT_EQ(Wide(trailer), L"trailer");
   EXPECT_EQ(position, text.GetLength());
 }
 
 // Serialised sets come from files and other processes: counts that lie, fields cut
 // short and lengths that overflow must give the pairs that could be read, a position
 // inside the text, and nothing else.
-TEST(PropertySet, DeserializeAt_HostileInputGivesReadablePairsOnly) {
+TEST(OVPropertySet, DeserializeAt_HostileInputGivesReadablePairsOnly) {
   struct Case {
     const wchar_t* text;
     int count;          // properties read
@@ -519,7 +553,7 @@ TEST(PropertySet, DeserializeAt_HostileInputGivesReadablePairsOnly) {
     EXPECT_FALSE(set.Contains(L"Stale"));
     EXPECT_FALSE(set.Contains(L""));
     if (c.a != nullptr) {
-      EXPECT_EQ(Str(set.GetString(L"a", L"absent")), c.a);
+      EXPECT_EQ(Wide(set.GetString(L"a", L"absent")), c.a);
     }
     EXPECT_EQ(position, c.position);
     EXPECT_GE(position, 0);
@@ -527,7 +561,7 @@ TEST(PropertySet, DeserializeAt_HostileInputGivesReadablePairsOnly) {
   }
 }
 
-TEST(PropertySet, Deserialize_HugeCountOverLongTextStopsAtTheText) {
+TEST(OVPropertySet, Deserialize_HugeCountOverLongTextStopsAtTheText) {
   // Many valid pairs under a count that claims far more: every pair is read, nothing
   // beyond, and no allocation follows the claimed count.
   OVString text;
@@ -539,12 +573,12 @@ TEST(PropertySet, Deserialize_HugeCountOverLongTextStopsAtTheText) {
   OVPropertySet set;
   set.Deserialize(text);
   EXPECT_EQ(set.GetCount(), 1000);
-  EXPECT_EQ(Str(set.GetString(L"n999", nullptr)), L"v999");
+  EXPECT_EQ(Wide(set.GetString(L"n999", nullptr)), L"v999");
 }
 
 // ---- Versioned XML ----
 
-TEST(PropertySet, ToXML_WritesRootVersionItemsAndEmptyElements) {
+TEST(OVPropertySet, ToXML_WritesRootVersionItemsAndEmptyElements) {
   struct Case {
     const char* what;
     const wchar_t* name;    // null: empty set
@@ -569,11 +603,11 @@ TEST(PropertySet, ToXML_WritesRootVersionItemsAndEmptyElements) {
     SCOPED_TRACE(c.what);
     OVPropertySet set;
     if (c.name != nullptr) set.SetString(c.name, OVString(c.value), false);
-    EXPECT_EQ(Str(set.ToXML(OVString(c.root), c.emptyWhenNoValues, c.version)), c.expected);
+    EXPECT_EQ(Wide(set.ToXML(OVString(c.root), c.emptyWhenNoValues, c.version)), c.expected);
   }
 }
 
-TEST(PropertySet, FromXML_ChecksRootAndVersionAndLeavesSetEmptyOnRefusal) {
+TEST(OVPropertySet, FromXML_ChecksRootAndVersionAndLeavesSetEmptyOnRefusal) {
   struct Case {
     const char* what;
     const wchar_t* text;
@@ -611,7 +645,7 @@ TEST(PropertySet, FromXML_ChecksRootAndVersionAndLeavesSetEmptyOnRefusal) {
   }
 }
 
-TEST(PropertySet, VersionedXMLUnderXMLPHRoot_IsReadByPropertyHash) {
+TEST(OVPropertySet, VersionedXMLUnderXMLPHRoot_IsReadByPropertyHash) {
   OVPropertySet set;
   FillTextCases(set);
   OVPropertyHash hash;
@@ -620,15 +654,15 @@ TEST(PropertySet, VersionedXMLUnderXMLPHRoot_IsReadByPropertyHash) {
   EXPECT_EQ(hash.GetCount(), set.GetCount());
   for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Str(hash.GetString(c.name, OVString(L"absent"))), c.value);
+    EXPECT_EQ(Wide(hash.GetString(c.name, OVString(L"absent"))), c.value);
   }
 }
 
-TEST(PropertySet, ToDisplayText_OneLinePerPropertyWithPrefixAndSuffix) {
+TEST(OVPropertySet, ToDisplayText_OneLinePerPropertyWithPrefixAndSuffix) {
   OVPropertySet set;
   set.SetString(L"Name", OVString(L"x"), false);
-  EXPECT_EQ(Str(set.ToDisplayText(OVString(), OVString(L"\r\n"))), L"Name: x\r\n");
-  EXPECT_EQ(Str(set.ToDisplayText(OVString(L"- "), OVString(L";"))), L"- Name: x;");
+  EXPECT_EQ(Wide(set.ToDisplayText(OVString(), OVString(L"\r\n"))), L"Name: x\r\n");
+  EXPECT_EQ(Wide(set.ToDisplayText(OVString(L"- "), OVString(L";"))), L"- Name: x;");
   set.SetString(L"Other", OVString(L"%s \U0001F3B5"), false);
   const OVString lines = set.ToDisplayText(OVString(), OVString(L"\n"));
   EXPECT_NE(lines.Find(L"Name: x\n"), -1);
@@ -636,7 +670,7 @@ TEST(PropertySet, ToDisplayText_OneLinePerPropertyWithPrefixAndSuffix) {
   EXPECT_EQ(lines.GetLength(), 8 + 13);
 }
 
-TEST(PropertySet, Exchange_LoadKeepsCurrentValueForMissingNameAndStoreWrites) {
+TEST(OVPropertySet, Exchange_LoadKeepsCurrentValueForMissingNameAndStoreWrites) {
   OVPropertySet set;
   int number = 7;
   double ratio = 1.5;
@@ -648,7 +682,7 @@ TEST(PropertySet, Exchange_LoadKeepsCurrentValueForMissingNameAndStoreWrites) {
   set.ExchangeBool(true, L"Flag", flag);
   EXPECT_EQ(number, 7);
   EXPECT_EQ(ratio, 1.5);
-  EXPECT_EQ(Str(text), L"keep");
+  EXPECT_EQ(Wide(text), L"keep");
   EXPECT_TRUE(flag);
   EXPECT_EQ(set.GetCount(), 0);
 
@@ -660,10 +694,10 @@ TEST(PropertySet, Exchange_LoadKeepsCurrentValueForMissingNameAndStoreWrites) {
   set.ExchangeDouble(false, L"Ratio", ratio);
   set.ExchangeString(false, L"Text", text);
   set.ExchangeBool(false, L"Flag", flag);
-  EXPECT_EQ(Str(set.GetString(L"Number", nullptr)), L"-3");
-  EXPECT_EQ(Str(set.GetString(L"Ratio", nullptr)), L"0.125");
+  EXPECT_EQ(Wide(set.GetString(L"Number", nullptr)), L"-3");
+  EXPECT_EQ(Wide(set.GetString(L"Ratio", nullptr)), L"0.125");
   EXPECT_TRUE(set.Contains(L"Text"));  // an empty text is stored, not removed
-  EXPECT_EQ(Str(set.GetString(L"Flag", nullptr)), L"0");
+  EXPECT_EQ(Wide(set.GetString(L"Flag", nullptr)), L"0");
 
   number = 0;
   ratio = 0;
@@ -675,14 +709,14 @@ TEST(PropertySet, Exchange_LoadKeepsCurrentValueForMissingNameAndStoreWrites) {
   set.ExchangeBool(true, L"flag", flag);
   EXPECT_EQ(number, -3);
   EXPECT_EQ(ratio, 0.125);
-  EXPECT_EQ(Str(text), L"");
+  EXPECT_EQ(Wide(text), L"");
   EXPECT_FALSE(flag);
   set.SetString(L"Flag", OVString(L"2"), false);
   set.ExchangeBool(true, L"Flag", flag);
   EXPECT_TRUE(flag);
 }
 
-TEST(PropertySet, GetNextProperty_WalksEveryPropertyOnce) {
+TEST(OVPropertySet, GetNextProperty_WalksEveryPropertyOnce) {
   OVPropertySet set;
   for (int i = 0; i < 100; ++i) {
     set.SetInt(OVString(L"Key%d", OVFormatArg(i)), i);
@@ -707,7 +741,7 @@ TEST(PropertySet, GetNextProperty_WalksEveryPropertyOnce) {
 
 // ---- Request parameters ----
 
-TEST(ParseRequestParameters, QueryPairsWithAndWithoutDecoding) {
+TEST(OVPropertySetRequestParameters, QueryPairsWithAndWithoutDecoding) {
   struct Expected {
     const wchar_t* name;
     const wchar_t* value;
@@ -740,12 +774,12 @@ TEST(ParseRequestParameters, QueryPairsWithAndWithoutDecoding) {
     EXPECT_EQ(set.GetCount(), static_cast<int>(c.pairs.size()));
     for (const Expected& e : c.pairs) {
       SCOPED_TRACE(e.name);
-      EXPECT_EQ(Str(set.GetString(e.name, L"absent")), e.value);
+      EXPECT_EQ(Wide(set.GetString(e.name, L"absent")), e.value);
     }
   }
 }
 
-TEST(ParseRequestParameters, MultipartBodyFieldsAfterQueryPairs) {
+TEST(OVPropertySetRequestParameters, MultipartBodyFieldsAfterQueryPairs) {
   const OVString body(
       L"----Boundary42\r\n"
       L"Content-Disposition: form-data; name=\"title\"\r\n"
@@ -767,14 +801,14 @@ TEST(ParseRequestParameters, MultipartBodyFieldsAfterQueryPairs) {
   OVPropertySet set;
   ParseRequestParameters(set, OVString(L"http://h/?a=query&q=1"), body, true);
   EXPECT_EQ(set.GetCount(), 4);
-  EXPECT_EQ(Str(set.GetString(L"title", L"absent")), L"Hello \U0001F3B5 world");
-  EXPECT_EQ(Str(set.GetString(L"a", L"absent")), L"from body");  // the later pair wins
-  EXPECT_EQ(Str(set.GetString(L"q", L"absent")), L"1");
-  EXPECT_EQ(Str(set.GetString(L"empty", L"absent")), L"");
+  EXPECT_EQ(Wide(set.GetString(L"title", L"absent")), L"Hello \U0001F3B5 world");
+  EXPECT_EQ(Wide(set.GetString(L"a", L"absent")), L"from body");  // the later pair wins
+  EXPECT_EQ(Wide(set.GetString(L"q", L"absent")), L"1");
+  EXPECT_EQ(Wide(set.GetString(L"empty", L"absent")), L"");
   EXPECT_FALSE(set.Contains(L"skipped"));
 }
 
-TEST(ParseRequestParameters, MalformedBodiesGiveNoPairsAndNoHang) {
+TEST(OVPropertySetRequestParameters, MalformedBodiesGiveNoPairsAndNoHang) {
   const wchar_t* bodies[] = {
       L"\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv",  // no boundary line
       L"just one line",

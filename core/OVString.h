@@ -263,6 +263,32 @@ class OVString {
   void DecodeXMLEntities();
 
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp) ----
+  // Defined in the system layer, whose file and folder functions they use; a program
+  // that calls them links the system library.
+  // Writes the text to path (cleaned as a path, its folder made first): the byte-order
+  // mark of the encoding, if any, then the text in an encoding code of
+  // core/OVEncoding.h (1, 2, 3, 4 or 5; 0, 6 and others refused, nothing written).
+  // True only when every byte was written.
+  bool SaveToFile(const OVString& path, int encoding) const;
+
+  // ---- Enciphered text (OVStringCipher.cpp) ----
+  // Twofish through OVByteBuffer::Encrypt and Decrypt under the key of keyText (an
+  // empty key text: the default key). The enciphered bytes are those of the text in
+  // UTF-16 little-endian with its terminator.
+  // Assigns the base64 text of the enciphered bytes; false (and empty) on failure.
+  bool Encrypt(const OVString& keyText);
+  // The enciphered bytes as a new[] block (the caller delete[]s it); null on failure or
+  // for a null outLength.
+  uint8_t* EncryptToBytes(int* outLength, const OVString& keyText) const;
+  // This string read as base64, deciphered and decoded by an encoding code of
+  // core/OVEncoding.h (0 detects). False (and empty) when nothing could be deciphered.
+  bool Decrypt(const OVString& keyText, int encoding = 0);
+  // The same from raw enciphered bytes; the caller's buffer is not changed.
+  bool DecryptBytes(const uint8_t* data, int length, const OVString& keyText, int encoding = 0);
+  bool DecryptBuffer(const class OVByteBuffer& bytes, const OVString& keyText, int encoding = 0);
+
+
   // ---- Editing and search (OVStringEdit.cpp) ----
   // Every changing member makes the buffer its own before it writes, so strings that
   // shared the old buffer never see the change. Indexes are UTF-16 units from 0; NUL
@@ -428,8 +454,12 @@ class OVString {
   static bool GetRunFrom(const class OVCharPredicate& predicate, const wchar_t* text,
                          int* position, OVString& out);
   // Expands open ... close spans from the innermost outwards through expander; an open
-  // or close marker directly preceded by escape (0: none) is ordinary text. False only
-  // for a null expander.
+  // or close marker directly preceded by escape (0: none) is ordinary text. Spans nest
+  // at most kMaxMarkerDepth deep: an open marker inside that many open spans is text of
+  // the innermost (every level copies its inner text once more as it closes, so deeper
+  // nesting would cost time growing with the square of the text). False only for a null
+  // expander.
+  static constexpr int kMaxMarkerDepth = 128;
   bool ExpandMarkers(const OVString& open, const OVString& close,
                      class OVMarkerExpander* expander, wchar_t escape, int parameter);
 
@@ -438,6 +468,7 @@ class OVString {
   // A field is "(" decimal length ":" value ")", the length counting UTF-16 units.
   // Writers append one field and return the new length.
   int SerializeText(const wchar_t* value);  // null writes the empty value "(0:)"
+  int SerializeText(const OVString& value);  // every unit, NUL units included
   int SerializeInt(int value);
   int SerializeDouble(double value);
   // Reads the field at *position into out and moves past it. On failure out becomes
@@ -470,6 +501,22 @@ class OVString {
   // RegexSearchText (core/OVStringTokens.h) over this text, the groups into captures.
   bool RegexSearch(const OVString& pattern, bool caseSensitive, class OVStringArray& captures,
                    class OVRegexCache* cache, int* matchStart, int* charactersAfter) const;
+
+
+  // ---- Paths and notices (defined in the system layer) ----
+  // Declared here, defined in system/paths/OVStringPaths.cpp and
+  // system/dialogs/OVStringNotices.cpp: they forward to path functions and message
+  // boxes of the system library, which the core never includes. Only programs that
+  // link the system library may call them.
+  // Appends folder and one ''; this text must already end with its separator.
+  void AddFolder(const OVString& folder);
+  // Exactly one trailing '' ("" stays "", a bare "\\" pair stays a pair).
+  void FixTrailingBackslash();
+  // Adds or raises the file name's counter ("a.mp3" -> "a (1).mp3"); folder kept,
+  // extension in lower case.
+  void IncrementFileNumber(bool resetToOne);
+  // Shows the text in a message box captioned with the localized word "Information".
+  bool ShowAsInformation() const;
 
 
  private:

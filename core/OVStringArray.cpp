@@ -28,18 +28,18 @@ const wchar_t* TextOrEmpty(const wchar_t* text) { return text == nullptr ? L"" :
 
 }  // namespace
 
-void SetTextModeCompare(OVTextModeCompareFunction compare) { g_textModeCompare.store(compare); }
+void ovcore::SetTextModeCompare(OVTextModeCompareFunction compare) { g_textModeCompare.store(compare); }
 
-OVTextModeCompareFunction GetTextModeCompare() { return g_textModeCompare.load(); }
+OVTextModeCompareFunction ovcore::GetTextModeCompare() { return g_textModeCompare.load(); }
 
-int CompareTextFallback(const wchar_t* a, const wchar_t* b, int /*mode*/, bool /*flag*/) {
+int ovcore::CompareTextFallback(const wchar_t* a, const wchar_t* b, int /*mode*/, bool /*flag*/) {
   // wchar_t is an unsigned 16-bit type here, so wcscmp orders by unit value.
   return std::wcscmp(TextOrEmpty(a), TextOrEmpty(b));
 }
 
-int CompareTextWithMode(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
+int ovcore::CompareTextWithMode(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
   OVTextModeCompareFunction compare = g_textModeCompare.load();
-  if (compare == nullptr) compare = CompareTextFallback;
+  if (compare == nullptr) compare = ovcore::CompareTextFallback;
   return compare(TextOrEmpty(a), TextOrEmpty(b), mode, flag);
 }
 
@@ -51,8 +51,8 @@ namespace {
 class OVStringSorter {
  public:
   OVStringSorter(int mode, bool flag) : mode_(mode), flag_(flag) {
-    compare_ = GetTextModeCompare();
-    if (compare_ == nullptr) compare_ = CompareTextFallback;
+    compare_ = ovcore::GetTextModeCompare();
+    if (compare_ == nullptr) compare_ = ovcore::CompareTextFallback;
   }
   int Compare(const OVString& a, const OVString& b) const {
     return compare_(a.GetText(), b.GetText(), mode_, flag_);
@@ -104,8 +104,16 @@ void OVStringArray::Append(const OVStringArray& other) {
 
 bool OVStringArray::IsEqual(const OVStringArray& other) const {
   if (GetCount() != other.GetCount()) return false;
+  // Every unit is compared, NUL units included: texts that differ only after a NUL are
+  // different texts (their serial forms differ).
   for (int i = 0; i < GetCount(); ++i) {
-    if (data_[i] != other.data_[i]) return false;
+    const OVString& a = data_[i];
+    const OVString& b = other.data_[i];
+    if (a.GetText() == b.GetText()) continue;
+    if (a.GetLength() != b.GetLength() ||
+        std::wmemcmp(a.GetText(), b.GetText(), static_cast<size_t>(a.GetLength())) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -416,7 +424,7 @@ void OVStringArray::SplitInto(int start, const OVString& text, const wchar_t* se
     const wchar_t* part = nullptr;
     int length = 0;
     while (splitter.NextToken(&part, &length)) {
-      StoreAt(start + stored++, MakeStringFromUnits(part, length));
+      StoreAt(start + stored++, ovcore::MakeStringFromUnits(part, length));
     }
   }
   if (start + stored < countBefore) RemoveAt(start + stored, countBefore - start - stored);
@@ -488,7 +496,7 @@ void OVStringArray::Serialize(OVString& out) const {
   OVString record;
   record.SerializeInt(kSerialVersion);
   record.SerializeInt(array_.count);
-  for (int i = 0; i < array_.count; ++i) record.SerializeText(data_[i].GetText());
+  for (int i = 0; i < array_.count; ++i) record.SerializeText(data_[i]);
   out = record;
 }
 

@@ -24,6 +24,7 @@
 // comparison below applies.
 using OVTextModeCompareFunction = int (*)(const wchar_t* a, const wchar_t* b, int mode,
                                           bool flag);
+namespace ovcore {
 void SetTextModeCompare(OVTextModeCompareFunction compare);
 OVTextModeCompareFunction GetTextModeCompare();  // the installed function or null
 // The installed function, else CompareTextFallback. Null texts read as empty.
@@ -31,6 +32,7 @@ int CompareTextWithMode(const wchar_t* a, const wchar_t* b, int mode, bool flag)
 // The built-in comparison: UTF-16 units compared as unsigned values, mode and flag
 // ignored. A total order, so sorting always terminates and IsSorted stays consistent.
 int CompareTextFallback(const wchar_t* a, const wchar_t* b, int mode, bool flag);
+}  // namespace ovcore
 
 class OVStringArray : protected OVTypedArray<OVString> {
  public:
@@ -56,7 +58,8 @@ class OVStringArray : protected OVTypedArray<OVString> {
   void Copy(const OVStringArray& other);
   // Adds other's texts behind this array's (other may be this array).
   void Append(const OVStringArray& other);
-  // Same count and every pair equal, compared case-sensitively.
+  // Same count and every pair equal, compared case-sensitively unit by unit (NUL units
+  // included).
   bool IsEqual(const OVStringArray& other) const;
   bool operator==(const OVStringArray& other) const { return IsEqual(other); }
   bool operator!=(const OVStringArray& other) const { return !IsEqual(other); }
@@ -122,6 +125,10 @@ class OVStringArray : protected OVTypedArray<OVString> {
   void SplitFirstInPlace(const wchar_t* separator, bool trim, bool noItemForEmptyText);
   // Split at '\' without trimming; an empty last part is dropped. Always true.
   bool SplitPath(const OVString& path);
+
+  // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
+  // Join of all elements with separator, written by OVString::SaveToFile.
+  bool SaveToFile(const OVString& path, int encoding, const wchar_t* separator) const;
 
   // ---- Numbers and other containers ----
   void AddNumbers(const OVIntArray& numbers);

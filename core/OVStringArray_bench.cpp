@@ -59,7 +59,7 @@ void BM_Sort1M_StdSort(benchmark::State& state) {
     std::vector<std::wstring> array(texts);
     state.ResumeTiming();
     std::sort(array.begin(), array.end(), [](const std::wstring& a, const std::wstring& b) {
-      return CompareTextFallback(a.c_str(), b.c_str(), 1, true) < 0;
+      return ovcore::CompareTextFallback(a.c_str(), b.c_str(), 1, true) < 0;
     });
     benchmark::DoNotOptimize(array.data());
     state.PauseTiming();

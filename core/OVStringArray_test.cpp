@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/OVStringEdit.h"
 #include "core/OVStringTokens.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
@@ -482,6 +484,27 @@ TEST(OVStringArray, SerializeDeserialize_RoundTrip) {
   }
 }
 
+// A text holding a NUL unit is written whole (the length prefix carries it), read back
+// whole, and compared whole.
+TEST(OVStringArray, SerializeDeserialize_KeepsNulUnits) {
+  const OVString record = ovcore::MakeStringFromUnits(L"(1:1)(1:2)(3:a\0b)(1:c)", 22);
+  OVStringArray read;
+  ASSERT_TRUE(read.Deserialize(record));
+  ASSERT_EQ(read.GetCount(), 2);
+  EXPECT_EQ(ovtest::Wide(read[0]), std::wstring(L"a\0b", 3));
+  OVString written;
+  read.Serialize(written);
+  EXPECT_EQ(ovtest::Wide(written), ovtest::Wide(record));
+
+  OVStringArray cut;
+  cut.Add(OVString(L"a"));
+  cut.Add(OVString(L"c"));
+  EXPECT_FALSE(read.IsEqual(cut));
+  EXPECT_TRUE(read != cut);
+  OVStringArray copy(read);
+  EXPECT_TRUE(read.IsEqual(copy));
+}
+
 TEST(OVStringArray, Deserialize_HostileAndDamagedRecords) {
   struct Case {
     const wchar_t* record;
@@ -537,8 +560,8 @@ int FoldedCompare(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
 
 class ScopedTextModeCompare {
  public:
-  explicit ScopedTextModeCompare(OVTextModeCompareFunction compare) { SetTextModeCompare(compare); }
-  ~ScopedTextModeCompare() { SetTextModeCompare(nullptr); }
+  explicit ScopedTextModeCompare(OVTextModeCompareFunction compare) { ovcore::SetTextModeCompare(compare); }
+  ~ScopedTextModeCompare() { ovcore::SetTextModeCompare(nullptr); }
 };
 
 // Deterministic texts: lengths 0 to 7 over a small alphabet, so many repeat.

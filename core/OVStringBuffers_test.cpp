@@ -7,6 +7,7 @@
 #include "core/OVByteBuffer.h"
 #include "core/OVEncoding.h"
 #include "core/OVString.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(OVStringBuffers, FromBuffer_DecodesEveryEncodingCodeWithOrWithoutCopy) {
       const OVByteBuffer buffer = MakeBuffer(c.bytes);
       OVString text(L"previous");
       EXPECT_TRUE(text.FromBuffer(buffer, c.encoding, copyFirst));
-      EXPECT_EQ(std::wstring(text.GetText(), static_cast<size_t>(text.GetLength())), c.expected);
+      EXPECT_EQ(ovtest::Wide(text), c.expected);
     }
   }
 }

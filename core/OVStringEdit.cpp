@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/OVArray.h"
+#include "core/OVEncoding.h"
 #include "core/OVStringManager.h"
 
 namespace {
@@ -61,15 +62,7 @@ bool StringSetContains(const OVString& set, wchar_t c) {
   return false;
 }
 
-bool IsHexDigit(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
-
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  return c - L'A' + 10;
-}
+bool IsHexDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
 
 }  // namespace
 
@@ -79,13 +72,13 @@ std::atomic<OVTextFindFunction> g_textFind{nullptr};
 
 }  // namespace
 
-void SetTextFind(OVTextFindFunction find) { g_textFind.store(find); }
+void ovcore::SetTextFind(OVTextFindFunction find) { g_textFind.store(find); }
 
-OVTextFindFunction GetTextFind() { return g_textFind.load(); }
+OVTextFindFunction ovcore::GetTextFind() { return g_textFind.load(); }
 
 // Case-insensitive search goes to the installed function (the text service); exact search
 // and the range checks stay here, so every caller sees the same edge cases either way.
-int FindInText(const wchar_t* text, int length, int start, const wchar_t* pattern, int flags) {
+int ovcore::FindInText(const wchar_t* text, int length, int start, const wchar_t* pattern, int flags) {
   if (text == nullptr || start < 0 || start > length) return -1;
   int patternLength = TextLength(pattern);
   if (patternLength == 0) return start;
@@ -95,10 +88,10 @@ int FindInText(const wchar_t* text, int length, int start, const wchar_t* patter
       return find(text, length, start, pattern, kFindIgnoreCase);
     }
   }
-  return FindInTextFallback(text, length, start, pattern, flags);
+  return ovcore::FindInTextFallback(text, length, start, pattern, flags);
 }
 
-int FindInTextFallback(const wchar_t* text, int length, int start, const wchar_t* pattern,
+int ovcore::FindInTextFallback(const wchar_t* text, int length, int start, const wchar_t* pattern,
                        int flags) {
   if (text == nullptr || start < 0 || start > length) return -1;
   int patternLength = TextLength(pattern);
@@ -118,7 +111,7 @@ int FindInTextFallback(const wchar_t* text, int length, int start, const wchar_t
   return -1;
 }
 
-OVString MakeStringFromUnits(const wchar_t* units, int count) {
+OVString ovcore::MakeStringFromUnits(const wchar_t* units, int count) {
   OVString built;
   if (units == nullptr || count <= 0) return built;
   wchar_t* buffer = built.LockBuffer(count, true, false);
@@ -134,7 +127,7 @@ void AssignUnits(OVString& target, const wchar_t* units, int count) {
     target.Empty();
     return;
   }
-  target = MakeStringFromUnits(units, count);
+  target = ovcore::MakeStringFromUnits(units, count);
 }
 
 void AssignWide(OVString& target, const std::wstring& text) {
@@ -282,11 +275,11 @@ int OVString::FindChar(wchar_t c, int start) const {
 }
 
 int OVString::Find(const wchar_t* text, int start) const {
-  return FindInText(text_, GetLength(), start, text, kFindExact);
+  return ovcore::FindInText(text_, GetLength(), start, text, kFindExact);
 }
 
 int OVString::FindNoCase(const wchar_t* text, int start, bool returnEnd) const {
-  int found = FindInText(text_, GetLength(), start, text, kFindIgnoreCase);
+  int found = ovcore::FindInText(text_, GetLength(), start, text, kFindIgnoreCase);
   if (found >= 0 && returnEnd) found += TextLength(text);
   return found;
 }
@@ -316,7 +309,7 @@ int OVString::FindNth(const wchar_t* text, int n, bool caseSensitive) const {
   int found = -1;
   int from = 0;
   for (int i = 0; i < n; ++i) {
-    found = FindInText(text_, length, from, text, FindFlags(caseSensitive));
+    found = ovcore::FindInText(text_, length, from, text, FindFlags(caseSensitive));
     if (found < 0) return -1;
     from = found + patternLength;
   }
@@ -329,7 +322,7 @@ int OVString::CountOccurrences(const wchar_t* text, bool caseSensitive) const {
   int length = GetLength();
   int count = 0;
   for (int from = 0;;) {
-    int found = FindInText(text_, length, from, text, FindFlags(caseSensitive));
+    int found = ovcore::FindInText(text_, length, from, text, FindFlags(caseSensitive));
     if (found < 0) break;
     ++count;
     from = found + patternLength;
@@ -375,7 +368,7 @@ bool OVString::FindBetween(int* start, int* end, const wchar_t* open, const wcha
   int closeLength = TextLength(close);
   // Empty markers would match everywhere and never let a nested scan advance.
   if (openLength > 0 && closeLength > 0) {
-    int openAt = FindInText(text_, length, from, open, FindFlags(caseSensitive));
+    int openAt = ovcore::FindInText(text_, length, from, open, FindFlags(caseSensitive));
     if (openAt >= 0) {
       int depth = 1;
       int closeAt = -1;
@@ -452,7 +445,7 @@ bool OVString::FindAllBetween(OVIntArray& out, const wchar_t* open, const wchar_
 
 OVString OVString::RightOfText(const wchar_t* marker, int from, bool ignoreCase,
                                bool includeMarker) const {
-  int found = FindInText(text_, GetLength(), from, marker, FindFlags(!ignoreCase));
+  int found = ovcore::FindInText(text_, GetLength(), from, marker, FindFlags(!ignoreCase));
   if (found < 0) return OVString();
   return MidToEnd(includeMarker ? found : found + TextLength(marker));
 }
@@ -517,7 +510,7 @@ void OVString::ReplaceBetween(const wchar_t* open, const wchar_t* close, const O
 int OVString::ReplaceFirst(const wchar_t* find, const wchar_t* replacement, int start) {
   int findLength = TextLength(find);
   if (findLength == 0) return -1;
-  int found = FindInText(text_, GetLength(), start, find, kFindExact);
+  int found = ovcore::FindInText(text_, GetLength(), start, find, kFindExact);
   if (found >= 0) Splice(found, replacement, findLength);
   return found;
 }
@@ -557,7 +550,7 @@ int OVString::ReplaceMany(const wchar_t* const* finds, const wchar_t* const* rep
     int bestAt = INT_MAX;
     for (int i = 0; i < count; ++i) {
       int& next = nextAt[static_cast<size_t>(i)];
-      if (next != -1 && next < position) next = FindInText(text_, length, position, finds[i], flags);
+      if (next != -1 && next < position) next = ovcore::FindInText(text_, length, position, finds[i], flags);
       if (next >= 0 && next < bestAt) {
         bestAt = next;
         best = i;
@@ -728,7 +721,7 @@ bool OVString::RemoveAfterText(const wchar_t* text, bool removeIt, bool caseSens
                                int start) {
   int textLength = TextLength(text);
   if (textLength == 0) return false;
-  int found = FindInText(text_, GetLength(), start, text, FindFlags(caseSensitive));
+  int found = ovcore::FindInText(text_, GetLength(), start, text, FindFlags(caseSensitive));
   if (found < 0) return false;
   RemoveRight(GetLength() - (removeIt ? found : found + textLength));
   return true;
@@ -766,7 +759,7 @@ bool OVString::RemoveBefore(wchar_t c, bool removeIt) {
 bool OVString::RemoveBeforeText(const wchar_t* text, bool removeIt, bool caseSensitive) {
   int textLength = TextLength(text);
   if (textLength == 0) return false;
-  int found = FindInText(text_, GetLength(), 0, text, FindFlags(caseSensitive));
+  int found = ovcore::FindInText(text_, GetLength(), 0, text, FindFlags(caseSensitive));
   if (found < 0) return false;
   RemoveLeft(removeIt ? found + textLength : found);
   return true;
@@ -1020,14 +1013,14 @@ void OVString::DecodeBackslashEscapes(bool unicode, bool hex) {
     size_t n = built.size();
     if (hex && n >= 4 && built[n - 4] == L'\\' && built[n - 3] == L'x' &&
         IsHexDigit(built[n - 2]) && IsHexDigit(built[n - 1])) {
-      wchar_t value = static_cast<wchar_t>(HexValue(built[n - 2]) * 16 + HexValue(built[n - 1]));
+      wchar_t value = static_cast<wchar_t>(HexDigitValue(built[n - 2]) * 16 + HexDigitValue(built[n - 1]));
       built.resize(n - 4);
       built.push_back(value);
     } else if (unicode && n >= 6 && built[n - 6] == L'\\' &&
                (built[n - 5] == L'u' || built[n - 5] == L'U') && IsHexDigit(built[n - 4]) &&
                IsHexDigit(built[n - 3]) && IsHexDigit(built[n - 2]) && IsHexDigit(built[n - 1])) {
       int value = 0;
-      for (size_t k = n - 4; k < n; ++k) value = value * 16 + HexValue(built[k]);
+      for (size_t k = n - 4; k < n; ++k) value = value * 16 + HexDigitValue(built[k]);
       built.resize(n - 6);
       built.push_back(static_cast<wchar_t>(value));
     }

@@ -18,6 +18,8 @@
 constexpr int kFindExact = 0;
 constexpr int kFindIgnoreCase = 3;
 
+namespace ovcore {
+
 // Index of the first occurrence of pattern (a NUL-terminated text; null = "") in
 // text[0, length) at or after start, or -1. An empty pattern is found at start.
 // A start outside [0, length] finds nothing.
@@ -30,10 +32,14 @@ int FindInTextFallback(const wchar_t* text, int length, int start, const wchar_t
 // range first, so the function is called only with flags kFindIgnoreCase, a text that
 // is not null, 0 <= start < length and a non-empty pattern that fits into
 // text[start, length). The range may hold NUL units and need not end with one.
+}  // namespace ovcore
 using OVTextFindFunction = int (*)(const wchar_t* text, int length, int start,
                                    const wchar_t* pattern, int flags);
+namespace ovcore {
 void SetTextFind(OVTextFindFunction find);  // null restores the built-in search
 OVTextFindFunction GetTextFind();           // the installed function or null
 
 // A new string holding exactly count units from units, NUL units included.
 OVString MakeStringFromUnits(const wchar_t* units, int count);
+
+}  // namespace ovcore

@@ -9,15 +9,14 @@
 #include "core/OVArray.h"
 #include "core/OVString.h"
 #include "core/OVStringEdit.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
-// Exactly count units, NUL units included.
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+using ovtest::Wide;
 
-std::wstring Wide(const OVString& s) {
-  return std::wstring(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
+// Exactly count units, NUL units included.
+OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 // A non-BMP character (U+1F600) as its surrogate pair.
 #define FACE L"\xD83D\xDE00"

@@ -5,9 +5,11 @@
 #include <cwchar>
 #include <string>
 
+#include "testing/OVTestStrings.h"
+
 namespace {
 
-std::wstring ToStd(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
+using ovtest::Wide;
 
 }  // namespace
 
@@ -34,7 +36,7 @@ TEST(OVStringSink, SetText_Table) {
     OVString target(c.start);
     OVStringSink sink(&target);
     sink.SetText(c.text, c.length);
-    EXPECT_EQ(ToStd(target), c.expect);
+    EXPECT_EQ(Wide(target), c.expect);
     EXPECT_EQ(target.GetLength(), static_cast<int>(c.expect.size()));
     if (!c.expect.empty()) {
       EXPECT_EQ(target.GetRefCount(), 1);

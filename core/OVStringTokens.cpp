@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/OVCoreLog.h"
+#include "core/OVFormat.h"
 #include "core/OVStringEdit.h"
 #include "core/OVStringManager.h"
 
@@ -61,14 +63,14 @@ OVString OVString::Left(int n) const {
   int length = GetLength();
   if (n >= length) return *this;
   if (n < 1) return OVString();
-  return MakeStringFromUnits(text_, n);
+  return ovcore::MakeStringFromUnits(text_, n);
 }
 
 OVString OVString::Right(int n) const {
   int length = GetLength();
   if (n >= length) return *this;
   if (n < 1) return OVString();
-  return MakeStringFromUnits(text_ + (length - n), n);
+  return ovcore::MakeStringFromUnits(text_ + (length - n), n);
 }
 
 OVString OVString::Mid(int start, int count) const {
@@ -99,7 +101,7 @@ OVString OVString::LeftOfAny(const OVString& set, bool includeIt, bool wholeWhen
 
 OVString OVString::LeftOfChar(wchar_t c, bool includeIt, bool wholeWhenNotFound,
                               int start) const {
-  return LeftOfAny(MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound, start);
+  return LeftOfAny(ovcore::MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound, start);
 }
 
 OVString OVString::RightOfLastAny(const OVString& set, bool includeIt,
@@ -111,7 +113,7 @@ OVString OVString::RightOfLastAny(const OVString& set, bool includeIt,
 }
 
 OVString OVString::RightOfLastChar(wchar_t c, bool includeIt, bool wholeWhenNotFound) const {
-  return RightOfLastAny(MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound);
+  return RightOfLastAny(ovcore::MakeStringFromUnits(&c, 1), includeIt, wholeWhenNotFound);
 }
 
 OVString OVString::LeftWhileIn(const OVString& set, bool includeNext) const {
@@ -123,7 +125,7 @@ OVString OVString::LeftWhileIn(const OVString& set, bool includeNext) const {
 }
 
 OVString OVString::LeftWhileChar(wchar_t c, bool includeNext) const {
-  return LeftWhileIn(MakeStringFromUnits(&c, 1), includeNext);
+  return LeftWhileIn(ovcore::MakeStringFromUnits(&c, 1), includeNext);
 }
 
 OVString OVString::RightWhileIn(const OVString& set, bool includeNext) const {
@@ -135,7 +137,7 @@ OVString OVString::RightWhileIn(const OVString& set, bool includeNext) const {
 }
 
 OVString OVString::RightWhileChar(wchar_t c, bool includeNext) const {
-  return RightWhileIn(MakeStringFromUnits(&c, 1), includeNext);
+  return RightWhileIn(ovcore::MakeStringFromUnits(&c, 1), includeNext);
 }
 
 // ---- Tokens ----
@@ -165,7 +167,7 @@ bool OVString::GetRunFrom(const OVCharPredicate& predicate, const wchar_t* text,
   int end = start;
   while (text[end] != 0 && predicate.Test(text + end, end - start)) ++end;
   if (end == start) return false;
-  out = MakeStringFromUnits(text + start, end - start);
+  out = ovcore::MakeStringFromUnits(text + start, end - start);
   *position = end;
   return true;
 }
@@ -186,7 +188,7 @@ bool OVString::GetRunAt(const OVCharPredicate& predicate, const wchar_t* text, i
   // The run's real first character must pass as a first character.
   while (start < end && !predicate.Test(text + start, 0)) ++start;
   if (start == end) return false;
-  out = MakeStringFromUnits(text + start, end - start);
+  out = ovcore::MakeStringFromUnits(text + start, end - start);
   *position = start;
   return true;
 }
@@ -230,7 +232,7 @@ int ReadToken(const wchar_t* text, int* position, bool innerPunctuation, OVStrin
   if (OVString::GetRunFrom(space, text, position, out)) return kTokenSpace;
   if (OVString::GetRunFrom(wordPredicate, text, position, out)) return kTokenWord;
   if (OVString::GetRunFrom(digit, text, position, out)) return kTokenDigits;
-  out = MakeStringFromUnits(text + *position, 1);
+  out = ovcore::MakeStringFromUnits(text + *position, 1);
   ++*position;
   return kTokenOther;
 }
@@ -262,7 +264,8 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
   for (size_t at = first; at < source.size();) {
     // With a piece open, a close marker ends it even when both markers are alike.
     if (!pieces.empty() && markerAt(at, closeText)) {
-      OVString inner = MakeStringFromUnits(pieces.back().data(), static_cast<int>(pieces.back().size()));
+      OVString inner =
+          ovcore::MakeStringFromUnits(pieces.back().data(), static_cast<int>(pieces.back().size()));
       pieces.pop_back();
       OVString replacement(open);
       replacement += inner;
@@ -270,7 +273,7 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
       expander->Expand(inner, &replacement, parameter);
       target().append(replacement.GetText(), static_cast<size_t>(replacement.GetLength()));
       at += closeText.size();
-    } else if (markerAt(at, openText)) {
+    } else if (pieces.size() < static_cast<size_t>(kMaxMarkerDepth) && markerAt(at, openText)) {
       pieces.emplace_back();
       at += openText.size();
     } else if (markerAt(at, closeText)) {
@@ -281,24 +284,20 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
       ++at;
     }
   }
-  // Spans left open are written back as they stood.
-  while (!pieces.empty()) {
-    std::wstring unclosed(openText);
-    unclosed += pieces.back();
-    pieces.pop_back();
-    target().append(unclosed);
+  // Spans left open are written back as they stood. Each took text only while it was
+  // the innermost, so all of an open span's text comes before the next one's marker:
+  // they are written outermost first, each once.
+  for (const std::wstring& unclosed : pieces) {
+    result.append(openText);
+    result.append(unclosed);
   }
-  *this = MakeStringFromUnits(result.data(), static_cast<int>(result.size()));
+  *this = ovcore::MakeStringFromUnits(result.data(), static_cast<int>(result.size()));
   return true;
 }
 
 // ---- Regular expressions ----
 
 namespace {
-
-std::regex_constants::syntax_option_type SyntaxOf(int flags) {
-  return static_cast<std::regex_constants::syntax_option_type>(flags);
-}
 
 bool SameUnits(const OVString& a, const OVString& b) {
   int length = a.GetLength();
@@ -314,12 +313,10 @@ OVRegexCache::OVRegexCache(int maxEntries)
     : entries_(true), maxEntries_(maxEntries < 1 ? 1 : maxEntries) {}
 
 int OVRegexCache::FlagsFor(bool caseSensitive) {
-  auto syntax = std::regex_constants::ECMAScript;
-  if (!caseSensitive) syntax |= std::regex_constants::icase;
-  return static_cast<int>(syntax);
+  return kECMAScriptGrammar | (caseSensitive ? 0 : kIgnoreCase);
 }
 
-const std::wregex* OVRegexCache::Lookup(const OVString& pattern, int flags) {
+const OVRegex* OVRegexCache::Lookup(const OVString& pattern, int flags) {
   for (int i = 0, n = entries_.GetCount(); i < n; ++i) {
     Entry* entry = entries_[i];
     if (entry->flags == flags && SameUnits(entry->pattern, pattern)) return &entry->expression;
@@ -327,13 +324,8 @@ const std::wregex* OVRegexCache::Lookup(const OVString& pattern, int flags) {
   auto entry = std::make_unique<Entry>();
   entry->pattern = pattern;
   entry->flags = flags;
-  try {
-    const wchar_t* begin = pattern.GetText();
-    entry->expression.assign(begin, begin + pattern.GetLength(), SyntaxOf(flags));
-  } catch (...) {
-    return nullptr;
-  }
-  const std::wregex* expression = &entry->expression;
+  if (!entry->expression.Compile(pattern, (flags & kIgnoreCase) != 0)) return nullptr;
+  const OVRegex* expression = &entry->expression;
   entries_.InsertAt(0, entry.release());
   while (entries_.GetCount() > maxEntries_) entries_.RemoveAt(entries_.GetCount() - 1, 1);
   return expression;
@@ -343,41 +335,44 @@ bool RegexSearchText(const OVString& text, const OVString& pattern, bool caseSen
                      std::vector<OVString>& captures, OVRegexCache* cache, int* matchStart,
                      int* charactersAfter) {
   captures.clear();
-  const int flags = OVRegexCache::FlagsFor(caseSensitive);
-  try {
-    std::wregex local;
-    const std::wregex* expression = &local;
-    if (cache != nullptr) {
-      expression = cache->Lookup(pattern, flags);
-      if (expression == nullptr) return false;
-    } else {
-      const wchar_t* begin = pattern.GetText();
-      local.assign(begin, begin + pattern.GetLength(), SyntaxOf(flags));
-    }
-    const int length = text.GetLength();
-    const wchar_t* begin = text.GetText();
-    std::wcmatch match;
-    if (!std::regex_search(begin, begin + length, match, *expression)) return false;
-    const int position = static_cast<int>(match.position(0));
-    const int matchLength = static_cast<int>(match.length(0));
-    // An empty match at the very end of a text says nothing about that text.
-    if (matchLength == 0 && position == length && length > 0) return false;
-    std::vector<OVString> groups;
-    for (size_t group = 1; group < match.size(); ++group) {
-      if (match[group].matched) {
-        groups.push_back(MakeStringFromUnits(match[group].first,
-                                             static_cast<int>(match[group].length())));
-      } else {
-        groups.emplace_back();
-      }
-    }
-    captures.swap(groups);
-    if (matchStart != nullptr) *matchStart = position;
-    if (charactersAfter != nullptr) *charactersAfter = length - position - matchLength;
-    return true;
-  } catch (...) {
-    // Bad patterns and the engine's complexity and stack limits end here.
-    captures.clear();
+  OVRegex local;
+  const OVRegex* expression = &local;
+  if (cache != nullptr) {
+    expression = cache->Lookup(pattern, OVRegexCache::FlagsFor(caseSensitive));
+    if (expression == nullptr) return false;
+  } else if (!local.Compile(pattern, !caseSensitive)) {
     return false;
   }
+  const int length = text.GetLength();
+  OVIntArray spans;
+  const OVRegex::SearchResult result = expression->Search(text.GetText(), length, spans);
+  if (result == OVRegex::kStepLimit || result == OVRegex::kStateLimit) {
+    // Not a verdict on the text: say so, so that a search that gave up can be told from
+    // one that found nothing.
+    OVString line;
+    if (result == OVRegex::kStepLimit) {
+      line.Format(L"Gave up after %I64d steps: pattern \"%s\", text of %d characters",
+                  OVFormatArg::Int64(OVRegex::StepLimit(length)), pattern, length);
+    } else {
+      line.Format(L"Gave up with %d saved states: pattern \"%s\", text of %d characters",
+                  OVRegex::kMaxSavedStates, pattern, length);
+    }
+    ovcore::WriteLogLine(L"RegexSearch", line.GetText());
+    return false;
+  }
+  if (result != OVRegex::kMatch) return false;
+  const int position = spans[0];
+  const int matchLength = spans[1] - spans[0];
+  // An empty match at the very end of a text says nothing about that text.
+  if (matchLength == 0 && position == length && length > 0) return false;
+  std::vector<OVString> groups;
+  for (int group = 1; 2 * group + 1 < spans.GetCount(); ++group) {
+    const int start = spans[2 * group];
+    const int end = spans[2 * group + 1];
+    groups.push_back(start >= 0 ? ovcore::MakeStringFromUnits(text.GetText() + start, end - start) : OVString());
+  }
+  captures.swap(groups);
+  if (matchStart != nullptr) *matchStart = position;
+  if (charactersAfter != nullptr) *charactersAfter = length - position - matchLength;
+  return true;
 }

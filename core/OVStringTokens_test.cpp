@@ -8,14 +8,14 @@
 #include "core/OVString.h"
 #include "core/OVStringEdit.h"
 #include "core/OVStringTokens.h"
+#include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
-OVString Units(const wchar_t* units, int count) { return MakeStringFromUnits(units, count); }
+using ovtest::Wide;
 
-std::wstring Wide(const OVString& s) {
-  return std::wstring(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
+OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 #define FACE L"\xD83D\xDE00"
 
@@ -326,6 +326,66 @@ TEST(OVStringTokensMarkers, ExpandMarkers_ReplacementIsNotReadAgain) {
   EXPECT_EQ(Wide(text), L"1[[x]]2");
 }
 
+// Leaves every span as it stood and counts the calls.
+class KeepingExpander : public OVMarkerExpander {
+ public:
+  void Expand(const OVString&, OVString*, int) override { ++calls; }
+  int calls = 0;
+};
+
+// Deep nesting and long runs of markers cost time in the length of the text: open
+// spans are written back once each, and spans nest at most kMaxMarkerDepth deep (an
+// open marker deeper than that is text). Spans expanded to themselves give the text back.
+TEST(OVStringTokensMarkers, ExpandMarkers_DeepNestingAndLongRuns) {
+  struct Case {
+    std::wstring text;
+    const wchar_t* open;
+    const wchar_t* close;
+  };
+  std::wstring ab;
+  for (int i = 0; i < 100000; ++i) ab += L"ab";
+  std::wstring twice;
+  for (int i = 0; i < 100000; ++i) twice += L"<<";
+  const Case cases[] = {
+      {twice, L"<<", L">>"},
+      {ab, L"ab", L"ba"},
+      {std::wstring(60000, L'{') + std::wstring(60000, L'}'), L"{", L"}"},
+      {L"x" + std::wstring(60000, L'[') + L"y", L"[", L"]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << " " << c.close);
+    OVString text(c.text.c_str(), static_cast<int>(c.text.size()));
+    KeepingExpander keeping;
+    EXPECT_TRUE(text.ExpandMarkers(OVString(c.open), OVString(c.close), &keeping, 0, 0));
+    EXPECT_EQ(Wide(text), c.text);
+  }
+
+  // 60,000 nested spans: the outermost kMaxMarkerDepth are spans, the rest is text of
+  // the innermost; the close markers left over have no open span.
+  const int depth = OVString::kMaxMarkerDepth;
+  const std::wstring nested = std::wstring(60000, L'{') + std::wstring(60000, L'}');
+  OVString text(nested.c_str(), static_cast<int>(nested.size()));
+  RecordingExpander recording;
+  EXPECT_TRUE(text.ExpandMarkers(OVString(L"{"), OVString(L"}"), &recording, 0, 0));
+  const std::wstring expected = std::wstring(depth, L'<') + std::wstring(60000 - depth, L'{') +
+                                std::wstring(depth, L'>') + std::wstring(60000 - depth, L'}');
+  EXPECT_EQ(Wide(text), expected);
+  EXPECT_EQ(recording.inners.size(), static_cast<size_t>(depth));
+}
+
+// Mutated marker text expanded to itself stays the same.
+TEST(OVStringTokensMarkers, ExpandMarkers_MutationSweep) {
+  const std::wstring text = L"a[b[c]d]e\\[x]]y[[z";
+  ovtest::ForEachMutation(text, [](const std::wstring& mutated) {
+    for (wchar_t escape : {L'\0', L'\\'}) {
+      OVString s(mutated.c_str(), static_cast<int>(mutated.size()));
+      KeepingExpander keeping;
+      EXPECT_TRUE(s.ExpandMarkers(OVString(L"["), OVString(L"]"), &keeping, escape, 0));
+      EXPECT_EQ(Wide(s), mutated.substr(0, mutated.find(L'\0')));
+    }
+  });
+}
+
 // ---- Regular expressions ----
 
 struct RegexCase {
@@ -393,12 +453,12 @@ TEST(OVStringTokensRegex, Lookup_SamePatternAndFlagsHitsTheCache) {
   const int sensitive = OVRegexCache::FlagsFor(true);
   const int ignoring = OVRegexCache::FlagsFor(false);
   EXPECT_NE(sensitive, ignoring);
-  const std::wregex* first = cache.Lookup(OVString(L"a+b"), sensitive);
+  const OVRegex* first = cache.Lookup(OVString(L"a+b"), sensitive);
   ASSERT_NE(first, nullptr);
   // An equal pattern in another buffer is the same key.
   EXPECT_EQ(cache.Lookup(OVString(L"a+b"), sensitive), first);
   EXPECT_EQ(cache.GetCount(), 1);
-  const std::wregex* folded = cache.Lookup(OVString(L"a+b"), ignoring);
+  const OVRegex* folded = cache.Lookup(OVString(L"a+b"), ignoring);
   EXPECT_NE(folded, first);
   EXPECT_EQ(cache.GetCount(), 2);
   EXPECT_EQ(cache.Lookup(OVString(L"(unclosed"), sensitive), nullptr);
@@ -417,25 +477,25 @@ TEST(OVStringTokensRegex, Lookup_SamePatternAndFlagsHitsTheCache) {
 TEST(OVStringTokensRegex, Lookup_DropsTheOldestEntriesBeyondTheMaximum) {
   OVRegexCache cache(2);
   const int flags = OVRegexCache::FlagsFor(true);
-  const std::wregex* one = cache.Lookup(OVString(L"one"), flags);
-  const std::wregex* two = cache.Lookup(OVString(L"two"), flags);
+  const OVRegex* one = cache.Lookup(OVString(L"one"), flags);
+  const OVRegex* two = cache.Lookup(OVString(L"two"), flags);
   ASSERT_NE(one, nullptr);
   ASSERT_NE(two, nullptr);
   // A hit does not move the entry: "one" stays the oldest and goes first.
   EXPECT_EQ(cache.Lookup(OVString(L"one"), flags), one);
-  const std::wregex* three = cache.Lookup(OVString(L"three"), flags);
+  const OVRegex* three = cache.Lookup(OVString(L"three"), flags);
   EXPECT_EQ(cache.GetCount(), 2);
   EXPECT_EQ(cache.Lookup(OVString(L"two"), flags), two);
   EXPECT_EQ(cache.Lookup(OVString(L"three"), flags), three);
   EXPECT_EQ(cache.GetCount(), 2);
-  EXPECT_TRUE(std::regex_match(L"one", *cache.Lookup(OVString(L"one"), flags)));
+  EXPECT_TRUE(cache.Lookup(OVString(L"one"), flags)->MatchesWhole(L"one", 3));
   EXPECT_EQ(cache.GetCount(), 2);
 
   OVRegexCache tiny(0);  // still keeps the expression it just compiled
   EXPECT_EQ(tiny.GetMaxEntries(), 1);
-  const std::wregex* kept = tiny.Lookup(OVString(L"x"), flags);
+  const OVRegex* kept = tiny.Lookup(OVString(L"x"), flags);
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(std::regex_match(L"x", *kept));
+  EXPECT_TRUE(kept->MatchesWhole(L"x", 1));
 }
 
 }  // namespace

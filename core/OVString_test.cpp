@@ -11,9 +11,12 @@
 
 #include "core/OVBStr.h"
 #include "core/OVStringManager.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
+
+using ovtest::Wide;
 
 OVStringManager* Manager() { return OVStringManager::Get(); }
 
@@ -28,8 +31,6 @@ void FillFrom(OVStringManager& manager, OVString& target, int capacity, const wc
   OVStringWriter writer(target, capacity, &manager);
   for (; *text != L'\0'; ++text) writer.Put(*text);
 }
-
-std::wstring ToStd(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
 
 }  // namespace
 
@@ -530,7 +531,7 @@ TEST(OVString, Constructors_Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ToStd(c.value), std::wstring(c.expect));
+    EXPECT_EQ(Wide(c.value), std::wstring(c.expect));
     EXPECT_EQ(c.value.GetLength(), c.expectLength);
     EXPECT_EQ(c.value.GetText()[c.expectLength], L'\0');
   }
@@ -604,7 +605,7 @@ TEST(OVString, NulUnitsInside_LengthBoundsTextCopiesAcrossManagersStopAtNul) {
   OVString appended(L"x");
   appended.Append(s);
   EXPECT_EQ(appended.GetLength(), 4);
-  EXPECT_EQ(ToStd(appended), std::wstring(L"xa\0b", 4));
+  EXPECT_EQ(Wide(appended), std::wstring(L"xa\0b", 4));
 }
 
 TEST(OVString, BSTR_RoundTripAndOwnership) {
@@ -753,6 +754,14 @@ TEST(OVString, AssignConcat_Table) {
   s.AssignConcat(OVString(), OVString());
   EXPECT_TRUE(s.IsEmpty());
   EXPECT_EQ(a, L"ab");
+  // An empty target with an empty operand (the two-operand form always has one) shares
+  // the empty string with it, which must not count as concatenating into itself.
+  OVString empty;
+  empty.AssignConcat(a, b);
+  EXPECT_EQ(empty, L"abcd");
+  OVString fresh;
+  fresh.AssignConcat(OVString(), a, OVString());
+  EXPECT_EQ(fresh, L"ab");
 }
 
 TEST(OVString, Append_Table) {
@@ -889,7 +898,7 @@ TEST(OVString, AppendWithRoomHeldAlone_WritesInPlaceLikeLockAndRelease) {
       EXPECT_EQ(s.GetText(), block);
       EXPECT_EQ(s.GetCapacity(), 13);
       EXPECT_EQ(s.GetRefCount(), 1);
-      EXPECT_EQ(ToStd(s), c.expected);
+      EXPECT_EQ(Wide(s), c.expected);
       EXPECT_EQ(s.GetText()[s.GetLength()], L'\0');
     }
   }
@@ -905,7 +914,7 @@ TEST(OVString, AppendText_CountsShortAndLongTextsWhole) {
     OVString s(L"<");
     s.AppendText(piece.c_str());
     s.AppendText(piece.c_str());
-    EXPECT_EQ(ToStd(s), L"<" + piece + piece);
+    EXPECT_EQ(Wide(s), L"<" + piece + piece);
     EXPECT_EQ(s.GetLength(), static_cast<int>(1 + 2 * length));
   }
 }

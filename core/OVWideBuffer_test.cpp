@@ -16,7 +16,7 @@ std::wstring Take(wchar_t* buffer) {
 
 }  // namespace
 
-TEST(WideBuffer, AnsiToWideBuffer_ConvertsThroughTheAnsiCodePage) {
+TEST(OVWideBuffer, AnsiToWideBuffer_ConvertsThroughTheAnsiCodePage) {
   EXPECT_EQ(Take(AnsiToWideBuffer(nullptr)), L"(null)");
   wchar_t* empty = AnsiToWideBuffer("");
   ASSERT_NE(empty, nullptr);
@@ -30,7 +30,7 @@ TEST(WideBuffer, AnsiToWideBuffer_ConvertsThroughTheAnsiCodePage) {
   EXPECT_EQ(Take(AnsiToWideBuffer(accented)), expected);
 }
 
-TEST(WideBuffer, Utf8ToWideBuffer_DecodesIncludingPairsAndInvalidBytes) {
+TEST(OVWideBuffer, Utf8ToWideBuffer_DecodesIncludingPairsAndInvalidBytes) {
   struct Case {
     const char* utf8;
     const wchar_t* wide;

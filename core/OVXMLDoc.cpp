@@ -5,16 +5,14 @@
 
 #include <cstring>
 #include <cwchar>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/OVFormat.h"
 #include "core/OVStringManager.h"
+#include "core/OVXMLScan.h"
 
 namespace {
-
-bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
 // The parse messages alternate a text and an offset.
 OVString FormatParseMessage(const wchar_t* format, const wchar_t* text1, int number1,
@@ -51,7 +49,10 @@ const wchar_t kIncorrect[] = L"Incorrect %s at offset %d";
 // of them (the whole start-tag name, and each part before a '=', '[' or ']', folded
 // when names ignore case). An end tag whose name is not counted is stray at once,
 // without the walk over every open element: a run of stray end tags under deep
-// nesting would otherwise take time proportional to depth times tags.
+// nesting would otherwise take time proportional to depth times tags. Names are kept
+// as a length and a hash that grows one character at a time, so that a name holding
+// many cut characters costs time in its length, not in its length squared (a copy of
+// every prefix). Two names with one hash only cost the walk that then compares them.
 class OpenNameIndex {
  public:
   explicit OpenNameIndex(bool ignoreCase) : ignoreCase_(ignoreCase) {}
@@ -59,36 +60,48 @@ class OpenNameIndex {
   void Add(const wchar_t* name) { Change(name, 1); }
   void Remove(const wchar_t* name) { Change(name, -1); }
   bool MayMatch(const wchar_t* name, int length) const {
-    return counts_.find(Key(name, length)) != counts_.end();
+    uint64_t hash = kHashStart;
+    for (int i = 0; i < length; ++i) hash = Step(hash, name[i]);
+    return counts_.find(Key{hash, length}) != counts_.end();
   }
 
  private:
-  std::wstring Key(const wchar_t* name, int length) const {
-    std::wstring key(name, length < 0 ? 0 : length);
-    if (ignoreCase_) {
-      for (wchar_t& c : key) c = OVStringManager::FoldChar(c);
+  // FNV-1a over the UTF-16 units.
+  static constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
+  struct Key {
+    uint64_t hash;
+    int length;
+    bool operator==(const Key& other) const { return hash == other.hash && length == other.length; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      return static_cast<size_t>(key.hash ^ static_cast<uint64_t>(key.length));
     }
-    return key;
+  };
+
+  uint64_t Step(uint64_t hash, wchar_t c) const {
+    if (ignoreCase_) c = OVStringManager::FoldChar(c);
+    return (hash ^ static_cast<uint16_t>(c)) * 0x100000001B3ull;
   }
   void Change(const wchar_t* name, int delta) {
-    int length = 0;
-    for (;; ++length) {
+    uint64_t hash = kHashStart;
+    for (int length = 0;; ++length) {
       const wchar_t c = name[length];
       if (c == 0 || c == L'=' || c == L'[' || c == L']' || c == L' ' || c == L'/') {
-        const std::wstring key = Key(name, length);
-        auto found = counts_.find(key);
+        auto found = counts_.find(Key{hash, length});
         if (found == counts_.end()) {
-          if (delta > 0) counts_.emplace(key, delta);
+          if (delta > 0) counts_.emplace(Key{hash, length}, delta);
         } else if ((found->second += delta) <= 0) {
           counts_.erase(found);
         }
         if (c == 0) break;
       }
+      hash = Step(hash, c);
     }
   }
 
   bool ignoreCase_;
-  std::unordered_map<std::wstring, int> counts_;
+  std::unordered_map<Key, int, KeyHash> counts_;
 };
 
 }  // namespace
@@ -195,6 +208,11 @@ bool OVXMLDoc::ParseString(const OVString& text) {
 }
 
 bool OVXMLDoc::ParseDocument() {
+  // The document's text ends at its first NUL, as it does for the scanner and for every
+  // reader of a NUL-terminated text: a NUL is no XML character, and text after it would
+  // be in the document without being in its records.
+  const int firstNul = static_cast<int>(wcsnlen(text_.GetText(), static_cast<size_t>(text_.GetLength())));
+  if (firstNul < text_.GetLength()) text_ = OVString(text_.GetText(), firstNul);
   currentParent_ = 0;
   currentElement_ = 0;
   currentChild_ = 0;
@@ -260,6 +278,20 @@ bool OVXMLDoc::NameMatches(const wchar_t* found, int foundLength, const wchar_t*
          after == L']';
 }
 
+OVString OVXMLDoc::StartTagName(int element) const {
+  TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start);
+  ParseState state;
+  if (ScanNode(cursor, state) != kElementNode) return OVString();
+  return state.text;
+}
+
+int OVXMLDoc::AttributeListEnd(int element) const {
+  const OVXMLElement& record = elements_[element];
+  int end = record.start + record.StartTagLength() - 1;  // the closing '>'
+  if (end - 1 > record.start && text_[end - 1] == L'/') --end;  // "/>" closes it
+  return end;
+}
+
 int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
   const wchar_t* t = cursor.text;
   const int start = cursor.next;
@@ -284,7 +316,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
   for (; t[i] != 0; ++i) {
     const wchar_t c = t[i];
     // 1. A name being collected ends before white space, '/' or '>'.
-    if (nameStart >= 0 && (IsSpaceChar(c) || c == L'/' || c == L'>')) {
+    if (nameStart >= 0 && ovcore::xml::HasClass(c, ovcore::xml::kTagNameStop)) {
       if (type == kEndTag) {
         cursor.nameStart = nameStart;
         cursor.nameEnd = i - 1;
@@ -333,7 +365,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
       case kAtStart:
         if (c == L'<') {
           phase = kAfterLess;
-        } else if (IsSpaceChar(c)) {
+        } else if (ovcore::xml::IsSpace(c)) {
           type = kWhiteSpaceNode;
           phase = kInWhiteSpace;
         } else {
@@ -345,7 +377,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
       case kInWhiteSpace:
         if (c == L'<') {
           ended = true;
-        } else if (!IsSpaceChar(c)) {
+        } else if (!ovcore::xml::IsSpace(c)) {
           type = kTextNode;
           terminator = kTextEnd;
           phase = kInConstruct;
@@ -353,7 +385,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
         break;
       case kAfterLess:
         phase = kInConstruct;
-        if ((c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || c > 0x60) {
+        if (ovcore::xml::IsElementNameStart(c)) {
           type = kElementNode;
           terminator = kTagEnd;
           nameStart = i;
@@ -443,6 +475,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
     else label = L"tag";
     if (label != nullptr) {
       type = kBadNode;
+      state.flags |= ParseState::kUnterminated;
       state.text = FormatParseMessage(L"%s at offset %d unterminated", label, start);
     }
   }

@@ -138,6 +138,9 @@ class OVXMLDoc {
   // The record of one scanned node.
   struct ParseState {
     static constexpr int kSelfClosed = 0x10000;  // the start tag ends with "/>"
+    // The text ended inside the node (it became a bad node): text appended after it
+    // would be read as part of it.
+    static constexpr int kUnterminated = 0x20000;
     int type = 0;
     int start = 0;
     int length = 0;
@@ -159,10 +162,10 @@ class OVXMLDoc {
     // found there). False at the end of the text, with an empty name.
     bool FindName();
     // Scans a tag from `next` (one character after its '<', two after the start of a
-    // processing instruction) for the attribute `name`, or, with a null name, for the
-    // n-th attribute (from 0). Found: nameStart/nameEnd hold the value, attribute-
-    // NameStart/attributeNameEnd the name, next lies after the value (after its
-    // closing quote), spaceStart/spaceLength the white space before the name.
+    // processing instruction) up to `end` for the attribute `name`, or, with a null
+    // name, for the n-th attribute (from 0). Found: nameStart/nameEnd hold the value,
+    // attributeNameStart/attributeNameEnd the name, next lies after the value (after
+    // its closing quote), spaceStart/spaceLength the white space before the name.
     bool FindAttribute(const wchar_t* name, int n);
     int NameLength() const { return nameEnd - nameStart + 1; }
 
@@ -175,6 +178,8 @@ class OVXMLDoc {
     int spaceLength = 0;
     int attributeNameStart = 0;  // the last matched attribute's name
     int attributeNameEnd = -1;
+    // Attribute scanning stops here (exclusive): the tag's closing "/>", ">" or "?>".
+    int end = 0x7FFFFFFF;
   };
 
   OVXMLDoc();
@@ -185,6 +190,8 @@ class OVXMLDoc {
 
   // ---- Model and parsing (OVXMLDoc.cpp) ----
   bool ParseText(const wchar_t* text);       // null = empty; returns well-formed
+  // The document's text ends at the first NUL unit of text (what follows is dropped):
+  // the scanner stops there, so the records and the text always cover the same units.
   bool ParseString(const OVString& text);
   bool ParseDocument();
   bool IsWellFormed() const;
@@ -224,7 +231,9 @@ class OVXMLDoc {
   bool ResetChildPosition();
   bool SavePosition(const wchar_t* name);
   bool RestorePosition(const wchar_t* name);
-  void SetPositions(int parent, int element, int child);
+  // False, changing nothing, unless each non-zero index is a live record, the element
+  // a child of the parent and the child a child of the element.
+  bool SetPositions(int parent, int element, int child);
 
   OVString FindElementText(const wchar_t* path);
   OVString FindChildText(const wchar_t* path);
@@ -248,9 +257,17 @@ class OVXMLDoc {
   static OVString GetDeclaredEncoding(const wchar_t* text);
   static OVString UnescapeText(const wchar_t* text, int length);
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
+  // The document text as UTF-8 without a byte-order mark, by OVString::SaveToFile.
+  bool SaveFile(const wchar_t* path) const;
+
   // ---- Editing, writing and text files (OVXMLDocEdit.cpp) ----
   // Every edit splices the text and shifts the recorded offsets, so the text is always
-  // the document. A refused edit returns false and changes nothing.
+  // the document, and moves the current node with the text around it. A refused edit
+  // returns false and changes nothing. Besides the refusals each member names, an edit
+  // is refused where its markup would be read otherwise than the records will say:
+  // written into a construct an ill-formed text leaves unfinished, or leaving an element
+  // open before an end tag of its name.
 
   // Node flags of the add and set operations.
   static constexpr int kNodeCDATA = 0x1;          // the value as a CDATA section
@@ -263,13 +280,20 @@ class OVXMLDoc {
   static constexpr int kNodeAsChild = 0x4000;     // child of the current element
 
   // A new element after the current element (or, with kNodeAsChild, after the current
-  // child); it becomes the current element (or child).
+  // child); it becomes the current element (or child). False for a name the readers
+  // would not take back whole (empty, white space, control characters, quotes, '<',
+  // '>', '=', '\', '/', '?', '!', or a first character that begins no name).
   bool AddElement(const wchar_t* name, const wchar_t* value, int flags = 0);
   bool AddElementInt(const wchar_t* name, int value, int flags = 0);
-  // A node of type 1, 2, 4, 8, 16, 32 or 64 after the current node or element.
+  // A node of type 1, 2, 4, 8, 16, 32 or 64 after the current node or element. The
+  // markup must read back as that one node (false for a comment text holding "-->",
+  // an element text holding more than one start tag, an empty text). A new element
+  // becomes the current element; any other node the current node.
   bool AddNode(int type, const wchar_t* text, int flags = 0);
   // Parses markup and inserts its top-level elements; returns whether it was
-  // well-formed (the error text holds this parse's outcome).
+  // well-formed (the error text holds this parse's outcome). Markup with an end tag
+  // that pairs with none of its start tags, or ending inside an unfinished construct,
+  // is refused (false, nothing changed).
   bool AddSubDocument(const wchar_t* markup, int flags = 0);
 
   bool SetAttribute(int element, const wchar_t* name, const wchar_t* value);
@@ -283,7 +307,8 @@ class OVXMLDoc {
   bool RemoveAttribute(int element, const wchar_t* name);
   bool SetElementText(int element, const wchar_t* text, int flags = 0);
   bool SetElementTextByName(const wchar_t* path, const wchar_t* text, int flags = 0);
-  // Replaces the children of the current element by parsed markup.
+  // Replaces the children of the current element by parsed markup (refused as for
+  // AddSubDocument).
   bool SetElementContent(const wchar_t* markup);
 
   bool RemoveCurrentElement();
@@ -292,7 +317,8 @@ class OVXMLDoc {
 
   // Text files (OVXMLTextFile.cpp). flags: 0x1 UTF-16 LE with mark, 0x4 UTF-8 with
   // mark; other bits pass through. result receives a summary or the C run time's
-  // error text.
+  // error text. ReadTextFile refuses a file larger than 2,147,483,647 bytes (the run
+  // time's text for a file too large).
   static bool ReadTextFile(const wchar_t* path, OVString& text, OVString* result, int* flags);
   static bool WriteTextFile(const wchar_t* path, const OVString& text, OVString* result,
                             int* flags);
@@ -306,17 +332,45 @@ class OVXMLDoc {
   static bool FormatNode(int type, const wchar_t* text, OVString& markup);
 
  private:
-  // Where InsertElement put new markup.
+  // Where InsertElement puts new markup.
   struct InsertPlace {
     int markupOffset = 0;    // offset of the new markup's first character
     int insertedLength = 0;  // characters inserted (line ends and tags of an opened parent included)
     int replaced = 0;        // characters replaced
     int linkAfter = 0;       // the sibling the new element follows (0 = first child)
   };
+  // Where new markup would go before the line-end rule moves it: the offset, a node
+  // boundary at or before it to scan from, and the sibling it follows.
+  struct InsertionPoint {
+    int offset = 0;
+    int scanFrom = 0;
+    int linkAfter = 0;
+  };
+  // What scanning a piece of markup on its own tells about putting it into the text
+  // (OVXMLDocEdit.cpp).
+  struct MarkupFacts;
+  InsertionPoint LocateInsertion(int flags, int parent, int reference, bool useNode) const;
+  // Whether markup put in with these flags is read by the scanner where the records
+  // will say it is: the place is not inside an unfinished construct, and no stray end
+  // tag after it would pair with an element the markup leaves open.
+  bool InsertionIsSafe(int flags, int parent, int reference, bool useNode,
+                       const MarkupFacts* facts) const;
+  void InspectMarkup(const OVString& markup, MarkupFacts& facts) const;
+  // The node scanner's name of an element (what end tags are matched against).
+  OVString StartTagName(int element) const;
+  // Whether new content can go into parent: an empty element given content gets an end
+  // tag, whose length must fit its 10-bit record field.
+  bool CanTakeContent(int parent) const;
+  // Where an element's attribute list ends: its closing "/>" or ">".
+  int AttributeListEnd(int element) const;
+  // Puts markup in (callers have checked InsertionIsSafe); returns characters replaced.
   int InsertElement(const OVString& markup, int flags, int parent, int reference, bool useNode,
                     InsertPlace& place);
   void LinkElement(int parent, int after, int element);
-  void ReplaceDocText(int offset, int removeLength, const OVString& insert);
+  // Splices the text and keeps the current node's range true: a node after the splice
+  // moves with the text, a node the splice overlaps is no longer current. With
+  // editsNode the caller is rewriting the current node itself, whose length follows.
+  void ReplaceDocText(int offset, int removeLength, const OVString& insert, bool editsNode = false);
   void AdjustOffsets(int element, int shift, bool skipChildren);
   void AdjustElementLength(int parent, int element, int shift);
   void ShiftSubtree(int element, int shift);

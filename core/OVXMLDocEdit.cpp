@@ -10,112 +10,33 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/OVEncoding.h"
+#include "core/OVXMLScan.h"
 
 namespace {
 
 const wchar_t kLineEnd[] = L"\r\n";
 
-bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
-
 int TextLength(const wchar_t* text) {
   return text == nullptr ? 0 : static_cast<int>(wcslen(text));
 }
 
-// Where one attribute lies in a start tag or processing instruction, by the attribute
-// scanning rules of the reader (tokens: quoted values, '=', names; the first token is
-// the tag's own name; a token starting with '>', '/' or '?' ends the tag).
-struct AttributeSpan {
-  bool found = false;
-  int spaceStart = 0;  // white space before the name
-  int nameEnd = 0;     // exclusive
-  bool hasValue = false;
-  int valueStart = 0;  // the value with its quotes, end exclusive
-  int valueEnd = 0;
-  int listEnd = 0;     // after the last name or value of the tag
-};
-
-AttributeSpan ScanAttributes(const OVString& text, int from, const wchar_t* name, bool ignoreCase) {
-  AttributeSpan span;
-  const wchar_t* chars = text.GetText();
-  const int length = text.GetLength();
-  int position = from;
-  int tokenIndex = 0;
-  bool afterEquals = false;
-  bool awaitingValue = false;  // the matched name may still get its value
-  span.listEnd = from;
-  for (;;) {
-    const int spaceStart = position;
-    while (position < length && IsSpaceChar(chars[position])) ++position;
-    if (position >= length || chars[position] == 0) break;
-    const wchar_t c = chars[position];
-    const int tokenStart = position;
-    bool isValue = false;
-    if (c == L'"' || c == L'\'') {
-      ++position;
-      while (position < length && chars[position] != c) ++position;
-      if (position < length) ++position;  // the closing quote
-      // As the reader sees it: a quoted token not after '=' is the value of no name.
-      isValue = afterEquals;
-      if (!isValue) {
-        ++tokenIndex;
-        span.listEnd = position;
-        continue;
-      }
-    } else {
-      if (c == L'>' || (!afterEquals && (c == L'/' || c == L'?'))) break;
-      while (position < length) {
-        const wchar_t d = chars[position];
-        if (d == 0 || IsSpaceChar(d) || d == L'>') break;
-        if (!afterEquals && (d == L'=' || d == L'/' || d == L'?')) break;
-        ++position;
-      }
-      if (position == tokenStart) ++position;  // a token of length 0 takes one character
-      if (!afterEquals && c == L'=' && position - tokenStart == 1) {
-        afterEquals = true;
-        continue;
-      }
-      isValue = afterEquals;
-    }
-    afterEquals = false;
-    if (tokenIndex++ == 0) {
-      span.listEnd = position;  // the tag's own name
-      continue;
-    }
-    span.listEnd = position;
-    if (isValue) {
-      if (awaitingValue) {
-        span.hasValue = true;
-        span.valueStart = tokenStart;
-        span.valueEnd = position;
-        awaitingValue = false;
-      }
-      continue;
-    }
-    awaitingValue = false;
-    if (!span.found &&
-        OVXMLDoc::NameMatches(chars + tokenStart, position - tokenStart, name, ignoreCase)) {
-      span.found = true;
-      span.spaceStart = spaceStart;
-      span.nameEnd = position;
-      awaitingValue = true;
-    }
-  }
-  return span;
-}
-
-// Whether new content can go into `parent`. Content put into an empty element gives
-// it an end tag, "</" + name + ">", whose length the record keeps in a 10-bit field;
-// a name too long for that would be cut short there and leave the record wrong, so
-// such an edit is refused before anything is touched. The document level and
-// elements that already have an end tag (or content) take any content.
-bool CanTakeContent(const OVXMLDoc& doc, int parent) {
-  if (parent == 0 || !doc.GetElementRecord(parent).IsEmpty()) return true;
-  return doc.GetTagName(parent).GetLength() + 3 <= OVXMLElement::kMaxEndTagLength;
-}
-
 }  // namespace
+
+// What scanning a piece of markup on its own tells about putting it into the text.
+// Its end tags pair with its own start tags exactly as they will in the document as
+// long as none of them is stray: a stray one could pair with an element around the
+// place it goes. Elements it leaves open swallow what follows them until an end tag
+// closes them, so a stray end tag after the place must not name one of them. A
+// construct the markup leaves unfinished would swallow the text after it.
+struct OVXMLDoc::MarkupFacts {
+  bool unterminated = false;       // the last node runs to the end of the markup unfinished
+  bool strayEndTag = false;        // an end tag that pairs with no start tag of the markup
+  std::vector<OVString> openNames; // elements still open where the markup ends
+};
 
 // ---- Markup ----
 
@@ -171,7 +92,8 @@ bool OVXMLDoc::FormatNode(int type, const wchar_t* text, OVString& markup) {
 
 // ---- Offset bookkeeping ----
 
-void OVXMLDoc::ReplaceDocText(int offset, int removeLength, const OVString& insert) {
+void OVXMLDoc::ReplaceDocText(int offset, int removeLength, const OVString& insert,
+                              bool editsNode) {
   // Spliced in place: building a document appends at the end again and again, and a
   // buffer that grows by powers of two keeps that linear.
   const OVString kept(insert);  // holds the inserted text even if it shares our buffer
@@ -184,6 +106,18 @@ void OVXMLDoc::ReplaceDocText(int offset, int removeLength, const OVString& inse
   std::memcpy(buffer + offset, kept.GetText(), sizeof(wchar_t) * static_cast<size_t>(insertLength));
   text_.ReleaseBuffer(newLength);
   documentFlags_ |= kChanged;
+
+  // The current node is a range of the text: it must follow every splice.
+  if (nodeLength_ != 0) {
+    const int change = insertLength - removeLength;
+    if (editsNode) {
+      nodeLength_ += change;
+    } else if (offset + removeLength <= nodeOffset_) {
+      nodeOffset_ += change;
+    } else if (offset < nodeOffset_ + nodeLength_) {
+      ClearNode();  // its text changed under it
+    }
+  }
 }
 
 void OVXMLDoc::ShiftSubtree(int element, int shift) {
@@ -327,9 +261,162 @@ void OVXMLDoc::PurgeSavedPositions() {
 
 // ---- Placing new markup ----
 
+bool OVXMLDoc::CanTakeContent(int parent) const {
+  // Content put into an empty element gives it an end tag, "</" + name + ">", whose
+  // length the record keeps in a 10-bit field; a name too long for that would be cut
+  // short there and leave the record wrong, so such an edit is refused before anything
+  // is touched. The document level and elements that already have an end tag (or
+  // content) take any content.
+  if (parent == 0 || !elements_[parent].IsEmpty()) return true;
+  return StartTagName(parent).GetLength() + 3 <= OVXMLElement::kMaxEndTagLength;
+}
+
+OVXMLDoc::InsertionPoint OVXMLDoc::LocateInsertion(int flags, int parent, int reference,
+                                                   bool useNode) const {
+  const bool before = (flags & kNodeBefore) != 0;
+  const bool replaceAll = (flags & kNodeReplaceContent) != 0;
+  const bool atDocument = parent == 0;
+  const int contentStart = atDocument ? 0 : elements_[parent].ContentStart();
+  const int contentEnd = atDocument ? text_.GetLength()
+                                    : contentStart + elements_[parent].ContentLength();
+  InsertionPoint point;
+  if (replaceAll) {
+    // The content goes, and the elements in it: nothing stays to follow.
+    point.offset = point.scanFrom = contentStart;
+    return point;
+  }
+  if (useNode && nodeLength_ != 0 && nodeType_ != kElementNode) {
+    // The current element is the last element before the node, so the new one
+    // follows it whichever side of the node the markup goes.
+    point.offset = before ? nodeOffset_ : nodeOffset_ + nodeLength_;
+    point.scanFrom = nodeOffset_;
+    point.linkAfter = reference;
+  } else if (reference != 0) {
+    const OVXMLElement& ref = elements_[reference];
+    point.offset = point.scanFrom = before ? ref.start : ref.End();
+    point.linkAfter = before ? (ref.HasFlag(OVXMLElement::kFirstChild) ? 0 : ref.prevSibling)
+                             : reference;
+  } else {
+    point.offset = before ? contentStart : contentEnd;
+    const int first = elements_[parent].firstChild;
+    point.linkAfter = (before || first == 0) ? 0 : elements_[first].prevSibling;
+    point.scanFrom = point.linkAfter != 0 ? elements_[point.linkAfter].End() : contentStart;
+  }
+  return point;
+}
+
+void OVXMLDoc::InspectMarkup(const OVString& markup, MarkupFacts& facts) const {
+  // The parse's pairing rule without building records: an end tag closes the innermost
+  // open element whose name it matches, and every element opened after that one.
+  const bool ignoreCase = IgnoresCase();
+  TextCursor cursor(markup.GetText(), documentFlags_);
+  ParseState node;
+  std::vector<OVString>& open = facts.openNames;
+  for (;;) {
+    const int type = ScanNode(cursor, node);
+    if (type == kEndOfText) break;
+    if ((node.flags & ParseState::kUnterminated) != 0) facts.unterminated = true;
+    if (type == kElementNode) {
+      if ((node.flags & ParseState::kSelfClosed) == 0) open.push_back(node.text);
+    } else if (type == kEndTag) {
+      const wchar_t* name = cursor.text + cursor.nameStart;
+      const int nameLength = cursor.NameLength();
+      int match = static_cast<int>(open.size()) - 1;
+      while (match >= 0 &&
+             !NameMatches(name, nameLength, open[static_cast<size_t>(match)].GetText(), ignoreCase)) {
+        --match;
+      }
+      if (match < 0) {
+        facts.strayEndTag = true;
+      } else {
+        open.resize(static_cast<size_t>(match));
+      }
+    }
+  }
+}
+
+bool OVXMLDoc::InsertionIsSafe(int flags, int parent, int reference, bool useNode,
+                               const MarkupFacts* facts) const {
+  // Replaced content, an empty parent (opened around the markup) and a bare one (whose
+  // content is empty) take the markup between the parent's own tags: the scanner
+  // meets its first character at a node boundary and the parent's end tag after it.
+  const bool wholeContent =
+      (flags & kNodeReplaceContent) != 0 ||
+      (parent != 0 && (elements_[parent].IsEmpty() || elements_[parent].ContentLength() == 0));
+  const InsertionPoint point = LocateInsertion(flags, parent, reference, useNode);
+  TextCursor cursor(text_.GetText(), documentFlags_, point.scanFrom);
+  ParseState node;
+
+  // 1. The scanner must not be inside an unfinished construct at the offset (an
+  // unterminated comment or tag at the end of an ill-formed text, a tag begun by a bad
+  // character): markup put there would be read as part of it. Inside a text or white-
+  // space node is fine: the markup's '<' ends it, and text merely joins it.
+  while (!wholeContent && cursor.next < point.offset) {
+    const int type = ScanNode(cursor, node);
+    if (type == kEndOfText) break;
+    const int end = node.start + node.length;
+    if (end < point.offset) continue;
+    if (end == point.offset) {
+      if ((node.flags & ParseState::kUnterminated) != 0) return false;
+      break;
+    }
+    if (type != kTextNode && type != kWhiteSpaceNode) return false;
+    break;
+  }
+
+  // 2. An element the markup leaves open takes the first end tag after it that names
+  // it: the parent's own end tag (which would close it otherwise), or a stray one
+  // anywhere up to there, within the parent's later children too.
+  if (facts == nullptr || facts->openNames.empty()) return true;
+  auto namesOpen = [&](const wchar_t* name, int length) {
+    for (const OVString& open : facts->openNames) {
+      if (NameMatches(name, length, open.GetText(), IgnoresCase())) return true;
+    }
+    return false;
+  };
+  if (parent != 0) {
+    const OVXMLElement& record = elements_[parent];
+    if (record.EndTagLength() == 0) {
+      const OVString name = StartTagName(parent);  // the end tag opening gives it
+      if (namesOpen(name.GetText(), name.GetLength())) return false;
+    } else {
+      TextCursor endTag(text_.GetText(), documentFlags_, record.End() - record.EndTagLength());
+      if (ScanNode(endTag, node) == kEndTag && namesOpen(endTag.text + endTag.nameStart, endTag.NameLength())) {
+        return false;
+      }
+    }
+  }
+  if (wholeContent) return true;
+  const int contentEnd = parent == 0 ? text_.GetLength()
+                                     : elements_[parent].ContentStart() + elements_[parent].ContentLength();
+  // The end tags that belong to elements after the place pair with those.
+  std::unordered_set<int> pairedEndTags;
+  for (int e = elements_[parent].firstChild; e != 0;) {
+    const OVXMLElement& record = elements_[e];
+    if (record.start >= point.offset && record.EndTagLength() > 0) {
+      pairedEndTags.insert(record.End() - record.EndTagLength());
+    }
+    if (record.firstChild != 0 && record.End() > point.offset) {
+      e = record.firstChild;
+      continue;
+    }
+    while (e != parent && elements_[e].nextSibling == 0) e = elements_[e].parent;
+    if (e == parent) break;
+    e = elements_[e].nextSibling;
+  }
+  TextCursor scan(text_.GetText(), documentFlags_, point.offset);
+  while (scan.next < contentEnd) {
+    if (ScanNode(scan, node) != kEndTag) continue;
+    if (node.start >= contentEnd) break;
+    if (pairedEndTags.count(node.start) == 0 && namesOpen(scan.text + scan.nameStart, scan.NameLength())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int reference,
                             bool useNode, InsertPlace& place) {
-  const bool before = (flags & kNodeBefore) != 0;
   const bool replaceAll = (flags & kNodeReplaceContent) != 0;
   const bool noLineEnd = (flags & kNodeNoLineEnd) != 0;
   // The document level has no tags of its own: it is never empty or bare.
@@ -337,35 +424,15 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
   const bool empty = !atDocument && elements_[parent].IsEmpty();
   const bool bare = !atDocument && !empty && elements_[parent].ContentLength() == 0;
 
+  const InsertionPoint point = LocateInsertion(flags, parent, reference, useNode);
+  int offset = point.offset;
   if (replaceAll) {
     // The content and the elements in it go; records must not outlive their markup.
     FreeChildren(parent);
-    reference = 0;
-    useNode = false;
   }
-
   const int contentStart = atDocument ? 0 : elements_[parent].ContentStart();
   const int contentEnd = atDocument ? text_.GetLength()
                                     : contentStart + elements_[parent].ContentLength();
-  const bool nodeCurrent = useNode && nodeLength_ != 0 && nodeType_ != kElementNode;
-
-  int offset;
-  int linkAfter;
-  if (nodeCurrent) {
-    // The current element is the last element before the node, so the new one
-    // follows it whichever side of the node the markup goes.
-    offset = before ? nodeOffset_ : nodeOffset_ + nodeLength_;
-    linkAfter = reference;
-  } else if (reference != 0) {
-    const OVXMLElement& ref = elements_[reference];
-    offset = before ? ref.start : ref.End();
-    linkAfter = before ? (ref.HasFlag(OVXMLElement::kFirstChild) ? 0 : ref.prevSibling)
-                       : reference;
-  } else {
-    offset = (before || replaceAll) ? contentStart : contentEnd;
-    const int first = elements_[parent].firstChild;
-    linkAfter = (before || first == 0) ? 0 : elements_[first].prevSibling;
-  }
 
   // A new element lands at the beginning of the next line rather than inside the
   // line break that ends the previous one.
@@ -373,7 +440,7 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
     const wchar_t* chars = text_.GetText();
     const int length = text_.GetLength();
     int skip = offset;
-    while (skip < length && IsSpaceChar(chars[skip])) ++skip;
+    while (skip < length && ovcore::xml::IsSpace(chars[skip])) ++skip;
     if (skip >= length || chars[skip] == L'<') offset = skip;
   }
 
@@ -384,22 +451,27 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
   int removed = 0;
   if (empty) {
     // "<x/>" or "<x>" without end tag is opened: '>', the markup, then "</x" in front
-    // of the tag's own closing '>'.
+    // of the tag's own closing '>'. The end tag repeats the name the scanner read, so
+    // that it pairs with the start tag.
+    const OVString name = StartTagName(parent);
     OVXMLElement& record = elements_[parent];
-    const OVString name = GetTagName(parent);
     const int startTag = record.StartTagLength();
     const int closing = record.start + startTag - 1;  // the final '>'
+    // The tag ends with ">" after the markup is in: a "/" just before it would close it
+    // again, so one that stays there gets a space after it.
+    const wchar_t* close = L">";
     if (!record.HasFlag(OVXMLElement::kNotEnded) && startTag >= 2 &&
         text_.GetAt(closing - 1) == L'/') {
       offset = closing - 1;
       removed = 1;
-      record.SetStartTagLength(startTag - 1);
+      if (text_.GetAt(closing - 2) == L'/') close = L" >";
+      record.SetStartTagLength(startTag - 2 + TextLength(close));
     } else {
       offset = closing;
       record.ClearFlag(OVXMLElement::kNotEnded);
     }
     record.SetEndTagLength(name.GetLength() + 3);
-    inserted = L">";
+    inserted = close;
     if (!noLineEnd) inserted.AppendText(kLineEnd);
     place.markupOffset = offset + inserted.GetLength();
     inserted.Append(markup);
@@ -423,7 +495,7 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
   ReplaceDocText(offset, removed, inserted);
   place.insertedLength = inserted.GetLength();
   place.replaced = removed;
-  place.linkAfter = linkAfter;
+  place.linkAfter = replaceAll ? 0 : point.linkAfter;
   return removed;
 }
 
@@ -431,7 +503,9 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
 
 bool OVXMLDoc::AddElement(const wchar_t* name, const wchar_t* value, int flags) {
   const int nameLength = TextLength(name);
-  if (nameLength == 0) return false;
+  // A name the scanner would read otherwise (white space, '>', a quote, a control
+  // character) would leave the record describing markup nobody reads back.
+  if (!ovcore::xml::IsWritableName(name, nameLength, true)) return false;
   const bool hasValue = value != nullptr && value[0] != 0;
   if (hasValue && (flags & kNodeNoEndTag)) return false;
   const bool asChild = (flags & kNodeAsChild) != 0;
@@ -466,7 +540,10 @@ bool OVXMLDoc::AddElement(const wchar_t* name, const wchar_t* value, int flags) 
   if (startTag > OVXMLElement::kMaxStartTagLength || endTag > OVXMLElement::kMaxEndTagLength) {
     return false;
   }
-  if (!CanTakeContent(*this, parent)) return false;
+  if (!CanTakeContent(parent)) return false;
+  MarkupFacts facts;
+  if (notEnded) facts.openNames.push_back(OVString(name));
+  if (!InsertionIsSafe(flags, parent, reference, !asChild, &facts)) return false;
 
   const int index = AllocateElement();
   InsertPlace place;
@@ -503,17 +580,38 @@ bool OVXMLDoc::AddElementInt(const wchar_t* name, int value, int flags) {
 bool OVXMLDoc::AddNode(int type, const wchar_t* text, int flags) {
   OVString markup;
   if (!FormatNode(type, text, markup)) return false;
+  // The markup must read back as the one node it is meant to be, whatever the caller's
+  // text holds: a comment holding "-->", an element text holding '>' or a declaration
+  // with more markup behind it would otherwise put nodes into the text that no record
+  // or cursor knows. An empty text is no node at all.
+  TextCursor cursor(markup.GetText(), documentFlags_);
+  ParseState node;
+  const int scanned = ScanNode(cursor, node);
+  const bool textKind = type == kTextNode || type == kWhiteSpaceNode;
+  if (node.length != markup.GetLength() || node.length == 0 ||
+      (scanned != type && !(textKind && (scanned == kTextNode || scanned == kWhiteSpaceNode)))) {
+    return false;
+  }
+  if (type == kElementNode) {
+    if ((node.flags & ParseState::kSelfClosed) == 0 ||
+        !ovcore::xml::IsWritableName(node.text.GetText(), node.text.GetLength(), true) ||
+        markup.GetLength() > OVXMLElement::kMaxStartTagLength) {
+      return false;
+    }
+  }
   flags &= ~kNodeAsChild;
   if (type != kProcessingInstructionNode && type != kCommentNode && type != kDocumentTypeNode) {
     flags |= kNodeNoLineEnd;
   }
   const int parent = currentParent_;
-  if (!CanTakeContent(*this, parent)) return false;
+  if (!CanTakeContent(parent)) return false;
+  if (!InsertionIsSafe(flags, parent, currentElement_, true, nullptr)) return false;
   const int index = type == kElementNode ? AllocateElement() : 0;
   InsertPlace place;
   InsertElement(markup, flags, parent, currentElement_, true, place);
   const int shift = place.insertedLength - place.replaced;
 
+  currentChild_ = 0;
   if (index != 0) {
     OVXMLElement& record = elements_[index];
     int level = parent == 0 ? 0 : elements_[parent].Level() + 1;
@@ -525,13 +623,15 @@ bool OVXMLDoc::AddNode(int type, const wchar_t* text, int flags) {
     record.firstChild = 0;
     LinkElement(parent, place.linkAfter, index);
     AdjustElementLength(parent, index, shift);
+    // The new element is current as an element, like one found by FindElement: its
+    // text and attributes are read from its record, not from a node range.
     currentElement_ = index;
-  } else {
-    AdjustElementLength(parent, place.linkAfter, shift);
-    currentElement_ = place.linkAfter;
+    ClearNode();
+    return true;
   }
-  currentChild_ = 0;
-  nodeType_ = static_cast<uint32_t>(type);
+  AdjustElementLength(parent, place.linkAfter, shift);
+  currentElement_ = place.linkAfter;
+  nodeType_ = static_cast<uint32_t>(scanned);
   nodeOffset_ = place.markupOffset;
   nodeLength_ = markup.GetLength();
   return true;
@@ -572,8 +672,16 @@ bool OVXMLDoc::AddSubDocument(const wchar_t* markupText, int flags) {
   if (asChild && !IsValidElement(currentElement_)) return false;
   const int parent = asChild ? currentElement_ : currentParent_;
   const int reference = asChild ? currentChild_ : currentElement_;
-  if (!CanTakeContent(*this, parent)) return false;
+  if (!CanTakeContent(parent)) return false;
   const OVString markup(markupText);
+
+  // Markup the document could not read as it was parsed on its own is refused before
+  // anything changes: an unfinished construct at its end, or an end tag without its
+  // start tag, which could pair with an element around the place.
+  MarkupFacts facts;
+  InspectMarkup(markup, facts);
+  if (facts.unterminated || facts.strayEndTag) return false;
+  if (!InsertionIsSafe(flags, parent, reference, !asChild, &facts)) return false;
 
   const int temporary = ParseIntoTemporary(parent, markup);
   const OVXMLElement& parsed = elements_[temporary];
@@ -628,8 +736,14 @@ bool OVXMLDoc::SetElementContent(const wchar_t* markupText) {
   const int element = currentElement_;
   if (!IsValidElement(element)) return false;
   if (nodeLength_ != 0 && nodeType_ != kElementNode) return false;
-  if (!CanTakeContent(*this, element)) return false;
+  if (!CanTakeContent(element)) return false;
   const OVString markup(markupText);
+  // The element's own end tag follows the markup: an unfinished construct would
+  // swallow it, and a stray end tag could pair with the element or one around it.
+  MarkupFacts facts;
+  InspectMarkup(markup, facts);
+  if (facts.unterminated || facts.strayEndTag) return false;
+  if (!InsertionIsSafe(kNodeReplaceContent | kNodeNoLineEnd, element, 0, false, &facts)) return false;
 
   FreeChildren(element);
   const int temporary = ParseIntoTemporary(element, markup);
@@ -660,23 +774,26 @@ bool OVXMLDoc::SetElementText(int element, const wchar_t* text, int flags) {
   if (element == currentElement_ && nodeLength_ != 0 && nodeType_ != kElementNode) {
     OVString markup;
     if (!FormatNode(static_cast<int>(nodeType_), text, markup)) return false;
-    ReplaceDocText(nodeOffset_, nodeLength_, markup);
+    // As for AddNode: the new markup must be one node of the same kind.
+    TextCursor cursor(markup.GetText(), documentFlags_);
+    ParseState node;
+    const int scanned = ScanNode(cursor, node);
+    const bool textKind = nodeType_ == kTextNode || nodeType_ == kWhiteSpaceNode;
+    if (node.length != markup.GetLength() || node.length == 0 ||
+        (scanned != static_cast<int>(nodeType_) &&
+         !(textKind && (scanned == kTextNode || scanned == kWhiteSpaceNode)))) {
+      return false;
+    }
     const int change = markup.GetLength() - nodeLength_;
+    ReplaceDocText(nodeOffset_, nodeLength_, markup, true);
     AdjustElementLength(currentParent_, currentElement_, change);
-    nodeLength_ = markup.GetLength();
+    nodeType_ = static_cast<uint32_t>(scanned);
     return true;
   }
   if (!IsValidElement(element) || elements_[element].firstChild != 0) return false;
-  if (!CanTakeContent(*this, element)) return false;
+  if (!CanTakeContent(element)) return false;
 
   const OVString value = (flags & kNodeCDATA) ? FormatCDATA(text) : EscapeText(text, flags);
-  // A node inside the replaced content would point at text that is gone.
-  if (nodeLength_ != 0 && nodeOffset_ >= elements_[element].start &&
-      nodeOffset_ < elements_[element].End()) {
-    nodeType_ = currentElement_ != 0 ? kElementNode : 0;
-    nodeOffset_ = 0;
-    nodeLength_ = 0;
-  }
   InsertPlace place;
   InsertElement(value, kNodeReplaceContent | kNodeNoLineEnd, element, 0, false, place);
   const int change = place.insertedLength - place.replaced;
@@ -692,25 +809,35 @@ bool OVXMLDoc::SetElementTextByName(const wchar_t* path, const wchar_t* text, in
 }
 
 bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* value) {
-  if (TextLength(name) == 0) return false;
+  const int nameLength = TextLength(name);
+  if (!ovcore::xml::IsWritableName(name, nameLength, false)) return false;
   bool inInstruction = false;
   int scanFrom;
+  int listEnd;
   if (element != 0 && nodeType_ == kElementNode) {
     if (!IsValidElement(element)) return false;
     scanFrom = elements_[element].start + 1;
+    listEnd = AttributeListEnd(element);
   } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode &&
              nodeLength_ != 0) {
     scanFrom = nodeOffset_ + 2;
+    listEnd = nodeOffset_ + nodeLength_ - 2;  // before "?>"
     inInstruction = true;
   } else {
     return false;
   }
 
+  // "<?>" is an instruction without room for anything between its "<?" and "?>".
+  if (listEnd < scanFrom) return false;
+
   OVString valueText(L"\"");
   valueText.Append(EscapeText(value, kNodeEscapeQuotes));
   valueText.AppendChar(L'"');
 
-  const AttributeSpan span = ScanAttributes(text_, scanFrom, name, IgnoresCase());
+  // The list is scanned up to the tag's closing characters, with quotes paired as the
+  // node scanner pairs them, so the splice stays inside the tag and keeps its end.
+  const ovcore::xml::AttributeListScan span =
+      ovcore::xml::ScanAttributeList(text_.GetText(), scanFrom, listEnd, name, 0, IgnoresCase());
   int spliceAt;
   int removed = 0;
   OVString inserted;
@@ -725,6 +852,17 @@ bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* val
     inserted.Append(valueText);
   } else {
     spliceAt = span.listEnd;
+    // The attribute reader ends a tag's own name at '=' or '?', the node scanner only at
+    // white space, '/' or '>': an attribute put inside the scanner's name would rename
+    // the element.
+    if (!inInstruction) {
+      const int tagStart = elements_[element].start;
+      int scannerNameEnd = tagStart + 1;
+      while (scannerNameEnd < listEnd && !ovcore::xml::HasClass(text_[scannerNameEnd], ovcore::xml::kTagNameStop)) {
+        ++scannerNameEnd;
+      }
+      if (spliceAt < scannerNameEnd) return false;
+    }
     inserted = L" ";
     inserted.AppendText(name);
     inserted.AppendChar(L'=');
@@ -737,11 +875,10 @@ bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* val
                             OVXMLElement::kMaxStartTagLength) {
     return false;
   }
-  ReplaceDocText(spliceAt, removed, inserted);
+  ReplaceDocText(spliceAt, removed, inserted, inInstruction);
 
   if (inInstruction) {
     AdjustElementLength(currentParent_, currentElement_, change);
-    nodeLength_ += change;
   } else {
     OVXMLElement& record = elements_[element];
     record.SetStartTagLength(record.StartTagLength() + change);
@@ -760,24 +897,39 @@ bool OVXMLDoc::RemoveAttribute(int element, const wchar_t* name) {
   if (TextLength(name) == 0) return false;
   bool inInstruction = false;
   int scanFrom;
+  int listEnd;
   if (element != 0 && nodeType_ == kElementNode) {
     if (!IsValidElement(element)) return false;
     scanFrom = elements_[element].start + 1;
+    listEnd = AttributeListEnd(element);
   } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode &&
              nodeLength_ != 0) {
     scanFrom = nodeOffset_ + 2;
+    listEnd = nodeOffset_ + nodeLength_ - 2;
     inInstruction = true;
   } else {
     return false;
   }
-  const AttributeSpan span = ScanAttributes(text_, scanFrom, name, IgnoresCase());
+  const ovcore::xml::AttributeListScan span =
+      ovcore::xml::ScanAttributeList(text_.GetText(), scanFrom, listEnd, name, 0, IgnoresCase());
   if (!span.found) return false;
   const int end = span.hasValue ? span.valueEnd : span.nameEnd;
-  const int removed = end - span.spaceStart;
-  ReplaceDocText(span.spaceStart, removed, OVString());
+  int from = span.spaceStart;
+  // The white space before the name goes too only where nothing is joined by it: white
+  // space follows, or the tag's end follows something that does not make a terminator
+  // with it ("x/" + ">" would close the element, "x?" + ">" the instruction). Otherwise
+  // (a name after the tag's own, "?b" after the attribute) it stays, so that no name
+  // grows into what followed the attribute.
+  const wchar_t before = from > scanFrom ? text_[from - 1] : 0;
+  const wchar_t after = text_[end];
+  const bool keepSpace = ovcore::xml::IsSpace(after)
+                             ? false
+                             : end < listEnd || before == L'/' || before == L'?';
+  if (keepSpace) from = span.nameStart;
+  const int removed = end - from;
+  ReplaceDocText(from, removed, OVString(), inInstruction);
   if (inInstruction) {
     AdjustElementLength(currentParent_, currentElement_, -removed);
-    nodeLength_ -= removed;
   } else {
     OVXMLElement& record = elements_[element];
     record.SetStartTagLength(record.StartTagLength() - removed);
@@ -820,7 +972,7 @@ int OVXMLDoc::DeleteElement(int element) {
   const wchar_t* chars = text_.GetText();
   const int length = text_.GetLength();
   int skip = to;
-  while (skip < length && IsSpaceChar(chars[skip])) ++skip;
+  while (skip < length && ovcore::xml::IsSpace(chars[skip])) ++skip;
   if (skip >= length || chars[skip] == L'<') to = skip;
   const int removed = to - from;
   ReplaceDocText(from, removed, OVString());
@@ -869,8 +1021,14 @@ bool OVXMLDoc::DeleteNode() {
     if (nodeLength_ == 0) return false;
     from = nodeOffset_;
     removed = nodeLength_;
+    // The node lies between elements, so no record may point into its text; one that
+    // did would be left pointing at text that is gone.
+    for (int child = elements_[parent].firstChild; child != 0; child = elements_[child].nextSibling) {
+      const OVXMLElement& record = elements_[child];
+      if (record.start < from + removed && record.End() > from) return false;
+    }
     before = currentElement_;
-    ReplaceDocText(from, removed, OVString());
+    ReplaceDocText(from, removed, OVString(), true);
   }
   AdjustElementLength(parent, before, -removed);
 

@@ -1,26 +1,42 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/OVXMLDoc.h"
 #include "core/OVXMLTextFile.h"
+#include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
-std::wstring Text(const OVXMLDoc& doc) { return doc.GetText().GetText(); }
+using ovtest::Wide;
+
+std::wstring Text(const OVXMLDoc& doc) { return Wide(doc.GetText()); }
 
 // The edited document's records must be exactly those a fresh parse of its text
-// builds: same offsets, tag lengths, nesting and order, and every start at a '<'.
-void ExpectSameTreeAsParse(const OVXMLDoc& edited) {
-  OVXMLDoc parsed(edited.GetText().GetText());
+// builds: same offsets, tag lengths, nesting and order, and every start at a '<'. No
+// live record may be left outside the tree, and the cursor must stand on live records
+// nested as its rules say, with any current node inside the text.
+testing::AssertionResult MatchesFreshParse(const OVXMLDoc& edited) {
+  OVXMLDoc parsed;
+  parsed.ParseString(edited.GetText());
   const std::wstring text = Text(edited);
-  ASSERT_EQ(edited.GetElementRecord(0).length, static_cast<int>(text.size()));
+  const int size = static_cast<int>(text.size());
+  if (edited.GetElementRecord(0).length != size) {
+    return testing::AssertionFailure() << "record 0 length " << edited.GetElementRecord(0).length
+                                       << ", text length " << size;
+  }
+  int reached = 0;
   std::vector<std::pair<int, int>> pending = {{0, 0}};
   while (!pending.empty()) {
     const auto [a, b] = pending.back();
@@ -28,35 +44,75 @@ void ExpectSameTreeAsParse(const OVXMLDoc& edited) {
     const OVXMLElement& x = edited.GetElementRecord(a);
     const OVXMLElement& y = parsed.GetElementRecord(b);
     if (a != 0) {
-      SCOPED_TRACE(testing::Message() << "element at " << x.start);
-      ASSERT_LT(x.start, static_cast<int>(text.size()));
-      EXPECT_EQ(text[x.start], L'<');
-      EXPECT_EQ(x.start, y.start);
-      EXPECT_EQ(x.length, y.length);
-      EXPECT_EQ(x.StartTagLength(), y.StartTagLength());
-      EXPECT_EQ(x.EndTagLength(), y.EndTagLength());
-      EXPECT_EQ(x.Level(), y.Level());
-      EXPECT_EQ(x.HasFlag(OVXMLElement::kNotEnded), y.HasFlag(OVXMLElement::kNotEnded));
+      ++reached;
+      auto differ = [&](const char* what, long long mine, long long fresh) {
+        return testing::AssertionFailure() << "record " << a << " at " << x.start << ": " << what
+                                           << " " << mine << ", fresh parse " << fresh;
+      };
+      if (x.start < 0 || x.start >= size || text[static_cast<size_t>(x.start)] != L'<') {
+        return differ("start not at '<'", x.start, y.start);
+      }
+      if (x.start != y.start) return differ("start", x.start, y.start);
+      if (x.length != y.length) return differ("length", x.length, y.length);
+      if (x.StartTagLength() != y.StartTagLength()) {
+        return differ("start tag", x.StartTagLength(), y.StartTagLength());
+      }
+      if (x.EndTagLength() != y.EndTagLength()) return differ("end tag", x.EndTagLength(), y.EndTagLength());
+      if (x.Level() != y.Level()) return differ("level", x.Level(), y.Level());
+      if (x.HasFlag(OVXMLElement::kNotEnded) != y.HasFlag(OVXMLElement::kNotEnded)) {
+        return differ("not ended", x.HasFlag(OVXMLElement::kNotEnded), y.HasFlag(OVXMLElement::kNotEnded));
+      }
     }
     int ca = x.firstChild;
     int cb = y.firstChild;
     int lastA = 0;
     while (ca != 0 && cb != 0) {
-      EXPECT_EQ(edited.GetElementRecord(ca).parent, a);
-      EXPECT_EQ(edited.GetElementRecord(ca).HasFlag(OVXMLElement::kFirstChild),
-                ca == x.firstChild);
+      const OVXMLElement& child = edited.GetElementRecord(ca);
+      if (child.parent != a || child.HasFlag(OVXMLElement::kFirstChild) != (ca == x.firstChild) ||
+          child.HasFlag(OVXMLElement::kReleased)) {
+        return testing::AssertionFailure() << "links of record " << ca << " under " << a;
+      }
       pending.push_back({ca, cb});
       lastA = ca;
-      ca = edited.GetElementRecord(ca).nextSibling;
+      ca = child.nextSibling;
       cb = parsed.GetElementRecord(cb).nextSibling;
     }
-    EXPECT_EQ(ca, 0) << "edited document has more children";
-    EXPECT_EQ(cb, 0) << "parsed document has more children";
-    if (x.firstChild != 0) {
-      EXPECT_EQ(edited.GetElementRecord(x.firstChild).prevSibling, lastA);
+    if (ca != 0 || cb != 0) {
+      return testing::AssertionFailure() << "record " << a << " has "
+                                         << (ca != 0 ? "more" : "fewer") << " children than the fresh parse";
+    }
+    if (x.firstChild != 0 && edited.GetElementRecord(x.firstChild).prevSibling != lastA) {
+      return testing::AssertionFailure() << "last-child link of record " << a;
     }
   }
+  int live = 0;
+  for (int i = 1; i < edited.GetElementCount(); ++i) {
+    if (!edited.GetElementRecord(i).HasFlag(OVXMLElement::kReleased)) ++live;
+  }
+  if (live != reached) {
+    return testing::AssertionFailure() << live - reached << " live records outside the tree";
+  }
+  auto usable = [&](int index) {
+    return index == 0 || (index > 0 && index < edited.GetElementCount() &&
+                          !edited.GetElementRecord(index).HasFlag(OVXMLElement::kReleased));
+  };
+  const int parent = edited.GetCurrentParent();
+  const int element = edited.GetCurrentElement();
+  const int child = edited.GetCurrentChild();
+  if (!usable(parent) || !usable(element) || !usable(child) ||
+      (element != 0 && edited.GetElementRecord(element).parent != parent) ||
+      (child != 0 && (element == 0 || edited.GetElementRecord(child).parent != element))) {
+    return testing::AssertionFailure() << "cursor " << parent << "/" << element << "/" << child;
+  }
+  if (edited.GetNodeLength() != 0 &&
+      (edited.GetNodeOffset() < 0 || edited.GetNodeOffset() + edited.GetNodeLength() > size)) {
+    return testing::AssertionFailure() << "node " << edited.GetNodeOffset() << "+"
+                                       << edited.GetNodeLength() << " outside the text";
+  }
+  return testing::AssertionSuccess();
 }
+
+void ExpectSameTreeAsParse(const OVXMLDoc& edited) { EXPECT_TRUE(MatchesFreshParse(edited)); }
 
 struct EditCase {
   const char* name;
@@ -78,7 +134,7 @@ void RunEditCases(const EditCase* cases, size_t count) {
 
 // ---- Markup written by the adding operations ----
 
-TEST(XMLDocEdit, AddElement_WritesExactMarkup) {
+TEST(OVXMLDocEdit, AddElement_WritesExactMarkup) {
   const EditCase cases[] = {
       {"item with value and name",
        [](OVXMLDoc& d) {
@@ -195,7 +251,7 @@ TEST(XMLDocEdit, AddElement_WritesExactMarkup) {
   RunEditCases(cases, std::size(cases));
 }
 
-TEST(XMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
+TEST(OVXMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
   OVXMLDoc doc;
   ASSERT_TRUE(doc.AddElement(L"r", nullptr));
   ASSERT_TRUE(doc.AddElement(L"v", L"a<b & \"c\"", 0x4000));
@@ -210,7 +266,7 @@ TEST(XMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
   EXPECT_NE(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
 }
 
-TEST(XMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
+TEST(OVXMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
   OVXMLDoc doc(L"<r/>");
   EXPECT_FALSE(doc.AddElement(L"x", L"v", 0x10));              // value without end tag
   EXPECT_FALSE(doc.AddElement(L"x", nullptr, 0x4000));         // no current element
@@ -220,7 +276,7 @@ TEST(XMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
   EXPECT_EQ(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
 }
 
-TEST(XMLDocEdit, AddNode_WritesEachKind) {
+TEST(OVXMLDocEdit, AddNode_WritesEachKind) {
   const EditCase cases[] = {
       {"comment and instruction get line ends, text does not",
        [](OVXMLDoc& d) {
@@ -246,7 +302,7 @@ TEST(XMLDocEdit, AddNode_WritesEachKind) {
   RunEditCases(cases, std::size(cases));
 }
 
-TEST(XMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
+TEST(OVXMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
   OVXMLDoc doc(L"<r><a/><b/></r>");
   doc.FindElement(L"r");
   doc.EnterElement();
@@ -263,7 +319,7 @@ TEST(XMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {
   EXPECT_EQ(std::wstring(doc.GetTagName(doc.GetCurrentElement()).GetText()), L"b");
 }
 
-TEST(XMLDocEdit, SetAttribute_OnInstructionNode) {
+TEST(OVXMLDocEdit, SetAttribute_OnInstructionNode) {
   OVXMLDoc doc(L"<?xml version=\"1.0\"?><r/>");
   ASSERT_EQ(doc.FindNode(OVXMLDoc::kProcessingInstructionNode), OVXMLDoc::kProcessingInstructionNode);
   ASSERT_TRUE(doc.SetAttribute(doc.GetCurrentElement(), L"encoding", L"UTF-8"));
@@ -277,7 +333,7 @@ TEST(XMLDocEdit, SetAttribute_OnInstructionNode) {
 
 // ---- Attributes ----
 
-TEST(XMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
+TEST(OVXMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
   struct Case {
     const wchar_t* document;
     const wchar_t* path;
@@ -321,7 +377,7 @@ TEST(XMLDocEdit, SetAttribute_AddsReplacesAndRemoves) {
   }
 }
 
-TEST(XMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
+TEST(OVXMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
   OVXMLDoc doc(L"<root><e a=\"1\"><c1/><c2>t<g/></c2></e><f><h/></f></root>");
   ASSERT_TRUE(doc.FindElement(L"root/e"));
   const int e = doc.GetCurrentElement();
@@ -335,7 +391,7 @@ TEST(XMLDocEdit, SetAttribute_LongerValueShiftsChildrenAndFollowingElements) {
   EXPECT_TRUE(doc.FindElement(L"/root/f/h"));
 }
 
-TEST(XMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
+TEST(OVXMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
   OVXMLDoc doc(L"<r/>");
   EXPECT_FALSE(doc.SetAttribute(0, L"a", L"1"));  // nothing current
   doc.FindElement(L"r");
@@ -346,7 +402,7 @@ TEST(XMLDocEdit, SetAttribute_RefusedWithoutElementOrInstruction) {
 
 // ---- Element text and content ----
 
-TEST(XMLDocEdit, SetElementText_WritesText) {
+TEST(OVXMLDocEdit, SetElementText_WritesText) {
   struct Case {
     const wchar_t* document;
     const wchar_t* path;
@@ -377,7 +433,7 @@ TEST(XMLDocEdit, SetElementText_WritesText) {
   }
 }
 
-TEST(XMLDocEdit, SetElementTextByName_FindsThenSets) {
+TEST(OVXMLDocEdit, SetElementTextByName_FindsThenSets) {
   OVXMLDoc doc(L"<r><a/><b>1</b></r>");
   doc.FindElement(L"r");
   doc.EnterElement();
@@ -387,7 +443,7 @@ TEST(XMLDocEdit, SetElementTextByName_FindsThenSets) {
   ExpectSameTreeAsParse(doc);
 }
 
-TEST(XMLDocEdit, SetElementContent_ReplacesChildren) {
+TEST(OVXMLDocEdit, SetElementContent_ReplacesChildren) {
   OVXMLDoc doc(L"<r><x><old><deep/></old>text</x><y/></r>");
   ASSERT_TRUE(doc.FindElement(L"r/x"));
   EXPECT_TRUE(doc.SetElementContent(L"<n a=\"1\"><m/></n>tail<o/>"));
@@ -412,7 +468,7 @@ TEST(XMLDocEdit, SetElementContent_ReplacesChildren) {
 // record holds in 10 bits (at most 1,023): a name of 1,020 characters is the longest
 // that still fits. Every edit that opens an empty element must refuse a longer name
 // before touching the text or the records.
-TEST(XMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
+TEST(OVXMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
   struct Edit {
     const char* name;
     std::function<bool(OVXMLDoc&)> apply;  // runs with the long element current
@@ -482,7 +538,7 @@ TEST(XMLDocEdit, OpeningEmptyElement_RefusedWhenEndTagWouldNotFit) {
 
 // ---- Sub-documents ----
 
-TEST(XMLDocEdit, AddSubDocument_InsertsParsedElements) {
+TEST(OVXMLDocEdit, AddSubDocument_InsertsParsedElements) {
   OVXMLDoc doc;
   doc.AddElement(L"r", nullptr);
   EXPECT_TRUE(doc.AddSubDocument(L"  <s k=\"v\"><t>1</t></s>  ", 0x4000));
@@ -508,7 +564,7 @@ TEST(XMLDocEdit, AddSubDocument_InsertsParsedElements) {
 
 // ---- Removing ----
 
-TEST(XMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
+TEST(OVXMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
   OVXMLDoc doc(L"<r>\r\n<a/>\r\n<b><c/></b>\r\n<d/>\r\n</r>");
   doc.SavePosition(L"kept");
   ASSERT_TRUE(doc.FindElement(L"r"));
@@ -527,7 +583,7 @@ TEST(XMLDocEdit, RemoveCurrentElement_NextFindContinuesAfterIt) {
   EXPECT_TRUE(doc.RestorePosition(L"kept"));
 }
 
-TEST(XMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
+TEST(OVXMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
   OVXMLDoc doc(L"<r><a/><b/><c/></r>");
   doc.FindElement(L"r");
   doc.EnterElement();
@@ -545,7 +601,7 @@ TEST(XMLDocEdit, RemoveCurrentElement_FirstAndLastChildKeepLinks) {
   EXPECT_FALSE(doc.RemoveCurrentElement());
 }
 
-TEST(XMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
+TEST(OVXMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
   OVXMLDoc doc(L"<r><a/><b/></r>");
   ASSERT_TRUE(doc.FindChild(L"b", true));
   ASSERT_TRUE(doc.RemoveCurrentChild());
@@ -553,7 +609,7 @@ TEST(XMLDocEdit, RemoveCurrentChild_RemovesTheChild) {
   ExpectSameTreeAsParse(doc);
 }
 
-TEST(XMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
+TEST(OVXMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
   OVXMLDoc doc(L"<r><a/><!--c-->t</x><b/></r>");
   doc.FindElement(L"r");
   const int r = doc.GetCurrentElement();
@@ -579,7 +635,7 @@ TEST(XMLDocEdit, RemoveCurrentNode_RemovesNodesAndClearsIllData) {
 
 // ---- Longer edit sequences ----
 
-TEST(XMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
+TEST(OVXMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
   OVXMLDoc doc;
   doc.AddNode(OVXMLDoc::kProcessingInstructionNode, L"xml version=\"1.0\" encoding=\"UTF-8\"", 0);
   doc.AddElement(L"List", nullptr);
@@ -608,7 +664,7 @@ TEST(XMLDocEdit, MixedEditSequence_TextAlwaysMatchesRecords) {
   EXPECT_EQ(std::wstring(parsed.FindElementText(L"List/Track[2]/Title").GetText()), L"Rock & Roll");
 }
 
-TEST(XMLDocEdit, ManyElements_SpanSegmentsAndStayConsistent) {
+TEST(OVXMLDocEdit, ManyElements_SpanSegmentsAndStayConsistent) {
   OVXMLDoc doc;
   doc.AddElement(L"r", nullptr);
   const OVString copy = doc.GetText();  // a copy taken mid-way must not change
@@ -636,7 +692,7 @@ const wchar_t kFileText[] = L"<r a=\"Gr\u00FC\u00DFe\">\U0001F3B5 \u20AC &amp; x
 
 }  // namespace
 
-TEST(XMLTextFile, WriteThenRead_EachByteOrderMark) {
+TEST(OVXMLTextFile, WriteThenRead_EachByteOrderMark) {
   struct Case {
     const char* name;
     int flags;
@@ -674,7 +730,7 @@ TEST(XMLTextFile, WriteThenRead_EachByteOrderMark) {
   }
 }
 
-TEST(XMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
+TEST(OVXMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
   OVString text(L"old");
   OVString result;
   int flags = 0;
@@ -692,7 +748,7 @@ TEST(XMLTextFile, ReadTextFile_MarkOnlyAndEmptyFiles) {
   EXPECT_EQ(std::wstring(result.GetText()), L"0 bytes to 0 wide chars");
 }
 
-TEST(XMLTextFile, MissingFile_GivesRunTimeErrorText) {
+TEST(OVXMLTextFile, MissingFile_GivesRunTimeErrorText) {
   OVString text;
   OVString result;
   const std::wstring missing = TempFilePath(L"no\\such\\folder\\file.txt");
@@ -702,7 +758,45 @@ TEST(XMLTextFile, MissingFile_GivesRunTimeErrorText) {
   EXPECT_FALSE(result.IsEmpty());
 }
 
-TEST(XMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
+// A file larger than a text can count is refused with the run time's text for a file
+// too large, not read as an empty text. The file is sparse: no 2 GB are written.
+TEST(OVXMLTextFile, FileOver2GB_IsRefusedClearly) {
+  const std::wstring path = TempFilePath(L"huge.txt");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD returned = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = 0x80000000LL + 16;
+  const bool sized = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  if (sized) {
+    OVString text(L"previous");
+    OVString result;
+    int flags = 0x4;
+    EXPECT_FALSE(OVXMLDoc::ReadTextFile(path.c_str(), text, &result, &flags));
+    EXPECT_EQ(std::wstring(result.GetText()), _wcserror(EFBIG));
+    EXPECT_EQ(std::wstring(text.GetText()), L"previous");
+    EXPECT_EQ(flags, 0x4);
+  }
+  DeleteFileW(path.c_str());
+  ASSERT_TRUE(sized) << "no room for a sparse file of 2 GB";
+}
+
+// Mutated UTF-8 bytes decode without harm, to no more units than bytes, counted as
+// the decoder writes them.
+TEST(OVXMLTextFile, Utf8Decoder_MutationSweep) {
+  const std::string bytes = "<r a=\"Gr\xC3\xBC\xC3\x9F" "e\">\xF0\x9F\x8E\xB5 \xE2\x82\xAC &amp;</r>\r\n";
+  ovtest::ForEachMutation(bytes, [](const std::string& mutated) {
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(mutated.data());
+    const int length = static_cast<int>(mutated.size());
+    const OVString text = DecodeTextFileUtf8(data, length);
+    EXPECT_EQ(text.GetLength(), CountTextFileUtf8Units(data, length));
+    EXPECT_LE(text.GetLength(), length);
+  });
+}
+
+TEST(OVXMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
   struct Case {
     const char* bytes;
     const wchar_t* text;
@@ -729,7 +823,7 @@ TEST(XMLTextFile, Utf8Decoder_FollowsTheReaderRules) {
   }
 }
 
-TEST(XMLTextFile, Utf8Encoder_JoinsPairsOnly) {
+TEST(OVXMLTextFile, Utf8Encoder_JoinsPairsOnly) {
   struct Case {
     std::wstring text;
     std::string bytes;
@@ -748,7 +842,7 @@ TEST(XMLTextFile, Utf8Encoder_JoinsPairsOnly) {
 
 // A start tag's length is held in 22 bits (at most 4,194,303 characters); an attribute
 // that would grow it past that is refused before the text changes.
-TEST(XMLDocEdit, SetAttribute_RefusedWhenStartTagWouldNotFit) {
+TEST(OVXMLDocEdit, SetAttribute_RefusedWhenStartTagWouldNotFit) {
   const int limit = OVXMLElement::kMaxStartTagLength;
   OVXMLDoc doc(L"<r><a x=\"1\"/></r>");
   ASSERT_TRUE(doc.FindElement(L"r/a"));
@@ -770,4 +864,385 @@ TEST(XMLDocEdit, SetAttribute_RefusedWhenStartTagWouldNotFit) {
   // Replacing a value with one of the same length still works at the limit.
   EXPECT_TRUE(doc.SetAttribute(element, L"x", L"2"));
   ExpectSameTreeAsParse(doc);
+}
+
+// ---- Bookkeeping under edits: the reproductions of faults found by mutation ----
+
+// An edit anywhere moves the current node with the text after it, or clears it when
+// the edit replaced its text, so that removing it afterwards removes exactly it.
+TEST(OVXMLDocEditBookkeeping, CurrentNode_FollowsEditsElsewhere) {
+  struct Case {
+    const char* name;
+    std::function<void(OVXMLDoc&, int a)> edit;
+  };
+  const Case cases[] = {
+      {"text of an element before it emptied",
+       [](OVXMLDoc& d, int a) { EXPECT_TRUE(d.SetElementText(a, L"")); }},
+      {"text of an element before it lengthened",
+       [](OVXMLDoc& d, int a) { EXPECT_TRUE(d.SetElementText(a, std::wstring(200, L'y').c_str())); }},
+      {"sub-document without element before it",
+       [](OVXMLDoc& d, int) { EXPECT_FALSE(d.AddSubDocument(L"plain text", OVXMLDoc::kNodeBefore)); }},
+      {"element put before it",
+       [](OVXMLDoc& d, int) {
+         EXPECT_TRUE(d.AddNode(OVXMLDoc::kTextNode, L"t", OVXMLDoc::kNodeBefore));
+         EXPECT_EQ(d.FindNode(OVXMLDoc::kCommentNode), OVXMLDoc::kCommentNode);
+       }},
+  };
+  const std::wstring document = L"<r><a>" + std::wstring(60, L'x') + L"</a><b/><!--c--></r>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVXMLDoc doc(document.c_str());
+    ASSERT_TRUE(doc.FindElement(L"r"));
+    ASSERT_TRUE(doc.EnterElement());
+    ASSERT_TRUE(doc.FindElement(L"a"));
+    const int a = doc.GetCurrentElement();
+    ASSERT_EQ(doc.FindNode(OVXMLDoc::kCommentNode), OVXMLDoc::kCommentNode);
+    c.edit(doc, a);
+    ASSERT_TRUE(MatchesFreshParse(doc));
+    ASSERT_EQ(doc.GetNodeType(), OVXMLDoc::kCommentNode);
+    std::wstring expected = Text(doc);
+    ASSERT_EQ(expected.substr(static_cast<size_t>(doc.GetNodeOffset()), 8), L"<!--c-->");
+    expected.erase(static_cast<size_t>(doc.GetNodeOffset()), 8);
+    ASSERT_TRUE(doc.RemoveCurrentNode());
+    EXPECT_EQ(Text(doc), expected);
+    EXPECT_TRUE(MatchesFreshParse(doc));
+  }
+
+  // A node inside replaced content is no longer current.
+  OVXMLDoc doc(L"<r><a><!--c--></a></r>");
+  ASSERT_TRUE(doc.FindElement(L"r/a"));
+  const int a = doc.GetCurrentElement();
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_EQ(doc.FindNode(0), OVXMLDoc::kCommentNode);
+  ASSERT_TRUE(doc.SetElementText(a, L"new"));
+  EXPECT_EQ(doc.GetNodeLength(), 0);
+  EXPECT_FALSE(doc.RemoveCurrentNode());
+  EXPECT_EQ(Text(doc), L"<r><a>new</a></r>");
+}
+
+// On an ill-formed text the place an edit would write to can lie inside an unfinished
+// construct, which the scanner would read the new markup into: such an edit is refused,
+// and the document stays as it was.
+TEST(OVXMLDocEditBookkeeping, NoMarkupIsWrittenIntoAnUnfinishedConstruct) {
+  {
+    OVXMLDoc doc(L"<a x=\"");
+    EXPECT_FALSE(doc.AddElement(L"b", L"text"));
+    EXPECT_EQ(Text(doc), L"<a x=\"");
+    EXPECT_TRUE(doc.SavePosition(L"p"));
+    doc.ResetPosition();
+    ASSERT_EQ(doc.FindNode(0), OVXMLDoc::kNodeError);
+    ASSERT_TRUE(doc.RemoveCurrentNode());
+    EXPECT_EQ(Text(doc), L"");
+    EXPECT_TRUE(doc.RestorePosition(L"p"));
+    EXPECT_FALSE(doc.SetElementText(1, L"0123456789"));
+    EXPECT_TRUE(MatchesFreshParse(doc));
+  }
+  const wchar_t* const unfinished[] = {L"<", L"<r/><!-- c", L"<r/><![CDATA[x", L"<r/><?pi",
+                                       L"<r/><!DOCTYPE r [", L"<r/></r", L"<r/><1 x"};
+  for (const wchar_t* text : unfinished) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    OVXMLDoc doc(text);
+    EXPECT_FALSE(doc.AddElement(L"e", nullptr));
+    EXPECT_FALSE(doc.AddNode(OVXMLDoc::kCommentNode, L"x"));
+    EXPECT_FALSE(doc.AddSubDocument(L"<e/>"));
+    EXPECT_EQ(Text(doc), text);
+    EXPECT_EQ(doc.GetDocumentFlags() & OVXMLDoc::kChanged, 0);
+  }
+  // After a finished construct, or inside text, markup goes in as usual.
+  const wchar_t* const finished[] = {L"", L"text", L"<r/><!-- c -->", L"<r/>  ", L"<1 x>"};
+  for (const wchar_t* text : finished) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    OVXMLDoc doc(text);
+    EXPECT_TRUE(doc.AddElement(L"e", nullptr));
+    EXPECT_TRUE(MatchesFreshParse(doc));
+  }
+}
+
+// Markup that would not read back as what it claims to be is refused: a stray end tag
+// or an unfinished construct in a sub-document, and node texts that hold markup of their
+// own. An element left open must not meet a stray end tag of its name after it.
+TEST(OVXMLDocEditBookkeeping, MarkupThatWouldReadOtherwiseIsRefused) {
+  struct Case {
+    const char* name;
+    const wchar_t* document;
+    std::function<bool(OVXMLDoc&)> edit;
+  };
+  const Case cases[] = {
+      {"sub-document with a stray end tag", L"<r><a></a></r>",
+       [](OVXMLDoc& d) { return d.FindChild(L"a", true) && d.AddSubDocument(L"<x/></r>", 0x4000); }},
+      {"sub-document ending in an open comment", L"<r><a/></r>",
+       [](OVXMLDoc& d) { return d.FindElement(L"r") && d.AddSubDocument(L"<x/><!--", 0x4000); }},
+      {"content with a stray end tag", L"<r><a/></r>",
+       [](OVXMLDoc& d) { return d.FindElement(L"r") && d.SetElementContent(L"</r><r>"); }},
+      {"content ending in an open tag", L"<r><a/></r>",
+       [](OVXMLDoc& d) { return d.FindElement(L"r") && d.SetElementContent(L"<x y='"); }},
+      {"open element before a stray end tag of its name", L"<r><a/></b><c></b></c></r>",
+       [](OVXMLDoc& d) { return d.FindChild(L"a", true) && d.AddElement(L"b", nullptr, 0x4000 | 0x10); }},
+      {"open sub-document element before a stray end tag", L"<r><a/><c></B></c></r>",
+       [](OVXMLDoc& d) { return d.FindChild(L"a", true) && d.AddSubDocument(L"<b>", 0x4000); }},
+      {"comment text closing the comment", L"<r/>",
+       [](OVXMLDoc& d) { return d.AddNode(OVXMLDoc::kCommentNode, L"--><b>"); }},
+      {"instruction text closing the instruction", L"<r/>",
+       [](OVXMLDoc& d) { return d.AddNode(OVXMLDoc::kProcessingInstructionNode, L"x?><b>"); }},
+      {"element text holding more markup", L"<r/>",
+       [](OVXMLDoc& d) { return d.AddNode(OVXMLDoc::kElementNode, L"b><c"); }},
+      {"element text that is not a name", L"<r/>",
+       [](OVXMLDoc& d) { return d.AddNode(OVXMLDoc::kElementNode, L" b"); }},
+      {"document type with an element behind it", L"<r/>",
+       [](OVXMLDoc& d) { return d.AddNode(OVXMLDoc::kDocumentTypeNode, L"<!DOCTYPE r><b/>"); }},
+      {"empty text", L"<r/>", [](OVXMLDoc& d) { return d.AddNode(OVXMLDoc::kTextNode, L""); }},
+      {"comment rewritten to close early", L"<r><!--c--></r>",
+       [](OVXMLDoc& d) {
+         return d.FindElement(L"r") && d.EnterElement() && d.FindNode(0) == OVXMLDoc::kCommentNode &&
+                d.SetElementText(d.GetCurrentElement(), L"x--><b>");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVXMLDoc doc(c.document);
+    EXPECT_FALSE(c.edit(doc));
+    EXPECT_EQ(Text(doc), c.document);
+    EXPECT_TRUE(MatchesFreshParse(doc));
+  }
+}
+
+// Attribute scanning pairs quotes as the node scanner does and stops at the tag's end,
+// so the editor writes inside the start tag the records describe.
+TEST(OVXMLDocEditBookkeeping, Attributes_StayInsideTheStartTag) {
+  struct Case {
+    const wchar_t* document;
+    const wchar_t* path;
+    const wchar_t* name;
+    const wchar_t* value;  // null removes
+    bool result;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"<r><a'''='></a'''><b/></r>", L"r/*", L"x", L"1", true, L"<r><a'''=' x=\"1\"></a'''><b/></r>"},
+      {L"<a'''='></a>", L"*", L"x", L"1", true, L"<a'''=' x=\"1\"></a>"},
+      // Quotes pair wherever they stand, as for the node scanner: c is inside b's value.
+      {L"<r><a b=x'y c='z'' ></a></r>", L"r/a", L"c", L"2", true, L"<r><a b=x'y c='z'' c=\"2\" ></a></r>"},
+      {L"<r b='1/'/>", L"r", L"b", L"2", true, L"<r b=\"2\"/>"},
+      {L"<r b=c/>", L"r", L"b", nullptr, true, L"<r/>"},
+      {L"<r b=x/ c>t</r>", L"r", L"c", nullptr, true, L"<r b=x/ >t</r>"},
+      // The attribute reader would end the tag's own name at '?': the scanner would not.
+      {L"<a?b></a?b>", L"a", L"x", L"1", false, L"<a?b></a?b>"},
+      {L"<r/>", L"r", L"a b", L"1", false, L"<r/>"},
+      {L"<r/>", L"r", L"a'", L"1", false, L"<r/>"},
+      {L"<r/>", L"r", L"a>", L"1", false, L"<r/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.document)));
+    OVXMLDoc doc(c.document);
+    ASSERT_TRUE(doc.FindElement(c.path));
+    const int element = doc.GetCurrentElement();
+    const bool result = c.value != nullptr ? doc.SetAttribute(element, c.name, c.value)
+                                           : doc.RemoveAttribute(element, c.name);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Text(doc), c.expected);
+    EXPECT_TRUE(MatchesFreshParse(doc));
+    if (result && c.value != nullptr) EXPECT_EQ(Wide(doc.GetAttribute(element, c.name)), c.value);
+  }
+  // A processing instruction keeps its "?>" when an attribute before a '>' goes.
+  OVXMLDoc doc(L"<?pi a=? b=\"x\">y?><r/>");
+  ASSERT_EQ(doc.FindNode(OVXMLDoc::kProcessingInstructionNode), OVXMLDoc::kProcessingInstructionNode);
+  ASSERT_TRUE(doc.RemoveAttribute(doc.GetCurrentElement(), L"b"));
+  EXPECT_EQ(Text(doc), L"<?pi a=? >y?><r/>");
+  EXPECT_TRUE(MatchesFreshParse(doc));
+  EXPECT_EQ(doc.GetNodeLength(), 13);
+}
+
+// An element added as a node is current as an element: its text is read from its
+// record, and its attributes edited through it.
+TEST(OVXMLDocEditBookkeeping, AddNode_ElementBecomesCurrentElement) {
+  OVXMLDoc doc(L"<r/>");
+  ASSERT_TRUE(doc.AddNode(OVXMLDoc::kElementNode, L"b id='12345'"));
+  const int b = doc.GetCurrentElement();
+  EXPECT_EQ(doc.GetNodeType(), OVXMLDoc::kElementNode);
+  EXPECT_EQ(doc.GetNodeLength(), 0);
+  EXPECT_EQ(Wide(doc.GetElementText(b)), L"");
+  EXPECT_EQ(Wide(doc.GetAttribute(b, L"id")), L"12345");
+  ASSERT_TRUE(doc.RemoveAttribute(b, L"id"));
+  EXPECT_EQ(Text(doc), L"<r/><b/>");
+  EXPECT_TRUE(MatchesFreshParse(doc));
+  EXPECT_TRUE(doc.SetElementText(b, L"t"));
+  EXPECT_EQ(Text(doc), L"<r/><b>t</b>");
+  EXPECT_TRUE(MatchesFreshParse(doc));
+
+  // The start tag must fit its 22-bit record field, as for AddElement.
+  const std::wstring huge = L"c v='" + std::wstring(OVXMLElement::kMaxStartTagLength, L'v') + L"'";
+  EXPECT_FALSE(doc.AddNode(OVXMLDoc::kElementNode, huge.c_str()));
+  EXPECT_EQ(Text(doc), L"<r/><b>t</b>");
+}
+
+// A name the parser would not read back whole is refused, as the empty name is.
+TEST(OVXMLDocEditBookkeeping, AddElement_NamesThatReadBack) {
+  struct Case {
+    const wchar_t* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {L"", false},     {L"a b", false},  {L"a\tb", false}, {L"a>", false},   {L"a\x01", false},
+      {L"a\x7F", false}, {L"a\"", false},  {L"a'", false},   {L"a/b", false},  {L"a=b", false},
+      {L"a?", false},   {L"a!", false},   {L"a\\b", false}, {L"a<b", false},  {L"1a", false},
+      {L"-a", false},   {L"a-b.c:d_e", true}, {L"_x", true}, {L"\x00E9t\x00E9", true}, {L"A1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    OVXMLDoc doc;
+    EXPECT_EQ(doc.AddElement(c.name, L"v"), c.accepted);
+    EXPECT_TRUE(MatchesFreshParse(doc));
+    if (c.accepted) {
+      OVXMLDoc parsed(doc.GetText().GetText());
+      EXPECT_TRUE(parsed.IsWellFormed());
+      EXPECT_EQ(Wide(parsed.GetTagName(parsed.GetElementRecord(0).firstChild)), c.name);
+    } else {
+      EXPECT_EQ(Text(doc), L"");
+    }
+  }
+}
+
+TEST(OVXMLDocEditBookkeeping, SetPositions_TakesOnlyLiveNestedRecords) {
+  OVXMLDoc doc(L"<r><a><c/></a><b/></r>");
+  // Records: 1 r, 2 a, 3 c, 4 b.
+  EXPECT_TRUE(doc.SetPositions(1, 2, 3));
+  EXPECT_EQ(doc.GetCurrentChild(), 3);
+  const int refused[][3] = {{1, 3, 0}, {0, 2, 0}, {1, 2, 4}, {1, 0, 3}, {-1, 0, 0},
+                            {0, 99, 0}, {0, 1, 1000000}, {5, 0, 0}};
+  for (const auto& positions : refused) {
+    SCOPED_TRACE(testing::Message() << positions[0] << "/" << positions[1] << "/" << positions[2]);
+    EXPECT_FALSE(doc.SetPositions(positions[0], positions[1], positions[2]));
+    EXPECT_EQ(doc.GetCurrentParent(), 1);
+    EXPECT_EQ(doc.GetCurrentElement(), 2);
+    EXPECT_EQ(doc.GetCurrentChild(), 3);
+  }
+  // A released record is not live.
+  ASSERT_TRUE(doc.SetPositions(1, 4, 0));
+  ASSERT_TRUE(doc.RemoveCurrentElement());
+  EXPECT_FALSE(doc.SetPositions(1, 4, 0));
+  EXPECT_TRUE(doc.SetPositions(0, 0, 0));
+}
+
+// ---- The edit sweep ----
+
+// Random sequences of moves and edits on well-formed and ill-formed documents; after
+// every step the records must be those of a fresh parse of the text. The count of
+// sequences is OV_XML_EDIT_SWEEP when set (for long runs), 2,000 otherwise.
+namespace {
+
+class SweepRandom {
+ public:
+  explicit SweepRandom(uint64_t seed) : state_(seed) {}
+  uint32_t Next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state_ >> 33);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) { return items[Below(static_cast<int>(N))]; }
+
+ private:
+  uint64_t state_;
+};
+
+const wchar_t* const kSweepDocuments[] = {
+    L"",
+    L"<r/>",
+    L"<r><a>1</a><b x=\"1\"/><!--c--><c>t<d/>u</c></r>",
+    L"<?xml version=\"1.0\"?>\r\n<r>\r\n<a k='v'>x &amp; y</a>\r\n<![CDATA[<z>]]>\r\n</r>\r\n",
+    L"<r><a><b></a></r>",
+    L"<r><a/></x><b>t</b></r>",
+    L"<a><b><c>",
+    L"<r><a'''='></a'''><b/></r>",
+    L"<a x=\"",
+    L"<",
+    L"text <r/> more",
+    L"<r/><r/>",
+    L"<r><!-- unfinished",
+    L"<r><1 bad>x</r>",
+    L"<r><b></r></b><b></b>",
+    L"<!DOCTYPE r [<!ELEMENT r ANY>]><r><?pi a='1'?></r>",
+};
+const wchar_t* const kSweepNames[] = {L"a", L"b", L"r", L"x", L"B", L"k", L"a'''", L"n m", L"q>", L""};
+const wchar_t* const kSweepTexts[] = {L"", L"t", L"a<b&c", L"-->", L"]]>", L"?>", L"x\"y'z", L"  ",
+                                      L"<b/>", L"\x01\x07"};
+const wchar_t* const kSweepMarkup[] = {L"<s/>", L"<s><t>1</t></s>", L"<u/><v/>", L"<w>", L"plain",
+                                       L"</r>", L"<a>", L"x<!--", L"<b></b></b>", L"<c y='>'/>",
+                                       L"<!--c--><d/>", L""};
+const int kSweepFlags[] = {0, 0x2, 0x4, 0x10, 0x1, 0x100, 0x1000, 0x2000, 0x4000, 0x4000 | 0x2000,
+                           0x4000 | 0x10, 0x4000 | 0x1000};
+const int kSweepNodeTypes[] = {1, 2, 4, 8, 16, 32, 64, 128};
+
+// One random step; returns a short description for the trace.
+std::string SweepStep(OVXMLDoc& doc, SweepRandom& random) {
+  const int element = doc.GetCurrentElement();
+  const int child = doc.GetCurrentChild();
+  const wchar_t* name = random.Pick(kSweepNames);
+  const wchar_t* text = random.Pick(kSweepTexts);
+  const int flags = random.Pick(kSweepFlags);
+  std::ostringstream step;
+  switch (random.Below(22)) {
+    case 0: step << "FindElement " << doc.FindElement(random.Below(2) ? nullptr : name); break;
+    case 1: step << "FindChild " << doc.FindChild(random.Below(2) ? nullptr : name, random.Below(2)); break;
+    case 2: step << "EnterElement " << doc.EnterElement(); break;
+    case 3: step << "LeaveElement " << doc.LeaveElement(); break;
+    case 4: step << "FindNode " << doc.FindNode(random.Below(2) ? 0 : random.Pick(kSweepNodeTypes)); break;
+    case 5: doc.ResetPosition(); step << "ResetPosition"; break;
+    case 6: step << "SavePosition " << doc.SavePosition(random.Below(2) ? L"p" : L"q"); break;
+    case 7: step << "RestorePosition " << doc.RestorePosition(random.Below(2) ? L"p" : L"q"); break;
+    case 8:
+    case 9: step << "AddElement " << flags << " " << doc.AddElement(name, random.Below(2) ? text : nullptr, flags); break;
+    case 10: step << "AddNode " << doc.AddNode(random.Pick(kSweepNodeTypes), text, flags & 0x2002); break;
+    case 11: step << "AddSubDocument " << doc.AddSubDocument(random.Pick(kSweepMarkup), flags & 0x7002); break;
+    case 12: step << "SetAttribute " << doc.SetAttribute(random.Below(2) ? element : child, name, text); break;
+    case 13: step << "RemoveAttribute " << doc.RemoveAttribute(random.Below(2) ? element : child, random.Below(2) ? name : L"x"); break;
+    case 14: step << "SetElementText " << doc.SetElementText(random.Below(2) ? element : child, text, flags & 0x101); break;
+    case 15: step << "SetElementContent " << doc.SetElementContent(random.Pick(kSweepMarkup)); break;
+    case 16: step << "RemoveCurrentElement " << doc.RemoveCurrentElement(); break;
+    case 17: step << "RemoveCurrentChild " << doc.RemoveCurrentChild(); break;
+    case 18: step << "RemoveCurrentNode " << doc.RemoveCurrentNode(); break;
+    case 19: {
+      const int count = doc.GetElementCount() + 1;
+      step << "SetPositions " << doc.SetPositions(random.Below(count), random.Below(count), random.Below(count));
+      break;
+    }
+    case 20: step << "ResetChildPosition " << doc.ResetChildPosition(); break;
+    default: step << "SetElementTextByName " << doc.SetElementTextByName(name, text, 0); break;
+  }
+  return step.str();
+}
+
+int SweepCount(int fallback) {
+  const char* value = std::getenv("OV_XML_EDIT_SWEEP");
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+}  // namespace
+
+TEST(OVXMLDocEditBookkeeping, RandomEditSequences_KeepRecordsMatchingTheText) {
+  const int sequences = SweepCount(2000);
+  for (int sequence = 0; sequence < sequences; ++sequence) {
+    SweepRandom random(static_cast<uint64_t>(sequence) * 7919u + 1u);
+    // Half the sequences start from a known document, half from random markup.
+    std::wstring start = random.Pick(kSweepDocuments);
+    if (random.Below(2) != 0) {
+      const wchar_t alphabet[] = L"<<>>/!?-[]CDATEab =\"'&;#x1\n";
+      start.clear();
+      for (int length = random.Below(48); length > 0; --length) {
+        start += alphabet[random.Below(static_cast<int>(std::size(alphabet)) - 1)];
+      }
+    }
+    OVXMLDoc doc(start.c_str());
+    std::vector<std::string> steps;
+    for (int i = 0; i < 40; ++i) {
+      steps.push_back(SweepStep(doc, random));
+      const testing::AssertionResult result = MatchesFreshParse(doc);
+      if (!result) {
+        std::ostringstream history;
+        for (const std::string& step : steps) history << "\n  " << step;
+        FAIL() << "sequence " << sequence << " step " << i << ": " << result.message()
+               << "\ntext: " << testing::PrintToString(Text(doc)) << history.str();
+      }
+    }
+  }
 }

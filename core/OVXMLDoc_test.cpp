@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
+
+using ovtest::Wide;
 
 constexpr uint32_t kFirst = OVXMLElement::kFirstChild;
 constexpr uint32_t kNotEnded = OVXMLElement::kNotEnded;
 constexpr uint32_t kIllData = OVXMLElement::kIllData;
 constexpr uint32_t kIllFormed = OVXMLElement::kIllFormed;
 constexpr uint32_t kFlagMask = 0xFFFF0000u;
-
-std::wstring Str(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
 
 // Expected record; level -1 is not checked.
 struct Record {
@@ -87,7 +89,7 @@ void WalkAllNodes(OVXMLDoc& doc, int depthLimit = 64) {
 TEST(OVXMLDocParse, ElementTable_RecordsOfWellFormedDocument) {
   OVXMLDoc doc(L"<r><a>1</a><b x=\"1\"/><a>2</a></r>");
   EXPECT_TRUE(doc.IsWellFormed());
-  EXPECT_EQ(Str(doc.GetErrorText()), L"");
+  EXPECT_EQ(Wide(doc.GetErrorText()), L"");
   ExpectRecords(doc, {
                          {0, 33, 0, 0, 0, 0, 0, 1, 0, 0},
                          {0, 33, 3, 4, 0, kFirst, 0, 2, 0, 1},
@@ -146,7 +148,7 @@ TEST(OVXMLDocParse, ElementTable_IllFormedDocumentsKeepUsableRecords) {
     OVXMLDoc doc;
     EXPECT_EQ(doc.ParseText(c.text), c.wellFormed);
     EXPECT_EQ(doc.IsWellFormed(), c.wellFormed);
-    EXPECT_EQ(Str(doc.GetErrorText()), c.message);
+    EXPECT_EQ(Wide(doc.GetErrorText()), c.message);
     ExpectRecords(doc, c.records);
   }
 }
@@ -197,7 +199,7 @@ TEST(OVXMLDocParse, ParseDocument_GivesTheFirstProblemAsMessage) {
     SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(std::wstring(c.text)));
     OVXMLDoc doc;
     EXPECT_EQ(doc.ParseText(c.text), c.wellFormed);
-    EXPECT_EQ(Str(doc.GetErrorText()), c.message);
+    EXPECT_EQ(Wide(doc.GetErrorText()), c.message);
     ExpectRecordsConsistent(doc);
     WalkAllNodes(doc);
   }
@@ -206,7 +208,7 @@ TEST(OVXMLDocParse, ParseDocument_GivesTheFirstProblemAsMessage) {
 TEST(OVXMLDocParse, FreshDocument_IsEmptyAndSaysSo) {
   OVXMLDoc doc;
   EXPECT_FALSE(doc.IsWellFormed());
-  EXPECT_EQ(Str(doc.GetErrorText()), L"Empty document");
+  EXPECT_EQ(Wide(doc.GetErrorText()), L"Empty document");
   EXPECT_FALSE(doc.FindElement(nullptr));
   EXPECT_EQ(doc.FindNode(0), 0);
 }
@@ -214,17 +216,17 @@ TEST(OVXMLDocParse, FreshDocument_IsEmptyAndSaysSo) {
 TEST(OVXMLDocParse, ParseDocument_FirstProblemWinsAndDocumentStaysUsable) {
   OVXMLDoc doc(L"<r><a>one</x><b>two</b><c attr='v'>three</r>");
   EXPECT_FALSE(doc.IsWellFormed());
-  EXPECT_EQ(Str(doc.GetErrorText()), L"No start tag for end tag 'x' at offset 9");
+  EXPECT_EQ(Wide(doc.GetErrorText()), L"No start tag for end tag 'x' at offset 9");
   ASSERT_TRUE(doc.FindElement(L"r"));
   ASSERT_TRUE(doc.EnterElement());
   ASSERT_TRUE(doc.FindElement(L"a"));
   EXPECT_TRUE(doc.FindElement(L"b"));
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"two");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"two");
   EXPECT_TRUE(doc.FindElement(L"c"));
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"attr")), L"v");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"attr")), L"v");
   // A new parse clears the message.
   EXPECT_TRUE(doc.ParseText(L"<ok/>"));
-  EXPECT_EQ(Str(doc.GetErrorText()), L"");
+  EXPECT_EQ(Wide(doc.GetErrorText()), L"");
 }
 
 TEST(OVXMLDocParse, ScanNode_NodeKindsAtDocumentLevel) {
@@ -246,17 +248,17 @@ TEST(OVXMLDocParse, ScanNode_NodeKindsAtDocumentLevel) {
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(doc.FindNode(0), e.type);
-    EXPECT_EQ(Str(doc.GetNodeName()), e.name);
-    EXPECT_EQ(Str(doc.GetCurrentElementText()), e.text);
+    EXPECT_EQ(Wide(doc.GetNodeName()), e.name);
+    EXPECT_EQ(Wide(doc.GetCurrentElementText()), e.text);
   }
   EXPECT_EQ(doc.FindNode(0), 0);
   // Inside r: a text node and a CDATA section.
   ASSERT_TRUE(doc.EnterElement());
   EXPECT_EQ(doc.FindNode(0), 2);
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"t");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"t");
   EXPECT_EQ(doc.FindNode(0), 8);
-  EXPECT_EQ(Str(doc.GetNodeName()), L"#cdata-section");
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"d");
+  EXPECT_EQ(Wide(doc.GetNodeName()), L"#cdata-section");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"d");
   EXPECT_EQ(doc.FindNode(0), 0);
 }
 
@@ -265,12 +267,12 @@ TEST(OVXMLDocParse, FindNode_MaskSkipsOtherKindsAndReportsStrayEndTags) {
   ASSERT_TRUE(doc.FindElement(L"r"));
   ASSERT_TRUE(doc.EnterElement());
   EXPECT_EQ(doc.FindNode(32), 32);
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"c");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"c");
   EXPECT_EQ(doc.GetCurrentElement(), 2);  // the last element passed
   EXPECT_EQ(doc.FindNode(0), 128);
-  EXPECT_EQ(Str(doc.GetNodeName()), L"x");
+  EXPECT_EQ(Wide(doc.GetNodeName()), L"x");
   EXPECT_EQ(doc.FindNode(1), 1);
-  EXPECT_EQ(Str(doc.GetNodeName()), L"b");
+  EXPECT_EQ(Wide(doc.GetNodeName()), L"b");
   EXPECT_EQ(doc.FindNode(0), 0x8000);
   EXPECT_EQ(doc.FindNode(0), 0);
 }
@@ -282,14 +284,14 @@ TEST(OVXMLDocParse, QuotedGreaterThan_DoesNotEndTheStartTag) {
   EXPECT_EQ(doc.GetElementRecord(2).length, 18);
   EXPECT_TRUE(doc.IsEmptyElement(2));
   doc.SetPositions(1, 2, 0);
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"x")), L"1>2");
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"y")), L">");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"x")), L"1>2");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"y")), L">");
 }
 
 TEST(OVXMLDocParse, DoctypeWithInternalSubset_IsOneNodeWithoutMessage) {
   OVXMLDoc doc(L"<!DOCTYPE r [\n<!ELEMENT r (#PCDATA)>\n<!-- note > here -->\n]>\n<r>x</r>");
   EXPECT_TRUE(doc.IsWellFormed());
-  EXPECT_EQ(Str(doc.GetErrorText()), L"");
+  EXPECT_EQ(Wide(doc.GetErrorText()), L"");
   EXPECT_EQ(doc.FindNode(0), 64);
   EXPECT_EQ(doc.GetNodeOffset(), 0);
   EXPECT_EQ(doc.GetNodeLength(), 60);
@@ -340,7 +342,7 @@ TEST(OVXMLDocRobustness, DeepNesting_HundredThousandLevels) {
   // Unclosed: every element ends up at document level, innermost reported.
   OVXMLDoc open(text.c_str());
   EXPECT_FALSE(open.IsWellFormed());
-  EXPECT_EQ(Str(open.GetErrorText()), L"Element 'a' at offset 299997 not ended");
+  EXPECT_EQ(Wide(open.GetErrorText()), L"Element 'a' at offset 299997 not ended");
   EXPECT_EQ(open.GetElementRecord(depth).parent, 0);
   EXPECT_EQ(open.GetElementRecord(depth).Level(), 0);
   EXPECT_EQ(open.GetElementRecord(depth / 2).Level(), 0);
@@ -351,7 +353,7 @@ TEST(OVXMLDocRobustness, DeepNesting_HundredThousandLevels) {
   std::wstring stray = text;
   for (int i = 0; i < depth; ++i) stray += L"</b>";
   OVXMLDoc strayDoc(stray.c_str());
-  EXPECT_EQ(Str(strayDoc.GetErrorText()), L"No start tag for end tag 'b' at offset 300000");
+  EXPECT_EQ(Wide(strayDoc.GetErrorText()), L"No start tag for end tag 'b' at offset 300000");
 }
 
 TEST(OVXMLDocRobustness, TagLongerThanItsField_BecomesBadNode) {
@@ -367,7 +369,7 @@ TEST(OVXMLDocRobustness, TagLongerThanItsField_BecomesBadNode) {
       EXPECT_EQ(doc.GetElementRecord(1).EndTagLength(), 4);
     } else {
       EXPECT_FALSE(doc.IsWellFormed());
-      EXPECT_EQ(Str(doc.GetErrorText()), L"Incorrect tag at offset 0");
+      EXPECT_EQ(Wide(doc.GetErrorText()), L"Incorrect tag at offset 0");
       EXPECT_EQ(doc.GetElementCount(), 1);
     }
   }
@@ -387,7 +389,7 @@ TEST(OVXMLDocRobustness, TagLongerThanItsField_BecomesBadNode) {
       EXPECT_EQ(e.flagsAndLevel & kFlagMask, kFirst);
     } else {
       EXPECT_FALSE(doc.IsWellFormed());
-      EXPECT_EQ(Str(doc.GetErrorText()),
+      EXPECT_EQ(Wide(doc.GetErrorText()),
                 L"Incorrect tag at offset " + std::to_wstring(3 + nameLength + 3));
       EXPECT_EQ(e.EndTagLength(), 0);
       EXPECT_TRUE(e.HasFlag(OVXMLElement::kNotEnded));
@@ -396,34 +398,56 @@ TEST(OVXMLDocRobustness, TagLongerThanItsField_BecomesBadNode) {
   }
 }
 
-TEST(OVXMLDocRobustness, NulUnits_EndTheScan) {
+// A document's text ends at its first NUL, as it does for the scanner: text after it
+// would be in the document without being in its records.
+TEST(OVXMLDocRobustness, NulUnit_EndsTheDocumentText) {
   OVString text;
-  const wchar_t source[] = L"<a>x\0y</a>";
-  wchar_t* buffer = text.LockBuffer(10, true, false);
-  for (int i = 0; i < 10; ++i) buffer[i] = source[i];
-  text.ReleaseBuffer(10);
-  ASSERT_EQ(text.GetLength(), 10);
+  const wchar_t source[] = L"<a>x\0y</a><b/>";
+  wchar_t* buffer = text.LockBuffer(15, true, false);
+  for (int i = 0; i < 15; ++i) buffer[i] = source[i];
+  text.ReleaseBuffer(15);
+  ASSERT_EQ(text.GetLength(), 15);
   OVXMLDoc doc;
   EXPECT_FALSE(doc.ParseString(text));
-  EXPECT_EQ(Str(doc.GetErrorText()), L"Element 'a' at offset 0 not ended");
-  EXPECT_EQ(doc.GetElementRecord(0).length, 10);
+  EXPECT_EQ(Wide(doc.GetText()), L"<a>x");
+  EXPECT_EQ(Wide(doc.GetErrorText()), L"Element 'a' at offset 0 not ended");
+  EXPECT_EQ(doc.GetElementRecord(0).length, 4);
   WalkAllNodes(doc);
-  EXPECT_EQ(Str(OVXMLDoc::UnescapeText(L"ab\0cd", 5)), L"ab");
+  // An element added now is where a fresh parse of the text finds it.
+  ASSERT_TRUE(doc.AddElement(L"c", L"1"));
+  const int added = doc.GetCurrentElement();
+  OVXMLDoc parsed(doc.GetText().GetText());
+  ASSERT_TRUE(parsed.FindElement(L"c"));
+  EXPECT_EQ(parsed.GetElementRecord(parsed.GetCurrentElement()).start,
+            doc.GetElementRecord(added).start);
+  EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(L"ab\0cd", 5)), L"ab");
 }
 
-TEST(OVXMLDocRobustness, EveryPrefixOfADocument_ParsesWithoutHarm) {
+// A start-tag name holding many '=', '[' or ']' (each a place where an end tag's name may
+// end) parses in time proportional to its length.
+TEST(OVXMLDocRobustness, NameWithManyCutCharacters_ParsesInLinearTime) {
+  for (wchar_t cut : {L'=', L'[', L']'}) {
+    SCOPED_TRACE(testing::Message() << static_cast<char>(cut));
+    const std::wstring text = L"<a" + std::wstring(100000, cut) + L">x</a>";
+    OVXMLDoc doc(text.c_str());
+    EXPECT_TRUE(doc.IsWellFormed());
+    ASSERT_TRUE(doc.FindElement(nullptr));
+    EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"x");
+  }
+}
+
+TEST(OVXMLDocRobustness, EveryMutationOfADocument_ParsesWithoutHarm) {
   const std::wstring full =
       L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [<!ELEMENT r ANY><!-- x -->]>\n"
       L"<r a=\"1 &amp; 2\" b='x>y'>\n  <i id=\"1\">t &lt; &#x1F600; &#65;</i>\n"
       L"  <![CDATA[ <raw> ]]><!-- c --><?pi d?>\n  <e/><f x=y z>q</f></r>\n";
-  for (size_t n = 0; n <= full.size(); ++n) {
-    SCOPED_TRACE(n);
-    OVXMLDoc doc(full.substr(0, n).c_str());
+  ovtest::ForEachMutation(full, [](const std::wstring& text) {
+    OVXMLDoc doc(text.c_str());
     ExpectRecordsConsistent(doc);
     WalkAllNodes(doc);
     doc.FindElement(L"//i");
     doc.GetCurrentAttribute(L"id");
-  }
+  });
 }
 
 TEST(OVXMLDocRobustness, RandomMarkup_NeverBreaksTheRecords) {
@@ -452,20 +476,20 @@ TEST(OVXMLDocNavigate, FindElement_WalksSameNamedSiblingsAndStops) {
   ASSERT_TRUE(doc.FindElement(L"r"));
   ASSERT_TRUE(doc.EnterElement());
   ASSERT_TRUE(doc.FindElement(L"a"));
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"1");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"1");
   ASSERT_TRUE(doc.FindElement(L"a"));
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"3");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"3");
   const int second = doc.GetCurrentElement();
   EXPECT_FALSE(doc.FindElement(L"a"));
   EXPECT_EQ(doc.GetCurrentElement(), second);
   // Backwards.
   ASSERT_TRUE(doc.FindPrevElement(L"b"));
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"2");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"2");
   ASSERT_TRUE(doc.FindPrevElement(nullptr));
-  EXPECT_EQ(Str(doc.GetCurrentElementText()), L"1");
+  EXPECT_EQ(Wide(doc.GetCurrentElementText()), L"1");
   EXPECT_FALSE(doc.FindPrevElement(nullptr));
   ASSERT_TRUE(doc.LeaveElement());
-  EXPECT_EQ(Str(doc.GetNodeName()), L"r");
+  EXPECT_EQ(Wide(doc.GetNodeName()), L"r");
   EXPECT_EQ(doc.GetCurrentChild(), 2);
   doc.ResetChildPosition();
   ASSERT_TRUE(doc.FindPrevChild(L""));
@@ -512,7 +536,7 @@ TEST(OVXMLDocNavigate, ChildPredicate_LooksPastTheFirstChild) {
   ASSERT_TRUE(doc.FindElement(L"r"));
   ASSERT_TRUE(doc.EnterElement());
   ASSERT_TRUE(doc.FindElement(L"x[y]"));
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"id")), L"2");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"id")), L"2");
   doc.ResetMainPosition();
   EXPECT_FALSE(doc.FindElement(L"x[w]"));
 }
@@ -520,12 +544,12 @@ TEST(OVXMLDocNavigate, ChildPredicate_LooksPastTheFirstChild) {
 TEST(OVXMLDocNavigate, FindChild_AndChildTexts) {
   OVXMLDoc doc(L"<r><a k='1'>first</a><b/><a k='2'>second</a></r>");
   ASSERT_TRUE(doc.FindElement(L"r"));
-  EXPECT_EQ(Str(doc.FindChildText(L"a")), L"first");
-  EXPECT_EQ(Str(doc.FindChildText(L"a")), L"first");
+  EXPECT_EQ(Wide(doc.FindChildText(L"a")), L"first");
+  EXPECT_EQ(Wide(doc.FindChildText(L"a")), L"first");
   EXPECT_EQ(doc.GetCurrentChild(), 0);
-  EXPECT_EQ(Str(doc.GetChildAttribute(L"a", L"k")), L"1");
-  EXPECT_EQ(Str(doc.GetChildAttribute(L"a", L"k")), L"2");
-  EXPECT_EQ(Str(doc.GetChildAttribute(L"a", L"k")), L"");
+  EXPECT_EQ(Wide(doc.GetChildAttribute(L"a", L"k")), L"1");
+  EXPECT_EQ(Wide(doc.GetChildAttribute(L"a", L"k")), L"2");
+  EXPECT_EQ(Wide(doc.GetChildAttribute(L"a", L"k")), L"");
   EXPECT_TRUE(doc.FindChild(L"b", true));
   EXPECT_EQ(doc.GetCurrentElement(), 1);
   EXPECT_EQ(doc.GetCurrentParent(), 0);
@@ -535,8 +559,8 @@ TEST(OVXMLDocNavigate, FindChild_AndChildTexts) {
   EXPECT_EQ(doc.GetCurrentElement(), 1);
   // FindElementText starts over at the current level.
   doc.ResetPosition();
-  EXPECT_EQ(Str(doc.FindElementText(L"r/a")), L"first");
-  EXPECT_EQ(Str(doc.FindElementText(L"nothing")), L"");
+  EXPECT_EQ(Wide(doc.FindElementText(L"r/a")), L"first");
+  EXPECT_EQ(Wide(doc.FindElementText(L"nothing")), L"");
   EXPECT_EQ(doc.GetCurrentElement(), 0);
 }
 
@@ -545,8 +569,8 @@ TEST(OVXMLDocNavigate, Names_MatchIgnoringCaseButNotAsPrefixes) {
   ASSERT_TRUE(doc.FindElement(L"root"));
   ASSERT_TRUE(doc.EnterElement());
   ASSERT_TRUE(doc.FindElement(L"item"));
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"id")), L"7");
-  EXPECT_EQ(Str(doc.GetNodeName()), L"ITEM");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"id")), L"7");
+  EXPECT_EQ(Wide(doc.GetNodeName()), L"ITEM");
   EXPECT_FALSE(doc.FindElement(L"item"));
   EXPECT_FALSE(OVXMLDoc::NameMatches(L"item", 4, L"items", true));
   EXPECT_FALSE(OVXMLDoc::NameMatches(L"items", 5, L"item", true));
@@ -557,14 +581,14 @@ TEST(OVXMLDocNavigate, Names_MatchIgnoringCaseButNotAsPrefixes) {
 TEST(OVXMLDocNavigate, Attributes_ValuelessMissingQuotedAndNamed) {
   OVXMLDoc doc(L"<r a=\"1 &amp; 2\" flag b = 'x\"y' c=plain d=\"&#x1F600;\"/>");
   ASSERT_TRUE(doc.FindElement(nullptr));
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"a")), L"1 & 2");
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"flag")), L"flag");
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"b")), L"x\"y");
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"c")), L"plain");
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"d")), L"\xD83D\xDE00");
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"missing")), L"");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"a")), L"1 & 2");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"flag")), L"flag");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"b")), L"x\"y");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"c")), L"plain");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"d")), L"\xD83D\xDE00");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"missing")), L"");
   const wchar_t* names[] = {L"a", L"flag", L"b", L"c", L"d", L""};
-  for (int n = 0; n < 6; ++n) EXPECT_EQ(Str(doc.GetAttributeName(n)), names[n]) << n;
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(Wide(doc.GetAttributeName(n)), names[n]) << n;
 
   int start = 0, length = 0, valueStart = 0, valueLength = 0;
   ASSERT_TRUE(doc.GetAttributeOffsets(L"b", start, length, &valueStart, &valueLength));
@@ -587,16 +611,16 @@ TEST(OVXMLDocNavigate, Attributes_ValuelessMissingQuotedAndNamed) {
 TEST(OVXMLDocNavigate, ProcessingInstruction_PseudoAttributes) {
   OVXMLDoc doc(L"<?xml version=\"1.0\" encoding='ISO-8859-1'?><r/>");
   EXPECT_EQ(doc.FindNode(0), 16);
-  EXPECT_EQ(Str(doc.GetCurrentAttribute(L"encoding")), L"ISO-8859-1");
-  EXPECT_EQ(Str(doc.GetAttributeName(0)), L"version");
-  EXPECT_EQ(Str(doc.GetNodeName()), L"xml");
+  EXPECT_EQ(Wide(doc.GetCurrentAttribute(L"encoding")), L"ISO-8859-1");
+  EXPECT_EQ(Wide(doc.GetAttributeName(0)), L"version");
+  EXPECT_EQ(Wide(doc.GetNodeName()), L"xml");
 
-  EXPECT_EQ(Str(OVXMLDoc::GetDeclaredEncoding(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r/>")),
+  EXPECT_EQ(Wide(OVXMLDoc::GetDeclaredEncoding(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r/>")),
             L"UTF-8");
-  EXPECT_EQ(Str(OVXMLDoc::GetDeclaredEncoding(L"  <?xml encoding='x'?>")), L"x");
-  EXPECT_EQ(Str(OVXMLDoc::GetDeclaredEncoding(L"<r encoding='x'/>")), L"");
-  EXPECT_EQ(Str(OVXMLDoc::GetDeclaredEncoding(L"<?xml version='1.0'")), L"");
-  EXPECT_EQ(Str(OVXMLDoc::GetDeclaredEncoding(nullptr)), L"");
+  EXPECT_EQ(Wide(OVXMLDoc::GetDeclaredEncoding(L"  <?xml encoding='x'?>")), L"x");
+  EXPECT_EQ(Wide(OVXMLDoc::GetDeclaredEncoding(L"<r encoding='x'/>")), L"");
+  EXPECT_EQ(Wide(OVXMLDoc::GetDeclaredEncoding(L"<?xml version='1.0'")), L"");
+  EXPECT_EQ(Wide(OVXMLDoc::GetDeclaredEncoding(nullptr)), L"");
 }
 
 struct UnescapeCase {
@@ -630,15 +654,20 @@ TEST(OVXMLDocNavigate, UnescapeText_EntitiesAndCharacterReferences) {
       {L"&lt", L"&lt"},
       {L"&bogus; &nbsp;", L"&bogus; &nbsp;"},
       {L"", L""},
+      // Every well-formed numeric reference, whatever its number of digits; malformed
+      // ones stay as written.
+      {L"&#9;&#x9;&#xA;&#x3A9;", L"\t\t\n\u03a9"},
+      {L"&#0000000065;&#x00000000042;", L"AB"},
+      {L"&#12ab;&#1x;&#x;&#65", L"&#12ab;&#1x;&#x;&#65"},
   };
   for (const UnescapeCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
-    EXPECT_EQ(Str(OVXMLDoc::UnescapeText(c.text, -1)), c.expected);
+    EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(c.text, -1)), c.expected);
   }
   // A named reference counts only when it lies inside the given length.
-  EXPECT_EQ(Str(OVXMLDoc::UnescapeText(L"&amp;", 4)), L"&amp");
-  EXPECT_EQ(Str(OVXMLDoc::UnescapeText(L"&#65;", 4)), L"&#65");
-  EXPECT_EQ(Str(OVXMLDoc::UnescapeText(nullptr, -1)), L"");
+  EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(L"&amp;", 4)), L"&amp");
+  EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(L"&#65;", 4)), L"&#65");
+  EXPECT_EQ(Wide(OVXMLDoc::UnescapeText(nullptr, -1)), L"");
 }
 
 TEST(OVXMLDocNavigate, ElementText_MixedContent) {
@@ -646,31 +675,31 @@ TEST(OVXMLDocNavigate, ElementText_MixedContent) {
       L"<r><m>one &amp; <!-- no --><![CDATA[<two>]]> three<?pi x?></m><p>text<c/></p>"
       L"<e/><n></n><w>  </w></r>");
   ASSERT_TRUE(doc.FindElement(L"r"));
-  EXPECT_EQ(Str(doc.FindChildText(L"m")), L"one & <two> three");
-  EXPECT_EQ(Str(doc.FindChildText(L"p")), L"");  // has a child element
-  EXPECT_EQ(Str(doc.FindChildText(L"e")), L"");
-  EXPECT_EQ(Str(doc.FindChildText(L"n")), L"");
-  EXPECT_EQ(Str(doc.FindChildText(L"w")), L"  ");
+  EXPECT_EQ(Wide(doc.FindChildText(L"m")), L"one & <two> three");
+  EXPECT_EQ(Wide(doc.FindChildText(L"p")), L"");  // has a child element
+  EXPECT_EQ(Wide(doc.FindChildText(L"e")), L"");
+  EXPECT_EQ(Wide(doc.FindChildText(L"n")), L"");
+  EXPECT_EQ(Wide(doc.FindChildText(L"w")), L"  ");
   ASSERT_TRUE(doc.FindChild(L"m", true));
-  EXPECT_EQ(Str(doc.GetElementContent(doc.GetCurrentChild())),
+  EXPECT_EQ(Wide(doc.GetElementContent(doc.GetCurrentChild())),
             L"one &amp; <!-- no --><![CDATA[<two>]]> three<?pi x?>");
-  EXPECT_EQ(Str(doc.GetElementContent(5)), L"");  // <e/>
-  EXPECT_EQ(Str(doc.GetElementContent(6)), L"");  // <n></n>
-  EXPECT_EQ(Str(doc.GetElementContent(7)), L"  ");
+  EXPECT_EQ(Wide(doc.GetElementContent(5)), L"");  // <e/>
+  EXPECT_EQ(Wide(doc.GetElementContent(6)), L"");  // <n></n>
+  EXPECT_EQ(Wide(doc.GetElementContent(7)), L"  ");
 }
 
 TEST(OVXMLDocNavigate, ElementPathAndMarkup) {
   OVXMLDoc doc(L"<r>\r\n  <a>1</a>\r\n  <b/>\r\n  <a>2</a> tail\r\n</r>");
   ASSERT_TRUE(doc.FindElement(L"r/a"));
   const int first = doc.GetCurrentElement();
-  EXPECT_EQ(Str(doc.GetElementPath(first)), L"/r/a");
+  EXPECT_EQ(Wide(doc.GetElementPath(first)), L"/r/a");
   ASSERT_TRUE(doc.FindElement(L"a"));
   const int second = doc.GetCurrentElement();
-  EXPECT_EQ(Str(doc.GetElementPath(second)), L"/r/a[2]");
-  EXPECT_EQ(Str(doc.GetElementPath(0)), L"");
-  EXPECT_EQ(Str(doc.GetElementMarkup(first)), L"<a>1</a>\r\n  ");
-  EXPECT_EQ(Str(doc.GetElementMarkup(second)), L"<a>2</a>");
-  EXPECT_EQ(Str(doc.GetTagName(1)), L"r");
+  EXPECT_EQ(Wide(doc.GetElementPath(second)), L"/r/a[2]");
+  EXPECT_EQ(Wide(doc.GetElementPath(0)), L"");
+  EXPECT_EQ(Wide(doc.GetElementMarkup(first)), L"<a>1</a>\r\n  ");
+  EXPECT_EQ(Wide(doc.GetElementMarkup(second)), L"<a>2</a>");
+  EXPECT_EQ(Wide(doc.GetTagName(1)), L"r");
 }
 
 TEST(OVXMLDocNavigate, SavedPositions_RestoreAndVanishOnParse) {
@@ -749,17 +778,17 @@ std::string ToUtf16Hex(const std::wstring& text) {
 // Writes what the navigation reads, in the dump's form.
 void DumpLevel(OVXMLDoc& doc, int depth, std::vector<std::string>& out) {
   while (doc.FindElement(nullptr)) {
-    out.push_back("E " + std::to_string(depth) + " " + ToUtf16Hex(Str(doc.GetNodeName())));
+    out.push_back("E " + std::to_string(depth) + " " + ToUtf16Hex(Wide(doc.GetNodeName())));
     for (int n = 0;; ++n) {
       const OVString name = doc.GetAttributeName(n);
       if (name.IsEmpty()) break;
-      out.push_back("A " + ToUtf16Hex(Str(name)) + " " +
-                    ToUtf16Hex(Str(doc.GetCurrentAttribute(name.GetText()))));
+      out.push_back("A " + ToUtf16Hex(Wide(name)) + " " +
+                    ToUtf16Hex(Wide(doc.GetCurrentAttribute(name.GetText()))));
     }
     ASSERT_TRUE(doc.EnterElement());
     if (!doc.FindElement(nullptr)) {
       ASSERT_TRUE(doc.LeaveElement());
-      out.push_back("T " + ToUtf16Hex(Str(doc.GetCurrentElementText())));
+      out.push_back("T " + ToUtf16Hex(Wide(doc.GetCurrentElementText())));
     } else {
       doc.ResetMainPosition();
       DumpLevel(doc, depth + 1, out);
@@ -790,7 +819,7 @@ TEST(OVXMLDocOracle, ParsedCorpus_ReadsAsElementTreeReadsIt) {
 
     OVXMLDoc doc(text.c_str());
     EXPECT_TRUE(doc.IsWellFormed());
-    EXPECT_EQ(Str(doc.GetErrorText()), L"");
+    EXPECT_EQ(Wide(doc.GetErrorText()), L"");
     std::vector<std::string> actual;
     DumpLevel(doc, 0, actual);
     ASSERT_EQ(actual.size(), expected.size());

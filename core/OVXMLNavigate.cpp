@@ -9,21 +9,11 @@
 #include "core/OVFormat.h"
 #include "core/OVStringManager.h"
 #include "core/OVXMLDoc.h"
+#include "core/OVXMLScan.h"
 
 namespace {
 
-bool IsSpaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
-
-// Characters that end a name: NUL, space, TAB, LF, CR, '<', '>', '=', '\\', '/', '?' and
-// '!': all below U+0040 but the backslash.
-constexpr uint64_t kNameStopsBelow40 = (1ull << 0) | (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
-                                       (1ull << '\r') | (1ull << '<') | (1ull << '>') | (1ull << '=') |
-                                       (1ull << '/') | (1ull << '?') | (1ull << '!');
-
-bool IsNameStop(wchar_t c) {
-  if (c < 0x40) return ((kNameStopsBelow40 >> c) & 1) != 0;
-  return c == L'\\';
-}
+bool IsNameStop(wchar_t c) { return c == 0 || ovcore::xml::HasClass(c, ovcore::xml::kNameStop); }
 
 // One given name compared with many elements' names by NameMatches' rule, each name read
 // as FindName reads it at the element's start, in one pass over both (the name in the
@@ -39,7 +29,7 @@ class NameProbe {
 
   bool Matches(const wchar_t* text, int start) const {
     const wchar_t* name = text + start + 1;
-    while (IsSpaceChar(*name)) ++name;
+    while (ovcore::xml::IsSpace(*name)) ++name;
     const wchar_t first = name[0];
     if (first == 0 || given_[0] == 0) return false;
     if (first != given_[0] && (!ignoreCase_ || Fold(first) != firstFolded_)) return false;
@@ -95,6 +85,14 @@ OVString CopyUnits(const wchar_t* text, int length) {
   return copy;
 }
 
+// Whether count units of a and b are equal (a short compare, kept out of the library).
+bool SameUnits(const wchar_t* a, const wchar_t* b, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // A parsed segment of a search path.
 struct PathSegment {
   enum Predicate { kNone, kNumber, kAttribute, kChild };
@@ -139,26 +137,6 @@ PathSegment ReadSegment(const wchar_t* p) {
   return segment;
 }
 
-// The code point of a numeric reference between "&#" and ';': decimal, or hexadecimal
-// after a lower-case x, read by the string's number readers; 0 when it is none (no
-// digits, zero, negative, or beyond the last code point).
-uint32_t ReadCharacterReference(const wchar_t* digits, int count) {
-  if (count > 0 && digits[0] == L'x') {
-    const unsigned value = OVString(digits + 1, count - 1).HexToInt();
-    return value <= 0x10FFFF ? value : 0;
-  }
-  const int value = OVString(digits, count).ToInt();
-  return value > 0 && value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
-}
-
-// Whether count units of a and b are equal (a short compare, kept out of the library).
-bool SameUnits(const wchar_t* a, const wchar_t* b, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 struct NamedEntity {
   const wchar_t* name;  // with its ';'
   int length;
@@ -173,7 +151,7 @@ const NamedEntity kNamedEntities[] = {
 // ---- Scanning names and attributes ----
 
 bool OVXMLDoc::TextCursor::FindName() {
-  while (IsSpaceChar(text[next])) ++next;
+  while (ovcore::xml::IsSpace(text[next])) ++next;
   nameStart = next;
   if (text[next] == 0) {
     nameEnd = next - 1;
@@ -188,112 +166,42 @@ bool OVXMLDoc::TextCursor::FindName() {
 }
 
 bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
-  const bool ignoreCase = (flags & kIgnoreCase) != 0;
   flags &= ~kQuoted;
-  bool tagName = true;     // the first token is the tag's own name
-  bool valueNext = false;  // the last token was '='
-  bool pending = false;    // a matching name waits for its value
-  int count = 0;
-  int pendingNameStart = 0, pendingNameEnd = -1, pendingNext = 0;
-  int pendingSpaceStart = 0, pendingSpaceLength = 0;
-
-  auto acceptPending = [&](int valueStart, int valueEnd, int after) {
-    nameStart = valueStart;
-    nameEnd = valueEnd;
-    next = after;
-    attributeNameStart = pendingNameStart;
-    attributeNameEnd = pendingNameEnd;
-    spaceStart = pendingSpaceStart;
-    spaceLength = pendingSpaceLength;
-  };
-
-  for (;;) {
-    const int space = next;
-    while (IsSpaceChar(text[next])) ++next;
-    const int spaceRun = next - space;
-    const wchar_t c = text[next];
-    if (c == 0) break;
-
-    int tokenStart = next;
-    int tokenEnd;
-    bool quoted = false;
-    if (c == L'"' || c == L'\'') {
-      int p = next + 1;
-      while (text[p] != 0 && text[p] != c) ++p;
-      tokenStart = next + 1;
-      tokenEnd = p - 1;
-      next = text[p] != 0 ? p + 1 : p;
-      quoted = true;
-    } else {
-      int p = next;
-      if (valueNext) {
-        while (text[p] != 0 && !IsSpaceChar(text[p]) && text[p] != L'>') ++p;
-      } else {
-        while (text[p] != 0 && !IsSpaceChar(text[p]) && text[p] != L'=' && text[p] != L'>' &&
-               text[p] != L'/' && text[p] != L'?') {
-          ++p;
-        }
-      }
-      if (p == next) ++p;
-      tokenEnd = p - 1;
-      next = p;
-    }
-
-    if (tagName) {
-      tagName = false;
-      continue;
-    }
-    if (!quoted && (c == L'>' || (!valueNext && (c == L'/' || c == L'?')))) {
-      next = tokenStart;  // the end of the tag
-      break;
-    }
-    if (valueNext) {
-      valueNext = false;
-      if (pending) {
-        if (quoted) flags |= kQuoted;
-        acceptPending(tokenStart, tokenEnd, next);
-        return true;
-      }
-      continue;
-    }
-    if (!quoted && c == L'=' && tokenEnd == tokenStart) {
-      valueNext = true;
-      continue;
-    }
-    if (quoted) continue;  // a stray value belongs to no name
-
-    // An attribute name.
-    if (pending) {
-      // The matching attribute had no value: its name stands for it.
-      acceptPending(pendingNameStart, pendingNameEnd, pendingNext);
-      return true;
-    }
-    const bool match = name != nullptr
-                           ? NameMatches(text + tokenStart, tokenEnd - tokenStart + 1, name, ignoreCase)
-                           : count == n;
-    ++count;
-    if (match) {
-      pending = true;
-      pendingNameStart = tokenStart;
-      pendingNameEnd = tokenEnd;
-      pendingNext = next;
-      pendingSpaceStart = space;
-      pendingSpaceLength = spaceRun;
-    }
-  }
-  if (pending) {
-    acceptPending(pendingNameStart, pendingNameEnd, pendingNext);
+  // The editor scans with the same rules, so what it writes is what is read here.
+  const ovcore::xml::AttributeListScan scan =
+      ovcore::xml::ScanAttributeList(text, next, end, name, n, (flags & kIgnoreCase) != 0);
+  if (!scan.found) return false;
+  attributeNameStart = scan.nameStart;
+  attributeNameEnd = scan.nameEnd - 1;
+  spaceStart = scan.spaceStart;
+  spaceLength = scan.nameStart - scan.spaceStart;
+  if (!scan.hasValue) {
+    // Written without a value: its name stands for it.
+    nameStart = scan.nameStart;
+    nameEnd = scan.nameEnd - 1;
+    next = scan.nameEnd;
     return true;
   }
-  return false;
+  next = scan.valueEnd;
+  nameStart = scan.valueStart;
+  nameEnd = scan.valueEnd - 1;
+  if (scan.quoted) {
+    flags |= kQuoted;
+    ++nameStart;  // after the opening quote
+    // before the closing quote, unless the value ran to the end of the tag unclosed
+    if (nameEnd > scan.valueStart && text[nameEnd] == text[scan.valueStart]) --nameEnd;
+  }
+  return true;
 }
 
 bool OVXMLDoc::LocateAttribute(int element, const wchar_t* name, int n, TextCursor& cursor) const {
   if (element != 0 && nodeType_ == kElementNode) {
     if (!IsValidElement(element)) return false;
     cursor.next = elements_[element].start + 1;
+    cursor.end = AttributeListEnd(element);
   } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode && nodeLength_ > 0) {
     cursor.next = nodeOffset_ + 2;
+    cursor.end = nodeOffset_ + nodeLength_ - 2;  // before "?>"
   } else {
     return false;
   }
@@ -308,6 +216,7 @@ bool OVXMLDoc::ElementNameMatches(int element, const wchar_t* given) const {
 
 bool OVXMLDoc::HasAttribute(int element, const wchar_t* name) const {
   TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start + 1);
+  cursor.end = AttributeListEnd(element);
   return cursor.FindAttribute(name, 0);
 }
 
@@ -565,11 +474,18 @@ bool OVXMLDoc::ResetChildPosition() {
   return currentElement_ != 0;
 }
 
-void OVXMLDoc::SetPositions(int parent, int element, int child) {
+bool OVXMLDoc::SetPositions(int parent, int element, int child) {
+  // Every later move reads the element table with these indexes: only live records,
+  // nested as the cursor's rules say, are taken.
+  auto live = [this](int index) { return index == 0 || IsValidElement(index); };
+  if (!live(parent) || !live(element) || !live(child)) return false;
+  if (element != 0 && elements_[element].parent != parent) return false;
+  if (child != 0 && (element == 0 || elements_[child].parent != element)) return false;
   currentParent_ = parent;
   currentElement_ = element;
   currentChild_ = child;
   ClearNode();
+  return true;
 }
 
 // ---- Saved positions ----
@@ -627,7 +543,7 @@ bool OVXMLDoc::RestorePosition(const wchar_t* name) {
     const OVXmlPositionMap::Entry& entry = bucket[i];
     if ((entry.flags & OVXmlPositionMap::kInUse) == 0 || entry.name != name) continue;
     const int record = entry.element;
-    if (record < 0 || record >= nextNew_) return false;
+    if (record != 0 && !IsValidElement(record)) return false;
     if ((entry.flags & OVXmlPositionMap::kChild) != 0) {
       currentChild_ = record;
       currentElement_ = elements_[record].parent;
@@ -796,7 +712,7 @@ OVString OVXMLDoc::GetElementMarkup(int element) const {
   const wchar_t* text = text_.GetText();
   int end = record.End();
   int after = end;
-  while (IsSpaceChar(text[after])) ++after;
+  while (ovcore::xml::IsSpace(text[after])) ++after;
   if (text[after] == L'<' || after >= text_.GetLength()) end = after;
   return OVString(text + record.start, end - record.start);
 }
@@ -844,6 +760,7 @@ bool OVXMLDoc::GetAttributeOffsets(const wchar_t* name, int& start, int& length,
                                    int* valueLength) const {
   if (name == nullptr || !IsValidElement(currentElement_)) return false;
   TextCursor cursor(text_.GetText(), documentFlags_, elements_[currentElement_].start + 1);
+  cursor.end = AttributeListEnd(currentElement_);
   if (!cursor.FindAttribute(name, 0)) return false;
   start = cursor.attributeNameStart;
   length = cursor.next - cursor.attributeNameStart;
@@ -889,29 +806,21 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
       continue;
     }
     if (i + 1 < length && text[i + 1] == L'#') {
-      // At most 7 characters between "&#" and ';'.
-      int semicolon = -1;
-      for (int k = i + 2; k < length && k <= i + 2 + 7; ++k) {
-        if (text[k] == L';') {
-          semicolon = k;
-          break;
+      // A numeric reference, decimal or after a lower-case x hexadecimal, with any
+      // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,
+      // or one naming 0 or a value beyond the last code point, stays as written.
+      uint32_t value = 0;
+      int after = 0;
+      if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
+        if (value > 0xFFFF) {
+          const uint32_t offset = value - 0x10000;
+          out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
+          out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+        } else {
+          out[written++] = static_cast<wchar_t>(value);
         }
-      }
-      if (semicolon >= 0) {
-        const uint32_t value = ReadCharacterReference(text + i + 2, semicolon - (i + 2));
-        // Above U+FFFF a reference becomes a surrogate pair; values beyond the last
-        // code point are no reference at all.
-        if (value != 0 && value <= 0x10FFFF) {
-          if (value > 0xFFFF) {
-            const uint32_t offset = value - 0x10000;
-            out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
-            out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
-          } else {
-            out[written++] = static_cast<wchar_t>(value);
-          }
-          i = semicolon + 1;
-          continue;
-        }
+        i = after;
+        continue;
       }
       out[written++] = L'&';
       ++i;

@@ -24,8 +24,8 @@
 #include "core/OVFormat.h"
 
 class OVStringSink;
+class OVPicture;
 class OVMessageBoxRequest;
-class OVFileLoader;
 class OVReader;
 
 // The value GetOVToolsDLL must be called with; a tools module built against another
@@ -74,11 +74,24 @@ class OVTranslator {
 };
 
 // ---- Skin ----
+// A skin element: a picture addressed by section and name that paints itself into a
+// rectangle (stretching its middle and keeping its borders), owned by the service.
 class OVSkinElement {
  public:
-  virtual bool Draw(HDC dc, int left, int top, int right, int bottom, int flags) = 0;
+  // The picture becomes the element at its natural size.
+  virtual bool PaintIntoPicture(OVPicture* picture, int reserved1, int reserved2,
+                                int reserved3) = 0;
+  // Paints state image `flags` (0 for elements of one image) over rect of the surface,
+  // in the surface's logical coordinates; false when nothing was painted.
+  virtual bool Draw(OVPicture* surface, RECT rect, int flags) = 0;
+  // The natural size of one state image.
   virtual bool GetSize(SIZE* out) = 0;
+  // An element that is not valid counts as absent.
   virtual bool IsValid() = 0;
+  // True when the element leaves parts of its rectangle uncovered or translucent: the
+  // caller paints its plain background first.
+  virtual bool HasTransparency() = 0;
+  virtual int GetImageCount() = 0;
 
  protected:
   ~OVSkinElement() = default;
@@ -86,13 +99,20 @@ class OVSkinElement {
 
 class OVSkinService {
  public:
+  // Loads the skin; true when it is ready (again true on later calls).
   virtual bool Load() = 0;
+  // The element, or null when the skin has none. create: make the element's picture
+  // now rather than on first paint.
   virtual OVSkinElement* GetElement(const wchar_t* section, const wchar_t* name, bool create) = 0;
   virtual bool HasElement(const wchar_t* section, const wchar_t* name) = 0;
+  // An integer value of the skin, or defaultValue when it has none.
   virtual int GetValue(const wchar_t* section, const wchar_t* name, int defaultValue, int kind,
                        int flags) = 0;
+  // Modes: 0 the skin paints the product's windows; any other mode leaves foreign
+  // dialogs to the system's look. Answers the service.
   virtual OVSkinService* SetMode(int mode) = 0;
-  virtual int GetMode() = 0;
+  virtual uint8_t GetMode() = 0;
+  // A new icon of the skin (the caller destroys it), null when the skin has none.
   virtual HICON LoadIcon(const wchar_t* name, int size) = 0;
 
  protected:
@@ -158,10 +178,23 @@ class OVLogService {
 };
 
 // ---- Dialogs ----
+// What a progress window stops when its Cancel is pressed: the file loader hands itself
+// over as this one-operation interface. Abort is called on the window's own thread.
+class OVAbortable {
+ public:
+  virtual void Abort() = 0;
+
+ protected:
+  ~OVAbortable() = default;
+};
+
+// A progress window the caller updates and polls; Destroy(1) closes it.
 class OVProgressWindow {
  public:
   virtual void Destroy(int flags) = 0;
+  // Two lines of text and a percentage (clamped to 0..100); from any one thread.
   virtual void SetProgress(const wchar_t* line, const wchar_t* secondLine, int percent) = 0;
+  // True once the person (or the automation) cancelled.
   virtual bool IsCancelled() = 0;
 
  protected:
@@ -182,9 +215,15 @@ class OVDialogService {
   // the chosen button's text, its input result the text entered (when input was asked).
   virtual bool ShowMessage(OVMessageBoxRequest* request, bool modal) = 0;
   virtual OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) = 0;
+  // A progress window captioned text, shown after delayMs (not at all when destroyed
+  // before), with a Cancel button when cancellable, whose press calls abortTarget's Abort
+  // (when given). Under automation nothing is shown: a "Cancel" (or 2) at the front of the
+  // answer queue is taken as the press at the first SetProgress or IsCancelled, and
+  // Destroy records the window (text: its last line, caption, style: its last percent,
+  // answer: "Cancel" or empty).
   virtual OVProgressWindow* ShowProgress(const wchar_t* text, int delayMs, int reserved1,
                                          bool cancellable, int reserved2, int reserved3,
-                                         OVFileLoader* abortTarget, int reserved4,
+                                         OVAbortable* abortTarget, int reserved4,
                                          int reserved5) = 0;
   virtual bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
                                const wchar_t* initialFolder, int flags) = 0;
@@ -229,16 +268,8 @@ class OVImageListService {
 };
 
 // ---- Host services handed to input plug-ins ----
-class OVPluginHost {
- public:
-  virtual OVReader* OpenReader(const wchar_t* path, bool buffered) = 0;
-  virtual bool GetDataFolder(wchar_t* buffer) = 0;
-  virtual bool ReadSetting(wchar_t* buffer, const wchar_t* section, const wchar_t* name,
-                           int size) = 0;
-
- protected:
-  ~OVPluginHost() = default;
-};
+// The host object's table is in interfaces/OVInputPlugin.h.
+class OVPluginHost;
 
 // ---- Thread events ----
 // What the dispatcher sees of a worker thread: its first slot, through which events
@@ -299,18 +330,11 @@ class OVDriveService {
 };
 
 // ---- Created objects (destroyed through their first slot) ----
-// A settings node; its table is declared with the settings wrapper that uses it.
+// A settings node; its table is in interfaces/OVSettingsNode.h.
 class OVSettingsNode;
 
-class OVDecompressor {
- public:
-  virtual void Destroy(int flags) = 0;
-  virtual void* CreateStream(int windowBits, int kind) = 0;
-  virtual void* OpenFile(const wchar_t* path) = 0;
-
- protected:
-  ~OVDecompressor() = default;
-};
+// The decompressor's table lives in interfaces/OVDecompressor.h.
+class OVDecompressor;
 
 class OVEditHelper {
  public:

@@ -5,6 +5,7 @@
 #include <cryptopp/sha.h>
 #include <gtest/gtest.h>
 #include <mpg123.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -27,6 +28,24 @@ TEST(Toolchain, Mpg123InitialisesAndReportsDecoders) {
   EXPECT_NE(mpg123_current_decoder(handle), nullptr);
   mpg123_delete(handle);
   mpg123_exit();
+}
+
+TEST(Toolchain, ZlibCrcMatchesCheckValueAndRoundTrips) {
+  const char check[] = "123456789";
+  EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(check), 9), 0xCBF43926u);
+  std::string text(10000, 'a');
+  uLongf packedSize = compressBound(static_cast<uLong>(text.size()));
+  std::string packed(packedSize, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                     reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())),
+            Z_OK);
+  EXPECT_LT(packedSize, 100u);
+  uLongf unpackedSize = static_cast<uLongf>(text.size());
+  std::string unpacked(unpackedSize, '\0');
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &unpackedSize,
+                       reinterpret_cast<const Bytef*>(packed.data()), packedSize),
+            Z_OK);
+  EXPECT_EQ(unpacked, text);
 }
 
 TEST(Toolchain, WindowOpensOnVirtualDisplayWithRequestedSize) {

@@ -6,6 +6,8 @@
 
 #include <clocale>
 
+#include "core/OVHandle.h"
+
 namespace ovtest {
 namespace {
 
@@ -32,25 +34,37 @@ std::wstring UnixFolderToWindows(const char* variable) {
 
 std::wstring FixturePath(const std::wstring& name) { return UnixFolderToWindows("OV_FIXTURES") + name; }
 
+std::wstring OutputPath(const std::wstring& name) { return UnixFolderToWindows("OV_OUTPUT") + name; }
+
 std::wstring SourcePath(const std::wstring& name) { return UnixFolderToWindows("OV_SOURCE") + name; }
+
+std::wstring ArtifactPath(const std::wstring& name) {
+  std::wstring folder = UnixFolderToWindows("OV_ARTIFACTS");
+  // Each missing level is made in turn; CreateDirectoryW makes one at a time.
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+  }
+  return folder + name;
+}
+
+std::wstring ModuleFolder() { return UnixFolderToWindows("OV_MODULES"); }
 
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  OVFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) {
     ADD_FAILURE() << "cannot open fixture";
     return bytes;
   }
   LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
+  GetFileSizeEx(file.Get(), &size);
   bytes.resize(static_cast<size_t>(size.QuadPart));
   DWORD read = 0;
-  if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+  if (!bytes.empty() && (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
                          read != bytes.size())) {
     ADD_FAILURE() << "cannot read fixture";
     bytes.clear();
   }
-  CloseHandle(file);
   return bytes;
 }
 
@@ -92,11 +106,10 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
                       nullptr, &startup, &process)) {
     return -1;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  OVKernelHandle thread(process.hThread), child(process.hProcess);
+  WaitForSingleObject(child.Get(), INFINITE);
   DWORD exitCode = static_cast<DWORD>(-1);
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.Get(), &exitCode);
   return static_cast<int>(exitCode);
 }
 

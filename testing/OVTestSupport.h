@@ -10,8 +10,21 @@ namespace ovtest {
 // (the build writes them natively; the test reads them under Wine through drive Z:).
 std::wstring FixturePath(const std::wstring& name);
 
+// Full Windows path of a file in the folder where this test executable leaves what it
+// writes for a check that runs natively after it (OV_OUTPUT, set by the build for
+// executables that have such a check).
+std::wstring OutputPath(const std::wstring& name);
+
 // Full Windows path of a file in the source folder of this test executable.
 std::wstring SourcePath(const std::wstring& name);
+
+// Full Windows path of a test artifact kept in the build folder (screenshots of the
+// windows under test): <build>/artifacts/<test folder>/name; the folder is made.
+std::wstring ArtifactPath(const std::wstring& name);
+
+// The folder holding the built run-time modules (<build>/bin), with a trailing
+// backslash.
+std::wstring ModuleFolder();
 
 // Whole file as bytes; fails the calling test (and returns empty) when unreadable.
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path);

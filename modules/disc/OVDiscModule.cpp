@@ -2,20 +2,30 @@
 
 #include <windows.h>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 
 extern "C" int OVDiscInitialize(int flag) {
-  ovjournal::Append(flag != 0 ? L"disc:OVDiscInitialize 1" : L"disc:OVDiscInitialize 0");
-  return 1;
+  return ovcore::RunAtBoundary("OVDiscInitialize", [&]() -> int {
+    ovjournal::Append(flag != 0 ? L"disc:OVDiscInitialize 1" : L"disc:OVDiscInitialize 0");
+    return 1;
+  });
 }
 
 extern "C" int OVDiscUninitialize(int flag) {
-  ovjournal::Append(flag != 0 ? L"disc:OVDiscUninitialize 1" : L"disc:OVDiscUninitialize 0");
-  return 1;
+  return ovcore::RunAtBoundary("OVDiscUninitialize", [&]() -> int {
+    ovjournal::Append(flag != 0 ? L"disc:OVDiscUninitialize 1" : L"disc:OVDiscUninitialize 0");
+    return 1;
+  });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"disc:loaded");
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"disc:unloaded");
-  return TRUE;
+  return ovcore::RunAtBoundary("OVDisc.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      ovcore::InstallOutOfMemoryHandler("OVDisc.dll");
+      ovjournal::Append(L"disc:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"disc:unloaded");
+    return TRUE;
+  });
 }

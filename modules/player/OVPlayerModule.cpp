@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "interfaces/OVPlayerServices.h"
 
@@ -63,10 +64,17 @@ PlayerServices g_services;
 
 }  // namespace
 
-extern "C" OVPlayerServices* GetOVPlayerDLL() { return &g_services; }
+extern "C" OVPlayerServices* GetOVPlayerDLL() {
+  return ovcore::RunAtBoundary("GetOVPlayerDLL", [&]() -> OVPlayerServices* { return &g_services; });
+}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"player:loaded");
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"player:unloaded");
-  return TRUE;
+  return ovcore::RunAtBoundary("OVPlayer.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      ovcore::InstallOutOfMemoryHandler("OVPlayer.dll");
+      ovjournal::Append(L"player:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"player:unloaded");
+    return TRUE;
+  });
 }

@@ -63,7 +63,7 @@ void LogService::WriteLine(int channel, const wchar_t* tag, const std::wstring& 
            now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, channel);
   std::string bytes = ToUtf8(std::wstring(stamp) + line + L"\r\n");
   DWORD written = 0;
-  WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 void LogService::AddListener(OVLogLineTarget* listener) {
@@ -96,17 +96,16 @@ std::wstring LogService::LogFilePath() const {
 }
 
 bool LogService::OpenFile() {
-  if (file_ != INVALID_HANDLE_VALUE) return true;
+  if (file_.IsValid()) return true;
   std::wstring path = LogFilePath();
   if (path.empty()) return false;
   CreateFolders(settings_.DataFolder());
-  file_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file_ != INVALID_HANDLE_VALUE;
+  file_.Reset(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file_.IsValid();
 }
 
 void LogService::CloseFile() {
   OVLock lock(lock_);
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  file_ = INVALID_HANDLE_VALUE;
+  file_.Close();
 }

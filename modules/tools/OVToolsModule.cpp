@@ -5,7 +5,12 @@
 
 #include <oleauto.h>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
+#include "modules/tools/OVToolsDecompressor.h"
+#include "modules/tools/OVToolsDrives.h"
+#include "modules/tools/OVToolsSettingsNodes.h"
+#include "modules/tools/OVToolsSkin.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ class ToolsServices final : public OVToolsServices {
     data_.Load(ModuleFolder() + L"ProductData.ini");
     locale_.Load();
     dialogs_.ReadAutomationFromEnvironment();
+    translator_.ReadAutomationFromEnvironment();
     dispatcher_.Start();
     return true;
   }
@@ -38,7 +44,7 @@ class ToolsServices final : public OVToolsServices {
   }
   OVTextService* GetTextService(bool) override { return &text_; }
   OVTranslator* GetTranslator(bool) override { return &translator_; }
-  OVSkinService* GetSkinService(bool) override { return nullptr; }
+  OVSkinService* GetSkinService(bool) override { return &skin_; }
   OVSettingsService* GetSettingsService(bool) override { return &settings_; }
   OVLogService* GetLogService(bool) override { return &log_; }
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
@@ -48,21 +54,31 @@ class ToolsServices final : public OVToolsServices {
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
   OVLocaleService* GetLocaleService(bool) override { return &locale_; }
   void* Unused17(bool) override { return nullptr; }
-  OVDriveService* GetDriveService(bool) override { return nullptr; }
+  OVDriveService* GetDriveService(bool) override { return &drives_; }
   void* Unused19() override { return nullptr; }
-  OVSettingsNode* OpenSettingsNode(const wchar_t*, int) override { return nullptr; }
-  OVSettingsNode* OpenRegistrySettingsNode(HKEY, const wchar_t*) override { return nullptr; }
+  OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
+    return ovcore::RunAtBoundary("OpenSettingsNode",
+                                 [&] { return NewProductSettingsNode(data_, name, flags); });
+  }
+  OVSettingsNode* OpenRegistrySettingsNode(HKEY root, const wchar_t* path) override {
+    return ovcore::RunAtBoundary("OpenRegistrySettingsNode",
+                           [&] { return NewRegistrySettingsNode(data_, root, path); });
+  }
   void* Unused22() override { return nullptr; }
   void* Unused23() override { return nullptr; }
-  OVDecompressor* CreateDecompressor() override { return nullptr; }
+  OVDecompressor* CreateDecompressor() override {
+    return ovcore::RunAtBoundary("CreateDecompressor",
+                                 []() -> OVDecompressor* { return new Decompressor(); });
+  }
   void* Unused25() override { return nullptr; }
   void* Unused26() override { return nullptr; }
   OVEditHelper* CreateEditHelper() override { return nullptr; }
   void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
   bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
-  bool ExportSettingsToFile(int, const wchar_t*, const wchar_t*, const wchar_t* const*,
-                            int) override {
-    return false;
+  bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
+                            const wchar_t* const* names, int count) override {
+    return ovcore::RunAtBoundary("ExportSettingsToFile",
+                           [&] { return WriteSettingsExport(data_, kind, file, nodePath, names, count); });
   }
   void* Unused31() override { return nullptr; }
   void* Unused32() override { return nullptr; }
@@ -77,6 +93,8 @@ class ToolsServices final : public OVToolsServices {
   DialogService dialogs_;
   ThreadEventDispatcher dispatcher_;
   LocaleService locale_;
+  DriveService drives_;
+  ovtools::SkinService skin_;
   int startupMode_ = 0;
 };
 
@@ -102,14 +120,19 @@ bool StoreText(BSTR* out, const std::wstring& text) {
 }
 
 extern "C" OVToolsServices* GetOVToolsDLL(int interfaceVersion) {
-  return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+  return ovcore::RunAtBoundary("GetOVToolsDLL", [&]() -> OVToolsServices* {
+    return interfaceVersion == kOVToolsInterfaceVersion ? &g_services : nullptr;
+  });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_module = instance;
-    ovjournal::Append(L"tools:loaded");
-  }
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
-  return TRUE;
+  return ovcore::RunAtBoundary("OVTools.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      ovcore::InstallOutOfMemoryHandler("OVTools.dll");
+      g_module = instance;
+      ovjournal::Append(L"tools:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"tools:unloaded");
+    return TRUE;
+  });
 }

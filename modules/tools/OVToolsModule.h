@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/OVCriticalSection.h"
+#include "core/OVHandle.h"
 #include "interfaces/OVToolsServices.h"
 
 // The folder of the module's own file, with a trailing backslash.
@@ -88,6 +89,10 @@ class LocaleService final : public OVLocaleService {
 };
 
 // Texts stay as they are: the product's texts are written in its one language.
+// Has no translations: texts stay as they are. For tests, the environment variable
+// OV_TRANSLATOR_AUTOMATION (read when the module is initialised) makes it mark every
+// text it is asked for as "[[text]]" ("[[id:text]]" with a context id), so that a
+// test sees which texts reached it and that the caller used the answer.
 class Translator final : public OVTranslator {
  public:
   explicit Translator(const ProductData& data) : data_(data) {}
@@ -96,8 +101,13 @@ class Translator final : public OVTranslator {
   bool GetLanguageName(BSTR* out) override;
   void TranslateWindow(HWND window) override;
 
+  void ReadAutomationFromEnvironment();
+
  private:
+  void Mark(OVStringSink* text, const wchar_t* context);
+
   const ProductData& data_;
+  bool marking_ = false;  // set at initialisation, before any thread translates
 };
 
 class SettingsService final : public OVSettingsService {
@@ -157,7 +167,7 @@ class LogService final : public OVLogService {
   std::vector<OVLogLineTarget*> listeners_;
   int channelMask_ = 0;
   bool writeFile_ = false;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  OVFileHandle file_;
 };
 
 // Threading: message boxes are shown on the calling thread; a lock guards the
@@ -167,7 +177,7 @@ class DialogService final : public OVDialogService {
   bool ShowMessage(OVMessageBoxRequest* request, bool modal) override;
   OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) override;
   OVProgressWindow* ShowProgress(const wchar_t* text, int delayMs, int reserved1, bool cancellable,
-                                 int reserved2, int reserved3, OVFileLoader* abortTarget,
+                                 int reserved2, int reserved3, OVAbortable* abortTarget,
                                  int reserved4, int reserved5) override;
   bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title, const wchar_t* initialFolder,
                        int flags) override;
@@ -188,6 +198,12 @@ class DialogService final : public OVDialogService {
 
   // The button text of a result code; empty for an unknown code.
   static std::wstring ButtonText(int id);
+
+  // For progress windows under automation: whether automation is on; takes a "Cancel"
+  // (or 2) from the front of the answer queue (true when there was one); records a window.
+  bool IsAutomated();
+  bool TakeCancelAnswer();
+  void RecordProgress(const std::wstring& line, const std::wstring& caption, int percent, bool cancelled);
 
  private:
   struct Prepared {

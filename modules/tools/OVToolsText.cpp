@@ -118,9 +118,25 @@ bool TextService::IsNumber(const wchar_t* text) {
   return digits > 0;
 }
 
-void Translator::Translate(OVStringSink*) {}
+void Translator::Translate(OVStringSink* text) {
+  if (marking_) Mark(text, nullptr);
+}
 
-void Translator::TranslateWithContext(OVStringSink*, int) {}
+void Translator::TranslateWithContext(OVStringSink* text, int contextId) {
+  if (marking_) Mark(text, std::to_wstring(contextId).c_str());
+}
+
+void Translator::ReadAutomationFromEnvironment() {
+  marking_ = GetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", nullptr, 0) != 0;
+}
+
+void Translator::Mark(OVStringSink* text, const wchar_t* context) {
+  if (text == nullptr) return;
+  std::wstring marked = L"[[";
+  if (context != nullptr) marked.append(context).append(L":");
+  marked.append(text->GetText()).append(L"]]");
+  text->SetText(marked.data(), static_cast<int>(marked.size()));
+}
 
 bool Translator::GetLanguageName(BSTR* out) {
   std::wstring language = data_.Get(L"Product", L"Language");

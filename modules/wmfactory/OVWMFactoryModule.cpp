@@ -5,15 +5,23 @@
 
 #include <string>
 
+#include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 
 extern "C" void* CreateOVWMFactory(const wchar_t* id) {
-  ovjournal::Append(std::wstring(L"wmfactory:CreateOVWMFactory ") + (id != nullptr ? id : L""));
-  return nullptr;
+  return ovcore::RunAtBoundary("CreateOVWMFactory", [&]() -> void* {
+    ovjournal::Append(std::wstring(L"wmfactory:CreateOVWMFactory ") + (id != nullptr ? id : L""));
+    return nullptr;
+  });
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ovjournal::Append(L"wmfactory:loaded");
-  if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"wmfactory:unloaded");
-  return TRUE;
+  return ovcore::RunAtBoundary("OVWMFactory.dll DllMain", [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      ovcore::InstallOutOfMemoryHandler("OVWMFactory.dll");
+      ovjournal::Append(L"wmfactory:loaded");
+    }
+    if (reason == DLL_PROCESS_DETACH) ovjournal::Append(L"wmfactory:unloaded");
+    return TRUE;
+  });
 }

@@ -77,13 +77,13 @@ void OVTraceScope::WriteNarrow(const char* format, const OVFormatArg* values, in
 }
 
 void OVTraceScope::WriteWide(const wchar_t* format, const OVFormatArg* values, int count) {
-  WriteTraceLine(channel_, tag_, format, values, count);
+  ovsystem::WriteTraceLine(channel_, tag_, format, values, count);
 }
 
 OVTraceScopeAnsi::OVTraceScopeAnsi(int channel, const char* tag, bool enabled)
     : OVTraceScope(channel, OVString().AppendNarrow(tag != nullptr ? tag : ""), enabled) {}
 
-void WriteTraceLine(int channel, const OVString& tag, const wchar_t* format,
+void ovsystem::WriteTraceLine(int channel, const OVString& tag, const wchar_t* format,
                     const OVFormatArg* values, int count) {
   OVLogService* log = GetLogService(false);
   if (log == nullptr) return;

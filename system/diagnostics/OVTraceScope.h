@@ -106,15 +106,17 @@ class OVTraceScopeAnsi : public OVTraceScope {
 
 // Hands one formatted line to the log service (when it exists) with count argument
 // pointers; the building block of the functions below.
+namespace ovsystem {
 void WriteTraceLine(int channel, const OVString& tag, const wchar_t* format,
                     const OVFormatArg* values, int count);
+}  // namespace ovsystem
 
 // One line without a scope: the wide format with up to 20 arguments.
 template <typename... Args>
 void TraceLog(int channel, const OVString& tag, const wchar_t* format, const Args&... args) {
   static_assert(sizeof...(Args) <= kOVLogLongArgCount, "TraceLog takes up to 20 arguments");
   const OVFormatArg values[kOVLogLongArgCount] = {OVFormatArg(args)...};
-  WriteTraceLine(channel, tag, format, values, kOVLogLongArgCount);
+  ovsystem::WriteTraceLine(channel, tag, format, values, kOVLogLongArgCount);
 }
 
 template <typename... Args>

@@ -40,7 +40,7 @@ class LineRecorder : public OVLogLineTarget {
 
 // The tools module loaded from the build's module folder, a recorder listening to its
 // log service and the fake clock in place.
-class OVTraceScopeTest : public ModuleTest {
+class OVTraceScopeWithTools : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -61,7 +61,7 @@ class OVTraceScopeTest : public ModuleTest {
   OVTraceScope::TickSource previousTickSource = nullptr;
 };
 
-TEST_F(OVTraceScopeTest, Scope_WritesStartAndFinishWithTheFunctionsTag) {
+TEST_F(OVTraceScopeWithTools, Scope_WritesStartAndFinishWithTheFunctionsTag) {
   struct Case {
     const char* name;
     DWORD startTick;
@@ -93,7 +93,7 @@ TEST_F(OVTraceScopeTest, Scope_WritesStartAndFinishWithTheFunctionsTag) {
   }
 }
 
-TEST_F(OVTraceScopeTest, ScopeAnsi_TagsLinesWithItsEightBitName) {
+TEST_F(OVTraceScopeWithTools, ScopeAnsi_TagsLinesWithItsEightBitName) {
   {
     OVTraceScopeAnsi scope(1, "OVDownloadItem::Download", true);
     g_fakeTick += 7;
@@ -102,7 +102,7 @@ TEST_F(OVTraceScopeTest, ScopeAnsi_TagsLinesWithItsEightBitName) {
                                                          L"OVDownloadItem::Download: Finish (7 ms)"}));
 }
 
-TEST_F(OVTraceScopeTest, Scope_HandsItsChannelToEveryLine) {
+TEST_F(OVTraceScopeWithTools, Scope_HandsItsChannelToEveryLine) {
   {
     OVTraceScope scope(4, L"SetDisplayMode", true);
     scope.LogW(L"mode %d", 2);
@@ -111,7 +111,7 @@ TEST_F(OVTraceScopeTest, Scope_HandsItsChannelToEveryLine) {
   for (const LineRecorder::Line& line : recorder.lines) EXPECT_EQ(line.channel, 4);
 }
 
-TEST_F(OVTraceScopeTest, DisabledScope_WritesNothingButStillMeasures) {
+TEST_F(OVTraceScopeWithTools, DisabledScope_WritesNothingButStillMeasures) {
   {
     OVTraceScope scope(1, L"RunProgram", false);
     g_fakeTick = 1030;
@@ -123,7 +123,7 @@ TEST_F(OVTraceScopeTest, DisabledScope_WritesNothingButStillMeasures) {
   EXPECT_TRUE(recorder.lines.empty());
 }
 
-TEST_F(OVTraceScopeTest, GetElapsedMs_RestartMovesTheMarkButNotTheFinishTime) {
+TEST_F(OVTraceScopeWithTools, GetElapsedMs_RestartMovesTheMarkButNotTheFinishTime) {
   {
     OVTraceScope scope(1, L"Convert", true);
     g_fakeTick = 1100;
@@ -136,7 +136,7 @@ TEST_F(OVTraceScopeTest, GetElapsedMs_RestartMovesTheMarkButNotTheFinishTime) {
   EXPECT_EQ(recorder.lines[1].text, L"Convert: Finish (200 ms)");
 }
 
-TEST_F(OVTraceScopeTest, LogForms_FormatTheirArgumentsUnderTheScopesTag) {
+TEST_F(OVTraceScopeWithTools, LogForms_FormatTheirArgumentsUnderTheScopesTag) {
   OVString name(L"track.mp3");
   {
     OVTraceScope scope(1, L"Download", true);
@@ -162,7 +162,7 @@ TEST_F(OVTraceScopeTest, LogForms_FormatTheirArgumentsUnderTheScopesTag) {
   EXPECT_EQ(recorder.Texts(), expected);
 }
 
-TEST_F(OVTraceScopeTest, LogForms_WriteAlsoWhenStartAndFinishAreOff) {
+TEST_F(OVTraceScopeWithTools, LogForms_WriteAlsoWhenStartAndFinishAreOff) {
   {
     OVTraceScope scope(1, L"Quiet", false);
     scope.LogW(L"value %d", 5);
@@ -170,7 +170,7 @@ TEST_F(OVTraceScopeTest, LogForms_WriteAlsoWhenStartAndFinishAreOff) {
   EXPECT_EQ(recorder.Texts(), std::vector<std::wstring>{L"Quiet: value 5"});
 }
 
-TEST_F(OVTraceScopeTest, TraceLog_WritesOneLineWithoutAScope) {
+TEST_F(OVTraceScopeWithTools, TraceLog_WritesOneLineWithoutAScope) {
   OVString tag(L"OVApplication::InitInstance");
   TraceLog(1, tag, L"%s started with %d arguments", L"Downloader", 2);
   TraceLogIf(false, 1, tag, L"never");
@@ -182,7 +182,7 @@ TEST_F(OVTraceScopeTest, TraceLog_WritesOneLineWithoutAScope) {
   EXPECT_EQ(recorder.lines[1].channel, 2);
 }
 
-TEST_F(OVTraceScopeTest, LogListener_CollectsOnlyTheChannelsOfItsMask) {
+TEST_F(OVTraceScopeWithTools, LogListener_CollectsOnlyTheChannelsOfItsMask) {
   struct Case {
     int mask;
     std::vector<std::wstring> expected;
@@ -205,7 +205,7 @@ TEST_F(OVTraceScopeTest, LogListener_CollectsOnlyTheChannelsOfItsMask) {
   }
 }
 
-TEST_F(OVTraceScopeTest, LogListener_StopsCollectingWhenDestroyed) {
+TEST_F(OVTraceScopeWithTools, LogListener_StopsCollectingWhenDestroyed) {
   auto* listener = new OVLogListener(1);
   TraceLog(1, OVString(L"T"), L"before");
   EXPECT_EQ(listener->GetLines().GetCount(), 1);
@@ -215,9 +215,9 @@ TEST_F(OVTraceScopeTest, LogListener_StopsCollectingWhenDestroyed) {
   EXPECT_EQ(recorder.lines.back().text, L"T: after");
 }
 
-using OVTraceScopeWithoutToolsTest = ModuleTest;
+using OVTraceScopeWithoutTools = ModuleTest;
 
-TEST_F(OVTraceScopeWithoutToolsTest, NothingIsWrittenAndTheModuleIsNotLoaded) {
+TEST_F(OVTraceScopeWithoutTools, NothingIsWrittenAndTheModuleIsNotLoaded) {
   ASSERT_EQ(GetModuleLoader().toolsServices, nullptr);
   {
     OVLogListener listener(0xFFFF);
@@ -238,7 +238,7 @@ TEST_F(OVTraceScopeWithoutToolsTest, NothingIsWrittenAndTheModuleIsNotLoaded) {
   EXPECT_EQ(GetLogService(false), nullptr);
 }
 
-TEST_F(OVTraceScopeWithoutToolsTest, ListenerOutlivingTheModuleIsDestroyedQuietly) {
+TEST_F(OVTraceScopeWithoutTools, ListenerOutlivingTheModuleIsDestroyedQuietly) {
   ASSERT_NE(GetLogService(true), nullptr);
   {
     OVLogListener listener(1);

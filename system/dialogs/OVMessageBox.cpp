@@ -5,7 +5,7 @@
 
 #include "core/OVBStr.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ bool SameText(BSTR bstr, const OVString& text) {
 
 }  // namespace
 
-OVSystemMessageBoxFunction SetSystemMessageBoxFunction(OVSystemMessageBoxFunction function) {
+OVSystemMessageBoxFunction ovsystem::SetSystemMessageBoxFunction(OVSystemMessageBoxFunction function) {
   return g_systemMessageBox.exchange(function != nullptr ? function : &CallMessageBoxW);
 }
 
-OVDialogServiceSource SetDialogServiceSource(OVDialogServiceSource source) {
+OVDialogServiceSource ovsystem::SetDialogServiceSource(OVDialogServiceSource source) {
   return g_dialogServiceSource.exchange(source != nullptr ? source : &GetDialogService);
 }
 

@@ -46,10 +46,14 @@ bool AskTwoButtons(const wchar_t* text, const wchar_t* caption, const wchar_t* f
 // appears; returns the previous function, null restores MessageBoxW.
 using OVSystemMessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption,
                                                 UINT style);
+namespace ovsystem {
 OVSystemMessageBoxFunction SetSystemMessageBoxFunction(OVSystemMessageBoxFunction function);
+}  // namespace ovsystem
 
 // Where the boxes find the dialog service (GetDialogService unless replaced); tests
 // hand in a service of their own to see the requests. Returns the previous source,
 // null restores GetDialogService.
 using OVDialogServiceSource = OVDialogService* (*)(bool load);
+namespace ovsystem {
 OVDialogServiceSource SetDialogServiceSource(OVDialogServiceSource source);
+}  // namespace ovsystem

@@ -1,4 +1,4 @@
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 
 #include <gtest/gtest.h>
 

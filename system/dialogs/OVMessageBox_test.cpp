@@ -12,7 +12,7 @@
 
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
 
 using ovmodtest::ModuleTest;
@@ -43,11 +43,11 @@ int WINAPI RecordSystemBox(HWND, LPCWSTR text, LPCWSTR caption, UINT style) {
 // records a call instead of blocking on a real box.
 class SystemBoxGuard {
  public:
-  SystemBoxGuard() : previous_(SetSystemMessageBoxFunction(&RecordSystemBox)) {
+  SystemBoxGuard() : previous_(ovsystem::SetSystemMessageBoxFunction(&RecordSystemBox)) {
     g_systemBoxCalls.clear();
     g_systemBoxAnswer = IDOK;
   }
-  ~SystemBoxGuard() { SetSystemMessageBoxFunction(previous_); }
+  ~SystemBoxGuard() { ovsystem::SetSystemMessageBoxFunction(previous_); }
 
  private:
   OVSystemMessageBoxFunction previous_;
@@ -55,7 +55,7 @@ class SystemBoxGuard {
 
 // ---- Through our tools module's automation ----
 
-class OVMessageBoxTest : public ModuleTest {
+class OVMessageBox : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -83,7 +83,7 @@ class OVMessageBoxTest : public ModuleTest {
   OVDialogService* dialogs = nullptr;
 };
 
-TEST_F(OVMessageBoxTest, ShowMessageBoxEx_ReturnsTheResultOfTheChosenButton) {
+TEST_F(OVMessageBox, ShowMessageBoxEx_ReturnsTheResultOfTheChosenButton) {
   struct Case {
     int style;
     int first;
@@ -122,7 +122,7 @@ TEST_F(OVMessageBoxTest, ShowMessageBoxEx_ReturnsTheResultOfTheChosenButton) {
   EXPECT_TRUE(g_systemBoxCalls.empty());
 }
 
-TEST_F(OVMessageBoxTest, ShowMessageBox_ShowsAnOkNotice) {
+TEST_F(OVMessageBox, ShowMessageBox_ShowsAnOkNotice) {
   ShowMessageBox(L"Another instance of the Quavera Downloader is already running on this system.",
                  L"Quavera Downloader");
   ShowMessageBox(L"Second", nullptr, L"Do not show this again", 1, 1);
@@ -139,7 +139,7 @@ TEST_F(OVMessageBoxTest, ShowMessageBox_ShowsAnOkNotice) {
   EXPECT_TRUE(g_systemBoxCalls.empty());
 }
 
-TEST_F(OVMessageBoxTest, AskForText_GivesTheEnteredTextOnlyForTheOkButton) {
+TEST_F(OVMessageBox, AskForText_GivesTheEnteredTextOnlyForTheOkButton) {
   struct Case {
     const wchar_t* scripted;
     const wchar_t* input;
@@ -167,7 +167,7 @@ TEST_F(OVMessageBoxTest, AskForText_GivesTheEnteredTextOnlyForTheOkButton) {
   EXPECT_EQ(record.style, MB_OKCANCEL);
 }
 
-TEST_F(OVMessageBoxTest, AskTwoButtons_IsTrueOnlyForTheFirstButton) {
+TEST_F(OVMessageBox, AskTwoButtons_IsTrueOnlyForTheFirstButton) {
   struct Case {
     const wchar_t* scripted;
     bool expected;
@@ -235,7 +235,7 @@ class RecordingDialogService final : public OVDialogService {
     return true;
   }
   OVBusyIndicator* ShowBusy(const wchar_t*, int) override { return nullptr; }
-  OVProgressWindow* ShowProgress(const wchar_t*, int, int, bool, int, int, OVFileLoader*, int,
+  OVProgressWindow* ShowProgress(const wchar_t*, int, int, bool, int, int, OVAbortable*, int,
                                  int) override {
     return nullptr;
   }
@@ -274,14 +274,14 @@ class RecordingDialogService final : public OVDialogService {
 RecordingDialogService* g_recording = nullptr;
 OVDialogService* RecordingSource(bool) { return g_recording; }
 
-class OVMessageBoxRecordingServiceTest : public ::testing::Test {
+class OVMessageBoxRecordingService : public ::testing::Test {
  protected:
   void SetUp() override {
     g_recording = &service;
-    previous = SetDialogServiceSource(&RecordingSource);
+    previous = ovsystem::SetDialogServiceSource(&RecordingSource);
   }
   void TearDown() override {
-    SetDialogServiceSource(previous);
+    ovsystem::SetDialogServiceSource(previous);
     g_recording = nullptr;
   }
   SystemBoxGuard systemBox;
@@ -289,7 +289,7 @@ class OVMessageBoxRecordingServiceTest : public ::testing::Test {
   OVDialogServiceSource previous = nullptr;
 };
 
-TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBox_PreparesAnOkNoticeWithFlagAndOption) {
+TEST_F(OVMessageBoxRecordingService, ShowMessageBox_PreparesAnOkNoticeWithFlagAndOption) {
   service.answer = L"Button 1";
   ShowMessageBox(L"Saved.", L"Quavera", L"Do not show again", 0x1234, 1);
   EXPECT_EQ(service.calls, (std::vector<std::wstring>{L"PrepareMessage 0 1 1 text=Saved. flag=1",
@@ -308,7 +308,7 @@ TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBox_PreparesAnOkNoticeWithFl
   EXPECT_TRUE(s.modal);
 }
 
-TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBox_WithoutOptionTextLeavesTheOptionUnset) {
+TEST_F(OVMessageBoxRecordingService, ShowMessageBox_WithoutOptionTextLeavesTheOptionUnset) {
   ShowMessageBox(L"Saved.", L"Quavera", L"", 5, 0);
   ShowMessageBox(L"Saved.", L"Quavera", nullptr, 5, 0);
   ASSERT_EQ(service.seen.size(), 2u);
@@ -319,7 +319,7 @@ TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBox_WithoutOptionTextLeavesT
   }
 }
 
-TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBoxEx_SetsOptionAndTimeOutFromTheirTextIds) {
+TEST_F(OVMessageBoxRecordingService, ShowMessageBoxEx_SetsOptionAndTimeOutFromTheirTextIds) {
   struct Case {
     const char* name;
     const wchar_t* optionText;
@@ -362,7 +362,7 @@ TEST_F(OVMessageBoxRecordingServiceTest, ShowMessageBoxEx_SetsOptionAndTimeOutFr
   }
 }
 
-TEST_F(OVMessageBoxRecordingServiceTest, AskForText_AsksForInputAndComparesWithTheOkButtonText) {
+TEST_F(OVMessageBoxRecordingService, AskForText_AsksForInputAndComparesWithTheOkButtonText) {
   struct Case {
     const wchar_t* answer;
     int expected;
@@ -393,7 +393,7 @@ TEST_F(OVMessageBoxRecordingServiceTest, AskForText_AsksForInputAndComparesWithT
   }
 }
 
-TEST_F(OVMessageBoxRecordingServiceTest, AskTwoButtons_SendsBothButtonsAndTheirExtraTexts) {
+TEST_F(OVMessageBoxRecordingService, AskTwoButtons_SendsBothButtonsAndTheirExtraTexts) {
   service.answer = L"Keep";
   EXPECT_TRUE(AskTwoButtons(L"Replace the file?", L"Copy", L"Keep", L"Replace"));
   service.answer = L"Replace";
@@ -411,7 +411,7 @@ TEST_F(OVMessageBoxRecordingServiceTest, AskTwoButtons_SendsBothButtonsAndTheirE
 
 // ---- Without the tools module: the system's box ----
 
-class OVMessageBoxFallbackTest : public ModuleTest {
+class OVMessageBoxFallback : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -425,7 +425,7 @@ class OVMessageBoxFallbackTest : public ModuleTest {
   SystemBoxGuard systemBox;
 };
 
-TEST_F(OVMessageBoxFallbackTest, MessageBoxes_UseTheSystemBoxWithTheSameStyleAndResults) {
+TEST_F(OVMessageBoxFallback, MessageBoxes_UseTheSystemBoxWithTheSameStyleAndResults) {
   struct Case {
     const char* name;
     int style;
@@ -454,7 +454,7 @@ TEST_F(OVMessageBoxFallbackTest, MessageBoxes_UseTheSystemBoxWithTheSameStyleAnd
   EXPECT_EQ(GetModuleLoader().toolsServices, nullptr);
 }
 
-TEST_F(OVMessageBoxFallbackTest, ShowMessageBox_ShowsAnOkBox) {
+TEST_F(OVMessageBoxFallback, ShowMessageBox_ShowsAnOkBox) {
   ShowMessageBox(L"Another instance of the Quavera Downloader is already running on this system.",
                  L"Quavera Downloader", L"option", 1, 1);
   ShowMessageBox(nullptr, nullptr);
@@ -467,7 +467,7 @@ TEST_F(OVMessageBoxFallbackTest, ShowMessageBox_ShowsAnOkBox) {
   EXPECT_EQ(g_systemBoxCalls[1].caption, L"");
 }
 
-TEST_F(OVMessageBoxFallbackTest, AskTwoButtons_AsksYesOrNoWithYesForTheFirst) {
+TEST_F(OVMessageBoxFallback, AskTwoButtons_AsksYesOrNoWithYesForTheFirst) {
   struct Case {
     int systemAnswer;
     bool expected;
@@ -484,7 +484,7 @@ TEST_F(OVMessageBoxFallbackTest, AskTwoButtons_AsksYesOrNoWithYesForTheFirst) {
   }
 }
 
-TEST_F(OVMessageBoxFallbackTest, AskForText_AnswersCancelWithoutABox) {
+TEST_F(OVMessageBoxFallback, AskForText_AnswersCancelWithoutABox) {
   OVString out(L"unchanged");
   EXPECT_EQ(AskForText(out, L"Name:", L"Rename", L"old", MB_OKCANCEL, IDOK, IDCANCEL, 1), 2);
   EXPECT_EQ(out, L"unchanged");

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "core/OVString.h"
+#include "interfaces/OVDecompressor.h"
 #include "interfaces/OVImageServices.h"
 #include "interfaces/OVPlayerServices.h"
 #include "interfaces/OVToolsServices.h"

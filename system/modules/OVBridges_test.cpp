@@ -13,7 +13,7 @@ using ovmodtest::ModuleTest;
 
 namespace {
 
-class OVBridgesMissingModulesTest : public ModuleTest {
+class OVBridgesMissingModules : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -21,7 +21,7 @@ class OVBridgesMissingModulesTest : public ModuleTest {
   }
 };
 
-TEST_F(OVBridgesMissingModulesTest, EveryBridgeFallsBackQuietly) {
+TEST_F(OVBridgesMissingModules, EveryBridgeFallsBackQuietly) {
   for (bool load : {false, true}) {
     SCOPED_TRACE(load);
     EXPECT_EQ(GetTextService(load), nullptr);
@@ -62,9 +62,9 @@ TEST_F(OVBridgesMissingModulesTest, EveryBridgeFallsBackQuietly) {
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
-using OVBridgesTest = ModuleTest;
+using OVBridges = ModuleTest;
 
-TEST_F(OVBridgesTest, Getter_WithoutLoadNeverLoadsAndWithLoadLoadsOnce) {
+TEST_F(OVBridges, Getter_WithoutLoadNeverLoadsAndWithLoadLoadsOnce) {
   EXPECT_EQ(GetTextService(false), nullptr);
   EXPECT_EQ(GetModuleLoader().toolsServices, nullptr);
   EXPECT_NE(GetTextService(true), nullptr);
@@ -73,7 +73,7 @@ TEST_F(OVBridgesTest, Getter_WithoutLoadNeverLoadsAndWithLoadLoadsOnce) {
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"tools:Initialize"), 1);
 }
 
-TEST_F(OVBridgesTest, NeverLoadingBridges_LeaveTheToolsModuleUnloaded) {
+TEST_F(OVBridges, NeverLoadingBridges_LeaveTheToolsModuleUnloaded) {
   EXPECT_EQ(GetLocalizedString(L"Yes"), L"Yes");
   EXPECT_EQ(GetProductString(8), L"");
   EXPECT_EQ(GetSkinColor(0, nullptr), 0u);
@@ -82,7 +82,7 @@ TEST_F(OVBridgesTest, NeverLoadingBridges_LeaveTheToolsModuleUnloaded) {
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
-TEST_F(OVBridgesTest, Localization_KeepsTextsAndReachesTheTranslator) {
+TEST_F(OVBridges, Localization_KeepsTextsAndReachesTheTranslator) {
   ASSERT_TRUE(SetToolsStartupMode(7));
   EXPECT_EQ(GetLocalizedString(L"Retrieving download list..."), L"Retrieving download list...");
   EXPECT_EQ(GetLocalizedString(L""), L"");
@@ -96,7 +96,63 @@ TEST_F(OVBridgesTest, Localization_KeepsTextsAndReachesTheTranslator) {
   EXPECT_EQ(OVString(language), L"English");
 }
 
-TEST_F(OVBridgesTest, ProductTextsAndColorsComeFromTheProductData) {
+// The tools module's translator marks each text it is asked for ("[[text]]",
+// "[[id:text]]"), so these tests see which texts reach it and that its answer is used.
+class OVBridgesTranslation : public ModuleTest {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", L"1");
+    ModuleTest::SetUp();
+  }
+  void TearDown() override {
+    ModuleTest::TearDown();
+    SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", nullptr);
+  }
+};
+
+TEST_F(OVBridgesTranslation, LocalizationBridges_AskTheTranslatorAndUseItsAnswer) {
+  // These bridges never load the module: without it texts stay as they are.
+  EXPECT_EQ(GetLocalizedString(L"Yes"), L"Yes");
+  ASSERT_TRUE(SetToolsStartupMode(7));
+
+  struct Case {
+    const char* name;
+    OVString (*run)();
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {"copy", [] { return GetLocalizedString(L"Retrieving download list..."); },
+       L"[[Retrieving download list...]]"},
+      {"empty copy is not asked for", [] { return GetLocalizedString(L""); }, L""},
+      {"null copy", [] { return GetLocalizedString(nullptr); }, L""},
+      {"in place", [] {
+         OVString text(L"Cancel");
+         LocalizeStringInPlace(text);
+         return text;
+       }, L"[[Cancel]]"},
+      {"empty in place is not asked for", [] {
+         OVString text;
+         LocalizeStringInPlace(text);
+         return text;
+       }, L""},
+      {"with context", [] {
+         OVString text(L"OK");
+         LocalizeStringInContext(text, 3);
+         return text;
+       }, L"[[3:OK]]"},
+      {"empty with context is asked for", [] {
+         OVString text;
+         LocalizeStringInContext(text, 7);
+         return text;
+       }, L"[[7:]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), c.expected);
+  }
+}
+
+TEST_F(OVBridges, ProductTextsAndColorsComeFromTheProductData) {
   std::wstring folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
   ovmodtest::WriteTextFile(folder + L"ProductData.ini",
@@ -115,28 +171,35 @@ TEST_F(OVBridgesTest, ProductTextsAndColorsComeFromTheProductData) {
   EXPECT_EQ(OVString(name), L"Test Product \x00E9");
 }
 
-TEST_F(OVBridgesTest, NotifyInstallPathChanged_ReachesALoadedToolsModule) {
+TEST_F(OVBridges, NotifyInstallPathChanged_ReachesALoadedToolsModule) {
   ASSERT_NE(GetTextService(true), nullptr);
   NotifyToolsInstallPathChanged();
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"tools:OnInstallPathChanged"), 1);
 }
 
-TEST_F(OVBridgesTest, LoadImageFile_EmptyPathLoadsNothing) {
+TEST_F(OVBridges, LoadImageFile_EmptyPathLoadsNothing) {
   EXPECT_EQ(LoadImageFile(L""), nullptr);
   EXPECT_EQ(LoadImageFile(nullptr), nullptr);
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
-TEST_F(OVBridgesTest, LoadImageFile_UnloadablePathLeavesNoPictureBehind) {
+TEST_F(OVBridges, LoadImageFile_UnloadablePathLeavesNoPictureBehind) {
   EXPECT_EQ(LoadImageFile(L"C:\\no such folder\\a.png"), nullptr);
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"image:picture destroyed"), 1);
-  std::wstring existing = BinFolder() + L"OVImage.dll";
+  // A 1 x 1 BMP: file header, info header, one blue pixel padded to four bytes.
+  std::wstring existing = ovmodtest::MakeScratchFolder() + L"pixel.bmp";
+  ovmodtest::WriteTextFile(existing,
+                           std::string("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"
+                                       "\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0"
+                                       "\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+                                       "\xFF\0\0\0",
+                                       58));
   OVPicture* picture = LoadImageFile(existing.c_str());
   ASSERT_NE(picture, nullptr);
   picture->Destroy(1);
 }
 
-TEST_F(OVBridgesTest, ImageModuleWithoutEntryPoint_CreateImageIsNullAndRetried) {
+TEST_F(OVBridges, ImageModuleWithoutEntryPoint_CreateImageIsNullAndRetried) {
   std::wstring folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVImage.dll");
   SetInstallationModuleFolder(OVString(folder.c_str()));
@@ -145,12 +208,13 @@ TEST_F(OVBridgesTest, ImageModuleWithoutEntryPoint_CreateImageIsNullAndRetried) 
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"reader:loaded"), 2);
 }
 
-TEST_F(OVBridgesTest, ImageAndPlayerBridges_ReachTheirModules) {
+TEST_F(OVBridges, ImageAndPlayerBridges_ReachTheirModules) {
   OVTextMeasurer* measurer = GetTextMeasurer();
   ASSERT_NE(measurer, nullptr);
   SIZE size{};
-  EXPECT_TRUE(measurer->MeasureText(&size, L"abc", nullptr, 0, 0x7fffffff));
+  SIZE answer = measurer->MeasureText(&size, L"abc", nullptr, 0, 0x7fffffff);
   EXPECT_GT(size.cx, 0);
+  EXPECT_EQ(answer.cx, size.cx);
   OVFileAnalyzer* analyzer = CreateFileAnalyzer();
   ASSERT_NE(analyzer, nullptr);
   OVFileConverter* converter = CreateFileConverter();

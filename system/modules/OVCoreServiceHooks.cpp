@@ -4,9 +4,11 @@
 
 #include "core/OVBStr.h"
 #include "core/OVByteBuffer.h"
+#include "core/OVCoreLog.h"
 #include "core/OVDateTime.h"
 #include "core/OVStringArray.h"
 #include "core/OVStringEdit.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 
 namespace {
@@ -33,18 +35,18 @@ OVString ReadDefaultCipherKey() {
 
 int CompareByTextService(const wchar_t* a, const wchar_t* b, int mode, bool flag) {
   OVTextService* text = GetTextService(kNoLoad);
-  if (text == nullptr) return CompareTextFallback(a, b, mode, flag);
+  if (text == nullptr) return ovcore::CompareTextFallback(a, b, mode, flag);
   return text->CompareWithMode(a, b, mode, flag ? 1 : 0, -1);
 }
 
-// The text service searches NUL-terminated texts, while FindInText searches a counted
+// The text service searches NUL-terminated texts, while ovcore::FindInText searches a counted
 // range that may hold NUL units and need not end with one. The range is copied so that
 // it ends with a NUL, and searched part by part between its NUL units: the pattern holds
 // no NUL, so no match can span one.
 int FindByTextService(const wchar_t* text, int length, int start, const wchar_t* pattern,
                       int flags) {
   OVTextService* service = GetTextService(kNoLoad);
-  if (service == nullptr) return FindInTextFallback(text, length, start, pattern, flags);
+  if (service == nullptr) return ovcore::FindInTextFallback(text, length, start, pattern, flags);
   const std::wstring range(text + start, static_cast<size_t>(length - start));
   for (size_t part = 0; part <= range.size();) {
     const wchar_t* partText = range.c_str() + part;
@@ -111,21 +113,26 @@ OVDateLocale* DateLocale() { return GetLocaleService(kNoLoad) != nullptr ? &g_da
 
 OVString TranslateText(const wchar_t* text) { return GetLocalizedString(text); }
 
+// The core's log lines go to the product's channel under their operation's tag.
+void WriteCoreLogLine(const wchar_t* tag, const wchar_t* text) { TraceLog(1, OVString(tag), L"%s", text); }
+
 }  // namespace
 
-void ConnectCoreServiceHooks() {
-  SetDefaultCipherKeyProvider(ReadDefaultCipherKey);
-  SetTextModeCompare(CompareByTextService);
-  SetTextFind(FindByTextService);
+void ovsystem::ConnectCoreServiceHooks() {
+  ovcore::SetDefaultCipherKeyProvider(ReadDefaultCipherKey);
+  ovcore::SetTextModeCompare(CompareByTextService);
+  ovcore::SetTextFind(FindByTextService);
   OVDateTextHooks hooks;
   hooks.getLocale = DateLocale;
   hooks.translate = TranslateText;
   SetDateTextHooks(hooks);
+  ovcore::SetLogSink(WriteCoreLogLine);
 }
 
-void DisconnectCoreServiceHooks() {
+void ovsystem::DisconnectCoreServiceHooks() {
+  ovcore::SetLogSink(nullptr);
   SetDateTextHooks(OVDateTextHooks{});
-  SetTextFind(nullptr);
-  SetTextModeCompare(nullptr);
-  SetDefaultCipherKeyProvider(nullptr);
+  ovcore::SetTextFind(nullptr);
+  ovcore::SetTextModeCompare(nullptr);
+  ovcore::SetDefaultCipherKeyProvider(nullptr);
 }

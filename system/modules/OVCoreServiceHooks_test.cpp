@@ -12,18 +12,21 @@
 
 #include "core/OVBStr.h"
 #include "core/OVByteBuffer.h"
+#include "core/OVCoreLog.h"
 #include "core/OVDateTime.h"
 #include "core/OVStringArray.h"
 #include "core/OVStringEdit.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVMutations.h"
 
 using ovmodtest::ModuleTest;
 using ovmodtest::Narrow;
 
 namespace {
 
-class OVCoreServiceHooksTest : public ModuleTest {
+class OVCoreServiceHooks : public ModuleTest {
  protected:
   void LoadTools() {
     ASSERT_TRUE(GetModuleLoader().LoadToolsModule(OVString(ovmodtest::BinFolder().c_str())));
@@ -124,12 +127,12 @@ constexpr const wchar_t* kShortMonthNames[12] = {L"Jan", L"Feb", L"Mar", L"Apr",
 
 // ---- Default cipher key ----
 
-TEST_F(OVCoreServiceHooksTest, DefaultKey_IsTheProductDataValueAndEnciphersAsItsBytes) {
+TEST_F(OVCoreServiceHooks, DefaultKey_IsTheProductDataValueAndEnciphersAsItsBytes) {
   const std::string keyText = ProductDataCipherKey();
   ASSERT_EQ(keyText.size(), 32u);
   LoadTools();
 
-  EXPECT_EQ(Narrow(GetDefaultCipherKey().GetText()), keyText);
+  EXPECT_EQ(Narrow(ovcore::GetDefaultCipherKey().GetText()), keyText);
 
   OVByteBuffer enciphered = SampleData();
   ASSERT_TRUE(enciphered.Encrypt(OVString()));
@@ -147,12 +150,12 @@ TEST_F(OVCoreServiceHooksTest, DefaultKey_IsTheProductDataValueAndEnciphersAsIts
   EXPECT_EQ(BytesOf(enciphered), PaddedSample());
 }
 
-TEST_F(OVCoreServiceHooksTest, DefaultKey_IsGoneAfterUnloading) {
+TEST_F(OVCoreServiceHooks, DefaultKey_IsGoneAfterUnloading) {
   LoadTools();
-  ASSERT_FALSE(GetDefaultCipherKey().IsEmpty());
+  ASSERT_FALSE(ovcore::GetDefaultCipherKey().IsEmpty());
   GetModuleLoader().UnloadToolsModule();
 
-  EXPECT_TRUE(GetDefaultCipherKey().IsEmpty());
+  EXPECT_TRUE(ovcore::GetDefaultCipherKey().IsEmpty());
   OVByteBuffer data = SampleData();
   EXPECT_FALSE(data.Encrypt(OVString()));
   EXPECT_EQ(BytesOf(data), BytesOf(SampleData()));
@@ -160,7 +163,7 @@ TEST_F(OVCoreServiceHooksTest, DefaultKey_IsGoneAfterUnloading) {
 
 // ---- Sorting by the text service's modes ----
 
-TEST_F(OVCoreServiceHooksTest, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrderAfter) {
+TEST_F(OVCoreServiceHooks, Sort_UsesTheTextServiceModesWhileLoadedAndThePlainOrderAfter) {
   struct Case {
     const char* name;
     int mode;
@@ -185,9 +188,9 @@ TEST_F(OVCoreServiceHooksTest, Sort_UsesTheTextServiceModesWhileLoadedAndThePlai
     return Texts(array);
   };
 
-  EXPECT_EQ(GetTextModeCompare(), nullptr);
+  EXPECT_EQ(ovcore::GetTextModeCompare(), nullptr);
   LoadTools();
-  EXPECT_NE(GetTextModeCompare(), nullptr);
+  EXPECT_NE(ovcore::GetTextModeCompare(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sorted(c.mode, c.plain), c.loaded);
@@ -200,7 +203,7 @@ TEST_F(OVCoreServiceHooksTest, Sort_UsesTheTextServiceModesWhileLoadedAndThePlai
   EXPECT_EQ(Texts(mixed), (std::vector<std::wstring>{L"B", L"a"}));
 
   GetModuleLoader().UnloadToolsModule();
-  EXPECT_EQ(GetTextModeCompare(), nullptr);
+  EXPECT_EQ(ovcore::GetTextModeCompare(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " after unloading");
     EXPECT_EQ(sorted(c.mode, c.plain), c.fallback);
@@ -211,9 +214,9 @@ TEST_F(OVCoreServiceHooksTest, Sort_UsesTheTextServiceModesWhileLoadedAndThePlai
 
 // ---- Case-insensitive search ----
 
-TEST_F(OVCoreServiceHooksTest, FindNoCase_GoesThroughTheTextServiceWithinTheCountedRange) {
+TEST_F(OVCoreServiceHooks, FindNoCase_GoesThroughTheTextServiceWithinTheCountedRange) {
   LoadTools();
-  ASSERT_NE(GetTextFind(), nullptr);
+  ASSERT_NE(ovcore::GetTextFind(), nullptr);
   OVTextService* service = GetTextService(false);
   ASSERT_NE(service, nullptr);
 
@@ -235,32 +238,32 @@ TEST_F(OVCoreServiceHooksTest, FindNoCase_GoesThroughTheTextServiceWithinTheCoun
       {L"ab\0CD", 5, 0, L"cd", 3},
       {L"ab\0CD\0ef", 8, 1, L"EF", 6},
       {L"ab\0CD", 5, 0, L"bc", -1},
-      // The range checks stay with FindInText.
+      // The range checks stay with ovcore::FindInText.
       {L"abc", 3, 3, L"", 3},
       {L"abc", 3, 4, L"a", -1},
       {L"abc", 3, 0, L"abcd", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(std::wstring(c.text, c.length)) + " / " + Narrow(c.pattern));
-    EXPECT_EQ(FindInText(c.text, c.length, c.start, c.pattern, kFindIgnoreCase), c.expected);
-    EXPECT_EQ(FindInTextFallback(c.text, c.length, c.start, c.pattern, kFindIgnoreCase),
+    EXPECT_EQ(ovcore::FindInText(c.text, c.length, c.start, c.pattern, kFindIgnoreCase), c.expected);
+    EXPECT_EQ(ovcore::FindInTextFallback(c.text, c.length, c.start, c.pattern, kFindIgnoreCase),
               c.expected);
   }
   // What the hook returns for a whole NUL-terminated text is the service's own answer.
-  EXPECT_EQ(GetTextFind()(L"xxHeLLo", 7, 0, L"hello", kFindIgnoreCase),
+  EXPECT_EQ(ovcore::GetTextFind()(L"xxHeLLo", 7, 0, L"hello", kFindIgnoreCase),
             service->Find(L"xxHeLLo", L"hello", kFindIgnoreCase));
   EXPECT_EQ(OVString(L"Quavera Downloader").FindNoCase(L"DOWN", 0, false), 8);
   // Exact search never leaves the core.
   EXPECT_EQ(OVString(L"Quavera Downloader").Find(L"DOWN"), -1);
 
   GetModuleLoader().UnloadToolsModule();
-  EXPECT_EQ(GetTextFind(), nullptr);
+  EXPECT_EQ(ovcore::GetTextFind(), nullptr);
   EXPECT_EQ(OVString(L"Quavera Downloader").FindNoCase(L"DOWN", 0, false), 8);
 }
 
 // ---- Locale texts ----
 
-TEST_F(OVCoreServiceHooksTest, EnglishNames_AreExactlyTheFixedNames) {
+TEST_F(OVCoreServiceHooks, EnglishNames_AreExactlyTheFixedNames) {
   LoadTools();
   OVLocaleService* locale = GetLocaleService(false);
   ASSERT_NE(locale, nullptr);
@@ -311,7 +314,7 @@ TEST_F(OVCoreServiceHooksTest, EnglishNames_AreExactlyTheFixedNames) {
   }
 }
 
-TEST_F(OVCoreServiceHooksTest, LocalizedNames_AreTheUserLocalesNames) {
+TEST_F(OVCoreServiceHooks, LocalizedNames_AreTheUserLocalesNames) {
   LoadTools();
   OVLocaleService* locale = GetLocaleService(false);
   ASSERT_NE(locale, nullptr);
@@ -344,7 +347,7 @@ TEST_F(OVCoreServiceHooksTest, LocalizedNames_AreTheUserLocalesNames) {
   EXPECT_STREQ(locale->GetAgoText(), L" ago");
 }
 
-TEST_F(OVCoreServiceHooksTest, ParseMonthName_ReadsEnglishNamesAndAbbreviations) {
+TEST_F(OVCoreServiceHooks, ParseMonthName_ReadsEnglishNamesAndAbbreviations) {
   LoadTools();
   struct Case {
     const wchar_t* text;
@@ -357,7 +360,7 @@ TEST_F(OVCoreServiceHooksTest, ParseMonthName_ReadsEnglishNamesAndAbbreviations)
   }
 }
 
-TEST_F(OVCoreServiceHooksTest, FromText_ParsesProtocolAndNamedDates) {
+TEST_F(OVCoreServiceHooks, FromText_ParsesProtocolAndNamedDates) {
   LoadTools();
   const double nov6 = VariantTimeOf(MakeSystemTime(1994, 11, 6, 8, 49, 37));
   const double nov6Utc = LocalValueOfUtc(1994, 11, 6, 8, 49, 37);
@@ -371,6 +374,14 @@ TEST_F(OVCoreServiceHooksTest, FromText_ParsesProtocolAndNamedDates) {
       {L"1994-11-06T08:49:37Z", nov6Utc},
       {L"1994-11-06T10:49:37+02:00", nov6Utc},
       {L"1994-11-06T03:49:37 -0500", nov6Utc},
+      // One zone offset, and a date that stays within the years a date may have after
+      // the shift to local time.
+      {L"1994-11-06T03:49:37-0500-0500", 0.0},
+      {L"9999-12-31T23:59:59-3-3-3-3-3-3", 0.0},
+      {L"9999-12-31T23:59-1400", 0.0},
+      {L"0100-01-01T00:00+1400", 0.0},
+      // Before 1899-12-30 the shift still goes the right way.
+      {L"1800-01-02T03:00+0400", LocalValueOfUtc(1800, 1, 1, 23, 0, 0)},
       // Without a zone the time is taken as written.
       {L"Sun Nov  6 08:49:37 1994", nov6},
       {L"1994-11-06 08:49:37", nov6},
@@ -395,7 +406,19 @@ TEST_F(OVCoreServiceHooksTest, FromText_ParsesProtocolAndNamedDates) {
   }
 }
 
-TEST_F(OVCoreServiceHooksTest, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnight) {
+// Mutated date texts parse as no date or as a date of the years a date may have.
+TEST_F(OVCoreServiceHooks, FromText_MutationSweep) {
+  LoadTools();
+  const std::wstring text = L"Sun, 06 Nov 1994 08:49:37 +02:30 9999-12-31T23:59Z";
+  ovtest::ForEachMutation(text, [](const std::wstring& mutated) {
+    OVDateTime date;
+    if (!date.FromText(mutated.c_str(), 0)) return;
+    EXPECT_GE(date.GetYear(), 100);
+    EXPECT_LE(date.GetYear(), 9999);
+  });
+}
+
+TEST_F(OVCoreServiceHooks, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnight) {
   LoadTools();
   OVDateTime year;
   ASSERT_TRUE(year.FromText(L"1999", 0));
@@ -414,7 +437,7 @@ TEST_F(OVCoreServiceHooksTest, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnig
   EXPECT_EQ(midnight.FormatISO8601(false, true).GetText(), std::wstring(L"2024-03-05T00:00:00"));
 }
 
-TEST_F(OVCoreServiceHooksTest, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
+TEST_F(OVCoreServiceHooks, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
   const OVDateTime date(1994, 11, 6, 8, 49, 37);
   LoadTools();
   EXPECT_EQ(std::wstring(date.FormatRFC1123().GetText()), L"Sun, 6 Nov 1994 08:49:37 GMT");
@@ -427,16 +450,30 @@ TEST_F(OVCoreServiceHooksTest, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
 
 // ---- Unloading ----
 
-TEST_F(OVCoreServiceHooksTest, AfterUnloading_EveryHookIsBackToItsFallback) {
+// The core's log lines reach the log service while the tools module is loaded.
+TEST_F(OVCoreServiceHooks, CoreLogLines_GoToTheLogService) {
+  LoadTools();
+  EXPECT_NE(ovcore::GetLogSink(), nullptr);
+  {
+    OVLogListener listener(1);
+    ovcore::WriteLogLine(L"RegexSearch", L"Gave up");
+    ASSERT_EQ(listener.GetLines().GetCount(), 1);
+    EXPECT_EQ(std::wstring(listener.GetLines()[0].GetText()), L"RegexSearch: Gave up");
+  }
+  GetModuleLoader().UnloadToolsModule();
+  EXPECT_EQ(ovcore::GetLogSink(), nullptr);
+}
+
+TEST_F(OVCoreServiceHooks, AfterUnloading_EveryHookIsBackToItsFallback) {
   LoadTools();
   OVDateTime parsed;
   EXPECT_TRUE(parsed.FromText(L"6 Nov 1994", 0));
   EXPECT_FALSE(OVDateTime::GetWeekdayName(1, false, false).IsEmpty());
 
   GetModuleLoader().UnloadToolsModule();
-  EXPECT_TRUE(GetDefaultCipherKey().IsEmpty());
-  EXPECT_EQ(GetTextModeCompare(), nullptr);
-  EXPECT_EQ(GetTextFind(), nullptr);
+  EXPECT_TRUE(ovcore::GetDefaultCipherKey().IsEmpty());
+  EXPECT_EQ(ovcore::GetTextModeCompare(), nullptr);
+  EXPECT_EQ(ovcore::GetTextFind(), nullptr);
   // Without the locale service free text is never parsed, localized names are empty, the
   // English ones come from the core's own tables and the ago text is left off.
   EXPECT_FALSE(parsed.FromText(L"6 Nov 1994", 0));
@@ -449,11 +486,11 @@ TEST_F(OVCoreServiceHooksTest, AfterUnloading_EveryHookIsBackToItsFallback) {
 
   // Loading again connects them again.
   LoadTools();
-  EXPECT_NE(GetTextModeCompare(), nullptr);
+  EXPECT_NE(ovcore::GetTextModeCompare(), nullptr);
   EXPECT_TRUE(parsed.FromText(L"6 Nov 1994", 0));
 }
 
-TEST_F(OVCoreServiceHooksTest, ElapsedAgo_EndsWithTheAgoTextWhileLoaded) {
+TEST_F(OVCoreServiceHooks, ElapsedAgo_EndsWithTheAgoTextWhileLoaded) {
   LoadTools();
   const std::wstring elapsed =
       OVDateTime(1994, 11, 6, 8, 0, 0).Format(L"elapsedago", 0, L"").GetText();

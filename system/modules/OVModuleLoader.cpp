@@ -1,43 +1,18 @@
 #include "system/modules/OVModuleLoader.h"
 
-#include <atomic>
-
 #include "core/OVCriticalSection.h"
 #include "system/process/OVApplication.h"
+#include "system/process/OVProcessInfo.h"
 #include "system/modules/OVCoreServiceHooks.h"
 
 namespace {
 
-// The loader's lock: created by the first entry, never deleted. Two threads that
-// enter for the first time at once each build one; the loser of the exchange deletes
-// its own, so exactly one section is ever used.
-std::atomic<CRITICAL_SECTION*> g_loaderLock{nullptr};
-
-CRITICAL_SECTION* LoaderLock() {
-  CRITICAL_SECTION* lock = g_loaderLock.load(std::memory_order_acquire);
-  if (lock != nullptr) return lock;
-  CRITICAL_SECTION* created = new CRITICAL_SECTION;
-  InitializeCriticalSection(created);
-  if (g_loaderLock.compare_exchange_strong(lock, created, std::memory_order_acq_rel)) {
-    return created;
-  }
-  DeleteCriticalSection(created);
-  delete created;
-  return lock;
-}
-
-// The module folder until the process-information record keeps it; guarded by the
-// loader's lock.
-OVString g_moduleFolder;
-bool g_moduleFolderSet = false;
-
-OVString ExecutableFolder() {
-  wchar_t path[1024];
-  DWORD length = GetModuleFileNameW(nullptr, path, 1024);
-  if (length == 0 || length >= 1024) return OVString();
-  OVString folder(path, static_cast<int>(length));
-  int slash = folder.ReverseFind(L'\\');
-  return slash >= 0 ? folder.Left(slash + 1) : OVString();
+// The loader's lock: made by the first entry (C++ makes that one construction safe
+// between threads) and never destroyed, because modules are unloaded through it at
+// exit, after static objects may have gone.
+OVCriticalSection& LoaderLock() {
+  static OVCriticalSection* const lock = new OVCriticalSection();
+  return *lock;
 }
 
 bool IsDrivePath(const OVString& path) {
@@ -80,26 +55,17 @@ bool IsSiblingModuleFile(const OVString& path) {
   return false;
 }
 
-void LockModuleLoader() { EnterCriticalSection(LoaderLock()); }
+void LockModuleLoader() { LoaderLock().Enter(); }
 
-void UnlockModuleLoader() { LeaveCriticalSection(LoaderLock()); }
+void UnlockModuleLoader() { LoaderLock().Leave(); }
 
 OVString GetInstallationModuleFolder() {
-  OVLock lock(LoaderLock());
-  if (!g_moduleFolderSet) {
-    g_moduleFolder = ExecutableFolder();
-    g_moduleFolderSet = true;
-  }
-  return g_moduleFolder;
+  OVProcessInfo* info = GetProcessInfo(true);
+  return info != nullptr ? info->GetModuleFolder() : OVString();
 }
 
 void SetInstallationModuleFolder(const OVString& folder) {
-  OVLock lock(LoaderLock());
-  OVString fixed(folder.GetText());
-  while (fixed.GetLastChar() == L'\\') fixed.RemoveRight(1);
-  if (!fixed.IsEmpty()) fixed.AppendChar(L'\\');
-  g_moduleFolder = fixed;
-  g_moduleFolderSet = true;
+  if (OVProcessInfo* info = GetProcessInfo(true)) info->SetModuleFolder(folder);
 }
 
 OVModuleLoader& GetModuleLoader() {
@@ -154,19 +120,19 @@ bool OVModuleLoader::LoadModule(const OVString& path, OVLibrary* holder) {
 }
 
 void OVModuleLoader::BindTools() {
-  auto entry = ExportAs<OVGetToolsEntry>(toolsModule.GetProcAddress("GetOVToolsDLL"));
+  auto entry = ovsystem::ExportAs<OVGetToolsEntry>(toolsModule.GetProcAddress("GetOVToolsDLL"));
   if (entry != nullptr) toolsServices = entry(kOVToolsInterfaceVersion);
   if (toolsServices != nullptr) {
     toolsServices->Initialize(toolsFlag, ApplicationInstance());
     // Only the process's loader owns the core's hooks (its bridges are what they call).
-    if (this == &GetModuleLoader()) ConnectCoreServiceHooks();
+    if (this == &GetModuleLoader()) ovsystem::ConnectCoreServiceHooks();
   } else {
     toolsModule.Free();
   }
 }
 
 void OVModuleLoader::BindPlayer() {
-  auto entry = ExportAs<OVGetPlayerEntry>(playerModule.GetProcAddress("GetOVPlayerDLL"));
+  auto entry = ovsystem::ExportAs<OVGetPlayerEntry>(playerModule.GetProcAddress("GetOVPlayerDLL"));
   if (entry != nullptr) playerServices = entry();
   if (playerServices != nullptr) {
     playerServices->Initialize(playerFlag);
@@ -176,7 +142,7 @@ void OVModuleLoader::BindPlayer() {
 }
 
 void OVModuleLoader::BindImage() {
-  auto entry = ExportAs<OVGetImageEntry>(imageModule.GetProcAddress("GetOVImageAppDLL"));
+  auto entry = ovsystem::ExportAs<OVGetImageEntry>(imageModule.GetProcAddress("GetOVImageAppDLL"));
   if (entry != nullptr) imageServices = entry();
   if (imageServices != nullptr) {
     imageServices->Initialize(toolsFlag);
@@ -186,9 +152,9 @@ void OVModuleLoader::BindImage() {
 }
 
 void OVModuleLoader::BindOther(OVLibrary* holder) {
-  auto readerInit = ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVReaderInitialize"));
+  auto readerInit = ovsystem::ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVReaderInitialize"));
   if (readerInit != nullptr) readerInit(readerFlag ? 1 : 0);
-  auto discInit = ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVDiscInitialize"));
+  auto discInit = ovsystem::ExportAs<OVModuleInitializeEntry>(holder->GetProcAddress("OVDiscInitialize"));
   if (discInit != nullptr) discInit(discFlag ? 1 : 0);
 }
 
@@ -222,7 +188,7 @@ bool OVModuleLoader::LoadCoreModules(const OVString& folder) {
 void OVModuleLoader::UnloadToolsModule() {
   OVLock lock(LoaderLock());
   // The hooks go first, so that no core call reaches the module while it shuts down.
-  if (toolsServices != nullptr && this == &GetModuleLoader()) DisconnectCoreServiceHooks();
+  if (toolsServices != nullptr && this == &GetModuleLoader()) ovsystem::DisconnectCoreServiceHooks();
   if (toolsServices != nullptr) toolsServices->Uninitialize(toolsFlag, ApplicationInstance());
   toolsServices = nullptr;
   toolsModule.Free();
@@ -244,14 +210,15 @@ void OVModuleLoader::UnloadPlayerModule() {
 
 void OVModuleLoader::UnloadReaderModule() {
   OVLock lock(LoaderLock());
-  auto uninit = ExportAs<OVModuleInitializeEntry>(readerModule.GetProcAddress("OVReaderUninitialize"));
+  auto uninit =
+      ovsystem::ExportAs<OVModuleInitializeEntry>(readerModule.GetProcAddress("OVReaderUninitialize"));
   if (uninit != nullptr) uninit(readerFlag ? 1 : 0);
   readerModule.Free();
 }
 
 void OVModuleLoader::UnloadDiscModule() {
   OVLock lock(LoaderLock());
-  auto uninit = ExportAs<OVModuleInitializeEntry>(discModule.GetProcAddress("OVDiscUninitialize"));
+  auto uninit = ovsystem::ExportAs<OVModuleInitializeEntry>(discModule.GetProcAddress("OVDiscUninitialize"));
   if (uninit != nullptr) uninit(discFlag ? 1 : 0);
   discModule.Free();
 }
@@ -291,7 +258,7 @@ OVPlayerServices* OVModuleLoader::GetPlayerModuleServices(bool load) {
   return playerServices;
 }
 
-FARPROC LookUpModuleExport(int kind, const char* exportName) {
+FARPROC ovsystem::LookUpModuleExport(int kind, const char* exportName) {
   OVModuleLoader& loader = GetModuleLoader();
   OVLibrary* holder = nullptr;
   bool loaded = false;
@@ -315,21 +282,21 @@ FARPROC LookUpModuleExport(int kind, const char* exportName) {
 }
 
 OVReader* CreateGenericReaderDLL(const wchar_t* pathUrlOrXmlfn) {
-  return CallModuleExport<OVReader*>(kOVReaderModule, "CreateGenericReaderDLL", pathUrlOrXmlfn);
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateGenericReaderDLL", pathUrlOrXmlfn);
 }
 
 OVReader* CreateInternetReaderDLL(const OVString& url) {
-  return CallModuleExport<OVReader*>(kOVReaderModule, "CreateInternetReaderDLL", url.GetText());
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateInternetReaderDLL", url.GetText());
 }
 
 OVBufferedReader* CreateBufferedReaderDLL(OVReader* source) {
-  return CallModuleExport<OVBufferedReader*>(kOVReaderModule, "CreateBufferedReaderDLL", source);
+  return ovsystem::CallModuleExport<OVBufferedReader*>(kOVReaderModule, "CreateBufferedReaderDLL", source);
 }
 
 OVReader* CreateLocalReaderDLL(const wchar_t* path) {
-  return CallModuleExport<OVReader*>(kOVReaderModule, "CreateLocalReaderDLL", path);
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateLocalReaderDLL", path);
 }
 
 void* CreateOVWMFactory() {
-  return CallModuleExport<void*>(kOVWMFactoryModule, "CreateOVWMFactory", kWMFactoryId);
+  return ovsystem::CallModuleExport<void*>(kOVWMFactoryModule, "CreateOVWMFactory", kWMFactoryId);
 }

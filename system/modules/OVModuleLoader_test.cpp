@@ -84,28 +84,28 @@ TEST(OVModuleLoaderNames, MakeModulePath_EndsTheFolderWithExactlyOneBackslash) {
   }
 }
 
-using OVModuleLoaderTest = ModuleTest;
+using OVModuleLoaderWithModules = ModuleTest;
 
-TEST_F(OVModuleLoaderTest, LoadModule_NullHolderLoadsNothing) {
+TEST_F(OVModuleLoaderWithModules, LoadModule_NullHolderLoadsNothing) {
   EXPECT_FALSE(GetModuleLoader().LoadModule(OVString((BinFolder() + L"OVReader.dll").c_str()), nullptr));
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
-TEST_F(OVModuleLoaderTest, LoadModule_HeldModuleAnswersTrueWithoutBindingAgain) {
+TEST_F(OVModuleLoaderWithModules, LoadModule_HeldModuleAnswersTrueWithoutBindingAgain) {
   OVModuleLoader& loader = GetModuleLoader();
   ASSERT_TRUE(loader.LoadToolsModule(OVString()));
   EXPECT_TRUE(loader.LoadModule(OVString(L"C:\\nowhere\\Other.dll"), &loader.toolsModule));
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"tools:Initialize"), 1);
 }
 
-TEST_F(OVModuleLoaderTest, LoadCoreModules_LoadsImageReaderToolsInOrder) {
+TEST_F(OVModuleLoaderWithModules, LoadCoreModules_LoadsImageReaderToolsInOrder) {
   EXPECT_TRUE(GetModuleLoader().LoadCoreModules(OVString()));
   EXPECT_EQ(ovjournal::Read(),
             L"image:loaded;image:Initialize;reader:loaded;reader:OVReaderInitialize 0;"
             L"tools:loaded;tools:Initialize;");
 }
 
-TEST_F(OVModuleLoaderTest, LoadCoreModules_StopsAtAMissingImageModule) {
+TEST_F(OVModuleLoaderWithModules, LoadCoreModules_StopsAtAMissingImageModule) {
   std::wstring folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
   ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
@@ -116,13 +116,13 @@ TEST_F(OVModuleLoaderTest, LoadCoreModules_StopsAtAMissingImageModule) {
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
-TEST_F(OVModuleLoaderTest, LoadKind_FolderWithTrailingBackslashesLoadsFromThatFolder) {
+TEST_F(OVModuleLoaderWithModules, LoadKind_FolderWithTrailingBackslashesLoadsFromThatFolder) {
   std::wstring folder = BinFolder() + L"\\\\";
   EXPECT_TRUE(GetModuleLoader().LoadReaderModule(OVString(folder.c_str())));
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"reader:loaded"), 1);
 }
 
-TEST_F(OVModuleLoaderTest, LoadModule_RelativePathIsTakenFromTheModuleFolder) {
+TEST_F(OVModuleLoaderWithModules, LoadModule_RelativePathIsTakenFromTheModuleFolder) {
   // <build>\bin\OVReader.dll named as bin\OVReader.dll below <build>.
   std::wstring bin = BinFolder();
   std::wstring build = bin.substr(0, bin.size() - 4);
@@ -131,14 +131,14 @@ TEST_F(OVModuleLoaderTest, LoadModule_RelativePathIsTakenFromTheModuleFolder) {
   EXPECT_TRUE(loader.LoadModule(OVString(L"bin\\OVReader.dll"), &loader.readerModule));
 }
 
-TEST_F(OVModuleLoaderTest, LoadModule_WithoutModuleFolderABareNameIsNotSearchedFor) {
+TEST_F(OVModuleLoaderWithModules, LoadModule_WithoutModuleFolderABareNameIsNotSearchedFor) {
   SetInstallationModuleFolder(OVString());
   OVModuleLoader& loader = GetModuleLoader();
   EXPECT_FALSE(loader.LoadReaderModule(OVString()));
   EXPECT_FALSE(loader.readerModule.IsLoaded());
 }
 
-TEST_F(OVModuleLoaderTest, Load_MissingModuleFailsAndIsTriedAgainNextTime) {
+TEST_F(OVModuleLoaderWithModules, Load_MissingModuleFailsAndIsTriedAgainNextTime) {
   std::wstring empty = ovmodtest::MakeScratchFolder();
   OVModuleLoader& loader = GetModuleLoader();
   EXPECT_FALSE(loader.LoadPlayerModule(OVString(empty.c_str())));
@@ -147,7 +147,7 @@ TEST_F(OVModuleLoaderTest, Load_MissingModuleFailsAndIsTriedAgainNextTime) {
   EXPECT_NE(loader.playerServices, nullptr);
 }
 
-TEST_F(OVModuleLoaderTest, Load_EntryPointMissingFreesTheModule) {
+TEST_F(OVModuleLoaderWithModules, Load_EntryPointMissingFreesTheModule) {
   // The reader module exports none of the three entry points.
   std::wstring folder = ovmodtest::MakeScratchFolder();
   for (const wchar_t* name : {L"OVTools.dll", L"OVImage.dll", L"OVPlayer.dll"}) {
@@ -168,7 +168,7 @@ TEST_F(OVModuleLoaderTest, Load_EntryPointMissingFreesTheModule) {
   EXPECT_EQ(CountEntries(journal, L"reader:OVReaderInitialize 0"), 0);
 }
 
-TEST_F(OVModuleLoaderTest, Load_EntryPointAnsweringNullFreesTheModule) {
+TEST_F(OVModuleLoaderWithModules, Load_EntryPointAnsweringNullFreesTheModule) {
   std::wstring folder = ovmodtest::MakeScratchFolder();
   for (const wchar_t* name : {L"OVTools.dll", L"OVImage.dll", L"OVPlayer.dll"}) {
     ovmodtest::CopyModule(L"OVNullEntry.dll", folder, name);
@@ -186,7 +186,7 @@ TEST_F(OVModuleLoaderTest, Load_EntryPointAnsweringNullFreesTheModule) {
   EXPECT_EQ(loader.playerServices, nullptr);
 }
 
-TEST_F(OVModuleLoaderTest, Load_ReaderDiscAndFactoryCountAsLoadedWithOrWithoutInitExports) {
+TEST_F(OVModuleLoaderWithModules, Load_ReaderDiscAndFactoryCountAsLoadedWithOrWithoutInitExports) {
   OVModuleLoader& loader = GetModuleLoader();
   EXPECT_TRUE(loader.LoadReaderModule(OVString()));
   EXPECT_TRUE(loader.LoadDiscModule(OVString()));
@@ -196,7 +196,7 @@ TEST_F(OVModuleLoaderTest, Load_ReaderDiscAndFactoryCountAsLoadedWithOrWithoutIn
             L"wmfactory:loaded;");
 }
 
-TEST_F(OVModuleLoaderTest, UnloadAll_NotifiesToolsFirstThenUnloadsInTheFixedOrder) {
+TEST_F(OVModuleLoaderWithModules, UnloadAll_NotifiesToolsFirstThenUnloadsInTheFixedOrder) {
   OVModuleLoader& loader = GetModuleLoader();
   ASSERT_TRUE(loader.LoadToolsModule(OVString()));
   ASSERT_TRUE(loader.LoadReaderModule(OVString()));
@@ -219,7 +219,7 @@ TEST_F(OVModuleLoaderTest, UnloadAll_NotifiesToolsFirstThenUnloadsInTheFixedOrde
   EXPECT_EQ(loader.playerServices, nullptr);
 }
 
-TEST_F(OVModuleLoaderTest, UnloadAll_WithoutToolsModuleSendsNoExitingNotice) {
+TEST_F(OVModuleLoaderWithModules, UnloadAll_WithoutToolsModuleSendsNoExitingNotice) {
   OVModuleLoader& loader = GetModuleLoader();
   ASSERT_TRUE(loader.LoadImageModule(OVString()));
   ASSERT_TRUE(loader.LoadDiscModule(OVString()));
@@ -229,7 +229,7 @@ TEST_F(OVModuleLoaderTest, UnloadAll_WithoutToolsModuleSendsNoExitingNotice) {
             L"disc:OVDiscUninitialize 0;disc:unloaded;image:Uninitialize;image:unloaded;");
 }
 
-TEST_F(OVModuleLoaderTest, Unload_ModuleNotLoadedDoesNothing) {
+TEST_F(OVModuleLoaderWithModules, Unload_ModuleNotLoadedDoesNothing) {
   OVModuleLoader& loader = GetModuleLoader();
   loader.UnloadToolsModule();
   loader.UnloadImageModule();
@@ -240,7 +240,7 @@ TEST_F(OVModuleLoaderTest, Unload_ModuleNotLoadedDoesNothing) {
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
-TEST_F(OVModuleLoaderTest, GetServices_LoadOnlyWhenAsked) {
+TEST_F(OVModuleLoaderWithModules, GetServices_LoadOnlyWhenAsked) {
   OVModuleLoader& loader = GetModuleLoader();
   EXPECT_EQ(loader.GetToolsServices(false), nullptr);
   EXPECT_EQ(loader.GetImageModuleServices(false), nullptr);
@@ -257,7 +257,7 @@ unsigned __stdcall LoadReaderOnWorker(void*) {
   return GetModuleLoader().LoadReaderModule(OVString()) ? 1 : 0;
 }
 
-TEST_F(OVModuleLoaderTest, Lock_IsReentrantAndKeepsOtherThreadsOut) {
+TEST_F(OVModuleLoaderWithModules, Lock_IsReentrantAndKeepsOtherThreadsOut) {
   LockModuleLoader();
   LockModuleLoader();
   // The holder of the lock may load on its own thread.
@@ -280,7 +280,7 @@ unsigned __stdcall LoadToolsOnWorker(void*) {
   return GetModuleLoader().LoadToolsModule(OVString()) ? 1 : 0;
 }
 
-TEST_F(OVModuleLoaderTest, Load_ConcurrentLoadsInitializeTheModuleOnce) {
+TEST_F(OVModuleLoaderWithModules, Load_ConcurrentLoadsInitializeTheModuleOnce) {
   std::vector<HANDLE> workers;
   for (int i = 0; i < 8; ++i) {
     workers.push_back(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, LoadToolsOnWorker, nullptr, 0, nullptr)));
@@ -295,14 +295,15 @@ TEST_F(OVModuleLoaderTest, Load_ConcurrentLoadsInitializeTheModuleOnce) {
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"tools:Initialize"), 1);
 }
 
-TEST_F(OVModuleLoaderTest, Forwarding_PassesArgumentsAndResults) {
+TEST_F(OVModuleLoaderWithModules, Forwarding_PassesArgumentsAndResults) {
   OVReader* local = CreateLocalReaderDLL(L"C:\\music\\a.mp3");
   ASSERT_NE(local, nullptr);
   OVReader* internet = CreateInternetReaderDLL(OVString(L"https://example.com/a"));
   ASSERT_NE(internet, nullptr);
   OVReader* generic = CreateGenericReaderDLL(L"D:\\b.flac");
   ASSERT_NE(generic, nullptr);
-  OVBufferedReader* buffered = CreateBufferedReaderDLL(local);
+  // The buffered reader takes its source over and destroys it with itself.
+  OVBufferedReader* buffered = CreateBufferedReaderDLL(CreateLocalReaderDLL(L"C:\\music\\b.mp3"));
   ASSERT_NE(buffered, nullptr);
   EXPECT_EQ(CreateOVWMFactory(), nullptr);
   for (OVReader* reader : {local, internet, generic, static_cast<OVReader*>(buffered)}) reader->Destroy(1);
@@ -311,17 +312,18 @@ TEST_F(OVModuleLoaderTest, Forwarding_PassesArgumentsAndResults) {
   EXPECT_EQ(CountEntries(journal, L"reader:CreateInternetReaderDLL https://example.com/a"), 1);
   EXPECT_EQ(CountEntries(journal, L"reader:CreateGenericReaderDLL D:\\b.flac"), 1);
   EXPECT_EQ(CountEntries(journal, L"reader:CreateBufferedReaderDLL source"), 1);
-  EXPECT_EQ(CountEntries(journal, L"reader:reader destroyed"), 4);
+  EXPECT_EQ(CountEntries(journal, L"reader:reader destroyed"), 5);
   EXPECT_NE(journal.find(L"wmfactory:CreateOVWMFactory {"), std::wstring::npos);
 }
 
-TEST_F(OVModuleLoaderTest, Forwarding_MissingExportOrModuleGivesNull) {
-  EXPECT_EQ((CallModuleExport<void*>(kOVReaderModule, "CreateRTMPReaderDLL", L"rtmp://x")), nullptr);
-  EXPECT_EQ((CallModuleExport<void*>(kOVToolsModule, "GetOVToolsDLL", 18098)), nullptr);
+TEST_F(OVModuleLoaderWithModules, Forwarding_MissingExportOrModuleGivesNull) {
+  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVReaderModule, "CreateRTMPReaderDLL", L"rtmp://x")),
+            nullptr);
+  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVToolsModule, "GetOVToolsDLL", 18098)), nullptr);
   SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
   GetModuleLoader().UnloadAll(false);
   EXPECT_EQ(CreateLocalReaderDLL(L"C:\\a.mp3"), nullptr);
-  EXPECT_EQ((CallModuleExport<void*>(kOVDiscModule, "CreateCDManagerDLL")), nullptr);
+  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVDiscModule, "CreateCDManagerDLL")), nullptr);
 }
 
 }  // namespace

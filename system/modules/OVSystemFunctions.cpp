@@ -7,7 +7,7 @@ namespace {
 // Looks name up in library and stores it in *slot as the slot's type (null when missing).
 template <typename Function>
 void LookUp(const OVLibrary& library, const char* name, Function* slot) {
-  *slot = ExportAs<Function>(library.GetProcAddress(name));
+  *slot = ovsystem::ExportAs<Function>(library.GetProcAddress(name));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/OVBStr.h"
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
-#include "system/dialogs/OVMessageBoxRequest.h"
+#include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestSupport.h"
 
@@ -22,9 +22,9 @@ namespace {
 
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
-using OVToolsTextTest = ModuleTest;
+using OVToolsText = ModuleTest;
 
-TEST_F(OVToolsTextTest, Compare_IsThreeWayWithOptionalCaseFolding) {
+TEST_F(OVToolsText, Compare_IsThreeWayWithOptionalCaseFolding) {
   OVTextService* text = GetTextService(true);
   ASSERT_NE(text, nullptr);
   struct Case {
@@ -52,7 +52,7 @@ TEST_F(OVToolsTextTest, Compare_IsThreeWayWithOptionalCaseFolding) {
   }
 }
 
-TEST_F(OVToolsTextTest, CompareNatural_OrdersDigitRunsByValue) {
+TEST_F(OVToolsText, CompareNatural_OrdersDigitRunsByValue) {
   OVTextService* text = GetTextService(true);
   ASSERT_NE(text, nullptr);
   struct Case {
@@ -71,7 +71,7 @@ TEST_F(OVToolsTextTest, CompareNatural_OrdersDigitRunsByValue) {
   }
 }
 
-TEST_F(OVToolsTextTest, CompareWithMode_IsAConsistentOrderForSorting) {
+TEST_F(OVToolsText, CompareWithMode_IsAConsistentOrderForSorting) {
   OVTextService* text = GetTextService(true);
   ASSERT_NE(text, nullptr);
   std::vector<std::wstring> words = {L"b10", L"B2",  L"a",   L"A",    L"b1",  L"",      L"z",
@@ -96,7 +96,7 @@ TEST_F(OVToolsTextTest, CompareWithMode_IsAConsistentOrderForSorting) {
   }
 }
 
-TEST_F(OVToolsTextTest, Find_FindsFirstOccurrenceWithOrWithoutCase) {
+TEST_F(OVToolsText, Find_FindsFirstOccurrenceWithOrWithoutCase) {
   OVTextService* text = GetTextService(true);
   ASSERT_NE(text, nullptr);
   struct Case {
@@ -124,9 +124,9 @@ TEST_F(OVToolsTextTest, Find_FindsFirstOccurrenceWithOrWithoutCase) {
   EXPECT_FALSE(text->IsNumber(L"-"));
 }
 
-using OVToolsSettingsTest = ModuleTest;
+using OVToolsSettings = ModuleTest;
 
-TEST_F(OVToolsSettingsTest, ValuesAndProductTextsComeFromTheShippedProductData) {
+TEST_F(OVToolsSettings, ValuesAndProductTextsComeFromTheShippedProductData) {
   OVSettingsService* settings = GetSettingsService(true);
   ASSERT_NE(settings, nullptr);
   struct Case {
@@ -167,9 +167,9 @@ class LineCollector : public OVLogLineTarget {
   std::vector<std::wstring> lines;
 };
 
-using OVToolsLogTest = ModuleTest;
+using OVToolsLog = ModuleTest;
 
-TEST_F(OVToolsLogTest, Lines_ReachListenersFormattedWithTheirTag) {
+TEST_F(OVToolsLog, Lines_ReachListenersFormattedWithTheirTag) {
   OVLogService* log = GetLogService(true);
   ASSERT_NE(log, nullptr);
   LineCollector collector;
@@ -188,7 +188,7 @@ TEST_F(OVToolsLogTest, Lines_ReachListenersFormattedWithTheirTag) {
   EXPECT_EQ(collector.lines[1], L"2 Loading a.mp3");
 }
 
-TEST_F(OVToolsLogTest, LogFile_IsWrittenInTheDataFolderOnceTheLevelAsks) {
+TEST_F(OVToolsLog, LogFile_IsWrittenInTheDataFolderOnceTheLevelAsks) {
   std::wstring folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
   std::wstring dataFolder = folder + L"Data\\Logs\\";
@@ -256,9 +256,9 @@ void RunWorker(PostJob* job) {
   CloseHandle(worker);
 }
 
-using OVToolsDispatcherTest = ModuleTest;
+using OVToolsDispatcher = ModuleTest;
 
-TEST_F(OVToolsDispatcherTest, PostedEvents_ArriveLaterOnTheUiThreadInOrder) {
+TEST_F(OVToolsDispatcher, PostedEvents_ArriveLaterOnTheUiThreadInOrder) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);
   EventRecorder target;
@@ -276,7 +276,7 @@ TEST_F(OVToolsDispatcherTest, PostedEvents_ArriveLaterOnTheUiThreadInOrder) {
   dispatcher->Unregister(&target);
 }
 
-TEST_F(OVToolsDispatcherTest, AfterUnregistering_PostsAreRefusedAndQueuedEventsDropped) {
+TEST_F(OVToolsDispatcher, AfterUnregistering_PostsAreRefusedAndQueuedEventsDropped) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);
   EventRecorder target;
@@ -304,7 +304,7 @@ unsigned __stdcall FlushFromWorker(void* argument) {
   return job->dispatcher->FlushEvents(job->target) ? 1 : 0;
 }
 
-TEST_F(OVToolsDispatcherTest, FlushEvents_DeliversThatThreadsEventsAtOnceOnTheUiThread) {
+TEST_F(OVToolsDispatcher, FlushEvents_DeliversThatThreadsEventsAtOnceOnTheUiThread) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);
   EventRecorder target;
@@ -357,7 +357,7 @@ class UnregisteredDuringDelivery : public OVThreadEventTarget {
   bool ownerDoneDuringDelivery = true;
 };
 
-TEST_F(OVToolsDispatcherTest, UnregisterFromOwnerThread_WaitsForTheDeliveryUnderWay) {
+TEST_F(OVToolsDispatcher, UnregisterFromOwnerThread_WaitsForTheDeliveryUnderWay) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);
   UnregisteredDuringDelivery target(dispatcher);
@@ -372,7 +372,7 @@ TEST_F(OVToolsDispatcherTest, UnregisterFromOwnerThread_WaitsForTheDeliveryUnder
   EXPECT_FALSE(dispatcher->PostEvent(&target, 1, 2));
 }
 
-TEST_F(OVToolsDispatcherTest, UnregisterFromInsideItsOwnDelivery_ReturnsAtOnce) {
+TEST_F(OVToolsDispatcher, UnregisterFromInsideItsOwnDelivery_ReturnsAtOnce) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);
   struct SelfUnregistering : OVThreadEventTarget {
@@ -392,7 +392,7 @@ TEST_F(OVToolsDispatcherTest, UnregisterFromInsideItsOwnDelivery_ReturnsAtOnce) 
   EXPECT_EQ(target.deliveries, 1);  // the second event was dropped by the unregistration
 }
 
-TEST_F(OVToolsDispatcherTest, ConcurrentPosts_AreEachDeliveredOnceInEachThreadsOrder) {
+TEST_F(OVToolsDispatcher, ConcurrentPosts_AreEachDeliveredOnceInEachThreadsOrder) {
   OVThreadEventDispatcher* dispatcher = GetThreadEventDispatcher(true);
   ASSERT_NE(dispatcher, nullptr);
   constexpr int kWorkers = 4;
@@ -428,7 +428,7 @@ OVString RequestResult(const OVMessageBoxRequest& request) {
   return result;
 }
 
-class OVToolsDialogTest : public ModuleTest {
+class OVToolsDialog : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -439,7 +439,7 @@ class OVToolsDialogTest : public ModuleTest {
   OVDialogService* dialogs = nullptr;
 };
 
-TEST_F(OVToolsDialogTest, Automation_AnswersFromTheScriptAndRecordsEachMessage) {
+TEST_F(OVToolsDialog, Automation_AnswersFromTheScriptAndRecordsEachMessage) {
   struct Case {
     int style;
     int first;
@@ -484,7 +484,7 @@ TEST_F(OVToolsDialogTest, Automation_AnswersFromTheScriptAndRecordsEachMessage) 
   EXPECT_FALSE(dialogs->GetAutomationRecord(index, nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST_F(OVToolsDialogTest, Automation_AnswersInputAndOwnButtons) {
+TEST_F(OVToolsDialog, Automation_AnswersInputAndOwnButtons) {
   OVMessageBoxRequest ask;
   ask.SetText(L"Name:");
   dialogs->PrepareMessage(&ask, MB_OKCANCEL, 1, 2);
@@ -514,7 +514,7 @@ TEST_F(OVToolsDialogTest, Automation_AnswersInputAndOwnButtons) {
   EXPECT_EQ(dialogs->ResultFromText(L"Later"), 0);
 }
 
-TEST_F(OVToolsDialogTest, ButtonTexts_MatchTheirResultCodes) {
+TEST_F(OVToolsDialog, ButtonTexts_MatchTheirResultCodes) {
   for (int id : {1, 2, 3, 4, 5, 6, 7, 10, 11}) {
     SCOPED_TRACE(id);
     OVBStr text;

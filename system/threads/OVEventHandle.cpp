@@ -1,6 +1,6 @@
 #include "system/threads/OVEventHandle.h"
 
-void CloseOwnedHandle(HANDLE* field) {
+void ovsystem::CloseOwnedHandle(HANDLE* field) {
   if (field == nullptr) return;
   HANDLE handle = *field;
   *field = nullptr;
@@ -8,8 +8,8 @@ void CloseOwnedHandle(HANDLE* field) {
 }
 
 OVEventHandle::OVEventHandle(bool manualReset)
-    : handle_(CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr)) {}
+    : event_(CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr)) {}
 
-OVEventHandle::~OVEventHandle() { CloseOwnedHandle(&handle_); }
+OVEventHandle::~OVEventHandle() = default;
 
-bool OVEventHandle::Signal() { return handle_ != nullptr && SetEvent(handle_) != FALSE; }
+bool OVEventHandle::Signal() { return event_.IsValid() && SetEvent(event_.Get()) != FALSE; }

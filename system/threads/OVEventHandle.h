@@ -8,9 +8,15 @@
 
 #include <windows.h>
 
+#include "core/OVHandle.h"
+
+namespace ovsystem {
+
 // Closes *field when it holds a handle and sets it to null. Null and
 // INVALID_HANDLE_VALUE are both treated as "no handle".
 void CloseOwnedHandle(HANDLE* field);
+
+}  // namespace ovsystem
 
 class OVEventHandle {
  public:
@@ -23,8 +29,8 @@ class OVEventHandle {
 
   // False when there is no event.
   bool Signal();
-  HANDLE Get() const { return handle_; }
+  HANDLE Get() const { return event_.Get(); }
 
  private:
-  HANDLE handle_;
+  OVKernelHandle event_;
 };

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -9,13 +10,25 @@ namespace {
 // The framework's idle notice; it means nothing outside its own message loop.
 constexpr UINT kIdleNoticeMessage = 0x36A;
 
+std::atomic<OVMessageFilter> g_filter{nullptr};
+
+}  // namespace
+
+OVMessageFilter SetMessageFilter(OVMessageFilter filter) { return g_filter.exchange(filter); }
+
 void TranslateAndDispatch(const MSG& message) {
   if (message.message == kIdleNoticeMessage) return;
+  const OVMessageFilter filter = g_filter.load();
+  if (filter != nullptr && filter(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }
 
-}  // namespace
+int PumpPendingMessages(HWND window, UINT first, UINT last) {
+  MSG message;
+  while (PeekMessageW(&message, window, first, last, PM_REMOVE)) TranslateAndDispatch(message);
+  return 0;
+}
 
 void PumpOleMainThreadMessages() {
   // Collected first: a dispatched message may destroy its window, which would end a

@@ -47,7 +47,7 @@ bool HasPendingMessage(HWND window) {
   return PeekMessageW(&message, window, 0, 0, PM_NOREMOVE) != FALSE;
 }
 
-TEST(OVMessagePumpTest, PumpOleMainThreadMessages_HandlesOnlyComWindowsSkippingIdleNotice) {
+TEST(OVMessagePump, PumpOleMainThreadMessages_HandlesOnlyComWindowsSkippingIdleNotice) {
   std::vector<UINT> handled;
   g_handled = &handled;
   {
@@ -72,13 +72,54 @@ TEST(OVMessagePumpTest, PumpOleMainThreadMessages_HandlesOnlyComWindowsSkippingI
   g_handled = nullptr;
 }
 
-TEST(OVMessagePumpTest, PumpOleMainThreadMessages_NothingPendingDoesNothing) {
+TEST(OVMessagePump, PumpOleMainThreadMessages_NothingPendingDoesNothing) {
   std::vector<UINT> handled;
   g_handled = &handled;
   {
     RecordingWindow comWindow(L"OleMainThreadWndClass");
     PumpOleMainThreadMessages();
     EXPECT_TRUE(handled.empty());
+  }
+  g_handled = nullptr;
+}
+
+TEST(OVMessagePump, PumpPendingMessages_HandlesTheWindowAndRangeAskedFor) {
+  std::vector<UINT> handled;
+  g_handled = &handled;
+  {
+    RecordingWindow first(L"OVMessagePumpFirstClass");
+    RecordingWindow second(L"OVMessagePumpSecondClass");
+    ASSERT_TRUE(PostMessageW(first.Get(), WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessageW(first.Get(), WM_USER + 5, 0, 0));
+    ASSERT_TRUE(PostMessageW(second.Get(), WM_USER + 2, 0, 0));
+
+    EXPECT_EQ(PumpPendingMessages(first.Get(), WM_USER, WM_USER + 3), 0);
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_USER + 1}));
+    EXPECT_TRUE(HasPendingMessage(first.Get()));
+    EXPECT_TRUE(HasPendingMessage(second.Get()));
+
+    ASSERT_TRUE(PostMessageW(first.Get(), 0x36A, 0, 0));
+    EXPECT_EQ(PumpPendingMessages(nullptr, 0, 0xFFFFFFFF), 0);
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_USER + 1, WM_USER + 5, WM_USER + 2}));
+    EXPECT_FALSE(HasPendingMessage(first.Get()));
+    EXPECT_FALSE(HasPendingMessage(second.Get()));
+  }
+  g_handled = nullptr;
+}
+
+TEST(OVMessagePump, RegisteredFilterTakesMessagesBeforeDispatch) {
+  std::vector<UINT> handled;
+  g_handled = &handled;
+  {
+    RecordingWindow window(L"OVMessagePumpFilterClass");
+    const OVMessageFilter previous =
+        SetMessageFilter([](const MSG& message) { return message.message == WM_USER + 7; });
+    ASSERT_TRUE(PostMessageW(window.Get(), WM_USER + 7, 0, 0));
+    ASSERT_TRUE(PostMessageW(window.Get(), WM_USER + 8, 0, 0));
+    PumpPendingMessages(nullptr, 0, 0xFFFFFFFF);
+    EXPECT_EQ(handled, (std::vector<UINT>{WM_USER + 8}));
+    EXPECT_FALSE(HasPendingMessage(window.Get()));
+    SetMessageFilter(previous);
   }
   g_handled = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <ole2.h>
 #include <process.h>
 
+#include "core/OVBoundary.h"
 #include "system/modules/OVBridges.h"
 #include "system/threads/OVMessagePump.h"
 
@@ -31,6 +32,7 @@ OVThread::~OVThread() {
 
 bool OVThread::Start(int priority, bool force) {
   if (IsRunning() && !force) return true;
+  if (IsWorkerThread()) return false;
   Stop(-1);
   SetStopRequest(false);
   if (!CanStart()) return false;
@@ -49,6 +51,8 @@ bool OVThread::Start(int priority, bool force) {
 
 bool OVThread::Stop(int timeoutMs) {
   if (startCount_ <= 0) return true;
+  // The worker would wait for its own end for ever.
+  if (IsWorkerThread()) return false;
   if (!stopFlag_.load()) SetStopRequest(true);
   if (timeoutMs == -1) timeoutMs = stopTimeoutMs_;
 
@@ -185,12 +189,12 @@ void OVThread::CreateThread(int priority) {
   if (priority != 0) SetThreadPriority(handle, priority);
 }
 
-void OVThread::CloseThreadHandle(HANDLE handle) { CloseOwnedHandle(&handle); }
+void OVThread::CloseThreadHandle(HANDLE handle) { ovsystem::CloseOwnedHandle(&handle); }
 
 void OVThread::EndThread() { _endthreadex(0); }
 
 unsigned __stdcall OVThread::ThreadProcedure(void* argument) {
-  static_cast<OVThread*>(argument)->RunOnWorker();
+  ovcore::RunAtBoundary("OVThread", [argument] { static_cast<OVThread*>(argument)->RunOnWorker(); });
   // Returning ends the thread through the run time; the object may already be gone,
   // so nothing of it (not even a virtual slot) is used past RunOnWorker.
   return 0;
@@ -205,6 +209,11 @@ void OVThread::RunOnWorker() {
   // The last touch of this object: from here on the owner may stop, close the handle
   // and delete the object.
   threadHandle_.store(nullptr, std::memory_order_release);
+}
+
+bool OVThread::IsWorkerThread() const {
+  const DWORD id = threadId_.load();
+  return id != 0 && id == ::GetCurrentThreadId();
 }
 
 void OVThread::ForgetThread() {

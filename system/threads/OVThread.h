@@ -51,12 +51,14 @@ class OVThread : public OVThreadEventTarget {
 
   // 3. Starts a worker running Run. A running thread is left alone unless force is
   // set, which stops it first. priority: 0 normal, -1 below normal, -2 lowest.
-  // True when a thread was started (or one already runs).
+  // True when a thread was started (or one already runs). A forced start from the
+  // worker itself is refused (false): the worker cannot wait for its own end.
   virtual bool Start(int priority, bool force);
   // 4. Asks the worker to stop and waits for it: timeoutMs -1 uses the stop time-out,
   // a negative time-out waits as long as it takes; a worker still running after the
   // time-out is terminated when CanTerminate allows. Then delivers (optionally) and
   // drops its pending events. Returns the result of Run (true when never started).
+  // Called on the worker itself, refuses at once with false and changes nothing.
   virtual bool Stop(int timeoutMs);
   // 5. Stores the stop flag and signals the stop event (also when stop is false).
   virtual bool SetStopRequest(bool stop);
@@ -115,6 +117,8 @@ class OVThread : public OVThreadEventTarget {
   static unsigned __stdcall ThreadProcedure(void* argument);
   // The worker's own work: OLE apartment around Run, then the end notice.
   void RunOnWorker();
+  // True on the running worker's own thread.
+  bool IsWorkerThread() const;
   // Closes the owner's handle and clears the running handle and id.
   void ForgetThread();
 

@@ -143,7 +143,7 @@ void BM_DispatchEvents8_PostMessage(benchmark::State& state) {
     PumpUntilCount(delivered, kTotalEvents);
     state.PauseTiming();
     WaitForMultipleObjects(kWorkers, threads, TRUE, INFINITE);
-    for (HANDLE& thread : threads) CloseOwnedHandle(&thread);
+    for (HANDLE& thread : threads) ovsystem::CloseOwnedHandle(&thread);
     g_peerDelivered = nullptr;
     state.ResumeTiming();
   }

@@ -87,6 +87,8 @@ class ScriptedThread : public OVThread {
   std::atomic<int> apartmentType{-1};
   std::atomic<HRESULT> multithreadedInitResult{S_OK};
   std::atomic<HRESULT> apartmentInitResult{S_OK};
+  std::atomic<int> selfStopResult{-1};
+  std::atomic<int> selfStartResult{-1};
   HANDLE blocker = nullptr;
   std::atomic<bool>* endSeenOutside = nullptr;  // set at the end of Run, may outlive the thread
   bool allowTerminate = true;
@@ -185,6 +187,15 @@ bool RecordPriority(ScriptedThread& self) {
   return true;
 }
 
+// Asks its own object to stop and to restart, then waits for the owner's stop.
+bool StopAndRestartItself(ScriptedThread& self) {
+  self.selfStopResult = self.Stop(-1) ? 1 : 0;
+  self.selfStartResult = self.Start(0, true) ? 1 : 0;
+  self.reachedEnd = true;
+  self.WaitForStopOrHandle(-1, nullptr);
+  return true;
+}
+
 bool EndThreadInsideRun(ScriptedThread& self) {
   self.EndThread();
   self.reachedEnd = true;  // never reached
@@ -193,7 +204,7 @@ bool EndThreadInsideRun(ScriptedThread& self) {
 
 // ---- Without the dispatcher ----
 
-TEST(OVThreadTest, Stop_NeverStartedReturnsTrueAndTouchesNothing) {
+TEST(OVThread, Stop_NeverStartedReturnsTrueAndTouchesNothing) {
   ScriptedThread thread(&ReturnFalse);
   EXPECT_TRUE(thread.Stop(-1));
   EXPECT_TRUE(thread.Stop(0));
@@ -203,7 +214,7 @@ TEST(OVThreadTest, Stop_NeverStartedReturnsTrueAndTouchesNothing) {
   EXPECT_FALSE(thread.IsRunning());
 }
 
-TEST(OVThreadTest, Stop_ReturnsResultOfRunAndClearsState) {
+TEST(OVThread, Stop_ReturnsResultOfRunAndClearsState) {
   struct Case {
     ScriptedThread::Body body;
     bool expected;
@@ -223,7 +234,7 @@ TEST(OVThreadTest, Stop_ReturnsResultOfRunAndClearsState) {
   }
 }
 
-TEST(OVThreadTest, Stop_WakesRunWaitingOnStopEvent) {
+TEST(OVThread, Stop_WakesRunWaitingOnStopEvent) {
   ScriptedThread thread(&WaitForStopRequest);
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_TRUE(thread.IsRunning());
@@ -237,7 +248,7 @@ TEST(OVThreadTest, Stop_WakesRunWaitingOnStopEvent) {
   EXPECT_TRUE(thread.IsStopRequested());  // only Start clears it
 }
 
-TEST(OVThreadTest, WaitForStopOrHandle_ExtraHandleWakesRunWithItsIndex) {
+TEST(OVThread, WaitForStopOrHandle_ExtraHandleWakesRunWithItsIndex) {
   TestEvent blocker;
   ScriptedThread thread(&WaitForStopOrBlocker);
   thread.blocker = blocker.Get();
@@ -249,12 +260,12 @@ TEST(OVThreadTest, WaitForStopOrHandle_ExtraHandleWakesRunWithItsIndex) {
   EXPECT_TRUE(thread.Stop(-1));
 }
 
-TEST(OVThreadTest, WaitForStopOrHandles_NoThreadRunningFails) {
+TEST(OVThread, WaitForStopOrHandles_NoThreadRunningFails) {
   ScriptedThread thread(&ReturnTrue);
   EXPECT_EQ(thread.WaitForStopOrHandles(0, nullptr), WAIT_FAILED);
 }
 
-TEST(OVThreadTest, SetStopRequest_FalseStillSignalsStopEvent) {
+TEST(OVThread, SetStopRequest_FalseStillSignalsStopEvent) {
   ScriptedThread thread(&WaitForStopRequest);
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_TRUE(thread.SetStopRequest(false));
@@ -264,7 +275,7 @@ TEST(OVThreadTest, SetStopRequest_FalseStillSignalsStopEvent) {
   EXPECT_TRUE(thread.Stop(-1));
 }
 
-TEST(OVThreadTest, Stop_ZeroTimeoutTerminatesRunThatIgnoresStop) {
+TEST(OVThread, Stop_ZeroTimeoutTerminatesRunThatIgnoresStop) {
   TestEvent neverSignalled;
   ScriptedThread thread(&WaitForBlockerOnly);
   thread.blocker = neverSignalled.Get();
@@ -280,7 +291,7 @@ TEST(OVThreadTest, Stop_ZeroTimeoutTerminatesRunThatIgnoresStop) {
   EXPECT_FALSE(thread.Stop(0));
 }
 
-TEST(OVThreadTest, Stop_StopTimeoutAppliesToStopWithMinusOne) {
+TEST(OVThread, Stop_StopTimeoutAppliesToStopWithMinusOne) {
   TestEvent neverSignalled;
   ScriptedThread thread(&WaitForBlockerOnly);
   thread.blocker = neverSignalled.Get();
@@ -291,7 +302,7 @@ TEST(OVThreadTest, Stop_StopTimeoutAppliesToStopWithMinusOne) {
   EXPECT_FALSE(thread.IsRunning());
 }
 
-TEST(OVThreadTest, Stop_WithoutTerminatePermissionWaitsPastTimeoutForRun) {
+TEST(OVThread, Stop_WithoutTerminatePermissionWaitsPastTimeoutForRun) {
   TestEvent blocker;
   ScriptedThread thread(&WaitForBlockerOnly);
   thread.blocker = blocker.Get();
@@ -309,7 +320,7 @@ TEST(OVThreadTest, Stop_WithoutTerminatePermissionWaitsPastTimeoutForRun) {
   EXPECT_TRUE(thread.reachedEnd);
 }
 
-TEST(OVThreadTest, Stop_PumpingWhileStoppingStillEndsThread) {
+TEST(OVThread, Stop_PumpingWhileStoppingStillEndsThread) {
   ScriptedThread thread(&WaitForStopRequest);
   thread.SetPumpMessagesWhileStopping(true);
   thread.SetStopPollInterval(1);
@@ -318,7 +329,7 @@ TEST(OVThreadTest, Stop_PumpingWhileStoppingStillEndsThread) {
   EXPECT_TRUE(thread.reachedEnd);
 }
 
-TEST(OVThreadTest, Stop_AfterRunReturnedByItselfReturnsResultOnceThenFalse) {
+TEST(OVThread, Stop_AfterRunReturnedByItselfReturnsResultOnceThenFalse) {
   ScriptedThread thread(&ReturnTrue);
   ASSERT_TRUE(thread.Start(0, false));
   ASSERT_TRUE(WaitUntil([&] { return !thread.IsRunning(); }));
@@ -328,7 +339,7 @@ TEST(OVThreadTest, Stop_AfterRunReturnedByItselfReturnsResultOnceThenFalse) {
   EXPECT_FALSE(thread.Stop(-1));  // the exit code was cleared
 }
 
-TEST(OVThreadTest, Start_WithoutForceKeepsRunningThreadWithForceRestartsIt) {
+TEST(OVThread, Start_WithoutForceKeepsRunningThreadWithForceRestartsIt) {
   ScriptedThread thread(&WaitForStopRequest);
   ASSERT_TRUE(thread.Start(0, false));
   const DWORD firstId = thread.GetThreadId();
@@ -343,7 +354,20 @@ TEST(OVThreadTest, Start_WithoutForceKeepsRunningThreadWithForceRestartsIt) {
   EXPECT_EQ(thread.runs.load(), 2);
 }
 
-TEST(OVThreadTest, Start_RefusedByCanStartCreatesNoThread) {
+TEST(OVThread, StopAndForcedStartFromTheWorkerItself_AreRefused) {
+  ScriptedThread thread(&StopAndRestartItself);
+  ASSERT_TRUE(thread.Start(0, false));
+  ASSERT_TRUE(WaitUntil([&] { return thread.reachedEnd.load(); }));
+  EXPECT_EQ(thread.selfStopResult.load(), 0);
+  EXPECT_EQ(thread.selfStartResult.load(), 0);
+  EXPECT_TRUE(thread.IsRunning());
+  EXPECT_FALSE(thread.IsStopRequested());
+  EXPECT_EQ(thread.GetStartCount(), 1);
+  EXPECT_TRUE(thread.Stop(-1));
+  EXPECT_EQ(thread.runs.load(), 1);
+}
+
+TEST(OVThread, Start_RefusedByCanStartCreatesNoThread) {
   ScriptedThread thread(&ReturnTrue);
   thread.allowStart = false;
   EXPECT_FALSE(thread.Start(0, false));
@@ -352,7 +376,7 @@ TEST(OVThreadTest, Start_RefusedByCanStartCreatesNoThread) {
   EXPECT_EQ(thread.runs.load(), 0);
 }
 
-TEST(OVThreadTest, Start_SetsRequestedPriority) {
+TEST(OVThread, Start_SetsRequestedPriority) {
   struct Case {
     int priority;
     int expected;
@@ -369,7 +393,7 @@ TEST(OVThreadTest, Start_SetsRequestedPriority) {
   }
 }
 
-TEST(OVThreadTest, Constructor_WithStartRunsDefaultRunUntilStopped) {
+TEST(OVThread, Constructor_WithStartRunsDefaultRunUntilStopped) {
   OVThread thread(true, false);
   EXPECT_TRUE(thread.IsRunning());
   EXPECT_EQ(thread.GetStartCount(), 1);
@@ -377,7 +401,7 @@ TEST(OVThreadTest, Constructor_WithStartRunsDefaultRunUntilStopped) {
   EXPECT_FALSE(thread.IsRunning());
 }
 
-TEST(OVThreadTest, Destructor_StopsRunningThreadBeforeObjectGoes) {
+TEST(OVThread, Destructor_StopsRunningThreadBeforeObjectGoes) {
   std::atomic<bool> runEnded{false};
   auto thread = std::make_unique<ScriptedThread>(&WaitForStopRequest);
   thread->endSeenOutside = &runEnded;
@@ -387,14 +411,14 @@ TEST(OVThreadTest, Destructor_StopsRunningThreadBeforeObjectGoes) {
   EXPECT_TRUE(runEnded.load());
 }
 
-TEST(OVThreadTest, BaseDestructor_StopsDefaultRun) {
+TEST(OVThread, BaseDestructor_StopsDefaultRun) {
   auto thread = std::make_unique<OVThread>(true, false);
   EXPECT_TRUE(thread->IsRunning());
   thread.reset();  // returns only once the default Run has seen the stop request
   SUCCEED();
 }
 
-TEST(OVThreadTest, Worker_RunsAsSingleThreadedApartment) {
+TEST(OVThread, Worker_RunsAsSingleThreadedApartment) {
   ScriptedThread thread(&RecordApartment);
   ASSERT_TRUE(thread.Start(0, false));
   ASSERT_TRUE(WaitUntil([&] { return thread.apartmentType.load() != -1; }));
@@ -405,7 +429,7 @@ TEST(OVThreadTest, Worker_RunsAsSingleThreadedApartment) {
   EXPECT_EQ(thread.apartmentInitResult.load(), S_FALSE);  // already initialised as STA
 }
 
-TEST(OVThreadTest, Stop_RunThatEndedItsOwnThreadIsNoticedAsGone) {
+TEST(OVThread, Stop_RunThatEndedItsOwnThreadIsNoticedAsGone) {
   ScriptedThread thread(&EndThreadInsideRun);
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_FALSE(thread.Stop(-1));  // Run never returned a result
@@ -413,7 +437,7 @@ TEST(OVThreadTest, Stop_RunThatEndedItsOwnThreadIsNoticedAsGone) {
   EXPECT_FALSE(thread.IsRunning());
 }
 
-TEST(OVThreadTest, FiftyOwnersStartAndStopTheirThreadsConcurrently) {
+TEST(OVThread, FiftyOwnersStartAndStopTheirThreadsConcurrently) {
   constexpr int kOwners = 50;
   std::atomic<int> stopResults{0};
   std::atomic<int> completedRuns{0};
@@ -437,7 +461,7 @@ TEST(OVThreadTest, FiftyOwnersStartAndStopTheirThreadsConcurrently) {
 
 // Each test loads the tools module on this thread, which makes it the dispatcher's UI
 // thread, and unloads it again at the end.
-class OVThreadDispatcherTest : public ovmodtest::ModuleTest {
+class OVThreadDispatcher : public ovmodtest::ModuleTest {
  protected:
   void SetUp() override {
     ovmodtest::ModuleTest::SetUp();
@@ -450,7 +474,7 @@ class OVThreadDispatcherTest : public ovmodtest::ModuleTest {
   }
 };
 
-TEST_F(OVThreadDispatcherTest, Events_ArriveOnUiThreadInPostedOrder) {
+TEST_F(OVThreadDispatcher, Events_ArriveOnUiThreadInPostedOrder) {
   ScriptedThread thread(&PostTenThenFinish, true);
   ASSERT_TRUE(thread.Start(0, false));
   ASSERT_TRUE(PumpUntil([&] {
@@ -470,7 +494,7 @@ TEST_F(OVThreadDispatcherTest, Events_ArriveOnUiThreadInPostedOrder) {
   }
 }
 
-TEST_F(OVThreadDispatcherTest, Stop_FlushSettingDecidesPendingEventsAndNoneArriveAfterStop) {
+TEST_F(OVThreadDispatcher, Stop_FlushSettingDecidesPendingEventsAndNoneArriveAfterStop) {
   struct Case {
     bool flush;
   };
@@ -500,7 +524,7 @@ TEST_F(OVThreadDispatcherTest, Stop_FlushSettingDecidesPendingEventsAndNoneArriv
   }
 }
 
-TEST_F(OVThreadDispatcherTest, PostEvent_RefusedAfterRunEndedAndStopUnregistered) {
+TEST_F(OVThreadDispatcher, PostEvent_RefusedAfterRunEndedAndStopUnregistered) {
   ScriptedThread thread(&ReturnTrue, true);
   ASSERT_TRUE(thread.Start(0, false));
   ASSERT_TRUE(WaitUntil([&] { return !thread.IsRunning(); }));
@@ -514,7 +538,7 @@ TEST_F(OVThreadDispatcherTest, PostEvent_RefusedAfterRunEndedAndStopUnregistered
   EXPECT_EQ(thread.received.size(), 1u);
 }
 
-TEST_F(OVThreadDispatcherTest, ThreadWithoutDispatcherPostsNothing) {
+TEST_F(OVThreadDispatcher, ThreadWithoutDispatcherPostsNothing) {
   ScriptedThread thread(&PostTenThenFinish, false);
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_TRUE(thread.Stop(-1));
@@ -523,7 +547,7 @@ TEST_F(OVThreadDispatcherTest, ThreadWithoutDispatcherPostsNothing) {
   EXPECT_TRUE(thread.received.empty());
 }
 
-TEST_F(OVThreadDispatcherTest, RegisterAndUnregister_ControlWhetherPostsAreAccepted) {
+TEST_F(OVThreadDispatcher, RegisterAndUnregister_ControlWhetherPostsAreAccepted) {
   ScriptedThread thread(&ReturnTrue, false);
   EXPECT_FALSE(thread.PostEvent(OVThread::kEventProgress, 1));
   EXPECT_TRUE(thread.RegisterWithDispatcher());
@@ -535,7 +559,7 @@ TEST_F(OVThreadDispatcherTest, RegisterAndUnregister_ControlWhetherPostsAreAccep
   EXPECT_TRUE(thread.UnregisterFromDispatcher(true));  // not registered: nothing to do
 }
 
-TEST_F(OVThreadDispatcherTest, FiftyThreadsStartedAndStoppedTogetherDeliverTheirEvents) {
+TEST_F(OVThreadDispatcher, FiftyThreadsStartedAndStoppedTogetherDeliverTheirEvents) {
   constexpr int kThreads = 50;
   std::vector<std::unique_ptr<ScriptedThread>> threads;
   for (int i = 0; i < kThreads; ++i) {
@@ -561,7 +585,7 @@ TEST_F(OVThreadDispatcherTest, FiftyThreadsStartedAndStoppedTogetherDeliverTheir
   }
 }
 
-TEST_F(OVThreadDispatcherTest, DispatchEvent_IsFirstSlotAndForwardsToOnEvent) {
+TEST_F(OVThreadDispatcher, DispatchEvent_IsFirstSlotAndForwardsToOnEvent) {
   ScriptedThread thread(&ReturnTrue, false);
   OVThreadEventTarget* target = &thread;
   EXPECT_TRUE(target->DispatchEvent(7, 8));
@@ -575,7 +599,7 @@ TEST_F(OVThreadDispatcherTest, DispatchEvent_IsFirstSlotAndForwardsToOnEvent) {
 
 // ---- With the tools module missing ----
 
-class OVThreadWithoutToolsTest : public ovmodtest::ModuleTest {
+class OVThreadWithoutTools : public ovmodtest::ModuleTest {
  protected:
   void SetUp() override {
     ovmodtest::ModuleTest::SetUp();
@@ -583,7 +607,7 @@ class OVThreadWithoutToolsTest : public ovmodtest::ModuleTest {
   }
 };
 
-TEST_F(OVThreadWithoutToolsTest, ThreadRunsUnregisteredAndItsEventsAreRefused) {
+TEST_F(OVThreadWithoutTools, ThreadRunsUnregisteredAndItsEventsAreRefused) {
   ScriptedThread thread(&PostTenThenFinish, true);
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_TRUE(thread.IsRunning());

@@ -5,7 +5,8 @@ ov_cache=${OV_CACHE:-/var/cache/quavera}
 export OV_CACHE=$ov_cache
 
 ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-             wine64 xvfb xauth dpkg-dev curl ca-certificates python3 python3-crcmod)
+             wine64 xvfb xauth dpkg-dev curl ca-certificates python3 python3-crcmod
+             python3-mutagen python3-pil g++ libtag1-dev openssl)
 
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {
@@ -60,9 +61,59 @@ ov_build_targets() {  # "x86_64 i686"
   done
 }
 
+# Steps run when the command exits, the last one added first.
+ov_exit_steps=()
+ov_run_exit_steps() {
+  local step
+  for step in "${ov_exit_steps[@]}"; do eval "$step"; done
+}
+ov_at_exit() {  # "shell command"
+  ov_exit_steps=("$1" "${ov_exit_steps[@]}")
+  trap ov_run_exit_steps EXIT
+}
+
 # Wine prefix, one wineserver and a virtual display for the whole run; the last run of
 # this machine to finish stops them (tools/wine-run keeps count of its programs).
 ov_start_wine() {
-  trap '"$root/tools/wine-run" --finish' EXIT
+  ov_at_exit '"$root/tools/wine-run" --finish'
   "$root/tools/wine-run" --prepare $$
+}
+
+# The local HTTP and HTTPS server of the transfer tests (testing/server), run natively
+# on 127.0.0.1 for this command only: it stops when the command exits, or by itself
+# after two hours. Its ports, chosen by the system so that runs from several work trees
+# never collide, are exported as OV_TEST_HTTP_PORT, OV_TEST_HTTPS_PORT and
+# OV_TEST_HTTPS_UNTRUSTED_PORT for the tests. The test certificate authority is made
+# once per machine and put into the trusted root store of the tests' Wine prefix (and
+# nowhere else); importing it again changes nothing. Needs ov_start_wine first.
+ov_start_test_server() {  # build folder
+  local folder=$1/testserver
+  local certificates="$ov_cache/testca"
+  mkdir -p "$folder"
+  "$root/testing/server/make_test_certificates.sh" "$certificates"
+  /usr/bin/python3 "$root/testing/server/trust_registry.py" "$certificates/ca.der" "$folder/trust.reg"
+  "$root/tools/wine-run" reg import "Z:${folder//\//\\}\\trust.reg" >/dev/null 2>&1 || {
+    echo "tools: cannot trust the test certificate authority in the Wine prefix" >&2
+    return 1
+  }
+  rm -f "$folder/state"
+  /usr/bin/python3 "$root/testing/server/ov_test_server.py" --state "$folder/state" --root "$folder/files" \
+    --cert-folder "$certificates" --parent $$ --lifetime 7200 </dev/null >"$folder/server.log" 2>&1 &
+  local pid=$!
+  ov_at_exit "kill $pid 2>/dev/null || true"
+  local _
+  for _ in $(seq 300); do
+    [ -f "$folder/state" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -f "$folder/state" ]; then
+    echo "tools: the test server did not start; see $folder/server.log" >&2
+    return 1
+  fi
+  set -a
+  source "$folder/state"
+  set +a
+  # Where benchmarks find the helper that times a native peer (run_native.py).
+  export OV_TEST_SERVER_FOLDER="$root/testing/server"
 }

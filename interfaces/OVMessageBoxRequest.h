@@ -1,6 +1,7 @@
 #pragma once
 // OVMessageBoxRequest: the record a message box travels in to the tools module's
-// dialog service, which reads it and writes the answer back into it. Its layout is a
+// dialog service, which reads it and writes the answer back into it. Both sides
+// compile this header (its members are inline, so it needs no library). Its layout is a
 // fixed binary format of 32-bit fields with the texts as BSTRs that the record owns;
 // in the 64-bit build the BSTR fields are pointer-sized and the layout follows from
 // that, in the 32-bit build it is the exact format (checked below).
@@ -59,6 +60,72 @@ class OVMessageBoxRequest {
   BSTR resultText;   // written by the service: the chosen button's text
   BSTR inputResult;  // written by the service: the text entered
 };
+
+inline OVMessageBoxRequest::OVMessageBoxRequest()
+    : text(SysAllocString(L"")),
+      caption(SysAllocString(L"")),
+      flag(0),
+      optionText1(SysAllocString(L"")),
+      optionText2(SysAllocString(L"")),
+      optionText3(SysAllocString(L"")),
+      optionValue(0),
+      buttonCount(0),
+      firstExtraButton(SysAllocString(L"")),
+      secondExtraButton(SysAllocString(L"")),
+      inputWanted(0),
+      inputDefault(SysAllocString(L"")),
+      inputOption(1),
+      timeoutSeconds(-1),
+      timeoutText(SysAllocString(L"")),
+      resultText(SysAllocString(L"")),
+      inputResult(SysAllocString(L"")) {
+  for (BSTR& button : buttons) button = SysAllocString(L"");
+}
+
+inline OVMessageBoxRequest::~OVMessageBoxRequest() {
+  SysFreeString(text);
+  SysFreeString(caption);
+  SysFreeString(optionText1);
+  SysFreeString(optionText2);
+  SysFreeString(optionText3);
+  for (BSTR button : buttons) SysFreeString(button);
+  SysFreeString(firstExtraButton);
+  SysFreeString(secondExtraButton);
+  SysFreeString(inputDefault);
+  SysFreeString(timeoutText);
+  SysFreeString(resultText);
+  SysFreeString(inputResult);
+}
+
+inline void OVMessageBoxRequest::Replace(BSTR* field, const wchar_t* value) {
+  SysFreeString(*field);
+  *field = SysAllocString(value != nullptr ? value : L"");
+}
+
+inline void OVMessageBoxRequest::AddButton(const wchar_t* value) {
+  if (buttonCount < 0 || buttonCount >= kMaxButtons) return;
+  Replace(&buttons[buttonCount], value);
+  ++buttonCount;
+}
+
+inline void OVMessageBoxRequest::SetOptionTexts(const wchar_t* text1, const wchar_t* text2,
+                                                int value, const wchar_t* text3) {
+  Replace(&optionText1, text1);
+  Replace(&optionText2, text2);
+  Replace(&optionText3, text3);
+  optionValue = (optionValue & ~0xFF) | (value & 0xFF);
+}
+
+inline void OVMessageBoxRequest::SetInput(const wchar_t* defaultText, int option) {
+  inputWanted = 1;
+  Replace(&inputDefault, defaultText);
+  inputOption = option;
+}
+
+inline void OVMessageBoxRequest::SetTimeout(int seconds, const wchar_t* text) {
+  timeoutSeconds = seconds;
+  Replace(&timeoutText, text);
+}
 
 #if !defined(_WIN64)
 static_assert(sizeof(OVMessageBoxRequest) == 1092, "the dialog service reads 1092 bytes");

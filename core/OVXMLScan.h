@@ -1,0 +1,121 @@
+#pragma once
+// Internal to core: what the XML document's scanners (OVXMLDoc.cpp, OVXMLNavigate.cpp,
+// OVXMLDocEdit.cpp) and the entity decoders (OVEncoding.cpp) share: the character
+// classes of markup, the numeric character reference reader and the attribute-list
+// scanner. One copy of each rule, so that the node scanner, the readers and the editor
+// always see the same text the same way.
+//
+// Reentrant; no state.
+
+#include <cstdint>
+
+namespace ovcore::xml {
+
+// ---- Character classes ----
+
+// Bits of the class table (ASCII only; every character from U+0080 has no bit).
+enum CharClass : uint8_t {
+  // Space, TAB, LF, CR: the white space of markup (no other character separates).
+  kSpace = 0x01,
+  // Ends a name read by OVXMLDoc::TextCursor::FindName: white space, '<', '>', '=', '\',
+  // '/', '?', '!'. (NUL ends it too; the table leaves NUL without bits.)
+  kNameStop = 0x02,
+  // Ends an attribute token outside a value: white space, '=', '>', '/', '?'.
+  kTokenStop = 0x04,
+  // Ends the unquoted value right after '=': white space, '>'.
+  kValueStop = 0x08,
+  // Ends the node scanner's tag name: white space, '/', '>'.
+  kTagNameStop = 0x10,
+  // 0-9.
+  kDecimalDigit = 0x20,
+  // Opens a quoted run inside a tag: '"' and '\''.
+  kQuote = 0x40,
+};
+
+constexpr uint8_t ClassOf(unsigned c) {
+  uint8_t bits = 0;
+  if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    bits |= kSpace | kNameStop | kTokenStop | kValueStop | kTagNameStop;
+  }
+  if (c == '<' || c == '\\' || c == '!') bits |= kNameStop;
+  if (c == '>') bits |= kNameStop | kTokenStop | kValueStop | kTagNameStop;
+  if (c == '=' || c == '?') bits |= kNameStop | kTokenStop;
+  if (c == '/') bits |= kNameStop | kTokenStop | kTagNameStop;
+  if (c >= '0' && c <= '9') bits |= kDecimalDigit;
+  if (c == '"' || c == '\'') bits |= kQuote;
+  return bits;
+}
+
+struct ClassTable {
+  uint8_t bits[128];
+  constexpr ClassTable() : bits() {
+    for (unsigned c = 0; c < 128; ++c) bits[c] = ClassOf(c);
+  }
+};
+inline constexpr ClassTable kClassTable{};
+
+inline bool HasClass(wchar_t c, uint8_t classes) {
+  return static_cast<unsigned>(c) < 128 && (kClassTable.bits[static_cast<unsigned>(c)] & classes) != 0;
+}
+
+inline bool IsSpace(wchar_t c) {
+  return HasClass(c, kSpace);
+}
+inline bool IsDecimalDigit(wchar_t c) {
+  return HasClass(c, kDecimalDigit);
+}
+
+// A character that begins an element's name after '<' for the node scanner: A-Z, '_',
+// ':' and everything above U+0060 (a-z and every non-ASCII character).
+inline bool IsElementNameStart(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || c > 0x60;
+}
+
+// A name the editor may write for an element or an attribute: one that every reader
+// takes back whole. It is not empty; for an element its first character begins a
+// name; no character is white space, a control character (below U+0020, U+007F), a
+// quote, or one of '<', '>', '=', '\', '/', '?', '!' (the node scanner, the name
+// reader or the attribute reader would end the name there or read it otherwise).
+bool IsWritableName(const wchar_t* name, int length, bool elementName);
+
+// ---- Character references ----
+
+// Reads the numeric character reference at text[at] ("&#" decimal digits ";", or
+// "&#x" hexadecimal digits ";", also "&#X" when upperX is allowed), looking no further
+// than `length`. Any number of digits, leading zeros included; the value must lie in
+// 1 to U+10FFFF. True with the value and the index after the ';'; false for anything
+// else (malformed references are left as written by the decoders).
+bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX, uint32_t* value, int* after);
+
+// ---- Attribute lists ----
+
+// An attribute found in a tag's attribute list, and where the list ends.
+struct AttributeListScan {
+  bool found = false;
+  int spaceStart = 0;  // white space before the attribute's name
+  int nameStart = 0;   // the name, end exclusive
+  int nameEnd = 0;
+  bool hasValue = false;  // a value follows '=' (otherwise the name stands for it)
+  bool quoted = false;    // the value is quoted
+  int valueStart = 0;     // the value token with its quotes, end exclusive
+  int valueEnd = 0;
+  int listEnd = 0;  // after the last name or value of the list
+};
+
+// Scans the attribute list of a tag from `from` (one character after the '<' of a start
+// tag, two after the start of a processing instruction) up to `end` (the tag's closing
+// "/>", ">" or "?>", which is never read), nor past a NUL. A token that begins with a
+// quote is a quoted value: it runs to the next identical quote (or to `end`). Any other
+// token runs up to white space or '>' right after '=', else up to white space, '=', '>',
+// '/' or '?'; a quote inside it opens a quoted run that it spans up to the identical
+// quote, so that quotes pair exactly as the node scanner pairs them (a token of length
+// 0 takes one character). The first token is the tag's own name; a
+// token that is exactly '=' makes the next token a value; a token beginning with '>',
+// or with '/' or '?' where no value is due, ends the list. Every other token outside a
+// value is an attribute name, counted from 0. With a name, the first attribute whose
+// name matches (OVXMLDoc::NameMatches) is found; with a null name, the n-th. The list
+// is always walked to its end, so listEnd holds in either case.
+AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
+                                    bool ignoreCase);
+
+}  // namespace ovcore::xml

@@ -1,0 +1,168 @@
+#include "media/id3/ID3FileAccess.h"
+
+#include <atomic>
+
+#include "system/files/OVFile.h"
+
+#include "system/modules/OVModuleLoader.h"
+
+namespace id3 {
+namespace {
+
+std::atomic<LocalFileObjectMaker> g_maker{nullptr};
+
+class SystemFileObject final : public OVReader {
+ public:
+  explicit SystemFileObject(const wchar_t* path)
+      : file_(OVString(path), OVFile::kRead | OVFile::kWrite, OVFile::kShareRead | OVFile::kShareWrite,
+              OVFile::kOpenExisting) {}
+  void Destroy(int flags) override {
+    if ((flags & 1) != 0) delete this;
+  }
+  bool Create() override {
+    file_.SetDisposition(OVFile::kCreateAlways);
+    return file_.Open();
+  }
+  bool Open() override {
+    file_.SetDisposition(OVFile::kOpenExisting);
+    return file_.Open();
+  }
+  void Close() override { file_.Close(); }
+  int Read(void* buffer, int bytes) override {
+    int read = 0;
+    return file_.Read(buffer, bytes, &read) ? read : 0;
+  }
+  int Write(const void* data, int bytes) override {
+    unsigned written = 0;
+    return file_.Write(data, bytes, &written) ? static_cast<int>(written) : 0;
+  }
+  int64_t GetSize() override { return file_.IsOpen() ? file_.GetSize() : 0; }
+  int64_t GetPosition() override { return file_.GetPosition(); }
+  int64_t Seek(int64_t offset, int origin) override {
+    return file_.Seek(offset, origin == 0 ? FILE_BEGIN : (origin == 1 ? FILE_CURRENT : FILE_END));
+  }
+  bool IsInternet() override { return false; }
+  bool IsAbortable() override { return false; }
+  bool GetInfo(BSTR* out, const wchar_t*) override {
+    if (out != nullptr) *out = nullptr;
+    return false;
+  }
+  void SetTimeout(int) override {}
+  void SetPostData(const void*, int) override {}
+  void SetInfoList(const wchar_t*) override {}
+  void SetInfo(const wchar_t*, const wchar_t*) override {}
+  bool IsFinished() override { return true; }
+
+ private:
+  OVFile file_;
+};
+
+bool PathExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Index of the '.' that starts the extension of the file name, or -1.
+int FindExtensionDot(const OVString& path) {
+  const int dot = path.ReverseFind(L'.');
+  const int separator = path.ReverseFindOneOf(L"\\/");
+  return dot > separator + 1 ? dot : -1;
+}
+
+}  // namespace
+
+OVReader* CreateLocalFileObject(const wchar_t* path) {
+  if (LocalFileObjectMaker maker = g_maker.load()) return maker(path);
+  OVReader* reader = CreateLocalReaderDLL(path);
+  return reader != nullptr ? reader : CreateSystemFileObject(path);
+}
+
+OVReader* CreateSystemFileObject(const wchar_t* path) { return new SystemFileObject(path); }
+
+void SetLocalFileObjectMakerForTesting(LocalFileObjectMaker maker) { g_maker.store(maker); }
+
+bool LoadFileBytes(const wchar_t* path, int64_t maxBytes, OVByteBuffer& bytes) {
+  bytes.SetSize(0, false);
+  OVFile file(OVString(path), OVFile::kRead, OVFile::kShareRead | OVFile::kShareWrite, OVFile::kOpenExisting);
+  if (!file.Open()) return false;
+  const int64_t size = file.GetSize();
+  if (size < 0 || size > maxBytes || size > 0x7FFFFFFF) return false;
+  if (size == 0) return true;
+  bytes.SetSize(static_cast<int>(size), false);
+  int read = 0;
+  if (!file.Read(bytes.GetData(), bytes.GetLength(), &read) || read != bytes.GetLength()) {
+    bytes.SetSize(0, false);
+    return false;
+  }
+  return true;
+}
+
+bool SaveFileBytes(const wchar_t* path, const OVByteBuffer& bytes) {
+  OVFile file(OVString(path), OVFile::kWrite, 0, OVFile::kCreateAlways);
+  return file.Open() && file.WriteAll(bytes.GetData(), bytes.GetLength());
+}
+
+OVString GetFileTypeOfPath(const OVString& path) {
+  const int dot = FindExtensionDot(path);
+  return dot >= 0 ? path.MidToEnd(dot + 1) : OVString();
+}
+
+OVString RemoveExtensionOfPath(const OVString& path) {
+  const int dot = FindExtensionDot(path);
+  return dot >= 0 ? path.Left(dot) : path;
+}
+
+OVString MakeUniqueFilename(const OVString& path) {
+  if (!PathExists(path)) return path;
+  const int dot = FindExtensionDot(path);
+  OVString base = dot >= 0 ? path.Left(dot) : path;
+  const OVString extension = dot >= 0 ? path.MidToEnd(dot) : OVString();
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    base.IncrementNumberSuffix(false);
+    OVString candidate = base + extension;
+    if (!PathExists(candidate)) return candidate;
+  }
+  return OVString();
+}
+
+OVString MakeTempFilename(const wchar_t* baseName, const wchar_t* extension) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return OVString();
+  OVString path(folder);
+  path.AppendFormat(L"%s - %d.%s", OVFormatArg(baseName), OVFormatArg(static_cast<int>(GetCurrentThreadId())),
+                    OVFormatArg(extension));
+  return MakeUniqueFilename(path);
+}
+
+bool DeleteFileForced(const wchar_t* path) {
+  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(path) != 0;
+}
+
+bool ReplaceFileSafely(const wchar_t* target, const wchar_t* source, int64_t minimumSize) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const bool sourceUsable =
+      GetFileAttributesExW(source, GetFileExInfoStandard, &data) &&
+      ((static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) >= minimumSize;
+  bool moved = false;
+  if (sourceUsable) {
+    OVString aside;
+    bool targetFree = !PathExists(target);
+    if (!targetFree) {
+      aside = MakeUniqueFilename(OVString(target) + L".old");
+      targetFree = !aside.IsEmpty() && MoveFileExW(target, aside, MOVEFILE_COPY_ALLOWED) != 0;
+    }
+    if (targetFree) {
+      moved = MoveFileExW(source, target, MOVEFILE_COPY_ALLOWED) != 0;
+      if (!aside.IsEmpty()) {
+        if (moved) {
+          DeleteFileForced(aside);
+        } else {
+          MoveFileExW(aside, target, MOVEFILE_COPY_ALLOWED);
+        }
+      }
+    }
+  }
+  if (!moved) DeleteFileForced(source);
+  return moved;
+}
+
+}  // namespace id3

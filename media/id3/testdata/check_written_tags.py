@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Reads the MP3 files the media tests wrote, natively with mutagen and with TagLib,
+and compares their ID3v2 tags frame by frame with what the tests meant to write.
+
+Usage: check_written_tags.py OUTPUT_FOLDER FIXTURE_FOLDER TAGLIB_DUMP
+
+For every NAME.expect.json in OUTPUT_FOLDER (written by CID3v2TagWritten_test.cpp):
+    file         the MP3 file beside it
+    base         a fixture the file was made from (null: the bare audio)
+    version      the ID3v2 major version the tag must have
+    same_length  the file kept the base's length (written in place)
+    audio_sha1   SHA-1 of the audio after the tag
+    removed      keys of the base's frames that must be gone ("TIT2", "TXXX:description")
+    frames       the frames the test wrote, in the normalised form below
+The file's frames must be exactly the base's frames (read by the same reader) minus the
+removed keys, plus the expected frames. Exits non-zero with one line per difference.
+"""
+
+import glob
+import hashlib
+import json
+import os
+import subprocess
+import sys
+
+from mutagen.id3 import ID3
+
+# Frames TagLib renames when it reads a version 2.3 tag.
+TAGLIB_RENAMES = {"TYER": "TDRC", "TORY": "TDOR"}
+
+
+def key_of(frame):
+    frame_id = frame["id"]
+    if frame_id in ("TXXX", "COMM"):
+        return frame_id + ":" + frame["desc"]
+    if frame_id == "APIC":
+        return "APIC:%d" % frame["type"]
+    if frame_id == "PRIV":
+        return "PRIV:" + frame["owner"]
+    return frame_id
+
+
+def canonical(frame):
+    return json.dumps(frame, sort_keys=True, ensure_ascii=True)
+
+
+def from_mutagen(frame):
+    """A mutagen frame in the normalised form."""
+    frame_id = frame.FrameID
+    if frame_id == "TXXX":
+        return {"id": frame_id, "desc": frame.desc, "text": [str(t) for t in frame.text]}
+    if frame_id in ("COMM", "USLT"):
+        text = frame.text if frame_id == "USLT" else "\0".join(frame.text)
+        return {"id": frame_id, "lang": frame.lang.encode("latin-1").hex(), "desc": frame.desc, "text": text}
+    if frame_id == "APIC":
+        return {"id": frame_id, "mime": frame.mime, "type": int(frame.type), "desc": frame.desc, "data": frame.data.hex()}
+    if frame_id == "POPM":
+        return {"id": frame_id, "email": frame.email, "rating": frame.rating}
+    if frame_id == "PRIV":
+        return {"id": frame_id, "owner": frame.owner, "data": frame.data.hex()}
+    if frame_id == "PCST":
+        return {"id": frame_id}
+    if frame_id.startswith("W") and frame_id != "WXXX":
+        return {"id": frame_id, "url": frame.url}
+    if frame_id.startswith("T"):
+        return {"id": frame_id, "text": [str(t) for t in frame.text]}
+    return {"id": frame_id, "data": frame._writeData().hex()}
+
+
+# TagLib reads WFED as a text frame (with an encoding byte, as iTunes writes it);
+# mutagen and this library read it as a URL frame. Only its presence is compared there.
+TAGLIB_PRESENCE_ONLY = {"WFED"}
+
+
+def expected_for_taglib(frame):
+    frame = dict(frame)
+    frame["id"] = TAGLIB_RENAMES.get(frame["id"], frame["id"])
+    return {"id": frame["id"]} if frame["id"] in TAGLIB_PRESENCE_ONLY else frame
+
+
+def mutagen_frames(path):
+    tags = ID3(path, translate=False)
+    return tags.version[1], tags.size, [from_mutagen(f) for f in tags.values()]
+
+
+def taglib_frames(dump, path):
+    """The dump (media/id3/testdata/taglib_dump.cpp) is already in the normalised form."""
+    result = json.loads(subprocess.run([dump, path], check=True, capture_output=True).stdout)
+    frames = [{"id": f["id"]} if f["id"] in TAGLIB_PRESENCE_ONLY else f for f in result["frames"]]
+    return result["version"], result["size"], frames
+
+
+def compare(reader, frames, base_frames, expected, removed, problems, label):
+    removed_keys = set(removed)
+    want = [canonical(f) for f in base_frames if key_of(f) not in removed_keys] + [canonical(f) for f in expected]
+    have = [canonical(f) for f in frames]
+    for frame in sorted(set(want) | set(have)):
+        missing = want.count(frame) - have.count(frame)
+        if missing > 0:
+            problems.append("%s (%s): missing %s" % (label, reader, frame[:300]))
+        elif missing < 0:
+            problems.append("%s (%s): unexpected %s" % (label, reader, frame[:300]))
+
+
+def check(expect_path, fixtures, dump, problems):
+    with open(expect_path, encoding="ascii") as source:
+        expected = json.load(source)
+    folder = os.path.dirname(expect_path)
+    path = os.path.join(folder, expected["file"])
+    label = expected["file"]
+    with open(path, "rb") as source:
+        data = source.read()
+    base = os.path.join(fixtures, expected["base"]) if expected["base"] else None
+
+    version, size, frames = mutagen_frames(path)
+    if version != expected["version"]:
+        problems.append("%s: version %d, expected %d" % (label, version, expected["version"]))
+    if hashlib.sha1(data[size:]).hexdigest() != expected["audio_sha1"]:
+        problems.append("%s: the audio after the tag changed" % label)
+    if base and expected["same_length"] and os.path.getsize(base) != len(data):
+        problems.append("%s: written in place but the file length changed" % label)
+    base_frames = mutagen_frames(base)[2] if base else []
+    compare("mutagen", frames, base_frames, expected["frames"], expected["removed"], problems, label)
+
+    version, taglib_size, frames = taglib_frames(dump, path)
+    if version != expected["version"] or taglib_size != size:
+        problems.append("%s: TagLib reads version %d of %d bytes" % (label, version, taglib_size))
+    base_frames = taglib_frames(dump, base)[2] if base else []
+    compare("TagLib", frames, base_frames, [expected_for_taglib(f) for f in expected["frames"]],
+            [TAGLIB_RENAMES.get(k, k) for k in expected["removed"]], problems, label)
+
+
+def main():
+    output, fixtures, dump = sys.argv[1:4]
+    expectations = sorted(glob.glob(os.path.join(output, "*.expect.json")))
+    if not expectations:
+        print("no written files to check in " + output)
+        return 1
+    problems = []
+    for expect_path in expectations:
+        check(expect_path, fixtures, dump, problems)
+    for problem in problems:
+        print(problem)
+    print("%d files checked with mutagen and TagLib, %d differences" % (len(expectations), len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,70 @@
+#pragma once
+// The skin service of the tools module and its default skin. The default skin is
+// drawn, not loaded: each element is a painter over the picture operations of the
+// image module, so it paints sharply at any size and keeps correct alpha. Colours by
+// index are not the skin's: the settings service reads them from the product data.
+//
+// Elements of the default skin (section / name, natural size):
+//   Frame / DialogBack     background of dialogs and popups: a soft vertical gradient
+//   Frame / Window         a window's frame: the background inside a one-pixel border
+//   Groupbox / TopBorder, BottomBorder, LeftBorder, RightBorder: etched two-pixel lines
+//   Groupbox / CaptionArea the band behind a group box caption (dialog background)
+// Values: Toolbars / InactiveBlendColor, the colour inactive image strips are mixed
+// towards.
+//
+// Threading: the element table is fixed at compile time and the elements keep no
+// state, so GetElement and drawing may run on any thread; the mode is an atomic.
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "interfaces/OVImageServices.h"
+#include "interfaces/OVToolsServices.h"
+
+namespace ovtools {
+
+// One element of the default skin.
+class SkinElement final : public OVSkinElement {
+ public:
+  using Painter = bool (*)(OVPicture* surface, const RECT& rect, int state);
+
+  constexpr SkinElement(const wchar_t* section, const wchar_t* name, SIZE size, bool transparent,
+                        Painter painter)
+      : section_(section), name_(name), size_(size), transparent_(transparent), painter_(painter) {}
+
+  bool PaintIntoPicture(OVPicture* picture, int reserved1, int reserved2, int reserved3) override;
+  bool Draw(OVPicture* surface, RECT rect, int flags) override;
+  bool GetSize(SIZE* out) override;
+  bool IsValid() override { return painter_ != nullptr; }
+  bool HasTransparency() override { return transparent_; }
+  int GetImageCount() override { return 1; }
+
+  const wchar_t* Section() const { return section_; }
+  const wchar_t* Name() const { return name_; }
+
+ private:
+  const wchar_t* section_;
+  const wchar_t* name_;
+  SIZE size_;
+  bool transparent_;
+  Painter painter_;
+};
+
+class SkinService final : public OVSkinService {
+ public:
+  bool Load() override;
+  OVSkinElement* GetElement(const wchar_t* section, const wchar_t* name, bool create) override;
+  bool HasElement(const wchar_t* section, const wchar_t* name) override;
+  int GetValue(const wchar_t* section, const wchar_t* name, int defaultValue, int kind,
+               int flags) override;
+  OVSkinService* SetMode(int mode) override;
+  uint8_t GetMode() override;
+  HICON LoadIcon(const wchar_t* name, int size) override;
+
+ private:
+  // 1 until the product asks for its own skinning (mode 0).
+  std::atomic<int> mode_{1};
+};
+
+}  // namespace ovtools

@@ -1,0 +1,197 @@
+// Folder creation with the write test, emptiness, deletion, pruning and Explorer.
+
+#include "system/files/OVFolders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "core/OVDateTime.h"
+#include "core/OVHandle.h"
+#include "system/files/OVFile.h"
+#include "system/files/OVFileIdentity.h"
+#include "system/files/OVFilesInternal.h"
+#include "system/info/OVSystemInfo.h"
+#include "system/programs/OVRunProgram.h"
+
+namespace {
+
+std::atomic<ovsystem::FolderOpenProbe> g_folderOpenProbe{nullptr};
+
+void EnsureBackslash(OVString& path) {
+  if (!path.IsEmpty() && path.GetLastChar() != L'\\') path.AppendChar(L'\\');
+}
+
+bool IsFolderEntry(const WIN32_FIND_DATAW& entry) {
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsLinkEntry(const WIN32_FIND_DATAW& entry) {
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The first probe of the write test: the folder opened for adding files.
+bool OpenFolderForAddingFiles(const OVString& folderWithoutBackslash) {
+  OVFileHandle folder(CreateFileW(folderWithoutBackslash, FILE_WRITE_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return folder.IsValid();
+}
+
+// folder ends with '\'.
+bool PassesWriteTest(const OVString& folder) {
+  if (GetWindowsVersion(nullptr) >= kWindowsNT) {
+    const ovsystem::FolderOpenProbe probe = g_folderOpenProbe.load();
+    const OVString withoutBackslash = folder.Left(folder.GetLength() - 1);
+    if (probe != nullptr ? probe(withoutBackslash) : OpenFolderForAddingFiles(withoutBackslash)) return true;
+  }
+  const OVString testFile(L"%sDirectory Write Test (%d).tmp", folder, OVFormatArg(GetCurrentThreadId()));
+  OVFile file(testFile, OVFile::kRead | OVFile::kWrite, OVFile::kShareRead | OVFile::kShareWrite, OVFile::kOpenAlways);
+  if (!file.Open()) return false;
+  file.Close();
+  ovsystem::DeleteFileClearingAttributes(testFile);
+  return true;
+}
+
+// Removes a link found in a folder, never what it points to.
+void RemoveLink(const OVString& path, bool toFolder) {
+  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+  if (toFolder && RemoveDirectoryW(path)) return;
+  DeleteFileW(path);
+}
+
+}  // namespace
+
+bool EnsureDirectoryExists(OVString path, bool writeTest) {
+  if (path.IsEmpty()) return false;
+  EnsureBackslash(path);
+  if (!IsAbsolutePath(path)) return !writeTest;
+  bool exists = ovsystem::FolderExistsAt(path);
+  if (!exists) {
+    OVString root;
+    OVString part;
+    if (!ovsystem::SplitRootOfPath(path, &root, &part)) return false;
+    // The path and each missing ancestor, deepest first.
+    OVStringArray missing;
+    for (;;) {
+      missing.Add(root + part);
+      part.RemoveRight(1);
+      const int slash = part.ReverseFind(L'\\');
+      part = slash < 0 ? OVString() : part.Left(slash + 1);
+      if (part.GetLength() <= 1 || ovsystem::FolderExistsAt(root + part)) break;
+    }
+    for (int i = missing.GetCount() - 1; i >= 0; --i) {
+      if (!CreateDirectoryW(missing[i], nullptr)) continue;
+      if (!ovsystem::FolderExistsAt(missing[i])) break;
+    }
+    exists = ovsystem::FolderExistsAt(path);
+  }
+  // An existing folder is tested too: a download folder that refuses files must be
+  // refused however long it has existed.
+  if (!exists || !writeTest) return exists;
+  return PassesWriteTest(path);
+}
+
+bool CreateOneFolder(const OVString& path) {
+  return CreateDirectoryW(path, nullptr) == FALSE;
+}
+
+bool IsFolderEmpty(const OVString& path, bool whenUnlistable, bool recurse, bool countSubfolders) {
+  OVString folder(path);
+  EnsureBackslash(folder);
+  bool empty = true;
+  const bool listed = ovsystem::ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+    if (IsLinkEntry(entry)) {
+      empty = false;  // never followed, and never removed as part of an "empty" folder
+    } else if (IsFolderEntry(entry)) {
+      if (recurse) {
+        empty = IsFolderEmpty(folder + entry.cFileName + L"\\", false, true, countSubfolders);
+      } else if (countSubfolders) {
+        empty = false;
+      }
+    } else if (_wcsicmp(entry.cFileName, L"Thumbs.db") != 0) {
+      empty = false;
+    }
+    return empty;
+  });
+  return listed ? empty : whenUnlistable;
+}
+
+bool DeleteFolderTree(OVString path, const OVStringArray* keep) {
+  if (path.IsEmpty()) return false;
+  EnsureBackslash(path);
+  bool kept = false;
+  ovsystem::ForEachFolderEntry(path, [&](const WIN32_FIND_DATAW& entry) {
+    const OVString full = path + entry.cFileName;
+    if (IsLinkEntry(entry)) {
+      RemoveLink(full, IsFolderEntry(entry));
+    } else if (IsFolderEntry(entry)) {
+      DeleteFolderTree(full + L"\\", nullptr);
+    } else if (keep != nullptr && keep->Contains(ovsystem::FileTypeOfName(entry.cFileName), false)) {
+      kept = true;
+    } else {
+      ovsystem::DeleteFileClearingAttributes(full);
+    }
+    return true;
+  });
+  if (!kept) RemoveDirectoryW(path.Left(path.GetLength() - 1));
+  return true;
+}
+
+void DeleteEmptyFolderChain(const OVString& path, bool recurse) {
+  OVString folder(path);
+  if (folder.GetLastChar() == L'\\') folder.RemoveRight(1);
+  while (folder.GetLength() > 2 && IsFolderEmpty(folder, false, recurse, true)) {
+    DeleteFolderTree(folder, nullptr);
+    const int slash = folder.ReverseFind(L'\\');
+    if (slash < 0) break;
+    folder = folder.Left(slash);
+  }
+}
+
+void LimitFolderFiles(OVString folder, int32_t maxCount, int64_t maxBytes) {
+  if (maxCount < 0 && maxBytes < 0) return;
+  EnsureBackslash(folder);
+  struct Record {
+    OVString path;
+    double lastWrite;
+    int64_t size;
+  };
+  std::vector<Record> records;
+  ovsystem::ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+    if (IsFolderEntry(entry)) return true;
+    OVDateTime lastWrite;
+    lastWrite.FromFileTime(entry.ftLastWriteTime);
+    records.push_back({folder + entry.cFileName, lastWrite.GetValue(),
+                       (static_cast<int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
+    return true;
+  });
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& a, const Record& b) { return a.lastWrite > b.lastWrite; });
+  const size_t count = records.size();
+  size_t firstToDelete = maxCount >= 0 && static_cast<size_t>(maxCount) < count ? static_cast<size_t>(maxCount) : count;
+  if (maxBytes >= 0) {
+    int64_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+      total += records[i].size;
+      if (total > maxBytes) {
+        firstToDelete = std::min(i, firstToDelete);
+        break;
+      }
+    }
+  }
+  for (size_t i = firstToDelete; i < count; ++i) ovsystem::DeleteFileClearingAttributes(records[i].path);
+}
+
+bool OpenFolderInExplorer(const OVString& folder) {
+  return RunProgram(L"explorer.exe", ovsystem::ExplorerParameters(folder), true, false, false, nullptr,
+                    NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
+}
+
+OVString ovsystem::ExplorerParameters(const OVString& folder) {
+  return OVString(L"/e,\"") + CanonicalFilePath(folder) + L"\"";
+}
+
+void ovsystem::SetFolderOpenProbeForTesting(FolderOpenProbe probe) {
+  g_folderOpenProbe.store(probe);
+}

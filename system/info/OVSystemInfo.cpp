@@ -1,0 +1,218 @@
+// Windows version table, error texts, counts and small process functions.
+
+#include "system/info/OVSystemInfo.h"
+
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iterator>
+
+#include "core/OVHandle.h"
+#include "core/OVLibrary.h"
+#include "core/OVNumeric.h"
+#include "system/files/OVFile.h"
+#include "system/modules/OVBridges.h"
+#include "system/modules/OVModuleLoader.h"
+
+namespace {
+
+// -1: the real version; otherwise the code GetWindowsVersion answers.
+std::atomic<int> g_versionForTesting{-1};
+
+const wchar_t* NameOfCode(int code) {
+  static const wchar_t* const kNames[] = {
+      L"",
+      L"Microsoft Windows 95",
+      L"Microsoft Windows 98",
+      L"Microsoft Windows 98",
+      L"Microsoft Windows ME",
+      L"Microsoft Windows NT",
+      L"Microsoft Windows 2000",
+      L"Microsoft Windows XP",
+      L"Microsoft Windows Server 2003",
+      L"Microsoft Windows Vista",
+      L"Microsoft Windows 7",
+      L"Microsoft Windows 8",
+  };
+  return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : L"";
+}
+
+// A version record that ClassifyWindowsVersion turns into code.
+OSVERSIONINFOW RecordOfCode(int code) {
+  struct Version {
+    DWORD platform, major, minor;
+    const wchar_t* servicePack;
+  } static const kRecords[] = {
+      {0, 0, 0, L""}, {1, 4, 0, L""}, {1, 4, 10, L""}, {1, 4, 10, L" A"}, {1, 4, 90, L""},
+      {2, 4, 0, L""}, {2, 5, 0, L""}, {2, 5, 1, L""},  {2, 5, 2, L""},    {2, 6, 0, L""},
+      {2, 6, 1, L""}, {2, 6, 2, L""}, {2, 10, 0, L""},
+  };
+  OSVERSIONINFOW record = {};
+  record.dwOSVersionInfoSize = sizeof(record);
+  const Version& version = kRecords[code >= 0 && code < static_cast<int>(std::size(kRecords)) ? code : 0];
+  record.dwPlatformId = version.platform;
+  record.dwMajorVersion = version.major;
+  record.dwMinorVersion = version.minor;
+  wcscpy_s(record.szCSDVersion, version.servicePack);
+  return record;
+}
+
+}  // namespace
+
+int ovsystem::ClassifyWindowsVersion(const OSVERSIONINFOW& version, OVString* name) {
+  if (name != nullptr) name->Empty();
+  int code = kWindowsUnknown;
+  const DWORD major = version.dwMajorVersion;
+  const DWORD minor = version.dwMinorVersion;
+  if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && major == 4) {
+    if (minor == 0) code = kWindows95;
+    if (minor == 10) code = version.szCSDVersion[1] == L'A' ? kWindows98SE : kWindows98;
+    if (minor == 90) code = kWindowsME;
+  } else if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+    if (major <= 4) {
+      code = kWindowsNT;
+    } else if (major == 5) {
+      if (minor == 0) code = kWindows2000;
+      if (minor == 1) code = kWindowsXP;
+      if (minor == 2) code = kWindowsServer2003;
+    } else if (major == 6 && minor <= 2) {
+      code = minor == 0 ? kWindowsVista : (minor == 1 ? kWindows7 : kWindows8);
+    } else {
+      code = kWindowsNew;
+    }
+  }
+  if (name != nullptr) {
+    if (code == kWindowsNew) {
+      name->Format(L"Microsoft Windows New (%d.%d)", static_cast<int>(major), static_cast<int>(minor));
+    } else {
+      *name = NameOfCode(code);
+    }
+  }
+  return code;
+}
+
+int GetWindowsVersion(OVString* name) {
+  const int forced = g_versionForTesting.load();
+  if (forced >= 0) return ovsystem::ClassifyWindowsVersion(RecordOfCode(forced), name);
+  OSVERSIONINFOW version = {};
+  version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  const BOOL known = GetVersionExW(&version);
+#pragma GCC diagnostic pop
+  if (!known) {
+    if (name != nullptr) name->Empty();
+    return kWindowsUnknown;
+  }
+  return ovsystem::ClassifyWindowsVersion(version, name);
+}
+
+bool IsWindows9x() {
+  const int code = GetWindowsVersion(nullptr);
+  return code >= kWindows95 && code <= kWindowsME;
+}
+
+void ovsystem::SetWindowsVersionForTesting(int code) {
+  g_versionForTesting.store(code < 0 ? -1 : code);
+}
+
+OVString ovsystem::GetSystemErrorText(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  OVString result;
+  if (length > 0 && text != nullptr) result = OVString(text, static_cast<int>(length));
+  if (text != nullptr) LocalFree(text);
+  return result;
+}
+
+OVString FormatWin32Error(const OVString& context, DWORD code) {
+  return OVString(L"%s\r\nError: %s", context, ovsystem::GetSystemErrorText(code));
+}
+
+OVString FormatFunctionError(const OVString& functionName, DWORD code) {
+  return OVString(L"Function %s returned error 0x%lx: %s", functionName, OVFormatArg(code),
+                  ovsystem::GetSystemErrorText(code));
+}
+
+OVString FormatCount(int count, const wchar_t* noun, const wchar_t* pluralEnding, bool bareWhenOne) {
+  OVString word(noun);
+  if (bareWhenOne && count == 1) return GetLocalizedString(word);
+  if (count != 1) word.AppendText(pluralEnding);
+  return OVString(L"%d %s", count, GetLocalizedString(word));
+}
+
+OVString FormatUnknown(const OVString& name, bool translate) {
+  const OVString pattern = translate ? GetLocalizedString(L"Unknown %s") : OVString(L"Unknown %s");
+  return OVString(pattern, name);
+}
+
+bool AppendTextToFile(const OVString& path, const OVString& text) {
+  OVFile file(path, OVFile::kWrite, 0, OVFile::kOpenAlways);
+  if (!file.Open() || file.Seek(0, FILE_END) < 0) return false;
+  return file.WriteTextAnsi(text);
+}
+
+void CopyTextTruncated(wchar_t* destination, const wchar_t* source, int size) {
+  if (destination == nullptr || size < 1) return;
+  int copied = 0;
+  while (source != nullptr && copied < size - 1 && source[copied] != L'\0') {
+    destination[copied] = source[copied];
+    ++copied;
+  }
+  destination[copied] = L'\0';
+  destination[size - 1] = L'\0';
+}
+
+OVString GetWindowProcessName(HWND window) {
+  DWORD processId = 0;
+  if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0) return OVString();
+  OVFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return OVString();
+  // The wide entries: a name outside the ANSI code page stays readable.
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  OVString name;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    if (entry.th32ProcessID == processId) {
+      name = entry.szExeFile;
+      break;
+    }
+  }
+  return name;
+}
+
+int GetProcessorCount() {
+  SYSTEM_INFO info = {};
+  GetSystemInfo(&info);
+  return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+HMODULE GetApplicationModuleHandle() {
+  return GetModuleHandleW(nullptr);
+}
+
+uint32_t GetProcessRandomNumber() {
+  srand(static_cast<unsigned>(GetCurrentProcessId()));
+  const uint32_t a = static_cast<uint32_t>(rand());
+  const uint32_t b = static_cast<uint32_t>(rand());
+  SeedRandom();
+  return (a * 32768u) | 1u | b;
+}
+
+ULONG GetComRefCount(IUnknown* object) {
+  if (object == nullptr) return 0;
+  object->AddRef();
+  return object->Release();
+}
+
+bool IsNetworkConnected() {
+  OVLibrary sensapi(L"sensapi.dll");
+  using IsNetworkAliveFunction = BOOL(WINAPI*)(LPDWORD);
+  auto isNetworkAlive = ovsystem::ExportAs<IsNetworkAliveFunction>(sensapi.GetProcAddress("IsNetworkAlive"));
+  if (isNetworkAlive == nullptr) return false;
+  DWORD kinds = 0;
+  return isNetworkAlive(&kinds) != FALSE;
+}

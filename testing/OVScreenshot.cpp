@@ -1,0 +1,102 @@
+#include "testing/OVScreenshot.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+
+#include "core/OVHandle.h"
+#include "testing/OVTestSupport.h"
+
+namespace ovtest {
+namespace {
+
+template <typename T>
+class ComRef {
+ public:
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  T** Receive() { return &pointer_; }
+  T* operator->() const { return pointer_; }
+  T* Get() const { return pointer_; }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<uint32_t> CaptureScreen(const RECT& rect) {
+  int width = rect.right - rect.left;
+  int height = rect.bottom - rect.top;
+  std::vector<uint32_t> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  OVGdiObjectHandle<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  OVMemoryDC dc(CreateCompatibleDC(nullptr));
+  HDC screen = GetDC(nullptr);
+  if (!bitmap || !dc || screen == nullptr) {
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return pixels;
+  }
+  HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
+  bool copied = BitBlt(dc.Get(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  if (copied) {
+    const auto* source = static_cast<const uint32_t*>(bits);
+    pixels.assign(source, source + static_cast<size_t>(width) * height);
+    for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+  }
+  SelectObject(dc.Get(), old);
+  return pixels;
+}
+
+bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int width, int height) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height) return false;
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool ok = false;
+  {
+    ComRef<IWICImagingFactory> factory;
+    ComRef<IWICStream> stream;
+    ComRef<IWICBitmapEncoder> encoder;
+    ComRef<IWICBitmapFrameEncode> frame;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    UINT stride = static_cast<UINT>(width) * 4;
+    ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive()))) &&
+         SUCCEEDED(factory->CreateStream(stream.Receive())) &&
+         SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+         SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Receive())) &&
+         SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
+         SUCCEEDED(encoder->CreateNewFrame(frame.Receive(), nullptr)) &&
+         SUCCEEDED(frame->Initialize(nullptr)) &&
+         SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) &&
+         SUCCEEDED(frame->SetPixelFormat(&format)) && format == GUID_WICPixelFormat32bppBGRA &&
+         SUCCEEDED(frame->WritePixels(static_cast<UINT>(height), stride, stride * static_cast<UINT>(height),
+                                      reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels.data())))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return ok;
+}
+
+std::wstring SaveWindowScreenshot(HWND window, const std::wstring& name) {
+  RECT rect{};
+  if (!GetWindowRect(window, &rect)) return std::wstring();
+  std::vector<uint32_t> pixels = CaptureScreen(rect);
+  std::wstring path = ArtifactPath(name);
+  if (!WritePng(path, pixels, rect.right - rect.left, rect.bottom - rect.top)) return std::wstring();
+  return path;
+}
+
+}  // namespace ovtest

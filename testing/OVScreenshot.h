@@ -1,0 +1,24 @@
+#pragma once
+// Screenshots of windows under test, kept as test artifacts in the build folder: the
+// window's area is copied from the screen and written as a PNG through WIC.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ovtest {
+
+// The screen pixels of rect (screen coordinates) as 0xAARRGGBB, rows top first, the
+// alpha byte set; empty on failure.
+std::vector<uint32_t> CaptureScreen(const RECT& rect);
+
+// Writes width x height opaque pixels (rows top first) as a PNG file; false on failure.
+bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int width, int height);
+
+// Captures the window's rectangle from the screen and keeps it as the artifact name
+// (ArtifactPath). Answers the file's path, empty on failure.
+std::wstring SaveWindowScreenshot(HWND window, const std::wstring& name);
+
+}  // namespace ovtest

@@ -1,0 +1,188 @@
+// Text measuring and drawing of the image module, and the GDI stand-in beside it.
+
+#include <gtest/gtest.h>
+
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/drawing/OVImageFallback.h"
+
+namespace {
+
+using ovuitest::Hex;
+using ovuitest::NewPicture;
+using ovuitest::PicturePtr;
+
+// The suite; the interface under test is ::OVTextMeasurer.
+class OVTextMeasurer : public ovuitest::ModulesTest {
+ protected:
+  ::OVTextMeasurer* Measurer() { return ovui::GetTextMeasurer(); }
+};
+
+struct FontDeleter {
+  void operator()(OVFont* font) const {
+    if (font != nullptr) font->Destroy(1);
+  }
+};
+using FontPtr = std::unique_ptr<OVFont, FontDeleter>;
+
+// Texts whose measures the invariants are checked on.
+const wchar_t* const kTexts[] = {
+    L"Check For New Downloads",
+    L"The quick brown fox jumps over the lazy dog, again and again and again.",
+    L"Two\nlines",
+    L"Tab\tseparated",
+    L"W",
+};
+
+TEST_F(OVTextMeasurer, EmptyText_MeasuresOneLineOfTheFont) {
+  ::OVTextMeasurer* measurer = Measurer();
+  OVFont* font = measurer->GetDefaultFont();
+  ASSERT_NE(font, nullptr);
+  SIZE out{-1, -1};
+  SIZE size = measurer->MeasureText(&out, L"", nullptr, 0, kOVNoWidthLimit);
+  EXPECT_EQ(size.cx, 0);
+  EXPECT_EQ(size.cy, font->GetHeight());
+  EXPECT_EQ(out.cy, size.cy);
+  EXPECT_GT(size.cy, 0);
+  EXPECT_EQ(measurer->MeasureText(nullptr, nullptr, nullptr, 0, kOVNoWidthLimit).cy, size.cy);
+  EXPECT_EQ(measurer->MeasureText(nullptr, L"Ag", nullptr, 0, kOVNoWidthLimit).cy, size.cy);
+}
+
+TEST_F(OVTextMeasurer, Wrapping_GrowsTheHeightAndNeverTheWidth) {
+  ::OVTextMeasurer* measurer = Measurer();
+  for (const wchar_t* text : kTexts) {
+    SCOPED_TRACE(std::string(text, text + wcslen(text)));
+    SIZE plain = measurer->MeasureText(nullptr, text, nullptr, 0, kOVNoWidthLimit);
+    for (int limit : {400, 120, 60, 5}) {
+      SCOPED_TRACE(limit);
+      SIZE wrapped = measurer->MeasureText(nullptr, text, nullptr, kOVTextWrap, limit);
+      EXPECT_LE(wrapped.cx, limit);
+      EXPECT_LE(wrapped.cx, plain.cx);
+      EXPECT_GE(wrapped.cy, plain.cy);
+      if (plain.cx > limit && wcschr(text, L' ') != nullptr) {
+        EXPECT_GT(wrapped.cy, plain.cy);
+      }
+    }
+  }
+}
+
+TEST_F(OVTextMeasurer, Flags_OneLineKeepsLineBreaksOutAndTheWidthIsCut) {
+  ::OVTextMeasurer* measurer = Measurer();
+  int line = measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy;
+  EXPECT_EQ(measurer->MeasureText(nullptr, L"a\nb", nullptr, 0, kOVNoWidthLimit).cy, 2 * line);
+  EXPECT_EQ(measurer->MeasureText(nullptr, L"a\nb", nullptr, kOVTextSingleLine, kOVNoWidthLimit).cy, line);
+  EXPECT_EQ(measurer->MeasureText(nullptr, L"A long single line of text", nullptr, 0, 10).cx, 10);
+}
+
+TEST_F(OVTextMeasurer, Fonts_BoldMeasuresWiderAndSmallLower) {
+  ::OVTextMeasurer* measurer = Measurer();
+  FontPtr bold(measurer->CreateFont(100, 175, 0));
+  FontPtr small(measurer->CreateFont(90, 100, 0));
+  ASSERT_TRUE(bold && small);
+  LOGFONTW description{};
+  ASSERT_TRUE(bold->GetLogFont(&description));
+  EXPECT_GE(description.lfWeight, 600);
+  for (const wchar_t* text : kTexts) {
+    SCOPED_TRACE(std::string(text, text + wcslen(text)));
+    SIZE normal = measurer->MeasureText(nullptr, text, nullptr, 0, kOVNoWidthLimit);
+    EXPECT_GT(measurer->MeasureText(nullptr, text, bold.get(), 0, kOVNoWidthLimit).cx, normal.cx);
+  }
+  EXPECT_LE(small->GetHeight(), measurer->GetDefaultFont()->GetHeight());
+  EXPECT_GT(bold->GetAverageCharWidth(), 0);
+}
+
+TEST_F(OVTextMeasurer, FontFromHandle_WrapsWithoutTakingTheHandle) {
+  LOGFONTW description{};
+  description.lfHeight = -20;
+  wcscpy(description.lfFaceName, L"Tahoma");
+  HFONT handle = CreateFontIndirectW(&description);
+  ::OVTextMeasurer* measurer = Measurer();
+  FontPtr font(measurer->FontFromHandle(handle));
+  EXPECT_EQ(font->GetHandle(), handle);
+  SIZE big = measurer->MeasureText(nullptr, L"Size", font.get(), 0, kOVNoWidthLimit);
+  font.reset();
+  LOGFONTW still{};
+  EXPECT_NE(GetObjectW(handle, sizeof(still), &still), 0);
+  EXPECT_EQ(still.lfHeight, -20);
+  EXPECT_TRUE(DeleteObject(handle));
+  EXPECT_GE(big.cy, 20);
+  // The default font survives a caller that destroys it by mistake.
+  measurer->GetDefaultFont()->Destroy(1);
+  EXPECT_NE(measurer->GetDefaultFont()->GetHandle(), nullptr);
+}
+
+TEST_F(OVTextMeasurer, FallbackMeasurer_MeasuresLikeTheModule) {
+  ::OVTextMeasurer* module = Measurer();
+  ovui::FallbackMeasurer& fallback = ovui::GetFallbackMeasurer();
+  HFONT handle = module->GetDefaultFont()->GetHandle();
+  FontPtr moduleFont(module->FontFromHandle(handle));
+  FontPtr fallbackFont(fallback.FontFromHandle(handle));
+  for (const wchar_t* text : kTexts) {
+    for (int flags : {0, kOVTextSingleLine, kOVTextWrap}) {
+      SCOPED_TRACE(std::string(text, text + wcslen(text)) + " flags " + std::to_string(flags));
+      SIZE a = module->MeasureText(nullptr, text, moduleFont.get(), flags, 90);
+      SIZE b = fallback.MeasureText(nullptr, text, fallbackFont.get(), flags, 90);
+      EXPECT_EQ(a.cx, b.cx);
+      EXPECT_EQ(a.cy, b.cy);
+    }
+  }
+  EXPECT_EQ(fallback.MeasureText(nullptr, L"", fallbackFont.get(), 0, kOVNoWidthLimit).cy,
+            moduleFont->GetHeight());
+}
+
+// Pixels of the picture that something was drawn on.
+int CountTouched(::OVPicture* picture, uint32_t background) {
+  int count = 0;
+  for (int y = 0; y < picture->GetHeight(); ++y) {
+    for (int x = 0; x < picture->GetWidth(); ++x) count += picture->GetPixel(x, y) != background ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(OVTextMeasurer, DrawText_OverClearPixelsKeepsAlphaRight) {
+  PicturePtr picture = NewPicture(120, 30);
+  const RECT box{5, 5, 115, 25};
+  RECT rect = box;
+  ASSERT_TRUE(picture->DrawText(L"Downloads", &rect, RGB(0, 0, 160), nullptr, kOVTextVCenter, -1, 255));
+  EXPECT_GT(CountTouched(picture.get(), 0), 20);
+  bool partial = false;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      uint32_t p = picture->GetPixel(x, y);
+      uint32_t a = p >> 24;
+      ASSERT_LE((p >> 16) & 0xFF, a) << "premultiplied at " << x << "," << y;
+      ASSERT_LE(p & 0xFF, a);
+      partial = partial || (a > 0 && a < 255);
+      POINT point{x, y};
+      if (!PtInRect(&box, point)) {
+        ASSERT_EQ(p, 0u) << "outside the box at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(partial) << "smoothed edges carry partial alpha";
+  // The used area: as wide as the measure, centred vertically in the box.
+  SIZE size = ovui::GetTextMeasurer()->MeasureText(nullptr, L"Downloads", nullptr, 0, kOVNoWidthLimit);
+  EXPECT_EQ(rect.left, 5);
+  EXPECT_EQ(rect.right - rect.left, size.cx);
+  EXPECT_EQ(rect.top, 5 + (20 - size.cy) / 2);
+}
+
+TEST_F(OVTextMeasurer, DrawText_OverOpaquePixelsStaysOpaque) {
+  PicturePtr picture = NewPicture(120, 30);
+  picture->Fill(RGB(255, 255, 255), 255);
+  RECT rect{0, 0, 120, 30};
+  ASSERT_TRUE(picture->DrawText(L"Downloads", &rect, RGB(0, 0, 0), nullptr, kOVTextCenter, -1, 255));
+  EXPECT_GT(CountTouched(picture.get(), 0xFFFFFFFF), 20);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(picture->GetPixel(x, y) >> 24, 255u) << x << "," << y;
+  }
+  // Clipped to the rectangle it was given: nothing below it.
+  PicturePtr clipped = NewPicture(120, 30);
+  clipped->Fill(RGB(255, 255, 255), 255);
+  RECT box{0, 0, 120, 6};
+  clipped->DrawText(L"Downloads", &box, RGB(0, 0, 0), nullptr, 0, -1, 255);
+  for (int y = 6; y < 30; ++y) {
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(Hex(clipped->GetPixel(x, y)), "FFFFFFFF");
+  }
+}
+
+}  // namespace

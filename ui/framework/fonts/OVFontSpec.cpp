@@ -1,0 +1,111 @@
+// The font description: defaults, scaling and the Windows structure.
+
+#include "ui/framework/fonts/OVFontSpec.h"
+
+#include <algorithm>
+
+#include "core/OVBStr.h"
+#include "system/modules/OVBridges.h"
+
+namespace {
+
+const wchar_t kFallbackFace[] = L"MS Sans Serif";
+
+// The settings tree's value at path, or fallback when it is unset or the tools
+// module is missing.
+OVString SettingsValue(const wchar_t* path, const wchar_t* fallback) {
+  OVSettingsService* settings = GetSettingsService(true);
+  if (settings == nullptr) return OVString(fallback);
+  OVBStr value;
+  settings->GetValue(value.Receive(), path, fallback, 0, 0);
+  return OVString(value);
+}
+
+}  // namespace
+
+namespace ovui {
+
+OVString FontValueName() { return OVString(L"Font v%d", OVFormatArg(5)); }
+
+int PointsToPixelsAt(int points, int dpi) {
+  long long twice = 2LL * points * dpi;
+  long long rounded = twice >= 0 ? (twice + 72) / 144 : -((-twice + 72) / 144);
+  return static_cast<int>(rounded);
+}
+
+void LoadDefaultFont(OVFontSpec& spec, int dpi) {
+  spec.height = 0;
+  spec.weight = 400;
+  spec.italic = false;
+  spec.strikeOut = false;
+  spec.faceName.Empty();
+  OVString face = SettingsValue(L"/*/General/DefaultFontName", L"");
+  int size = SettingsValue(L"/*/General/DefaultFontSize", L"9").ToInt();
+  spec.height = -PointsToPixelsAt(size, dpi);
+  spec.weight = 500;
+  spec.faceName = face;
+  if (spec.faceName.IsEmpty()) {
+    // The structure's size without the padded border width, which older systems do
+    // not know.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = 500;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 500, &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+      spec.Set(metrics.lfMessageFont);
+    }
+  }
+  if (spec.faceName.IsEmpty()) spec.faceName = kFallbackFace;
+}
+
+}  // namespace ovui
+
+static_assert(offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth) == 500,
+              "the font defaults read the structure without its padded border width");
+
+OVFontSpec::OVFontSpec()
+    : OVPropertyExchange(kVersion), height(0), weight(400), italic(false), strikeOut(false) {}
+
+void OVFontSpec::Set(const LOGFONTW& font) {
+  height = font.lfHeight;
+  weight = font.lfWeight;
+  italic = font.lfItalic != 0;
+  strikeOut = font.lfStrikeOut != 0;
+  faceName = OVString(font.lfFaceName, LF_FACESIZE);
+}
+
+void OVFontSpec::Exchange(bool load, OVPropertySet& set) {
+  set.ExchangeInt(load, L"Height", height);
+  set.ExchangeInt(load, L"Weight", weight);
+  set.ExchangeBool(load, L"Italic", italic);
+  set.ExchangeBool(load, L"Strikeout", strikeOut);
+  set.ExchangeString(load, L"TypeName", faceName);
+}
+
+void OVFontSpec::LoadDefaults() { ovui::LoadDefaultFont(*this, GetScreenDpiY()); }
+
+bool OVFontSpec::IsValid() const { return !faceName.IsEmpty() && height != 0; }
+
+void OVFontSpec::ToLogFont(LOGFONTW& out) const {
+  out = LOGFONTW{};
+  out.lfHeight = height;
+  out.lfWeight = weight;
+  out.lfItalic = italic ? 1 : 0;
+  out.lfStrikeOut = strikeOut ? 1 : 0;
+  int count = std::min(faceName.GetLength(), LF_FACESIZE - 1);
+  std::copy_n(faceName.GetText(), count, out.lfFaceName);
+  out.lfFaceName[count] = L'\0';
+}
+
+void OVFontSpec::ScaleHeight(int percent) { height = MulDiv(height, percent, 100); }
+
+void OVFontSpec::ScaleWeight(int percent) { weight = MulDiv(weight, percent, 100); }
+
+int OVFontSpec::PointsToPixels(int points) { return ovui::PointsToPixelsAt(points, GetScreenDpiY()); }
+
+int OVFontSpec::GetScreenDpiY() {
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+  if (dc != nullptr) ReleaseDC(desktop, dc);
+  return std::max(dpi, 1);
+}

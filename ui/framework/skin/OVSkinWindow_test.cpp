@@ -1,0 +1,126 @@
+// A window painted the way framework windows paint: into an off-screen canvas with the
+// default skin's elements and colours and the image module's text, then copied to the
+// screen in one step. Its screenshot is kept as the artifact skinned_window.png.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "system/modules/OVBridges.h"
+#include "testing/OVScreenshot.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/drawing/OVOffscreenImage.h"
+#include "ui/framework/skin/OVSkin.h"
+
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 240;
+const RECT kBar{32, 150, 388, 166};
+
+OVOffscreenImage* g_canvas = nullptr;
+OVFont* g_titleFont = nullptr;
+
+void PaintContent(OVCanvas& canvas, const RECT& client) {
+  OVPicture* picture = canvas.GetPicture();
+  if (OVSkinElement* back = ovui::GetSkinElement(L"Frame", L"DialogBack", true)) {
+    back->Draw(picture, client, 0);
+  } else {
+    canvas.FillRect(client, GetSkinColor(4, nullptr));
+  }
+  RECT title{20, 14, 400, 48};
+  picture->DrawText(L"Quavera Downloader", &title, GetSkinColor(84, nullptr), g_titleFont,
+                    kOVTextVCenter | kOVTextSingleLine, -1, 255);
+  RECT panel{16, 56, 404, 224};
+  if (OVSkinElement* frame = ovui::GetSkinElement(L"Frame", L"Window", false)) {
+    frame->Draw(picture, panel, 0);
+  }
+  RECT body{32, 70, 388, 140};
+  picture->DrawText(L"Everything in this window is drawn by the image module: the skin's "
+                    L"background and frame, this wrapped text, the bar and the line below.",
+                    &body, GetSkinColor(34, nullptr), nullptr, kOVTextWrap, -1, 255);
+  canvas.FillRect(kBar, RGB(0xFF, 0xFF, 0xFF));
+  RECT done{kBar.left, kBar.top, kBar.left + (kBar.right - kBar.left) * 3 / 5, kBar.bottom};
+  picture->FillGradient(&done, RGB(0x5A, 0xA0, 0xEB), RGB(0x0A, 0x64, 0xC8), RGB(0x3C, 0x8C, 0xE1),
+                        RGB(0x08, 0x50, 0xA8), 255);
+  canvas.Draw3DRect(kBar, RGB(0xA9, 0xB2, 0xBE), RGB(0xA9, 0xB2, 0xBE));
+  if (OVSkinElement* line = ovui::GetSkinElement(L"Groupbox", L"TopBorder", false)) {
+    line->Draw(picture, RECT{32, 188, 388, 192}, 0);
+  }
+  RECT note{32, 196, 388, 218};
+  picture->DrawText(L"3 of 5 tracks", &note, GetSkinColor(35, nullptr), nullptr,
+                    kOVTextRight | kOVTextSingleLine, -1, 255);
+}
+
+LRESULT CALLBACK SkinnedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client{};
+  GetClientRect(window, &client);
+  if (g_canvas->PrepareForRect(client, dc, 0, false, nullptr)) {
+    g_canvas->SaveState();
+    RECT update = IsRectEmpty(&paint.rcPaint) ? client : paint.rcPaint;
+    g_canvas->GetPicture()->SetClipRect(&update, 1);
+    PaintContent(*g_canvas, client);
+    g_canvas->BlitTo(dc, client, false);
+    g_canvas->RestoreState();
+  }
+  EndPaint(window, &paint);
+  return 0;
+}
+
+class OVSkinWindow : public ovuitest::ModulesTest {};
+
+TEST_F(OVSkinWindow, PaintedWithTheDefaultSkin_ReachesTheScreenAsPainted) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  OVOffscreenImage canvas;
+  g_canvas = &canvas;
+  g_titleFont = ovui::GetTextMeasurer()->CreateFont(150, 175, 0);
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = SkinnedWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  std::wstring className = L"OVSkinnedWindow" + std::to_wstring(GetCurrentProcessId());
+  windowClass.lpszClassName = className.c_str();
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"Skinned", WS_POPUP, 60, 60, kWidth,
+                                kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  // Shown without activation: Wine waits two seconds for the focus to move when an
+  // active window goes away without a window manager.
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  MSG message;
+  for (int round = 0; round < 5; ++round) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(40);
+  }
+
+  std::wstring path = ovtest::SaveWindowScreenshot(window, L"skinned_window.png");
+  EXPECT_FALSE(path.empty());
+  std::vector<uint32_t> screen = ovtest::CaptureScreen(RECT{60, 60, 60 + kWidth, 60 + kHeight});
+  ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
+  // The screen shows exactly what the canvas holds, where the canvas is opaque.
+  OVPicture* picture = canvas.GetPicture();
+  ASSERT_NE(picture, nullptr);
+  const POINT probes[] = {{2, 2}, {kWidth - 3, kHeight - 3}, {100, 158}, {300, 158}, {20, 60}, {210, 190}};
+  for (POINT probe : probes) {
+    SCOPED_TRACE(std::to_string(probe.x) + "," + std::to_string(probe.y));
+    uint32_t painted = picture->GetPixel(probe.x, probe.y);
+    EXPECT_EQ(painted >> 24, 255u);
+    EXPECT_EQ(ovuitest::Hex(screen[probe.y * kWidth + probe.x]), ovuitest::Hex(painted));
+  }
+  EXPECT_EQ(ovuitest::Hex(screen[2 * kWidth + 2]), ovuitest::Hex(ovuitest::Opaque(RGB(0xF7, 0xF9, 0xFC))));
+
+  DestroyWindow(window);
+  UnregisterClassW(className.c_str(), windowClass.hInstance);
+  g_titleFont->Destroy(1);
+  g_titleFont = nullptr;
+  g_canvas = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The skin service of the tools module with its default skin, as the framework uses
+// it: first use, elements, values, colours by index and the mode guard.
+
+#include "ui/framework/skin/OVSkin.h"
+
+#include <gtest/gtest.h>
+
+#include "system/modules/OVBridges.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+
+namespace {
+
+using ovuitest::Hex;
+using ovuitest::NewPicture;
+using ovuitest::Opaque;
+using ovuitest::PicturePtr;
+
+class OVSkin : public ovuitest::ModulesTest {};
+// The suite; the class under test is ::OVSkinModeGuard.
+class OVSkinModeGuard : public ovuitest::ModulesTest {};
+
+TEST_F(OVSkin, EnsureSkinService_LoadsOnFirstUseAndSetsModeZeroOnce) {
+  GetModuleLoader().UnloadToolsModule();
+  ASSERT_EQ(GetSkinService(false), nullptr);
+  EXPECT_EQ(ovui::GetSkinElement(L"Frame", L"DialogBack", true), nullptr);
+  EXPECT_EQ(GetSkinService(false), nullptr) << "looking up an element never loads the module";
+  OVSkinService* service = ovui::EnsureSkinService();
+  ASSERT_NE(service, nullptr);
+  EXPECT_EQ(service, GetSkinService(false));
+  EXPECT_EQ(service->GetMode(), 0);
+  service->SetMode(3);
+  EXPECT_EQ(ovui::EnsureSkinService(), service);
+  EXPECT_EQ(service->GetMode(), 3) << "a later call changes nothing";
+  service->SetMode(0);
+}
+
+TEST_F(OVSkin, Elements_TheDefaultSkinHasTheFrameworksElements) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  struct Case {
+    const wchar_t* section;
+    const wchar_t* name;
+    bool present;
+  };
+  const Case cases[] = {
+      {L"Frame", L"DialogBack", true},     {L"frame", L"dialogback", true},
+      {L"Frame", L"Window", true},         {L"Groupbox", L"TopBorder", true},
+      {L"Groupbox", L"BottomBorder", true}, {L"Groupbox", L"LeftBorder", true},
+      {L"Groupbox", L"RightBorder", true}, {L"Frame", L"NoSuchElement", false},
+      {L"Art", L"SmallIcons", false},      {nullptr, L"DialogBack", false},
+  };
+  OVSkinService* service = GetSkinService(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVSkinElement* element = ovui::GetSkinElement(c.section, c.name, false);
+    EXPECT_EQ(element != nullptr, c.present);
+    EXPECT_EQ(service->HasElement(c.section, c.name), c.present);
+    if (element == nullptr) continue;
+    SIZE size{};
+    EXPECT_TRUE(element->GetSize(&size));
+    EXPECT_GT(size.cx, 0);
+    EXPECT_EQ(element->GetImageCount(), 1);
+  }
+}
+
+TEST_F(OVSkin, DialogBack_PaintsAnOpaqueGradientAtAnySize) {
+  OVSkinElement* element = (ovui::EnsureSkinService(), ovui::GetSkinElement(L"Frame", L"DialogBack", true));
+  ASSERT_NE(element, nullptr);
+  EXPECT_FALSE(element->HasTransparency());
+  PicturePtr picture = NewPicture(30, 100);
+  RECT rect{0, 0, 30, 100};
+  ASSERT_TRUE(element->Draw(picture.get(), rect, 0));
+  EXPECT_EQ(Hex(picture->GetPixel(0, 0)), Hex(Opaque(RGB(0xF7, 0xF9, 0xFC))));
+  EXPECT_EQ(Hex(picture->GetPixel(29, 99)), Hex(Opaque(RGB(0xE6, 0xEA, 0xF0))));
+  for (int y = 1; y < 100; ++y) {
+    ASSERT_LE(picture->GetPixel(15, y) & 0xFF, picture->GetPixel(15, y - 1) & 0xFF) << "darker downwards";
+    ASSERT_EQ(picture->GetPixel(15, y) >> 24, 255u);
+  }
+  // Into a picture of its own, at its natural size.
+  PicturePtr natural = NewPicture();
+  ASSERT_TRUE(element->PaintIntoPicture(natural.get(), 0, 0, 0));
+  SIZE size{};
+  element->GetSize(&size);
+  EXPECT_EQ(natural->GetWidth(), size.cx);
+  // Nothing to paint into: false.
+  RECT empty{5, 5, 5, 9};
+  EXPECT_FALSE(element->Draw(picture.get(), empty, 0));
+  EXPECT_FALSE(element->Draw(nullptr, rect, 0));
+}
+
+TEST_F(OVSkin, WindowAndBorders_DrawTheirLines) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  PicturePtr picture = NewPicture(20, 20);
+  ASSERT_TRUE(ovui::GetSkinElement(L"Frame", L"Window", false)->Draw(picture.get(), RECT{0, 0, 20, 20}, 0));
+  EXPECT_EQ(picture->GetPixel(0, 0), picture->GetPixel(19, 19)) << "a one-colour frame line";
+  EXPECT_NE(picture->GetPixel(0, 0), picture->GetPixel(1, 1));
+  PicturePtr border = NewPicture(10, 4);
+  OVSkinElement* top = ovui::GetSkinElement(L"Groupbox", L"TopBorder", false);
+  ASSERT_TRUE(top->HasTransparency());
+  ASSERT_TRUE(top->Draw(border.get(), RECT{0, 0, 10, 4}, 0));
+  EXPECT_EQ(border->GetPixel(5, 0), 0u);
+  EXPECT_EQ(border->GetPixel(5, 1) >> 24, 255u);
+  EXPECT_EQ(Hex(border->GetPixel(5, 2)), "FFFFFFFF");
+}
+
+TEST_F(OVSkin, ValuesAndColours_ComeFromTheSkinAndTheSettings) {
+  OVSkinService* service = ovui::EnsureSkinService();
+  ASSERT_NE(service, nullptr);
+  int blend = service->GetValue(L"Toolbars", L"InactiveBlendColor", 0x808080, 1, 1);
+  EXPECT_NE(blend & 0xFFFFFF, 0xFFFFFF) << "the default skin blends inactive strips";
+  EXPECT_EQ(service->GetValue(L"Toolbars", L"NoSuchValue", 1234, 1, 1), 1234);
+  EXPECT_EQ(service->LoadIcon(L"Titlebar Icon", 0), nullptr);
+  // The product data's palette: RRGGBB there, 0x00BBGGRR here.
+  EXPECT_EQ(GetSkinColor(4, nullptr), RGB(0xEE, 0xF1, 0xF5));
+  EXPECT_EQ(GetSkinColor(0, nullptr), RGB(0x2B, 0x2F, 0x36));
+  EXPECT_EQ(GetSkinColor(1, nullptr), RGB(0xF4, 0xF6, 0xF9));
+}
+
+TEST_F(OVSkinModeGuard, Guard_SetsAModeForItsLifetimeAndPutsTheOldOneBack) {
+  OVSkinService* service = ovui::EnsureSkinService();
+  ASSERT_NE(service, nullptr);
+  service->SetMode(0);
+  {
+    ::OVSkinModeGuard guard(2);
+    EXPECT_EQ(guard.GetSavedMode(), 0);
+    EXPECT_EQ(service->GetMode(), 2);
+    {
+      ::OVSkinModeGuard inner(5);
+      EXPECT_EQ(service->GetMode(), 5);
+    }
+    EXPECT_EQ(service->GetMode(), 2);
+  }
+  EXPECT_EQ(service->GetMode(), 0);
+
+  // Without the tools module the guard remembers 1 and changes nothing.
+  GetModuleLoader().UnloadToolsModule();
+  {
+    ::OVSkinModeGuard guard(2);
+    EXPECT_EQ(guard.GetSavedMode(), 1);
+    EXPECT_EQ(GetSkinService(false), nullptr);
+  }
+  EXPECT_EQ(GetSkinService(false), nullptr);
+}
+
+}  // namespace
