@@ -15,6 +15,7 @@
 #include "core/OVNumeric.h"
 #include "system/files/OVFile.h"
 #include "system/files/OVFileNames.h"
+#include "system/info/OVDataFiles.h"
 #include "system/info/OVVersionInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
@@ -75,61 +76,6 @@ uint64_t MinimumVersion(const wchar_t* path, const wchar_t* fallback) {
   }
   if (text.IsEmpty()) text = fallback;
   return ParseVersion64(text);
-}
-
-// The translator's language name; empty without a translator.
-OVString LanguageName() {
-  OVTranslator* translator = GetTranslator(1, false);
-  if (translator == nullptr) return OVString();
-  OVBStr name;
-  translator->GetLanguageName(name.Receive());
-  return OVString(name);
-}
-
-// The folders of a data-file kind below the data folder, in the order they are searched.
-OVStringArray DataFolders(int kind, const OVString& language) {
-  const OVString data = GetProcessInfo(true) != nullptr ? GetProcessInfo(true)->GetDataFolder() : OVString();
-  // The web pages of the language, or of English when the language has none.
-  auto webpages = [&](const wchar_t* folder) {
-    const OVString localized = data + folder + language + L"\\";
-    return !language.IsEmpty() && FolderExists(localized) ? localized : data + folder + L"English\\";
-  };
-  OVStringArray folders;
-  switch (kind) {
-    case kDataResources:
-      folders.Add(data + L"Data\\Custom Resources\\");
-      folders.Add(data + L"Data\\Default Resources\\");
-      break;
-    case kDataDefaultResources:
-      folders.Add(data + L"Data\\Default Resources\\");
-      break;
-    case kDataCustomResources:
-      folders.Add(data + L"Data\\Custom Resources\\");
-      break;
-    case kDataArt:
-      folders.Add(data + L"Data\\Custom Art\\");
-      folders.Add(data + L"Data\\Default Art\\");
-      break;
-    case kDataDefaultArt:
-      folders.Add(data + L"Data\\Default Art\\");
-      break;
-    case kDataCustomArt:
-      folders.Add(data + L"Data\\Custom Art\\");
-      break;
-    case kDataWebpages:
-      folders.Add(webpages(L"Data\\Custom Webpages\\"));
-      folders.Add(webpages(L"Data\\Default Webpages\\"));
-      break;
-    case kDataDefaultWebpages:
-      folders.Add(webpages(L"Data\\Default Webpages\\"));
-      break;
-    case kDataCustomWebpages:
-      folders.Add(webpages(L"Data\\Custom Webpages\\"));
-      break;
-    default:
-      break;
-  }
-  return folders;
 }
 
 // The Windows Media plug-in, loaded on first use; guarded by its lock.
@@ -285,32 +231,8 @@ OVString GetWindowProcessName(HWND window) {
   return name;
 }
 
-OVString FindDataFile(const OVString& name, int kind) {
-  const OVString language = LanguageName();
-  const OVStringArray folders = DataFolders(kind, language);
-  const bool image = name.BeginsWith(L"image:", true);
-  const OVString base = image ? name.MidToEnd(6) : name;
-  static const wchar_t* const kImageExtensions[] = {L".png", L".jpg", L".gif", L".bmp", L".tif"};
-  for (int i = 0; i < folders.GetCount(); ++i) {
-    if (!image) {
-      const OVString path = folders[i] + base;
-      if (FileExists(path, true)) return path;
-      continue;
-    }
-    for (const wchar_t* extension : kImageExtensions) {
-      if (!language.IsEmpty()) {
-        const OVString localized = folders[i] + base + L" - " + language + extension;
-        if (FileExists(localized, true)) return localized;
-      }
-      const OVString path = folders[i] + base + extension;
-      if (FileExists(path, true)) return path;
-    }
-  }
-  return OVString();
-}
-
 bool ReplaceUrlWhenOffline(OVString& url) {
-  if (!IsNetworkConnected()) url = FindDataFile(L"index.htm", kDataWebpages);
+  if (!IsNetworkConnected()) url = FindDataFile(L"index.htm", 6);  // the web pages of the language
   return true;
 }
 

@@ -60,24 +60,7 @@ constexpr int kWindowsMedia9 = 0x00090000;
 // "MinWMF90Version"; built-in defaults when a setting is empty); 0 for none or older.
 int GetWindowsMediaFormatVersion();
 
-// ---- Data files of the installation ----
-// Kinds of FindDataFile: the folders searched, in order, below the data folder.
-enum OVDataFileKind : int {
-  kDataResources = 0,         // "Data\Custom Resources\", then "Data\Default Resources\"
-  kDataDefaultResources = 1,  // "Data\Default Resources\"
-  kDataCustomResources = 2,   // "Data\Custom Resources\"
-  kDataArt = 3,               // "Data\Custom Art\", then "Data\Default Art\"
-  kDataDefaultArt = 4,
-  kDataCustomArt = 5,
-  kDataWebpages = 6,  // "Data\Custom Webpages\<language>\", then the default ones
-  kDataDefaultWebpages = 7,
-  kDataCustomWebpages = 8,
-};
-// The full path of the first existing file called name in the kind's folders, or "".
-// The web-page folders are those of the translator's language, or of English when that
-// language has no folder. A name "image:<name>" is tried with the extensions .png, .jpg,
-// .gif, .bmp and .tif, each first as "<name> - <language>" (when a translator exists).
-OVString FindDataFile(const OVString& name, int kind);
+// ---- Data files of the installation (FindDataFile: system/info/OVDataFiles.h) ----
 // Offline, url becomes the installed start page (FindDataFile("index.htm", web pages)).
 // Always true.
 bool ReplaceUrlWhenOffline(OVString& url);
