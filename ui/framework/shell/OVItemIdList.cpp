@@ -149,10 +149,8 @@ void OVItemIdList::SplitLast(OVItemIdList& parent, OVItemIdList& last) const {
     bytes[lastSize] = 0;
     bytes[lastSize + 1] = 0;
   }
-  parent.Attach(newParent.list_);
-  newParent.list_ = nullptr;
-  last.Attach(newLast.list_);
-  newLast.list_ = nullptr;
+  parent.Attach(newParent.Detach());
+  last.Attach(newLast.Detach());
 }
 
 OVItemIdList OVItemIdList::GetLastItem() const {
@@ -195,8 +193,7 @@ void CombineItemIdLists(const OVItemIdList& first, const OVItemIdList& second, O
     std::memcpy(bytes, first.Get(), static_cast<size_t>(firstBytes));
     std::memcpy(bytes + firstBytes, second.Get(), static_cast<size_t>(secondBytes));
   }
-  result.Attach(combined.Get());
-  combined.Attach(nullptr);
+  result.Attach(combined.Detach());
 }
 
 bool OVItemIdList::IsEqual(const OVItemIdList& other) const {

@@ -67,6 +67,14 @@ class OVItemIdList {
   HRESULT GetUIObject(IShellFolder* folder, REFIID interfaceId, void** object, HWND owner) const;
 
  private:
+  friend void CombineItemIdLists(const OVItemIdList&, const OVItemIdList&, OVItemIdList&);
+  // Gives the list up without freeing it; the holder is left empty.
+  LPITEMIDLIST Detach() {
+    LPITEMIDLIST list = list_;
+    list_ = nullptr;
+    return list;
+  }
+
   LPITEMIDLIST list_ = nullptr;
 };
 
