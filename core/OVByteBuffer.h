@@ -109,6 +109,15 @@ class OVByteBuffer {
   bool FromVariant(const VARIANT& value);
   bool ToVariant(VARIANT* value) const;  // VT_ARRAY | VT_UI1, lower bound 0
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp) ----
+  // Defined in the system layer, whose file and folder functions they use; a program
+  // that calls them links the system library.
+  // The first min(n, length) bytes through WriteBytesToFile.
+  bool SaveToFile(const OVString& path, int n) const;
+  // Makes the file's folder, creates or truncates the file and writes count bytes; true
+  // only when all were written (false for no data or count <= 0).
+  static bool WriteBytesToFile(const OVString& path, const void* bytes, int count);
+
   // ---- Checksums, random data and encipherment ----
   uint64_t GetCrc64() const;            // 0 for an empty buffer
   void GetSha1(uint8_t digest[20]) const;

@@ -10,12 +10,40 @@ void OVCommandLine::Parse(const wchar_t* text) {
   OVString token;
   bool quoted = false;
   if (text != nullptr) {
-    for (int i = 0; text[i] != L'\0'; ++i) {
+    for (int i = 0; text[i] != L'\0';) {
       const wchar_t c = text[i];
-      // A backslash escapes the quote after it unless it is itself escaped.
-      const bool escaped = c == L'"' && i > 0 && text[i - 1] == L'\\' &&
-                           (i < 2 || text[i - 2] != L'\\');
-      if (c == L'"' && !escaped) {
+      if (c == L'\\') {
+        int run = 0;
+        while (text[i + run] == L'\\') ++run;
+        i += run;
+        if (text[i] != L'"' || run == 1) {
+          // Backslashes stay, and a single one escapes the quote after it (which is
+          // then kept too).
+          for (int k = 0; k < run; ++k) token.AppendChar(L'\\');
+          if (text[i] == L'"') {
+            token.AppendChar(L'"');
+            ++i;
+          }
+          continue;
+        }
+        if (!quoted) {
+          // Two or more before a quote outside quotes: all stay, and the quote opens.
+          for (int k = 0; k < run; ++k) token.AppendChar(L'\\');
+        } else {
+          // Inside quotes, as Windows reads them: each pair stands for one backslash,
+          // and an odd one left over escapes the quote.
+          for (int k = 0; k < run / 2; ++k) token.AppendChar(L'\\');
+          if (run % 2 == 1) {
+            token.AppendChar(L'"');
+            ++i;
+            continue;
+          }
+        }
+        // The quote itself is read below.
+      }
+      const wchar_t d = text[i];
+      ++i;
+      if (d == L'"') {
         if (quoted) {
           arguments.Add(token);
           token.Empty();
@@ -23,13 +51,13 @@ void OVCommandLine::Parse(const wchar_t* text) {
         } else {
           quoted = true;
         }
-      } else if (c == L' ' && !quoted) {
+      } else if (d == L' ' && !quoted) {
         if (!token.IsEmpty()) {
           arguments.Add(token);
           token.Empty();
         }
       } else {
-        token.AppendChar(c);
+        token.AppendChar(d);
       }
     }
   }
@@ -78,12 +106,32 @@ bool OVCommandLine::ReplaceArgument(const wchar_t* text, const OVString& newValu
 }
 
 OVString OVCommandLine::QuoteArgument(const OVString& text) {
-  OVString result(text);
-  result.Replace(L"\"", L"\\\"");
-  if (result.IsEmpty() || result.ContainsChar(L' ')) {
-    result.Prepend(OVString(L"\""));
-    result.AppendChar(L'"');
+  const wchar_t* chars = text.GetText();
+  const int length = text.GetLength();
+  // Quotes go around an argument that is empty or holds a blank, and around one with a
+  // backslash before a quote, which only a quoted part reads back.
+  bool wrap = length == 0;
+  for (int i = 0; i < length && !wrap; ++i) {
+    wrap = chars[i] == L' ' || (chars[i] == L'"' && i > 0 && chars[i - 1] == L'\\');
   }
+  OVString result;
+  if (wrap) result.AppendChar(L'"');
+  for (int i = 0; i < length;) {
+    int run = 0;
+    while (i + run < length && chars[i + run] == L'\\') ++run;
+    const bool beforeQuote = i + run < length && chars[i + run] == L'"';
+    const bool atEnd = i + run == length;
+    // Inside the quotes, backslashes before a quote or before the closing quote are
+    // doubled, as Windows' rules ask; a quote with no backslash before it gets one.
+    const int written = wrap && run > 0 && (beforeQuote || atEnd) ? 2 * run + (beforeQuote ? 1 : 0) : run;
+    for (int k = 0; k < written; ++k) result.AppendChar(L'\\');
+    i += run;
+    if (i == length) break;
+    if (chars[i] == L'"' && run == 0) result.AppendChar(L'\\');
+    result.AppendChar(chars[i]);
+    ++i;
+  }
+  if (wrap) result.AppendChar(L'"');
   return result;
 }
 

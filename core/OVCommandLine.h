@@ -34,7 +34,9 @@ class OVCommandLine : public OVStringArray {
   // Replaces the arguments by those of text. Blanks outside double quotes separate
   // arguments; a double quote not escaped by a single backslash opens or closes a
   // quoted part (a closed pair adds its argument even when empty). Quotes are dropped,
-  // escaping backslashes are kept, tabs are ordinary characters.
+  // escaping backslashes are kept, tabs are ordinary characters. Inside a quoted part
+  // two or more backslashes before a quote are read as Windows reads them: each pair
+  // is one backslash, and an odd one left over escapes the quote.
   void Parse(const wchar_t* text);
 
   // Looks for the first of the arguments 0 .. count - excludeLast - 1 equal to name
@@ -48,8 +50,12 @@ class OVCommandLine : public OVStringArray {
   // Every argument equal to text (ignoring case) becomes newValue; true when any did.
   bool ReplaceArgument(const wchar_t* text, const OVString& newValue);
 
-  // Each double quote gets a backslash before it; an empty text or one holding a blank
-  // is then wrapped in double quotes.
+  // Each double quote gets a backslash before it; an empty text, one holding a blank
+  // and one with a backslash before a quote are wrapped in double quotes, inside which
+  // the backslashes before a quote or before the closing quote are doubled (as
+  // Windows' rules ask). Parse reads it back as the same argument unless the argument
+  // holds a double quote with no backslash before it (Parse keeps escaping
+  // backslashes, so that quote comes back with one).
   static OVString QuoteArgument(const OVString& text);
   // The arguments from fromIndex on, each quoted, separated by single blanks.
   OVString Join(int fromIndex) const;

@@ -1,9 +1,13 @@
 #include "core/OVCommandLine.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
+
+#include "testing/OVMutations.h"
 
 namespace {
 
@@ -46,6 +50,11 @@ TEST(OVCommandLine, Parse_Table) {
       {L"\\\"", {L"\\\""}},
       {L"\"a \\\" b\"", {L"a \\\" b"}},
       {L"C:\\Path\\ x", {L"C:\\Path\\", L"x"}},
+      // Inside quotes two or more backslashes before a quote are read as Windows reads
+      // them: pairs give one backslash each, an odd one left escapes the quote.
+      {L"/dir \"C:\\Program Files\\\\\" /q", {L"/dir", L"C:\\Program Files\\", L"/q"}},
+      {L"\"x\\\\\\\\\"", {L"x\\\\"}},
+      {L"\"a\\\\\\\"b c\"", {L"a\\\"b c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text == nullptr ? L"(null)" : c.text);
@@ -170,6 +179,10 @@ TEST(OVCommandLine, JoinThenParse_RoundTripsArgumentsWithoutQuotes) {
       {L"/Run", L"C:\\My Files\\a.mp3"},
       {L"", L"x", L""},
       {L"a", L"b c d", L"e"},
+      // Backslashes before the closing quote, and before a quote inside.
+      {L"/dir", L"C:\\Program Files\\", L"/q"},
+      {L"x\\\\", L"y z\\\\", L"\\"},
+      {L"a\\\"b", L"a\\\"b c", L"\\\\\"", L"C:\\dir\\"},
   };
   for (const Texts& arguments : cases) {
     SCOPED_TRACE(arguments.size());
@@ -179,3 +192,59 @@ TEST(OVCommandLine, JoinThenParse_RoundTripsArgumentsWithoutQuotes) {
 }
 
 }  // namespace
+
+// Every argument list without a quote that has no backslash before it joins to a line
+// that parses back to it, and, without tabs, that the system's own CommandLineToArgvW
+// splits the same way (other programs read the lines we build for them with it).
+TEST(OVCommandLine, JoinThenParse_RandomArgumentLists) {
+  const wchar_t alphabet[] = L"ab \\\"\t";
+  uint32_t seed = 2024;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 3000; ++round) {
+    Texts arguments;
+    for (int count = next(4) + 1; count > 0; --count) {
+      std::wstring argument;
+      for (int length = next(7); length > 0; --length) {
+        const wchar_t c = alphabet[next(6)];
+        // A quote with no backslash before it comes back with one: left out here.
+        if (c == L'"' && (argument.empty() || argument.back() != L'\\')) continue;
+        argument += c;
+      }
+      arguments.push_back(argument);
+    }
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const OVString joined = MakeLine(arguments).Join(0);
+    EXPECT_EQ(ToTexts(OVCommandLine(joined)), arguments) << testing::PrintToString(std::wstring(joined.GetText()));
+
+    // Windows separates at tabs too, which this command line reads as ordinary
+    // characters (and does not quote).
+    if (std::wstring(joined.GetText()).find(L'\t') != std::wstring::npos) continue;
+    int count = 0;
+    const std::wstring line = L"program.exe " + std::wstring(joined.GetText());
+    LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    Texts system;
+    for (int i = 1; i < count; ++i) system.push_back(split[i]);
+    LocalFree(split);
+    EXPECT_EQ(system, arguments) << testing::PrintToString(std::wstring(joined.GetText()));
+  }
+}
+
+// Mutated command lines split without harm, and what they split into joins and splits
+// back to itself when it holds no quote without a backslash before it.
+TEST(OVCommandLine, Parse_MutationSweep) {
+  const std::wstring text = L"/Run \"C:\\My Files\\\\\" -q a\\\"b \"\" x\ty";
+  ovtest::ForEachMutation(text, [](const std::wstring& mutated) {
+    const OVCommandLine line(mutated.c_str());
+    for (int i = 0; i < line.GetCount(); ++i) {
+      const std::wstring argument = line[i].GetText();
+      for (size_t k = 0; k < argument.size(); ++k) {
+        if (argument[k] == L'"' && (k == 0 || argument[k - 1] != L'\\')) return;
+      }
+    }
+    EXPECT_EQ(ToTexts(OVCommandLine(line.Join(0).GetText())), ToTexts(line));
+  });
+}

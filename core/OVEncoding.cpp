@@ -570,7 +570,7 @@ uint32_t ReadNamedReference(const wchar_t* name, int g) {
   if (g < 2 || g > 3) return 0;
   uint32_t value = 0;
   for (int i = 0; i < g; ++i) {
-    if (!ovxml::IsDecimalDigit(name[i])) return 0;
+    if (!ovcore::xml::IsDecimalDigit(name[i])) return 0;
     value = value * 10 + static_cast<uint32_t>(name[i] - L'0');
   }
   return value;
@@ -636,7 +636,7 @@ std::wstring DecodeXMLEntityText(const wchar_t* text, int length) {
     }
     uint32_t value = 0;
     int after = 0;
-    if (ovxml::ReadCharacterReference(text, n, i, true, &value, &after)) {
+    if (ovcore::xml::ReadCharacterReference(text, n, i, true, &value, &after)) {
       wchar_t pair[2];
       result.append(pair, PutCodePoint(value, pair) - pair);
       i = after - 1;

@@ -45,10 +45,13 @@ int MaxFieldsRemaining(const OVString& record, int position) {
 
 // ---- Writers ----
 
-int OVString::SerializeText(const wchar_t* value) {
-  const int length = GetLength();
-  const size_t valueUnits = value == nullptr ? 0 : wcslen(value);
-  wchar_t digits[16];
+namespace {
+
+// Appends one field holding units characters of value (NUL units included: the length
+// prefix carries them) to record; returns the new length.
+int AppendField(OVString& record, const wchar_t* value, size_t valueUnits) {
+  const int length = record.GetLength();
+  wchar_t digits[24];
   int digitCount = 0;
   for (size_t rest = valueUnits; digitCount == 0 || rest > 0; rest /= 10) {
     digits[digitCount++] = static_cast<wchar_t>(L'0' + rest % 10);
@@ -58,18 +61,19 @@ int OVString::SerializeText(const wchar_t* value) {
   // A field that would not fit an OVString's length is not written.
   if (total > INT32_MAX - 1024) return length;
   const int newLength = static_cast<int>(total);
-  // A value taken from this string's own buffer (a record written into itself) would
+  // A value taken from the record's own buffer (a record written into itself) would
   // be read from freed memory once the buffer grows below; copy it first.
   OVString ownValue;
+  const wchar_t* text = record.GetText();
   const uintptr_t valueAddress = reinterpret_cast<uintptr_t>(value);
-  if (valueUnits > 0 && valueAddress >= reinterpret_cast<uintptr_t>(text_) &&
-      valueAddress <= reinterpret_cast<uintptr_t>(text_ + length)) {
+  if (valueUnits > 0 && valueAddress >= reinterpret_cast<uintptr_t>(text) &&
+      valueAddress <= reinterpret_cast<uintptr_t>(text + length)) {
     ownValue = ovcore::MakeStringFromUnits(value, static_cast<int>(valueUnits));
     value = ownValue.GetText();
   }
   // Records are built one field after another: growing in 1,024-unit steps spares most
   // of the reallocations.
-  wchar_t* buffer = LockBuffer((newLength / 1024 + 1) * 1024, false, true);
+  wchar_t* buffer = record.LockBuffer((newLength / 1024 + 1) * 1024, false, true);
   wchar_t* write = buffer + length;
   *write++ = L'(';
   while (digitCount > 0) *write++ = digits[--digitCount];
@@ -79,8 +83,18 @@ int OVString::SerializeText(const wchar_t* value) {
     write += valueUnits;
   }
   *write = L')';
-  ReleaseBuffer(newLength);
+  record.ReleaseBuffer(newLength);
   return newLength;
+}
+
+}  // namespace
+
+int OVString::SerializeText(const wchar_t* value) {
+  return AppendField(*this, value, value == nullptr ? 0 : wcslen(value));
+}
+
+int OVString::SerializeText(const OVString& value) {
+  return AppendField(*this, value.GetText(), static_cast<size_t>(value.GetLength()));
 }
 
 int OVString::SerializeInt(int value) {

@@ -15,6 +15,7 @@
 #include "core/OVNumbers.h"
 #include "core/OVString.h"
 #include "core/OVStringEdit.h"
+#include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -167,6 +168,33 @@ TEST(OVFieldRecordsRead, LoadField_ValuesMayHoldAnyUnits) {
   EXPECT_EQ(Wide(value), std::wstring(L"a\0b", 3));
   EXPECT_TRUE(withNul.LoadField(&position, value));
   EXPECT_EQ(Wide(value), L"c");
+
+  // And written whole from a string: the length prefix carries it.
+  OVString written;
+  written.SerializeText(Units(L"a\0b", 3));
+  written.SerializeText(OVString(L"c"));
+  EXPECT_EQ(Wide(written), Wide(withNul));
+}
+
+// Mutated records: every field read is written back to the same field.
+TEST(OVFieldRecordsRead, LoadField_MutationSweep) {
+  const std::wstring record = L"(3:abc)(0:)(12:(1:x)(2:yz))(03:a:b)";
+  ovtest::ForEachMutation(record, [](const std::wstring& mutated) {
+    const OVString text = Units(mutated.c_str(), static_cast<int>(mutated.size()));
+    int position = 0;
+    OVString value;
+    while (position < text.GetLength()) {
+      const int before = position;
+      if (!text.LoadField(&position, value)) break;
+      OVString written;
+      written.SerializeText(value);
+      int again = 0;
+      OVString reread;
+      ASSERT_TRUE(written.LoadField(&again, reread));
+      EXPECT_EQ(Wide(reread), Wide(value));
+      ASSERT_GT(position, before);
+    }
+  });
 }
 
 TEST(OVFieldRecordsRead, LoadField_RefusesMalformedAndHostileFields) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 #include "core/OVFieldRecords.h"
 #include "core/OVNumbers.h"
@@ -107,8 +108,13 @@ bool OVPropertySet::IsEqual(const OVPropertySet& other) const {
   if (GetCount() != other.GetCount()) return false;
   if (map_ == nullptr) return true;
   OVHashPosition position = map_->GetFirst();
+  // Values are compared unit by unit, NUL units included, as Serialize writes them.
   while (const OVStringMap::Node* node = map_->GetNext(position)) {
-    if (other.GetString(node->key.GetText(), L"") != node->value) return false;
+    const OVString value = other.GetString(node->key.GetText(), L"");
+    if (value.GetLength() != node->value.GetLength() ||
+        std::wmemcmp(value.GetText(), node->value.GetText(), static_cast<size_t>(value.GetLength())) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -123,8 +129,8 @@ void OVPropertySet::Serialize(OVString& out, bool includeValues) const {
   out.SerializeInt(map_->GetCount());
   OVHashPosition position = map_->GetFirst();
   while (const OVStringMap::Node* node = map_->GetNext(position)) {
-    out.SerializeText(node->key.GetText());
-    out.SerializeText(node->value.GetText());
+    out.SerializeText(node->key);
+    out.SerializeText(node->value);
   }
 }
 

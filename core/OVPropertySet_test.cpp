@@ -12,7 +12,9 @@
 #include "core/OVNumbers.h"
 #include "core/OVPropertyHash.h"
 #include "core/OVPropertySet.h"
+#include "core/OVStringEdit.h"
 #include "core/OVXMLDoc.h"
+#include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -342,6 +344,37 @@ TEST(OVPropertySet, IsEqual_ComparesValuesExactlyAndNamesIgnoringCase) {
     EXPECT_EQ(right.IsEqual(left), c.equal);
     EXPECT_TRUE(left.IsEqual(left));
   }
+}
+
+// A value holding a NUL unit is written whole, read back whole and compared whole.
+TEST(OVPropertySet, ValueWithNulUnit_RoundTripsAndCompares) {
+  OVPropertySet source;
+  source.SetString(L"k", ovcore::MakeStringFromUnits(L"a\0b", 3), false);
+  OVString text;
+  source.Serialize(text, true);
+  EXPECT_EQ(Wide(text), std::wstring(L"(1:1)(1:k)(3:a\0b)", 17));
+  OVPropertySet read;
+  read.Deserialize(text);
+  EXPECT_EQ(Wide(read.GetString(L"k", L"")), std::wstring(L"a\0b", 3));
+  EXPECT_TRUE(read.IsEqual(source));
+  OVPropertySet cut;
+  cut.SetString(L"k", OVString(L"a"), false);
+  EXPECT_FALSE(cut.IsEqual(source));
+  EXPECT_FALSE(source.IsEqual(cut));
+}
+
+// Mutated records read without harm and write back to what was read.
+TEST(OVPropertySet, Deserialize_MutationSweep) {
+  const std::wstring record = L"(1:3)(4:Name)(5:value)(1:x)(0:)(2:(:)(7:a)b(c:d)";
+  ovtest::ForEachMutation(record, [](const std::wstring& mutated) {
+    OVPropertySet set;
+    set.Deserialize(ovcore::MakeStringFromUnits(mutated.c_str(), static_cast<int>(mutated.size())));
+    OVString written;
+    set.Serialize(written, true);
+    OVPropertySet again;
+    again.Deserialize(written);
+    EXPECT_TRUE(again.IsEqual(set));
+  });
 }
 
 // ---- Serial forms ----

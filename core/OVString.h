@@ -263,6 +263,15 @@ class OVString {
   void DecodeXMLEntities();
 
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp) ----
+  // Defined in the system layer, whose file and folder functions they use; a program
+  // that calls them links the system library.
+  // Writes the text to path (cleaned as a path, its folder made first): the byte-order
+  // mark of the encoding, if any, then the text in an encoding code of
+  // core/OVEncoding.h (1, 2, 3, 4 or 5; 0, 6 and others refused, nothing written).
+  // True only when every byte was written.
+  bool SaveToFile(const OVString& path, int encoding) const;
+
   // ---- Enciphered text (OVStringCipher.cpp) ----
   // Twofish through OVByteBuffer::Encrypt and Decrypt under the key of keyText (an
   // empty key text: the default key). The enciphered bytes are those of the text in
@@ -459,6 +468,7 @@ class OVString {
   // A field is "(" decimal length ":" value ")", the length counting UTF-16 units.
   // Writers append one field and return the new length.
   int SerializeText(const wchar_t* value);  // null writes the empty value "(0:)"
+  int SerializeText(const OVString& value);  // every unit, NUL units included
   int SerializeInt(int value);
   int SerializeDouble(double value);
   // Reads the field at *position into out and moves past it. On failure out becomes
@@ -491,6 +501,22 @@ class OVString {
   // RegexSearchText (core/OVStringTokens.h) over this text, the groups into captures.
   bool RegexSearch(const OVString& pattern, bool caseSensitive, class OVStringArray& captures,
                    class OVRegexCache* cache, int* matchStart, int* charactersAfter) const;
+
+
+  // ---- Paths and notices (defined in the system layer) ----
+  // Declared here, defined in system/paths/OVStringPaths.cpp and
+  // system/dialogs/OVStringNotices.cpp: they forward to path functions and message
+  // boxes of the system library, which the core never includes. Only programs that
+  // link the system library may call them.
+  // Appends folder and one ''; this text must already end with its separator.
+  void AddFolder(const OVString& folder);
+  // Exactly one trailing '' ("" stays "", a bare "\\" pair stays a pair).
+  void FixTrailingBackslash();
+  // Adds or raises the file name's counter ("a.mp3" -> "a (1).mp3"); folder kept,
+  // extension in lower case.
+  void IncrementFileNumber(bool resetToOne);
+  // Shows the text in a message box captioned with the localized word "Information".
+  bool ShowAsInformation() const;
 
 
  private:

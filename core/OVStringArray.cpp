@@ -104,8 +104,16 @@ void OVStringArray::Append(const OVStringArray& other) {
 
 bool OVStringArray::IsEqual(const OVStringArray& other) const {
   if (GetCount() != other.GetCount()) return false;
+  // Every unit is compared, NUL units included: texts that differ only after a NUL are
+  // different texts (their serial forms differ).
   for (int i = 0; i < GetCount(); ++i) {
-    if (data_[i] != other.data_[i]) return false;
+    const OVString& a = data_[i];
+    const OVString& b = other.data_[i];
+    if (a.GetText() == b.GetText()) continue;
+    if (a.GetLength() != b.GetLength() ||
+        std::wmemcmp(a.GetText(), b.GetText(), static_cast<size_t>(a.GetLength())) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -488,7 +496,7 @@ void OVStringArray::Serialize(OVString& out) const {
   OVString record;
   record.SerializeInt(kSerialVersion);
   record.SerializeInt(array_.count);
-  for (int i = 0; i < array_.count; ++i) record.SerializeText(data_[i].GetText());
+  for (int i = 0; i < array_.count; ++i) record.SerializeText(data_[i]);
   out = record;
 }
 

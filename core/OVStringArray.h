@@ -58,7 +58,8 @@ class OVStringArray : protected OVTypedArray<OVString> {
   void Copy(const OVStringArray& other);
   // Adds other's texts behind this array's (other may be this array).
   void Append(const OVStringArray& other);
-  // Same count and every pair equal, compared case-sensitively.
+  // Same count and every pair equal, compared case-sensitively unit by unit (NUL units
+  // included).
   bool IsEqual(const OVStringArray& other) const;
   bool operator==(const OVStringArray& other) const { return IsEqual(other); }
   bool operator!=(const OVStringArray& other) const { return !IsEqual(other); }
@@ -124,6 +125,10 @@ class OVStringArray : protected OVTypedArray<OVString> {
   void SplitFirstInPlace(const wchar_t* separator, bool trim, bool noItemForEmptyText);
   // Split at '\' without trimming; an empty last part is dropped. Always true.
   bool SplitPath(const OVString& path);
+
+  // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
+  // Join of all elements with separator, written by OVString::SaveToFile.
+  bool SaveToFile(const OVString& path, int encoding, const wchar_t* separator) const;
 
   // ---- Numbers and other containers ----
   void AddNumbers(const OVIntArray& numbers);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/OVStringEdit.h"
 #include "core/OVStringTokens.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
@@ -480,6 +482,27 @@ TEST(OVStringArray, SerializeDeserialize_RoundTrip) {
     EXPECT_TRUE(read.Deserialize(record));
     EXPECT_EQ(ToTexts(read), texts);
   }
+}
+
+// A text holding a NUL unit is written whole (the length prefix carries it), read back
+// whole, and compared whole.
+TEST(OVStringArray, SerializeDeserialize_KeepsNulUnits) {
+  const OVString record = ovcore::MakeStringFromUnits(L"(1:1)(1:2)(3:a\0b)(1:c)", 22);
+  OVStringArray read;
+  ASSERT_TRUE(read.Deserialize(record));
+  ASSERT_EQ(read.GetCount(), 2);
+  EXPECT_EQ(ovtest::Wide(read[0]), std::wstring(L"a\0b", 3));
+  OVString written;
+  read.Serialize(written);
+  EXPECT_EQ(ovtest::Wide(written), ovtest::Wide(record));
+
+  OVStringArray cut;
+  cut.Add(OVString(L"a"));
+  cut.Add(OVString(L"c"));
+  EXPECT_FALSE(read.IsEqual(cut));
+  EXPECT_TRUE(read != cut);
+  OVStringArray copy(read);
+  EXPECT_TRUE(read.IsEqual(copy));
 }
 
 TEST(OVStringArray, Deserialize_HostileAndDamagedRecords) {

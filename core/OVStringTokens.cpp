@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/OVCoreLog.h"
+#include "core/OVFormat.h"
 #include "core/OVStringEdit.h"
 #include "core/OVStringManager.h"
 
@@ -297,10 +299,6 @@ bool OVString::ExpandMarkers(const OVString& open, const OVString& close,
 
 namespace {
 
-std::regex_constants::syntax_option_type SyntaxOf(int flags) {
-  return static_cast<std::regex_constants::syntax_option_type>(flags);
-}
-
 bool SameUnits(const OVString& a, const OVString& b) {
   int length = a.GetLength();
   return length == b.GetLength() &&
@@ -315,12 +313,10 @@ OVRegexCache::OVRegexCache(int maxEntries)
     : entries_(true), maxEntries_(maxEntries < 1 ? 1 : maxEntries) {}
 
 int OVRegexCache::FlagsFor(bool caseSensitive) {
-  auto syntax = std::regex_constants::ECMAScript;
-  if (!caseSensitive) syntax |= std::regex_constants::icase;
-  return static_cast<int>(syntax);
+  return kECMAScriptGrammar | (caseSensitive ? 0 : kIgnoreCase);
 }
 
-const std::wregex* OVRegexCache::Lookup(const OVString& pattern, int flags) {
+const OVRegex* OVRegexCache::Lookup(const OVString& pattern, int flags) {
   for (int i = 0, n = entries_.GetCount(); i < n; ++i) {
     Entry* entry = entries_[i];
     if (entry->flags == flags && SameUnits(entry->pattern, pattern)) return &entry->expression;
@@ -328,13 +324,8 @@ const std::wregex* OVRegexCache::Lookup(const OVString& pattern, int flags) {
   auto entry = std::make_unique<Entry>();
   entry->pattern = pattern;
   entry->flags = flags;
-  try {
-    const wchar_t* begin = pattern.GetText();
-    entry->expression.assign(begin, begin + pattern.GetLength(), SyntaxOf(flags));
-  } catch (...) {
-    return nullptr;
-  }
-  const std::wregex* expression = &entry->expression;
+  if (!entry->expression.Compile(pattern, (flags & kIgnoreCase) != 0)) return nullptr;
+  const OVRegex* expression = &entry->expression;
   entries_.InsertAt(0, entry.release());
   while (entries_.GetCount() > maxEntries_) entries_.RemoveAt(entries_.GetCount() - 1, 1);
   return expression;
@@ -344,41 +335,44 @@ bool RegexSearchText(const OVString& text, const OVString& pattern, bool caseSen
                      std::vector<OVString>& captures, OVRegexCache* cache, int* matchStart,
                      int* charactersAfter) {
   captures.clear();
-  const int flags = OVRegexCache::FlagsFor(caseSensitive);
-  try {
-    std::wregex local;
-    const std::wregex* expression = &local;
-    if (cache != nullptr) {
-      expression = cache->Lookup(pattern, flags);
-      if (expression == nullptr) return false;
-    } else {
-      const wchar_t* begin = pattern.GetText();
-      local.assign(begin, begin + pattern.GetLength(), SyntaxOf(flags));
-    }
-    const int length = text.GetLength();
-    const wchar_t* begin = text.GetText();
-    std::wcmatch match;
-    if (!std::regex_search(begin, begin + length, match, *expression)) return false;
-    const int position = static_cast<int>(match.position(0));
-    const int matchLength = static_cast<int>(match.length(0));
-    // An empty match at the very end of a text says nothing about that text.
-    if (matchLength == 0 && position == length && length > 0) return false;
-    std::vector<OVString> groups;
-    for (size_t group = 1; group < match.size(); ++group) {
-      if (match[group].matched) {
-        groups.push_back(ovcore::MakeStringFromUnits(match[group].first,
-                                             static_cast<int>(match[group].length())));
-      } else {
-        groups.emplace_back();
-      }
-    }
-    captures.swap(groups);
-    if (matchStart != nullptr) *matchStart = position;
-    if (charactersAfter != nullptr) *charactersAfter = length - position - matchLength;
-    return true;
-  } catch (...) {
-    // Bad patterns and the engine's complexity and stack limits end here.
-    captures.clear();
+  OVRegex local;
+  const OVRegex* expression = &local;
+  if (cache != nullptr) {
+    expression = cache->Lookup(pattern, OVRegexCache::FlagsFor(caseSensitive));
+    if (expression == nullptr) return false;
+  } else if (!local.Compile(pattern, !caseSensitive)) {
     return false;
   }
+  const int length = text.GetLength();
+  OVIntArray spans;
+  const OVRegex::SearchResult result = expression->Search(text.GetText(), length, spans);
+  if (result == OVRegex::kStepLimit || result == OVRegex::kStateLimit) {
+    // Not a verdict on the text: say so, so that a search that gave up can be told from
+    // one that found nothing.
+    OVString line;
+    if (result == OVRegex::kStepLimit) {
+      line.Format(L"Gave up after %I64d steps: pattern \"%s\", text of %d characters",
+                  OVFormatArg::Int64(OVRegex::StepLimit(length)), pattern, length);
+    } else {
+      line.Format(L"Gave up with %d saved states: pattern \"%s\", text of %d characters",
+                  OVRegex::kMaxSavedStates, pattern, length);
+    }
+    ovcore::WriteLogLine(L"RegexSearch", line.GetText());
+    return false;
+  }
+  if (result != OVRegex::kMatch) return false;
+  const int position = spans[0];
+  const int matchLength = spans[1] - spans[0];
+  // An empty match at the very end of a text says nothing about that text.
+  if (matchLength == 0 && position == length && length > 0) return false;
+  std::vector<OVString> groups;
+  for (int group = 1; 2 * group + 1 < spans.GetCount(); ++group) {
+    const int start = spans[2 * group];
+    const int end = spans[2 * group + 1];
+    groups.push_back(start >= 0 ? ovcore::MakeStringFromUnits(text.GetText() + start, end - start) : OVString());
+  }
+  captures.swap(groups);
+  if (matchStart != nullptr) *matchStart = position;
+  if (charactersAfter != nullptr) *charactersAfter = length - position - matchLength;
+  return true;
 }

@@ -6,10 +6,10 @@
 // Threading: predicates are stateless. An OVRegexCache is used by one thread at a time
 // (it has no lock); compiled expressions it hands out live as long as their entry.
 
-#include <regex>
 #include <vector>
 
 #include "core/OVArray.h"
+#include "core/OVRegex.h"
 #include "core/OVString.h"
 
 // Token kinds of the tokenizer and of OVString::GetWordAt.
@@ -67,18 +67,22 @@ class OVMarkerExpander {
   ~OVMarkerExpander() = default;
 };
 
-// Compiled ECMAScript expressions keyed by pattern and flags, most recently added
-// first. A hit does not reorder the entries; a miss compiles, inserts at the front and
-// drops entries beyond the maximum from the back.
+// Compiled expressions (OVRegex) keyed by pattern and flags, most recently added first.
+// A hit does not reorder the entries; a miss compiles, inserts at the front and drops
+// entries beyond the maximum from the back.
 class OVRegexCache {
  public:
+  // Bits of the flags word.
+  static constexpr int kECMAScriptGrammar = 0x10;
+  static constexpr int kIgnoreCase = 0x01;
+
   explicit OVRegexCache(int maxEntries);
   OVRegexCache(const OVRegexCache&) = delete;
   OVRegexCache& operator=(const OVRegexCache&) = delete;
 
   // The compiled expression, or null when the pattern does not compile (nothing is
   // cached then). The pointer stays valid until its entry is dropped.
-  const std::wregex* Lookup(const OVString& pattern, int flags);
+  const OVRegex* Lookup(const OVString& pattern, int flags);
 
   int GetCount() const { return entries_.GetCount(); }
   int GetMaxEntries() const { return maxEntries_; }
@@ -91,7 +95,7 @@ class OVRegexCache {
   struct Entry {
     OVString pattern;  // shares the caller's buffer
     int flags;
-    std::wregex expression;
+    OVRegex expression;
   };
 
   OVObjArray<Entry> entries_;
@@ -99,13 +103,14 @@ class OVRegexCache {
 };
 
 // The regular-expression search behind OVString::RegexSearch: finds the first match of
-// pattern in text (ECMAScript grammar, ignoring case unless caseSensitive; through
-// cache when given). captures is emptied, then receives each group from the first on
-// ("" for a group that took no part); matchStart and charactersAfter (either may be
-// null) receive the units before and after the match. An empty match at the very end
-// of a non-empty text counts as no match. False for no match and for any failure of the
-// engine, a pattern that does not compile included; the outputs other than captures
-// are written only on success.
+// pattern in text (the ECMAScript grammar of OVRegex, ignoring case unless
+// caseSensitive; through cache when given). captures is emptied, then receives each
+// group from the first on ("" for a group that took no part); matchStart and
+// charactersAfter (either may be null) receive the units before and after the match.
+// An empty match at the very end of a non-empty text counts as no match. False for no
+// match, for a pattern that does not compile, and for a search that passed OVRegex's
+// limits of time or memory (which writes a line to the log, tag "RegexSearch"); the
+// outputs other than captures are written only on success.
 bool RegexSearchText(const OVString& text, const OVString& pattern, bool caseSensitive,
                      std::vector<OVString>& captures, OVRegexCache* cache, int* matchStart,
                      int* charactersAfter);

@@ -453,12 +453,12 @@ TEST(OVStringTokensRegex, Lookup_SamePatternAndFlagsHitsTheCache) {
   const int sensitive = OVRegexCache::FlagsFor(true);
   const int ignoring = OVRegexCache::FlagsFor(false);
   EXPECT_NE(sensitive, ignoring);
-  const std::wregex* first = cache.Lookup(OVString(L"a+b"), sensitive);
+  const OVRegex* first = cache.Lookup(OVString(L"a+b"), sensitive);
   ASSERT_NE(first, nullptr);
   // An equal pattern in another buffer is the same key.
   EXPECT_EQ(cache.Lookup(OVString(L"a+b"), sensitive), first);
   EXPECT_EQ(cache.GetCount(), 1);
-  const std::wregex* folded = cache.Lookup(OVString(L"a+b"), ignoring);
+  const OVRegex* folded = cache.Lookup(OVString(L"a+b"), ignoring);
   EXPECT_NE(folded, first);
   EXPECT_EQ(cache.GetCount(), 2);
   EXPECT_EQ(cache.Lookup(OVString(L"(unclosed"), sensitive), nullptr);
@@ -477,25 +477,25 @@ TEST(OVStringTokensRegex, Lookup_SamePatternAndFlagsHitsTheCache) {
 TEST(OVStringTokensRegex, Lookup_DropsTheOldestEntriesBeyondTheMaximum) {
   OVRegexCache cache(2);
   const int flags = OVRegexCache::FlagsFor(true);
-  const std::wregex* one = cache.Lookup(OVString(L"one"), flags);
-  const std::wregex* two = cache.Lookup(OVString(L"two"), flags);
+  const OVRegex* one = cache.Lookup(OVString(L"one"), flags);
+  const OVRegex* two = cache.Lookup(OVString(L"two"), flags);
   ASSERT_NE(one, nullptr);
   ASSERT_NE(two, nullptr);
   // A hit does not move the entry: "one" stays the oldest and goes first.
   EXPECT_EQ(cache.Lookup(OVString(L"one"), flags), one);
-  const std::wregex* three = cache.Lookup(OVString(L"three"), flags);
+  const OVRegex* three = cache.Lookup(OVString(L"three"), flags);
   EXPECT_EQ(cache.GetCount(), 2);
   EXPECT_EQ(cache.Lookup(OVString(L"two"), flags), two);
   EXPECT_EQ(cache.Lookup(OVString(L"three"), flags), three);
   EXPECT_EQ(cache.GetCount(), 2);
-  EXPECT_TRUE(std::regex_match(L"one", *cache.Lookup(OVString(L"one"), flags)));
+  EXPECT_TRUE(cache.Lookup(OVString(L"one"), flags)->MatchesWhole(L"one", 3));
   EXPECT_EQ(cache.GetCount(), 2);
 
   OVRegexCache tiny(0);  // still keeps the expression it just compiled
   EXPECT_EQ(tiny.GetMaxEntries(), 1);
-  const std::wregex* kept = tiny.Lookup(OVString(L"x"), flags);
+  const OVRegex* kept = tiny.Lookup(OVString(L"x"), flags);
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(std::regex_match(L"x", *kept));
+  EXPECT_TRUE(kept->MatchesWhole(L"x", 1));
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ class OpenNameIndex {
     bool operator==(const Key& other) const { return hash == other.hash && length == other.length; }
   };
   struct KeyHash {
-    size_t operator()(const Key& key) const { return static_cast<size_t>(key.hash ^ static_cast<uint64_t>(key.length)); }
+    size_t operator()(const Key& key) const {
+      return static_cast<size_t>(key.hash ^ static_cast<uint64_t>(key.length));
+    }
   };
 
   uint64_t Step(uint64_t hash, wchar_t c) const {
@@ -314,7 +316,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
   for (; t[i] != 0; ++i) {
     const wchar_t c = t[i];
     // 1. A name being collected ends before white space, '/' or '>'.
-    if (nameStart >= 0 && ovxml::HasClass(c, ovxml::kTagNameStop)) {
+    if (nameStart >= 0 && ovcore::xml::HasClass(c, ovcore::xml::kTagNameStop)) {
       if (type == kEndTag) {
         cursor.nameStart = nameStart;
         cursor.nameEnd = i - 1;
@@ -363,7 +365,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
       case kAtStart:
         if (c == L'<') {
           phase = kAfterLess;
-        } else if (ovxml::IsSpace(c)) {
+        } else if (ovcore::xml::IsSpace(c)) {
           type = kWhiteSpaceNode;
           phase = kInWhiteSpace;
         } else {
@@ -375,7 +377,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
       case kInWhiteSpace:
         if (c == L'<') {
           ended = true;
-        } else if (!ovxml::IsSpace(c)) {
+        } else if (!ovcore::xml::IsSpace(c)) {
           type = kTextNode;
           terminator = kTextEnd;
           phase = kInConstruct;
@@ -383,7 +385,7 @@ int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
         break;
       case kAfterLess:
         phase = kInConstruct;
-        if (ovxml::IsElementNameStart(c)) {
+        if (ovcore::xml::IsElementNameStart(c)) {
           type = kElementNode;
           terminator = kTagEnd;
           nameStart = i;

@@ -190,6 +190,8 @@ class OVXMLDoc {
 
   // ---- Model and parsing (OVXMLDoc.cpp) ----
   bool ParseText(const wchar_t* text);       // null = empty; returns well-formed
+  // The document's text ends at the first NUL unit of text (what follows is dropped):
+  // the scanner stops there, so the records and the text always cover the same units.
   bool ParseString(const OVString& text);
   bool ParseDocument();
   bool IsWellFormed() const;
@@ -255,6 +257,10 @@ class OVXMLDoc {
   static OVString GetDeclaredEncoding(const wchar_t* text);
   static OVString UnescapeText(const wchar_t* text, int length);
 
+  // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
+  // The document text as UTF-8 without a byte-order mark, by OVString::SaveToFile.
+  bool SaveFile(const wchar_t* path) const;
+
   // ---- Editing, writing and text files (OVXMLDocEdit.cpp) ----
   // Every edit splices the text and shifts the recorded offsets, so the text is always
   // the document, and moves the current node with the text around it. A refused edit
@@ -311,7 +317,8 @@ class OVXMLDoc {
 
   // Text files (OVXMLTextFile.cpp). flags: 0x1 UTF-16 LE with mark, 0x4 UTF-8 with
   // mark; other bits pass through. result receives a summary or the C run time's
-  // error text.
+  // error text. ReadTextFile refuses a file larger than 2,147,483,647 bytes (the run
+  // time's text for a file too large).
   static bool ReadTextFile(const wchar_t* path, OVString& text, OVString* result, int* flags);
   static bool WriteTextFile(const wchar_t* path, const OVString& text, OVString* result,
                             int* flags);

@@ -440,7 +440,7 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
     const wchar_t* chars = text_.GetText();
     const int length = text_.GetLength();
     int skip = offset;
-    while (skip < length && ovxml::IsSpace(chars[skip])) ++skip;
+    while (skip < length && ovcore::xml::IsSpace(chars[skip])) ++skip;
     if (skip >= length || chars[skip] == L'<') offset = skip;
   }
 
@@ -505,7 +505,7 @@ bool OVXMLDoc::AddElement(const wchar_t* name, const wchar_t* value, int flags) 
   const int nameLength = TextLength(name);
   // A name the scanner would read otherwise (white space, '>', a quote, a control
   // character) would leave the record describing markup nobody reads back.
-  if (!ovxml::IsWritableName(name, nameLength, true)) return false;
+  if (!ovcore::xml::IsWritableName(name, nameLength, true)) return false;
   const bool hasValue = value != nullptr && value[0] != 0;
   if (hasValue && (flags & kNodeNoEndTag)) return false;
   const bool asChild = (flags & kNodeAsChild) != 0;
@@ -594,7 +594,7 @@ bool OVXMLDoc::AddNode(int type, const wchar_t* text, int flags) {
   }
   if (type == kElementNode) {
     if ((node.flags & ParseState::kSelfClosed) == 0 ||
-        !ovxml::IsWritableName(node.text.GetText(), node.text.GetLength(), true) ||
+        !ovcore::xml::IsWritableName(node.text.GetText(), node.text.GetLength(), true) ||
         markup.GetLength() > OVXMLElement::kMaxStartTagLength) {
       return false;
     }
@@ -810,7 +810,7 @@ bool OVXMLDoc::SetElementTextByName(const wchar_t* path, const wchar_t* text, in
 
 bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* value) {
   const int nameLength = TextLength(name);
-  if (!ovxml::IsWritableName(name, nameLength, false)) return false;
+  if (!ovcore::xml::IsWritableName(name, nameLength, false)) return false;
   bool inInstruction = false;
   int scanFrom;
   int listEnd;
@@ -836,8 +836,8 @@ bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* val
 
   // The list is scanned up to the tag's closing characters, with quotes paired as the
   // node scanner pairs them, so the splice stays inside the tag and keeps its end.
-  const ovxml::AttributeListScan span =
-      ovxml::ScanAttributeList(text_.GetText(), scanFrom, listEnd, name, 0, IgnoresCase());
+  const ovcore::xml::AttributeListScan span =
+      ovcore::xml::ScanAttributeList(text_.GetText(), scanFrom, listEnd, name, 0, IgnoresCase());
   int spliceAt;
   int removed = 0;
   OVString inserted;
@@ -858,7 +858,7 @@ bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* val
     if (!inInstruction) {
       const int tagStart = elements_[element].start;
       int scannerNameEnd = tagStart + 1;
-      while (scannerNameEnd < listEnd && !ovxml::HasClass(text_[scannerNameEnd], ovxml::kTagNameStop)) {
+      while (scannerNameEnd < listEnd && !ovcore::xml::HasClass(text_[scannerNameEnd], ovcore::xml::kTagNameStop)) {
         ++scannerNameEnd;
       }
       if (spliceAt < scannerNameEnd) return false;
@@ -910,8 +910,8 @@ bool OVXMLDoc::RemoveAttribute(int element, const wchar_t* name) {
   } else {
     return false;
   }
-  const ovxml::AttributeListScan span =
-      ovxml::ScanAttributeList(text_.GetText(), scanFrom, listEnd, name, 0, IgnoresCase());
+  const ovcore::xml::AttributeListScan span =
+      ovcore::xml::ScanAttributeList(text_.GetText(), scanFrom, listEnd, name, 0, IgnoresCase());
   if (!span.found) return false;
   const int end = span.hasValue ? span.valueEnd : span.nameEnd;
   int from = span.spaceStart;
@@ -922,7 +922,7 @@ bool OVXMLDoc::RemoveAttribute(int element, const wchar_t* name) {
   // grows into what followed the attribute.
   const wchar_t before = from > scanFrom ? text_[from - 1] : 0;
   const wchar_t after = text_[end];
-  const bool keepSpace = ovxml::IsSpace(after)
+  const bool keepSpace = ovcore::xml::IsSpace(after)
                              ? false
                              : end < listEnd || before == L'/' || before == L'?';
   if (keepSpace) from = span.nameStart;
@@ -972,7 +972,7 @@ int OVXMLDoc::DeleteElement(int element) {
   const wchar_t* chars = text_.GetText();
   const int length = text_.GetLength();
   int skip = to;
-  while (skip < length && ovxml::IsSpace(chars[skip])) ++skip;
+  while (skip < length && ovcore::xml::IsSpace(chars[skip])) ++skip;
   if (skip >= length || chars[skip] == L'<') to = skip;
   const int removed = to - from;
   ReplaceDocText(from, removed, OVString());

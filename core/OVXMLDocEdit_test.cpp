@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "core/OVXMLDoc.h"
 #include "core/OVXMLTextFile.h"
+#include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -753,6 +756,44 @@ TEST(OVXMLTextFile, MissingFile_GivesRunTimeErrorText) {
   EXPECT_EQ(std::wstring(result.GetText()), _wcserror(ENOENT));
   EXPECT_FALSE(OVXMLDoc::WriteTextFile(missing.c_str(), OVString(L"x"), &result, nullptr));
   EXPECT_FALSE(result.IsEmpty());
+}
+
+// A file larger than a text can count is refused with the run time's text for a file
+// too large, not read as an empty text. The file is sparse: no 2 GB are written.
+TEST(OVXMLTextFile, FileOver2GB_IsRefusedClearly) {
+  const std::wstring path = TempFilePath(L"huge.txt");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD returned = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = 0x80000000LL + 16;
+  const bool sized = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  if (sized) {
+    OVString text(L"previous");
+    OVString result;
+    int flags = 0x4;
+    EXPECT_FALSE(OVXMLDoc::ReadTextFile(path.c_str(), text, &result, &flags));
+    EXPECT_EQ(std::wstring(result.GetText()), _wcserror(EFBIG));
+    EXPECT_EQ(std::wstring(text.GetText()), L"previous");
+    EXPECT_EQ(flags, 0x4);
+  }
+  DeleteFileW(path.c_str());
+  ASSERT_TRUE(sized) << "no room for a sparse file of 2 GB";
+}
+
+// Mutated UTF-8 bytes decode without harm, to no more units than bytes, counted as
+// the decoder writes them.
+TEST(OVXMLTextFile, Utf8Decoder_MutationSweep) {
+  const std::string bytes = "<r a=\"Gr\xC3\xBC\xC3\x9F" "e\">\xF0\x9F\x8E\xB5 \xE2\x82\xAC &amp;</r>\r\n";
+  ovtest::ForEachMutation(bytes, [](const std::string& mutated) {
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(mutated.data());
+    const int length = static_cast<int>(mutated.size());
+    const OVString text = DecodeTextFileUtf8(data, length);
+    EXPECT_EQ(text.GetLength(), CountTextFileUtf8Units(data, length));
+    EXPECT_LE(text.GetLength(), length);
+  });
 }
 
 TEST(OVXMLTextFile, Utf8Decoder_FollowsTheReaderRules) {

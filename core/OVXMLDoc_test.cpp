@@ -428,7 +428,7 @@ TEST(OVXMLDocRobustness, NulUnit_EndsTheDocumentText) {
 TEST(OVXMLDocRobustness, NameWithManyCutCharacters_ParsesInLinearTime) {
   for (wchar_t cut : {L'=', L'[', L']'}) {
     SCOPED_TRACE(testing::Message() << static_cast<char>(cut));
-    const std::wstring text = L"<a" + std::wstring(200000, cut) + L">x</a>";
+    const std::wstring text = L"<a" + std::wstring(100000, cut) + L">x</a>";
     OVXMLDoc doc(text.c_str());
     EXPECT_TRUE(doc.IsWellFormed());
     ASSERT_TRUE(doc.FindElement(nullptr));

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsNameStop(wchar_t c) { return c == 0 || ovxml::HasClass(c, ovxml::kNameStop); }
+bool IsNameStop(wchar_t c) { return c == 0 || ovcore::xml::HasClass(c, ovcore::xml::kNameStop); }
 
 // A parsed segment of a search path.
 struct PathSegment {
@@ -71,7 +71,7 @@ const NamedEntity kNamedEntities[] = {
 // ---- Scanning names and attributes ----
 
 bool OVXMLDoc::TextCursor::FindName() {
-  while (ovxml::IsSpace(text[next])) ++next;
+  while (ovcore::xml::IsSpace(text[next])) ++next;
   nameStart = next;
   if (text[next] == 0) {
     nameEnd = next - 1;
@@ -88,8 +88,8 @@ bool OVXMLDoc::TextCursor::FindName() {
 bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
   flags &= ~kQuoted;
   // The editor scans with the same rules, so what it writes is what is read here.
-  const ovxml::AttributeListScan scan =
-      ovxml::ScanAttributeList(text, next, end, name, n, (flags & kIgnoreCase) != 0);
+  const ovcore::xml::AttributeListScan scan =
+      ovcore::xml::ScanAttributeList(text, next, end, name, n, (flags & kIgnoreCase) != 0);
   if (!scan.found) return false;
   attributeNameStart = scan.nameStart;
   attributeNameEnd = scan.nameEnd - 1;
@@ -619,7 +619,7 @@ OVString OVXMLDoc::GetElementMarkup(int element) const {
   const wchar_t* text = text_.GetText();
   int end = record.End();
   int after = end;
-  while (ovxml::IsSpace(text[after])) ++after;
+  while (ovcore::xml::IsSpace(text[after])) ++after;
   if (text[after] == L'<' || after >= text_.GetLength()) end = after;
   return OVString(text + record.start, end - record.start);
 }
@@ -718,7 +718,7 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
       // or one naming 0 or a value beyond the last code point, stays as written.
       uint32_t value = 0;
       int after = 0;
-      if (ovxml::ReadCharacterReference(text, length, i, false, &value, &after)) {
+      if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
         if (value > 0xFFFF) {
           const uint32_t offset = value - 0x10000;
           out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));

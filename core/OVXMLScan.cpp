@@ -5,7 +5,7 @@
 #include "core/OVEncoding.h"
 #include "core/OVXMLDoc.h"
 
-namespace ovxml {
+namespace ovcore::xml {
 
 bool IsWritableName(const wchar_t* name, int length, bool elementName) {
   if (name == nullptr || length <= 0) return false;
@@ -18,26 +18,15 @@ bool IsWritableName(const wchar_t* name, int length, bool elementName) {
   return true;
 }
 
-bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX, uint32_t* value, int* after) {
-  if (at + 3 > length || text[at] != L'&' || text[at + 1] != L'#') return false;
-  int i = at + 2;
-  const bool hex = text[i] == L'x' || (upperX && text[i] == L'X');
-  if (hex) ++i;
-  const int firstDigit = i;
-  uint32_t number = 0;
-  // Digits are read to their end even when the value is already too large, so that a
-  // long run is looked at once; the value saturates above the last code point.
-  for (; i < length; ++i) {
-    const int digit = hex ? HexDigitValue(text[i]) : (IsDecimalDigit(text[i]) ? text[i] - L'0' : -1);
-    if (digit < 0) break;
-    if (number <= 0x10FFFF) number = number * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
-  }
-  if (i == firstDigit || i >= length || text[i] != L';') return false;
-  if (number == 0 || number > 0x10FFFF) return false;
-  *value = number;
-  *after = i + 1;
-  return true;
-}
+namespace {
+
+// One token of an attribute list at text[*position] (see ScanAttributeList).
+struct AttributeToken {
+  int spaceStart = 0;   // where the white space before the token began
+  int start = 0;        // first character (the opening quote of a quoted value)
+  int end = 0;          // exclusive (after the closing quote)
+  bool quoted = false;  // a quoted value
+};
 
 bool NextAttributeToken(const wchar_t* text, int end, int* position, bool afterEquals, AttributeToken* token) {
   int p = *position;
@@ -48,7 +37,7 @@ bool NextAttributeToken(const wchar_t* text, int end, int* position, bool afterE
     return false;
   }
   token->start = p;
-  // Runs to the quote identical to text[*at] (or to the end) and returns the index
+  // Runs to the quote identical to text[at] (or to the end) and returns the index
   // after it.
   auto skipQuoted = [&](int at) {
     const wchar_t quote = text[at];
@@ -72,11 +61,33 @@ bool NextAttributeToken(const wchar_t* text, int end, int* position, bool afterE
   return true;
 }
 
+}  // namespace
+
+bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX, uint32_t* value, int* after) {
+  if (at + 3 > length || text[at] != L'&' || text[at + 1] != L'#') return false;
+  int i = at + 2;
+  const bool hex = text[i] == L'x' || (upperX && text[i] == L'X');
+  if (hex) ++i;
+  const int firstDigit = i;
+  uint32_t number = 0;
+  // Digits are read to their end even when the value is already too large, so that a
+  // long run is looked at once; the value saturates above the last code point.
+  for (; i < length; ++i) {
+    const int digit = hex ? HexDigitValue(text[i]) : (IsDecimalDigit(text[i]) ? text[i] - L'0' : -1);
+    if (digit < 0) break;
+    if (number <= 0x10FFFF) number = number * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  if (i == firstDigit || i >= length || text[i] != L';') return false;
+  if (number == 0 || number > 0x10FFFF) return false;
+  *value = number;
+  *after = i + 1;
+  return true;
+}
+
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
                                     bool ignoreCase) {
   AttributeListScan scan;
   scan.listEnd = from;
-  scan.firstTokenEnd = from;
   int position = from;
   bool first = true;
   bool valueDue = false;  // the last token was '='
@@ -87,7 +98,7 @@ AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, cons
     const wchar_t c = text[token.start];
     if (first) {
       first = false;
-      scan.firstTokenEnd = scan.listEnd = token.end;
+      scan.listEnd = token.end;
       continue;
     }
     if (!token.quoted && (c == L'>' || (!valueDue && (c == L'/' || c == L'?')))) break;
@@ -127,4 +138,4 @@ AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, cons
   return scan;
 }
 
-}  // namespace ovxml
+}  // namespace ovcore::xml

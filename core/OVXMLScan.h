@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace ovxml {
+namespace ovcore::xml {
 
 // ---- Character classes ----
 
@@ -89,21 +89,6 @@ bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX
 
 // ---- Attribute lists ----
 
-// One token of an attribute list at text[*position], never reading at or beyond `end`
-// (nor past a NUL). White space before it is skipped. A token that begins with a quote
-// is a quoted value: it runs to the next identical quote (or to `end`). Any other
-// token runs up to a stop character: white space or '>' right after '=' (afterEquals),
-// else white space, '=', '>', '/' or '?'. A quote inside such a token opens a quoted run
-// that the token spans up to the identical quote, so that quotes pair exactly as the
-// node scanner pairs them; a token of length 0 takes one character.
-struct AttributeToken {
-  int spaceStart = 0;   // where the white space before the token began
-  int start = 0;        // first character (the opening quote of a quoted value)
-  int end = 0;          // exclusive (after the closing quote)
-  bool quoted = false;  // a quoted value
-};
-bool NextAttributeToken(const wchar_t* text, int end, int* position, bool afterEquals, AttributeToken* token);
-
 // An attribute found in a tag's attribute list, and where the list ends.
 struct AttributeListScan {
   bool found = false;
@@ -114,13 +99,17 @@ struct AttributeListScan {
   bool quoted = false;    // the value is quoted
   int valueStart = 0;     // the value token with its quotes, end exclusive
   int valueEnd = 0;
-  int firstTokenEnd = 0;  // after the tag's own name
-  int listEnd = 0;        // after the last name or value of the list
+  int listEnd = 0;  // after the last name or value of the list
 };
 
 // Scans the attribute list of a tag from `from` (one character after the '<' of a start
 // tag, two after the start of a processing instruction) up to `end` (the tag's closing
-// "/>", ">" or "?>", which is never read). The first token is the tag's own name; a
+// "/>", ">" or "?>", which is never read), nor past a NUL. A token that begins with a
+// quote is a quoted value: it runs to the next identical quote (or to `end`). Any other
+// token runs up to white space or '>' right after '=', else up to white space, '=', '>',
+// '/' or '?'; a quote inside it opens a quoted run that it spans up to the identical
+// quote, so that quotes pair exactly as the node scanner pairs them (a token of length
+// 0 takes one character). The first token is the tag's own name; a
 // token that is exactly '=' makes the next token a value; a token beginning with '>',
 // or with '/' or '?' where no value is due, ends the list. Every other token outside a
 // value is an attribute name, counted from 0. With a name, the first attribute whose
@@ -129,4 +118,4 @@ struct AttributeListScan {
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
                                     bool ignoreCase);
 
-}  // namespace ovxml
+}  // namespace ovcore::xml

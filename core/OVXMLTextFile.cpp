@@ -4,6 +4,8 @@
 #include "core/OVXMLTextFile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <io.h>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -170,11 +172,22 @@ bool OVXMLDoc::ReadTextFile(const wchar_t* path, OVString& text, OVString* resul
     return false;
   }
   FileCloser closer(file);
+  // A text is counted in int: a file larger than that is refused, with the run time's
+  // text for a file too large, rather than read as something it is not.
+  auto refuseTooLarge = [&]() {
+    errno = EFBIG;
+    if (result != nullptr) *result = LastErrorText();
+    return false;
+  };
+  const int64_t fileSize = _filelengthi64(_fileno(file));
+  if (fileSize > INT32_MAX) return refuseTooLarge();
   std::vector<uint8_t> bytes;
+  if (fileSize > 0) bytes.reserve(static_cast<size_t>(fileSize));
   uint8_t chunk[65536];
   for (;;) {
     const size_t got = fread(chunk, 1, sizeof(chunk), file);
     bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return refuseTooLarge();  // it grew
     if (got < sizeof(chunk)) break;
   }
   if (ferror(file)) {

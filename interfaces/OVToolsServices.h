@@ -26,7 +26,6 @@
 class OVStringSink;
 class OVPicture;
 class OVMessageBoxRequest;
-class OVFileLoader;
 class OVReader;
 
 // The value GetOVToolsDLL must be called with; a tools module built against another
@@ -179,10 +178,23 @@ class OVLogService {
 };
 
 // ---- Dialogs ----
+// What a progress window stops when its Cancel is pressed: the file loader hands itself
+// over as this one-operation interface. Abort is called on the window's own thread.
+class OVAbortable {
+ public:
+  virtual void Abort() = 0;
+
+ protected:
+  ~OVAbortable() = default;
+};
+
+// A progress window the caller updates and polls; Destroy(1) closes it.
 class OVProgressWindow {
  public:
   virtual void Destroy(int flags) = 0;
+  // Two lines of text and a percentage (clamped to 0..100); from any one thread.
   virtual void SetProgress(const wchar_t* line, const wchar_t* secondLine, int percent) = 0;
+  // True once the person (or the automation) cancelled.
   virtual bool IsCancelled() = 0;
 
  protected:
@@ -203,9 +215,15 @@ class OVDialogService {
   // the chosen button's text, its input result the text entered (when input was asked).
   virtual bool ShowMessage(OVMessageBoxRequest* request, bool modal) = 0;
   virtual OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) = 0;
+  // A progress window captioned text, shown after delayMs (not at all when destroyed
+  // before), with a Cancel button when cancellable, whose press calls abortTarget's Abort
+  // (when given). Under automation nothing is shown: a "Cancel" (or 2) at the front of the
+  // answer queue is taken as the press at the first SetProgress or IsCancelled, and
+  // Destroy records the window (text: its last line, caption, style: its last percent,
+  // answer: "Cancel" or empty).
   virtual OVProgressWindow* ShowProgress(const wchar_t* text, int delayMs, int reserved1,
                                          bool cancellable, int reserved2, int reserved3,
-                                         OVFileLoader* abortTarget, int reserved4,
+                                         OVAbortable* abortTarget, int reserved4,
                                          int reserved5) = 0;
   virtual bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
                                const wchar_t* initialFolder, int flags) = 0;
@@ -250,16 +268,8 @@ class OVImageListService {
 };
 
 // ---- Host services handed to input plug-ins ----
-class OVPluginHost {
- public:
-  virtual OVReader* OpenReader(const wchar_t* path, bool buffered) = 0;
-  virtual bool GetDataFolder(wchar_t* buffer) = 0;
-  virtual bool ReadSetting(wchar_t* buffer, const wchar_t* section, const wchar_t* name,
-                           int size) = 0;
-
- protected:
-  ~OVPluginHost() = default;
-};
+// The host object's table is in interfaces/OVInputPlugin.h.
+class OVPluginHost;
 
 // ---- Thread events ----
 // What the dispatcher sees of a worker thread: its first slot, through which events

@@ -8,6 +8,7 @@
 
 #include "core/OVStringSink.h"
 #include "interfaces/OVMessageBoxRequest.h"
+#include "modules/tools/OVToolsProgress.h"
 
 namespace {
 
@@ -143,9 +144,29 @@ std::wstring DialogService::AskPerson(OVMessageBoxRequest* request, const Prepar
 
 OVBusyIndicator* DialogService::ShowBusy(const wchar_t*, int) { return nullptr; }
 
-OVProgressWindow* DialogService::ShowProgress(const wchar_t*, int, int, bool, int, int,
-                                              OVFileLoader*, int, int) {
-  return nullptr;
+OVProgressWindow* DialogService::ShowProgress(const wchar_t* text, int delayMs, int, bool cancellable, int, int,
+                                              OVAbortable* abortTarget, int, int) {
+  return NewProgressWindow(this, text, delayMs, cancellable, abortTarget);
+}
+
+bool DialogService::IsAutomated() {
+  OVLock lock(lock_);
+  return automation_;
+}
+
+bool DialogService::TakeCancelAnswer() {
+  OVLock lock(lock_);
+  if (answers_.empty()) return false;
+  const std::wstring& next = answers_.front().result;
+  if (next != ButtonText(IDCANCEL) && next != std::to_wstring(IDCANCEL)) return false;
+  answers_.pop_front();
+  return true;
+}
+
+void DialogService::RecordProgress(const std::wstring& line, const std::wstring& caption, int percent,
+                                   bool cancelled) {
+  OVLock lock(lock_);
+  records_.push_back(Record{line, caption, percent, cancelled ? ButtonText(IDCANCEL) : std::wstring()});
 }
 
 bool DialogService::BrowseForFolder(BSTR* out, HWND, const wchar_t*, const wchar_t*, int) {

@@ -83,7 +83,8 @@ struct DateFields {
   int second = 0;
   int dayHalf = -1;     // 0 AM, 1 PM, -1 none
   bool universal = false;
-  int offsetMinutes = 0;  // east of UTC
+  bool offsetRead = false;  // a time has one zone offset
+  int offsetMinutes = 0;    // east of UTC
 };
 
 // "h:mm[:ss[.fff]]" at text[*i], the hour already read.
@@ -131,7 +132,8 @@ bool ReadZoneOffset(const wchar_t* text, size_t* i, DateFields* fields) {
   } else {
     return false;
   }
-  if (hours > 14 || minutes > 59) return false;
+  if (hours > 14 || minutes > 59 || fields->offsetRead) return false;
+  fields->offsetRead = true;
   fields->universal = true;
   fields->offsetMinutes = sign * (hours * 60 + minutes);
   return true;
@@ -395,7 +397,11 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
   OVDateTime date(year, month, day, hour, fields.minute, fields.second);
   if (date.IsZero()) return 0.0;
   if (fields.hasTime && fields.universal) {
-    date.Subtract(fields.offsetMinutes / 1440.0);
+    // The written offset as a zone of its own, so that the shift runs on the straight
+    // day count (a plain subtraction would move a time before 1899-12-30 the wrong way).
+    TIME_ZONE_INFORMATION written{};
+    written.Bias = -fields.offsetMinutes;
+    date.ToUTC(written);
     date.ToLocalTime();
   }
   // Keep the markers of the date's meaning: a time written as midnight is a time, and a
@@ -405,5 +411,7 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
   } else if (!yearOnly && date.IsYearOnly()) {
     AddTimeOfDay(date, OVDateTime::kFullDateMarker);
   }
+  // The shift can carry a date past the years a date may have.
+  if (date.GetYear() < 100 || date.GetYear() > 9999) return 0.0;
   return date.GetValue();
 }

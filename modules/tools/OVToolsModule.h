@@ -177,7 +177,7 @@ class DialogService final : public OVDialogService {
   bool ShowMessage(OVMessageBoxRequest* request, bool modal) override;
   OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) override;
   OVProgressWindow* ShowProgress(const wchar_t* text, int delayMs, int reserved1, bool cancellable,
-                                 int reserved2, int reserved3, OVFileLoader* abortTarget,
+                                 int reserved2, int reserved3, OVAbortable* abortTarget,
                                  int reserved4, int reserved5) override;
   bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title, const wchar_t* initialFolder,
                        int flags) override;
@@ -198,6 +198,12 @@ class DialogService final : public OVDialogService {
 
   // The button text of a result code; empty for an unknown code.
   static std::wstring ButtonText(int id);
+
+  // For progress windows under automation: whether automation is on; takes a "Cancel"
+  // (or 2) from the front of the answer queue (true when there was one); records a window.
+  bool IsAutomated();
+  bool TakeCancelAnswer();
+  void RecordProgress(const std::wstring& line, const std::wstring& caption, int percent, bool cancelled);
 
  private:
   struct Prepared {

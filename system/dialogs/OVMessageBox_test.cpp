@@ -235,7 +235,7 @@ class RecordingDialogService final : public OVDialogService {
     return true;
   }
   OVBusyIndicator* ShowBusy(const wchar_t*, int) override { return nullptr; }
-  OVProgressWindow* ShowProgress(const wchar_t*, int, int, bool, int, int, OVFileLoader*, int,
+  OVProgressWindow* ShowProgress(const wchar_t*, int, int, bool, int, int, OVAbortable*, int,
                                  int) override {
     return nullptr;
   }

@@ -5,10 +5,16 @@
 #include <lm.h>
 #include <winnetwk.h>
 
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
+#include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "core/OVStringArray.h"
+#include "interfaces/OVReader.h"
+#include "system/files/OVFile.h"
+#include "system/files/OVFilesInternal.h"
 #include "system/modules/OVModuleLoader.h"
 
 namespace {
@@ -17,6 +23,49 @@ namespace {
 constexpr DWORD kLongPathLength = 1024;
 // The remote name's buffer, in characters.
 constexpr DWORD kRemoteNameLength = 1024;
+
+// The block size of content comparisons.
+constexpr int kCompareBlock = 65536;
+
+// A plain file path: not a URL.
+bool IsPlainPath(const OVString& path) { return !path.IsEmpty() && path.Find(L"://") < 0; }
+
+// The directory entry of path; false when there is none.
+bool FindEntry(const OVString& path, WIN32_FIND_DATAW* entry) {
+  OVFindHandle search(FindFirstFileW(path, entry));
+  return search.IsValid();
+}
+
+// The name and extension after the last '\'.
+OVString FileNameOf(const OVString& path) { return path.RightOfLastChar(L'\\'); }
+
+// A reader owned for the span of a comparison.
+class ReaderHolder {
+ public:
+  explicit ReaderHolder(const OVString& path) : reader_(CreateGenericReaderDLL(path)) {}
+  ~ReaderHolder() {
+    if (reader_ != nullptr) reader_->Destroy(1);
+  }
+  ReaderHolder(const ReaderHolder&) = delete;
+  ReaderHolder& operator=(const ReaderHolder&) = delete;
+  OVReader* operator->() const { return reader_; }
+  bool Open() { return reader_ != nullptr && reader_->Open(); }
+
+ private:
+  OVReader* reader_;
+};
+
+// Reads count bytes (or, with count -1, as many as come, up to one block).
+int ReadBlock(ReaderHolder& reader, std::vector<uint8_t>& block, int count) {
+  const int wanted = count < 0 ? kCompareBlock : count;
+  int total = 0;
+  while (total < wanted) {
+    const int read = reader->Read(block.data() + total, wanted - total);
+    if (read <= 0) break;
+    total += read;
+  }
+  return total;
+}
 
 // Replaces "\\server\share\" in path by the share's local path where the server reports
 // one; the network libraries are loaded only for this.
@@ -64,6 +113,79 @@ bool ReplaceShareWithLocalPath(OVString& path) {
 }
 
 }  // namespace
+
+bool CanOpenForReading(const OVString& file, bool defaultAnswer) {
+  if (!IsPlainPath(file)) return defaultAnswer;
+  const OVString path = ovsystem::CanonicalFilePath(file);
+  WIN32_FIND_DATAW entry;
+  if (!FindEntry(path, &entry)) return defaultAnswer;
+  OVFile probe(path, OVFile::kRead, OVFile::kShareRead, OVFile::kOpenExisting);
+  return probe.Open();
+}
+
+bool CanOpenForWriting(const OVString& file, bool defaultAnswer, bool* readOnly) {
+  if (readOnly != nullptr) *readOnly = false;
+  if (!IsPlainPath(file)) return defaultAnswer;
+  const OVString path = ovsystem::CanonicalFilePath(file);
+  WIN32_FIND_DATAW entry;
+  if (!FindEntry(path, &entry)) return defaultAnswer;
+  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if (readOnly != nullptr) *readOnly = true;
+    return false;
+  }
+  OVFile probe(path, OVFile::kWrite, 0, OVFile::kOpenExisting);
+  return probe.Open();
+}
+
+bool IsSameFile(const OVString& a, const OVString& b) {
+  if (a.CompareNoCase(b) == 0) return true;
+  OVString first = GetLongPathOrSelf(a, false);
+  OVString second = GetLongPathOrSelf(b, false);
+  if (first.CompareNoCase(second) == 0) return true;
+  if (FileNameOf(first).CompareNoCase(FileNameOf(second)) != 0) return false;
+  ResolveNetworkPath(first, true);
+  ResolveNetworkPath(second, true);
+  if (!IsUNCPath(first) && !IsUNCPath(second)) return false;
+  WIN32_FIND_DATAW one;
+  WIN32_FIND_DATAW two;
+  if (!FindEntry(first, &one) || !FindEntry(second, &two)) return false;
+  return one.dwFileAttributes == two.dwFileAttributes &&
+         CompareFileTime(&one.ftCreationTime, &two.ftCreationTime) == 0 &&
+         CompareFileTime(&one.ftLastAccessTime, &two.ftLastAccessTime) == 0 &&
+         CompareFileTime(&one.ftLastWriteTime, &two.ftLastWriteTime) == 0 &&
+         one.nFileSizeHigh == two.nFileSizeHigh && one.nFileSizeLow == two.nFileSizeLow;
+}
+
+bool FilesHaveSameContent(const OVString& a, const OVString& b, bool defaultAnswer) {
+  if (a.CompareNoCase(b) == 0) {
+    return GetFileAttributesW(ovsystem::CanonicalFilePath(a)) != INVALID_FILE_ATTRIBUTES || defaultAnswer;
+  }
+  ReaderHolder first(a);
+  ReaderHolder second(b);
+  if (!first.Open() || !second.Open()) return defaultAnswer;
+  const int64_t size = first->GetSize();
+  if (size != second->GetSize()) return false;
+  std::vector<uint8_t> one(kCompareBlock);
+  std::vector<uint8_t> two(kCompareBlock);
+  if (size > 0) {
+    for (int64_t left = size; left > 0;) {
+      const int count = static_cast<int>(left < kCompareBlock ? left : kCompareBlock);
+      if (ReadBlock(first, one, count) != count || ReadBlock(second, two, count) != count ||
+          std::memcmp(one.data(), two.data(), static_cast<size_t>(count)) != 0) {
+        return false;
+      }
+      left -= count;
+    }
+    return true;
+  }
+  // Sizes the readers cannot tell (or empty files): the bytes decide, to the end.
+  for (;;) {
+    const int count = ReadBlock(first, one, -1);
+    if (ReadBlock(second, two, -1) != count) return false;
+    if (count == 0) return true;
+    if (std::memcmp(one.data(), two.data(), static_cast<size_t>(count)) != 0) return false;
+  }
+}
 
 bool IsUNCPath(const wchar_t* text) {
   return text != nullptr && text[0] == L'\\' && text[1] == L'\\';

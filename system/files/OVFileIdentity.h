@@ -11,6 +11,21 @@
 
 #include "core/OVString.h"
 
+// Whether the file can be opened for reading right now, sharing only reading (so not
+// while another handle writes it). A URL, or a file that is missing: defaultAnswer.
+bool CanOpenForReading(const OVString& file, bool defaultAnswer);
+// Whether the file can be opened for writing right now, exclusively (so not while any
+// other handle has it open). A read-only file: false, and *readOnly (may be null) true.
+// A URL, or a file that is missing: defaultAnswer.
+bool CanOpenForWriting(const OVString& file, bool defaultAnswer, bool* readOnly);
+// Whether two paths name one file: equal texts or long forms (ignoring case), or, when
+// both name files of the same name that resolve to network paths, equal directory
+// entries (attributes, times and size).
+bool IsSameFile(const OVString& a, const OVString& b);
+// Whether two files hold the same bytes, read through the reader module in blocks of
+// 65,536 bytes. A file (or a reader) that cannot be opened: defaultAnswer.
+bool FilesHaveSameContent(const OVString& a, const OVString& b, bool defaultAnswer);
+
 // text begins with two backslashes (null: false).
 bool IsUNCPath(const wchar_t* text);
 // text begins with a letter, ':' and '\', or with two backslashes and a letter or digit.

@@ -17,6 +17,19 @@ OVString CanonicalFilePath(const OVString& name) {
   return path;
 }
 
+OVString CleanPathForWriting(const OVString& path) {
+  OVString clean = CanonicalFilePath(path);
+  wchar_t* text = clean.LockBuffer();
+  const int length = clean.GetLength();
+  for (int i = 0; i < length; ++i) {
+    const wchar_t c = text[i];
+    const bool driveColon = i == 1 && c == L':' && iswalpha(text[0]);
+    if (c < 0x20 || wcschr(L"<>\"|?*", c) != nullptr || (c == L':' && !driveColon)) text[i] = L'_';
+  }
+  clean.ReleaseBuffer(length);
+  return clean;
+}
+
 bool FolderExistsAt(const OVString& path) {
   const DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -16,6 +16,9 @@ namespace ovsystem {
 // The path a name opens: a "file://" URL as a local path, '/' as '\' in anything that
 // is not a URL.
 OVString CanonicalFilePath(const OVString& name);
+// A path to write to: canonical, with characters no file name may hold ('<', '>', '"',
+// '|', '?', '*', control characters, ':' after the drive) replaced by '_'.
+OVString CleanPathForWriting(const OVString& path);
 // An existing folder (a trailing '\' is allowed).
 bool FolderExistsAt(const OVString& path);
 // The root part of an absolute path with its trailing '\' ("C:\", "\\server\share\") and

@@ -4,9 +4,11 @@
 
 #include "core/OVBStr.h"
 #include "core/OVByteBuffer.h"
+#include "core/OVCoreLog.h"
 #include "core/OVDateTime.h"
 #include "core/OVStringArray.h"
 #include "core/OVStringEdit.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 
 namespace {
@@ -111,6 +113,9 @@ OVDateLocale* DateLocale() { return GetLocaleService(kNoLoad) != nullptr ? &g_da
 
 OVString TranslateText(const wchar_t* text) { return GetLocalizedString(text); }
 
+// The core's log lines go to the product's channel under their operation's tag.
+void WriteCoreLogLine(const wchar_t* tag, const wchar_t* text) { TraceLog(1, OVString(tag), L"%s", text); }
+
 }  // namespace
 
 void ovsystem::ConnectCoreServiceHooks() {
@@ -121,9 +126,11 @@ void ovsystem::ConnectCoreServiceHooks() {
   hooks.getLocale = DateLocale;
   hooks.translate = TranslateText;
   SetDateTextHooks(hooks);
+  ovcore::SetLogSink(WriteCoreLogLine);
 }
 
 void ovsystem::DisconnectCoreServiceHooks() {
+  ovcore::SetLogSink(nullptr);
   SetDateTextHooks(OVDateTextHooks{});
   ovcore::SetTextFind(nullptr);
   ovcore::SetTextModeCompare(nullptr);

@@ -6,7 +6,8 @@
 // service), the string array's sort by the text service's comparison modes,
 // case-insensitive search of a text inside a text (the text service), and the names,
 // date order, date parsing and translated words of the date texts (the locale service and
-// the translator). Core therefore exposes hooks with built-in fallbacks. The module
+// the translator), and the core's log lines (the log service). Core therefore exposes
+// hooks with built-in fallbacks. The module
 // loader connects them here once the process's tools module has been initialised and
 // disconnects them before it is uninitialised, so that no core call ever reaches a
 // module that is gone; between the two, each hook still falls back by itself when the

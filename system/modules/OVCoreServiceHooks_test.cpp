@@ -12,11 +12,14 @@
 
 #include "core/OVBStr.h"
 #include "core/OVByteBuffer.h"
+#include "core/OVCoreLog.h"
 #include "core/OVDateTime.h"
 #include "core/OVStringArray.h"
 #include "core/OVStringEdit.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVMutations.h"
 
 using ovmodtest::ModuleTest;
 using ovmodtest::Narrow;
@@ -371,6 +374,14 @@ TEST_F(OVCoreServiceHooks, FromText_ParsesProtocolAndNamedDates) {
       {L"1994-11-06T08:49:37Z", nov6Utc},
       {L"1994-11-06T10:49:37+02:00", nov6Utc},
       {L"1994-11-06T03:49:37 -0500", nov6Utc},
+      // One zone offset, and a date that stays within the years a date may have after
+      // the shift to local time.
+      {L"1994-11-06T03:49:37-0500-0500", 0.0},
+      {L"9999-12-31T23:59:59-3-3-3-3-3-3", 0.0},
+      {L"9999-12-31T23:59-1400", 0.0},
+      {L"0100-01-01T00:00+1400", 0.0},
+      // Before 1899-12-30 the shift still goes the right way.
+      {L"1800-01-02T03:00+0400", LocalValueOfUtc(1800, 1, 1, 23, 0, 0)},
       // Without a zone the time is taken as written.
       {L"Sun Nov  6 08:49:37 1994", nov6},
       {L"1994-11-06 08:49:37", nov6},
@@ -393,6 +404,18 @@ TEST_F(OVCoreServiceHooks, FromText_ParsesProtocolAndNamedDates) {
     EXPECT_EQ(date.FromText(c.text, 0), c.expected != 0.0);
     EXPECT_NEAR(date.GetValue(), c.expected, OVDateTime::kTolerance);
   }
+}
+
+// Mutated date texts parse as no date or as a date of the years a date may have.
+TEST_F(OVCoreServiceHooks, FromText_MutationSweep) {
+  LoadTools();
+  const std::wstring text = L"Sun, 06 Nov 1994 08:49:37 +02:30 9999-12-31T23:59Z";
+  ovtest::ForEachMutation(text, [](const std::wstring& mutated) {
+    OVDateTime date;
+    if (!date.FromText(mutated.c_str(), 0)) return;
+    EXPECT_GE(date.GetYear(), 100);
+    EXPECT_LE(date.GetYear(), 9999);
+  });
 }
 
 TEST_F(OVCoreServiceHooks, FromText_KeepsTheMarkersOfYearsFullDatesAndMidnight) {
@@ -426,6 +449,20 @@ TEST_F(OVCoreServiceHooks, Rfc1123_IsEnglishWithTheModuleAndAfterIt) {
 }
 
 // ---- Unloading ----
+
+// The core's log lines reach the log service while the tools module is loaded.
+TEST_F(OVCoreServiceHooks, CoreLogLines_GoToTheLogService) {
+  LoadTools();
+  EXPECT_NE(ovcore::GetLogSink(), nullptr);
+  {
+    OVLogListener listener(1);
+    ovcore::WriteLogLine(L"RegexSearch", L"Gave up");
+    ASSERT_EQ(listener.GetLines().GetCount(), 1);
+    EXPECT_EQ(std::wstring(listener.GetLines()[0].GetText()), L"RegexSearch: Gave up");
+  }
+  GetModuleLoader().UnloadToolsModule();
+  EXPECT_EQ(ovcore::GetLogSink(), nullptr);
+}
 
 TEST_F(OVCoreServiceHooks, AfterUnloading_EveryHookIsBackToItsFallback) {
   LoadTools();

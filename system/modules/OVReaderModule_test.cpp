@@ -452,7 +452,7 @@ TEST_F(OVReaderHttp, CloseFromAnotherThreadEndsABlockedReadAndABlockedOpen) {
   // The short time-out only bounds how long the transfer's thread lingers after the
   // abort; the abort itself does not wait for it.
   Reader hanging(CreateGenericReaderDLL(ServerUrl(L"/hang").c_str()));
-  hanging->SetTimeout(2000);
+  hanging->SetTimeout(1000);
   ASSERT_TRUE(hanging->Open());
   char first[10];
   ASSERT_EQ(hanging->Read(first, 10), 10);
@@ -469,7 +469,7 @@ TEST_F(OVReaderHttp, CloseFromAnotherThreadEndsABlockedReadAndABlockedOpen) {
   EXPECT_TRUE(hanging->IsFinished());
 
   Reader waiting(CreateGenericReaderDLL(ServerUrl(L"/delay?ms=20000").c_str()));
-  waiting->SetTimeout(2000);
+  waiting->SetTimeout(1000);
   std::thread opener([&] {
     Sleep(300);
     waiting->Close();
@@ -614,7 +614,7 @@ TEST_F(OVReaderBuffered, SeeksBackWithinTheKeptPartOnly) {
 TEST_F(OVReaderBuffered, CloseFromAnotherThreadEndsABlockedRead) {
   OVBufferedReader* buffered = CreateBufferedReaderDLL(CreateGenericReaderDLL(ServerUrl(L"/hang").c_str()));
   Reader owner(buffered);
-  buffered->SetTimeout(2000);
+  buffered->SetTimeout(1000);
   ASSERT_TRUE(buffered->Open());
   std::thread closer([&] {
     Sleep(300);

@@ -134,7 +134,7 @@ TEST(OVRunProgram, WaitKeepsTheCallersWindowsAliveOnlyWhenPumping) {
       Sleep(100);
       PostMessageW(window, WM_USER + 11, 0, 0);
     });
-    EXPECT_TRUE(RunProgramAndWait(ChildProgram(), L"sleep 1000", false, pump, nullptr, NORMAL_PRIORITY_CLASS, false, 0,
+    EXPECT_TRUE(RunProgramAndWait(ChildProgram(), L"sleep 400", false, pump, nullptr, NORMAL_PRIORITY_CLASS, false, 0,
                                   nullptr, OVString()));
     poster.join();
     EXPECT_EQ(g_received.load(), pump ? 1 : 0);

@@ -24,14 +24,3 @@ OVSkinElement* GetSkinElement(const wchar_t* section, const wchar_t* name, bool 
 }
 
 }  // namespace ovui
-
-OVSkinModeGuard::OVSkinModeGuard(int mode) {
-  OVSkinService* service = GetSkinService(false);
-  savedMode_ = service != nullptr ? service->GetMode() : 1;
-  if (service != nullptr) service->SetMode(mode);
-}
-
-OVSkinModeGuard::~OVSkinModeGuard() {
-  OVSkinService* service = GetSkinService(false);
-  if (service != nullptr) service->SetMode(savedMode_);
-}

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "interfaces/OVToolsServices.h"
+// OVSkinModeGuard: the skin service held in a mode while a foreign dialog is shown.
+#include "system/modules/OVSkinModeGuard.h"
 
 namespace ovui {
 
@@ -25,20 +27,3 @@ OVSkinService* EnsureSkinService();
 OVSkinElement* GetSkinElement(const wchar_t* section, const wchar_t* name, bool create);
 
 }  // namespace ovui
-
-// Holds the skin service in a mode while a foreign dialog is shown: remembers the
-// current mode (1 when there is no service), sets the new one, and puts the
-// remembered one back when it goes out of scope. Without a service it changes nothing.
-class OVSkinModeGuard {
- public:
-  explicit OVSkinModeGuard(int mode);
-  ~OVSkinModeGuard();
-  OVSkinModeGuard(const OVSkinModeGuard&) = delete;
-  OVSkinModeGuard& operator=(const OVSkinModeGuard&) = delete;
-
-  // The mode that was current when the guard was made.
-  int GetSavedMode() const { return savedMode_; }
-
- private:
-  int savedMode_;
-};
