@@ -34,16 +34,6 @@ int ItemBytes(LPCITEMIDLIST list) {
   return total;
 }
 
-// "path" with exactly one trailing backslash; empty stays empty.
-OVString WithOneTrailingBackslash(const OVString& path) {
-  if (path.IsEmpty()) return path;
-  int length = path.GetLength();
-  while (length > 0 && path[length - 1] == L'\\') --length;
-  OVString fixed(path.GetText(), length);
-  fixed.AppendChar(L'\\');
-  return fixed;
-}
-
 }  // namespace
 
 OVItemIdList& OVItemIdList::operator=(const OVItemIdList& other) {
@@ -115,7 +105,8 @@ OVString OVItemIdList::GetPath(bool pathOnly) const {
       path = info.szDisplayName;
     }
   }
-  return WithOneTrailingBackslash(path);
+  path.FixTrailingBackslash();
+  return path;
 }
 
 void OVItemIdList::SplitLast(OVItemIdList& parent, OVItemIdList& last) const {
