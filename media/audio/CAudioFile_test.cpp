@@ -139,6 +139,24 @@ TEST_F(CAudioFileRead, Fixtures_FormatBlockTellsIntegersFromFloats) {
   }
 }
 
+TEST_F(CAudioFileRead, WithoutTheReaderModule_NothingOpens) {
+  // A module folder without modules: no reader can be made.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring empty = std::wstring(temp) + L"ov no modules " + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(empty.c_str(), nullptr);
+  GetModuleLoader().UnloadAll(false);
+  SetInstallationModuleFolder(OVString(empty.c_str()));
+  const std::wstring path = ovtest::FixturePath(L"wav_s16.wav");
+  CWaveFile file;
+  EXPECT_EQ(file.Open(path.c_str(), 0), -1);
+  EXPECT_EQ(file.GetFrameCount(), -1);
+  EXPECT_EQ(file.Reopen(), -1);
+  EXPECT_TRUE(file.SaveTags(false));
+  SetInstallationModuleFolder(OVString(ovmediatest::ModulesFolder().c_str()));
+  RemoveDirectoryW(empty.c_str());
+}
+
 // ---- Format block and factory ----
 
 TEST(CAudioFileFormat, SetSampleFormat_RoundsBitsAndPicksFloat) {

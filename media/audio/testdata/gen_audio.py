@@ -20,8 +20,10 @@ The tag-writing tests start from the files save_*.wav / save_*.aiff (tag chunks 
 before, between and after the samples; ID3 tags rendered by mutagen).
 """
 
+import hashlib
 import io
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -212,7 +214,7 @@ def main():
             samples = b"".join(samples[i:i + 2][::-1] for i in range(0, len(samples) - 1, 2))
         with open(os.path.join(folder, name), "wb") as out:
             out.write(b"dns." + struct.pack("<5I", *fields[1:]) + data[24:offset] + samples)
-        os.link(os.path.join(folder, source + ".expected.raw"), os.path.join(folder, name + ".expected.raw"))
+        shutil.copyfile(os.path.join(folder, source + ".expected.raw"), os.path.join(folder, name + ".expected.raw"))
         record(folder, name, width * 8, name + ".expected.raw", channels=1, rate=8000,
                frames=soxi(os.path.join(folder, source), "-s"))
 
@@ -235,7 +237,7 @@ def main():
     body = data[24:40] + ext_chunk + rest
     with open(os.path.join(folder, "w64_ext.w64"), "wb") as out:
         out.write(data[:16] + struct.pack("<Q", 24 + len(body)) + body)
-    os.link(path + ".expected.raw", os.path.join(folder, "w64_ext.w64.expected.raw"))
+    shutil.copyfile(path + ".expected.raw", os.path.join(folder, "w64_ext.w64.expected.raw"))
     record(folder, "w64_ext.w64", 24, "w64_ext.w64.expected.raw", channels=2, rate=48000,
            frames=soxi(path, "-s"))
 
@@ -254,7 +256,7 @@ def main():
     streamed[data_offset - 4:data_offset] = b"\xff\xff\xff\xff"
     with open(os.path.join(folder, "wav_streamed.wav"), "wb") as out:
         out.write(streamed)
-    os.link(os.path.join(folder, "wav_s16.wav.expected.raw"), os.path.join(folder, "wav_streamed.wav.expected.raw"))
+    shutil.copyfile(os.path.join(folder, "wav_s16.wav.expected.raw"), os.path.join(folder, "wav_streamed.wav.expected.raw"))
     record(folder, "wav_streamed.wav", 16, "wav_streamed.wav.expected.raw", channels=2, rate=44100,
            frames=len(expected) // 4)
     data = open(os.path.join(folder, "w64_s16.w64"), "rb").read()
@@ -267,7 +269,7 @@ def main():
            frames=len(expected) // 4 - 500)
     with open(os.path.join(folder, "w64_trailing.w64"), "wb") as out:
         out.write(data + b"\0" * 24)
-    os.link(os.path.join(folder, "w64_s16.w64.expected.raw"), os.path.join(folder, "w64_trailing.w64.expected.raw"))
+    shutil.copyfile(os.path.join(folder, "w64_s16.w64.expected.raw"), os.path.join(folder, "w64_trailing.w64.expected.raw"))
     record(folder, "w64_trailing.w64", 16, "w64_trailing.w64.expected.raw", channels=2, rate=48000,
            frames=len(expected) // 4)
 
@@ -279,7 +281,21 @@ def main():
     record(folder, "raw_s16.l16", 16, "raw_s16.l16.expected.raw", channels=2, rate=48000,
            frames=os.path.getsize(path) // 4)
 
+    # Sources of the encoding tests: blocks of a quarter second, at least 1024 frames.
+    integer_fixture(folder, "feed_44100.wav", 44100, 2, 1.0, 16, "-b", "16")
+    integer_fixture(folder, "feed_8000.wav", 8000, 1, 0.6, 16, "-b", "16")
+    integer_fixture(folder, "feed_4000.wav", 4000, 1, 0.5, 8, "-b", "8")
+
     make_save_fixtures(folder)
+    # The sample bytes of the plug-in's files (the UITS media hash covers them): the
+    # "data" chunk's data, or the SSND chunk's after its offset and block size fields.
+    with open(os.path.join(folder, "uits_media.txt"), "w") as out:
+        for name, big_endian, sound, skip in (("save_plain.wav", False, b"data", 0), ("save_plain.aiff", True, b"SSND", 8)):
+            data = open(os.path.join(folder, name), "rb").read()
+            for chunk_id, offset, size in read_chunks(data, big_endian):
+                if chunk_id == sound:
+                    start, end = offset + 8 + skip, offset + 8 + size
+                    out.write("%s|%d-%d|%s\n" % (name, start, end, hashlib.sha256(data[start:end]).hexdigest()))
     with open(os.path.join(folder, "audio_fixtures.txt"), "w") as out:
         out.write("\n".join(FIXTURES) + "\n")
 
