@@ -229,6 +229,21 @@ wchar_t* OVString::LockBuffer(int minCharacters, bool exactCapacity, bool keepTe
     return text_;
   }
   if (!exactCapacity) minCharacters = RoundCapacity(minCharacters);
+  // A large block of the process manager may grow where it lies: the string then holds
+  // what a new block would (below), without the copy.
+  if (manager == OVStringManager::Get() &&
+      static_cast<OVStringManager*>(manager)->GrowInPlace(header, minCharacters + 1)) {
+    int kept = 0;
+    if (keepText) {
+      kept = count == kOVStringExclusive
+                 ? static_cast<int>(::wcsnlen(text_, static_cast<size_t>(length)))
+                 : length;
+    }
+    text_[kept] = L'\0';
+    header->length = kept;
+    header->refCount = kOVStringExclusive;
+    return text_;
+  }
   // The length of a buffer that is already being written is not trusted: carry over
   // only the text before its first NUL.
   wchar_t* copy = manager->CreateString(source, length, minCharacters, false,

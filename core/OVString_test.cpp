@@ -834,6 +834,66 @@ TEST(OVString, Append_GrowsByRoundCapacity) {
   EXPECT_EQ(s, L"abcdefgh");
 }
 
+// Large buffers (from 65,536 cells) grow where they lie while their reserved room lasts;
+// what a caller can see is what a move into a new block gives: the capacities of
+// RoundCapacity, the text (embedded NUL units included while the buffer is not locked),
+// the text before the first NUL when it is locked, nothing when the text is not kept.
+TEST(OVString, LargeBuffers_GrowAsANewBlockWould) {
+  OVString text;
+  std::wstring expected;
+  int lastCapacity = text.GetCapacity();
+  for (int k = 0; k < 400000; ++k) {
+    const wchar_t piece[] = {static_cast<wchar_t>(L'a' + k % 26), L'-', static_cast<wchar_t>(L'0' + k % 10), 0};
+    text.AppendText(piece);
+    expected += piece;
+    if (text.GetCapacity() != lastCapacity && lastCapacity >= 1032) {  // past the cache's sizes
+      ASSERT_EQ(text.GetCapacity(), OVString::RoundCapacity(text.GetLength()) + 1) << text.GetLength();
+    }
+    lastCapacity = text.GetCapacity();
+  }
+  ASSERT_EQ(text.GetLength(), static_cast<int>(expected.size()));
+  EXPECT_EQ(std::wstring(text.GetText(), text.GetLength()), expected);
+  EXPECT_EQ(text.GetCapacity(), 2097153);  // 1,200,000 characters: two steps of 1,048,576
+
+  // Held alone, not locked: every unit moves, NUL units too.
+  OVString alone;
+  wchar_t* buffer = alone.LockBuffer(70000, true, false);
+  for (int i = 0; i < 70000; ++i) buffer[i] = static_cast<wchar_t>(L'A' + i % 7);
+  buffer[5] = L'\0';
+  alone.ReleaseBuffer(70000);
+  alone.AppendChar(L'!');
+  EXPECT_EQ(alone.GetLength(), 70001);
+  EXPECT_EQ(alone.GetCapacity(), OVString::RoundCapacity(70001) + 1);
+  EXPECT_EQ(alone.GetText()[5], L'\0');
+  EXPECT_EQ(alone.GetText()[6], L'A' + 6);
+  EXPECT_EQ(alone.GetText()[70000], L'!');
+
+  // Locked: only the text before the first NUL; not kept: nothing.
+  OVString locked(std::wstring(70000, L'x').c_str());
+  buffer = locked.LockBuffer();
+  buffer[3] = L'\0';  // the writer cut the text; the length field is stale
+  wchar_t* grown = locked.LockBuffer(200000, true, true);
+  EXPECT_EQ(std::wstring(grown), L"xxx");
+  locked.ReleaseBuffer(-1);
+  EXPECT_EQ(locked.GetLength(), 3);
+  EXPECT_EQ(locked.GetCapacity(), 200001);
+  OVString dropped(std::wstring(80000, L'y').c_str());
+  dropped.LockBuffer(300000, true, false);
+  dropped.ReleaseBuffer(-1);
+  EXPECT_EQ(dropped.GetLength(), 0);
+
+  // Shared: the writer gets its own copy, the other holder keeps the text.
+  OVString first(std::wstring(90000, L'z').c_str());
+  OVString second(first);
+  first.AppendChar(L'!');
+  EXPECT_EQ(second.GetLength(), 90000);
+  EXPECT_EQ(first.GetLength(), 90001);
+  second.FreeExtra();  // shared: nothing
+  first.FreeExtra();   // held alone: moved into a block of exactly its length
+  EXPECT_EQ(first.GetCapacity(), 90002);
+  EXPECT_EQ(first.GetText()[90000], L'!');
+}
+
 TEST(OVString, Prepend_Table) {
   OVString s(L"tail");
   OVString head(L"head-");
