@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1012,6 +1013,25 @@ TEST(OVString, Hashes_Table) {
   EXPECT_EQ(OVString::GetHash64(L"ABC", true), OVString::GetHash64(L"abc", true));
   EXPECT_EQ(OVString::GetHash(L"ABC", true), OVString::GetHash(L"abc", true));
   EXPECT_NE(OVString::Hash64(L"ABC", true), OVString::Hash64(L"abc", true));
+}
+
+// The eight-unit steps read aligned blocks around the text: every length around the
+// block edges, every start within a block, units above 0x7FFF and an embedded NUL (the
+// hash stops there) against the rule itself.
+TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
+  std::mt19937 random(77);
+  alignas(16) wchar_t buffer[64];
+  for (int start = 0; start < 8; ++start) {
+    for (int length = 0; length <= 40; ++length) {
+      for (int k = 0; k < 64; ++k) buffer[k] = static_cast<wchar_t>(1 + random() % 0xFFFF);
+      wchar_t* text = buffer + start;
+      text[length] = L'\0';
+      uint64_t expected = 0;
+      for (int i = 0; i < length; ++i) expected = expected * 65599 + static_cast<uint16_t>(text[i]);
+      SCOPED_TRACE(testing::Message() << "start " << start << " length " << length);
+      EXPECT_EQ(OVString::Hash64(text, true), expected);
+    }
+  }
 }
 
 // ---- Case folding and classes ----
