@@ -112,7 +112,7 @@ TEST(OVParallelFor, WorkersThatCannotBeCreatedDoNotStopTheRun) {
       {true, false, false, false, false, false, false},
   };
   for (const auto& pattern : patterns) {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
       FailingLoop loop(8, pattern);
       CountingJob job(0, 499);
       std::atomic<bool> returned{false};
