@@ -21,6 +21,7 @@
 #include "mp3plugin/readers/OVReaderBase.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace ovmp3test {
