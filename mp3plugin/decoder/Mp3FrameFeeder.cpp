@@ -126,10 +126,8 @@ int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, 
   if (result != MPG123_OK) return -1;
   const size_t samples = std::min(bytes / sizeof(float), static_cast<size_t>(roomBytes) / sizeof(double));
   const float* source = reinterpret_cast<const float*>(audio);
-  for (size_t i = 0; i < samples; ++i) {
-    const double value = source[i];
-    output[i] = value > 1.0 ? 1.0 : value < -1.0 ? -1.0 : value;
-  }
+  // Branch-free clipping (min and max), so that the loop vectorises.
+  for (size_t i = 0; i < samples; ++i) output[i] = std::min(1.0, std::max(-1.0, static_cast<double>(source[i])));
   *bytesWritten = static_cast<int>(samples * sizeof(double));
   return 0;
 }

@@ -208,7 +208,7 @@ TEST_F(Mp3FileInfoValues, GetFileInfoWithoutOutPointerAnswersZero) {
   ASSERT_NE(getFileInfo, nullptr);
   EXPECT_EQ(getFileInfo(Plugin().GetHost(), nullptr), 0);
   // The exports by ordinal are the same functions.
-  EXPECT_EQ(reinterpret_cast<FARPROC>(getFileInfo), GetProcAddress(Plugin().GetModule(), MAKEINTRESOURCEA(1)));
+  EXPECT_EQ(GetProcAddress(Plugin().GetModule(), "GetFileInfo"), GetProcAddress(Plugin().GetModule(), MAKEINTRESOURCEA(1)));
   EXPECT_EQ(GetProcAddress(Plugin().GetModule(), "GetInputSource"),
             GetProcAddress(Plugin().GetModule(), MAKEINTRESOURCEA(2)));
 }
