@@ -1,0 +1,97 @@
+// The data-file lookup over a data folder the test builds: custom folders before
+// default ones, pictures by extension with the language's variant first, and web pages
+// of a missing language taken from English.
+
+#include "system/info/OVDataFiles.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "system/modules/OVBridges.h"
+#include "system/modules/OVModuleTestSupport.h"
+#include "system/process/OVProcessInfo.h"
+#include "testing/OVTestStrings.h"
+
+namespace {
+
+class OVDataFiles : public ovmodtest::ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    previous_ = GetProcessInfo(true)->GetDataFolder();
+    data_ = ovmodtest::MakeScratchFolder();
+    GetProcessInfo(true)->SetDataFolder(OVString(data_.c_str()));
+  }
+  void TearDown() override {
+    GetProcessInfo(true)->SetDataFolder(previous_);
+    ModuleTest::TearDown();
+  }
+  // Makes <data>\Data\<relative> (folders included) and answers its full path.
+  std::wstring Make(const std::wstring& relative) {
+    std::wstring path = data_ + L"Data\\" + relative;
+    for (size_t at = path.find(L'\\', data_.size()); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+      CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+    }
+    ovmodtest::WriteTextFile(path, "x");
+    return path;
+  }
+  OVString previous_;
+  std::wstring data_;
+};
+
+TEST_F(OVDataFiles, PlainNames_CustomBeforeDefault) {
+  std::wstring fallback = Make(L"Default Resources\\Images.xml");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 0)), fallback);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 1)), fallback);
+  EXPECT_TRUE(FindDataFile(OVString(L"Images.xml"), 2).IsEmpty());
+  std::wstring custom = Make(L"Custom Resources\\Images.xml");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 0)), custom);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 2)), custom);
+  EXPECT_TRUE(FindDataFile(OVString(L"Missing.xml"), 0).IsEmpty());
+  EXPECT_TRUE(FindDataFile(OVString(L"Images.xml"), 9).IsEmpty());
+  EXPECT_TRUE(FindDataFile(OVString(L"Images.xml"), -1).IsEmpty());
+}
+
+TEST_F(OVDataFiles, Pictures_ByExtensionWithTheLanguageVariantFirst) {
+  ASSERT_NE(GetTranslator(1, true), nullptr);
+  std::wstring defaultPng = Make(L"Default Art\\Logo.png");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), defaultPng);
+  // Any picture of the custom folder comes before the default one.
+  std::wstring customGif = Make(L"Custom Art\\Logo - English.gif");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), customGif);
+  std::wstring customJpg = Make(L"Custom Art\\Logo.jpg");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), customJpg) << ".jpg comes before .gif";
+  std::wstring customLanguageJpg = Make(L"Custom Art\\Logo - English.jpg");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), customLanguageJpg);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 4)), defaultPng);
+  EXPECT_TRUE(FindDataFile(OVString(L"image:"), 3).IsEmpty());
+}
+
+TEST_F(OVDataFiles, Webpages_OfAMissingLanguageComeFromEnglish) {
+  // A tools module whose translator speaks German.
+  std::wstring modules = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVTools.dll", modules, L"OVTools.dll");
+  ovmodtest::WriteTextFile(modules + L"ProductData.ini", "[Product]\r\nLanguage=Deutsch\r\n");
+  GetModuleLoader().UnloadAll(false);
+  SetInstallationModuleFolder(OVString(modules.c_str()));
+  ASSERT_NE(GetTranslator(1, true), nullptr);
+
+  std::wstring english = Make(L"Default Webpages\\English\\index.htm");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 6)), english);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 7)), english);
+  EXPECT_TRUE(FindDataFile(OVString(L"index.htm"), 8).IsEmpty());
+  std::wstring german = Make(L"Default Webpages\\Deutsch\\index.htm");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 6)), german);
+  std::wstring custom = Make(L"Custom Webpages\\English\\index.htm");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 6)), custom)
+      << "the custom folder has no German one: English there, before the default German";
+  // Pictures take the language's variant.
+  std::wstring logo = Make(L"Default Art\\Logo - Deutsch.png");
+  Make(L"Default Art\\Logo.png");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 4)), logo);
+}
+
+}  // namespace
