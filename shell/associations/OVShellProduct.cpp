@@ -2,13 +2,9 @@
 
 #include "shell/associations/OVShellProduct.h"
 
-#include <windows.h>
-
-#include <initializer_list>
-
 #include "core/OVBStr.h"
+#include "system/info/OVDataFiles.h"
 #include "system/modules/OVBridges.h"
-#include "system/process/OVProcessInfo.h"
 
 namespace ovshell {
 
@@ -21,15 +17,9 @@ OVString GetSettingsText(bool (OVSettingsService::*getter)(BSTR* out)) {
 }
 
 OVString FindArtFile(const OVString& name) {
-  OVProcessInfo* info = GetProcessInfo(true);
-  const OVString data = info != nullptr ? info->GetDataFolder() : OVString();
-  if (data.IsEmpty() || name.IsEmpty()) return OVString();
-  for (const wchar_t* folder : {L"Data\\Custom Art\\", L"Data\\Default Art\\"}) {
-    const OVString path = data + folder + name;
-    const DWORD attributes = GetFileAttributesW(path.GetText());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return path;
-  }
-  return OVString();
+  // The data-file kind of art: "Data\Custom Art\" first, then "Data\Default Art\".
+  constexpr int kArtFiles = 3;
+  return FindDataFile(name, kArtFiles);
 }
 
 }  // namespace ovshell

@@ -12,8 +12,8 @@ namespace ovshell {
 
 // One text of the settings service; empty without the tools module.
 OVString GetSettingsText(bool (OVSettingsService::*getter)(BSTR* out));
-// The full path of an art file of the installation ("Data\Custom Art\" first, then
-// "Data\Default Art\"); empty when neither holds it.
+// The full path of an art file of the installation (FindDataFile: "Data\Custom Art\"
+// first, then "Data\Default Art\"); empty when neither holds it.
 OVString FindArtFile(const OVString& name);
 
 }  // namespace ovshell

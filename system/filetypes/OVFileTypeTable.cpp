@@ -16,12 +16,16 @@
 #include "core/OVXMLDoc.h"
 #include "system/dialogs/OVMessageBox.h"
 #include "system/filetypes/OVPluginRegistry.h"
+#include "system/info/OVDataFiles.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVProcessInfo.h"
 
 namespace {
 
 constexpr wchar_t kDescriptionFileName[] = L"FileAssociations.xml";
+// The data-file kind of the installation's resources: "Data\Custom Resources\" first,
+// then "Data\Default Resources\".
+constexpr int kResourceFiles = 0;
 // A description file is a few kilobytes; a larger one is read only this far (and then
 // fails to parse) rather than held whole in memory.
 constexpr int kMaxDescriptionBytes = 4 * 1024 * 1024;
@@ -64,8 +68,10 @@ OVCriticalSection& CreationLock() {
   return lock;
 }
 
-// Frees the table when the process ends; the table's own destructor is private.
+// Frees the table when the process ends; the table's own destructor is private. The
+// creation lock is made first, so that it is destroyed only after this handler ran.
 struct TableExitHandler {
+  TableExitHandler() { CreationLock(); }
   ~TableExitHandler() { OVFileTypeTable::Destroy(); }
 };
 TableExitHandler g_exitHandler;
@@ -130,17 +136,6 @@ OVString DataFolder() {
   return info != nullptr ? info->GetDataFolder() : OVString();
 }
 
-// The installation's description file: the custom resources first, then the default
-// ones; empty when neither holds it.
-OVString FindDescriptionFile() {
-  for (const wchar_t* folder : {L"Data\\Custom Resources\\", L"Data\\Default Resources\\"}) {
-    const OVString path = DataFolder() + folder + kDescriptionFileName;
-    const DWORD attributes = GetFileAttributesW(path.GetText());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return path;
-  }
-  return OVString();
-}
-
 // Where the description file is looked for when no installation holds one: shown in
 // the message, so that the person knows what is missing.
 OVString ExpectedDescriptionPath() { return DataFolder() + L"Data\\Default Resources\\" + kDescriptionFileName; }
@@ -186,7 +181,7 @@ OVFileTypeTable* OVFileTypeTable::Instance(bool create) {
   table = g_table.load(std::memory_order_acquire);
   if (table != nullptr) return table;
 
-  const OVString path = !g_descriptionFile.IsEmpty() ? g_descriptionFile : FindDescriptionFile();
+  const OVString path = !g_descriptionFile.IsEmpty() ? g_descriptionFile : FindDataFile(kDescriptionFileName, kResourceFiles);
   OVFileTypeTable* made = new OVFileTypeTable();
   OVString versionText;
   if (!made->Load(path, versionText)) {
@@ -212,6 +207,17 @@ void OVFileTypeTable::SetDescriptionFile(const OVString& path) {
   g_descriptionFile = path;
 }
 
+int ovsystem::CheckFileTypeDescription(const OVString& text, OVString* versionText) {
+  OVFileTypeTable table;
+  OVString version;
+  const bool accepted = table.ReadDescription(text, version, false);
+  if (versionText != nullptr) *versionText = version;
+  if (!accepted) return -1;
+  int items = table.mimeList_.GetCount();
+  for (const OVStringArray& list : table.lists_) items += list.GetCount();
+  return items;
+}
+
 bool OVFileTypeTable::Load(const OVString& path, OVString& versionText) {
   versionText = L"Unknown";
   // Read directly, not through the reader module: the table must be there before the
@@ -220,6 +226,11 @@ bool OVFileTypeTable::Load(const OVString& path, OVString& versionText) {
   if (path.IsEmpty() || !bytes.FromFile(path, kMaxDescriptionBytes, false)) return false;
   OVString text;
   text.FromBuffer(bytes);
+  return ReadDescription(text, versionText, true);
+}
+
+bool OVFileTypeTable::ReadDescription(const OVString& text, OVString& versionText, bool withProductData) {
+  versionText = L"Unknown";
   OVXMLDoc document;
   if (!document.ParseString(text)) return false;
   if (!document.FindElement(L"QZFA")) return false;
@@ -228,12 +239,14 @@ bool OVFileTypeTable::Load(const OVString& path, OVString& versionText) {
 
   for (int list = kFileTypesAudio; list < kFileTypeListCount; ++list) {
     if (kListElements[list] != nullptr) AppendItems(lists_[list], document.FindElementText(kListElements[list]));
-    if (list == kFileTypesQZ) AddInputPluginTypes();
+    if (list == kFileTypesQZ && withProductData) AddInputPluginTypes();
   }
 
-  AppendItems(lists_[kFileTypesDefault], GetProductSetting(L"/*/Product/DefaultFileTypes"));
+  if (withProductData) AppendItems(lists_[kFileTypesDefault], GetProductSetting(L"/*/Product/DefaultFileTypes"));
   lists_[kFileTypesDefaultAssociated].Copy(lists_[kFileTypesDefault]);
-  AppendItems(lists_[kFileTypesDefaultAssociated], GetProductSetting(L"/*/Product/DefaultAssocFileTypes"));
+  if (withProductData) {
+    AppendItems(lists_[kFileTypesDefaultAssociated], GetProductSetting(L"/*/Product/DefaultAssocFileTypes"));
+  }
 
   for (OVStringArray& list : lists_) {
     for (const wchar_t* dropped : kDroppedItems) list.RemoveString(dropped, false);

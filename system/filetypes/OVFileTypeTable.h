@@ -72,6 +72,15 @@ enum OVFileTypeList : int {
   kFileTypeListCount = 15,
 };
 
+class OVFileTypeTable;
+namespace ovsystem {
+// Reads a description text as the table reads its file, without the plug-in types and
+// the product settings, into a table of its own that is dropped again: the number of
+// list items and MIME entries read, or -1 when the text is refused. versionText (may be
+// null) receives the version the fatal message would show. For the tests of the reader.
+int CheckFileTypeDescription(const OVString& text, OVString* versionText);
+}  // namespace ovsystem
+
 class OVFileTypeTable {
  public:
   struct MimeEntry {
@@ -159,9 +168,14 @@ class OVFileTypeTable {
   OVFileTypeTable(const OVFileTypeTable&) = delete;
   OVFileTypeTable& operator=(const OVFileTypeTable&) = delete;
 
+  friend int ovsystem::CheckFileTypeDescription(const OVString& text, OVString* versionText);
+
   // Reads the description file at path, the plug-ins and the settings. False when the
   // file is refused; versionText then holds what the message shows.
   bool Load(const OVString& path, OVString& versionText);
+  // Load's work on the file's text; the plug-in types and the product settings only
+  // withProductData.
+  bool ReadDescription(const OVString& text, OVString& versionText, bool withProductData);
   // Appends the registered input plug-ins of interface version 4 that list 9 lacks.
   void AddInputPluginTypes();
   const OVStringArray* List(int list) const;

@@ -16,6 +16,7 @@
 #include "system/filetypes/OVFileTypeTestSupport.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
+#include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -312,6 +313,49 @@ TEST(OVFileTypeTableRefusal, RefusedFile_ShowsTheFatalMessageAndEndsWithExitCode
                       L"must close.\r\n\r\nPlease reinstall the latest version of the program to fix this "
                       L"problem.\r\n\r\nPath: " + path + L"\r\nVersion: " + c.version);
   }
+}
+
+// ---- The reader over mutated and refused texts ----
+
+TEST(OVFileTypeTableReader, CheckFileTypeDescription_CountsAcceptedTextsAndNamesTheVersionOfRefusedOnes) {
+  struct Case {
+    const wchar_t* text;
+    int items;
+    const wchar_t* version;
+  } cases[] = {
+      {L"<QZFA version=\"1\"><QZTypes>a;b;;dat;MPP</QZTypes><MimeAssociations><A><e Name=\"a\">x/y</e></A>"
+       L"</MimeAssociations></QZFA>",
+       3, L"1"},
+      {L"<QZFA version=\"1.0\"/>", 0, L"1.0"},
+      {L"<QZFA version=\"0.99\"/>", -1, L"0.99"},
+      {L"<QZFA version=\"x\"/>", -1, L"x"},
+      {L"<QZFA/>", -1, L""},
+      {L"<QZFB version=\"3\"/>", -1, L"Unknown"},
+      {L"<QZFA version=\"1\"><a></QZFA>", -1, L"Unknown"},
+      {L"", -1, L"Unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.text));
+    OVString version;
+    EXPECT_EQ(ovsystem::CheckFileTypeDescription(c.text, &version), c.items);
+    EXPECT_EQ(Wide(version), c.version);
+  }
+}
+
+TEST(OVFileTypeTableReader, MutatedDescriptions_NeitherCrashNorHang) {
+  const std::wstring description =
+      L"<QZFA version=\"1.0\"><DescriptionTypes><Audio>MP3 (mp3);Wave (wav,wave)</Audio><Video>V (mp4)</Video>"
+      L"</DescriptionTypes><DefaultFileTypes>MP3 (mp3)</DefaultFileTypes><QZTypes>mp3;wav</QZTypes>"
+      L"<OTTypes>mp4</OTTypes><MimeAssociations><Audio><T Name=\"mp3\">audio/mpeg;audio/x-mpeg</T></Audio>"
+      L"<Video><T Name=\"mp4\">video/mp4</T></Video></MimeAssociations></QZFA>";
+  ASSERT_EQ(ovsystem::CheckFileTypeDescription(OVString(description.c_str()), nullptr), 13);
+  int accepted = 0;
+  ovtest::ForEachMutation(description, [&](const std::wstring& text) {
+    const int items = ovsystem::CheckFileTypeDescription(OVString(text.data(), static_cast<int>(text.size())), nullptr);
+    EXPECT_LE(items, static_cast<int>(text.size()));
+    if (items >= 0) ++accepted;
+  });
+  EXPECT_GT(accepted, 0);
 }
 
 // ---- Description entries ----
