@@ -6,12 +6,11 @@
 #include <shlobj.h>
 
 #include <initializer_list>
-
 #include <vector>
 
+#include "shell/associations/OVShellProduct.h"
 #include "system/filetypes/OVFileTypeTable.h"
 #include "system/paths/OVSpecialFolders.h"
-#include "shell/associations/OVShellProduct.h"
 
 namespace {
 

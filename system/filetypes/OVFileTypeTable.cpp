@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <initializer_list>
-
 #include <atomic>
 
 #include "core/OVBStr.h"
