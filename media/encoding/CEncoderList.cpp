@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "media/plugins/OVPluginRegistry.h"
+#include "system/filetypes/OVPluginRegistry.h"
 #include "system/dialogs/OVMessageBox.h"
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "media/encoding/CEncoderFeedThread.h"
-#include "media/plugins/OVPluginRegistry.h"
+#include "system/filetypes/OVPluginRegistry.h"
 #include "system/modules/OVModuleLoader.h"
 
 CEncoderPlugin::CEncoderPlugin(const OVString& name, const OVString& variant)
