@@ -322,7 +322,9 @@ void OVString::AssignConcat(const OVString& a, const OVString& b, const OVString
     Empty();
     return;
   }
-  if (a.text_ == text_ || b.text_ == text_ || c.text_ == text_) {
+  // Empty operands copy nothing; they may share the empty string with this one, and
+  // counting them would build apart again and again for an empty target.
+  if ((aLength > 0 && a.text_ == text_) || (bLength > 0 && b.text_ == text_) || (cLength > 0 && c.text_ == text_)) {
     // An operand is this string's own buffer: build apart, then take the result.
     OVString result;
     result.AssignConcat(a, b, c);

@@ -623,6 +623,21 @@ class OVString {
   // SetInternetCookie(url, name, this text, 365 days); an empty text deletes the cookie.
   bool ToInternetCookie(const OVString& url, const OVString& name) const;
 
+  // ---- Paths and notices (defined in the system layer) ----
+  // Declared here, defined in system/paths/OVStringPaths.cpp and
+  // system/dialogs/OVStringNotices.cpp: they forward to path functions and message
+  // boxes of the system library, which the core never includes. Only programs that
+  // link the system library may call them.
+  // Appends folder and one ''; this text must already end with its separator.
+  void AddFolder(const OVString& folder);
+  // Exactly one trailing '' ("" stays "", a bare "\\" pair stays a pair).
+  void FixTrailingBackslash();
+  // Adds or raises the file name's counter ("a.mp3" -> "a (1).mp3"); folder kept,
+  // extension in lower case.
+  void IncrementFileNumber(bool resetToOne);
+  // Shows the text in a message box captioned with the localized word "Information".
+  bool ShowAsInformation() const;
+
 
  private:
   friend class OVStringWriter;

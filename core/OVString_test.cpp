@@ -754,6 +754,14 @@ TEST(OVString, AssignConcat_Table) {
   s.AssignConcat(OVString(), OVString());
   EXPECT_TRUE(s.IsEmpty());
   EXPECT_EQ(a, L"ab");
+  // An empty target with an empty operand (the two-operand form always has one) shares
+  // the empty string with it, which must not count as concatenating into itself.
+  OVString empty;
+  empty.AssignConcat(a, b);
+  EXPECT_EQ(empty, L"abcd");
+  OVString fresh;
+  fresh.AssignConcat(OVString(), a, OVString());
+  EXPECT_EQ(fresh, L"ab");
 }
 
 TEST(OVString, Append_Table) {

@@ -306,13 +306,15 @@ class OVUITSKey : public ovmediatest::PluginTest {
 TEST_F(OVUITSKey, MakeUITSKeyText_GivesTheStoredFormThatDeciphersToTheKey) {
   SetSeed(L"twenty-four characters!!");
   const OVString keyText = MakeKeyText();
-  EXPECT_EQ(keyText.GetLength(), 1664) << "1218 key bytes in 39 cipher units, as base64";
+  // A fresh key's DER is 1216 to 1219 bytes long; it is enciphered in 32-byte units.
+  const std::vector<uint8_t> der = ovtest::ReadFileBytes(ovtest::FixturePath(L"uits_key.der"));
+  const int cipherBytes = static_cast<int>((der.size() + 31) / 32 * 32);
+  EXPECT_EQ(keyText.GetLength(), (cipherBytes + 2) / 3 * 4) << der.size() << " key bytes as base64";
   EXPECT_LT(keyText.FindOneOf(L"\r\n"), 0);
 
   OVByteBuffer key;
   ASSERT_TRUE(DecryptUITSSigningKey(keyText, key));
-  const std::vector<uint8_t> der = ovtest::ReadFileBytes(ovtest::FixturePath(L"uits_key.der"));
-  ASSERT_EQ(key.GetLength(), 1248);
+  ASSERT_EQ(key.GetLength(), cipherBytes);
   EXPECT_EQ(std::vector<uint8_t>(key.GetData(), key.GetData() + der.size()), der);
   ExpectSignsLikeOpenssl(key);
 

@@ -8,6 +8,7 @@
 #include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsDecompressor.h"
+#include "modules/tools/OVToolsDrives.h"
 #include "modules/tools/OVToolsSettingsNodes.h"
 #include "modules/tools/OVToolsSkin.h"
 
@@ -53,7 +54,7 @@ class ToolsServices final : public OVToolsServices {
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
   OVLocaleService* GetLocaleService(bool) override { return &locale_; }
   void* Unused17(bool) override { return nullptr; }
-  OVDriveService* GetDriveService(bool) override { return nullptr; }
+  OVDriveService* GetDriveService(bool) override { return &drives_; }
   void* Unused19() override { return nullptr; }
   OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
     return ovcore::RunAtBoundary("OpenSettingsNode",
@@ -92,6 +93,7 @@ class ToolsServices final : public OVToolsServices {
   DialogService dialogs_;
   ThreadEventDispatcher dispatcher_;
   LocaleService locale_;
+  DriveService drives_;
   ovtools::SkinService skin_;
   int startupMode_ = 0;
 };

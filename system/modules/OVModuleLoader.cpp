@@ -2,6 +2,7 @@
 
 #include "core/OVCriticalSection.h"
 #include "system/process/OVApplication.h"
+#include "system/process/OVProcessInfo.h"
 #include "system/modules/OVCoreServiceHooks.h"
 
 namespace {
@@ -12,20 +13,6 @@ namespace {
 OVCriticalSection& LoaderLock() {
   static OVCriticalSection* const lock = new OVCriticalSection();
   return *lock;
-}
-
-// The module folder until the process-information record keeps it; guarded by the
-// loader's lock.
-OVString g_moduleFolder;
-bool g_moduleFolderSet = false;
-
-OVString ExecutableFolder() {
-  wchar_t path[1024];
-  DWORD length = GetModuleFileNameW(nullptr, path, 1024);
-  if (length == 0 || length >= 1024) return OVString();
-  OVString folder(path, static_cast<int>(length));
-  int slash = folder.ReverseFind(L'\\');
-  return slash >= 0 ? folder.Left(slash + 1) : OVString();
 }
 
 bool IsDrivePath(const OVString& path) {
@@ -73,21 +60,12 @@ void LockModuleLoader() { LoaderLock().Enter(); }
 void UnlockModuleLoader() { LoaderLock().Leave(); }
 
 OVString GetInstallationModuleFolder() {
-  OVLock lock(LoaderLock());
-  if (!g_moduleFolderSet) {
-    g_moduleFolder = ExecutableFolder();
-    g_moduleFolderSet = true;
-  }
-  return g_moduleFolder;
+  OVProcessInfo* info = GetProcessInfo(true);
+  return info != nullptr ? info->GetModuleFolder() : OVString();
 }
 
 void SetInstallationModuleFolder(const OVString& folder) {
-  OVLock lock(LoaderLock());
-  OVString fixed(folder.GetText());
-  while (fixed.GetLastChar() == L'\\') fixed.RemoveRight(1);
-  if (!fixed.IsEmpty()) fixed.AppendChar(L'\\');
-  g_moduleFolder = fixed;
-  g_moduleFolderSet = true;
+  if (OVProcessInfo* info = GetProcessInfo(true)) info->SetModuleFolder(folder);
 }
 
 OVModuleLoader& GetModuleLoader() {

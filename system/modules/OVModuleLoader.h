@@ -39,9 +39,10 @@ bool IsSiblingModuleFile(const OVString& path);
 void LockModuleLoader();
 void UnlockModuleLoader();
 
-// The folder sibling modules are loaded from, with one trailing backslash. It belongs
-// to the process-information record; until that record holds it, the loader keeps it
-// here: the executable's folder unless it was set.
+// The folder sibling modules are loaded from, with one trailing backslash: the module
+// folder of the process-information record (system/process/OVProcessInfo.h), which all
+// modules of the process share. Empty when no installation was found and nobody set it;
+// the loader then loads nothing by a bare name.
 OVString GetInstallationModuleFolder();
 void SetInstallationModuleFolder(const OVString& folder);
 

@@ -13,6 +13,7 @@
 #include "core/OVHandle.h"
 #include "core/OVString.h"
 #include "modules/OVModuleJournal.h"
+#include "system/files/OVFilesTestSupport.h"
 #include "system/modules/OVModuleLoader.h"
 
 namespace ovmodtest {
@@ -28,16 +29,35 @@ inline std::wstring BinFolder() {
   return std::wstring(full, fullLength);
 }
 
-// A new empty folder under the temporary folder, with a trailing backslash. Process ids
-// come round again, so a folder an earlier run left behind is passed over.
+// The folder of this process's scratch folders: "OVT" and the process id in hexadecimal
+// below the temporary folder, removed with everything in it when the process ends. Its
+// name is a plain 8.3 name, so Wine never gives it a mangled short name that another
+// run's folder could share (a short path would then name the other folder).
+class ScratchRoot {
+ public:
+  ScratchRoot() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t name[16];
+    swprintf(name, 16, L"OVT%05X\\", static_cast<unsigned>(GetCurrentProcessId()));
+    path_ = std::wstring(temp) + name;
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~ScratchRoot() { ovfilestest::RemoveTree(path_); }
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+// A new empty folder below the process's scratch root, with a trailing backslash. A
+// folder an earlier run of the same process id left behind is passed over.
 inline std::wstring MakeScratchFolder() {
+  static ScratchRoot root;
   static int counter = 0;
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
   std::wstring folder;
   do {
-    folder = std::wstring(temp) + L"ovmodtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++counter) + L"\\";
+    folder = root.Path() + std::to_wstring(++counter) + L"\\";
   } while (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   return folder;
 }

@@ -1,8 +1,7 @@
 #include "system/process/OVSharedMemory.h"
 
-#include <sddl.h>
-
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <cstdlib>
 #include <string>
@@ -24,7 +23,9 @@ TEST(OVSharedMemory, Create_RefusesNoSizeOrNoNameAndClosesWhatWasOpen) {
     const char* what;
     const wchar_t* name;
     int size;
-  } cases[] = {{"size 0", name.c_str(), 0}, {"negative size", name.c_str(), -4}, {"empty name", L"", 16},
+  } cases[] = {{"size 0", name.c_str(), 0},
+               {"negative size", name.c_str(), -4},
+               {"empty name", L"", 16},
                {"null name", nullptr, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,11 +89,10 @@ TEST(OVSharedMemory, CurrentUserOnly_RefusesABlockOwnedByAnotherAccount) {
   std::wstring name = UniqueName(L"squat");
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   // Owner: the Local System account; anyone may open it.
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:(A;;GA;;;WD)", SDDL_REVISION_1,
-                                                                   &descriptor, nullptr));
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:(A;;GA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                                   nullptr));
   SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-  OVKernelHandle squatter(
-      CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 4096, name.c_str()));
+  OVKernelHandle squatter(CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 4096, name.c_str()));
   LocalFree(descriptor);
   if (!squatter) GTEST_SKIP() << "a mapping owned by another account cannot be made here";
 

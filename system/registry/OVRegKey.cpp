@@ -26,7 +26,9 @@ LONG ReadWholeValue(HKEY key, const wchar_t* name, DWORD* type, std::vector<BYTE
   return status;
 }
 
-bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+bool IsStringType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ;
+}
 
 // The text of string data: up to the first terminator, or all of it when it has none.
 OVString TextOfData(const std::vector<BYTE>& data) {
@@ -132,14 +134,16 @@ LONG OVRegKey::Create(HKEY root, const wchar_t* subkey, const wchar_t* className
                       SECURITY_ATTRIBUTES* security, DWORD* disposition) {
   HKEY key = nullptr;
   DWORD created = 0;
-  LONG status = RegCreateKeyExW(root, subkey, 0, const_cast<wchar_t*>(className), options, access, security, &key,
-                                &created);
+  LONG status =
+      RegCreateKeyExW(root, subkey, 0, const_cast<wchar_t*>(className), options, access, security, &key, &created);
   if (disposition != nullptr) *disposition = created;
   if (status != ERROR_SUCCESS) return status;
   return Adopt(key, access);
 }
 
-void OVRegKey::Close() { CloseWithStatus(); }
+void OVRegKey::Close() {
+  CloseWithStatus();
+}
 
 LONG OVRegKey::CloseWithStatus() {
   view_ = 0;

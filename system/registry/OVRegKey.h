@@ -41,8 +41,8 @@ class OVRegKey {
   LONG Open(HKEY root, const wchar_t* subkey, REGSAM access);
   // RegCreateKeyExW with these values; *disposition (may be null) is stored even when
   // the call fails. On success as Open.
-  LONG Create(HKEY root, const wchar_t* subkey, const wchar_t* className, DWORD options,
-              REGSAM access, SECURITY_ATTRIBUTES* security, DWORD* disposition);
+  LONG Create(HKEY root, const wchar_t* subkey, const wchar_t* className, DWORD options, REGSAM access,
+              SECURITY_ATTRIBUTES* security, DWORD* disposition);
   // Key and view become 0; nothing happens without a key.
   void Close();
   // The status of RegCloseKey; 0 when nothing was held.

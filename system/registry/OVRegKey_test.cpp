@@ -1,11 +1,11 @@
 #include "system/registry/OVRegKey.h"
 
-#include "core/OVHandle.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/OVHandle.h"
 
 namespace {
 
@@ -240,12 +240,9 @@ TEST_F(OVRegKeyValues, GetStringAndGetInt_ConvertByType) {
     int number;
     bool isString;
   } cases[] = {
-      {L"dword", L"42", 42, false},
-      {L"unterminated", L"xy", 0, true},
-      {L"number", L"-17", -17, true},
-      {L"empty", L"", 99, true},  // an empty text gives the default number
-      {L"binary", L"default", 99, false},
-      {L"expand", L"%A%", 99, false},  // GetInt reads REG_SZ only
+      {L"dword", L"42", 42, false},        {L"unterminated", L"xy", 0, true},
+      {L"number", L"-17", -17, true},      {L"empty", L"", 99, true},       // an empty text gives the default number
+      {L"binary", L"default", 99, false},  {L"expand", L"%A%", 99, false},  // GetInt reads REG_SZ only
       {L"missing", L"default", 99, false},
   };
   for (const Case& c : cases) {
@@ -313,13 +310,12 @@ TEST_F(OVRegKeyTree, CopyRegistryTree_MissingSourceStillCreatesTheDestination) {
 TEST_F(OVRegKeyTree, CopyRegistryTree_RefusesADestinationInsideTheSource) {
   WriteRaw(L"source\\a", L"v", REG_SZ, L"x", 4);
   OVString source((path_ + L"\\source").c_str());
-  EXPECT_FALSE(CopyRegistryTree(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER,
-                                OVString((path_ + L"\\SOURCE\\a\\copy").c_str())));
+  EXPECT_FALSE(
+      CopyRegistryTree(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, OVString((path_ + L"\\SOURCE\\a\\copy").c_str())));
   EXPECT_FALSE(CopyRegistryTree(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, source));
   EXPECT_FALSE(KeyExists(path_ + L"\\source\\a\\copy"));
   // A sibling whose name merely starts like the source is fine.
-  EXPECT_TRUE(CopyRegistryTree(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER,
-                               OVString((path_ + L"\\source2").c_str())));
+  EXPECT_TRUE(CopyRegistryTree(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, OVString((path_ + L"\\source2").c_str())));
 }
 
 TEST_F(OVRegKeyTree, DeleteRegistryTreeContents_EmptiesTheKeyAndKeepsIt) {

@@ -1,4 +1,5 @@
-"""Makes the folder trees with symbolic links that the folder tests delete and prune.
+"""Makes the folder trees with symbolic links that the folder tests list, copy, move,
+delete and prune.
 
     python3 reparse_trees.py OUTPUT_FOLDER
 
@@ -33,6 +34,23 @@ def main(output):
     write(os.path.join(tree, "sub", "b.txt"), "b")
     os.symlink(os.path.join("..", "target"), os.path.join(tree, "folder-link"))
     os.symlink(os.path.join("..", "..", "target"), os.path.join(tree, "sub", "nested-link"))
+
+    # A tree to list and walk: a link out of the tree and a link back to an ancestor
+    # (a cycle). Listings must show both links and enter neither.
+    walk = os.path.join(output, "walk")
+    write(os.path.join(walk, "a.flac"), "aa")
+    write(os.path.join(walk, "b.FLAC"), "bbb")
+    write(os.path.join(walk, "c.mp3"), "c")
+    write(os.path.join(walk, "sub", "x.txt"), "xxxx")
+    write(os.path.join(walk, "sub", "deeper", "y.flac"), "yyyyy")
+    os.symlink(os.path.join("..", "target"), os.path.join(walk, "outside-link"))
+    os.symlink("..", os.path.join(walk, "sub", "cycle"))
+
+    # A tree to copy and move: its link must travel as a link or not at all.
+    move = os.path.join(output, "move-tree")
+    write(os.path.join(move, "f.txt"), "f")
+    write(os.path.join(move, "s", "g.txt"), "gg")
+    os.symlink(os.path.join("..", "..", "target"), os.path.join(move, "s", "link"))
 
     # A chain of folders whose innermost one holds nothing but a link.
     chain = os.path.join(output, "chain", "outer", "inner")
