@@ -1,0 +1,71 @@
+#include "system/process/OVCoreGlobals.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+#include "core/OVStringManager.h"
+#include "system/modules/OVModuleLoader.h"
+#include "system/process/OVProcessInfo.h"
+
+namespace {
+
+std::atomic<bool> g_started{false};
+std::atomic<ovsystem::ExitStep> g_fileTypeCleanup{nullptr};
+std::atomic<ovsystem::ExitObserver> g_observer{nullptr};
+
+// The shell-namespace lock lives in static storage, made and deleted by the start-up
+// and its exit handler rather than by a static object of its own, whose destruction
+// could come at any point of the exit.
+alignas(OVCriticalSection) unsigned char g_shellLockStorage[sizeof(OVCriticalSection)];
+OVCriticalSection* g_shellLock = nullptr;
+
+void Observe(const wchar_t* step) {
+  if (ovsystem::ExitObserver observer = g_observer.load()) observer(step);
+}
+
+void DestroyProcessInformation() {
+  if (GetProcessInfo(false) == nullptr) return;  // never used: nothing to touch
+  Observe(L"process information");
+  ovsystem::DestroyProcessInfo();
+}
+
+void CleanUpFileTypeTable() {
+  const ovsystem::ExitStep cleanup = g_fileTypeCleanup.exchange(nullptr);
+  if (cleanup == nullptr) return;  // the table was never made
+  Observe(L"file-type table");
+  cleanup();
+}
+
+void DeleteShellNamespaceLock() {
+  if (g_shellLock == nullptr) return;
+  Observe(L"shell namespace lock");
+  g_shellLock->~OVCriticalSection();
+  g_shellLock = nullptr;
+}
+
+}  // namespace
+
+void ovsystem::StartCoreGlobals() {
+  if (g_started.exchange(true)) return;
+  OVStringManager::Get();
+  std::generic_category();
+  std::system_category();
+  GetModuleLoader();  // constructed now, so its destructor runs after the handlers below
+  std::atexit(DestroyProcessInformation);
+  std::atexit(CleanUpFileTypeTable);
+  g_shellLock = new (g_shellLockStorage) OVCriticalSection;
+  std::atexit(DeleteShellNamespaceLock);
+}
+
+bool ovsystem::AreCoreGlobalsStarted() { return g_started.load(); }
+
+OVCriticalSection& ovsystem::GetShellNamespaceLock() {
+  StartCoreGlobals();
+  return *g_shellLock;
+}
+
+void ovsystem::SetFileTypeTableCleanup(ExitStep cleanup) { g_fileTypeCleanup.store(cleanup); }
+
+void ovsystem::SetCoreGlobalsExitObserverForTesting(ExitObserver observer) { g_observer.store(observer); }
