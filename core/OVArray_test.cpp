@@ -221,6 +221,9 @@ TEST(OVArray, ParseNumbers_AddsOneTruncatedNumberPerPart) {
       {L"5", L';', {5}},
       // Out of the integer range: saturates instead of an undefined conversion.
       {L"1e20;-1e20", L';', {2147483647, -2147483647 - 1}},
+      // An exponent ends with its part: it never reads on into the next one.
+      {L"2e 3", L' ', {2, 3}},
+      {L"1e+2", L'+', {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.text ? c.text : L"(null)"));

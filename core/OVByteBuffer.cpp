@@ -183,6 +183,14 @@ void OVByteBuffer::AppendAnsiText(const OVString& text, bool withTerminator, int
   if (withTerminator) AppendFill(0, 1, extra);
 }
 
+void OVByteBuffer::AppendUtf8(const wchar_t* text, int count, int extra) {
+  if (text == nullptr || count == 0) return;
+  const int bytes = GetUtf8Length(text, false, count);
+  if (bytes <= 0) return;
+  uint8_t* at = AppendSpace(bytes, false, extra, true);
+  WideToUtf8(text, reinterpret_cast<char*>(at), false, count);
+}
+
 void OVByteBuffer::PadToMultiple(int m, uint8_t value, int extra) {
   if (m <= 0 || length_ == 0) return;
   const int remainder = length_ % m;

@@ -59,6 +59,8 @@ class OVByteBuffer {
   void AppendFill(uint8_t value, int n, int extra = 0);
   // The text in the ANSI code page, plus its zero byte when asked.
   void AppendAnsiText(const OVString& text, bool withTerminator, int extra = 0);
+  // The UTF-8 form of count UTF-16 units of text (-1: up to the NUL; null appends nothing).
+  void AppendUtf8(const wchar_t* text, int count, int extra = 0);
   // Appends value bytes until the length is a multiple of m; an empty buffer stays empty.
   void PadToMultiple(int m, uint8_t value, int extra = 0);
   // Shrinks the block to the length (or frees it when empty) once the slack reaches
@@ -117,6 +119,11 @@ class OVByteBuffer {
   // Makes the file's folder, creates or truncates the file and writes count bytes; true
   // only when all were written (false for no data or count <= 0).
   static bool WriteBytesToFile(const OVString& path, const void* bytes, int count);
+  // The bytes of a local file or URL through the file loader (system/transfers/
+  // OVCoreFileReads.cpp), with no progress window: at most maximumSize bytes (<= 0: all;
+  // a larger source is read only up to it); local files through the reader module too
+  // when asked, else directly. False (and empty) on failure.
+  bool FromFile(const OVString& path, int maximumSize, bool throughReader);
 
   // ---- Checksums, random data and encipherment ----
   uint64_t GetCrc64() const;            // 0 for an empty buffer

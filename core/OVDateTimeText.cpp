@@ -69,12 +69,64 @@ OVString AmPmOf(int hour, bool shortName, bool localized) {
 
 OVString Digits(int64_t value, int minDigits) { return OVString(value, minDigits); }
 
-// Appends the number straight from a work area, without a string of its own.
-void AppendNumber(OVString& out, int64_t value, int minDigits) {
-  wchar_t buffer[40];
-  int position = 0;
-  FormatInteger(buffer, 40, &position, value, minDigits, 10, 0);
-  out.AppendChars(buffer, position, nullptr, 0);
+// Gathers the template formatter's output in a work area and hands it to the string in
+// pieces: digits, separators and literal characters then cost no string operation each.
+class TemplateOutput {
+ public:
+  explicit TemplateOutput(OVString& out) : out_(out) {}
+  ~TemplateOutput() { Flush(); }
+  TemplateOutput(const TemplateOutput&) = delete;
+  TemplateOutput& operator=(const TemplateOutput&) = delete;
+
+  void PutChar(wchar_t c) {
+    if (count_ == kCells) Flush();
+    cells_[count_++] = c;
+  }
+  void PutChars(const wchar_t* text, int length) {
+    if (count_ + length > kCells) {
+      Flush();
+      if (length > kCells) {
+        out_.AppendChars(text, length, nullptr, 0);
+        return;
+      }
+    }
+    for (int i = 0; i < length; ++i) cells_[count_ + i] = text[i];
+    count_ += length;
+  }
+  void PutString(const OVString& text) { PutChars(text.GetText(), text.GetLength()); }
+  // At least minDigits digits, as FormatInteger writes them.
+  void PutNumber(int64_t value, int minDigits) {
+    if (count_ + 48 > kCells) Flush();
+    if (value >= 0 && value < 100 && minDigits <= 2) {
+      // The fields of a date: one or two digits.
+      if (value >= 10 || minDigits == 2) cells_[count_++] = static_cast<wchar_t>(L'0' + value / 10);
+      cells_[count_++] = static_cast<wchar_t>(L'0' + value % 10);
+      return;
+    }
+    FormatInteger(cells_, kCells, &count_, value, minDigits, 10, 0);
+  }
+  // The string itself, for the pieces that format into it directly.
+  OVString& Flushed() {
+    Flush();
+    return out_;
+  }
+
+ private:
+  static constexpr int kCells = 160;
+
+  void Flush() {
+    if (count_ > 0) out_.AppendChars(cells_, count_, nullptr, 0);
+    count_ = 0;
+  }
+
+  OVString& out_;
+  wchar_t cells_[kCells];
+  int count_ = 0;
+};
+
+// Whether text points into the string's own buffer (it would move as the string grows).
+bool PointsInto(const wchar_t* text, const OVString& string) {
+  return text != nullptr && text >= string.GetText() && text < string.GetText() + string.GetCapacity();
 }
 
 // Named words begin with one of these letters (in either case); any other character
@@ -321,14 +373,18 @@ OVString OVDateTime::Format(const wchar_t* templateText, int flags,
 
 void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
                           const wchar_t* defaultText) const {
-  // Copies first: the template or the default may be out's own text.
-  const OVString pattern(templateText);
-  const OVString fallback(defaultText);
-  out.Empty();
+  // The template or the default may be out's own text: those are copied first.
+  const OVString patternCopy(PointsInto(templateText, out) ? templateText : nullptr);
   if (IsZero()) {
+    const OVString fallback(defaultText);
+    out.Empty();
     out.Append(fallback);
     return;
   }
+  const wchar_t* pattern = PointsInto(templateText, out) ? patternCopy.GetText()
+                                                         : (templateText != nullptr ? templateText : L"");
+  out.Empty();
+  TemplateOutput put(out);
   const bool localized = (flags & kEnglishNames) == 0;
   OVDateParts parts;
   parts.SetFromDate(value_, true, true, true);
@@ -344,17 +400,17 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
   int yearLength = 0;
   FormatInteger(yearText, 40, &yearLength, year, 0, 10, 0);
 
-  const wchar_t* p = pattern.GetText();
+  const wchar_t* p = pattern;
   while (*p != L'\0') {
     // 1. Quoted text, with "" for one quote.
     if (*p == L'"') {
       if (p[1] == L'"') {
-        out.AppendChar(L'"');
+        put.PutChar(L'"');
         p += 2;
         continue;
       }
       ++p;
-      while (*p != L'\0' && *p != L'"') out.AppendChar(*p++);
+      while (*p != L'\0' && *p != L'"') put.PutChar(*p++);
       if (*p == L'"') ++p;
       continue;
     }
@@ -362,39 +418,44 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
     // 2. Named words, in any case.
     if ((flags & kNoNamedWords) == 0 && MayStartNamedWord(*p)) {
       const NamedWord* found = nullptr;
+      // Only the words with these first two letters are compared in full. (The first is
+      // an ASCII letter here; a second beyond ASCII is left to the full comparison.)
+      const wchar_t firstLetter = static_cast<wchar_t>(*p | 0x20);
+      const wchar_t secondLetter = p[1] < 0x80 ? static_cast<wchar_t>(p[1] | 0x20) : 0;
       for (const NamedWord& word : kNamedWords) {
-        if (OVStringManager::CompareNoCaseN(p, word.word, word.length) == 0) {
+        if (word.word[0] == firstLetter && (secondLetter == 0 || word.word[1] == secondLetter) &&
+            OVStringManager::CompareNoCaseN(p, word.word, word.length) == 0) {
           found = &word;
           break;
         }
       }
       if (found != nullptr) {
         switch (found->id) {
-          case kWordYear: out.AppendChars(yearText, yearLength, nullptr, 0); break;
-          case kWordMonth: out.Append(MonthNameOf(month, false, localized)); break;
-          case kWordDayOrdinal: out.Append(OVString(day, 0, 10, kNumberOrdinal)); break;
-          case kWordDayName: out.Append(DayNameOf(weekday, false, localized)); break;
-          case kWordDay: AppendNumber(out, day, 0); break;
-          case kWordHour: AppendNumber(out, hour, 0); break;
-          case kWordMinute: AppendNumber(out, minute, 0); break;
-          case kWordSecond: AppendNumber(out, second, 0); break;
+          case kWordYear: put.PutChars(yearText, yearLength); break;
+          case kWordMonth: put.PutString(MonthNameOf(month, false, localized)); break;
+          case kWordDayOrdinal: put.PutString(OVString(day, 0, 10, kNumberOrdinal)); break;
+          case kWordDayName: put.PutString(DayNameOf(weekday, false, localized)); break;
+          case kWordDay: put.PutNumber(day, 0); break;
+          case kWordHour: put.PutNumber(hour, 0); break;
+          case kWordMinute: put.PutNumber(minute, 0); break;
+          case kWordSecond: put.PutNumber(second, 0); break;
           case kWordFileName:
-            out.AppendFormatMany(L"%04d%02d%02d-%02d%02d%02d", year, month, day, hour, minute,
-                                 second);
+            put.Flushed().AppendFormatMany(L"%04d%02d%02d-%02d%02d%02d", year, month, day, hour,
+                                           minute, second);
             break;
           case kWordElapsedAgo: {
-            out.Append(FormatDuration(ElapsedSeconds(value_), 0));
-            if (OVDateLocale* locale = Locale()) out.Append(locale->GetAgoText());
+            put.PutString(FormatDuration(ElapsedSeconds(value_), 0));
+            if (OVDateLocale* locale = Locale()) put.PutString(locale->GetAgoText());
             break;
           }
-          case kWordElapsed: out.Append(FormatDuration(ElapsedSeconds(value_), 0)); break;
-          case kWordShortDateTime: out.Append(GetRelativeDateText(true)); break;
-          case kWordShortDate: out.Append(GetRelativeDateText(false)); break;
-          case kWordDateTime: out.Append(GetDateText(true, L"")); break;
-          case kWordDate: out.Append(GetDateText(false, L"")); break;
-          case kWordTime: out.Append(GetTimeText(true)); break;
+          case kWordElapsed: put.PutString(FormatDuration(ElapsedSeconds(value_), 0)); break;
+          case kWordShortDateTime: put.PutString(GetRelativeDateText(true)); break;
+          case kWordShortDate: put.PutString(GetRelativeDateText(false)); break;
+          case kWordDateTime: put.PutString(GetDateText(true, L"")); break;
+          case kWordDate: put.PutString(GetDateText(false, L"")); break;
+          case kWordTime: put.PutString(GetTimeText(true)); break;
           case kWordDecade:
-            if (year > 0) out.AppendFormat(L"%d's", year - year % 10);
+            if (year > 0) put.Flushed().AppendFormat(L"%d's", year - year % 10);
             break;
         }
         p += found->length;
@@ -412,29 +473,29 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
         switch (letter) {
           case L'd':
             if (length >= 3) {
-              out.Append(DayNameOf(weekday, length == 3, localized));
+              put.PutString(DayNameOf(weekday, length == 3, localized));
             } else {
-              AppendNumber(out, day, length);
+              put.PutNumber(day, length);
             }
             break;
           case L'M':
             if (length >= 3) {
-              out.Append(MonthNameOf(month, length == 3, localized));
+              put.PutString(MonthNameOf(month, length == 3, localized));
             } else {
-              AppendNumber(out, month, length);
+              put.PutNumber(month, length);
             }
             break;
           case L'y': {
             // yy and y: the last two or the last one character of the year's digits.
             const int count = (length == 4 || length > yearLength) ? yearLength : length;
-            out.AppendChars(yearText + yearLength - count, count, nullptr, 0);
+            put.PutChars(yearText + yearLength - count, count);
             break;
           }
-          case L'h': AppendNumber(out, Hour12Of(hour), length); break;
-          case L'H': AppendNumber(out, hour, length); break;
-          case L'm': AppendNumber(out, minute, length); break;
-          case L's': AppendNumber(out, second, length); break;
-          case L't': out.Append(AmPmOf(hour, length == 1, localized)); break;
+          case L'h': put.PutNumber(Hour12Of(hour), length); break;
+          case L'H': put.PutNumber(hour, length); break;
+          case L'm': put.PutNumber(minute, length); break;
+          case L's': put.PutNumber(second, length); break;
+          case L't': put.PutString(AmPmOf(hour, length == 1, localized)); break;
           default: break;
         }
         p += length;
@@ -446,30 +507,30 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
     if ((flags & kNoPercentCodes) == 0 && *p == L'%' && p[1] != L'\0') {
       const wchar_t code = p[1];
       switch (code) {
-        case L'%': out.AppendChar(L'%'); break;
-        case L'A': out.Append(DayNameOf(weekday, false, localized)); break;
-        case L'a': out.Append(DayNameOf(weekday, true, localized)); break;
-        case L'B': out.Append(MonthNameOf(month, false, localized)); break;
-        case L'b': out.Append(MonthNameOf(month, true, localized)); break;
-        case L'c': out.Append(GetDateText(true, L"")); break;
-        case L'x': out.Append(GetDateText(false, L"")); break;
-        case L'X': out.Append(GetTimeText(true)); break;
-        case L'd': AppendNumber(out, day, 2); break;
-        case L'H': AppendNumber(out, hour, 2); break;
-        case L'I': AppendNumber(out, Hour12Of(hour), 2); break;
-        case L'j': AppendNumber(out, GetDayOfYear(), 3); break;
-        case L'm': AppendNumber(out, month, 2); break;
-        case L'M': AppendNumber(out, minute, 2); break;
-        case L'S': AppendNumber(out, second, 2); break;
-        case L'p': out.Append(AmPmOf(hour, false, localized)); break;
-        case L'U': AppendNumber(out, GetWeekOfYear(false), 2); break;
-        case L'W': AppendNumber(out, GetWeekOfYear(true), 2); break;
-        case L'w': AppendNumber(out, weekday - 1, 0); break;
-        case L'Y': AppendNumber(out, year, 4); break;
-        case L'y': AppendNumber(out, ((year % 100) + 100) % 100, 2); break;
+        case L'%': put.PutChar(L'%'); break;
+        case L'A': put.PutString(DayNameOf(weekday, false, localized)); break;
+        case L'a': put.PutString(DayNameOf(weekday, true, localized)); break;
+        case L'B': put.PutString(MonthNameOf(month, false, localized)); break;
+        case L'b': put.PutString(MonthNameOf(month, true, localized)); break;
+        case L'c': put.PutString(GetDateText(true, L"")); break;
+        case L'x': put.PutString(GetDateText(false, L"")); break;
+        case L'X': put.PutString(GetTimeText(true)); break;
+        case L'd': put.PutNumber(day, 2); break;
+        case L'H': put.PutNumber(hour, 2); break;
+        case L'I': put.PutNumber(Hour12Of(hour), 2); break;
+        case L'j': put.PutNumber(GetDayOfYear(), 3); break;
+        case L'm': put.PutNumber(month, 2); break;
+        case L'M': put.PutNumber(minute, 2); break;
+        case L'S': put.PutNumber(second, 2); break;
+        case L'p': put.PutString(AmPmOf(hour, false, localized)); break;
+        case L'U': put.PutNumber(GetWeekOfYear(false), 2); break;
+        case L'W': put.PutNumber(GetWeekOfYear(true), 2); break;
+        case L'w': put.PutNumber(weekday - 1, 0); break;
+        case L'Y': put.PutNumber(year, 4); break;
+        case L'y': put.PutNumber(((year % 100) + 100) % 100, 2); break;
         default:
-          out.AppendChar(L'%');
-          out.AppendChar(code);
+          put.PutChar(L'%');
+          put.PutChar(code);
           break;
       }
       p += 2;
@@ -477,7 +538,7 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
     }
 
     // 5. Anything else is copied.
-    out.AppendChar(*p++);
+    put.PutChar(*p++);
   }
 }
 

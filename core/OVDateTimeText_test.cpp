@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <cwchar>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,10 +192,32 @@ TEST_F(OVDateTimeText, Format_WorkedExamples) {
       {kSample, L"year", OVDateTime::kNoNamedWords | OVDateTime::kNoPictureLetters, L"year"},
       {kSample, L"year", OVDateTime::kNoNamedWords, L"4ear"},
       {OVDateTime(-3.0), L"decade", 0, L"1890's"},
+      {kSample, L"DAYNAME", OVDateTime::kEnglishNames, L"Tuesday"},
+      {kSample, L"dat", OVDateTime::kEnglishNames, L"5aA"},
+      {kSample, L"d\u00e9", 0, L"5\u00e9"},
+      {kSample, L"%j-%Y", 0, L"065-2024"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "template " << testing::PrintToString(std::wstring(c.templateText)));
     EXPECT_EQ(Wide(c.date.Format(c.templateText, c.flags, L"-")), c.expected);
+  }
+}
+
+// The C run time's wcsftime over gmtime writes the same digits for the same instants:
+// picture letters and percent codes against it over random instants of 1970-2037.
+TEST_F(OVDateTimeText, Format_AgreesWithStrftimeOnRandomInstants) {
+  std::mt19937_64 random(4242);
+  OVString out;
+  wchar_t expected[64];
+  for (int k = 0; k < 100000; ++k) {
+    const time_t seconds = static_cast<time_t>(1 + random() % 2114380800ull);
+    const tm* fields = gmtime(&seconds);
+    ASSERT_NE(fields, nullptr);
+    ASSERT_GT(wcsftime(expected, 64, L"%Y-%m-%d %H:%M:%S %j", fields), 0u);
+    OVDateTime date;
+    date.FromUnixTime(seconds, 0, false, true);
+    date.FormatTo(out, (k % 2) ? L"yyyy-MM-dd HH:mm:ss %j" : L"%Y-%m-%d %H:%M:%S %j", 0, L"");
+    ASSERT_EQ(Wide(out), std::wstring(expected)) << seconds;
   }
 }
 
@@ -205,6 +230,19 @@ TEST_F(OVDateTimeText, Format_UnsetGivesDefaultAndOutputMayBeTheTemplate) {
   OVString fallback(L"keep me");
   OVDateTime().FormatTo(fallback, L"yyyy", 0, fallback);
   EXPECT_EQ(Wide(fallback), L"keep me");
+  // A template inside the output's text, and an output longer than any work area.
+  OVString tail(L"ignored yyyy");
+  kSample.FormatTo(tail, tail.GetText() + 8, 0, L"");
+  EXPECT_EQ(Wide(tail), L"2024");
+  std::wstring longTemplate;
+  std::wstring expected;
+  for (int k = 0; k < 150; ++k) {
+    longTemplate += L"yyyy-MM-dd \"literal\" dayname ";
+    expected += L"2024-03-05 literal Tuesday ";
+  }
+  OVString out(L"old text");
+  kSample.FormatTo(out, longTemplate.c_str(), OVDateTime::kEnglishNames, L"");
+  EXPECT_EQ(Wide(out), expected);
 }
 
 TEST_F(OVDateTimeText, Names_WithoutLocaleServiceAreEmptyUnlessEnglish) {

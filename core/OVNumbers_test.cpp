@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -65,6 +66,19 @@ double DoubleFromBits(uint64_t bits) {
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+uint64_t PowerOfTen(int n) {
+  uint64_t value = 1;
+  while (n-- > 0) value *= 10;
+  return value;
+}
+
+// std::to_chars in fixed notation: the shortest digits that read back, no exponent.
+std::string ShortestFixed(double x) {
+  char text[800];
+  auto result = std::to_chars(text, text + sizeof(text), x, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
 
 std::vector<std::wstring> FixtureLines(const wchar_t* name) {
   std::vector<std::wstring> lines;
@@ -275,6 +289,68 @@ TEST(OVNumbersFormatInteger, RandomValuesRoundTripInDecimalAndHexadecimal) {
   }
 }
 
+// The standard library's to_chars writes the same digits in every radix (lower case),
+// so a fast path can never change a digit: every radix, magnitudes of every bit length,
+// with and without a minimum digit count that the value's own digits exceed.
+TEST(FormatInteger, AgreesWithToCharsOnRandomValues) {
+  std::mt19937_64 random(20240611);
+  char expected[80];
+  for (int k = 0; k < 300000; ++k) {
+    const uint64_t bits = random() >> (random() % 64);
+    const int64_t value = static_cast<int64_t>(random() % 2 ? bits : 0 - bits);
+    const int radix = k % 4 == 0 ? 2 + static_cast<int>(random() % 35) : 10;
+    const int minDigits = k % 3 == 0 ? static_cast<int>(random() % 24) : 0;
+    // The standard library's digits, with zeros in front up to the minimum.
+    auto padded = [minDigits](const char* first, const char* last) {
+      std::string sign = *first == '-' ? "-" : "";
+      std::string digits(first + sign.size(), last);
+      if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+      return sign + digits;
+    };
+    auto result = std::to_chars(expected, expected + sizeof(expected), value, radix);
+    ASSERT_EQ(Narrow(Integer(value, minDigits, radix, 0x01)), padded(expected, result.ptr))
+        << value << " radix " << radix << " minimum " << minDigits;
+    if (radix <= 16) {
+      result = std::to_chars(expected, expected + sizeof(expected), bits, radix);
+      ASSERT_EQ(Narrow(Unsigned(bits, minDigits, radix, 0x01)), padded(expected, result.ptr))
+          << bits << " radix " << radix << " minimum " << minDigits;
+    }
+  }
+}
+
+// Every eight-digit group is cut into digit pairs by one fixed-point multiplication: a
+// sweep over the whole group range (and over the groups of larger values) keeps it exact.
+TEST(FormatInteger, DigitGroupsAgreeWithToCharsAcrossTheirRange) {
+  char expected[32];
+  for (int64_t v = 0; v < 100000000; v += 997) {
+    for (const int64_t value : {v, v * 100000000 + 99999999 - v, v * 100000000 + v}) {
+      auto result = std::to_chars(expected, expected + sizeof(expected), value);
+      ASSERT_EQ(Narrow(Integer(value, 0, 10, 0)), std::string(expected, result.ptr)) << value;
+    }
+  }
+}
+
+// Zeros padded to a minimum digit count, at every length up to the 20 cells that hold the
+// largest value, and at the edge of the room left in the buffer.
+TEST(FormatInteger, MinimumDigitsAndRoomAtEveryLength) {
+  for (int digits = 1; digits <= 19; ++digits) {
+    const int64_t value = static_cast<int64_t>(PowerOfTen(digits - 1));  // 1 and zeros
+    for (int minDigits = 0; minDigits <= 22; ++minDigits) {
+      SCOPED_TRACE(testing::Message() << digits << " digits, minimum " << minDigits);
+      const int width = minDigits > digits ? minDigits : digits;
+      const std::wstring expected = L"-" + std::wstring(static_cast<size_t>(width - digits), L'0') +
+                                    L"1" + std::wstring(static_cast<size_t>(digits - 1), L'0');
+      EXPECT_EQ(Integer(-value, minDigits, 10, 0), expected);
+      // A buffer one cell short of the text and its terminator cell ends in '?'.
+      const int size = static_cast<int>(expected.size()) + 1;
+      if (size - 1 > 7) {
+        EXPECT_EQ(Integer(-value, minDigits, 10, 0, size), expected);
+        EXPECT_EQ(Integer(-value, minDigits, 10, 0, size - 1), expected.substr(0, expected.size() - 1) + L"?");
+      }
+    }
+  }
+}
+
 // ---- FormatDouble ----
 
 TEST(OVNumbersFormatDouble, WorkedExamples) {
@@ -420,6 +496,37 @@ TEST(OVNumbersFormatDouble, RandomDoublesRoundTrip) {
   }
 }
 
+// Below 2^53 the shortest form (decimals -1) is the standard library's shortest fixed
+// notation with our separator: the few-decimals fast path, the standard library's own
+// path behind it, whole numbers and values of every magnitude down to the subnormals.
+TEST(FormatDouble, ShortestAgreesWithToCharsOnRandomValues) {
+  std::mt19937_64 random(86420);
+  for (int k = 0; k < 300000; ++k) {
+    double x;
+    switch (k % 5) {
+      case 0:  // any bit pattern below 2^53
+        x = DoubleFromBits(random() % 0x4340000000000000ull);
+        break;
+      case 1:  // a few decimals, the everyday case
+        x = static_cast<double>(static_cast<int64_t>(random() % 2000000000) - 1000000000) /
+            std::pow(10.0, static_cast<double>(random() % 10));
+        break;
+      case 2:  // arbitrary mantissas at moderate magnitudes
+        x = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90));
+        break;
+      case 3:  // whole numbers and halves
+        x = static_cast<double>(static_cast<int64_t>(random() >> (random() % 64 + 11))) / 2;
+        break;
+      default:  // small values with a few significant digits
+        x = static_cast<double>(random() % 100000) * std::pow(10.0, -static_cast<double>(random() % 30));
+        break;
+    }
+    if (k % 2) x = -x;
+    if (!(std::fabs(x) < 9007199254740992.0) || x == 0) continue;
+    ASSERT_EQ(Narrow(Double(x, -1, false, 0, 0x01)), ShortestFixed(x)) << std::hex << BitsOf(x);
+  }
+}
+
 // ---- Digits ----
 
 TEST(OVNumbersDigitValue, KnowsTheEighteenScriptsAndNotTamil) {
@@ -530,6 +637,47 @@ TEST(OVNumbersIntegerReaders, ValuesCountsAndSaturation) {
   }
 }
 
+// from_chars reads the same values from canonical texts and from texts with leading
+// zeros, in decimal and hexadecimal, for every reader and every length up to the
+// largest value (the saturation beyond is tested above).
+TEST(IntegerReaders, AgreeWithFromCharsOnRandomTexts) {
+  std::mt19937_64 random(13579);
+  char text[96];
+  for (int k = 0; k < 300000; ++k) {
+    const Reader reader = static_cast<Reader>(k % 7);
+    const bool hex = reader == Reader::Hex || reader == Reader::UHex || reader == Reader::Hex64;
+    const bool isSigned = reader == Reader::Int || reader == Reader::Hex || reader == Reader::Int64;
+    const bool wide64 = reader == Reader::Int64 || reader == Reader::UInt64 || reader == Reader::Hex64;
+    uint64_t magnitude = random() >> (random() % 64);
+    const uint64_t largest = wide64 ? (isSigned ? 0x7FFFFFFFFFFFFFFFull : ~0ull) : (isSigned ? 0x7FFFFFFFu : 0xFFFFFFFFu);
+    if (magnitude > largest) magnitude %= largest + 1;
+    const bool negative = isSigned && random() % 2 == 1;
+    size_t length = 0;
+    if (negative) text[length++] = '-';
+    const int zeros = k % 5 == 0 ? static_cast<int>(random() % 30) : 0;
+    for (int i = 0; i < zeros; ++i) text[length++] = '0';
+    length = static_cast<size_t>(std::to_chars(text + length, text + sizeof(text), magnitude, hex ? 16 : 10).ptr - text);
+    if (hex && k % 3 == 0) {
+      for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(std::toupper(text[i]));
+    }
+    const std::string narrow(text, length);
+    int64_t expected = 0;
+    if (isSigned) {
+      auto result = std::from_chars(text, text + length, expected, hex ? 16 : 10);
+      ASSERT_EQ(result.ec, std::errc()) << narrow;
+    } else {
+      uint64_t value = 0;
+      auto result = std::from_chars(text, text + length, value, hex ? 16 : 10);
+      ASSERT_EQ(result.ec, std::errc()) << narrow;
+      expected = static_cast<int64_t>(value);
+    }
+    const std::wstring wide(narrow.begin(), narrow.end());
+    int count = 0;
+    ASSERT_EQ(Read(reader, wide.c_str(), &count), expected) << narrow << " reader " << k % 7;
+    ASSERT_EQ(count, static_cast<int>(length)) << narrow;
+  }
+}
+
 // ---- Double reader ----
 
 TEST(OVNumbersParseDouble, WorkedExamplesAndCounts) {
@@ -609,6 +757,97 @@ TEST(OVNumbersParseDouble, AgreesWithPythonFloat) {
     const double value = ParseDouble(f[0].c_str(), &count, true);
     EXPECT_EQ(BitsOf(value), std::stoull(f[1], nullptr, 16));
     EXPECT_EQ(count, static_cast<int>(f[0].size()));
+  }
+}
+
+// A limit reads exactly what the text cut at the limit reads, the exponent included: the
+// cut text "1e" means 1.
+TEST(ParseDouble, LimitAppliesInsideTheExponent) {
+  struct Case {
+    const wchar_t* text;
+    int maxCharacters;
+    double expected;
+    int count;
+  };
+  const Case cases[] = {
+      {L"1e5", 2, 1, 2},
+      {L"1e5", 3, 100000, 3},
+      {L"2.5e-12", 5, 2.5, 5},
+      {L"2.5e-12", 6, 0.25, 6},
+      {L"1e1e1", 4, 10, 4},
+      {L"3e 7", 2, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << Narrow(c.text) << " limit " << c.maxCharacters);
+    int count = -5;
+    EXPECT_EQ(ParseDouble(c.text, &count, false, c.maxCharacters), c.expected);
+    EXPECT_EQ(count, c.count);
+  }
+
+  // The same rule over random number-like texts and every limit.
+  std::mt19937 random(515);
+  const wchar_t alphabet[] = L"0123456789.,eE+- x";
+  for (int k = 0; k < 20000; ++k) {
+    std::wstring text;
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) text += alphabet[random() % (sizeof(alphabet) / sizeof(wchar_t) - 1)];
+    for (int limit = 1; limit <= length; ++limit) {
+      const std::wstring cut = text.substr(0, static_cast<size_t>(limit));
+      int count = 0;
+      int cutCount = 0;
+      const double limited = ParseDouble(text.c_str(), &count, k % 2 == 0, limit);
+      const double whole = ParseDouble(cut.c_str(), &cutCount, k % 2 == 0);
+      ASSERT_EQ(BitsOf(limited), BitsOf(whole)) << Narrow(text) << " limit " << limit;
+      ASSERT_EQ(count, cutCount) << Narrow(text) << " limit " << limit;
+    }
+  }
+}
+
+// from_chars reads the same numbers: texts written by to_chars in every notation, and
+// random digit strings of every length with a point and an exponent. (Our reader takes
+// "e+12" through its nested reader, which skips the '+'.)
+TEST(ParseDouble, AgreesWithFromCharsOnRandomTexts) {
+  std::mt19937_64 random(97531);
+  char text[400];
+  for (int k = 0; k < 400000; ++k) {
+    size_t length = 0;
+    if (k % 2 == 0) {
+      double x = DoubleFromBits(random());
+      if (k % 4 == 2) x = static_cast<double>(static_cast<int64_t>(random() % 20000000) - 10000000) / 1000.0;
+      if (std::isnan(x) || std::isinf(x)) continue;
+      const std::chars_format format = k % 8 < 2   ? std::chars_format::general
+                                       : k % 8 < 4 ? std::chars_format::scientific
+                                       : k % 8 < 6 && std::fabs(x) < 1e30 && std::fabs(x) > 1e-30
+                                           ? std::chars_format::fixed
+                                           : std::chars_format::general;
+      auto written = std::to_chars(text, text + sizeof(text), x, format);
+      ASSERT_EQ(written.ec, std::errc());
+      length = static_cast<size_t>(written.ptr - text);
+    } else {
+      const int digits = 1 + static_cast<int>(random() % 24);
+      const int point = static_cast<int>(random() % (digits + 1));
+      if (random() % 3 == 0) text[length++] = '-';
+      for (int i = 0; i < digits; ++i) {
+        if (i == point && i > 0) text[length++] = '.';
+        text[length++] = static_cast<char>('0' + random() % 10);
+      }
+      if (random() % 2) {
+        length += static_cast<size_t>(std::snprintf(text + length, 16, "e%d", static_cast<int>(random() % 700) - 350));
+      }
+    }
+    const std::string narrow(text, length);
+    double expected = 0;
+    auto result = std::from_chars(text, text + length, expected);
+    if (result.ec == std::errc::result_out_of_range) {
+      continue;  // from_chars leaves the value alone; our range is tested elsewhere
+    }
+    ASSERT_EQ(result.ec, std::errc()) << narrow;
+    ASSERT_EQ(result.ptr, text + length) << narrow;
+    const std::wstring wide(narrow.begin(), narrow.end());
+    int count = 0;
+    const double value = ParseDouble(wide.c_str(), &count, true);
+    ASSERT_EQ(BitsOf(value), BitsOf(expected)) << narrow;
+    ASSERT_EQ(count, static_cast<int>(length)) << narrow;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/OVString.h"
 
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -60,7 +61,10 @@ void OVString::ReleaseText(wchar_t* text) {
   OVStringHeader* header = OVStringHeader::FromText(text);
   const LONG count = header->refCount;
   if (count == kOVStringConstant) return;
-  if (count == kOVStringExclusive) {
+  // A count of 1 is this string's own: no other string holds the buffer, so none can
+  // count it up or down meanwhile, and the interlocked decrement is not needed.
+  if (count == kOVStringExclusive || count == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
     header->manager->Free(header);
     return;
   }

@@ -271,6 +271,13 @@ class OVString {
   // core/OVEncoding.h (1, 2, 3, 4 or 5; 0, 6 and others refused, nothing written).
   // True only when every byte was written.
   bool SaveToFile(const OVString& path, int encoding) const;
+  // Reads the whole of a local file or URL through the file loader (local files through
+  // the reader module too; system/transfers/OVCoreFileReads.cpp), with no size limit and
+  // no progress window, from byte rangeStart on, with the request values of requestInfo
+  // (name, value pairs) when given; decoded by FromBuffer's rules. An empty path empties
+  // and gives true; a failure empties and gives false.
+  bool FromFile(const OVString& path, int encoding = 0, bool copyFirst = false, uint64_t rangeStart = 0,
+                const class OVStringArray* requestInfo = nullptr);
 
   // ---- Enciphered text (OVStringCipher.cpp) ----
   // Twofish through OVByteBuffer::Encrypt and Decrypt under the key of keyText (an

@@ -129,6 +129,11 @@ class OVStringArray : protected OVTypedArray<OVString> {
   // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
   // Join of all elements with separator, written by OVString::SaveToFile.
   bool SaveToFile(const OVString& path, int encoding, const wchar_t* separator) const;
+  // Empties the array and reads the text of a file or URL (OVString::FromFile with the
+  // encoding; system/transfers/OVCoreFileReads.cpp); false when that fails. With the
+  // separator "\n" or "\n\n" every carriage return goes first. The text is then split
+  // at the separator without trimming (no element for an empty text).
+  bool LoadFromFile(const OVString& path, int encoding, const wchar_t* separator);
 
   // ---- Numbers and other containers ----
   void AddNumbers(const OVIntArray& numbers);

@@ -28,7 +28,6 @@ OVStringManager* OVStringManager::CreateInstance() {
 }
 
 OVStringManager::OVStringManager() {
-  InitializeCriticalSection(&lock_);
   marker_ = kMarker;
   OVStringHeader* empty = Allocate(0, true);
   empty->refCount = kOVStringConstant;
@@ -42,10 +41,25 @@ OVStringManager::~OVStringManager() {
     if (slot != nullptr) ::operator delete(slot);
     slot = nullptr;
   }
-  cacheCount_ = 0;
+  cacheCount_.store(0, std::memory_order_relaxed);
   ::operator delete(OVStringHeader::FromText(emptyString_));
   emptyString_ = nullptr;
-  DeleteCriticalSection(&lock_);
+}
+
+void OVStringManager::WaitForCache() {
+  for (int round = 0;; ++round) {
+    if (cacheLock_.load(std::memory_order_relaxed) == 0 &&
+        cacheLock_.exchange(1, std::memory_order_acquire) == 0) {
+      return;
+    }
+    if (round < 64) {
+      YieldProcessor();
+    } else if (round < 128) {
+      SwitchToThread();
+    } else {
+      Sleep(1);  // the holder was preempted: give it the processor
+    }
+  }
 }
 
 OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
@@ -53,8 +67,9 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
   const int cells = characters + 1;  // may not wrap: the cache test below comes first
   OVStringHeader* header = nullptr;
   if (useCache && characters < kCacheCellLimit - 1) {
-    EnterCriticalSection(&lock_);
-    if (cacheCount_ > 0) {
+    LockCache();
+    const int cached = cacheCount_.load(std::memory_order_relaxed);
+    if (cached > 0) {
       int best = -1;
       int bestSurplus = 0;
       for (int slot = 0; slot < kCacheSlots; ++slot) {
@@ -71,10 +86,10 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
       if (best >= 0) {
         header = cache_[best];
         cache_[best] = nullptr;
-        --cacheCount_;
+        cacheCount_.store(cached - 1, std::memory_order_relaxed);
       }
     }
-    LeaveCriticalSection(&lock_);
+    UnlockCache();
   }
   if (header == nullptr) {
     // A characters value of INT_MAX would need INT_MAX + 1 cells, which no 32-bit
@@ -93,19 +108,22 @@ void OVStringManager::Free(OVStringHeader* header) {
   if (header == nullptr) return;
   // The shared empty string lives as long as its manager, whatever a caller says.
   if (header->refCount == kOVStringConstant) return;
-  if (header->capacity < kCacheCellLimit) {
-    EnterCriticalSection(&lock_);
-    if (cacheCount_ < kCacheSlots) {
+  // A full cache is refused first without the lock, then again under it.
+  if (header->capacity < kCacheCellLimit &&
+      cacheCount_.load(std::memory_order_relaxed) < kCacheSlots) {
+    LockCache();
+    const int cached = cacheCount_.load(std::memory_order_relaxed);
+    if (cached < kCacheSlots) {
       for (OVStringHeader*& slot : cache_) {
         if (slot == nullptr) {
           slot = header;
-          ++cacheCount_;
+          cacheCount_.store(cached + 1, std::memory_order_relaxed);
           header = nullptr;
           break;
         }
       }
     }
-    LeaveCriticalSection(&lock_);
+    UnlockCache();
     if (header == nullptr) return;
   }
   ::operator delete(header);
@@ -182,12 +200,7 @@ void OVStringManager::FillTables() {
   }
 }
 
-int OVStringManager::GetCacheCount() const {
-  EnterCriticalSection(const_cast<CRITICAL_SECTION*>(&lock_));
-  const int count = cacheCount_;
-  LeaveCriticalSection(const_cast<CRITICAL_SECTION*>(&lock_));
-  return count;
-}
+int OVStringManager::GetCacheCount() const { return cacheCount_.load(std::memory_order_relaxed); }
 
 wchar_t OVStringManager::FoldHighChar(wchar_t c) {
   return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));

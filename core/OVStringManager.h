@@ -4,12 +4,13 @@
 // character-class tables that every case-insensitive operation reads.
 //
 // Threading: the manager is created during static initialisation and lives until the
-// process ends. Its free-buffer cache is guarded by lock_; the tables are written only
-// by the constructor and by SetLocale (called once at start-up, before other threads
-// run) and are read without a lock afterwards.
+// process ends. Its free-buffer cache is guarded by cacheLock_; the tables are written
+// only by the constructor and by SetLocale (called once at start-up, before other
+// threads run) and are read without a lock afterwards.
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 class OVStringAllocator;
@@ -138,16 +139,27 @@ class OVStringManager final : public OVStringAllocator {
   static wchar_t FoldHighChar(wchar_t c);
   void FillTables();
 
+  // The cache lock is held only for a look at 16 slots, so it is a spin lock: taking it
+  // is one interlocked exchange and releasing it one store, where a critical section
+  // costs an interlocked operation each way. Every string made or freed passes here.
+  void LockCache() {
+    if (cacheLock_.exchange(1, std::memory_order_acquire) != 0) WaitForCache();
+  }
+  void UnlockCache() { cacheLock_.store(0, std::memory_order_release); }
+  // Spins, then yields, then sleeps until the holder (perhaps preempted) lets go.
+  void WaitForCache();
+
   // Set once the process manager's constructor has begun; with instance_ it lets the
   // inline Get skip creation. Both are constant-initialised, so they hold their
   // values even when another static initialiser runs first.
   static inline uint32_t marker_ = 0;
   static inline OVStringManager* instance_ = nullptr;
 
-  CRITICAL_SECTION lock_;              // guards cache_ and cacheCount_
+  std::atomic<int> cacheLock_{0};     // 1 while held; guards cache_ and cacheCount_
   wchar_t* emptyString_ = nullptr;     // length 0, capacity 1, count kOVStringConstant
   OVStringHeader* cache_[kCacheSlots] = {};
-  int cacheCount_ = 0;
+  // Written under the lock; read without it only as Free's quick refusal.
+  std::atomic<int> cacheCount_{0};
   uint16_t lowerCase_[256] = {};
   uint32_t classes_[256] = {};
 };

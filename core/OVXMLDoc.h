@@ -260,6 +260,11 @@ class OVXMLDoc {
   // ---- Files (system/files/OVCoreFileMembers.cpp: defined in the system layer) ----
   // The document text as UTF-8 without a byte-order mark, by OVString::SaveToFile.
   bool SaveFile(const wchar_t* path) const;
+  // The file or URL read as UTF-8 through the file loader (system/transfers/
+  // OVCoreFileReads.cpp) replaces the document, which is then parsed (the result is
+  // ParseDocument's). When the source cannot be read, the document stays as it was and
+  // the result is false. An empty path reads an empty text.
+  bool LoadFile(const wchar_t* path);
 
   // ---- Editing, writing and text files (OVXMLDocEdit.cpp) ----
   // Every edit splices the text and shifts the recorded offsets, so the text is always

@@ -2,16 +2,96 @@
 // search, saved named positions, attribute scanning, element and node texts and entity
 // decoding. Moves never change the text or the element records.
 
+#include <cstdint>
 #include <cwchar>
 #include <vector>
 
 #include "core/OVFormat.h"
+#include "core/OVStringManager.h"
 #include "core/OVXMLDoc.h"
 #include "core/OVXMLScan.h"
 
 namespace {
 
 bool IsNameStop(wchar_t c) { return c == 0 || ovcore::xml::HasClass(c, ovcore::xml::kNameStop); }
+
+// One given name compared with many elements' names by NameMatches' rule, each name read
+// as FindName reads it at the element's start, in one pass over both (the name in the
+// text is not measured first). Set up once per search: the fold table and the given
+// name's folded first unit, which most names of other elements already fail on.
+class NameProbe {
+ public:
+  NameProbe(const wchar_t* given, bool ignoreCase)
+      : given_(given != nullptr ? given : L""),
+        ignoreCase_(ignoreCase),
+        table_(OVStringManager::Get()->GetLowerCaseTable()),
+        firstFolded_(Fold(given_[0])) {}
+
+  bool Matches(const wchar_t* text, int start) const {
+    const wchar_t* name = text + start + 1;
+    while (ovcore::xml::IsSpace(*name)) ++name;
+    const wchar_t first = name[0];
+    if (first == 0 || given_[0] == 0) return false;
+    if (first != given_[0] && (!ignoreCase_ || Fold(first) != firstFolded_)) return false;
+    int i = 1;
+    if (!IsNameStop(first)) {  // a run of length 0 takes the one character found there
+      for (; !IsNameStop(name[i]); ++i) {
+        const wchar_t a = name[i];
+        const wchar_t b = given_[i];
+        if (b == 0) return false;
+        if (a != b && (!ignoreCase_ || Fold(a) != Fold(b))) return false;
+      }
+    }
+    const wchar_t after = given_[i];
+    return after == 0 || after == L' ' || after == L'=' || after == L'/' || after == L'[' ||
+           after == L']';
+  }
+
+ private:
+  // The string manager's table up to U+00FF, its fold above.
+  wchar_t Fold(wchar_t c) const {
+    return c <= 0xFF ? static_cast<wchar_t>(table_[c]) : OVStringManager::FoldChar(c);
+  }
+
+  const wchar_t* given_;
+  bool ignoreCase_;
+  const uint16_t* table_;
+  wchar_t firstFolded_;
+};
+
+// Whether length units of text hold none of '&', '<' or NUL: such a text reads as itself.
+bool IsPlainText(const wchar_t* text, int length) {
+  for (int i = 0; i < length; ++i) {
+    const wchar_t c = text[i];
+    if (c == L'&' || c == L'<' || c == 0) return false;
+  }
+  return true;
+}
+
+// An exact copy of length units (the caller knows there is no NUL among them).
+OVString CopyUnits(const wchar_t* text, int length) {
+  OVString copy;
+  if (length > 0) {
+    OVStringWriter writer(copy, length);
+    wchar_t* target = writer.GetBuffer();
+    if (length <= 32) {
+      // Field texts are short: a loop beats the library call.
+      for (int i = 0; i < length; ++i) target[i] = text[i];
+    } else {
+      std::wmemcpy(target, text, static_cast<size_t>(length));
+    }
+    writer.SetCount(length);
+  }
+  return copy;
+}
+
+// Whether count units of a and b are equal (a short compare, kept out of the library).
+bool SameUnits(const wchar_t* a, const wchar_t* b, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // A parsed segment of a search path.
 struct PathSegment {
@@ -131,9 +211,7 @@ bool OVXMLDoc::LocateAttribute(int element, const wchar_t* name, int n, TextCurs
 // ---- Element search ----
 
 bool OVXMLDoc::ElementNameMatches(int element, const wchar_t* given) const {
-  TextCursor cursor(text_.GetText(), documentFlags_, elements_[element].start + 1);
-  if (!cursor.FindName()) return false;
-  return NameMatches(cursor.text + cursor.nameStart, cursor.NameLength(), given, IgnoresCase());
+  return NameProbe(given, IgnoresCase()).Matches(text_.GetText(), elements_[element].start);
 }
 
 bool OVXMLDoc::HasAttribute(int element, const wchar_t* name) const {
@@ -143,8 +221,10 @@ bool OVXMLDoc::HasAttribute(int element, const wchar_t* name) const {
 }
 
 bool OVXMLDoc::HasChildNamed(int element, const wchar_t* name) const {
+  const NameProbe probe(name, IgnoresCase());
+  const wchar_t* text = text_.GetText();
   for (int child = elements_[element].firstChild; child != 0; child = elements_[child].nextSibling) {
-    if (ElementNameMatches(child, name)) return true;
+    if (probe.Matches(text, elements_[child].start)) return true;
   }
   return false;
 }
@@ -180,10 +260,12 @@ bool OVXMLDoc::FindElementAt(int parent, int position, const wchar_t* path, int&
     candidate = position != 0 ? elements_[position].nextSibling : elements_[parent].firstChild;
   }
 
+  const wchar_t* text = text_.GetText();
   for (;;) {
     const PathSegment segment = ReadSegment(path);
+    const NameProbe probe(segment.name, IgnoresCase());
     auto nameMatches = [&](int element) {
-      return segment.anyName || ElementNameMatches(element, segment.name);
+      return segment.anyName || probe.Matches(text, elements_[element].start);
     };
     int match = 0;
     for (int c = candidate; c != 0;
@@ -232,8 +314,10 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
     candidate = elements_[first].prevSibling;
   }
   const bool anyName = name == nullptr || *name == 0;
+  const NameProbe probe(name, IgnoresCase());
+  const wchar_t* text = text_.GetText();
   while (candidate != 0) {
-    if (anyName || ElementNameMatches(candidate, name)) return candidate;
+    if (anyName || probe.Matches(text, elements_[candidate].start)) return candidate;
     if (elements_[candidate].HasFlag(OVXMLElement::kFirstChild)) return 0;
     candidate = elements_[candidate].prevSibling;
   }
@@ -490,8 +574,12 @@ OVString OVXMLDoc::FindElementText(const wchar_t* path) {
 }
 
 OVString OVXMLDoc::FindChildText(const wchar_t* path) {
-  OVString result;
-  if (FindChild(path, true)) result = GetElementText(currentChild_);
+  if (!FindChild(path, true)) {
+    currentChild_ = 0;
+    ClearNode();
+    return OVString();
+  }
+  OVString result = GetElementText(currentChild_);  // built in place, not copied
   currentChild_ = 0;
   ClearNode();
   return result;
@@ -506,7 +594,10 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   if (name == nullptr) return OVString();
   TextCursor cursor(text_.GetText(), documentFlags_);
   if (!LocateAttribute(element, name, 0, cursor)) return OVString();
-  return UnescapeText(cursor.text + cursor.nameStart, cursor.NameLength());
+  const wchar_t* value = cursor.text + cursor.nameStart;
+  const int length = cursor.NameLength();
+  if (IsPlainText(value, length)) return CopyUnits(value, length);
+  return UnescapeText(value, length);
 }
 
 OVString OVXMLDoc::GetAttributeName(int n) const {
@@ -556,6 +647,8 @@ OVString OVXMLDoc::GetElementText(int element) const {
   const int contentLength = record.ContentLength();
   if (contentLength <= 0) return OVString();
   const wchar_t* text = text_.GetText();
+  // The usual content is text with nothing to decode: copied as it stands.
+  if (IsPlainText(text + contentStart, contentLength)) return CopyUnits(text + contentStart, contentLength);
   if (std::wmemchr(text + contentStart, L'<', contentLength) == nullptr) {
     return UnescapeText(text + contentStart, contentLength);
   }
@@ -735,8 +828,7 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
     }
     bool named = false;
     for (const NamedEntity& entity : kNamedEntities) {
-      if (i + 1 + entity.length <= length &&
-          std::wcsncmp(text + i + 1, entity.name, entity.length) == 0) {
+      if (i + 1 + entity.length <= length && SameUnits(text + i + 1, entity.name, entity.length)) {
         out[written++] = entity.value;
         i += 1 + entity.length;
         named = true;

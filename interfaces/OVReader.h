@@ -31,6 +31,8 @@
 
 #include <cstdint>
 
+#include "core/OVOwnedPtr.h"
+
 class OVReader {
  public:
   virtual void Destroy(int flags) = 0;                                // 0
@@ -88,6 +90,15 @@ class OVReader {
  protected:
   ~OVReader() = default;
 };
+
+// An owned reader is destroyed through its own first slot.
+template <>
+inline void OVOwnedPtr<OVReader>::Reset() {
+  OVReader* old = pointer_;
+  if (old == nullptr) return;
+  pointer_ = nullptr;
+  if ((flags_ & kOVOwnedFlag) != 0) old->Destroy(1);
+}
 
 // A reader that reads its source ahead into memory on a thread of its own, so that a
 // live stream keeps arriving while the caller decodes; it owns its source.

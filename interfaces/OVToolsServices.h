@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "core/OVFormat.h"
+#include "core/OVOwnedPtr.h"
 
 class OVStringSink;
 class OVPicture;
@@ -201,6 +202,16 @@ class OVProgressWindow {
  protected:
   ~OVProgressWindow() = default;
 };
+
+// An owned progress window is closed through its own Destroy (its destructor is not
+// public): the pointer is cleared first, then the window destroyed when it was owned.
+template <>
+inline void OVOwnedPtr<OVProgressWindow>::Reset() {
+  OVProgressWindow* old = pointer_;
+  if (old == nullptr) return;
+  pointer_ = nullptr;
+  if ((flags_ & kOVOwnedFlag) != 0) old->Destroy((flags_ & kOVArrayFormFlag) != 0 ? 3 : 1);
+}
 
 class OVBusyIndicator {
  public:

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/OVStringSink.h"
+#include "system/files/OVFileNames.h"
 #include "system/settings/OVSettings.h"
 
 namespace {
@@ -24,11 +25,6 @@ constexpr ExtensionAlias kExtensionAliases[] = {
 // behind for every extension asked about.
 constexpr int kOpenForReading = 0;
 
-bool IsExistingFile(const OVString& path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 }  // namespace
 
 OVString FindInputPluginPath(const OVString& extension) {
@@ -43,6 +39,7 @@ OVString FindInputPluginPath(const OVString& extension) {
   OVString path;
   node.GetString(path, L"Path");
   if (node.GetInt(L"IVersion", 1) != kOVInputPluginInterfaceVersion) return OVString();
+  // A library is a local file: the test never goes to the network for a URL.
   if (!IsExistingFile(path)) return OVString();
   return path;
 }

@@ -29,6 +29,7 @@
 
 #include "core/OVByteBuffer.h"
 #include "core/OVString.h"
+#include "system/paths/OVFilename.h"
 
 class OVReader;
 
@@ -50,6 +51,14 @@ constexpr int kOVUITSMaxKeyFileBytes = 1 << 20;
 // not open), and for any malformed, unreachable or short range: no partial hash.
 OVString HashUITSByteRanges(OVReader* reader, const OVString& ranges);
 
+// The media hash of a file: the input plug-in registered for its type ("FileType" first,
+// else the extension) loads the file (as XMLFN text when it has properties) and reports
+// the ranges; the file is read through the reader module. Empty when any step fails.
+OVString ComputeUITSMediaHash(const OVFilename& file);
+// ComputeUITSMediaHash, then InsertUITSMediaElement; false (metadata unchanged) when
+// either finds nothing.
+bool InsertUITSMediaHash(const OVFilename& file, OVString& metadata);
+
 // Puts "<Media algorithm="SHA256">hash</Media>" into metadata: after the later of the
 // "</TID...>" and "</UID...>" end tags, else before "</metadata"; every Media element
 // already there (in any letter case) is removed first. False, with metadata unchanged,
@@ -67,6 +76,11 @@ OVString SignUITSMetadata(const OVString& metadata, const OVByteBuffer& key);
 // metadata, key or keyId is empty or the signing fails.
 OVString BuildUITSPayload(const OVString& metadata, const OVByteBuffer& key, const OVString& keyId);
 
+// Hands the record to the input plug-in of the file's type as "UITS Payload" and saves;
+// true when the plug-in saved the file. The plug-in loads the file from the same text as
+// for the hash (XMLFN when the file name has properties).
+bool WriteUITSPayload(const OVFilename& file, const OVString& payload);
+
 // ---- The signing key ----
 // key = the stored key text's bytes deciphered under the seed text of the settings.
 // False (key empty) when the text is not base64, does not decode to whole 32-byte cipher
@@ -82,7 +96,7 @@ bool LoadUITSSigningKey(OVByteBuffer& key, OVString& keyId);
 // The stored key text of a key file (PKCS #8 DER bytes) under the settings' seed text:
 // one line of base64 text into keyText, never to any output or log. False when the file
 // cannot be read, is empty or too large, or no seed text is set.
-bool MakeUITSKeyText(const OVString& keyFile, OVString& keyText);
+bool MakeUITSKeyText(const OVFilename& keyFile, OVString& keyText);
 
 // ---- Reading a record back ----
 // The text of record bytes read from a file (a chunk, a private frame): trailing zero

@@ -172,11 +172,11 @@ bool LoadUITSSigningKey(OVByteBuffer& key, OVString& keyId) {
   return DecryptUITSSigningKey(stored, key);
 }
 
-bool MakeUITSKeyText(const OVString& keyFile, OVString& keyText) {
+bool MakeUITSKeyText(const OVFilename& keyFile, OVString& keyText) {
   keyText.Empty();
   const OVString seed = GetSeedText();
   OVByteBuffer bytes;
-  if (seed.IsEmpty() || !ReadKeyFile(keyFile, bytes)) return false;
+  if (seed.IsEmpty() || !ReadKeyFile(keyFile.GetPath(), bytes)) return false;
   const bool enciphered = bytes.Encrypt(seed);
   if (enciphered) keyText = OneLine(bytes.ToBase64());
   Wipe(bytes);

@@ -66,30 +66,36 @@ bool Picture::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour, int alph
   uint32_t pixel = Premultiply(colour, alpha);
   PixelRows rows = Rows();
   const RECT& clip = geometry.clip;
-  // Bresenham from the first point up to, not including, the last, as LineTo draws.
-  int x = x1 + geometry.origin.x;
-  int y = y1 + geometry.origin.y;
-  int endX = x2 + geometry.origin.x;
-  int endY = y2 + geometry.origin.y;
-  int dx = std::abs(endX - x);
-  int dy = -std::abs(endY - y);
-  int stepX = x < endX ? 1 : -1;
-  int stepY = y < endY ? 1 : -1;
-  int error = dx + dy;
-  while (x != endX || y != endY) {
-    if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-      uint32_t* out = rows.Row(y) + x;
-      *out = Over(pixel, *out);
-    }
-    int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += stepX;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += stepY;
-    }
+  // From the first point up to, not including, the last, as LineTo draws: one pixel per
+  // step of the longer axis, the other coordinate rounded from the exact line. Only the
+  // steps inside the clip are walked, so a line reaching far outside costs nothing.
+  int64_t fromX = static_cast<int64_t>(x1) + geometry.origin.x;
+  int64_t fromY = static_cast<int64_t>(y1) + geometry.origin.y;
+  int64_t dx = static_cast<int64_t>(x2) - x1;
+  int64_t dy = static_cast<int64_t>(y2) - y1;
+  bool alongX = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  int64_t major = alongX ? dx : dy;
+  if (major == 0 || IsEmptyRect(clip)) return true;
+  int64_t step = major > 0 ? 1 : -1;
+  int64_t length = major > 0 ? major : -major;
+  // The steps k in [0, length) whose major coordinate lies inside the clip.
+  int64_t low = alongX ? clip.left : clip.top;
+  int64_t high = (alongX ? clip.right : clip.bottom) - 1;
+  int64_t start = alongX ? fromX : fromY;
+  int64_t first = step > 0 ? low - start : start - high;
+  int64_t last = step > 0 ? high - start : start - low;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, length - 1);
+  int64_t minor = alongX ? dy : dx;
+  for (int64_t k = first; k <= last; ++k) {
+    // round(k * minor / length), halves away from zero.
+    int64_t scaled = k * minor;
+    int64_t offset = scaled >= 0 ? (2 * scaled + length) / (2 * length) : -((-2 * scaled + length) / (2 * length));
+    int64_t x = alongX ? fromX + k * step : fromX + offset;
+    int64_t y = alongX ? fromY + offset : fromY + k * step;
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) continue;
+    uint32_t* out = rows.Row(static_cast<int>(y)) + x;
+    *out = Over(pixel, *out);
   }
   return true;
 }

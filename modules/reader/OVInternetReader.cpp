@@ -132,6 +132,14 @@ int64_t InternetReader::Seek(int64_t offset, int origin) {
   if (target < 0) return -1;
   if (size_ >= 0 && target > size_) target = size_;
   if (target == position_) return position_;
+  // Bytes of a whole body that come before the position are still to be skipped (a
+  // server that sent everything for a range): a position among them is reached by
+  // skipping fewer, without asking again.
+  if (pendingSkip_ > 0 && target < position_ && target >= position_ - pendingSkip_) {
+    pendingSkip_ -= position_ - target;
+    position_ = target;
+    return position_;
+  }
   if (target > position_ && (target - position_ <= kSkipLimit || !IsRepeatable())) {
     if (!Discard(pendingSkip_ + (target - position_))) return -1;
     pendingSkip_ = 0;

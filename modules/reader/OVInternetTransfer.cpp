@@ -346,6 +346,18 @@ bool InternetTransfer::SendRequest(void* sessionHandle, void** connectionOut, vo
         Fail(L"The redirect to " + location + L" cannot be followed");
         return false;
       }
+      UrlParts nextParts;
+      if (!CrackUrl(next, &nextParts)) {
+        // Not followed (a streaming scheme, file:, ...), but reported: the caller may
+        // tell the source's type by the address it was sent to ("Location").
+        response_.statusCode = static_cast<int>(status);
+        response_.statusText = QueryText(request.Get(), HTTP_QUERY_STATUS_TEXT);
+        response_.headers = WithLineFeeds(QueryText(request.Get(), HTTP_QUERY_RAW_HEADERS_CRLF));
+        response_.finalUrl = next;
+        hasResponse_ = true;
+        Fail(L"The request to " + url + L" was redirected to " + next + L", which is not an http or https address");
+        return false;
+      }
       // 303, and 301 or 302 after a POST, continue as a GET without the body, as browsers do.
       if (status == 303 || ((status == 301 || status == 302) && method == L"POST")) {
         method = L"GET";

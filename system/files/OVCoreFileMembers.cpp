@@ -10,25 +10,19 @@
 #include "core/OVStringArray.h"
 #include "core/OVXMLDoc.h"
 #include "system/files/OVFile.h"
-#include "system/files/OVFilesInternal.h"
+#include "system/files/OVFileNames.h"
 #include "system/files/OVFolders.h"
+#include "system/paths/OVPaths.h"
 
 namespace {
 
-// The folder part of a path, with its trailing '\'; empty when the path has none.
-OVString FolderOfPath(const OVString& path) {
-  const OVString canonical = ovsystem::CanonicalFilePath(path);
-  const int slash = canonical.ReverseFind(L'\\');
-  return slash < 0 ? OVString() : canonical.Left(slash + 1);
-}
-
 // Creates or truncates path (its folder made first) and writes prefix, then bytes.
 bool WriteNewFile(const OVString& path, const void* prefix, int prefixLength, const void* bytes, int count) {
-  if (!EnsureDirectoryExists(FolderOfPath(path), false)) return false;
+  if (!EnsureDirectoryExists(GetFolderOfPath(path), false)) return false;
   OVFile file(path, OVFile::kWrite, 0, OVFile::kCreateAlways);
   if (!file.Open()) return false;
-  const bool written = (prefixLength <= 0 || file.WriteAll(prefix, prefixLength)) &&
-                       (count <= 0 || file.WriteAll(bytes, count));
+  const bool written =
+      (prefixLength <= 0 || file.WriteAll(prefix, prefixLength)) && (count <= 0 || file.WriteAll(bytes, count));
   return file.Close() && written;
 }
 
@@ -37,7 +31,8 @@ bool WriteNewFile(const OVString& path, const void* prefix, int prefixLength, co
 bool OVString::SaveToFile(const OVString& path, int encoding) const {
   static const uint8_t kUtf16Mark[] = {0xFF, 0xFE};
   static const uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
-  const OVString target = ovsystem::CleanPathForWriting(path);
+  OVString target(path);
+  CleanFilename(target, true, L'_', true);
   switch (encoding) {
     case kEncodingAnsi: {
       OVOwnedChars bytes;
@@ -78,4 +73,6 @@ bool OVStringArray::SaveToFile(const OVString& path, int encoding, const wchar_t
   return Join(separator).SaveToFile(path, encoding);
 }
 
-bool OVXMLDoc::SaveFile(const wchar_t* path) const { return GetText().SaveToFile(path, kEncodingUtf8); }
+bool OVXMLDoc::SaveFile(const wchar_t* path) const {
+  return GetText().SaveToFile(path, kEncodingUtf8);
+}

@@ -1,9 +1,8 @@
 // The file-writing members of the core types: exact bytes per encoding code, folders made
 // on the way, cleaned names, and refusals that leave no file behind.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -34,17 +33,31 @@ class OVCoreFileMembers : public ::testing::Test {
 };
 
 TEST_F(OVCoreFileMembers, StringSaveToFile_EveryEncodingCode) {
-  const OVString text(L"\x00E9\x20AC" L"a");
+  const OVString text(
+      L"\x00E9\x20AC"
+      L"a");
   struct Case {
     int encoding;
     bool saved;
     std::string bytes;
   } cases[] = {
-      {kEncodingAnsi, true, "\xE9\x80" "a"},  // the prefix's ANSI code page is 1252
-      {kEncodingUtf8, true, "\xC3\xA9\xE2\x82\xAC" "a"},
-      {kEncodingUtf16, true, std::string("\xFF\xFE\xE9\x00\xAC\x20" "a\x00", 8)},
-      {kEncodingUtf16NoMark, true, std::string("\xE9\x00\xAC\x20" "a\x00", 6)},
-      {kEncodingUtf8WithMark, true, "\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC" "a"},
+      {kEncodingAnsi, true,
+       "\xE9\x80"
+       "a"},  // the prefix's ANSI code page is 1252
+      {kEncodingUtf8, true,
+       "\xC3\xA9\xE2\x82\xAC"
+       "a"},
+      {kEncodingUtf16, true,
+       std::string("\xFF\xFE\xE9\x00\xAC\x20"
+                   "a\x00",
+                   8)},
+      {kEncodingUtf16NoMark, true,
+       std::string("\xE9\x00\xAC\x20"
+                   "a\x00",
+                   6)},
+      {kEncodingUtf8WithMark, true,
+       "\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC"
+       "a"},
       {kEncodingAutomatic, false, ""},
       {kEncodingUtf32, false, ""},
       {9, false, ""},

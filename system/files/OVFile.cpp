@@ -7,7 +7,7 @@
 
 #include "core/OVEncoding.h"
 #include "core/OVOwnedPtr.h"
-#include "system/files/OVFilesInternal.h"
+#include "system/paths/OVPaths.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int FindLineEnd(const uint8_t* bytes, int count) {
 
 }  // namespace
 
-OVFile::OVFile(const OVString& name, uint32_t access, uint32_t share, int disposition)
+OVFile::OVFile(const OVFilename& name, uint32_t access, uint32_t share, int disposition)
     : name_(name), access_(access), share_(share), disposition_(disposition) {}
 
 OVFile::~OVFile() {
@@ -78,12 +78,12 @@ bool OVFile::Open() {
   if (randomAccess_) flags |= FILE_FLAG_RANDOM_ACCESS;
   if (sequentialScan_) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
   if (deleteOnClose_) flags |= FILE_FLAG_DELETE_ON_CLOSE;
-  handle_.Reset(CreateFileW(ovsystem::CanonicalFilePath(name_), DesiredAccess(access_), ShareMode(share_), nullptr,
+  handle_.Reset(CreateFileW(CanonicalizePath(name_.GetPath()), DesiredAccess(access_), ShareMode(share_), nullptr,
                             CreationDisposition(disposition_), flags, nullptr));
   return IsOpen();
 }
 
-bool OVFile::OpenAs(const OVString& name, uint32_t access, uint32_t share, int disposition) {
+bool OVFile::OpenAs(const OVFilename& name, uint32_t access, uint32_t share, int disposition) {
   name_ = name;
   access_ = access;
   share_ = share;
@@ -258,16 +258,9 @@ int64_t OVFile::GetPosition() {
 }
 
 int64_t OVFile::GetSize() {
-  if (IsOpen()) {
-    LARGE_INTEGER size;
-    return GetFileSizeEx(handle_.Get(), &size) ? size.QuadPart : -1;
-  }
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(ovsystem::CanonicalFilePath(name_), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return -1;
-  }
-  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (!IsOpen()) return name_.GetFileSize(true);
+  LARGE_INTEGER size;
+  return GetFileSizeEx(handle_.Get(), &size) ? size.QuadPart : -1;
 }
 
 bool OVFile::IsAtEnd() {

@@ -4,8 +4,9 @@
 // through it, the folder functions use it for their write test, and text files are
 // written and appended with it.
 //
-// It opens the canonical form of its name, so that "file://" URLs and '/' separators
-// work as names.
+// It opens the canonical form of its name's path (CanonicalizePath), so that "file://"
+// URLs, '/' separators and the installation-drive alias work as names; the name's
+// properties play no part.
 //
 // Line readers read ahead in blocks; every other operation first gives back what was
 // read ahead (the file position is moved back to the end of the last line), so reads,
@@ -22,6 +23,7 @@
 
 #include "core/OVHandle.h"
 #include "core/OVString.h"
+#include "system/paths/OVFilename.h"
 
 class OVFile {
  public:
@@ -41,7 +43,7 @@ class OVFile {
   static constexpr int kTruncateExisting = 4;
 
   // Stores the name and parameters; the file stays closed until Open.
-  OVFile(const OVString& name, uint32_t access, uint32_t share, int disposition);
+  OVFile(const OVFilename& name, uint32_t access, uint32_t share, int disposition);
   ~OVFile();
   OVFile(const OVFile&) = delete;
   OVFile& operator=(const OVFile&) = delete;
@@ -49,17 +51,17 @@ class OVFile {
   // Closes a file held open, then opens name with the stored parameters; the result is
   // whether the file is now open.
   bool Open();
-  bool OpenAs(const OVString& name, uint32_t access, uint32_t share, int disposition);
+  bool OpenAs(const OVFilename& name, uint32_t access, uint32_t share, int disposition);
   // Always true; closing a closed file changes nothing.
   bool Close();
   bool IsOpen() const { return handle_.IsValid(); }
   // The handle, borrowed, with the position where the caller expects it (what the line
   // readers read ahead is given back first).
   HANDLE GetHandle();
-  const OVString& GetName() const { return name_; }
+  const OVFilename& GetName() const { return name_; }
 
   // Setters take effect at the next Open.
-  void SetName(const OVString& name) { name_ = name; }
+  void SetName(const OVFilename& name) { name_ = name; }
   void SetAccess(uint32_t access) { access_ = access; }
   void SetShare(uint32_t share) { share_ = share; }
   void SetDisposition(int disposition) { disposition_ = disposition; }
@@ -95,8 +97,8 @@ class OVFile {
   // when the file is not open or the move fails.
   int64_t Seek(int64_t distance, int moveMethod);
   int64_t GetPosition();  // -1 when not open
-  // The open file's size; for a closed file the size of the file the name names (-1
-  // when there is none).
+  // The open file's size; for a closed file the name's size (OVFilename::GetFileSize
+  // with URLs allowed; -1 when it cannot be told).
   int64_t GetSize();
   // The position is at or beyond the size.
   bool IsAtEnd();
@@ -112,7 +114,7 @@ class OVFile {
   // ReadLineWide into line, reusing its buffer when line holds it alone.
   void ReadLineInto(OVString& line);
 
-  OVString name_;
+  OVFilename name_;
   uint32_t access_;
   uint32_t share_;
   int disposition_;

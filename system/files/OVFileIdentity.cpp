@@ -14,30 +14,23 @@
 #include "core/OVStringArray.h"
 #include "interfaces/OVReader.h"
 #include "system/files/OVFile.h"
-#include "system/files/OVFilesInternal.h"
+#include "system/files/OVFileFinder.h"
 #include "system/modules/OVModuleLoader.h"
+#include "system/paths/OVPaths.h"
 
 namespace {
 
-// The long form's buffer, in characters.
-constexpr DWORD kLongPathLength = 1024;
 // The remote name's buffer, in characters.
 constexpr DWORD kRemoteNameLength = 1024;
 
 // The block size of content comparisons.
 constexpr int kCompareBlock = 65536;
 
-// A plain file path: not a URL.
-bool IsPlainPath(const OVString& path) { return !path.IsEmpty() && path.Find(L"://") < 0; }
-
-// The directory entry of path; false when there is none.
-bool FindEntry(const OVString& path, WIN32_FIND_DATAW* entry) {
-  OVFindHandle search(FindFirstFileW(path, entry));
-  return search.IsValid();
+// The canonical path of a plain file path; empty for URLs and list items.
+OVString PlainCanonicalPath(const OVFilename& file) {
+  if (!IsPlainFilePath(file.GetPath(), false, false, false, false)) return OVString();
+  return CanonicalizePath(file.GetPath());
 }
-
-// The name and extension after the last '\'.
-OVString FileNameOf(const OVString& path) { return path.RightOfLastChar(L'\\'); }
 
 // A reader owned for the span of a comparison.
 class ReaderHolder {
@@ -114,22 +107,20 @@ bool ReplaceShareWithLocalPath(OVString& path) {
 
 }  // namespace
 
-bool CanOpenForReading(const OVString& file, bool defaultAnswer) {
-  if (!IsPlainPath(file)) return defaultAnswer;
-  const OVString path = ovsystem::CanonicalFilePath(file);
-  WIN32_FIND_DATAW entry;
-  if (!FindEntry(path, &entry)) return defaultAnswer;
+bool CanOpenForReading(const OVFilename& file, bool defaultAnswer) {
+  const OVString path = PlainCanonicalPath(file);
+  if (path.IsEmpty() || !OVFindData(path).IsValid()) return defaultAnswer;
   OVFile probe(path, OVFile::kRead, OVFile::kShareRead, OVFile::kOpenExisting);
   return probe.Open();
 }
 
-bool CanOpenForWriting(const OVString& file, bool defaultAnswer, bool* readOnly) {
+bool CanOpenForWriting(const OVFilename& file, bool defaultAnswer, bool* readOnly) {
   if (readOnly != nullptr) *readOnly = false;
-  if (!IsPlainPath(file)) return defaultAnswer;
-  const OVString path = ovsystem::CanonicalFilePath(file);
-  WIN32_FIND_DATAW entry;
-  if (!FindEntry(path, &entry)) return defaultAnswer;
-  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  const OVString path = PlainCanonicalPath(file);
+  if (path.IsEmpty()) return defaultAnswer;
+  const OVFindData entry(path);
+  if (!entry.IsValid()) return defaultAnswer;
+  if (entry.IsReadOnly()) {
     if (readOnly != nullptr) *readOnly = true;
     return false;
   }
@@ -142,23 +133,24 @@ bool IsSameFile(const OVString& a, const OVString& b) {
   OVString first = GetLongPathOrSelf(a, false);
   OVString second = GetLongPathOrSelf(b, false);
   if (first.CompareNoCase(second) == 0) return true;
-  if (FileNameOf(first).CompareNoCase(FileNameOf(second)) != 0) return false;
+  if (OVFilename(first).GetFileName().CompareNoCase(OVFilename(second).GetFileName()) != 0) return false;
   ResolveNetworkPath(first, true);
   ResolveNetworkPath(second, true);
   if (!IsUNCPath(first) && !IsUNCPath(second)) return false;
-  WIN32_FIND_DATAW one;
-  WIN32_FIND_DATAW two;
-  if (!FindEntry(first, &one) || !FindEntry(second, &two)) return false;
-  return one.dwFileAttributes == two.dwFileAttributes &&
-         CompareFileTime(&one.ftCreationTime, &two.ftCreationTime) == 0 &&
-         CompareFileTime(&one.ftLastAccessTime, &two.ftLastAccessTime) == 0 &&
-         CompareFileTime(&one.ftLastWriteTime, &two.ftLastWriteTime) == 0 &&
-         one.nFileSizeHigh == two.nFileSizeHigh && one.nFileSizeLow == two.nFileSizeLow;
+  const OVFindData one(first);
+  const OVFindData two(second);
+  if (!one.IsValid() || !two.IsValid()) return false;
+  const WIN32_FIND_DATAW& x = one.GetData();
+  const WIN32_FIND_DATAW& y = two.GetData();
+  return x.dwFileAttributes == y.dwFileAttributes && CompareFileTime(&x.ftCreationTime, &y.ftCreationTime) == 0 &&
+         CompareFileTime(&x.ftLastAccessTime, &y.ftLastAccessTime) == 0 &&
+         CompareFileTime(&x.ftLastWriteTime, &y.ftLastWriteTime) == 0 && x.nFileSizeHigh == y.nFileSizeHigh &&
+         x.nFileSizeLow == y.nFileSizeLow;
 }
 
 bool FilesHaveSameContent(const OVString& a, const OVString& b, bool defaultAnswer) {
   if (a.CompareNoCase(b) == 0) {
-    return GetFileAttributesW(ovsystem::CanonicalFilePath(a)) != INVALID_FILE_ATTRIBUTES || defaultAnswer;
+    return OVFilename(a).Exists(true) || defaultAnswer;
   }
   ReaderHolder first(a);
   ReaderHolder second(b);
@@ -198,11 +190,8 @@ bool IsAbsolutePath(const wchar_t* text) {
 }
 
 OVString GetLongPathOrSelf(const OVString& path, bool keepEmpty) {
-  wchar_t longPath[kLongPathLength];
-  const DWORD length = GetLongPathNameW(path, longPath, kLongPathLength);
-  OVString result;
-  if (length > 0 && length < kLongPathLength) result = OVString(longPath, static_cast<int>(length));
-  return !result.IsEmpty() || keepEmpty ? result : path;
+  const OVString longPath = GetLongPath(path);
+  return !longPath.IsEmpty() || keepEmpty ? longPath : path;
 }
 
 bool ResolveNetworkPath(OVString& path, bool resolveShares) {

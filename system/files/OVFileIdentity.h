@@ -10,14 +10,16 @@
 #include <windows.h>
 
 #include "core/OVString.h"
+#include "system/paths/OVFilename.h"
 
 // Whether the file can be opened for reading right now, sharing only reading (so not
-// while another handle writes it). A URL, or a file that is missing: defaultAnswer.
-bool CanOpenForReading(const OVString& file, bool defaultAnswer);
+// while another handle writes it). A path that is not a plain file path (a URL, a list
+// item), or a file that is missing: defaultAnswer.
+bool CanOpenForReading(const OVFilename& file, bool defaultAnswer);
 // Whether the file can be opened for writing right now, exclusively (so not while any
 // other handle has it open). A read-only file: false, and *readOnly (may be null) true.
-// A URL, or a file that is missing: defaultAnswer.
-bool CanOpenForWriting(const OVString& file, bool defaultAnswer, bool* readOnly);
+// A path that is not a plain file path, or a file that is missing: defaultAnswer.
+bool CanOpenForWriting(const OVFilename& file, bool defaultAnswer, bool* readOnly);
 // Whether two paths name one file: equal texts or long forms (ignoring case), or, when
 // both name files of the same name that resolve to network paths, equal directory
 // entries (attributes, times and size).

@@ -2,9 +2,8 @@
 
 #include "system/files/OVFileIdentity.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -101,8 +100,8 @@ TEST_F(OVFileOpenTests, ReadOnlyHeldOpenAndUrls) {
   EXPECT_TRUE(CanOpenForReading(readOnly, false));
   {
     // Another handle writes the file: neither test passes.
-    OVFileHandle writer(CreateFileW(plain, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OVFileHandle writer(CreateFileW(plain, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer.IsValid());
     EXPECT_FALSE(CanOpenForWriting(plain, true, &isReadOnly));
     EXPECT_FALSE(isReadOnly);
@@ -110,8 +109,8 @@ TEST_F(OVFileOpenTests, ReadOnlyHeldOpenAndUrls) {
   }
   {
     // Another handle only reads it: reading still passes, writing does not.
-    OVFileHandle reader(CreateFileW(plain, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    OVFileHandle reader(
+        CreateFileW(plain, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     EXPECT_TRUE(CanOpenForReading(plain, false));
     EXPECT_FALSE(CanOpenForWriting(plain, true, nullptr));
   }
@@ -146,10 +145,8 @@ TEST_F(OVSameFile, ContentComparedInBlocksThroughTheReaderModule) {
     std::string b;
     bool expected;
   } cases[] = {
-      {"", "", true},
-      {std::string(65536, 'x'), std::string(65537, 'x'), false},
-      {big, big, true},
-      {big, changedAtEnd, false},
+      {"", "", true},        {std::string(65536, 'x'), std::string(65537, 'x'), false},
+      {big, big, true},      {big, changedAtEnd, false},
       {"abc", "abd", false},
   };
   int index = 0;

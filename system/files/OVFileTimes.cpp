@@ -2,24 +2,12 @@
 
 #include "system/files/OVFileTimes.h"
 
-#include "core/OVHandle.h"
 #include "system/files/OVFile.h"
-
-namespace {
-
-// The directory entry of path; false when there is none.
-bool FindEntry(const OVString& path, WIN32_FIND_DATAW* entry) {
-  OVFindHandle search(FindFirstFileW(path, entry));
-  return search.IsValid();
-}
-
-}  // namespace
+#include "system/files/OVFileFinder.h"
 
 OVDateTime GetFileModifiedTime(const OVString& path) {
-  WIN32_FIND_DATAW entry;
-  OVDateTime time;
-  if (!path.IsEmpty() && FindEntry(path, &entry)) time.FromFileTime(entry.ftLastWriteTime);
-  return time;
+  const OVFindData entry(path);
+  return entry.IsValid() ? entry.GetLastWriteTime() : OVDateTime();
 }
 
 bool SetFileModifiedTime(const OVString& path, const OVDateTime& localTime) {

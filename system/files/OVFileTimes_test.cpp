@@ -3,9 +3,8 @@
 
 #include "system/files/OVFileTimes.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 

@@ -1,9 +1,8 @@
 // Line reading of a 100 MB UTF-16 text: OVFile::ReadLine beside std::getline on a
 // std::wifstream (UTF-16 conversion facet) and a raw ReadFile loop that splits 64 KB
 // blocks at line feeds. Each reads every line of the same file into a string of its own.
-#include <windows.h>
-
 #include <benchmark/benchmark.h>
+#include <windows.h>
 
 #include <codecvt>
 #include <fstream>

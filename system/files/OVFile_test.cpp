@@ -3,9 +3,8 @@
 
 #include "system/files/OVFile.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

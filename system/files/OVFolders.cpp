@@ -9,9 +9,13 @@
 #include "core/OVDateTime.h"
 #include "core/OVHandle.h"
 #include "system/files/OVFile.h"
+#include "system/files/OVFileFinder.h"
 #include "system/files/OVFileIdentity.h"
-#include "system/files/OVFilesInternal.h"
+#include "system/files/OVFileNames.h"
 #include "system/info/OVSystemInfo.h"
+#include "system/modules/OVBridges.h"
+#include "system/paths/OVFilename.h"
+#include "system/paths/OVPaths.h"
 #include "system/programs/OVRunProgram.h"
 
 namespace {
@@ -22,12 +26,24 @@ void EnsureBackslash(OVString& path) {
   if (!path.IsEmpty() && path.GetLastChar() != L'\\') path.AppendChar(L'\\');
 }
 
-bool IsFolderEntry(const WIN32_FIND_DATAW& entry) {
-  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// Calls visit(entry) for every entry of folder (which ends with '\\') except "." and
+// "..", until visit returns false. False when not even the first entry was found.
+template <typename Visit>
+bool ForEachEntry(const OVString& folder, Visit visit) {
+  OVFileFinder finder;
+  OVFindData entry;
+  if (!finder.FindNext(entry, folder + L"*.*")) return false;
+  do {
+    if (!entry.IsDotEntry() && !visit(entry)) break;
+  } while (finder.FindNext(entry));
+  return true;
 }
 
-bool IsLinkEntry(const WIN32_FIND_DATAW& entry) {
-  return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+// The drive service's second folder test: whether folders may be created on the path.
+// Without the service nothing speaks against it.
+bool MayHoldFolders(const OVString& path) {
+  OVDriveService* drives = GetDriveService(true);
+  return drives == nullptr || drives->IsFolderPath(path, 0);
 }
 
 // The first probe of the write test: the folder opened for adding files.
@@ -49,7 +65,7 @@ bool PassesWriteTest(const OVString& folder) {
   OVFile file(testFile, OVFile::kRead | OVFile::kWrite, OVFile::kShareRead | OVFile::kShareWrite, OVFile::kOpenAlways);
   if (!file.Open()) return false;
   file.Close();
-  ovsystem::DeleteFileClearingAttributes(testFile);
+  DeleteFileForced(testFile);
   return true;
 }
 
@@ -66,11 +82,12 @@ bool EnsureDirectoryExists(OVString path, bool writeTest) {
   if (path.IsEmpty()) return false;
   EnsureBackslash(path);
   if (!IsAbsolutePath(path)) return !writeTest;
-  bool exists = ovsystem::FolderExistsAt(path);
+  bool exists = FolderExists(path);
   if (!exists) {
-    OVString root;
-    OVString part;
-    if (!ovsystem::SplitRootOfPath(path, &root, &part)) return false;
+    if (!MayHoldFolders(path)) return false;
+    const OVFilename name(path);
+    const OVString root = name.GetRootPart();
+    OVString part = name.GetFolderPart();
     // The path and each missing ancestor, deepest first.
     OVStringArray missing;
     for (;;) {
@@ -78,13 +95,13 @@ bool EnsureDirectoryExists(OVString path, bool writeTest) {
       part.RemoveRight(1);
       const int slash = part.ReverseFind(L'\\');
       part = slash < 0 ? OVString() : part.Left(slash + 1);
-      if (part.GetLength() <= 1 || ovsystem::FolderExistsAt(root + part)) break;
+      if (part.GetLength() <= 1 || FolderExists(root + part)) break;
     }
     for (int i = missing.GetCount() - 1; i >= 0; --i) {
       if (!CreateDirectoryW(missing[i], nullptr)) continue;
-      if (!ovsystem::FolderExistsAt(missing[i])) break;
+      if (!FolderExists(missing[i])) break;
     }
-    exists = ovsystem::FolderExistsAt(path);
+    exists = FolderExists(path);
   }
   // An existing folder is tested too: a download folder that refuses files must be
   // refused however long it has existed.
@@ -100,16 +117,16 @@ bool IsFolderEmpty(const OVString& path, bool whenUnlistable, bool recurse, bool
   OVString folder(path);
   EnsureBackslash(folder);
   bool empty = true;
-  const bool listed = ovsystem::ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
-    if (IsLinkEntry(entry)) {
+  const bool listed = ForEachEntry(folder, [&](const OVFindData& entry) {
+    if (entry.IsReparsePoint()) {
       empty = false;  // never followed, and never removed as part of an "empty" folder
-    } else if (IsFolderEntry(entry)) {
+    } else if (entry.IsFolder()) {
       if (recurse) {
-        empty = IsFolderEmpty(folder + entry.cFileName + L"\\", false, true, countSubfolders);
+        empty = IsFolderEmpty(folder + entry.GetName() + L"\\", false, true, countSubfolders);
       } else if (countSubfolders) {
         empty = false;
       }
-    } else if (_wcsicmp(entry.cFileName, L"Thumbs.db") != 0) {
+    } else if (entry.GetName().CompareNoCase(L"Thumbs.db") != 0) {
       empty = false;
     }
     return empty;
@@ -121,16 +138,16 @@ bool DeleteFolderTree(OVString path, const OVStringArray* keep) {
   if (path.IsEmpty()) return false;
   EnsureBackslash(path);
   bool kept = false;
-  ovsystem::ForEachFolderEntry(path, [&](const WIN32_FIND_DATAW& entry) {
-    const OVString full = path + entry.cFileName;
-    if (IsLinkEntry(entry)) {
-      RemoveLink(full, IsFolderEntry(entry));
-    } else if (IsFolderEntry(entry)) {
+  ForEachEntry(path, [&](const OVFindData& entry) {
+    const OVString full = path + entry.GetName();
+    if (entry.IsReparsePoint()) {
+      RemoveLink(full, entry.IsFolder());
+    } else if (entry.IsFolder()) {
       DeleteFolderTree(full + L"\\", nullptr);
-    } else if (keep != nullptr && keep->Contains(ovsystem::FileTypeOfName(entry.cFileName), false)) {
+    } else if (keep != nullptr && keep->Contains(OVFilename(full).GetFileType(true), false)) {
       kept = true;
     } else {
-      ovsystem::DeleteFileClearingAttributes(full);
+      DeleteFileForced(full);
     }
     return true;
   });
@@ -158,12 +175,8 @@ void LimitFolderFiles(OVString folder, int32_t maxCount, int64_t maxBytes) {
     int64_t size;
   };
   std::vector<Record> records;
-  ovsystem::ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
-    if (IsFolderEntry(entry)) return true;
-    OVDateTime lastWrite;
-    lastWrite.FromFileTime(entry.ftLastWriteTime);
-    records.push_back({folder + entry.cFileName, lastWrite.GetValue(),
-                       (static_cast<int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow});
+  ForEachEntry(folder, [&](const OVFindData& entry) {
+    if (!entry.IsFolder()) records.push_back({entry.GetPath(), entry.GetLastWriteTime().GetValue(), entry.GetSize()});
     return true;
   });
   std::stable_sort(records.begin(), records.end(),
@@ -180,16 +193,16 @@ void LimitFolderFiles(OVString folder, int32_t maxCount, int64_t maxBytes) {
       }
     }
   }
-  for (size_t i = firstToDelete; i < count; ++i) ovsystem::DeleteFileClearingAttributes(records[i].path);
+  for (size_t i = firstToDelete; i < count; ++i) DeleteFileForced(records[i].path);
 }
 
-bool OpenFolderInExplorer(const OVString& folder) {
+bool OpenFolderInExplorer(const OVFilename& folder) {
   return RunProgram(L"explorer.exe", ovsystem::ExplorerParameters(folder), true, false, false, nullptr,
                     NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
 }
 
-OVString ovsystem::ExplorerParameters(const OVString& folder) {
-  return OVString(L"/e,\"") + CanonicalFilePath(folder) + L"\"";
+OVString ovsystem::ExplorerParameters(const OVFilename& folder) {
+  return OVString(L"/e,\"") + CanonicalizePath(folder.GetPath()) + L"\"";
 }
 
 void ovsystem::SetFolderOpenProbeForTesting(FolderOpenProbe probe) {

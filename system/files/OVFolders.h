@@ -19,6 +19,7 @@
 
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
+#include "system/paths/OVFilename.h"
 
 // Makes sure the folder exists, creating every missing parent. With writeTest the folder
 // must also accept a new file (an existing folder is tested too). A relative path
@@ -33,7 +34,7 @@ bool CreateOneFolder(const OVString& path);
 // be listed gives whenUnlistable.
 bool IsFolderEmpty(const OVString& path, bool whenUnlistable, bool recurse, bool countSubfolders);
 // Deletes the folder with everything in it, except the files of the top folder whose
-// type (extension) is in keep (null: none kept); the folder itself stays when it keeps
+// type (OVFilename::GetFileType) is in keep (null: none kept); the folder itself stays when it keeps
 // a file. False only for an empty path.
 bool DeleteFolderTree(OVString path, const OVStringArray* keep);
 // Removes the folder and then its parents as long as they are empty (IsFolderEmpty with
@@ -45,11 +46,11 @@ void DeleteEmptyFolderChain(const OVString& path, bool recurse);
 void LimitFolderFiles(OVString folder, int32_t maxCount, int64_t maxBytes);
 // Starts "explorer.exe" with /e, and the folder's path in quotation marks, shown, not
 // waited for; true when it started.
-bool OpenFolderInExplorer(const OVString& folder);
+bool OpenFolderInExplorer(const OVFilename& folder);
 
 namespace ovsystem {
 // The parameter text OpenFolderInExplorer hands to Explorer.
-OVString ExplorerParameters(const OVString& folder);
+OVString ExplorerParameters(const OVFilename& folder);
 // Replaces the first probe of the write test (opening the folder itself for adding
 // files), so that tests can make it fail: Wine cannot make a folder unwritable for the
 // root user the tests run as. Null restores the real probe.

@@ -113,8 +113,8 @@ bool ShowLocalHelp(int topic) {
   if (!GetHelpFileTopic(topic, page)) return false;
   const OVString product = ProductName();
   if (product.IsEmpty()) return false;
-  OVString file = FindDataFile(product + L".chm", kDataResources);
-  if (file.IsEmpty()) file = FindDataFile(product + L" Help.chm", kDataResources);
+  OVString file = FindDataFile(product + L".chm", 0);  // the resources, custom before default
+  if (file.IsEmpty()) file = FindDataFile(product + L" Help.chm", 0);
   if (file.IsEmpty()) return false;
   if (!page.IsEmpty()) file += OVString(L"::/") + page;
   // Loaded once, kept until exit (its clean-up runs before the start-up objects').

@@ -1,5 +1,6 @@
-// Tests of the data-file search: folder order per kind, picture names with the
-// language, and the English web pages when the language has none.
+// The data-file lookup over a data folder the test builds: custom folders before
+// default ones, pictures by extension with the language's variant first, and web pages
+// of a missing language taken from English.
 
 #include "system/info/OVDataFiles.h"
 
@@ -16,72 +17,81 @@
 
 namespace {
 
-using ovtest::Wide;
-
 class OVDataFiles : public ovmodtest::ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    const std::wstring modules = ovmodtest::MakeScratchFolder();
-    ovmodtest::CopyModule(L"OVTools.dll", modules, L"OVTools.dll");
-    ovmodtest::WriteTextFile(modules + L"ProductData.ini", "[Product]\r\nLanguage=German\r\n");
-    SetInstallationModuleFolder(OVString(modules.c_str()));
-    ASSERT_NE(GetTranslator(1, true), nullptr);
+    previous_ = GetProcessInfo(true)->GetDataFolder();
     data_ = ovmodtest::MakeScratchFolder();
-    info_ = GetProcessInfo(true);
-    ASSERT_NE(info_, nullptr);
-    saved_ = info_->GetDataFolder();
-    info_->SetDataFolder(OVString(data_.c_str()));
+    GetProcessInfo(true)->SetDataFolder(OVString(data_.c_str()));
   }
   void TearDown() override {
-    info_->SetDataFolder(saved_);
+    GetProcessInfo(true)->SetDataFolder(previous_);
     ModuleTest::TearDown();
   }
-  // Makes data_ + relative (folders included).
-  void Make(const std::wstring& relative) {
-    for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1)) {
-      CreateDirectoryW((data_ + relative.substr(0, slash)).c_str(), nullptr);
+  // Makes <data>\Data\<relative> (folders included) and answers its full path.
+  std::wstring Make(const std::wstring& relative) {
+    std::wstring path = data_ + L"Data\\" + relative;
+    for (size_t at = path.find(L'\\', data_.size()); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+      CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
     }
-    ovmodtest::WriteTextFile(data_ + relative, "x");
+    ovmodtest::WriteTextFile(path, "x");
+    return path;
   }
-  std::wstring Found(const wchar_t* name, int kind) { return Wide(FindDataFile(name, kind)); }
-
+  OVString previous_;
   std::wstring data_;
-  OVProcessInfo* info_ = nullptr;
-  OVString saved_;
 };
 
-TEST_F(OVDataFiles, Resources_CustomBeforeDefaultAndEachKindItsFolders) {
-  EXPECT_EQ(Found(L"a.xml", kDataResources), L"");
-  Make(L"Data\\Default Resources\\a.xml");
-  EXPECT_EQ(Found(L"a.xml", kDataResources), data_ + L"Data\\Default Resources\\a.xml");
-  EXPECT_EQ(Found(L"a.xml", kDataCustomResources), L"");
-  Make(L"Data\\Custom Resources\\a.xml");
-  EXPECT_EQ(Found(L"a.xml", kDataResources), data_ + L"Data\\Custom Resources\\a.xml");
-  EXPECT_EQ(Found(L"a.xml", kDataDefaultResources), data_ + L"Data\\Default Resources\\a.xml");
-  EXPECT_EQ(Found(L"a.xml", kDataArt), L"");
+TEST_F(OVDataFiles, PlainNames_CustomBeforeDefault) {
+  std::wstring fallback = Make(L"Default Resources\\Images.xml");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 0)), fallback);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 1)), fallback);
+  EXPECT_TRUE(FindDataFile(OVString(L"Images.xml"), 2).IsEmpty());
+  std::wstring custom = Make(L"Custom Resources\\Images.xml");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 0)), custom);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"Images.xml"), 2)), custom);
+  EXPECT_TRUE(FindDataFile(OVString(L"Missing.xml"), 0).IsEmpty());
+  EXPECT_TRUE(FindDataFile(OVString(L"Images.xml"), 9).IsEmpty());
+  EXPECT_TRUE(FindDataFile(OVString(L"Images.xml"), -1).IsEmpty());
 }
 
-TEST_F(OVDataFiles, Pictures_LanguageFirstThenPlainPerExtensionThenTheNextFolder) {
-  Make(L"Data\\Default Art\\Logo.png");
-  EXPECT_EQ(Found(L"image:Logo", kDataArt), data_ + L"Data\\Default Art\\Logo.png");
-  Make(L"Data\\Custom Art\\Logo.gif");
-  EXPECT_EQ(Found(L"image:Logo", kDataArt), data_ + L"Data\\Custom Art\\Logo.gif");
-  Make(L"Data\\Custom Art\\Logo.jpg");
-  EXPECT_EQ(Found(L"image:Logo", kDataArt), data_ + L"Data\\Custom Art\\Logo.jpg");
-  Make(L"Data\\Custom Art\\Logo - German.jpg");
-  EXPECT_EQ(Found(L"image:Logo", kDataArt), data_ + L"Data\\Custom Art\\Logo - German.jpg");
-  EXPECT_EQ(Found(L"image:Logo", kDataDefaultArt), data_ + L"Data\\Default Art\\Logo.png");
+TEST_F(OVDataFiles, Pictures_ByExtensionWithTheLanguageVariantFirst) {
+  ASSERT_NE(GetTranslator(1, true), nullptr);
+  std::wstring defaultPng = Make(L"Default Art\\Logo.png");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), defaultPng);
+  // Any picture of the custom folder comes before the default one.
+  std::wstring customGif = Make(L"Custom Art\\Logo - English.gif");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), customGif);
+  std::wstring customJpg = Make(L"Custom Art\\Logo.jpg");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), customJpg) << ".jpg comes before .gif";
+  std::wstring customLanguageJpg = Make(L"Custom Art\\Logo - English.jpg");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 3)), customLanguageJpg);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 4)), defaultPng);
+  EXPECT_TRUE(FindDataFile(OVString(L"image:"), 3).IsEmpty());
 }
 
-TEST_F(OVDataFiles, WebPages_TheLanguagesFolderElseEnglish) {
-  Make(L"Data\\Default Webpages\\English\\index.htm");
-  EXPECT_EQ(Found(L"index.htm", kDataWebPages), data_ + L"Data\\Default Webpages\\English\\index.htm");
-  Make(L"Data\\Default Webpages\\German\\index.htm");
-  EXPECT_EQ(Found(L"index.htm", kDataWebPages), data_ + L"Data\\Default Webpages\\German\\index.htm");
-  EXPECT_EQ(Found(L"index.htm", kDataCustomWebPages), L"");
-}
+TEST_F(OVDataFiles, Webpages_OfAMissingLanguageComeFromEnglish) {
+  // A tools module whose translator speaks German.
+  std::wstring modules = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVTools.dll", modules, L"OVTools.dll");
+  ovmodtest::WriteTextFile(modules + L"ProductData.ini", "[Product]\r\nLanguage=Deutsch\r\n");
+  GetModuleLoader().UnloadAll(false);
+  SetInstallationModuleFolder(OVString(modules.c_str()));
+  ASSERT_NE(GetTranslator(1, true), nullptr);
 
-TEST(OVDataFilesProbe, WmaPluginVersion_ZeroWithoutThePlugin) { EXPECT_EQ(GetWmaPluginVersionInfo(1), 0); }
+  std::wstring english = Make(L"Default Webpages\\English\\index.htm");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 6)), english);
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 7)), english);
+  EXPECT_TRUE(FindDataFile(OVString(L"index.htm"), 8).IsEmpty());
+  std::wstring german = Make(L"Default Webpages\\Deutsch\\index.htm");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 6)), german);
+  std::wstring custom = Make(L"Custom Webpages\\English\\index.htm");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"index.htm"), 6)), custom)
+      << "the custom folder has no German one: English there, before the default German";
+  // Pictures take the language's variant.
+  std::wstring logo = Make(L"Default Art\\Logo - Deutsch.png");
+  Make(L"Default Art\\Logo.png");
+  EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 4)), logo);
+}
 
 }  // namespace

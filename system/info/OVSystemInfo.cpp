@@ -8,12 +8,19 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/OVBStr.h"
+#include "core/OVCriticalSection.h"
 #include "core/OVHandle.h"
 #include "core/OVLibrary.h"
 #include "core/OVNumeric.h"
 #include "system/files/OVFile.h"
+#include "system/files/OVFileNames.h"
+#include "system/info/OVDataFiles.h"
+#include "system/info/OVVersionInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
+#include "system/paths/OVSpecialFolders.h"
+#include "system/process/OVProcessInfo.h"
 
 namespace {
 
@@ -56,6 +63,30 @@ OSVERSIONINFOW RecordOfCode(int code) {
   record.dwMinorVersion = version.minor;
   wcscpy_s(record.szCSDVersion, version.servicePack);
   return record;
+}
+
+// A minimum version of the settings service as one number; fallback when the setting
+// is empty or the service is missing.
+uint64_t MinimumVersion(const wchar_t* path, const wchar_t* fallback) {
+  OVString text;
+  if (OVSettingsService* settings = GetSettingsService(true)) {
+    OVBStr value;
+    settings->GetValue(value.Receive(), path, fallback, 0, 0);
+    text = OVString(value);
+  }
+  if (text.IsEmpty()) text = fallback;
+  return ParseVersion64(text);
+}
+
+// The Windows Media plug-in, loaded on first use; guarded by its lock.
+OVCriticalSection& WmaPluginLock() {
+  static OVCriticalSection lock;
+  return lock;
+}
+
+OVLibrary& WmaPlugin() {
+  static OVLibrary library;
+  return library;
 }
 
 }  // namespace
@@ -115,6 +146,22 @@ bool IsWindows9x() {
 
 void ovsystem::SetWindowsVersionForTesting(int code) {
   g_versionForTesting.store(code < 0 ? -1 : code);
+}
+
+int GetWindowsMediaFormatVersion() {
+  const uint64_t version = ReadFileVersion64(GetSystemFolder() + L"WMVCore.DLL");
+  const int code = GetWindowsVersion(nullptr);
+  if (code >= kWindowsXP) {
+    if (version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF110Version", L"11.0.5721.5145")) return kWindowsMedia11;
+    if (version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF95Version", L"10.0.0.3802")) return kWindowsMedia95;
+  }
+  if (code == kWindows2000 && version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF902kVersion", L"9.0.0.3287")) {
+    return kWindowsMedia9For2000;
+  }
+  if (code >= kWindows95 && version >= MinimumVersion(L"/*/SpecialFeatures/MinWMF90Version", L"9.0.0.2980")) {
+    return kWindowsMedia9;
+  }
+  return 0;
 }
 
 OVString ovsystem::GetSystemErrorText(DWORD code) {
@@ -182,6 +229,41 @@ OVString GetWindowProcessName(HWND window) {
     }
   }
   return name;
+}
+
+bool ReplaceUrlWhenOffline(OVString& url) {
+  if (!IsNetworkConnected()) url = FindDataFile(L"index.htm", 6);  // the web pages of the language
+  return true;
+}
+
+int GetWmaPluginVersionInfo(int code) {
+  using VersionFunction = int (*)(int);
+  OVLock lock(WmaPluginLock());
+  OVLibrary& library = WmaPlugin();
+  if (!library.IsLoaded()) library.Load(GetProgramFolder() + L"Plugins\\wmaplug.dll");
+  const auto getVersionInfo = ovsystem::ExportAs<VersionFunction>(library.GetProcAddress("GetVersionInfo"));
+  return getVersionInfo != nullptr ? getVersionInfo(code) : 0;
+}
+
+HWND FindQZFrameWindow(bool, bool searchPlayer) {
+  OVProcessInfo* info = GetProcessInfo(true);
+  HWND window = info != nullptr ? info->GetMainWindow() : nullptr;
+  if (window == nullptr && searchPlayer) window = FindWindowW(L"QZFrame", nullptr);
+  return window;
+}
+
+IDispatch* GetPlayerAutomationInterface() {
+  HWND window = FindQZFrameWindow(false, false);
+  if (window == nullptr) return nullptr;
+  const UINT message = RegisterWindowMessageW(L"Auralith get automation interface");
+  return reinterpret_cast<IDispatch*>(SendMessageW(window, message, 0, 0));
+}
+
+bool AttachPlayerAutomationInterface(IDispatch** holder) {
+  if (holder == nullptr) return false;
+  if (*holder != nullptr) (*holder)->Release();
+  *holder = GetPlayerAutomationInterface();
+  return *holder != nullptr;
 }
 
 int GetProcessorCount() {

@@ -7,9 +7,8 @@
 //
 // Threading: every function may run on any thread.
 
-#include <windows.h>
-
 #include <unknwn.h>
+#include <windows.h>
 
 #include <cstdint>
 
@@ -49,6 +48,23 @@ void SetWindowsVersionForTesting(int code);
 OVString GetSystemErrorText(DWORD code);
 }  // namespace ovsystem
 
+// ---- Windows Media runtime ----
+// Levels of GetWindowsMediaFormatVersion.
+constexpr int kWindowsMedia11 = 0x000B0000;
+constexpr int kWindowsMedia95 = 0x00090005;
+constexpr int kWindowsMedia9For2000 = 0x00090001;
+constexpr int kWindowsMedia9 = 0x00090000;
+// The Windows Media runtime's level by the file version of "WMVCore.DLL" in the system
+// folder, measured against the minimum versions of the settings service
+// ("/*/SpecialFeatures/MinWMF110Version", "MinWMF95Version", "MinWMF902kVersion",
+// "MinWMF90Version"; built-in defaults when a setting is empty); 0 for none or older.
+int GetWindowsMediaFormatVersion();
+
+// ---- Data files of the installation (FindDataFile: system/info/OVDataFiles.h) ----
+// Offline, url becomes the installed start page (FindDataFile("index.htm", web pages)).
+// Always true.
+bool ReplaceUrlWhenOffline(OVString& url);
+
 // ---- Errors ----
 // "%s\r\nError: %s" of context and the system's text for code.
 OVString FormatWin32Error(const OVString& context, DWORD code);
@@ -81,3 +97,18 @@ ULONG GetComRefCount(IUnknown* object);
 // Whether the system reports a network connection (IsNetworkAlive of sensapi.dll);
 // false when it cannot be asked.
 bool IsNetworkConnected();
+// The export GetVersionInfo(code) of "Plugins\wmaplug.dll" in the program folder,
+// loaded on first use and kept until exit; 0 when the library or the export is missing.
+int GetWmaPluginVersionInfo(int code);
+
+// ---- The running player ----
+// With both flags false, the main window stored in this process's record (null when
+// none is stored). With searchPlayer and no stored window, the running player's main
+// window (class "QZFrame"), when there is one.
+HWND FindQZFrameWindow(bool reserved, bool searchPlayer);
+// The automation object of the running player: the reply of the process's main window to
+// the registered message "Auralith get automation interface"; null without a window.
+IDispatch* GetPlayerAutomationInterface();
+// The same into *holder, whose previous object is released first; true when an object
+// came back.
+bool AttachPlayerAutomationInterface(IDispatch** holder);

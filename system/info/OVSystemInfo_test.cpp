@@ -2,13 +2,18 @@
 
 #include "system/info/OVSystemInfo.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
+#include <vector>
 
+#include "system/files/OVFolders.h"
+#include "system/info/OVVersionInfo.h"
+#include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "system/process/OVProcessInfo.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
@@ -169,6 +174,121 @@ TEST(OVSystemInfo, ComRefCountIsTheCountAfterTheProbe) {
   object.AddRef();
   EXPECT_EQ(GetComRefCount(&object), 2u);
   EXPECT_EQ(object.count, 2u);
+}
+
+// The media runtime's level against minimum versions set in a tools module of the test's
+// own (a copy of the built module beside product data written here).
+class OVWindowsMediaVersion : public ovmodtest::ModuleTest {
+ protected:
+  void TearDown() override {
+    ovsystem::SetWindowsVersionForTesting(-1);
+    ModuleTest::TearDown();
+    for (const std::wstring& folder : folders_) DeleteFolderTree(OVString(folder.c_str()), nullptr);
+  }
+  void UseMinimums(const std::string& v11, const std::string& v95, const std::string& v902k, const std::string& v90) {
+    GetModuleLoader().UnloadAll(false);
+    const std::wstring folder = ovmodtest::MakeScratchFolder();
+    ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+    ovmodtest::WriteTextFile(folder + L"ProductData.ini",
+                             "[SpecialFeatures]\r\nMinWMF110Version=" + v11 + "\r\nMinWMF95Version=" + v95 +
+                                 "\r\nMinWMF902kVersion=" + v902k + "\r\nMinWMF90Version=" + v90 + "\r\n");
+    SetInstallationModuleFolder(OVString(folder.c_str()));
+    folders_.push_back(folder);
+  }
+
+  std::vector<std::wstring> folders_;
+};
+
+TEST_F(OVWindowsMediaVersion, LevelsByWindowsVersionAndMinimums) {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const uint64_t installed = ReadFileVersion64(OVString((std::wstring(system) + L"\\WMVCore.DLL").c_str()));
+  if (installed == 0) GTEST_SKIP() << "the prefix's WMVCore.DLL has no version resource";
+  const std::string same = Narrow(FormatVersion64(installed).GetText());
+  const std::string above = Narrow(FormatVersion64(installed + 1).GetText());
+  struct Case {
+    int windows;
+    std::string v11, v95, v902k, v90;
+    int expected;
+  } cases[] = {
+      {kWindowsXP, same, same, same, same, kWindowsMedia11},
+      {kWindowsNew, above, same, same, same, kWindowsMedia95},
+      {kWindows7, above, above, same, same, kWindowsMedia9},
+      {kWindowsXP, above, above, above, above, 0},
+      {kWindows2000, same, same, same, same, kWindowsMedia9For2000},
+      {kWindows2000, same, same, above, same, kWindowsMedia9},
+      {kWindows98, same, same, same, same, kWindowsMedia9},
+      {kWindowsUnknown, same, same, same, same, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.windows) + " " + c.v11 + " " + c.v95 + " " + c.v902k + " " + c.v90);
+    UseMinimums(c.v11, c.v95, c.v902k, c.v90);
+    ovsystem::SetWindowsVersionForTesting(c.windows);
+    EXPECT_EQ(GetWindowsMediaFormatVersion(), c.expected);
+  }
+}
+
+// A window the process record names as its main window; it answers the player's
+// automation message with a counted object.
+struct CountedDispatch : IDispatch {
+  ULONG count = 1;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
+  ULONG STDMETHODCALLTYPE Release() override { return --count; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+};
+CountedDispatch g_automation;
+
+LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessageW(L"Auralith get automation interface")) {
+    g_automation.AddRef();
+    return reinterpret_cast<LRESULT>(static_cast<IDispatch*>(&g_automation));
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(OVPlayerWindow, StoredMainWindowAndTheAutomationObject) {
+  OVProcessInfo* info = GetProcessInfo(true);
+  ASSERT_NE(info, nullptr);
+  const HWND oldMain = info->GetMainWindow();
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = PlayerWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"QZFrame";
+  RegisterClassW(&windowClass);
+  HWND player = CreateWindowW(L"QZFrame", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(player, nullptr);
+
+  info->SetMainWindow(nullptr);
+  EXPECT_EQ(FindQZFrameWindow(false, false), nullptr);
+  EXPECT_EQ(FindQZFrameWindow(false, true), player);  // searched by its class
+  EXPECT_EQ(GetPlayerAutomationInterface(), nullptr);
+
+  info->SetMainWindow(player);
+  EXPECT_EQ(FindQZFrameWindow(false, false), player);
+  IDispatch* holder = nullptr;
+  ASSERT_TRUE(AttachPlayerAutomationInterface(&holder));
+  EXPECT_EQ(holder, &g_automation);
+  EXPECT_EQ(g_automation.count, 2u);
+  ASSERT_TRUE(AttachPlayerAutomationInterface(&holder));  // the previous object released first
+  EXPECT_EQ(g_automation.count, 2u);
+  holder->Release();
+
+  info->SetMainWindow(oldMain);
+  DestroyWindow(player);
+  UnregisterClassW(L"QZFrame", GetModuleHandleW(nullptr));
+}
+
+TEST(OVSystemInfo, WmaPluginMissingAnswersZero) {
+  EXPECT_EQ(GetWmaPluginVersionInfo(1), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "core/OVStringArray.h"
+#include "system/files/OVFileNames.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/process/OVApplication.h"
 
@@ -62,7 +63,7 @@ void OVVersionInfo::Clear() {
 HRESULT OVVersionInfo::Load(const OVString& path) {
   Clear();
   path_ = path;
-  if (IsLibraryLoaded() && !path.IsEmpty()) {
+  if (IsLibraryLoaded() && FileExists(path, true)) {
     const DWORD size = getSize_(path, &handle_);
     if (size > 0) {
       data_ = new uint8_t[size]();

@@ -4,9 +4,8 @@
 
 #include "system/info/OVVersionInfo.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 

@@ -27,8 +27,12 @@
 
 #include <cstdint>
 
+#include "core/OVOwnedPtr.h"
 #include "core/OVPropertySet.h"
 #include "core/OVString.h"
+
+class OVByteBuffer;
+class OVReader;
 
 class OVFilename {
  public:
@@ -128,6 +132,34 @@ class OVFilename {
   OVString ToStoredText() const;
   // path without extension + "_" + file type + "_OVSidecar.xml".
   OVString GetSidecarFileName() const;
+
+  // ---- Path length limit (OVFilenameLimit.cpp) ----
+  // Fits a local path under 258 characters (the system's limit less two): folder names
+  // are cut first, the deepest first and none below minFolderLength, while root + folder
+  // + nameReserve + the extension (at least minExtensionLength) is too long; then the
+  // base name, while root + folder + base + extension + extraReserve (+ 5 with
+  // numberUntilFree) is. Each cut name ends in "..." (a name cut below 3 characters is
+  // "..." alone). A shortened path that exists gets a counter with numberUntilFree.
+  // True when the path changed; empty paths, URLs, volume-serial paths and special
+  // items never do. The properties stay.
+  bool LimitPathLength(bool numberUntilFree, int nameReserve, int minExtensionLength, int minFolderLength,
+                       int extraReserve);
+
+  // ---- URL type probe (system/transfers/OVUrlProbe.cpp) ----
+  // Finds the file type of a URL and stores it as "FileType": by the scheme alone (mms
+  // asf, audiotest, rtmp), else (with useNetwork) from the server's answer within 5000 ms
+  // per request: its content type (or a "content-type:" line at the start of a body
+  // without one; none at all counts as audio/mpeg) looked up in the file-type table; an
+  // asf, wmv, wma or htm body of at most 65535 bytes that holds "<asx" is an asx
+  // playlist; with followLinks, a body that is one http, https or mms address becomes
+  // the path and is probed in turn (at most 8 links deep; no other scheme is followed);
+  // a redirect that cannot be followed is told by its target's scheme. True when
+  // "FileType" was set; the path is changed only by a followed link.
+  bool DetectUrlFileType(bool followLinks, bool useNetwork);
+  // The first bytes of the URL into out (at most bytes): through a new internet reader
+  // placed in holder when openNew (with the time-out; false when it does not open), else
+  // from the stream holder already has open. True when at least one byte came.
+  bool ReadUrlStart(OVOwnedPtr<OVReader>& holder, OVByteBuffer& out, int bytes, bool openNew, int timeoutMs) const;
 
  private:
   OVString path_;

@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "core/OVStringManager.h"
+#include "system/filetypes/OVFileTypeTable.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/process/OVProcessInfo.h"
 
 namespace {
 
 std::atomic<bool> g_started{false};
-std::atomic<ovsystem::ExitStep> g_fileTypeCleanup{nullptr};
 std::atomic<ovsystem::ExitObserver> g_observer{nullptr};
 
 // The shell-namespace lock lives in static storage, made and deleted by the start-up
@@ -31,11 +31,10 @@ void DestroyProcessInformation() {
   ovsystem::DestroyProcessInfo();
 }
 
-void CleanUpFileTypeTable() {
-  const ovsystem::ExitStep cleanup = g_fileTypeCleanup.exchange(nullptr);
-  if (cleanup == nullptr) return;  // the table was never made
+void DestroyFileTypeTable() {
+  if (OVFileTypeTable::Instance(false) == nullptr) return;  // never used: nothing to touch
   Observe(L"file-type table");
-  cleanup();
+  OVFileTypeTable::DestroyInstance();
 }
 
 void DeleteShellNamespaceLock() {
@@ -54,7 +53,7 @@ void ovsystem::StartCoreGlobals() {
   std::system_category();
   GetModuleLoader();  // constructed now, so its destructor runs after the handlers below
   std::atexit(DestroyProcessInformation);
-  std::atexit(CleanUpFileTypeTable);
+  std::atexit(DestroyFileTypeTable);
   g_shellLock = new (g_shellLockStorage) OVCriticalSection;
   std::atexit(DeleteShellNamespaceLock);
 }
@@ -65,7 +64,5 @@ OVCriticalSection& ovsystem::GetShellNamespaceLock() {
   StartCoreGlobals();
   return *g_shellLock;
 }
-
-void ovsystem::SetFileTypeTableCleanup(ExitStep cleanup) { g_fileTypeCleanup.store(cleanup); }
 
 void ovsystem::SetCoreGlobalsExitObserverForTesting(ExitObserver observer) { g_observer.store(observer); }

@@ -34,11 +34,6 @@ bool AreCoreGlobalsStarted();
 // start-up (GetShellNamespaceLock runs it when needed), deleted at exit.
 OVCriticalSection& GetShellNamespaceLock();
 
-// The clean-up of the shell integration's file-type table, which that layer installs
-// when it makes the table; the exit runs it only when one was installed.
-using ExitStep = void (*)();
-void SetFileTypeTableCleanup(ExitStep cleanup);
-
 // Tests follow the exit through this observer: it is told each step's name ("shell
 // namespace lock", "file-type table", "process information") just before the step runs.
 using ExitObserver = void (*)(const wchar_t* step);

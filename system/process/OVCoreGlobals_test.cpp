@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "system/info/OVDataFiles.h"
+#include "system/filetypes/OVFileTypeTable.h"
+#include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
@@ -40,7 +41,6 @@ void Write(const std::wstring& line) {
 }
 
 void RecordStep(const wchar_t* step) { Write(step); }
-void CleanUpFileTypes() { Write(L"file-type table cleaned"); }
 void DestroyApplication() { Write(L"application"); }
 
 // The program's global application object comes first, then the start-up.
@@ -61,7 +61,7 @@ TEST(OVCoreGlobalsChild, Run) {
   SetInstallationModuleFolder(OVString(Environment(L"OV_GLOBALS_MODULES").c_str()));  // makes the record
   ASSERT_NE(GetProcessInfo(false), nullptr);
   ASSERT_NE(GetLogService(true), nullptr);
-  ovsystem::SetFileTypeTableCleanup(CleanUpFileTypes);
+  ASSERT_NE(OVFileTypeTable::FindMimeEntry(L"audio/mpeg"), nullptr);  // makes the table
   OVLock lock(ovsystem::GetShellNamespaceLock());
   EXPECT_EQ(GetWmaPluginVersionInfo(1), 0);  // a holder made after the start-up
 }
@@ -93,7 +93,6 @@ TEST(OVCoreGlobals, Exit_LockTableAndRecordGoWhileTheModulesAreLoadedThenTheModu
   EXPECT_EQ(RunChild(L"used"),
             L"shell namespace lock (modules loaded)\n"
             L"file-type table (modules loaded)\n"
-            L"file-type table cleaned (modules loaded)\n"
             L"process information (modules loaded)\n"
             L"application\n");
 }

@@ -13,6 +13,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVSystemFunctions.h"
+#include "system/paths/OVSpecialFolders.h"
 #include "system/threads/OVMessagePump.h"
 
 namespace {
@@ -22,16 +23,6 @@ constexpr DWORD kPumpingSliceMs = 10;
 constexpr DWORD kQuietSliceMs = 500;
 // What a program ended by force exits with.
 constexpr UINT kForcedExitCode = 0xFFFFFFFF;
-
-// The Windows folder with one trailing backslash; empty when it cannot be read.
-OVString WindowsFolder() {
-  wchar_t folder[MAX_PATH + 1];
-  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return OVString();
-  OVString result(folder, static_cast<int>(length));
-  if (result.GetLastChar() != L'\\') result.AppendChar(L'\\');
-  return result;
-}
 
 void ShowStartFailure(const OVString& file, DWORD code) {
   const wchar_t* pattern = L"Can not start program '%s'.  Error unknown.  (%d)";
@@ -149,6 +140,21 @@ bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool sh
                     cancelEvent, verb);
 }
 
+bool RunKitloader(const OVString& parameters, bool wait) {
+  return RunProgram(GetProgramFolder() + L"Kitloader.exe", parameters, true, wait, false, nullptr,
+                    NORMAL_PRIORITY_CLASS, true, 0, nullptr, OVString());
+}
+
+bool RegisterDllWithKitloader(const OVString& path, bool doRegister) {
+  // As RunKitloader, with Kitloader's exit code asked: a registration it could not do is
+  // no success.
+  DWORD exitCode = kForcedExitCode;
+  const bool ran =
+      RunProgram(GetProgramFolder() + L"Kitloader.exe", OVString(doRegister ? L"/RegDLL " : L"/UnRegDLL ") + path, true,
+                 true, false, &exitCode, NORMAL_PRIORITY_CLASS, true, 0, nullptr, OVString());
+  return ran && exitCode == 0;
+}
+
 bool RegisterDllWithRegSvr32(const OVString& path, bool doRegister, bool withoutRedirection) {
   OVKernel32Api kernel32;
   BOOL wow64 = FALSE;
@@ -159,7 +165,7 @@ bool RegisterDllWithRegSvr32(const OVString& path, bool doRegister, bool without
 
   const OVString parameters(L"/s %s\"%s\"", doRegister ? L"" : L"/u ", path);
   DWORD exitCode = kForcedExitCode;
-  const bool ran = RunProgramAndWait(WindowsFolder() + L"system32\\RegSvr32.exe", parameters, false, true, &exitCode,
+  const bool ran = RunProgramAndWait(GetWindowsFolder() + L"system32\\RegSvr32.exe", parameters, false, true, &exitCode,
                                      NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
   if (switchRedirection) kernel32.Wow64EnableWow64FsRedirection(TRUE);
   return ran && exitCode == 0;

@@ -34,6 +34,13 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
 bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool show, bool pumpMessages, DWORD* exitCode,
                        int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent, const OVString& verb);
 
+// Runs "Kitloader.exe" from the program folder with parameters, its window shown, a
+// failed start shown in a message box; waits for it when asked. True as RunProgram.
+bool RunKitloader(const OVString& parameters, bool wait);
+// Registers (or unregisters) a COM library through Kitloader ("/RegDLL " or "/UnRegDLL "
+// and the path), waiting for it. True only when Kitloader started and exited with 0.
+bool RegisterDllWithKitloader(const OVString& path, bool doRegister);
+
 // Registers (or unregisters) a COM library with the system's RegSvr32, silently, waiting
 // for it. withoutRedirection: a 32-bit process on 64-bit Windows runs the 64-bit
 // RegSvr32. True only when RegSvr32 started and exited with 0.

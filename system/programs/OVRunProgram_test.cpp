@@ -5,10 +5,9 @@
 
 #include "system/programs/OVRunProgram.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>
@@ -19,6 +18,7 @@
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "system/process/OVProcessInfo.h"
 #include "testing/OVTestSupport.h"
 
 using ovmodtest::Narrow;
@@ -264,9 +264,10 @@ TEST(OVRunProgram, IsComServerFileName_LooksForTheLowerCaseExtensions) {
 
 // ---- Registration ----
 
-class OVRegisterDll : public ::testing::Test {
+class OVRegisterDll : public ovmodtest::ModuleTest {
  protected:
   void SetUp() override {
+    ModuleTest::SetUp();
     GUID id;
     CoCreateGuid(&id);
     OVString text;
@@ -280,6 +281,7 @@ class OVRegisterDll : public ::testing::Test {
     RegDeleteKeyW(HKEY_CURRENT_USER, ClassKey().c_str());
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
     SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr);
+    ModuleTest::TearDown();
   }
   std::wstring ClassKey() const { return L"Software\\Classes\\CLSID\\" + classId_; }
   // The registered server path; empty when the class is not registered.
@@ -355,6 +357,30 @@ TEST_F(OVRegisterDll, Kitloader_RegistersTheLibraryAfterItsSwitch) {
     EXPECT_EQ(exitCode, c.expectedExit);
     EXPECT_EQ(!RegisteredServer().empty(), c.registeredAfter);
   }
+}
+
+TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
+  OVDialogService* dialogs = GetDialogService(true);
+  ASSERT_NE(dialogs, nullptr);
+  dialogs->SetAutomation(true);
+  OVProcessInfo* info = GetProcessInfo(true);
+  ASSERT_NE(info, nullptr);
+  const OVString oldProgramFolder = info->GetProgramFolder();
+  info->SetInstallPath(OVString(ovmodtest::BinFolder().c_str()), false, false);
+  EXPECT_TRUE(RegisterDllWithKitloader(library_, true));
+  EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), library_), 0);
+  EXPECT_TRUE(RegisterDllWithKitloader(library_, false));
+  EXPECT_TRUE(RegisteredServer().empty());
+  SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", L"1");
+  EXPECT_FALSE(RegisterDllWithKitloader(library_, true));
+  SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr);
+  EXPECT_TRUE(RunKitloader(OVString(L"/RegDLL ") + library_, true));
+  EXPECT_FALSE(RegisteredServer().empty());
+  EXPECT_EQ(dialogs->GetAutomationRecordCount(), 0);
+
+  // (A Kitloader missing from the program folder is not tried: its window is shown, so
+  // the shell would show its own error box and wait for someone to close it.)
+  info->SetInstallPath(oldProgramFolder, false, false);
 }
 
 }  // namespace

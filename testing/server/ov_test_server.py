@@ -33,9 +33,22 @@ Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per li
     /changing/TOKEN     100000 bytes that change with every GET of TOKEN (new ETag each
                         time); If-Range with an old ETag gets the whole new body
     /bytes/N            N bytes of a repeated pseudo-random block, made on the fly
+    /form               any method: the body parsed as the form its Content-Type names,
+                        multipart/form-data by Python's email parser, URL-encoded text by
+                        urllib.parse; one line per field: "field NAME VALUE FILENAME TYPE"
+                        (each the hex of its bytes, "~" when empty or absent), lines
+                        "defect TEXT" for what the parser found wrong, "nul N" (the body's
+                        zero bytes) and "length N"
+    /typed?type=T&body=B&pad=N   the body B (then N blanks) with Content-Type T, or with
+                        no Content-Type at all when type is missing
+    /changing-version/TOKEN/N   version N of /changing/TOKEN, changing nothing
+    /link/N             video/x-ms-asf whose body is the address of /link/N+1 (a chain of
+                        links without end)
 """
 
 import argparse
+import email.parser
+import email.policy
 import email.utils
 import gzip
 import hashlib
@@ -175,12 +188,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ("/delay", self.serve_delay),
             ("/hang", self.serve_hang),
             ("/changing/", self.serve_changing),
+            ("/changing-version/", self.serve_changing_version),
+            ("/link/", self.serve_link),
             ("/bytes/", self.serve_bytes),
+            ("/form", self.serve_form),
+            ("/typed", self.serve_typed),
             ("/manifest", lambda: self.send_body(200, FILES["manifest"], "text/plain")),
         ]
         for prefix, route in routes:
             if self.path_only.startswith(prefix):
-                if prefix != "/echo":
+                if prefix not in ("/echo", "/form"):
                     self.read_body()  # a request body the route ignores is still taken off the line
                 route()
                 return
@@ -386,6 +403,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(206, data[start:end + 1], "application/octet-stream",
                            validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))])
 
+    def serve_changing_version(self):
+        token, _, version = self.path_only[len("/changing-version/"):].rpartition("/")
+        try:
+            data = changing_body(token, int(version))
+        except ValueError:
+            self.send_body(400, b"bad version\n", "text/plain")
+            return
+        self.send_body(200, data, "application/octet-stream")
+
+    def serve_link(self):
+        try:
+            number = int(self.path_only[len("/link/"):])
+        except ValueError:
+            number = 0
+        host = self.headers.get("Host") or "127.0.0.1"
+        body = ("http://%s/link/%d\r\n" % (host, number + 1)).encode()
+        self.send_body(200, body, "video/x-ms-asf")
+
     def serve_bytes(self):
         try:
             total = int(self.path_only[len("/bytes/"):])
@@ -404,6 +439,52 @@ class Handler(http.server.BaseHTTPRequestHandler):
             piece = view[:min(left, len(BLOCK))]
             self.wfile.write(piece)
             left -= len(piece)
+
+
+    def serve_form(self):
+        body = self.read_body()
+        content_type = self.headers.get("Content-Type") or ""
+        lines = ["length %d" % len(body), "nul %d" % body.count(b"\0")]
+
+        def hexed(value):
+            if value is None or value == b"" or value == "":
+                return "~"
+            return (value if isinstance(value, bytes) else value.encode("utf-8")).hex()
+
+        if content_type.lower().startswith("multipart/form-data"):
+            head = ("Content-Type: %s\r\nMIME-Version: 1.0\r\n\r\n" % content_type).encode("latin-1")
+            message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + body)
+            lines += ["defect %s" % type(defect).__name__ for defect in message.defects]
+            if not message.is_multipart():
+                lines.append("defect NotMultipart")
+            else:
+                for part in message.iter_parts():
+                    lines += ["defect %s" % type(defect).__name__ for defect in part.defects]
+                    name = part.get_param("name", header="content-disposition")
+                    lines.append("field %s %s %s %s" % (hexed(name), hexed(part.get_payload(decode=True)),
+                                                        hexed(part.get_filename()), hexed(part.get("Content-Type"))))
+        elif content_type.lower().startswith("application/x-www-form-urlencoded"):
+            try:
+                pairs = urllib.parse.parse_qsl(body.decode("utf-8"), keep_blank_values=True, strict_parsing=True)
+            except (UnicodeDecodeError, ValueError) as error:
+                pairs = []
+                lines.append("defect %s" % type(error).__name__)
+            for name, value in pairs:
+                lines.append("field %s %s ~ ~" % (hexed(name), hexed(value)))
+        else:
+            lines.append("defect UnknownContentType")
+        self.send_body(200, ("\n".join(lines) + "\n").encode(), "text/plain")
+
+    def serve_typed(self):
+        body = self.query.get("body", [""])[0].encode("utf-8")
+        body += b" " * int(self.query.get("pad", ["0"])[0])
+        self.send_response(200)
+        if "type" in self.query:
+            self.send_header("Content-Type", self.query["type"][0])
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
 
 
 class Server(http.server.ThreadingHTTPServer):

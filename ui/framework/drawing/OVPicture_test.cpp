@@ -264,6 +264,13 @@ TEST_F(OVPicture, OutlinesLinesAndGradientsHitTheirPixels) {
   EXPECT_EQ(lines->GetPixel(4, 0), 0u);
   EXPECT_EQ(Hex(lines->GetPixel(2, 3)), "FF00FF00");
   EXPECT_EQ(lines->GetPixel(3, 4), 0u);
+  // Lines reaching far outside cost only their visible part.
+  PicturePtr distant = NewPicture(5, 5);
+  ASSERT_TRUE(distant->DrawLine(-2000000000, 2, 2000000000, 2, RGB(0, 0, 255), 255));
+  ASSERT_TRUE(distant->DrawLine(1, 2000000000, 1, -2000000000, RGB(255, 0, 0), 255));
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(Hex(distant->GetPixel(x, 2)), x == 1 ? "FFFF0000" : "FF0000FF");
+  EXPECT_EQ(Hex(distant->GetPixel(1, 0)), "FFFF0000");
+  EXPECT_EQ(distant->GetPixel(0, 0), 0u);
 
   // The corners carry the corner colours; the middle mixes all four.
   PicturePtr gradient = NewPicture(3, 3);

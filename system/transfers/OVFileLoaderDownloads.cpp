@@ -1,0 +1,230 @@
+// Downloads into files: the choice of the target name, conditional downloads against a
+// cached copy, resumption of a partial file under its validator, and the clean-up.
+
+#include "core/OVDateTime.h"
+#include "system/files/OVFile.h"
+#include "system/files/OVFileNames.h"
+#include "system/files/OVFileTimes.h"
+#include "system/modules/OVBridges.h"
+#include "system/modules/OVModuleLoader.h"
+#include "system/transfers/OVFileLoader.h"
+
+namespace {
+
+// Destroys a reader through its own first slot.
+class ReaderHolder {
+ public:
+  explicit ReaderHolder(OVReader* reader = nullptr) : reader_(reader) {}
+  ~ReaderHolder() { Reset(nullptr); }
+  ReaderHolder(const ReaderHolder&) = delete;
+  ReaderHolder& operator=(const ReaderHolder&) = delete;
+  void Reset(OVReader* reader) {
+    if (reader_ != nullptr) reader_->Destroy(1);
+    reader_ = reader;
+  }
+  OVReader* Get() const { return reader_; }
+  OVReader* operator->() const { return reader_; }
+
+ private:
+  OVReader* reader_;
+};
+
+OVString ReaderInfo(OVReader* reader, const wchar_t* name) {
+  BSTR value = nullptr;
+  reader->GetInfo(&value, name);
+  OVString text;
+  text.FromBSTR(value, true);
+  return text;
+}
+
+// What a resumed download must still match: the source's strong entity tag, else its
+// last modification date, as the server wrote them. The name is the header's.
+struct Validator {
+  OVString name;   // "ETag" or "Last-Modified"; empty when the source gave neither
+  OVString value;
+  bool IsEmpty() const { return name.IsEmpty() || value.IsEmpty(); }
+  bool operator==(const Validator& other) const { return name == other.name && value == other.value; }
+};
+
+// A weak entity tag (W/"...") only says two bodies mean the same, not that their bytes
+// are equal, so it cannot vouch for a byte range (RFC 9110, 13.1.5).
+Validator ChooseValidator(const OVString& etag, const OVString& lastModified) {
+  if (!etag.IsEmpty() && !etag.BeginsWith(L"W/")) return Validator{OVString(L"ETag"), etag};
+  if (!lastModified.IsEmpty()) return Validator{OVString(L"Last-Modified"), lastModified};
+  return Validator{};
+}
+
+// The validator file: one line "name: value" in UTF-8.
+Validator ReadValidator(const OVString& path) {
+  OVFile file(path, OVFile::kRead, OVFile::kShareRead, OVFile::kOpenExisting);
+  if (!file.Open()) return Validator{};
+  const OVString line = file.ReadLineUtf8();
+  const int colon = line.Find(L": ");
+  if (colon <= 0) return Validator{};
+  Validator validator{line.Left(colon), line.MidToEnd(colon + 2)};
+  validator.value.TrimRightChar(L'\r');
+  if (validator.name != L"ETag" && validator.name != L"Last-Modified") return Validator{};
+  return validator;
+}
+
+bool WriteValidator(const OVString& path, const Validator& validator) {
+  if (validator.IsEmpty()) return false;
+  OVFile file(path, OVFile::kWrite, 0, OVFile::kCreateAlways);
+  return file.Open() && file.WriteTextUtf8(validator.name + L": " + validator.value + L"\n");
+}
+
+// The size and validator of a source as a HEAD request (or the file system) tells them.
+struct SourceFacts {
+  bool known = false;
+  int64_t size = -1;
+  Validator validator;
+};
+
+}  // namespace
+
+OVFilename& OVFileLoader::DownloadToTempFile(OVFilename& result, const OVFilename& source, const OVString& extension) {
+  result.Set(MakeTempFilename(L"OV File Loader", extension, true, true, OVString()), true, true);
+  DownloadToFile(source, result, kModeUniqueName);
+  return result;
+}
+
+bool OVFileLoader::DownloadToFile(const OVFilename& source, OVFilename& target, int mode) {
+  const bool ok = RunDownload(source, target, mode);
+  if (!ok) target.Set(OVString(), false, target.GetLowerCaseExtension());
+  // The request set-up is spent, also when the download ended before its transfer.
+  SetRequestInfo(nullptr, nullptr, 0, false);
+  return ok;
+}
+
+bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int mode) {
+  OVString targetPath = target.GetPath();
+  if (targetPath.IsEmpty() || source.GetPath().IsEmpty()) return false;
+  if (mode == kModeUniqueName) {
+    MakeUniqueFilename(targetPath);
+    target.Set(targetPath, false, target.GetLowerCaseExtension());
+  }
+  const OVString partialPath = targetPath + kPartialSuffix;
+  const OVString validatorPath = targetPath + kValidatorSuffix;
+  const bool resume = mode == kModeResume || mode == kModeResumeKeep;
+  const bool isUrl = source.IsURL();
+
+  double cacheDate = 0.0;
+  if (mode == kModeConditional) {
+    if (GetFileSize(targetPath, false) > 0) cacheDate = GetFileModifiedTime(targetPath).GetValue();
+    if (cacheDate != 0.0) {
+      // The date is kept in local time; the header is written in GMT.
+      OVDateTime utc(cacheDate);
+      utc.ToUTC();
+      AddRequestHeaders(L"If-Modified-Since", utc.FormatRFC1123());
+    }
+    SetInfoValue(L"USE_CACHE", L"1");
+  }
+
+  ReaderHolder writer;
+  bool appending = false;
+  if (resume) {
+    int64_t partialSize = IsExistingFile(partialPath) ? GetFileSize(partialPath, false) : -1;
+    const Validator kept = ReadValidator(validatorPath);
+    if (partialSize >= 0 && kept.IsEmpty()) {
+      // Nothing vouches for these bytes: they are not continued.
+      DeleteFileForced(partialPath);
+      partialSize = -1;
+    }
+    const int64_t targetSize = IsExistingFile(targetPath) ? GetFileSize(targetPath, false) : -1;
+    SourceFacts facts;
+    if (targetSize > 0 || partialSize > 0) {
+      if (isUrl) {
+        // A HEAD request with the request values of the download itself.
+        ReaderHolder head(CreateGenericReaderDLL(source.GetPath()));
+        if (head.Get() != nullptr) {
+          head->SetTimeout(timeoutMs_);
+          for (int i = 0; i + 1 < requestValues_.GetCount(); i += 2) {
+            if (requestValues_[i].CompareNoCase(L"HTTPREQUEST_TYPE") != 0) head->SetInfo(requestValues_[i], requestValues_[i + 1]);
+          }
+          head->SetInfo(L"HTTPREQUEST_TYPE", L"HEAD");
+          if (head->Open()) {
+            facts.known = true;
+            facts.size = head->GetSize();
+            facts.validator = ChooseValidator(ReaderInfo(head.Get(), L"ETag"), ReaderInfo(head.Get(), L"Last-Modified"));
+          }
+        }
+      } else {
+        facts.size = GetFileSize(source.GetPath(), false);
+        facts.known = facts.size >= 0;
+      }
+    }
+    if (targetSize > 0 && facts.known && facts.size == targetSize) {
+      // The target is complete (a partial file never takes its name).
+      DeleteFileForced(partialPath);
+      DeleteFileForced(validatorPath);
+      return true;
+    }
+    if (partialSize > 0 && facts.known) {
+      if (!facts.validator.IsEmpty() && !(facts.validator == kept)) {
+        partialSize = -1;  // the source changed since these bytes came
+      } else if (facts.size >= 0 && partialSize > facts.size) {
+        partialSize = -1;
+      } else if (facts.size == partialSize && facts.validator == kept) {
+        // Complete, but not yet renamed when the last attempt ended.
+        if (!ReplaceFileSafely(targetPath, partialPath, 0, false)) return false;
+        DeleteFileForced(validatorPath);
+        return true;
+      }
+      if (partialSize < 0) DeleteFileForced(partialPath);
+    }
+    if (partialSize > 0) {
+      writer.Reset(CreateGenericReaderDLL(partialPath));
+      const int64_t position = writer.Get() != nullptr && writer->Open() ? writer->Seek(0, 2) : -1;
+      if (position > 0) {
+        SetInfoValue(L"RANGE_START", OVString(position));
+        AddRequestHeaders(L"If-Range", kept.value);
+        appending = true;
+      } else {
+        writer.Reset(nullptr);
+      }
+    }
+  }
+
+  if (writer.Get() == nullptr) {
+    writer.Reset(CreateGenericReaderDLL(partialPath));
+    if (writer.Get() == nullptr) return false;
+  }
+  bool create = !appending;
+  bool ok = Load(source, nullptr, writer.Get(), OVFilename(partialPath), &create, cacheDate);
+  writer.Reset(nullptr);
+  const bool partialIsOurs = create;  // made (or started over) by this download
+
+  if (ok) {
+    ok = ReplaceFileSafely(targetPath, partialPath, 0, false);
+    if (ok) {
+      DeleteFileForced(validatorPath);
+      if (mode == kModeConditional) {
+        OVDateTime lastModified;
+        GetLocaleService(true);  // dates are read by the tools module's locale service
+        if (lastModified.FromText(GetResponseHeader(L"Last-Modified"), 0)) SetFileModifiedTime(targetPath, lastModified);
+      }
+      return true;
+    }
+  }
+  if (mode == kModeConditional && statusCode_ == L"304") {
+    if (partialIsOurs) DeleteFileForced(partialPath);
+    return IsExistingFile(targetPath);  // the cached file is current
+  }
+  if (resume && mode == kModeResumeKeep && IsExistingFile(partialPath)) {
+    // Kept to be continued: beside it what must still match then. Without an answer from
+    // the server this time, the validator kept from before still holds.
+    const Validator answered = ChooseValidator(GetResponseHeader(L"ETag"), GetResponseHeader(L"Last-Modified"));
+    if (!allHeaders_.IsEmpty()) {
+      if (answered.IsEmpty() || !WriteValidator(validatorPath, answered)) {
+        DeleteFileForced(partialPath);
+        DeleteFileForced(validatorPath);
+      }
+    }
+    return false;
+  }
+  if (partialIsOurs || !resume) {
+    DeleteFileForced(partialPath);
+    DeleteFileForced(validatorPath);
+  }
+  return false;
+}

@@ -1,0 +1,217 @@
+#pragma once
+// OVCompositeWnd: the window that holds child windows, windowless controls and windows
+// with their own HWND alike, in one ordered list (index 0 is the bottom child) with a
+// keyboard order and an ownership flag. It links dependent children (a caption, a side
+// button) to the control they belong to, lines the captions of many controls up in
+// columns of equal width, measures and places children with their dependents, and
+// routes the timers of its windowless children through its host window. Every window
+// of the framework derives from it.
+//
+// Files: OVCompositeWnd.cpp (child list, ids, removal, teardown, focus and capture
+// children, host timers), OVCompositeWndMeasure.cpp (measuring, dependents, alignment
+// columns, OnLayout).
+//
+// Ownership: the list owns its records; an owned child is destroyed and deleted when it
+// is removed or the composite is torn down (KillAllTimers, run by Destroy). A child that
+// dies on its own leaves its record behind, its reference without a target, until a
+// removal by index or the teardown.
+//
+// Threading: the UI thread; nothing is locked.
+
+#include <windows.h>
+
+#include "core/OVArray.h"
+#include "core/OVHashTable.h"
+#include "ui/framework/layout/OVLayoutWnd.h"
+
+// One child of a composite.
+struct OVChildRecord {
+  OVWndRef child;
+  int tabIndex = 0;    // keyboard order; removals leave gaps in the numbers
+  bool owned = false;  // destroyed and deleted with its removal
+};
+
+// How a dependent is placed around its master (the low four bits of the linking style).
+enum OVDependentKind : int {
+  kOVDependentLeftInColumn = 0,   // left, in the current alignment column
+  kOVDependentLeftNewColumn = 1,  // left, starting a new alignment column
+  kOVDependentAbove = 2,          // above, the full width, 3 px apart
+  kOVDependentLeft = 3,           // left at its own width, outside any column
+  kOVDependentRight = 4,          // right at its own width, 8 px apart
+};
+
+struct OVDependencyRecord {
+  OVWndRef dependent;
+  int kind = 0;
+  int columnWidth = -1;  // set by ResolveChildDependencies for kinds 0 and 1
+};
+
+// An owning list of references; Add makes a new reference to the window.
+class OVWndRefArray : public OVObjArray<OVWndRef> {
+ public:
+  int Add(OVWnd* window) { return OVObjArray<OVWndRef>::Add(new OVWndRef(window)); }
+};
+
+// The composite's dependents: master reference -> its dependency records. Keys compare
+// with OVWndRef's equality, the looked-up reference on the left. Masters tracked by
+// reference are found through an index of their window objects; others (wrapped HWNDs,
+// masters whose window died) by a search in insertion order.
+class OVDependentsMap {
+ public:
+  struct Entry {
+    OVWndRef master;
+    OVObjArray<OVDependencyRecord> records;
+    const void* indexedBy = nullptr;  // the window object it is indexed under, if any
+  };
+
+  OVDependentsMap() = default;
+  OVDependentsMap(const OVDependentsMap&) = delete;
+  OVDependentsMap& operator=(const OVDependentsMap&) = delete;
+
+  Entry* Find(const OVWndRef& master) const;
+  Entry* FindOrAdd(const OVWndRef& master);
+  // Removes master's entry with its records; false when there is none.
+  bool Remove(const OVWndRef& master);
+  void RemoveAll();
+  int GetCount() const { return entries_.GetCount(); }
+
+ private:
+  OVObjArray<Entry> entries_;
+  OVPtrKeyMap<Entry*> byWindow_;
+};
+
+class OVCompositeWnd : public OVLayoutWnd {
+ public:
+  static constexpr int kFirstControlId = 20000;
+  static constexpr UINT_PTR kFirstHostTimer = 6000;
+  static constexpr UINT_PTR kLastHostTimer = 6999;
+
+  const char* GetClassName() const override;
+  bool IsKindOf(const char* className) const override;
+  // Frees the host timers, the dependents and the child records; destroys no child
+  // window (the teardown does that before the object is deleted).
+  ~OVCompositeWnd() override;
+
+  // Makes sure the skin service is ready (loads the tools module the first time).
+  void Initialize() override;
+  // The teardown: removes (and destroys the owned) children, kills the host timers.
+  void KillAllTimers() override;
+  // The reference holds this window, its parent is this window, or a composite child
+  // contains it.
+  bool ContainsWindow(const OVWndRef& window) override;
+
+  // ---- Child list ----
+  // Appends {child, tab index = count, owned}; false when the reference holds no window.
+  // Neither checks for duplicates nor sets the child's parent.
+  bool AddChild(const OVWndRef& child, bool owned);
+  // AddChild with a reference to window (when not null); returns window.
+  OVWnd* AddChildPtr(OVWnd* window, bool owned);
+  // The first record whose reference the given one equals (given on the left), or -1.
+  int IndexOfChild(const OVWndRef& child) const;
+  bool RemoveChild(const OVWndRef* child);
+  bool RemoveChildRef(OVWndRef child);
+  // Removes the child at index with its dependents (recursively), host timers, focus
+  // and capture roles; an owned child is destroyed and deleted. False out of range.
+  bool RemoveChildAt(int index);
+  // Destroys the owned children and empties the list and the dependency links; does
+  // nothing (keeping the links) when there are no children.
+  void RemoveAllChildren();
+  // Moves child to newParent keeping its window; its dependents are removed here (owned
+  // ones destroyed). False when it is not a child of this composite.
+  bool MoveChild(OVWndRef child, OVCompositeWnd* newParent);
+  int GetChildCount() const { return children_.GetCount(); }
+  // The reference of the child at index; empty out of range.
+  OVWndRef GetChildRef(int index) const;
+  const OVChildRecord* GetChildRecord(int index) const;
+
+  // The next free control id: counting from 20000 per composite, skipping ids of child
+  // windows that GetDlgItem finds.
+  int AllocateControlId();
+
+  // ---- Dependents ----
+  // Links dependent to master with kind style & 0xF; neither is checked against the
+  // child list. Always true.
+  bool AddDependent(const OVWndRef& master, const OVWndRef& dependent, int style);
+  // A copy of the reference of master's dependent at index; empty when there is none.
+  OVWndRef GetDependent(const OVWndRef& master, int index) const;
+  // The width of that dependent's rectangle in the parent; 0 without one.
+  int GetDependentWidth(const OVWndRef& master, int index) const;
+  // Sets the column width of every kind-0 and kind-1 record of a master in the child
+  // list: the widest measured dependent of its column. Always true.
+  bool ResolveChildDependencies();
+  // Enables or disables child's dependents (theirs first, depth first), then child.
+  void EnableWithDependents(const OVWndRef& child, bool enable);
+
+  // ---- Measuring with dependents (overrides of OVLayoutWnd) ----
+  int MeasureHeight(const OVWndRef& child, int width) override;
+  int MeasureWidth(const OVWndRef& child) override;
+  void PlaceDependents(const OVWndRef& child, OVRect* layout) override;
+  // The composite's share of every layout: hides the children first when asked (only in
+  // a layout that places), then resolves the alignment columns.
+  void OnLayout(OVRect* layout) override;
+  // round (1.5 x the default control height): left captions of boxes up to this high
+  // are centred beside them.
+  static int GetCentringLimit();
+
+  // ---- Focus and capture children, host timers ----
+  // The windowless child holding the focus inside this composite; with deep, when there
+  // is none, the first composite child's deep focus child.
+  OVWnd* GetFocusChild(bool deep);
+  // Moves the focus inside this composite to child (a windowless child) or to nobody,
+  // telling the old focus window and the new child.
+  void SetFocusChild(OVWnd* child);
+  OVWnd* GetCaptureChild() const { return captureChild_; }
+  // The capture child becomes child; then this window's own SetCapture, or
+  // ReleaseCapture for null.
+  void SetCaptureChild(OVWnd* child);
+  // Sets child's timer id through a host timer id of 6000-6999 on this window (re-arming
+  // the child's existing one); nothing when all 1000 are in use.
+  void SetChildTimer(OVWnd* child, UINT_PTR childTimerId, UINT milliseconds);
+  bool KillChildTimer(OVWnd* child, UINT_PTR childTimerId);
+  int GetHostTimerCount() const { return hostTimers_.GetCount(); }
+  // Host timer ids go to the child that set them (a stale one is killed); others to the
+  // hover tips.
+  LRESULT OnTimer(UINT_PTR id) override;
+
+  bool GetHideChildrenBeforeLayout() const { return hideChildrenBeforeLayout_; }
+  void SetHideChildrenBeforeLayout(bool hide) { hideChildrenBeforeLayout_ = hide; }
+  bool GetTabNavigation() const { return tabNavigation_; }
+  void SetTabNavigation(bool on) { tabNavigation_ = on; }
+  bool GetArrowNavigation() const { return arrowNavigation_; }
+  void SetArrowNavigation(bool on) { arrowNavigation_ = on; }
+
+  // The window when its kind test accepts "OVCoreWnd", else null.
+  static OVCoreWnd* AsCoreWnd(OVWnd* window);
+  // Copies source into target, or clears target without a source; returns target.
+  static RECT* CopyRectOrClear(RECT* target, const RECT* source);
+
+ protected:
+  OVCompositeWnd() = default;
+
+  struct HostTimer {
+    OVWnd* child;
+    UINT_PTR hostId;
+    UINT_PTR childId;
+  };
+
+ private:
+  // The record of child, by pointer, or -1.
+  int IndexOfRecord(const OVChildRecord* record) const;
+  // Destroys an owned child being removed: its window, then its object (a foreign
+  // window wrapped by the record's own reference only loses its window: the reference
+  // deletes its wrapper with the record).
+  static void DestroyOwnedChild(OVChildRecord* record, bool deleteRecord);
+  // RefreshParent on window and every window below it, depth first.
+  static void RefreshParentsBelow(OVWnd* window);
+
+  OVObjArray<OVChildRecord> children_;
+  int nextControlId_ = kFirstControlId;
+  OVWnd* focusChild_ = nullptr;
+  OVWnd* captureChild_ = nullptr;
+  bool tabNavigation_ = true;
+  bool arrowNavigation_ = true;
+  bool hideChildrenBeforeLayout_ = false;
+  OVDependentsMap dependents_;
+  OVTypedArray<HostTimer> hostTimers_;
+  bool resolving_ = false;  // guards ResolveChildDependencies against re-entry
+};

@@ -1,0 +1,93 @@
+// A form of 200 labelled rows (a windowless field with a caption in the alignment
+// column) laid out 1,000 times with the image module's text measurer, counting the
+// measurer calls of each layout.
+
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/OVString.h"
+#include "system/modules/OVModuleLoader.h"
+#include "ui/framework/drawing/OVImageBridge.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace {
+
+// The built modules lie in <build>/bin; the benchmark lies below <build>.
+void UseBuiltModules() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  while (!folder.empty()) {
+    folder = folder.substr(0, folder.find_last_of(L'\\'));
+    if (GetFileAttributesW((folder + L"\\bin\\OVImage.dll").c_str()) != INVALID_FILE_ATTRIBUTES) {
+      SetInstallationModuleFolder(OVString((folder + L"\\bin\\").c_str()));
+      return;
+    }
+  }
+}
+
+// The module's measurer, counting the texts it measures.
+class CountingMeasurer : public OVTextMeasurer {
+ public:
+  explicit CountingMeasurer(OVTextMeasurer* inner) : inner_(inner) {}
+  OVFont* FontFromHandle(HFONT handle) override { return inner_->FontFromHandle(handle); }
+  OVFont* CreateFont(int size, int weight, int flags) override { return inner_->CreateFont(size, weight, flags); }
+  OVFont* GetDefaultFont() override { return inner_->GetDefaultFont(); }
+  SIZE MeasureText(SIZE* out, const wchar_t* text, OVFont* font, int flags, int maxWidth) override {
+    ++calls;
+    return inner_->MeasureText(out, text, font, flags, maxWidth);
+  }
+  OVFont* CreateFontFromLogFont(const LOGFONTW* description) override {
+    return inner_->CreateFontFromLogFont(description);
+  }
+  long long calls = 0;
+
+ private:
+  OVTextMeasurer* inner_;
+};
+
+void BM_Layout200Rows_OVLayoutWnd(benchmark::State& state) {
+  UseBuiltModules();
+  CountingMeasurer measurer(ovui::GetTextMeasurer());
+  ovui::SetLayoutTextMeasurer(&measurer);
+  {
+    ovuitest::TestWnd form;
+    form.Create(nullptr);
+    form.rect = RECT{0, 0, 600, 200 * 31 + 16};
+    std::vector<ovuitest::TestWnd*> fields;
+    for (int row = 0; row < 200; ++row) {
+      auto* caption = new ovuitest::TestWnd();
+      caption->win32Class = L"Static";
+      caption->text = L"Caption of row " + std::to_wstring(row) + L":";
+      caption->CreateChildOf(&form, true);
+      auto* field = new ovuitest::TestWnd();
+      field->preferredHeight = 23;
+      field->CreateChildOf(&form, true);
+      form.AddDependent(OVWndRef(field), OVWndRef(caption),
+                        row % 50 == 0 ? kOVDependentLeftNewColumn : kOVDependentLeftInColumn);
+      fields.push_back(field);
+    }
+    form.layoutFunction = [&fields](ovuitest::TestWnd& self, OVRect* layout) {
+      layout->DeflateAll(8);
+      for (ovuitest::TestWnd* field : fields) self.PlaceChildTop(OVWndRef(field), layout, -1, 0);
+    };
+    form.Relayout(true);
+    measurer.calls = 0;
+    for (auto _ : state) form.Relayout(true);
+    state.counters["measurer_calls_per_layout"] =
+        benchmark::Counter(static_cast<double>(measurer.calls) / static_cast<double>(state.iterations()));
+    form.KillAllTimers();
+  }
+  ovui::SetLayoutTextMeasurer(nullptr);
+}
+BENCHMARK(BM_Layout200Rows_OVLayoutWnd)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

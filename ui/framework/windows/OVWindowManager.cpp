@@ -1,0 +1,87 @@
+// The window manager singleton and the window-handle registry.
+
+#include "ui/framework/windows/OVWindowManager.h"
+
+#include <cstdlib>
+
+namespace {
+
+OVWindowManager* g_manager = nullptr;
+
+void DestroyManagerAtExit() {
+  OVWindowManager* manager = g_manager;
+  g_manager = nullptr;
+  delete manager;
+}
+
+// Registers the exit handler during static initialisation, before any window of the
+// process can make the manager; objects constructed later are destroyed before it runs.
+struct ExitHandlerRegistration {
+  ExitHandlerRegistration() {
+    ovui::GetStaticCreationLock();
+    std::atexit(DestroyManagerAtExit);
+  }
+} g_exitHandlerRegistration;
+
+}  // namespace
+
+namespace ovui {
+
+OVCriticalSection& GetStaticCreationLock() {
+  static OVCriticalSection lock;
+  return lock;
+}
+
+}  // namespace ovui
+
+OVWindowManager& OVWindowManager::Instance() {
+  OVLock lock(ovui::GetStaticCreationLock());
+  if (g_manager == nullptr) g_manager = new OVWindowManager();
+  return *g_manager;
+}
+
+OVCriticalSection& OVWindowManager::GetLock() { return Instance().generalLock_; }
+
+OVWindowManager::OVWindowManager() = default;
+OVWindowManager::~OVWindowManager() = default;
+
+bool OVWindowManager::MapHandle(HWND hwnd, OVWnd* window) {
+  if (hwnd == nullptr) return false;
+  OVLock lock(handleMapLock_);
+  handleMap_.SetValue(hwnd, window);
+  return true;
+}
+
+OVWnd* OVWindowManager::LookupHandle(HWND hwnd) {
+  OVWnd* window = nullptr;
+  OVLock lock(handleMapLock_);
+  handleMap_.Lookup(hwnd, window);
+  return window;
+}
+
+void OVWindowManager::UnmapHandle(HWND hwnd) {
+  OVLock lock(handleMapLock_);
+  handleMap_.Remove(hwnd);
+}
+
+bool RegisterWindowHandle(HWND hwnd, OVWnd* window) {
+  if (hwnd == nullptr) return false;
+  return OVWindowManager::Instance().MapHandle(hwnd, window);
+}
+
+OVWnd* FindWindowObject(HWND hwnd, bool ask) {
+  if (hwnd == nullptr) return nullptr;
+  if (OVWnd* window = OVWindowManager::Instance().LookupHandle(hwnd)) return window;
+  if (!ask || !::IsWindow(hwnd)) return nullptr;
+  DWORD processId = 0;
+  DWORD threadId = ::GetWindowThreadProcessId(hwnd, &processId);
+  if (processId != ::GetCurrentProcessId() || threadId != ::GetCurrentThreadId()) return nullptr;
+  LRESULT answer = ::SendMessageW(hwnd, ovui::kMessageGetWindowObject, 0, 0);
+  if (answer == 0 || answer == 1) return nullptr;
+  return reinterpret_cast<OVWnd*>(answer);
+}
+
+bool UnregisterWindowHandle(HWND hwnd) {
+  OVWindowManager::Instance().UnmapHandle(hwnd);
+  return true;
+}

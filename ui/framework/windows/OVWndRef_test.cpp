@@ -1,0 +1,270 @@
+// Window references: tracking, wrapping, copying, the asymmetric equality, clearing when
+// windows go away, the destroy watch, and the window-handle registry behind SetHwnd.
+
+#include "ui/framework/windows/OVWndRef.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "system/threads/OVEventHandle.h"
+#include "ui/framework/windows/OVBasicWnd.h"
+#include "ui/framework/windows/OVWindowManager.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace {
+
+using ovuitest::PlainWindow;
+using ovuitest::TestWnd;
+
+// A framework window over an existing HWND, registered while it lives.
+class AttachedWnd : public OVBasicWnd {
+ public:
+  explicit AttachedWnd(HWND hwnd) : OVBasicWnd(nullptr) {
+    AttachHwnd(hwnd);
+    RegisterWindowHandle(hwnd, this);
+    SetState(kOVWndCreated);
+  }
+  ~AttachedWnd() override { UnregisterWindowHandle(hwnd_); }
+};
+
+TEST(OVWndRef, TrackedReference_ClearsItselfWhenTheWindowIsDeleted) {
+  TestWnd* window = new TestWnd();
+  OVWndRef reference(window);
+  EXPECT_EQ(reference.GetKind(), OVWndRef::kTracked);
+  EXPECT_EQ(reference.Get(), window);
+  OVWndRef copy = reference;
+  EXPECT_EQ(copy.Get(), window);
+  delete window;
+  EXPECT_FALSE(reference.IsSet());
+  EXPECT_FALSE(reference.IsWindow());
+  EXPECT_EQ(reference.GetKind(), OVWndRef::kTracked);
+  EXPECT_FALSE(copy.IsSet());
+  // A copy of a reference whose window died is empty.
+  OVWndRef late(reference);
+  EXPECT_EQ(late.GetKind(), OVWndRef::kEmpty);
+  OVWndRef assigned;
+  assigned = reference;
+  EXPECT_EQ(assigned.GetKind(), OVWndRef::kEmpty);
+}
+
+TEST(OVWndRef, WrapperReference_OwnsAWrapperThatOutlivesTheWindow) {
+  auto window = std::make_unique<PlainWindow>();
+  HWND hwnd = window->Get();
+  OVWndRef reference(hwnd, false);
+  ASSERT_EQ(reference.GetKind(), OVWndRef::kOwnedWrapper);
+  EXPECT_EQ(reference.Get()->GetState(), kOVWndTemporaryWrapper);
+  EXPECT_TRUE(reference.IsWindow());
+
+  // Copying makes a second wrapper; dropping one leaves the other.
+  OVWndRef copy(reference);
+  EXPECT_EQ(copy.GetKind(), OVWndRef::kOwnedWrapper);
+  EXPECT_NE(copy.Get(), reference.Get());
+  EXPECT_EQ(copy.GetHwnd(), hwnd);
+  reference.Reset();
+  EXPECT_TRUE(copy.IsWindow());
+
+  // The wrapper is never told: its HWND stays, and IsWindow asks Windows.
+  window.reset();
+  EXPECT_TRUE(copy.IsSet());
+  EXPECT_EQ(copy.GetHwnd(), hwnd);
+  EXPECT_FALSE(copy.IsWindow());
+}
+
+TEST(OVWndRef, SetHwnd_TracksFrameworkWindowsAndWrapsTheRest) {
+  PlainWindow plain;
+  PlainWindow other;
+  OVWndRef reference(plain.Get(), false);
+  OVWnd* wrapper = reference.Get();
+  ASSERT_EQ(reference.GetKind(), OVWndRef::kOwnedWrapper);
+
+  // The same HWND again changes nothing, even once a framework object has appeared.
+  {
+    AttachedWnd attached(plain.Get());
+    reference.SetHwnd(plain.Get(), true);
+    EXPECT_EQ(reference.Get(), wrapper);
+    EXPECT_EQ(reference.GetKind(), OVWndRef::kOwnedWrapper);
+
+    OVWndRef fresh(plain.Get(), false);
+    EXPECT_EQ(fresh.GetKind(), OVWndRef::kTracked);
+    EXPECT_EQ(fresh.Get(), &attached);
+  }
+
+  // A registered temporary wrapper is not tracked: an own wrapper is made.
+  OVBasicWnd temporary(other.Get());
+  RegisterWindowHandle(other.Get(), &temporary);
+  OVWndRef viaHandle(other.Get(), false);
+  EXPECT_EQ(viaHandle.GetKind(), OVWndRef::kOwnedWrapper);
+  EXPECT_NE(viaHandle.Get(), &temporary);
+  OVWndRef viaObject(&temporary);
+  EXPECT_EQ(viaObject.GetKind(), OVWndRef::kOwnedWrapper);
+  EXPECT_NE(viaObject.Get(), &temporary);
+  EXPECT_EQ(viaObject.GetHwnd(), other.Get());
+  UnregisterWindowHandle(other.Get());
+
+  // Zero empties.
+  viaObject.SetHwnd(nullptr, false);
+  EXPECT_EQ(viaObject.GetKind(), OVWndRef::kEmpty);
+  TestWnd windowless;
+  OVWndRef toWindowless(&windowless);
+  toWindowless.SetHwnd(nullptr, false);
+  EXPECT_FALSE(toWindowless.IsSet());
+}
+
+TEST(OVWndRef, Equality_FollowsTheLeftHandKind) {
+  PlainWindow plain;
+  AttachedWnd attached(plain.Get());
+  OVWndRef tracked(&attached);
+  OVWndRef wrapped;
+  {
+    // A wrapper of the same HWND, made while no object was registered for it.
+    UnregisterWindowHandle(plain.Get());
+    wrapped.SetHwnd(plain.Get(), false);
+    RegisterWindowHandle(plain.Get(), &attached);
+  }
+  ASSERT_EQ(tracked.GetKind(), OVWndRef::kTracked);
+  ASSERT_EQ(wrapped.GetKind(), OVWndRef::kOwnedWrapper);
+  EXPECT_FALSE(tracked == wrapped);
+  EXPECT_TRUE(tracked != wrapped);
+  EXPECT_TRUE(wrapped == tracked);
+  EXPECT_FALSE(wrapped != tracked);
+
+  OVWndRef empty;
+  OVWndRef otherEmpty;
+  EXPECT_TRUE(empty == otherEmpty);
+  EXPECT_FALSE(empty == tracked);
+  EXPECT_FALSE(tracked == empty);
+  EXPECT_TRUE(IsSameWindow(tracked, wrapped));
+  EXPECT_TRUE(IsSameWindow(wrapped, tracked));
+  EXPECT_TRUE(IsSameWindow(empty, otherEmpty));
+  EXPECT_FALSE(IsSameWindow(empty, tracked));
+}
+
+TEST(OVWndRef, TypedReferenceAndForwarders) {
+  TestWnd window;
+  window.text = L"caption";
+  window.style = 0x1234;
+  OVWndRefT<TestWnd> typed(&window);
+  EXPECT_EQ(typed->text, L"caption");
+  EXPECT_EQ(typed.GetStyle(), 0x1234u);
+  typed.SetText(L"new");
+  EXPECT_EQ(window.text, L"new");
+  typed.Show(SW_HIDE);
+  EXPECT_FALSE(window.visible);
+  const OVWndRef& plain = typed;
+  EXPECT_EQ(plain.Get(), &window);
+
+  OVWndRef empty;
+  EXPECT_EQ(empty.GetStyle(), 0u);
+  EXPECT_TRUE(empty.GetText().IsEmpty());
+  EXPECT_TRUE(empty.GetWin32ClassName().IsEmpty());
+  empty.SetText(L"x");
+  empty.Show(SW_SHOW);
+  EXPECT_EQ(empty.GetHwnd(), nullptr);
+}
+
+TEST(OVWndDestroyWatch, ReportsDeletionAndLostWindows) {
+  OVWndDestroyWatch none(nullptr);
+  EXPECT_TRUE(none.IsDestroyed());
+
+  TestWnd* window = new TestWnd();
+  window->Create(nullptr);
+  {
+    OVWndDestroyWatch watch(window);
+    EXPECT_FALSE(watch.IsDestroyed());
+    window->SetStateForTest(kOVWndDestroyed);  // no window any more, object alive
+    EXPECT_TRUE(watch.IsDestroyed());
+    window->SetStateForTest(kOVWndCreated);
+  }
+  OVWndDestroyWatch watch(window);
+  delete window;
+  EXPECT_TRUE(watch.IsDestroyed());
+}
+
+LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == ovui::kMessageGetWindowObject) {
+    return static_cast<LRESULT>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+std::atomic<int> g_askedOnOtherThread{0};
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == ovui::kMessageGetWindowObject) ++g_askedOnOtherThread;
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+const wchar_t* RegisterProcClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = name;
+  ::RegisterClassW(&windowClass);
+  return name;
+}
+
+TEST(OVWindowRegistry, RegistrationLookupAndAsking) {
+  PlainWindow plain;
+  TestWnd first;
+  TestWnd second;
+  EXPECT_FALSE(RegisterWindowHandle(nullptr, &first));
+  EXPECT_EQ(FindWindowObject(nullptr, true), nullptr);
+  EXPECT_TRUE(RegisterWindowHandle(plain.Get(), &first));
+  EXPECT_TRUE(RegisterWindowHandle(plain.Get(), &second));
+  EXPECT_EQ(FindWindowObject(plain.Get(), false), &second);
+  EXPECT_TRUE(UnregisterWindowHandle(plain.Get()));
+  EXPECT_EQ(FindWindowObject(plain.Get(), false), nullptr);
+  EXPECT_TRUE(UnregisterWindowHandle(plain.Get()));
+
+  // A window of this thread is asked only with ask set; 0 and 1 mean none.
+  PlainWindow answering(WS_POPUP, nullptr, RegisterProcClass(L"OVRegistryAnswering", AnsweringProc));
+  ::SetWindowLongPtrW(answering.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(FindWindowObject(answering.Get(), false), nullptr);
+  EXPECT_EQ(FindWindowObject(answering.Get(), true), &first);
+  ::SetWindowLongPtrW(answering.Get(), GWLP_USERDATA, 1);
+  EXPECT_EQ(FindWindowObject(answering.Get(), true), nullptr);
+
+  // Another thread's window is never asked.
+  const wchar_t* countingClass = RegisterProcClass(L"OVRegistryCounting", CountingProc);
+  OVEventHandle ready(true);
+  OVEventHandle done(true);
+  HWND foreign = nullptr;
+  std::thread owner([&] {
+    foreign = ::CreateWindowExW(0, countingClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
+    ready.Signal();
+    while (::WaitForSingleObject(done.Get(), 0) != WAIT_OBJECT_0) {
+      MSG message;
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+      HANDLE handles[] = {done.Get()};
+      ::MsgWaitForMultipleObjects(1, handles, FALSE, 20, QS_ALLINPUT);
+    }
+    ::DestroyWindow(foreign);
+  });
+  ASSERT_EQ(::WaitForSingleObject(ready.Get(), 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(FindWindowObject(foreign, true), nullptr);
+  OVWndRef wrapped(foreign, true);
+  EXPECT_EQ(wrapped.GetKind(), OVWndRef::kOwnedWrapper);
+  done.Signal();
+  owner.join();
+  EXPECT_EQ(g_askedOnOtherThread.load(), 0);
+}
+
+TEST(OVWindowRegistry, CursorAndRectangleQueriesOfAnEmptyReference) {
+  OVWndRef empty;
+  OVPoint screen = OVPoint::CursorPos();
+  EXPECT_EQ(OVPoint::CursorPosIn(empty), screen);
+  PlainWindow plain;
+  ::SetWindowPos(plain.Get(), nullptr, 40, 30, 100, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  OVWndRef reference(plain.Get(), false);
+  OVPoint inWindow = OVPoint::CursorPosIn(reference);
+  EXPECT_EQ(inWindow, OVPoint(screen.x - 40, screen.y - 30));
+  RECT client = OVRect::FromClientRect(reference);
+  EXPECT_EQ(client.right, 100);
+  RECT window = OVRect::FromWindowRect(reference);
+  EXPECT_EQ(window.left, 40);
+}
+
+}  // namespace
