@@ -87,7 +87,10 @@ bool OpenUrl(const OVString& url) {
 }
 
 OVString GetDefaultBrowserCommand() {
-  const OVString command = ReadValue(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr);
+  return ovsystem::ProgramOfCommand(ReadValue(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr));
+}
+
+OVString ovsystem::ProgramOfCommand(const OVString& command) {
   if (command.FirstCharIs(L'"')) {
     const int close = command.FindChar(L'"', 1);
     return close < 0 ? command.MidToEnd(1) : command.Mid(1, close - 1);

@@ -57,6 +57,9 @@ bool SetCookieData(const OVString& url, const OVString& name, const OVString& da
 
 namespace ovsystem {
 
+// The program of a registered command line: the quoted part when it begins with a
+// quote, else the text before the blank after the last '\', else the whole command.
+OVString ProgramOfCommand(const OVString& command);
 // The address OpenUrl would start, or false when it refuses url.
 bool MakeOpenableUrl(const OVString& url, OVString& address);
 // The cookie data SetInternetCookie writes: value + ";expires=" + the RFC 1123 date

@@ -89,6 +89,42 @@ TEST(OVWebUrls, DefaultBrowserCommand_IsTheRegisteredProgram) {
   EXPECT_EQ(Wide(GetDefaultBrowserCommand()), ovmodtest::BinFolder() + L"OVChildProgram.exe");
 }
 
+TEST(OVWebBrowsers, ProgramOfCommand_QuotedPartOrTextBeforeTheArguments) {
+  struct Case {
+    const wchar_t* command;
+    const wchar_t* program;
+  } cases[] = {
+      {L"\"C:\\Program Files\\Web\\web.exe\" -url \"%1\"", L"C:\\Program Files\\Web\\web.exe"},
+      {L"C:\\Web\\web.exe -nohome %1", L"C:\\Web\\web.exe"},
+      {L"C:\\Web\\web.exe", L"C:\\Web\\web.exe"},
+      {L"web.exe %1", L"web.exe %1"},  // no folder: the whole value
+      {L"\"C:\\unclosed.exe", L"C:\\unclosed.exe"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Wide(ovsystem::ProgramOfCommand(c.command)), c.program);
+  }
+}
+
+TEST(OVWebBrowsers, MozillaPluginsFolder_FromTheVersionsExtensionsKey) {
+  // A product name of this process alone under the machine's Mozilla key.
+  const std::wstring product = L"Quavera Test " + std::to_wstring(GetCurrentProcessId());
+  const std::wstring productKey = L"SOFTWARE\\Mozilla\\" + product;
+  {
+    OVRegKey key(HKEY_LOCAL_MACHINE, productKey.c_str(), true, KEY_READ | KEY_WRITE);
+    ASSERT_TRUE(key.IsOpen());
+    key.SetString(L"CurrentVersion", L"3.6 (en-US)");
+    OVRegKey extensions(HKEY_LOCAL_MACHINE, (productKey + L" 3.6\\Extensions").c_str(), true, KEY_READ | KEY_WRITE);
+    ASSERT_TRUE(extensions.IsOpen());
+    extensions.SetString(L"Plugins", L"C:\\Mozilla\\plugins");
+  }
+  EXPECT_EQ(Wide(GetMozillaPluginsFolder(product.c_str())), L"C:\\Mozilla\\plugins\\");
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, (productKey + L" 3.6").c_str());
+  EXPECT_EQ(Wide(GetMozillaPluginsFolder(product.c_str())), L"");
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, productKey.c_str());
+}
+
 TEST(OVWebBrowsers, PluginFoldersAndProtectedMode_AnswerWithoutFailing) {
   OVStringArray folders;
   folders.Add(L"stale");
