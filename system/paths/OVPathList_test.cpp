@@ -213,8 +213,12 @@ TEST(OVPathList, DropBlockFromOutside_RefusedWhenItsListDoesNotFitAndSurvivesEve
     OVPathList list;
     const bool read = list.SetFromClipboardData(copy.Get(), CF_HDROP, nullptr, nullptr, nullptr);
     // The copy may be a byte longer than the input, which can only make a list fit.
-    if (valid) EXPECT_TRUE(read);
-    if (!read) EXPECT_EQ(list.GetCount(), 0);
+    if (valid) {
+      EXPECT_TRUE(read);
+    }
+    if (!read) {
+      EXPECT_EQ(list.GetCount(), 0);
+    }
   });
 }
 
