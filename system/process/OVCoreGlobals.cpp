@@ -34,7 +34,7 @@ void DestroyProcessInformation() {
 void DestroyFileTypeTable() {
   if (OVFileTypeTable::Instance(false) == nullptr) return;  // never used: nothing to touch
   Observe(L"file-type table");
-  OVFileTypeTable::DestroyInstance();
+  OVFileTypeTable::Destroy();
 }
 
 void DeleteShellNamespaceLock() {
