@@ -49,8 +49,8 @@ void DeleteShellNamespaceLock() {
 void ovsystem::StartCoreGlobals() {
   if (g_started.exchange(true)) return;
   OVStringManager::Get();
-  std::generic_category();
-  std::system_category();
+  (void)std::generic_category();
+  (void)std::system_category();
   GetModuleLoader();  // constructed now, so its destructor runs after the handlers below
   std::atexit(DestroyProcessInformation);
   std::atexit(DestroyFileTypeTable);
