@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OVHandle.h"
@@ -69,8 +70,10 @@ inline void WriteTextFile(const std::wstring& path, const std::string& bytes) {
 
 // A new scratch module folder with the built tools and reader modules and the built
 // product data, its settings key replaced by productKey (below HKEY_CURRENT_USER), so that
-// the settings the modules read and write never meet another run's in the shared prefix.
-inline std::wstring MakeModulesFolder(const std::wstring& productKey) {
+// the settings the modules read and write never meet another run's in the shared prefix;
+// productValues are added to its [Product] section.
+inline std::wstring MakeModulesFolder(const std::wstring& productKey,
+                                      const std::vector<std::pair<std::string, std::string>>& productValues = {}) {
   const std::wstring folder = MakeScratchFolder();
   CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
   CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
@@ -89,6 +92,10 @@ inline std::wstring MakeModulesFolder(const std::wstring& productKey) {
     const size_t end = data.find('\n', at + 1);
     data.replace(at + 1, end - at - 1, key + std::string(productKey.begin(), productKey.end()));
   }
+  if (!productValues.empty()) {
+    data += "\r\n[Product]\r\n";
+    for (const auto& [name, value] : productValues) data += name + "=" + value + "\r\n";
+  }
   WriteTextFile(folder + L"ProductData.ini", data);
   return folder;
 }
@@ -102,6 +109,9 @@ inline int CountEntries(const std::wstring& journal, const std::wstring& entry) 
   }
   return count;
 }
+
+// Former name of ovtest::ModuleFolder, kept while branches still use it.
+inline std::wstring BinFolder() { return ovtest::ModuleFolder(); }
 
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
