@@ -4,7 +4,7 @@ only; it listens on 127.0.0.1 alone and never reaches outside this machine.
 
 Usage:
     ov_test_server.py --state FILE --root FOLDER [--cert-folder FOLDER] [--parent PID]
-                      [--lifetime SECONDS]
+                      [--lifetime SECONDS] [--media FOLDER]
 
 It writes the files it serves into --root, listens on ports the system picks (so that
 runs from several work trees never collide) and, once it accepts connections, writes
@@ -44,6 +44,14 @@ Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per li
     /changing-version/TOKEN/N   version N of /changing/TOKEN, changing nothing
     /link/N             video/x-ms-asf whose body is the address of /link/N+1 (a chain of
                         links without end)
+    /icy/PATH?metaint=N&titles=A|B&long=1&raw=1
+                        an internet radio stream of the ICY kind: the file PATH below
+                        --media (the build's fixtures) with a metadata block after every
+                        N audio bytes (default 8192); the first block is empty, block 2k+1
+                        brings title k+1 ("StreamTitle='...';StreamUrl='';"), with long=1
+                        the first title is 300 bytes long. Headers icy-name and icy-metaint,
+                        no length, the connection closes at the end; with raw=1 the ICY
+                        header lines stand at the start of the body instead
     /store/..., /store-files/..., /releases/...   the store's web service and the release
                         channels (ov_test_store.py says how)
 """
@@ -74,6 +82,7 @@ HANG_SECONDS = 60
 CHANGING_SIZE = 100000
 
 FILES = {}  # name -> bytes
+MEDIA = None  # the folder /icy/ serves from
 CODED = {}  # (coding, name) -> bytes
 CHANGING = {}  # token -> version
 CHANGING_LOCK = threading.Lock()
@@ -211,6 +220,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ("/changing-version/", self.serve_changing_version),
             ("/link/", self.serve_link),
             ("/bytes/", self.serve_bytes),
+            ("/icy/", self.serve_icy),
             ("/form", self.serve_form),
             ("/typed", self.serve_typed),
             ("/manifest", lambda: self.send_body(200, FILES["manifest"], "text/plain")),
@@ -464,6 +474,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
             left -= len(piece)
 
 
+    def serve_icy(self):
+        relative = urllib.parse.unquote(self.path_only[len("/icy/"):])
+        path = os.path.realpath(os.path.join(MEDIA or "/nonexistent", relative))
+        if not MEDIA or not path.startswith(os.path.realpath(MEDIA) + os.sep) or not os.path.isfile(path):
+            self.send_body(404, b"no such stream\n", "text/plain")
+            return
+        with open(path, "rb") as f:
+            audio = f.read()
+        interval = int(self.query.get("metaint", ["8192"])[0])
+        titles = [t for t in self.query.get("titles", [""])[0].split("|") if t]
+        if self.query.get("long", ["0"])[0] == "1":
+            titles = ["L" * 300] + titles
+        raw = self.query.get("raw", ["0"])[0] == "1"
+        body = bytearray()
+        if raw:
+            body += b"ICY 200 OK\r\nicy-name:Raw Radio\r\nicy-metaint:%d\r\n\r\n" % interval
+        for block, at in enumerate(range(0, len(audio), interval)):
+            body += audio[at:at + interval]
+            if at + interval > len(audio):
+                break
+            text = b""
+            if block % 2 == 1 and block // 2 < len(titles):
+                text = b"StreamTitle='%s';StreamUrl='';" % titles[block // 2].encode("latin-1")
+            units = (len(text) + 15) // 16
+            body += bytes([units]) + text + bytes(units * 16 - len(text))
+        self.send_response(200)
+        self.send_header("Content-Type", "audio/mpeg")
+        if not raw:
+            self.send_header("icy-name", "OV Test Radio")
+            self.send_header("icy-metaint", str(interval))
+        self.close_after()
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(bytes(body))
+
     def serve_form(self):
         body = self.read_body()
         content_type = self.headers.get("Content-Type") or ""
@@ -545,7 +590,10 @@ def main():
     parser.add_argument("--cert-folder")
     parser.add_argument("--parent", type=int)
     parser.add_argument("--lifetime", type=float, default=3600)
+    parser.add_argument("--media")
     arguments = parser.parse_args()
+    global MEDIA
+    MEDIA = arguments.media
 
     make_files(arguments.root)
     servers = {"OV_TEST_HTTP_PORT": Server()}

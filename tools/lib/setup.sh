@@ -6,7 +6,8 @@ export OV_CACHE=$ov_cache
 
 ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
              wine64 xvfb xauth dpkg-dev curl ca-certificates python3 python3-crcmod
-             python3-mutagen python3-pil g++ libtag1-dev openssl)
+             python3-mutagen python3-pil g++ libtag1-dev openssl
+             sox lame mpg123)
 
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {
@@ -32,8 +33,9 @@ ov_install_packages() {
   fi
 }
 
-# Configures and builds one target into a folder with the given optimisation flags. A
-# lock keeps concurrent runs from the same clone out of each other's build folders.
+# Configures and builds one target into a folder with the given optimisation flags (only
+# the CMake targets named in OV_BUILD_TARGETS when it is set). A lock keeps concurrent
+# runs from the same clone out of each other's build folders.
 ov_build() {  # target folder "compiler flags" [extra cmake options...]
   local target=$1 folder=$2 flags=$3
   shift 3
@@ -49,7 +51,7 @@ ov_build() {  # target folder "compiler flags" [extra cmake options...]
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-run" \
       -DOV_DEPS_PREFIX="$prefix" "$@" >/dev/null
-    cmake --build "$folder" -j "$(nproc)" 8>&-
+    cmake --build "$folder" -j "$(nproc)" ${OV_BUILD_TARGETS:+--target $OV_BUILD_TARGETS} 8>&-
   ) 8>"$root/build/.lock"
 }
 
@@ -98,7 +100,8 @@ ov_start_test_server() {  # build folder
   }
   rm -f "$folder/state"
   /usr/bin/python3 "$root/testing/server/ov_test_server.py" --state "$folder/state" --root "$folder/files" \
-    --cert-folder "$certificates" --parent $$ --lifetime 7200 </dev/null >"$folder/server.log" 2>&1 &
+    --cert-folder "$certificates" --media "$1/fixtures" --parent $$ --lifetime 7200 \
+    </dev/null >"$folder/server.log" 2>&1 &
   local pid=$!
   ov_at_exit "kill $pid 2>/dev/null || true"
   local _

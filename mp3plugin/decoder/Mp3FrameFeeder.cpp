@@ -1,0 +1,133 @@
+#include "mp3plugin/decoder/Mp3FrameFeeder.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kCompactAt = 1 << 16;
+
+void InitializeLibrary() {
+  // A no-op in current versions of the library, kept for older ones; once per process.
+  static std::once_flag once;
+  std::call_once(once, [] { mpg123_init(); });
+}
+
+}  // namespace
+
+Mp3FrameFeeder::Mp3FrameFeeder() {
+  InitializeLibrary();
+  queue_.reserve(kCompactAt);
+  OpenDecoder();
+}
+
+Mp3FrameFeeder::~Mp3FrameFeeder() { CloseDecoder(); }
+
+bool Mp3FrameFeeder::OpenDecoder() {
+  if (decoder_ == nullptr) {
+    int error = MPG123_OK;
+    decoder_ = mpg123_new(nullptr, &error);
+    if (decoder_ == nullptr) return false;
+    mpg123_param(decoder_, MPG123_FLAGS,
+                 MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_READAHEAD | MPG123_IGNORE_INFOFRAME |
+                     MPG123_SKIP_ID3V2,
+                 0.0);
+    mpg123_format_none(decoder_);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i) {
+      mpg123_format(decoder_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+  }
+  decoderOpen_ = mpg123_open_feed(decoder_) == MPG123_OK;
+  return decoderOpen_;
+}
+
+void Mp3FrameFeeder::CloseDecoder() {
+  if (decoder_ != nullptr) mpg123_delete(decoder_);
+  decoder_ = nullptr;
+  decoderOpen_ = false;
+}
+
+int Mp3FrameFeeder::AddChunk(const uint8_t* bytes, int count) {
+  if (count <= 0) return 1;
+  if (readOffset_ >= kCompactAt || readOffset_ == queue_.size()) {
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(readOffset_));
+    readOffset_ = 0;
+  }
+  queue_.insert(queue_.end(), bytes, bytes + count);
+  return 1;
+}
+
+void Mp3FrameFeeder::Consume(int count) {
+  readOffset_ = std::min(queue_.size(), readOffset_ + static_cast<size_t>(count));
+}
+
+void Mp3FrameFeeder::Reset() {
+  queue_.clear();
+  readOffset_ = 0;
+  frameBytes_ = 0;
+  bitRate_ = 0;
+  OpenDecoder();
+}
+
+bool Mp3FrameFeeder::HeaderMatches(const uint8_t* bytes, int versionCode, int layer, int sampleRate, int channels) {
+  if (bytes[0] != 0xFF || bytes[1] < 0xE0) return false;
+  const int versionBits = versionCode == 10 ? 0x18 : versionCode == 20 ? 0x10 : 0;
+  if ((bytes[1] & 0x18) != versionBits) return false;
+  const int layerBits = layer == 3 ? 2 : layer == 2 ? 4 : 6;
+  if ((bytes[1] & 6) != layerBits) return false;
+  const int bitRateIndex = bytes[2] >> 4;
+  if (bitRateIndex < 1 || bitRateIndex > 14) return false;
+  if (GetSampleRate(versionCode, (bytes[2] >> 2) & 3) != sampleRate) return false;
+  if (channels != 0 && ((bytes[3] >> 6) == 3) != (channels == 1)) return false;
+  return true;
+}
+
+int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, int layer, int sampleRate,
+                                int channels, int* bitRate, int* bytesWritten) {
+  *bytesWritten = 0;
+  if (roomBytes < kMaxFrameOutputBytes || output == nullptr) return -1;
+  if (frameBytes_ == 0) {
+    // The next header of the stream; bytes before it are passed over one at a time, and
+    // the last three stay queued (a header may begin in them).
+    for (;;) {
+      if (GetQueuedBytes() < 4) return 1;
+      if (HeaderMatches(queue_.data() + readOffset_, versionCode, layer, sampleRate, channels)) break;
+      Consume(1);
+    }
+    MpegFrameHeader header;
+    if (!ParseFrameHeader(queue_.data() + readOffset_, header)) {
+      Consume(1);
+      return -1;
+    }
+    frameBytes_ = GetFrameBytes(header);
+    bitRate_ = header.bitRate;
+  }
+  if (GetQueuedBytes() < frameBytes_) return 1;
+  if (!decoderOpen_ && !OpenDecoder()) return -1;
+  const int fed = mpg123_feed(decoder_, queue_.data() + readOffset_, static_cast<size_t>(frameBytes_));
+  Consume(frameBytes_);
+  frameBytes_ = 0;
+  if (fed != MPG123_OK) return -1;
+  off_t frameNumber = 0;
+  unsigned char* audio = nullptr;
+  size_t bytes = 0;
+  int result;
+  do {
+    result = mpg123_decode_frame(decoder_, &frameNumber, &audio, &bytes);
+  } while (result == MPG123_NEW_FORMAT);
+  *bitRate = bitRate_;
+  if (result == MPG123_NEED_MORE) return 0;
+  if (result != MPG123_OK) return -1;
+  const size_t samples = std::min(bytes / sizeof(float), static_cast<size_t>(roomBytes) / sizeof(double));
+  const float* source = reinterpret_cast<const float*>(audio);
+  // Branch-free clipping (min and max), so that the loop vectorises.
+  for (size_t i = 0; i < samples; ++i) output[i] = std::min(1.0, std::max(-1.0, static_cast<double>(source[i])));
+  *bytesWritten = static_cast<int>(samples * sizeof(double));
+  return 0;
+}

@@ -1,0 +1,216 @@
+// The file-information object through the built plug-in: technical values against
+// what mutagen reads and what the generator knows of each file, the tags mutagen wrote,
+// the save modes, the picture file and tag removal.
+
+#include <gtest/gtest.h>
+
+#include "core/OVStringSink.h"
+#include "mp3plugin/Mp3PluginTestSupport.h"
+#include "system/settings/OVSettings.h"
+
+namespace {
+
+using ovmp3test::AllFixtures;
+using ovmp3test::CopyFixture;
+using ovmp3test::Fixture;
+using ovmp3test::FixtureNamed;
+using ovmp3test::Plugin;
+
+class Mp3FileInfoValues : public ovmp3test::PluginTest {
+ protected:
+  void SetModes(int id3v1, int id3v2, int ignore) {
+    OVSettings node(L"Plugins\\Input\\MP3", 1);
+    node.SetInt(L"ID3v1 Save Mode", id3v1);
+    node.SetInt(L"ID3v2 Save Mode", id3v2);
+    node.SetInt(L"ID3v2 Ignore", ignore);
+  }
+  OVFileInfo* Loaded(const std::wstring& path) {
+    OVFileInfo* info = Plugin().CreateFileInfo();
+    EXPECT_NE(info, nullptr);
+    EXPECT_EQ(Plugin().GetLastFileInfoResult(), 1);
+    EXPECT_TRUE(info != nullptr && info->Load(path.c_str()));
+    return info;
+  }
+};
+
+std::vector<uint8_t> Bytes(const std::wstring& path) { return ovtest::ReadFileBytes(path); }
+
+TEST_F(Mp3FileInfoValues, TechnicalValuesAndHashRangeOfEveryFixture) {
+  for (const Fixture& fixture : AllFixtures()) {
+    if (fixture.layer == 1) continue;
+    SCOPED_TRACE(ovmodtest::Narrow(fixture.name));
+    PluginObject<OVFileInfo> info(Loaded(fixture.Path()));
+    const std::wstring range = std::to_wstring(fixture.audioStart) + L"-" + std::to_wstring(fixture.audioEnd);
+    EXPECT_EQ(GetFileValue(info.Get(), L"UITS Media Hash Byte Range"), range.c_str());
+    EXPECT_EQ(GetFileValue(info.Get(), L"Gapless Header").ToInt(), fixture.delay);
+    EXPECT_EQ(GetFileValue(info.Get(), L"Gapless Footer").ToInt(), fixture.padding);
+    EXPECT_EQ(GetFileValue(info.Get(), L"Sample Rate").ToInt(), fixture.rate);
+    EXPECT_EQ(GetFileValue(info.Get(), L"Channels").ToInt(), fixture.channels);
+    EXPECT_EQ(GetFileValue(info.Get(), L"Bit Depth"), L"16");
+    const wchar_t* version = fixture.versionCode == 10 ? L"1" : fixture.versionCode == 20 ? L"2" : L"2.5";
+    OVString compression;
+    compression.Format(L"%s (MPEG-%s Layer 3)", fixture.xing == L"Xing" ? L"VBR" : L"CBR", version);
+    EXPECT_EQ(GetFileValue(info.Get(), L"Compression"), compression);
+    // Duration in seconds from the Xing frame count (or the estimate), to the millisecond.
+    const double seconds = GetFileValue(info.Get(), L"Duration").ToDouble(nullptr, true);
+    const int spf = fixture.versionCode == 10 ? 1152 : 576;
+    if (fixture.xing == L"Xing") {
+      EXPECT_NEAR(seconds, static_cast<double>(fixture.xingFrames) * spf / fixture.rate, 0.0015);
+    }
+    for (const auto& tag : fixture.tags) {
+      SCOPED_TRACE(ovmodtest::Narrow(tag.first));
+      // The tag library answers a track number without its total.
+      const std::wstring expected = tag.first == L"Track #" ? tag.second.substr(0, tag.second.find(L'/')) : tag.second;
+      EXPECT_EQ(GetFileValue(info.Get(), tag.first.c_str()), expected.c_str());
+    }
+  }
+}
+
+TEST_F(Mp3FileInfoValues, SmallLocalFileIsRefusedAndNullOutGetsNothing) {
+  const std::vector<uint8_t> bytes = Bytes(FixtureNamed(L"cbr128_44k_stereo").Path());
+  const std::wstring path = ovmodtest::MakeScratchFolder() + L"small.mp3";
+  ovmodtest::WriteTextFile(path, std::string(bytes.begin(), bytes.begin() + 5000));
+  PluginObject<OVFileInfo> info(Plugin().CreateFileInfo());
+  EXPECT_FALSE(info->Load(path.c_str()));
+  EXPECT_FALSE(info->Load(L""));
+}
+
+TEST_F(Mp3FileInfoValues, PropertiesTextDescribesFormatAndTags) {
+  PluginObject<OVFileInfo> info(Loaded(FixtureNamed(L"tag_all").Path()));
+  OVString text;
+  OVStringSink sink(&text);
+  ASSERT_TRUE(info->GetPropertiesText(&sink));
+  for (const wchar_t* line : {L"MPEG-1 Layer 3\r\n", L"128 Kbit CBR\r\n", L"Joint stereo\r\n\r\n", L"Encoder: LAME\r\n",
+                              L"Gapless: Yes (576 start, 797 end)\r\n", L"ID3v2.4 Tag: (1350 bytes)\r\n",
+                              L"  TIT2 (Name): All Of Them\r\n"}) {
+    EXPECT_NE(text.Find(line), -1) << ovmodtest::Narrow(line);
+  }
+  // Its ID3v1 tag does not end the file (an APE tag follows it): it is not counted.
+  EXPECT_NE(text.Find(L"ID3v1 Tag: none\r\n"), -1);
+  PluginObject<OVFileInfo> ended(Loaded(FixtureNamed(L"end_tags").Path()));
+  OVString endText;
+  OVStringSink endSink(&endText);
+  ASSERT_TRUE(ended->GetPropertiesText(&endSink));
+  for (const wchar_t* line : {L"ID3v1 Tag: (128 bytes)\r\n", L"   Name: End Tags\r\n", L"   Year: 1999\r\n",
+                              L"   Track #: 3\r\n", L"   Genre: Jazz (8)\r\n", L"ID3v2 Tag: none\r\n"}) {
+    EXPECT_NE(endText.Find(line), -1) << ovmodtest::Narrow(line);
+  }
+}
+
+TEST_F(Mp3FileInfoValues, SaveModeThreeRemovesTheTagOnlyAfterAChange) {
+  SetModes(0, 3, 0);
+  const std::wstring path = CopyFixture(L"tag_id3v2");
+  const std::vector<uint8_t> before = Bytes(path);
+  {
+    PluginObject<OVFileInfo> info(Loaded(path));
+    EXPECT_TRUE(info->Save());
+  }
+  EXPECT_EQ(Bytes(path), before);
+  {
+    PluginObject<OVFileInfo> info(Loaded(path));
+    EXPECT_TRUE(info->Set(L"Artist", L"Someone Else"));
+    EXPECT_TRUE(info->Save());
+  }
+  const std::vector<uint8_t> after = Bytes(path);
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_NE(std::string(after.begin(), after.begin() + 3), "ID3");
+}
+
+TEST_F(Mp3FileInfoValues, ModeTwoRefusesAPictureAndDestroyWritesChanges) {
+  SetModes(0, 2, 0);
+  const std::wstring path = CopyFixture(L"tag_id3v2");
+  {
+    PluginObject<OVFileInfo> info(Loaded(path));
+    EXPECT_FALSE(info->Set(L"Image File", L"C:\\picture.png"));
+    EXPECT_EQ(info->Control(1, 0, 0), 1);
+  }
+  SetModes(0, 0, 0);
+  {
+    PluginObject<OVFileInfo> info(Loaded(path));
+    EXPECT_EQ(info->Control(1, 0, 0), -1);
+    EXPECT_TRUE(info->Set(L"Album", L"Written On Destroy"));
+  }
+  PluginObject<OVFileInfo> reread(Loaded(path));
+  EXPECT_EQ(GetFileValue(reread.Get(), L"Album"), L"Written On Destroy");
+}
+
+TEST_F(Mp3FileInfoValues, FailedTagWriteIsReportedAsFailure) {
+  const std::wstring path = CopyFixture(L"tag_id3v2");
+  PluginObject<OVFileInfo> info(Loaded(path));
+  EXPECT_TRUE(info->Set(L"UITS Payload", L"<uits>a record</uits>"));
+  // Another program holds the file without sharing it.
+  OVFileHandle holder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(info->Save());
+}
+
+TEST_F(Mp3FileInfoValues, StoredModeOutsideTheListIsKept) {
+  SetModes(7, 5, 0);
+  PluginObject<OVFileInfo> info(Plugin().CreateFileInfo());
+  ASSERT_TRUE(info);
+  // Nothing is written under an unknown mode, and the stored value stays.
+  const std::wstring path = CopyFixture(L"tag_id3v2");
+  const std::vector<uint8_t> before = Bytes(path);
+  ASSERT_TRUE(info->Load(path.c_str()));
+  EXPECT_TRUE(info->Set(L"Artist", L"Nobody"));
+  EXPECT_TRUE(info->Save());
+  EXPECT_EQ(Bytes(path), before);
+  OVSettings node(L"Plugins\\Input\\MP3", 0);
+  EXPECT_EQ(node.GetInt(L"ID3v1 Save Mode", -9), 7);
+  EXPECT_EQ(node.GetInt(L"ID3v2 Save Mode", -9), 5);
+}
+
+TEST_F(Mp3FileInfoValues, ImageFileIsOneFilePerObjectRemovedWithIt) {
+  std::wstring first;
+  {
+    PluginObject<OVFileInfo> info(Loaded(FixtureNamed(L"tag_id3v2").Path()));
+    first = GetFileValue(info.Get(), L"Image File").GetText();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(GetFileValue(info.Get(), L"Image File"), first.c_str());
+    EXPECT_NE(GetFileAttributesW(first.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  EXPECT_EQ(GetFileAttributesW(first.c_str()), INVALID_FILE_ATTRIBUTES);
+  PluginObject<OVFileInfo> none(Loaded(FixtureNamed(L"cbr128_44k_stereo").Path()));
+  EXPECT_EQ(GetFileValue(none.Get(), L"Image File", L"(none)"), L"(none)");
+}
+
+TEST_F(Mp3FileInfoValues, ControlZeroRemovesTheChosenTags) {
+  const std::wstring path = CopyFixture(L"tag_all");
+  {
+    PluginObject<OVFileInfo> info(Loaded(path));
+    EXPECT_EQ(info->Control(0, 1, 0), 0);
+    EXPECT_EQ(info->Control(0, 3, 0), -1);
+    EXPECT_EQ(info->Control(2, 0, 0), -1);
+  }
+  std::vector<uint8_t> bytes = Bytes(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
+  {
+    PluginObject<OVFileInfo> info(Loaded(path));
+    EXPECT_EQ(info->Control(0, 2, 0), 0);
+  }
+  bytes = Bytes(path);
+  EXPECT_NE(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
+}
+
+TEST_F(Mp3FileInfoValues, IgnoringID3v2ReadsNoFields) {
+  SetModes(0, 0, 1);
+  PluginObject<OVFileInfo> info(Loaded(FixtureNamed(L"tag_id3v2").Path()));
+  EXPECT_EQ(GetFileValue(info.Get(), L"Artist", L"(none)"), L"(none)");
+  OVString text;
+  OVStringSink sink(&text);
+  info->GetPropertiesText(&sink);
+  EXPECT_NE(text.Find(L"ID3v2 Tag: Unknown (ignoring ID3v2)\r\n"), -1);
+}
+
+TEST_F(Mp3FileInfoValues, GetFileInfoWithoutOutPointerAnswersZero) {
+  auto getFileInfo = reinterpret_cast<OVGetFileInfoExport>(
+      reinterpret_cast<void (*)()>(GetProcAddress(Plugin().GetModule(), "GetFileInfo")));
+  ASSERT_NE(getFileInfo, nullptr);
+  EXPECT_EQ(getFileInfo(Plugin().GetHost(), nullptr), 0);
+  // The exports by ordinal are the same functions.
+  EXPECT_EQ(GetProcAddress(Plugin().GetModule(), "GetFileInfo"), GetProcAddress(Plugin().GetModule(), MAKEINTRESOURCEA(1)));
+  EXPECT_EQ(GetProcAddress(Plugin().GetModule(), "GetInputSource"),
+            GetProcAddress(Plugin().GetModule(), MAKEINTRESOURCEA(2)));
+}
+
+}  // namespace

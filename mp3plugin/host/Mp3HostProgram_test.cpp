@@ -1,0 +1,81 @@
+// The test host program (mpahost.exe, what tools/run decode runs): it prints the file's
+// values and writes a WAV file of 32-bit floats equal to mpg123's native decode.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/OVHandle.h"
+#include "mp3plugin/Mp3PluginTestSupport.h"
+
+namespace {
+
+using ovmp3test::ExpectedSamples;
+using ovmp3test::FixtureNamed;
+
+// Runs the program with arguments, its output into a file; the exit code, -1 when it
+// could not be started.
+int RunHost(const std::wstring& arguments, const std::wstring& outputPath) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  // Shared for everything: a console helper of the child may hold it a moment longer.
+  OVFileHandle output(CreateFileW(outputPath.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!output) return -1;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output.Get();
+  startup.hStdError = output.Get();
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + ovmodtest::BinFolder() + L"mpahost.exe\" " + arguments;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
+    return -1;
+  }
+  OVKernelHandle thread(process.hThread);
+  OVKernelHandle child(process.hProcess);
+  if (WaitForSingleObject(child.Get(), 120000) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(child.Get(), &code);
+  return static_cast<int>(code);
+}
+
+std::string ReadShared(const std::wstring& path) {
+  OVFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (file && ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+  return text;
+}
+
+TEST(Mp3HostProgram, DecodePrintsTheValuesAndWritesTheSamples) {
+  const auto& fixture = FixtureNamed(L"tag_id3v2");
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  const std::wstring wav = folder + L"out.wav";
+  const std::wstring log = folder + L"log.txt";
+  ASSERT_EQ(RunHost(L"decode \"" + fixture.Path() + L"\" \"" + wav + L"\"", log), 0);
+  const std::string text = ReadShared(log);
+  for (const char* line : {"MPEG-1 Layer 3", "Name: Second Light", "Gapless: Yes (576 start, 797 end)",
+                           "UITS media hash bytes: 1768-38548", "100003 samples"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(wav);
+  ASSERT_GT(bytes.size(), 58u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(bytes[20], 3);  // IEEE float samples
+  const std::vector<double> expected = ExpectedSamples(fixture);
+  ASSERT_EQ(bytes.size() - 58, expected.size() * sizeof(float));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    float sample;
+    memcpy(&sample, bytes.data() + 58 + i * sizeof(float), sizeof(float));
+    ASSERT_EQ(sample, static_cast<float>(expected[i])) << "sample " << i;
+  }
+  EXPECT_EQ(RunHost(L"decode", folder + L"usage.txt"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The input source as a host drives it, through the built plug-in loaded by full path:
+// every fixture decodes to what mpg123 decodes natively with its gapless trimming,
+// sample for sample, with exactly the samples the waveform had; seeks land on the
+// sample asked for; the end and the first reads of a gapless file behave.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mp3plugin/Mp3PluginTestSupport.h"
+
+namespace {
+
+using ovmp3test::AllFixtures;
+using ovmp3test::ExpectedSamples;
+using ovmp3test::Fixture;
+using ovmp3test::FixtureNamed;
+using ovmp3test::Plugin;
+
+class Mp3InputSourceDecode : public ovmp3test::PluginTest {};
+
+// The largest difference between two runs of samples (the native decoder's floats and
+// ours widened from the same library's floats).
+double LargestDifference(const std::vector<double>& ours, const std::vector<double>& expected, size_t offset,
+                         size_t count) {
+  double largest = 0;
+  for (size_t i = 0; i < count; ++i) largest = std::max(largest, std::fabs(ours[i] - expected[offset + i]));
+  return largest;
+}
+
+constexpr double kTolerance = 1e-6;
+
+TEST_F(Mp3InputSourceDecode, EveryFixtureDecodesAsMpg123WithGaplessTrimming) {
+  for (const Fixture& fixture : AllFixtures()) {
+    if (fixture.layer == 1) continue;
+    SCOPED_TRACE(ovmodtest::Narrow(fixture.name));
+    PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+    EXPECT_EQ(GetSourceInfo(source.Get(), 8).ToInt(), fixture.rate);
+    EXPECT_EQ(GetSourceInfo(source.Get(), 9).ToInt(), fixture.channels);
+    EXPECT_EQ(GetSourceInfo(source.Get(), 10), L"64");
+    const int delay = fixture.itunesDelay >= 0 ? fixture.itunesDelay : fixture.delay;
+    const int padding = fixture.itunesPadding >= 0 ? fixture.itunesPadding : fixture.padding;
+    EXPECT_EQ(GetSourceInfo(source.Get(), 19).ToInt(), delay);
+    EXPECT_EQ(GetSourceInfo(source.Get(), 20).ToInt(), std::max(0, padding - 529));
+    EXPECT_EQ(GetSourceInfo(source.Get(), 12).ToInt64(), fixture.samples);
+
+    const std::vector<double> samples = ReadAllSamples(source.Get(), 10000);
+    const std::vector<double> expected = ExpectedSamples(fixture);
+    ASSERT_EQ(samples.size(), static_cast<size_t>(fixture.samples * fixture.channels));
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_LE(LargestDifference(samples, expected, 0, samples.size()), kTolerance);
+    // After the end, Read keeps answering 0.
+    double more[16];
+    EXPECT_EQ(source->Read(more, sizeof(more)), 0);
+    EXPECT_EQ(source->Read(more, sizeof(more)), 0);
+  }
+}
+
+TEST_F(Mp3InputSourceDecode, SeeksLandOnTheRequestedSample) {
+  struct Case {
+    const wchar_t* fixture;
+    double ms;
+  };
+  const Case cases[] = {
+      {L"cbr128_44k_stereo", 0},      {L"cbr128_44k_stereo", 100},    {L"cbr128_44k_stereo", 1500},
+      {L"cbr128_44k_stereo", 2000},   {L"vbr_v2_44k_stereo", 1234},   {L"vbr_v2_44k_stereo", 40},
+      {L"mpeg2_vbr_24k_mono", 1000},  {L"mpeg25_cbr32_11k_mono", 1800}, {L"cbr64_48k_mono", 1750},
+      {L"tag_all", 750},
+  };
+  for (const Case& test : cases) {
+    const Fixture& fixture = FixtureNamed(test.fixture);
+    SCOPED_TRACE(ovmodtest::Narrow(fixture.name) + " at " + std::to_string(test.ms) + " ms");
+    PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+    ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+    const std::vector<double> expected = ExpectedSamples(fixture);
+    // Read a little first, so that the seek leaves a decoder in the middle of the file.
+    double block[2048];
+    ASSERT_GT(source->Read(block, sizeof(block)), 0);
+    ASSERT_EQ(source->Set(3, std::to_wstring(test.ms).c_str()), 0);
+    const int64_t first =
+        static_cast<int64_t>(fixture.rate * test.ms / 1000.0 + fixture.delay) - fixture.delay;
+    const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
+    const size_t offset = static_cast<size_t>(first * fixture.channels);
+    ASSERT_EQ(samples.size(), expected.size() - offset);
+    EXPECT_LE(LargestDifference(samples, expected, offset, samples.size()), kTolerance);
+  }
+}
+
+TEST_F(Mp3InputSourceDecode, SeekingBackAfterTheEndPlaysAgain) {
+  const Fixture& fixture = FixtureNamed(L"vbr_v2_44k_stereo");
+  PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+  ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+  ReadAllSamples(source.Get(), 65536);
+  double block[64];
+  ASSERT_EQ(source->Read(block, sizeof(block)), 0);
+  ASSERT_EQ(source->Set(3, L"500"), 0);
+  const std::vector<double> samples = ReadAllSamples(source.Get(), 65536);
+  const std::vector<double> expected = ExpectedSamples(fixture);
+  const size_t offset = static_cast<size_t>(fixture.rate / 2 * fixture.channels);
+  ASSERT_EQ(samples.size(), expected.size() - offset);
+  EXPECT_LE(LargestDifference(samples, expected, offset, samples.size()), kTolerance);
+}
+
+TEST_F(Mp3InputSourceDecode, SmallFirstReadsOfAGaplessFileGiveTheFirstSamples) {
+  // The hold-back is above 0 before anything is decoded: the first Read must copy the
+  // samples, never a negative amount.
+  const Fixture& fixture = FixtureNamed(L"cbr128_44k_stereo");
+  PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+  ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+  const std::vector<double> expected = ExpectedSamples(fixture);
+  std::vector<double> samples;
+  double block[3];
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(source->Read(block, sizeof(block)), static_cast<int>(sizeof(block)));
+    samples.insert(samples.end(), block, block + 3);
+  }
+  EXPECT_LE(LargestDifference(samples, expected, 0, samples.size()), kTolerance);
+}
+
+TEST_F(Mp3InputSourceDecode, Layer1StreamIsRefusedWithItsReason) {
+  PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+  EXPECT_EQ(source->Open(FixtureNamed(L"layer1").Path().c_str()), -1);
+  EXPECT_EQ(GetSourceInfo(source.Get(), 11), L"MPEG plugin does not support MPEG layer 1 files.");
+}
+
+TEST_F(Mp3InputSourceDecode, FixedAnswersAndUnknownCodes) {
+  PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+  ASSERT_EQ(source->Open(FixtureNamed(L"vbr_v2_44k_stereo").Path().c_str()), 0);
+  struct Case {
+    int code;
+    const wchar_t* answer;
+  };
+  const Case cases[] = {
+      {2, L"Auralith MPEG Plugin"},
+      {4, L"MP3; MP3 Audio File (*.MP3);MPGA; MPEG Audio File (*.MPGA)"},
+      {24, L"4"},
+      {25, L"LAME"},
+      {28, L"0"},
+      {29, L"1"},
+      {3, nullptr},
+      {11, nullptr},
+      {99, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.code);
+    EXPECT_EQ(GetSourceInfo(source.Get(), test.code, L"(none)"), test.answer != nullptr ? test.answer : L"(none)");
+  }
+  EXPECT_EQ(source->Control(4, nullptr, 0), 1);
+  EXPECT_EQ(source->Control(2, nullptr, 0), -1);  // a local file cannot be aborted
+  EXPECT_EQ(source->Control(7, nullptr, 0), -1);
+  EXPECT_EQ(source->Set(4, L"1"), -1);
+}
+
+TEST_F(Mp3InputSourceDecode, NeverOpenedSourceIsDestroyedAndMissingFileRefused) {
+  PluginObject<OVInputSource> unopened(Plugin().CreateInputSource());
+  ASSERT_TRUE(unopened);
+  double block[4];
+  EXPECT_EQ(unopened->Read(block, sizeof(block)), -1);
+  unopened.Reset();
+  PluginObject<OVInputSource> missing(Plugin().CreateInputSource());
+  EXPECT_EQ(missing->Open((ovmodtest::MakeScratchFolder() + L"none.mp3").c_str()), -1);
+}
+
+}  // namespace
