@@ -11,7 +11,9 @@
 //
 // Comparison: any type with `int Compare(const T& a, const T& b)` giving < 0, 0 or > 0
 // for a consistent order. Elements are exchanged by assignment through a temporary, so
-// T needs only copy construction and assignment.
+// T needs only copy construction and assignment; a T with a member Swap (OVString) is
+// moved by it instead, which leaves every element where assignment would and spares
+// the reference counting of the copies.
 
 #include <windows.h>
 
@@ -49,11 +51,28 @@ class OVSortWorker {
   }
 
  private:
-  void Exchange(T* a, T* b) {
-    T held(*a);
+  // Exchange(a, b) swaps two elements; Move(to, from) puts from's element into to, where
+  // from is left holding either its own element (copying types) or to's old one.
+  template <typename U>
+  static auto Exchange(U* a, U* b, int) -> decltype(a->Swap(*b), void()) {
+    a->Swap(*b);
+  }
+  template <typename U>
+  static void Exchange(U* a, U* b, long) {
+    U held(*a);
     *a = *b;
     *b = held;
   }
+  static void Exchange(T* a, T* b) { Exchange(a, b, 0); }
+  template <typename U>
+  static auto Move(U& to, U& from, int) -> decltype(to.Swap(from), void()) {
+    to.Swap(from);
+  }
+  template <typename U>
+  static void Move(U& to, U& from, long) {
+    to = from;
+  }
+  static void Move(T& to, T& from) { Move(to, from, 0); }
 
   void CompareAndExchange(T* a, T* b) {
     if (comparison_.Compare(*a, *b) > 0) Exchange(a, b);
@@ -63,13 +82,17 @@ class OVSortWorker {
   void ShellSort(T* first, int n) {
     for (int gap = n / 2; gap > 0; gap = (gap == 2) ? 1 : gap * 5 / 11) {
       for (int i = gap; i < n; ++i) {
-        T held(first[i]);
-        int j = i;
+        // Only the element at i may move down: look before taking it out.
+        if (comparison_.Compare(first[i - gap], first[i]) <= 0) continue;
+        T held;
+        Move(held, first[i]);
+        Move(first[i], first[i - gap]);
+        int j = i - gap;
         while (j >= gap && comparison_.Compare(first[j - gap], held) > 0) {
-          first[j] = first[j - gap];
+          Move(first[j], first[j - gap]);
           j -= gap;
         }
-        if (j != i) first[j] = held;
+        Move(first[j], held);
       }
     }
   }

@@ -5,11 +5,16 @@
 #include "core/OVString.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <new>
 
 #include "core/OVBStr.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -229,6 +234,21 @@ wchar_t* OVString::LockBuffer(int minCharacters, bool exactCapacity, bool keepTe
     return text_;
   }
   if (!exactCapacity) minCharacters = RoundCapacity(minCharacters);
+  // A large block of the process manager may grow where it lies: the string then holds
+  // what a new block would (below), without the copy.
+  if (manager == OVStringManager::Get() &&
+      static_cast<OVStringManager*>(manager)->GrowInPlace(header, minCharacters + 1)) {
+    int kept = 0;
+    if (keepText) {
+      kept = count == kOVStringExclusive
+                 ? static_cast<int>(::wcsnlen(text_, static_cast<size_t>(length)))
+                 : length;
+    }
+    text_[kept] = L'\0';
+    header->length = kept;
+    header->refCount = kOVStringExclusive;
+    return text_;
+  }
   // The length of a buffer that is already being written is not trusted: carry over
   // only the text before its first NUL.
   wchar_t* copy = manager->CreateString(source, length, minCharacters, false,
@@ -504,6 +524,7 @@ OVString& OVString::PrependRepeated(wchar_t c, int count) {
 
 // ---- Hashes and growth ----
 
+
 uint64_t OVString::Hash64(const wchar_t* text, bool caseSensitive) {
   uint64_t hash = 0;
   if (text == nullptr) return hash;
@@ -514,6 +535,36 @@ uint64_t OVString::Hash64(const wchar_t* text, bool caseSensitive) {
     constexpr uint64_t kP2 = kP * kP;
     constexpr uint64_t kP3 = kP2 * kP;
     constexpr uint64_t kP4 = kP3 * kP;
+#if defined(__SSE2__)
+    // Eight units per step where a 16-byte aligned load shows no NUL among them (an
+    // aligned load never reaches into the next page, so reading past the terminator is
+    // safe). The units before the first aligned one, and the last ones, go below; a
+    // text that starts half-way into a block (as the text behind a buffer header does)
+    // takes its first four units in one step.
+    constexpr uint64_t kP5 = kP4 * kP;
+    constexpr uint64_t kP6 = kP5 * kP;
+    constexpr uint64_t kP7 = kP6 * kP;
+    constexpr uint64_t kP8 = kP7 * kP;
+    if ((reinterpret_cast<uintptr_t>(text) & 15) == 8 && text[0] != L'\0' && text[1] != L'\0' &&
+        text[2] != L'\0' && text[3] != L'\0') {
+      hash = static_cast<uint16_t>(text[0]) * kP3 + static_cast<uint16_t>(text[1]) * kP2 +
+             static_cast<uint16_t>(text[2]) * kP + static_cast<uint16_t>(text[3]);
+      text += 4;
+    }
+    while ((reinterpret_cast<uintptr_t>(text) & 15) != 0) {
+      if (*text == L'\0') return hash;
+      hash = hash * kP + static_cast<uint16_t>(*text++);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (;;) {
+      const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(text));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) break;
+      const uint16_t* u = reinterpret_cast<const uint16_t*>(text);
+      hash = hash * kP8 + u[0] * kP7 + u[1] * kP6 + u[2] * kP5 + u[3] * kP4 + u[4] * kP3 +
+             u[5] * kP2 + u[6] * kP + u[7];
+      text += 8;
+    }
+#endif
     while (text[0] != L'\0' && text[1] != L'\0' && text[2] != L'\0' && text[3] != L'\0') {
       hash = hash * kP4 + static_cast<uint16_t>(text[0]) * kP3 +
              static_cast<uint16_t>(text[1]) * kP2 + static_cast<uint16_t>(text[2]) * kP +

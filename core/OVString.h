@@ -34,6 +34,12 @@ class OVString {
   OVString(const OVString& source);             // shares unless source is exclusive or foreign
   ~OVString();                                  // releases the buffer
   OVString Duplicate() const;                   // a copy, shared like the copy constructor
+  // Exchanges the two strings' buffers; no count changes (what sorting moves).
+  void Swap(OVString& other) {
+    wchar_t* held = text_;
+    text_ = other.text_;
+    other.text_ = held;
+  }
 
   OVString& operator=(const OVString& source);
   OVString& operator=(const wchar_t* text);     // private exact copy; null or "" empties

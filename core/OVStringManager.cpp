@@ -1,6 +1,7 @@
 #include "core/OVStringManager.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -12,6 +13,18 @@ namespace {
 // so that a count near INT_MAX cannot wrap.
 size_t BlockBytes(int cells) {
   return sizeof(OVStringHeader) + static_cast<size_t>(cells) * sizeof(wchar_t);
+}
+
+// A large block's region starts with the size of its reservation; the header follows
+// one prefix later (kept at the header's own alignment).
+struct LargeBlockPrefix {
+  size_t reserved;  // bytes of address space reserved for the region
+  size_t padding;
+};
+
+size_t RoundToRegion(size_t bytes) {
+  constexpr size_t kGranularity = 65536;  // the system's allocation granularity
+  return (bytes + kGranularity - 1) / kGranularity * kGranularity;
 }
 
 // Requests the manager during static initialisation, so it exists before any
@@ -95,7 +108,9 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
     // A characters value of INT_MAX would need INT_MAX + 1 cells, which no 32-bit
     // capacity field can record.
     if (characters == 0x7FFFFFFF) throw std::bad_alloc();
-    header = static_cast<OVStringHeader*>(::operator new(BlockBytes(cells)));
+    header = cells >= kLargeBlockCells
+                 ? AllocateLarge(cells)
+                 : static_cast<OVStringHeader*>(::operator new(BlockBytes(cells)));
     header->capacity = cells;
   }
   header->manager = this;
@@ -126,7 +141,50 @@ void OVStringManager::Free(OVStringHeader* header) {
     UnlockCache();
     if (header == nullptr) return;
   }
-  ::operator delete(header);
+  if (header->capacity >= kLargeBlockCells) {
+    FreeLarge(header);
+  } else {
+    ::operator delete(header);
+  }
+}
+
+OVStringHeader* OVStringManager::AllocateLarge(int cells) {
+  const size_t committed = sizeof(LargeBlockPrefix) + BlockBytes(cells);
+  // Room to grow where the block lies, so that a string appended to again and again
+  // (whose capacity steps up by 1,048,576 characters at a time above that size) is
+  // not copied at every step. Address space is scarcer in 32-bit processes: beyond
+  // 64 MB twice the size, and the bare size when even that cannot be had.
+  const size_t factor = committed > (size_t{64} << 20) ? 2 : 4;
+  size_t reserved = committed <= SIZE_MAX / factor ? RoundToRegion(committed * factor) : 0;
+  void* region = reserved != 0 ? VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS) : nullptr;
+  if (region == nullptr) {
+    reserved = RoundToRegion(committed);
+    region = VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS);
+  }
+  if (region == nullptr || VirtualAlloc(region, committed, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    if (region != nullptr) VirtualFree(region, 0, MEM_RELEASE);
+    throw std::bad_alloc();
+  }
+  auto* prefix = static_cast<LargeBlockPrefix*>(region);
+  prefix->reserved = reserved;
+  return reinterpret_cast<OVStringHeader*>(prefix + 1);
+}
+
+void OVStringManager::FreeLarge(OVStringHeader* header) {
+  VirtualFree(reinterpret_cast<LargeBlockPrefix*>(header) - 1, 0, MEM_RELEASE);
+}
+
+bool OVStringManager::GrowInPlace(OVStringHeader* header, int cells) {
+  if (header == nullptr || header->manager != this || header->capacity < kLargeBlockCells ||
+      cells <= header->capacity) {
+    return false;
+  }
+  auto* prefix = reinterpret_cast<LargeBlockPrefix*>(header) - 1;
+  const size_t committed = sizeof(LargeBlockPrefix) + BlockBytes(cells);
+  if (committed > prefix->reserved) return false;
+  if (VirtualAlloc(prefix, committed, MEM_COMMIT, PAGE_READWRITE) == nullptr) return false;
+  header->capacity = cells;
+  return true;
 }
 
 wchar_t* OVStringManager::AllocateEmpty() {

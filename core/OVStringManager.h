@@ -99,6 +99,14 @@ class OVStringManager final : public OVStringAllocator {
                         bool forceOwnBuffer, bool lengthIsExact, bool useCache) override;
   wchar_t* GetEmptyString() override { return emptyString_; }
 
+  // Blocks of this many cells or more are whole regions of address space, reserved with
+  // room to grow (four times their size, twice above 64 MB) and committed as they grow.
+  static constexpr int kLargeBlockCells = 65536;
+  // Lets a large block of this manager, held by one string, grow to `cells` cells where
+  // it lies, when its reserved room holds them: only the capacity changes. False
+  // otherwise (the caller then moves the text into a new block, as for any other).
+  bool GrowInPlace(OVStringHeader* header, int cells);
+
   // With applyUserLocale, switches every C run-time locale category to the user's
   // default first; then refills the process manager's tables from the C run time.
   static void SetLocale(bool applyUserLocale);
@@ -136,6 +144,9 @@ class OVStringManager final : public OVStringAllocator {
   static constexpr uint32_t kMarker = 0xB23A8C33;
 
   static OVStringManager* CreateInstance();
+  // The region behind a large block: reserved generously, committed for `cells`.
+  static OVStringHeader* AllocateLarge(int cells);
+  static void FreeLarge(OVStringHeader* header);
   static wchar_t FoldHighChar(wchar_t c);
   void FillTables();
 

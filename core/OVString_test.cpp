@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -834,6 +835,66 @@ TEST(OVString, Append_GrowsByRoundCapacity) {
   EXPECT_EQ(s, L"abcdefgh");
 }
 
+// Large buffers (from 65,536 cells) grow where they lie while their reserved room lasts;
+// what a caller can see is what a move into a new block gives: the capacities of
+// RoundCapacity, the text (embedded NUL units included while the buffer is not locked),
+// the text before the first NUL when it is locked, nothing when the text is not kept.
+TEST(OVString, LargeBuffers_GrowAsANewBlockWould) {
+  OVString text;
+  std::wstring expected;
+  int lastCapacity = text.GetCapacity();
+  for (int k = 0; k < 400000; ++k) {
+    const wchar_t piece[] = {static_cast<wchar_t>(L'a' + k % 26), L'-', static_cast<wchar_t>(L'0' + k % 10), 0};
+    text.AppendText(piece);
+    expected += piece;
+    if (text.GetCapacity() != lastCapacity && lastCapacity >= 1032) {  // past the cache's sizes
+      ASSERT_EQ(text.GetCapacity(), OVString::RoundCapacity(text.GetLength()) + 1) << text.GetLength();
+    }
+    lastCapacity = text.GetCapacity();
+  }
+  ASSERT_EQ(text.GetLength(), static_cast<int>(expected.size()));
+  EXPECT_EQ(std::wstring(text.GetText(), text.GetLength()), expected);
+  EXPECT_EQ(text.GetCapacity(), 2097153);  // 1,200,000 characters: two steps of 1,048,576
+
+  // Held alone, not locked: every unit moves, NUL units too.
+  OVString alone;
+  wchar_t* buffer = alone.LockBuffer(70000, true, false);
+  for (int i = 0; i < 70000; ++i) buffer[i] = static_cast<wchar_t>(L'A' + i % 7);
+  buffer[5] = L'\0';
+  alone.ReleaseBuffer(70000);
+  alone.AppendChar(L'!');
+  EXPECT_EQ(alone.GetLength(), 70001);
+  EXPECT_EQ(alone.GetCapacity(), OVString::RoundCapacity(70001) + 1);
+  EXPECT_EQ(alone.GetText()[5], L'\0');
+  EXPECT_EQ(alone.GetText()[6], L'A' + 6);
+  EXPECT_EQ(alone.GetText()[70000], L'!');
+
+  // Locked: only the text before the first NUL; not kept: nothing.
+  OVString locked(std::wstring(70000, L'x').c_str());
+  buffer = locked.LockBuffer();
+  buffer[3] = L'\0';  // the writer cut the text; the length field is stale
+  wchar_t* grown = locked.LockBuffer(200000, true, true);
+  EXPECT_EQ(std::wstring(grown), L"xxx");
+  locked.ReleaseBuffer(-1);
+  EXPECT_EQ(locked.GetLength(), 3);
+  EXPECT_EQ(locked.GetCapacity(), 200001);
+  OVString dropped(std::wstring(80000, L'y').c_str());
+  dropped.LockBuffer(300000, true, false);
+  dropped.ReleaseBuffer(-1);
+  EXPECT_EQ(dropped.GetLength(), 0);
+
+  // Shared: the writer gets its own copy, the other holder keeps the text.
+  OVString first(std::wstring(90000, L'z').c_str());
+  OVString second(first);
+  first.AppendChar(L'!');
+  EXPECT_EQ(second.GetLength(), 90000);
+  EXPECT_EQ(first.GetLength(), 90001);
+  second.FreeExtra();  // shared: nothing
+  first.FreeExtra();   // held alone: moved into a block of exactly its length
+  EXPECT_EQ(first.GetCapacity(), 90002);
+  EXPECT_EQ(first.GetText()[90000], L'!');
+}
+
 TEST(OVString, Prepend_Table) {
   OVString s(L"tail");
   OVString head(L"head-");
@@ -952,6 +1013,25 @@ TEST(OVString, Hashes_Table) {
   EXPECT_EQ(OVString::GetHash64(L"ABC", true), OVString::GetHash64(L"abc", true));
   EXPECT_EQ(OVString::GetHash(L"ABC", true), OVString::GetHash(L"abc", true));
   EXPECT_NE(OVString::Hash64(L"ABC", true), OVString::Hash64(L"abc", true));
+}
+
+// The eight-unit steps read aligned blocks around the text: every length around the
+// block edges, every start within a block, units above 0x7FFF and an embedded NUL (the
+// hash stops there) against the rule itself.
+TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
+  std::mt19937 random(77);
+  alignas(16) wchar_t buffer[64];
+  for (int start = 0; start < 8; ++start) {
+    for (int length = 0; length <= 40; ++length) {
+      for (int k = 0; k < 64; ++k) buffer[k] = static_cast<wchar_t>(1 + random() % 0xFFFF);
+      wchar_t* text = buffer + start;
+      text[length] = L'\0';
+      uint64_t expected = 0;
+      for (int i = 0; i < length; ++i) expected = expected * 65599 + static_cast<uint16_t>(text[i]);
+      SCOPED_TRACE(testing::Message() << "start " << start << " length " << length);
+      EXPECT_EQ(OVString::Hash64(text, true), expected);
+    }
+  }
 }
 
 // ---- Case folding and classes ----
