@@ -96,15 +96,20 @@ void QuaveraDownloadThread::OnProgress(float fraction) {
 // ---- The list's texts ----
 
 OVString QuaveraDownloadThread::GetStatusCell() const {
-  const OVString status = GetStatusText();
+  return MakeStatusCell(GetStatusText(), GetDownloadProgress(), GetConversionProgress());
+}
+
+OVString QuaveraDownloadThread::MakeStatusCell(const OVString& status, float downloadProgress,
+                                               float conversionProgress) {
   float progress = 0.0f;
   if (status == GetLocalizedString(L"Downloading...")) {
-    progress = GetDownloadProgress();
+    progress = downloadProgress;
   } else if (status == GetLocalizedString(L"Processing...")) {
-    progress = GetConversionProgress();
+    progress = conversionProgress;
   }
-  if (!(progress > 0.0f)) return status;
-  OVString text = status;
+  OVString text;
+  text.FromStringUnshared(status, true);
+  if (!(progress > 0.0f)) return text;
   text.TrimRightChar(L'.');
   text.AppendFormat(L" %.0f%%", OVFormatArg::Double(static_cast<double>(progress) * 100.0));
   double bar = std::round(static_cast<double>(progress) * 100.0);  // halves away from zero
@@ -118,9 +123,12 @@ OVString QuaveraDownloadThread::GetStatusCell() const {
 
 OVString QuaveraDownloadThread::GetFormatLabel() const {
   const CStoreTrack* track = session_ != nullptr ? session_->FindTrack(trackId_) : nullptr;
-  if (track == nullptr) return OVString();
-  OVString label = track->format;
-  if (track->kind == 1 && !outputExtension_.IsEmpty()) label = outputExtension_;
+  return track != nullptr ? MakeFormatLabel(*track, outputExtension_) : OVString();
+}
+
+OVString QuaveraDownloadThread::MakeFormatLabel(const CStoreTrack& track, const OVString& outputExtension) {
+  OVString label = track.format;
+  if (track.kind == 1 && !outputExtension.IsEmpty()) label = outputExtension;
   if (label.CompareNoCase(L"M4A") == 0) label = L"ALAC";
   label.MakeUpper();
   return label;

@@ -76,6 +76,9 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // The format column's label: the track's format, or the output extension for a
   // FLAC, WAV or AIFF delivery that is converted; "M4A" reads "ALAC"; upper case.
   OVString GetFormatLabel() const;
+  // The two texts from their parts.
+  static OVString MakeStatusCell(const OVString& status, float downloadProgress, float conversionProgress);
+  static OVString MakeFormatLabel(const CStoreTrack& track, const OVString& outputExtension);
 
   // The encoder plug-in name for a convert field ("flac", "alac", "aiff", "wav", any
   // case); empty for anything else.

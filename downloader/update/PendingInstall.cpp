@@ -130,13 +130,26 @@ InstallerSignature CheckInstallerSignature(const OVString& path) {
   data.dwStateAction = WTD_STATEACTION_VERIFY;
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
   const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  InstallerSignature result = InstallerSignature::kBroken;
+  if (status == ERROR_SUCCESS) {
+    // The signer's chain must end in a trusted root and be whole: checked here as well,
+    // so that a lenient provider cannot pass a signature nobody vouches for.
+    constexpr DWORD kRefused = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_NOT_SIGNATURE_VALID |
+                               CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_CYCLIC |
+                               CERT_TRUST_IS_EXPLICIT_DISTRUST;
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.hWVTStateData);
+    CRYPT_PROVIDER_SGNR* signer = provider != nullptr ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    if (signer != nullptr && signer->pChainContext != nullptr &&
+        (signer->pChainContext->TrustStatus.dwErrorStatus & kRefused) == 0) {
+      result = InstallerSignature::kValid;
+    }
+  } else if (status == TRUST_E_NOSIGNATURE || status == TRUST_E_SUBJECT_FORM_UNKNOWN ||
+             status == TRUST_E_PROVIDER_UNKNOWN) {
+    result = InstallerSignature::kUnsigned;
+  }
   data.dwStateAction = WTD_STATEACTION_CLOSE;
   WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-  if (status == ERROR_SUCCESS) return InstallerSignature::kValid;
-  if (status == TRUST_E_NOSIGNATURE || status == TRUST_E_SUBJECT_FORM_UNKNOWN || status == TRUST_E_PROVIDER_UNKNOWN) {
-    return InstallerSignature::kUnsigned;
-  }
-  return InstallerSignature::kBroken;
+  return result;
 }
 
 OVString Sha256OfFile(const OVString& path) {

@@ -187,4 +187,22 @@ TEST_F(PendingInstallRecord, DigestAndSignatureOfAnInstaller) {
   EXPECT_EQ(Wide(Sha256OfFile((folder_ + L"missing.exe").c_str())), L"");
 }
 
+TEST_F(PendingInstallRecord, BrokenSignaturesNeverRun) {
+  // Signed by a key nobody trusts, and a signed file changed afterwards (both made at
+  // build time by update/testdata/sign_installer.py): even with a matching digest in
+  // the record they are deleted, not started.
+  for (const wchar_t* name : {L"OVTestInstallerSigned.exe", L"OVTestInstallerTampered.exe"}) {
+    SCOPED_TRACE(ovmodtest::Narrow(name));
+    const std::wstring built = ovmodtest::BinFolder() + name;
+    EXPECT_EQ(CheckInstallerSignature(built.c_str()), InstallerSignature::kBroken);
+    installer_ = folder_ + name;
+    ASSERT_TRUE(CopyFileW(built.c_str(), installer_.c_str(), FALSE));
+    Record();
+    EXPECT_FALSE(RunPendingInstall(true));
+    EXPECT_EQ(GetFileAttributesW(installer_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));
+  }
+  EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
