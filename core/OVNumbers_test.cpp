@@ -292,7 +292,7 @@ TEST(OVNumbersFormatInteger, RandomValuesRoundTripInDecimalAndHexadecimal) {
 // The standard library's to_chars writes the same digits in every radix (lower case),
 // so a fast path can never change a digit: every radix, magnitudes of every bit length,
 // with and without a minimum digit count that the value's own digits exceed.
-TEST(FormatInteger, AgreesWithToCharsOnRandomValues) {
+TEST(OVNumbersFormatInteger, AgreesWithToCharsOnRandomValues) {
   std::mt19937_64 random(20240611);
   char expected[80];
   for (int k = 0; k < 300000; ++k) {
@@ -320,7 +320,7 @@ TEST(FormatInteger, AgreesWithToCharsOnRandomValues) {
 
 // Every eight-digit group is cut into digit pairs by one fixed-point multiplication: a
 // sweep over the whole group range (and over the groups of larger values) keeps it exact.
-TEST(FormatInteger, DigitGroupsAgreeWithToCharsAcrossTheirRange) {
+TEST(OVNumbersFormatInteger, DigitGroupsAgreeWithToCharsAcrossTheirRange) {
   char expected[32];
   for (int64_t v = 0; v < 100000000; v += 997) {
     for (const int64_t value : {v, v * 100000000 + 99999999 - v, v * 100000000 + v}) {
@@ -332,7 +332,7 @@ TEST(FormatInteger, DigitGroupsAgreeWithToCharsAcrossTheirRange) {
 
 // Zeros padded to a minimum digit count, at every length up to the 20 cells that hold the
 // largest value, and at the edge of the room left in the buffer.
-TEST(FormatInteger, MinimumDigitsAndRoomAtEveryLength) {
+TEST(OVNumbersFormatInteger, MinimumDigitsAndRoomAtEveryLength) {
   for (int digits = 1; digits <= 19; ++digits) {
     const int64_t value = static_cast<int64_t>(PowerOfTen(digits - 1));  // 1 and zeros
     for (int minDigits = 0; minDigits <= 22; ++minDigits) {
@@ -499,7 +499,7 @@ TEST(OVNumbersFormatDouble, RandomDoublesRoundTrip) {
 // Below 2^53 the shortest form (decimals -1) is the standard library's shortest fixed
 // notation with our separator: the few-decimals fast path, the standard library's own
 // path behind it, whole numbers and values of every magnitude down to the subnormals.
-TEST(FormatDouble, ShortestAgreesWithToCharsOnRandomValues) {
+TEST(OVNumbersFormatDouble, ShortestAgreesWithToCharsOnRandomValues) {
   std::mt19937_64 random(86420);
   for (int k = 0; k < 300000; ++k) {
     double x;
@@ -640,7 +640,7 @@ TEST(OVNumbersIntegerReaders, ValuesCountsAndSaturation) {
 // from_chars reads the same values from canonical texts and from texts with leading
 // zeros, in decimal and hexadecimal, for every reader and every length up to the
 // largest value (the saturation beyond is tested above).
-TEST(IntegerReaders, AgreeWithFromCharsOnRandomTexts) {
+TEST(OVNumbersIntegerReaders, AgreeWithFromCharsOnRandomTexts) {
   std::mt19937_64 random(13579);
   char text[96];
   for (int k = 0; k < 300000; ++k) {
@@ -762,7 +762,7 @@ TEST(OVNumbersParseDouble, AgreesWithPythonFloat) {
 
 // A limit reads exactly what the text cut at the limit reads, the exponent included: the
 // cut text "1e" means 1.
-TEST(ParseDouble, LimitAppliesInsideTheExponent) {
+TEST(OVNumbersParseDouble, LimitAppliesInsideTheExponent) {
   struct Case {
     const wchar_t* text;
     int maxCharacters;
@@ -806,7 +806,7 @@ TEST(ParseDouble, LimitAppliesInsideTheExponent) {
 // from_chars reads the same numbers: texts written by to_chars in every notation, and
 // random digit strings of every length with a point and an exponent. (Our reader takes
 // "e+12" through its nested reader, which skips the '+'.)
-TEST(ParseDouble, AgreesWithFromCharsOnRandomTexts) {
+TEST(OVNumbersParseDouble, AgreesWithFromCharsOnRandomTexts) {
   std::mt19937_64 random(97531);
   char text[400];
   for (int k = 0; k < 400000; ++k) {
