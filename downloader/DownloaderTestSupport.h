@@ -129,6 +129,18 @@ inline void WriteProductData(const std::string& extra = std::string()) {
   ovmodtest::WriteTextFile(ModulesFolder() + L"ProductData.ini", data);
 }
 
+// A text file the build wrote into <build>/bin (the release keys and signatures of
+// update/testdata/sign_installer.py), as it stands.
+inline std::string BinText(const std::wstring& name) {
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(ovmodtest::BinFolder() + name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Product data lines that make key (base64 text) the release signing key.
+inline std::string ReleaseKeyProductData(const std::string& key) {
+  return "[Security]\nReleaseSigningKey=" + key + "\n";
+}
+
 // The base address of a store scenario with a session of its own (so that the orders
 // this test completes are its own), on the trusted HTTPS port unless asked otherwise.
 inline std::wstring StoreBaseUrl(const std::wstring& scenario, ovtest::ServerPort port = ovtest::ServerPort::kHttps) {

@@ -9,9 +9,11 @@
 //
 // Safety: the base address comes from a text resource that product text 44 names; both
 // must be https addresses, so the index is always fetched over TLS the reader verifies.
-// An entry must carry the installer's SHA-256 ("SHA256"); the downloaded file is checked
-// against it (and for a broken Authenticode signature) before it is recorded, and again
-// before it runs. An entry without it, or a file that does not match, fails the check.
+// An entry must carry the installer's SHA-256 ("SHA256") and its detached signature by
+// the release signing key of the product data ("Signature"); the downloaded file is
+// checked against both (and for a broken Authenticode signature) before it is recorded,
+// and again before it runs. An entry without them, a program without the signing key, or
+// a file that does not match fails the check.
 //
 // Threading: CheckForUpdates, OnEvent and the destructor run on the UI thread; Run and
 // the update step on the worker at the lowest priority. lock_ guards statusText_,
@@ -92,7 +94,7 @@ class CReleaseUpdateCheck : public OVFileLoaderThread, public OVLoadProgressList
 
  private:
   // The update step (CReleaseUpdateDownload.cpp): downloads and records the installer.
-  bool DownloadUpdate(uint64_t version, const OVString& url, const OVString& sha256);
+  bool DownloadUpdate(uint64_t version, const OVString& url, const OVString& sha256, const OVString& signature);
 
   mutable OVCriticalSection lock_;
   CReleaseUpdateOwner* owner_;

@@ -1,6 +1,6 @@
 // The release-channel check against the local test server's channels
 // (testing/server/ov_test_store.py): the index read, the installer downloaded and
-// checked against the index's SHA-256, the fallback from beta to latest, the up-to-date
+// checked against the index's SHA-256 and signature, the fallback from beta to latest, the up-to-date
 // message, the interval of automatic checks and cancelling.
 
 #include "downloader/update/CReleaseUpdateCheck.h"
@@ -15,6 +15,7 @@
 #include "downloader/update/ReleaseChannelSettings.h"
 #include "downloader/update/ReleaseIndex.h"
 #include "system/settings/OVSettings.h"
+#include "system/transfers/OVFileLoader.h"
 #include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 
@@ -44,14 +45,32 @@ class ReleaseUpdateTest : public ovdltest::DownloaderTest {
     DownloaderTest::SetUp();
     updateFolder_ = ovmodtest::MakeScratchFolder();
   }
-  // Product text 44 names the base resource of a server scenario (the tools module reads
-  // it when it is loaded next).
-  void UseScenario(const std::wstring& scenario, const std::wstring& resource = std::wstring()) {
+  // Product text 44 names the base resource of a server scenario, and the release
+  // signing key is the server's unless withKey is false (the tools module reads them
+  // when it is loaded next).
+  void UseScenario(const std::wstring& scenario, const std::wstring& resource = std::wstring(),
+                   bool withKey = true) {
+    const std::string key = withKey ? ServerSigningKey() : std::string();
     GetModuleLoader().UnloadAll(false);
     const std::wstring url =
         resource.empty() ? ovtest::ServerUrl(L"/releases/" + scenario + L"/base.txt", ovtest::ServerPort::kHttps)
                          : resource;
-    ovdltest::WriteProductData("[ProductStrings]\n44=" + ovdltest::Utf8(url) + "\n");
+    std::string data = "[ProductStrings]\n44=" + ovdltest::Utf8(url) + "\n";
+    if (!key.empty()) data += ovdltest::ReleaseKeyProductData(key);
+    ovdltest::WriteProductData(data);
+  }
+  // The public half of the key the test server signs its installers with, fetched once.
+  static std::string ServerSigningKey() {
+    static std::string key;
+    if (key.empty()) {
+      OVFileLoader loader;
+      OVString text;
+      EXPECT_TRUE(loader.LoadText(OVFilename(ovtest::ServerUrl(L"/releases/signing-key.txt",
+                                                                ovtest::ServerPort::kHttps).c_str()),
+                                  text, 0, false));
+      key = ovdltest::Utf8(Wide(text));
+    }
+    return key;
   }
   void StoreChannel(int channel, const wchar_t* password) {
     ReleaseChannelSettings settings;
@@ -120,10 +139,14 @@ TEST_F(CReleaseUpdateCheckChannels, NewerVersion_InstallerDownloadedCheckedAndPe
   EXPECT_EQ(CompareFileTime(&before, &after), 0);
 }
 
-TEST_F(CReleaseUpdateCheckChannels, MismatchingOrMissingDigestRecordsNothing) {
-  for (const wchar_t* scenario : {L"badhash", L"nohash"}) {
-    SCOPED_TRACE(ovmodtest::Narrow(scenario));
-    UseScenario(scenario);
+TEST_F(CReleaseUpdateCheckChannels, MismatchingOrMissingDigestOrSignatureRecordsNothing) {
+  const struct {
+    const wchar_t* scenario;
+    bool withKey;
+  } cases[] = {{L"badhash", true}, {L"nohash", true}, {L"badsig", true}, {L"nosig", true}, {L"newer", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.scenario) + (c.withKey ? "" : " without a signing key"));
+    UseScenario(c.scenario, std::wstring(), c.withKey);
     StoreChannel(ReleaseChannelSettings::kStable, L"");
     CReleaseUpdateCheck check(nullptr);
     EXPECT_FALSE(RunCheck(check));
@@ -157,7 +180,7 @@ TEST_F(CReleaseUpdateCheckChannels, BetaFallsBackToLatestAndSwitchesOnTheFourthT
   CReleaseUpdateCheck check(nullptr);
   for (int turn = 1; turn <= 4; ++turn) {
     SCOPED_TRACE(turn);
-    SetPendingInstall(OVString(), OVString(), OVString());
+    SetPendingInstall(OVString(), OVString(), OVString(), OVString());
     EXPECT_TRUE(RunCheck(check));  // the latest channel's installer
     EXPECT_EQ(check.GetFallbackCount(), turn);
     ReleaseChannelSettings stored;
@@ -280,6 +303,7 @@ TEST(ReleaseIndex, EntryOfTheProductAndItsDigest) {
   EXPECT_EQ(entry.version, (uint64_t{9} << 48) | (uint64_t{1} << 16));
   EXPECT_EQ(Wide(entry.url), L"QuaveraDownloader9001.exe");
   EXPECT_EQ(entry.sha256.GetLength(), 64);
+  EXPECT_EQ(entry.signature.GetLength(), 344);  // base64 of a 2048-bit signature
   EXPECT_TRUE(ReadReleaseIndex(doc, L"Quavera Downloader", true, entry));  // version="1"
   ASSERT_TRUE(ReadReleaseIndex(doc, L"Another Product", false, entry));
   EXPECT_FALSE(entry.found);

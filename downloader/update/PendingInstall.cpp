@@ -10,6 +10,7 @@
 #include "core/OVHandle.h"
 #include "downloader/update/ReleaseChannelSettings.h"
 #include "downloader/update/ReleaseIndex.h"
+#include "downloader/update/ReleaseSignature.h"
 #include "interfaces/OVMessageBoxRequest.h"
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/files/OVFileNames.h"
@@ -26,11 +27,13 @@ int ReadInstallCount() { return OVSettings(ReleaseChannelSettings::kNodeName, 1)
 
 }  // namespace
 
-void SetPendingInstall(const OVString& path, const OVString& version, const OVString& sha256) {
+void SetPendingInstall(const OVString& path, const OVString& version, const OVString& sha256,
+                       const OVString& signature) {
   OVSettings node(ReleaseChannelSettings::kNodeName, 0);
   node.SetString(kPendingInstallValue, path);
   node.SetString(kPendingInstallVersionValue, version);
   node.SetString(kPendingInstallSha256Value, sha256);
+  node.SetString(kPendingInstallSignatureValue, signature);
   node.DeleteValue(kPendingInstallRunCountValue);
   node.DeleteValue(kPendingInstallInstallCountValue);
 }
@@ -48,7 +51,7 @@ bool GetPendingInstall(OVString* path, OVString* version) {
   if (!file.IsEmpty()) {
     const bool notCompleted = recorded < 0 || recorded == ReadInstallCount();
     if (!notCompleted || !FileExists(file, false)) {
-      SetPendingInstall(OVString(), OVString(), OVString());
+      SetPendingInstall(OVString(), OVString(), OVString(), OVString());
       file.Empty();
       text.Empty();
     }
@@ -62,11 +65,13 @@ bool RunPendingInstall(bool askOnRetry) {
   OVString path;
   if (!GetPendingInstall(&path, nullptr)) return false;
   OVString sha256;
+  OVString signature;
   int runCount = 0;
   {
     OVSettings node(ReleaseChannelSettings::kNodeName, 0);
     runCount = node.GetInt(kPendingInstallRunCountValue, 0);
     node.GetString(sha256, kPendingInstallSha256Value, OVString());
+    node.GetString(signature, kPendingInstallSignatureValue, OVString());
   }
   if (runCount > 0 && askOnRetry) {
     OVMessageBoxRequest request;
@@ -83,15 +88,15 @@ bool RunPendingInstall(bool askOnRetry) {
     if (dialogs != nullptr) dialogs->ShowMessage(&request, true);
     if (dialogs == nullptr || retry != request.resultText) {
       DeleteFileForced(path);
-      SetPendingInstall(OVString(), OVString(), OVString());
+      SetPendingInstall(OVString(), OVString(), OVString(), OVString());
       return false;
     }
   }
   // The file waited in a folder the user can write to since it was checked: check again.
-  if (!VerifyInstaller(path, sha256)) {
+  if (!VerifyInstaller(path, sha256, signature)) {
     TraceLog(1, kLogTag, L"the pending installer %s failed its checks and is deleted", path);
     DeleteFileForced(path);
-    SetPendingInstall(OVString(), OVString(), OVString());
+    SetPendingInstall(OVString(), OVString(), OVString(), OVString());
     return false;
   }
   {
@@ -187,9 +192,10 @@ OVString Sha256OfFile(const OVString& path) {
   return hex;
 }
 
-bool VerifyInstaller(const OVString& path, const OVString& expectedSha256) {
+bool VerifyInstaller(const OVString& path, const OVString& expectedSha256, const OVString& signature) {
   const OVString expected = NormalizeSha256Text(expectedSha256);
   if (expected.IsEmpty()) return false;
   if (Sha256OfFile(path) != expected) return false;
+  if (!VerifyReleaseSignature(path, signature)) return false;
   return CheckInstallerSignature(path) != InstallerSignature::kBroken;
 }

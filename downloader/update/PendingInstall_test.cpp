@@ -1,6 +1,8 @@
 // The pending install: its record and states, the retry question, the start with
-// "/Upgrade", and the checks an installer passes before it runs (its SHA-256 and no
-// broken Authenticode signature).
+// "/Upgrade", and the checks an installer passes before it runs (its SHA-256, its
+// detached signature by the release key of the product data, and no broken Authenticode
+// signature). The keys and signatures are the tests' own, made by
+// update/testdata/sign_installer.py at build time.
 
 #include "downloader/update/PendingInstall.h"
 
@@ -34,7 +36,18 @@ class PendingInstallTest : public ovdltest::DownloaderTest {
     SetEnvironmentVariableW(L"OV_TEST_INSTALLER_RECORD", nullptr);
     DownloaderTest::TearDown();
   }
-  void Record() { SetPendingInstall(installer_.c_str(), L"9.0.1", Sha256OfFile(installer_.c_str())); }
+  std::string ExtraProductData() override {
+    return ovdltest::ReleaseKeyProductData(ovdltest::BinText(L"OVTestReleaseKey.txt"));
+  }
+  // The detached signature the build made for a file of <build>/bin.
+  static OVString Signature(const wchar_t* name) {
+    const std::string text = ovdltest::BinText(std::wstring(name) + L".sig");
+    return OVString(std::wstring(text.begin(), text.end()).c_str());
+  }
+  // Records the installer with its digest and the signature of the built file it copies.
+  void Record(const wchar_t* builtName = L"OVTestInstaller.exe") {
+    SetPendingInstall(installer_.c_str(), L"9.0.1", Sha256OfFile(installer_.c_str()), Signature(builtName));
+  }
   void SetInstallCount(int count) { OVSettings(L"Installer", 1).SetInt(kInstallCountValue, count); }
   int RunCount() { return OVSettings(L"Installer", 0).GetInt(kPendingInstallRunCountValue, 0); }
   // The command lines the installer was started with, once it wrote them.
@@ -150,16 +163,23 @@ TEST_F(PendingInstallRecord, AStartThatDidNotCompleteAsksToRetryOrCancel) {
   EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));
 }
 
-TEST_F(PendingInstallRecord, AnInstallerThatChangedOrHasNoDigestNeverRuns) {
+TEST_F(PendingInstallRecord, AnInstallerThatChangedOrLacksItsChecksNeverRuns) {
   const struct {
     const char* name;
     bool tamper;
     bool withDigest;
-  } cases[] = {{"changed after the check", true, true}, {"no digest recorded", false, false}};
+    const wchar_t* signature;  // the built file whose signature is recorded, or null
+  } cases[] = {
+      {"changed after the check", true, true, L"OVTestInstaller.exe"},
+      {"no digest recorded", false, false, L"OVTestInstaller.exe"},
+      {"no signature recorded", false, true, nullptr},
+      {"the signature of another file", false, true, L"OVTestInstallerSigned.exe"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + L"OVTestInstaller.exe").c_str(), installer_.c_str(), FALSE));
-    SetPendingInstall(installer_.c_str(), L"9.0.1", c.withDigest ? Sha256OfFile(installer_.c_str()) : OVString());
+    SetPendingInstall(installer_.c_str(), L"9.0.1", c.withDigest ? Sha256OfFile(installer_.c_str()) : OVString(),
+                      c.signature != nullptr ? Signature(c.signature) : OVString());
     if (c.tamper) {
       OVFileHandle file(CreateFileW(installer_.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       DWORD written = 0;
@@ -174,30 +194,42 @@ TEST_F(PendingInstallRecord, AnInstallerThatChangedOrHasNoDigestNeverRuns) {
 
 TEST_F(PendingInstallRecord, DigestAndSignatureOfAnInstaller) {
   const OVString digest = Sha256OfFile(installer_.c_str());
+  const OVString signature = Signature(L"OVTestInstaller.exe");
   // Windows' own SHA-256 of the test helpers agrees.
   EXPECT_EQ(ovmodtest::Narrow(Wide(digest)), ovtest::Sha256Hex(ovtest::ReadFileBytes(installer_)));
   EXPECT_EQ(CheckInstallerSignature(installer_.c_str()), InstallerSignature::kUnsigned);
-  EXPECT_TRUE(VerifyInstaller(installer_.c_str(), digest));
+  EXPECT_TRUE(VerifyInstaller(installer_.c_str(), digest, signature));
   OVString upper = digest;
   upper.MakeUpper();
-  EXPECT_TRUE(VerifyInstaller(installer_.c_str(), upper));
-  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), OVString()));
-  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), std::wstring(64, L'0').c_str()));
-  EXPECT_FALSE(VerifyInstaller((folder_ + L"missing.exe").c_str(), digest));
+  EXPECT_TRUE(VerifyInstaller(installer_.c_str(), upper, signature));
+  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), OVString(), signature));
+  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), std::wstring(64, L'0').c_str(), signature));
+  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), digest, OVString()));
+  EXPECT_FALSE(VerifyInstaller((folder_ + L"missing.exe").c_str(), digest, signature));
   EXPECT_EQ(Wide(Sha256OfFile((folder_ + L"missing.exe").c_str())), L"");
+}
+
+TEST_F(PendingInstallRecord, WithoutASigningKeyInTheProductDataNothingRuns) {
+  GetModuleLoader().UnloadAll(false);
+  ovdltest::WriteProductData();  // the tests' product data, no release key
+  Record();
+  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), Sha256OfFile(installer_.c_str()), Signature(L"OVTestInstaller.exe")));
+  EXPECT_FALSE(RunPendingInstall(true));
+  EXPECT_EQ(GetFileAttributesW(installer_.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(PendingInstallRecord, BrokenSignaturesNeverRun) {
   // Signed by a key nobody trusts, and a signed file changed afterwards (both made at
-  // build time by update/testdata/sign_installer.py): even with a matching digest in
-  // the record they are deleted, not started.
+  // build time by update/testdata/sign_installer.py): even with a matching digest and
+  // detached signature in the record they are deleted, not started.
   for (const wchar_t* name : {L"OVTestInstallerSigned.exe", L"OVTestInstallerTampered.exe"}) {
     SCOPED_TRACE(ovmodtest::Narrow(name));
     const std::wstring built = ovmodtest::BinFolder() + name;
     EXPECT_EQ(CheckInstallerSignature(built.c_str()), InstallerSignature::kBroken);
     installer_ = folder_ + name;
     ASSERT_TRUE(CopyFileW(built.c_str(), installer_.c_str(), FALSE));
-    Record();
+    Record(L"OVTestInstallerSigned.exe");
     EXPECT_FALSE(RunPendingInstall(true));
     EXPECT_EQ(GetFileAttributesW(installer_.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));

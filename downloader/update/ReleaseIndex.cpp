@@ -44,6 +44,8 @@ bool ReadReleaseIndex(OVXMLDoc& doc, const OVString& productName, bool requireVe
     entry.version = ParseVersion64(ChildText(doc, L"Version"));
     entry.url = ChildText(doc, L"URL");
     entry.sha256 = NormalizeSha256Text(ChildText(doc, L"SHA256"));
+    entry.signature = ChildText(doc, L"Signature");
+    entry.signature.Trim();
     entry.upToDateMessage = ChildText(doc, L"UpToDateMessage");
     entry.upToDateMessage.FlattenLines(false, L"\r\n");
     entry.upToDateMessage.Trim();

@@ -1,12 +1,13 @@
 #pragma once
 // Reader of a release channel's index ("index.xml", UTF-8): the root "Index" (whose
 // "version" attribute must be the number 1 on a fallback index) with "Entry" elements of
-// "Name", "Platform", "Version", "URL", "SHA256", "UpToDateMessage" and
+// "Name", "Platform", "Version", "URL", "SHA256", "Signature", "UpToDateMessage" and
 // "UpToDateMessageURL". The first entry whose name is the product's and whose platform
 // is "Windows" (both ignoring case) is the one taken.
 //
-// SHA256 (64 hex digits) is the digest of the installer the entry names; the downloader
-// runs no installer without it.
+// SHA256 (64 hex digits) is the digest of the installer the entry names, Signature the
+// installer's detached signature by the release signing key (ReleaseSignature.h); the
+// downloader runs no installer without both.
 //
 // Limits: the loader reads at most kReleaseIndexMaxBytes; at most kReleaseIndexMaxEntries
 // entries are looked at, and a text longer than kReleaseIndexMaxField is taken as empty.
@@ -27,6 +28,7 @@ struct ReleaseEntry {
   uint64_t version = 0;        // "Version" by ParseVersion64
   OVString url;                // as written ("URL")
   OVString sha256;             // lower case, or empty when not 64 hex digits
+  OVString signature;          // base64 text, trimmed ("Signature")
   OVString upToDateMessage;    // line breaks made CR LF, trimmed
   OVString upToDateMessageURL;
 };

@@ -6,13 +6,40 @@
 OVTestInstallerSigned.exe   signed with osslsigncode by a code-signing key made here and
                             trusted by nobody (Windows must call the signature broken)
 OVTestInstallerTampered.exe the signed file with one byte of its code changed afterwards
-The key is made anew at every build with openssl and deleted at once; none is kept.
+OVTestReleaseKey.txt        the public half of the tests' release signing key (base64 of
+                            the DER SubjectPublicKeyInfo), for the tests' product data
+OVTestReleaseKeyOther.txt   another key's public half (2048 bits)
+OVTestReleaseKeyWeak.txt    a 1024-bit key's public half, which the downloader refuses
+NAME.sig                    for the installer and its signed form: openssl's detached
+                            signature (RSA PKCS#1 v1.5, SHA-256) by the release key, base64
+OVTestInstaller.exe.weak.sig the installer's signature by the weak key
+The keys are made anew at every build with openssl; no private key is kept.
 """
+import base64
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+
+
+def openssl(*arguments, data=None):
+    return subprocess.run(["openssl"] + list(arguments), input=data, check=True, capture_output=True).stdout
+
+
+def make_key(path, bits):
+    openssl("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:%d" % bits, "-out", path)
+    return base64.b64encode(openssl("pkey", "-in", path, "-pubout", "-outform", "DER")).decode()
+
+
+def write_text(path, text):
+    with open(path, "w", newline="") as out:
+        out.write(text)
+
+
+def detached_signature(key, path):
+    with open(path, "rb") as f:
+        return base64.b64encode(openssl("dgst", "-sha256", "-sign", key, data=f.read())).decode()
 
 
 def main():
@@ -39,6 +66,14 @@ def main():
         data[raw] ^= 0xFF
         with open(os.path.join(folder, "OVTestInstallerTampered.exe"), "wb") as out:
             out.write(data)
+
+        release, other, weak = (os.path.join(work, name) for name in ("release.pem", "other.pem", "weak.pem"))
+        write_text(os.path.join(folder, "OVTestReleaseKey.txt"), make_key(release, 2048))
+        write_text(os.path.join(folder, "OVTestReleaseKeyOther.txt"), make_key(other, 2048))
+        write_text(os.path.join(folder, "OVTestReleaseKeyWeak.txt"), make_key(weak, 1024))
+        for path in (installer, signed):
+            write_text(os.path.join(folder, os.path.basename(path) + ".sig"), detached_signature(release, path))
+        write_text(os.path.join(folder, "OVTestInstaller.exe.weak.sig"), detached_signature(weak, installer))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
