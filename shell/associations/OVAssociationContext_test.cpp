@@ -28,9 +28,9 @@ constexpr wchar_t kLauncher[] = L"C:\\Program Files\\Quavera Test\\QLaunch.exe";
 
 std::wstring Mime(const std::wstring& type) { return L"Mime\\Database\\Content Type\\" + type; }
 
-class OVAssociationContextTest : public ovshelltest::ShellTest {};
+class OVAssociationContextTypes : public ovshelltest::ShellTest {};
 
-TEST_F(OVAssociationContextTest, RedirectedRoots_LeadIntoThisProcessesScratchKeys) {
+TEST_F(OVAssociationContextTypes, RedirectedRoots_LeadIntoThisProcessesScratchKeys) {
   {
     OVRegKey key(HKEY_CLASSES_ROOT, L".probe", true, KEY_ALL_ACCESS);
     ASSERT_TRUE(key.IsOpen());
@@ -45,7 +45,7 @@ TEST_F(OVAssociationContextTest, RedirectedRoots_LeadIntoThisProcessesScratchKey
   EXPECT_EQ(ReadString(Machine(), L"Software\\Probe", nullptr), L"machine");
 }
 
-TEST_F(OVAssociationContextTest, Names_FromTheProductData) {
+TEST_F(OVAssociationContextTypes, Names_FromTheProductData) {
   OVAssociationContext context(L"caller");
   EXPECT_EQ(Wide(context.GetProgIDPrefix()), kPrefix) << "blanks removed, '.', the ProgID version";
   EXPECT_EQ(Wide(context.GetLauncherPath()), kLauncher);
@@ -88,14 +88,14 @@ TEST_F(OVAssociationContextTest, Names_FromTheProductData) {
   EXPECT_EQ(Wide(context.GetBackupValueName(L"")), L"QuaveraTestPlayer.7.Default.BAK");
 }
 
-TEST_F(OVAssociationContextTest, Names_WithoutALauncherTheProgramIsTheCommandTarget) {
+TEST_F(OVAssociationContextTypes, Names_WithoutALauncherTheProgramIsTheCommandTarget) {
   Install(false);
   OVAssociationContext context(L"");
   EXPECT_EQ(Wide(context.GetLauncherPath()), L"");
   EXPECT_EQ(Wide(context.GetCommandTarget()), folder_ + L"QuaveraPlayer.exe");
 }
 
-TEST_F(OVAssociationContextTest, ValuesWithBackup_KeepTheForeignTextOnceAndRestoreIt) {
+TEST_F(OVAssociationContextTypes, ValuesWithBackup_KeepTheForeignTextOnceAndRestoreIt) {
   OVAssociationContext context(L"");
   OVRegKey key(HKEY_CLASSES_ROOT, L"Values", true, KEY_ALL_ACCESS);
   key.SetString(L"Name", L"foreign");
@@ -134,7 +134,7 @@ TEST_F(OVAssociationContextTest, ValuesWithBackup_KeepTheForeignTextOnceAndResto
   context.RemoveBackupValues(closed);
 }
 
-TEST_F(OVAssociationContextTest, RegisterExtension_ClaimsAForeignTypeAndGivesItBack) {
+TEST_F(OVAssociationContextTypes, RegisterExtension_ClaimsAForeignTypeAndGivesItBack) {
   WriteString(Classes(), L".mp3", nullptr, L"Foreign.mp3");
   WriteString(Classes(), L".mp3", L"PerceivedType", L"audio");
   WriteString(Classes(), L".mp3", L"Content Type", L"audio/mpeg");
@@ -174,7 +174,7 @@ TEST_F(OVAssociationContextTest, RegisterExtension_ClaimsAForeignTypeAndGivesItB
   EXPECT_FALSE(context.IsFileTypeAssociated(L".mp3"));
 }
 
-TEST_F(OVAssociationContextTest, RegisterExtension_OwnTypeNeedsNoBackupAndAClaimAgainKeepsTheFirst) {
+TEST_F(OVAssociationContextTypes, RegisterExtension_OwnTypeNeedsNoBackupAndAClaimAgainKeepsTheFirst) {
   OVAssociationContext context(L"");
   WriteString(Classes(), L".ape", nullptr, L"Foreign.ape");
   EXPECT_TRUE(context.RegisterExtension(L"ape", true, L""));
@@ -200,7 +200,7 @@ TEST_F(OVAssociationContextTest, RegisterExtension_OwnTypeNeedsNoBackupAndAClaim
   EXPECT_FALSE(KeyExists(Classes(), L".never")) << "giving back creates nothing";
 }
 
-TEST_F(OVAssociationContextTest, RegisterExtension_RefusesEmptyDatAndNamesThatReachOtherKeys) {
+TEST_F(OVAssociationContextTypes, RegisterExtension_RefusesEmptyDatAndNamesThatReachOtherKeys) {
   OVAssociationContext context(L"");
   struct Case {
     const wchar_t* extension;
@@ -225,7 +225,7 @@ TEST_F(OVAssociationContextTest, RegisterExtension_RefusesEmptyDatAndNamesThatRe
   EXPECT_EQ(ValuesOf(Classes(), L""), Values{}) << "nothing reached the root";
 }
 
-TEST_F(OVAssociationContextTest, RegisterType_RoutesFeedsDiscsMimeTypesAndExtensions) {
+TEST_F(OVAssociationContextTypes, RegisterType_RoutesFeedsDiscsMimeTypesAndExtensions) {
   OVAssociationContext context(L"");
   EXPECT_TRUE(context.RegisterType(L"RSS", true, L""));
   EXPECT_EQ(ReadString(Classes(), L".RSS", nullptr), L"QuaveraTestPlayer.7.Subscribe");
@@ -248,7 +248,7 @@ TEST_F(OVAssociationContextTest, RegisterType_RoutesFeedsDiscsMimeTypesAndExtens
   EXPECT_FALSE(KeyExists(Classes(), L".evil"));
 }
 
-TEST_F(OVAssociationContextTest, RegisterMimeType_WritesTheExtensionInLowerCase) {
+TEST_F(OVAssociationContextTypes, RegisterMimeType_WritesTheExtensionInLowerCase) {
   OVAssociationContext context(L"");
   EXPECT_FALSE(context.RegisterMimeType(L"", true, L""));
   EXPECT_FALSE(context.RegisterMimeType(L"noslash", true, L""));
@@ -260,7 +260,7 @@ TEST_F(OVAssociationContextTest, RegisterMimeType_WritesTheExtensionInLowerCase)
   EXPECT_EQ(ValuesOf(Classes(), Mime(L"audio/x-One")), (Values{L"Extension=.one"}));
 }
 
-TEST_F(OVAssociationContextTest, RegisterUrlProtocol_ClaimsGivesBackAndLeavesAChangedOneAlone) {
+TEST_F(OVAssociationContextTypes, RegisterUrlProtocol_ClaimsGivesBackAndLeavesAChangedOneAlone) {
   OVAssociationContext context(L"");
   const std::wstring command = std::wstring(L"\"") + kLauncher + L"\" /Protocol \"%L\"";
   EXPECT_TRUE(context.RegisterUrlProtocol(L"quaveratest://Run", true, L"/Protocol"));
@@ -297,7 +297,7 @@ TEST_F(OVAssociationContextTest, RegisterUrlProtocol_ClaimsGivesBackAndLeavesACh
   EXPECT_FALSE(context.IsScriptPending()) << "protocols touch no flag";
 }
 
-TEST_F(OVAssociationContextTest, RegisterDiscPlayer_KeepsOneBackupAndGivesBackOnlyItsOwnVerb) {
+TEST_F(OVAssociationContextTypes, RegisterDiscPlayer_KeepsOneBackupAndGivesBackOnlyItsOwnVerb) {
   OVAssociationContext context(L"");
   const std::wstring verb = L"DVD\\shell\\play\\command";
   const std::wstring ours = std::wstring(L"\"") + kLauncher + L"\" /DVDVideo \"%L\"";
@@ -336,7 +336,7 @@ TEST_F(OVAssociationContextTest, RegisterDiscPlayer_KeepsOneBackupAndGivesBackOn
   EXPECT_FALSE(result);
 }
 
-TEST_F(OVAssociationContextTest, RegisterDiscPlayer_WithoutALauncherDoesNothing) {
+TEST_F(OVAssociationContextTypes, RegisterDiscPlayer_WithoutALauncherDoesNothing) {
   Install(false);
   OVAssociationContext context(L"");
   const bool set = true;
@@ -348,7 +348,7 @@ TEST_F(OVAssociationContextTest, RegisterDiscPlayer_WithoutALauncherDoesNothing)
   EXPECT_FALSE(context.IsNotifyPending());
 }
 
-TEST_F(OVAssociationContextTest, RegisterOwnTypes_TheProductExtensionMimeTypesAndProtocols) {
+TEST_F(OVAssociationContextTypes, RegisterOwnTypes_TheProductExtensionMimeTypesAndProtocols) {
   OVAssociationContext context(L"");
   context.RegisterOwnTypes(true);
   EXPECT_EQ(ReadString(Classes(), L".qza", nullptr), L"QuaveraTestPlayer.7.Mime");
@@ -364,7 +364,7 @@ TEST_F(OVAssociationContextTest, RegisterOwnTypes_TheProductExtensionMimeTypesAn
   EXPECT_FALSE(KeyExists(Classes(), L"qvtest"));
 }
 
-TEST_F(OVAssociationContextTest, UnregisterAllTypes_GivesBackWhatIsOursOnly) {
+TEST_F(OVAssociationContextTypes, UnregisterAllTypes_GivesBackWhatIsOursOnly) {
   WriteString(Classes(), L".mp3", nullptr, L"Foreign.mp3");
   WriteString(Classes(), L".ogg", nullptr, L"Foreign.ogg");
   WriteString(Classes(), L"DVD\\shell\\play\\command", nullptr, L"foreign dvd");
@@ -389,7 +389,7 @@ TEST_F(OVAssociationContextTest, UnregisterAllTypes_GivesBackWhatIsOursOnly) {
   }
 }
 
-TEST_F(OVAssociationContextTest, IsFileTypeAssociated_ByTheClassOrTheExplorerChoice) {
+TEST_F(OVAssociationContextTypes, IsFileTypeAssociated_ByTheClassOrTheExplorerChoice) {
   WriteString(Classes(), L".aaa", nullptr, L"QuaveraTestPlayer.7.File");
   WriteString(Classes(), L".bbb", nullptr, L"Foreign.bbb");
   WriteString(User(), std::wstring(kFileExts) + L".bbb", L"Progid", L"QuaveraTestPlayer.7.File");
@@ -408,7 +408,7 @@ TEST_F(OVAssociationContextTest, IsFileTypeAssociated_ByTheClassOrTheExplorerCho
   EXPECT_FALSE(KeyExists(Classes(), L".ddd")) << "asking creates nothing";
 }
 
-TEST_F(OVAssociationContextTest, End_WithPendingFlagsRunsTheScriptAndNotifiesTheShell) {
+TEST_F(OVAssociationContextTypes, End_WithPendingFlagsRunsTheScriptAndNotifiesTheShell) {
   {
     OVAssociationContext context(L"");
     context.SetPendingFlags();

@@ -16,6 +16,7 @@
 #include "system/filetypes/OVPluginRegistry.h"
 #include "system/info/OVDataFiles.h"
 #include "system/modules/OVBridges.h"
+#include "system/process/OVCoreGlobals.h"
 #include "system/process/OVProcessInfo.h"
 
 namespace {
@@ -61,16 +62,20 @@ constexpr const wchar_t* kDroppedItems[] = {L"", L"dat", L"mpp"};
 std::atomic<OVFileTypeTable*> g_table{nullptr};
 OVString g_descriptionFile;  // set before the table is made, read while making it
 
+// Never deleted: a query or Destroy from another module's exit code, after this
+// module's static objects are gone, still finds a lock.
 OVCriticalSection& CreationLock() {
-  static OVCriticalSection lock;
-  return lock;
+  static OVCriticalSection* lock = new OVCriticalSection;
+  return *lock;
 }
 
-// Frees the table when the process ends; the table's own destructor is private. The
-// creation lock is made first, so that it is destroyed only after this handler ran.
+// Frees the table when the process ends; the table's own destructor is private. Where
+// the core globals were started, their exit destroys the table in its place among the
+// other process-wide objects (system/process/OVCoreGlobals.h) instead.
 struct TableExitHandler {
-  TableExitHandler() { CreationLock(); }
-  ~TableExitHandler() { OVFileTypeTable::Destroy(); }
+  ~TableExitHandler() {
+    if (!ovsystem::AreCoreGlobalsStarted()) OVFileTypeTable::Destroy();
+  }
 };
 TableExitHandler g_exitHandler;
 

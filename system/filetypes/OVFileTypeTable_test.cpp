@@ -48,7 +48,7 @@ void WriteUtf8(const std::wstring& path, const std::string& text) { ovmodtest::W
 // Each test works with this process's product data (its settings key and the two
 // default-type settings) and the sample description file, with input plug-ins
 // registered as the test says; afterwards the table is given the product's file again.
-class FileTypeTableTest : public ovmodtest::ModuleTest {
+class OVFileTypeTableLists : public ovmodtest::ModuleTest {
  protected:
   static std::wstring ModulesFolder(bool withAssociatedSetting) {
     static std::wstring folders[2];
@@ -89,7 +89,7 @@ class FileTypeTableTest : public ovmodtest::ModuleTest {
   }
 };
 
-TEST_F(FileTypeTableTest, Lists_ReadFromTheFilePluginsAndSettingsWithoutEmptyDatOrMpp) {
+TEST_F(OVFileTypeTableLists, Lists_ReadFromTheFilePluginsAndSettingsWithoutEmptyDatOrMpp) {
   RegisterInputPlugin(L"ABC", 4);
   RegisterInputPlugin(L"Wav", 4);        // listed in QZTypes already
   RegisterInputPlugin(L"MPP", 4);        // never a type of its own
@@ -133,13 +133,13 @@ TEST_F(FileTypeTableTest, Lists_ReadFromTheFilePluginsAndSettingsWithoutEmptyDat
   EXPECT_EQ(Items(defaults), List(kFileTypesDefaultAssociated));
 }
 
-TEST_F(FileTypeTableTest, DefaultAssociatedTypes_WithoutTheSettingEqualTheOfferedTypes) {
+TEST_F(OVFileTypeTableLists, DefaultAssociatedTypes_WithoutTheSettingEqualTheOfferedTypes) {
   UseModules(false);
   EXPECT_EQ(List(kFileTypesDefaultAssociated), List(kFileTypesDefault));
   EXPECT_EQ(List(kFileTypesDefault), (std::vector<std::wstring>{L"MP3 Audio (MP3)", L"ape", L"Extra Type (ext)"}));
 }
 
-TEST_F(FileTypeTableTest, KnownTypesAndExtensions_NeedAnExtensionInTheExtensionLists) {
+TEST_F(OVFileTypeTableLists, KnownTypesAndExtensions_NeedAnExtensionInTheExtensionLists) {
   RegisterInputPlugin(L"ABC", 4);
   OVStringArray known;
   known.Add(L"left over");
@@ -158,7 +158,7 @@ TEST_F(FileTypeTableTest, KnownTypesAndExtensions_NeedAnExtensionInTheExtensionL
                                        L"bmp", L"mpg", L"mpeg", L"rss", L"xml", L"m3u", L"zzz"}));
 }
 
-TEST_F(FileTypeTableTest, ListQueries_IgnoreCaseAndAnswerEmptyOutsideTheTable) {
+TEST_F(OVFileTypeTableLists, ListQueries_IgnoreCaseAndAnswerEmptyOutsideTheTable) {
   struct Case {
     int list;
     const wchar_t* text;
@@ -185,7 +185,7 @@ TEST_F(FileTypeTableTest, ListQueries_IgnoreCaseAndAnswerEmptyOutsideTheTable) {
   EXPECT_EQ(Wide(item), L"");
 }
 
-TEST_F(FileTypeTableTest, MimeEntries_ByNameByTypeWithWildcardsAndCategories) {
+TEST_F(OVFileTypeTableLists, MimeEntries_ByNameByTypeWithWildcardsAndCategories) {
   const OVFileTypeTable::MimeList& entries = OVFileTypeTable::Instance(true)->GetMimeList();
   ASSERT_EQ(entries.GetCount(), 6);
   EXPECT_EQ(Wide(entries.GetAt(3)->name), L"rss");
@@ -229,7 +229,7 @@ TEST_F(FileTypeTableTest, MimeEntries_ByNameByTypeWithWildcardsAndCategories) {
   EXPECT_FALSE(ListHasCategory(OVStringArray(), L"Unknown"));
 }
 
-TEST_F(FileTypeTableTest, Instance_IsCreatedOnceAndFreedByDestroy) {
+TEST_F(OVFileTypeTableLists, Instance_IsCreatedOnceAndFreedByDestroy) {
   EXPECT_EQ(OVFileTypeTable::Instance(false), nullptr) << "no query ran yet";
   OVFileTypeTable* table = OVFileTypeTable::Instance(true);
   ASSERT_NE(table, nullptr);
@@ -240,7 +240,7 @@ TEST_F(FileTypeTableTest, Instance_IsCreatedOnceAndFreedByDestroy) {
   OVFileTypeTable::Destroy();  // twice is harmless
 }
 
-TEST_F(FileTypeTableTest, Version_OneOrMoreIsAccepted) {
+TEST_F(OVFileTypeTableLists, Version_OneOrMoreIsAccepted) {
   for (const char* version : {"1", "1.0", "2.5"}) {
     SCOPED_TRACE(version);
     const std::wstring path = ovmodtest::MakeScratchFolder() + L"FileAssociations.xml";
