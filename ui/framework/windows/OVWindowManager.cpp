@@ -64,6 +64,54 @@ void OVWindowManager::UnmapHandle(HWND hwnd) {
   handleMap_.Remove(hwnd);
 }
 
+int OVWindowManager::GetHandleCount() {
+  OVLock lock(handleMapLock_);
+  return handleMap_.GetCount();
+}
+
+void OVWindowManager::AddLiveObject(const OVWnd* window) {
+  OVLock lock(handleMapLock_);
+  liveObjects_.Add(window);
+}
+
+void OVWindowManager::RemoveLiveObject(const OVWnd* window) {
+  OVLock lock(handleMapLock_);
+  liveObjects_.Remove(window);
+}
+
+bool OVWindowManager::IsLiveObject(const void* address) {
+  OVLock lock(handleMapLock_);
+  return liveObjects_.Contains(address);
+}
+
+void OVWindowManager::RecordSubclass(HWND hwnd, WNDPROC previous) {
+  OVLock lock(subclassLock_);
+  subclassMap_.SetValue(hwnd, previous);
+}
+
+WNDPROC OVWindowManager::LookupSubclass(HWND hwnd) {
+  OVLock lock(subclassLock_);
+  if (subclassMap_.IsEmpty()) return nullptr;
+  DWORD now = ::GetTickCount();
+  if (now - lastSweep_ > 1000) {
+    lastSweep_ = now;
+    OVPtrArray dead;
+    OVHashPosition position = subclassMap_.GetFirst();
+    while (auto* node = subclassMap_.GetNext(position)) {
+      if (!::IsWindow(node->key)) dead.Add(node->key);
+    }
+    for (int i = 0; i < dead.GetCount(); ++i) subclassMap_.Remove(static_cast<HWND>(dead[i]));
+  }
+  WNDPROC previous = nullptr;
+  subclassMap_.Lookup(hwnd, previous);
+  return previous;
+}
+
+int OVWindowManager::GetSubclassCount() {
+  OVLock lock(subclassLock_);
+  return subclassMap_.GetCount();
+}
+
 bool RegisterWindowHandle(HWND hwnd, OVWnd* window) {
   if (hwnd == nullptr) return false;
   return OVWindowManager::Instance().MapHandle(hwnd, window);
@@ -78,6 +126,9 @@ OVWnd* FindWindowObject(HWND hwnd, bool ask) {
   if (processId != ::GetCurrentProcessId() || threadId != ::GetCurrentThreadId()) return nullptr;
   LRESULT answer = ::SendMessageW(hwnd, ovui::kMessageGetWindowObject, 0, 0);
   if (answer == 0 || answer == 1) return nullptr;
+  // Any window may answer anything to a private message, and a plug-in's copy of the
+  // framework answers with objects of its own classes: only our live objects count.
+  if (!OVWindowManager::Instance().IsLiveObject(reinterpret_cast<const void*>(answer))) return nullptr;
   return reinterpret_cast<OVWnd*>(answer);
 }
 
