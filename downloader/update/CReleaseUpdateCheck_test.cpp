@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/OVDateTime.h"
 #include "downloader/DownloaderTestSupport.h"
@@ -154,6 +155,65 @@ TEST_F(CReleaseUpdateCheckChannels, MismatchingOrMissingDigestOrSignatureRecords
     EXPECT_EQ(GetFileAttributesW(InstallerPath().c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Wide(check.GetStatusText()), L"There was a problem checking for updates.");
     EXPECT_EQ(SuccessValue(), 0);
+  }
+}
+
+TEST_F(CReleaseUpdateCheckChannels, UpdateFolderKeepsTheNewestInstallersBeforeTheNewOne) {
+  const struct {
+    int keep;
+    std::vector<std::wstring> left;  // the old files that stay
+  } cases[] = {
+      {2, {L"old3.exe", L"old4.exe"}},
+      {0, {L"old1.exe", L"old2.exe", L"old3.exe", L"old4.exe"}},
+      {-1, {L"old1.exe", L"old2.exe", L"old3.exe", L"old4.exe"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep);
+    UseScenario(L"newer");
+    updateFolder_ = ovmodtest::MakeScratchFolder();
+    StoreChannel(ReleaseChannelSettings::kStable, L"");
+    OVSettings(L"Installer", 0).SetInt(ReleaseChannelSettings::kDownloadsToKeepValue, c.keep);
+    SetPendingInstall(OVString(), OVString(), OVString(), OVString());
+    const std::wstring folder = updateFolder_ + L"Quavera Downloader\\";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    SYSTEMTIME when{2024, 1, 0, 10, 12, 0, 0, 0};
+    for (int i = 1; i <= 4; ++i) {
+      const std::wstring path = folder + L"old" + std::to_wstring(i) + L".exe";
+      ovmodtest::WriteTextFile(path, "an older installer");
+      when.wDay = static_cast<WORD>(10 + i);  // old1 is the oldest
+      FILETIME time{};
+      SystemTimeToFileTime(&when, &time);
+      OVFileHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &time));
+    }
+    CReleaseUpdateCheck check(nullptr);
+    ASSERT_TRUE(RunCheck(check));
+    EXPECT_NE(GetFileAttributesW(InstallerPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    std::vector<std::wstring> left;
+    for (int i = 1; i <= 4; ++i) {
+      const std::wstring name = L"old" + std::to_wstring(i) + L".exe";
+      if (GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(name);
+    }
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+TEST_F(CReleaseUpdateCheckChannels, DownloadProgressTextRoundsHalvesUpAndClamps) {
+  CReleaseUpdateCheck check(nullptr);
+  const struct {
+    float fraction;
+    const wchar_t* text;
+  } cases[] = {
+      {0.0f, L"Downloading 0%"},    {0.125f, L"Downloading 13%"}, {0.5f, L"Downloading 50%"},
+      {0.994f, L"Downloading 99%"}, {1.0f, L"Downloading 100%"},  {1.5f, L"Downloading 100%"},
+      {-0.2f, L"Downloading 0%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fraction);
+    check.OnProgress(c.fraction);
+    EXPECT_EQ(Wide(check.GetStatusText()), c.text);
+    OVString detail = L"x";
+    EXPECT_FALSE(check.GetStatusDetail(detail));
   }
 }
 
