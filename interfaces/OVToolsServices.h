@@ -142,6 +142,16 @@ class OVSettingsService {
   virtual bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                         int reserved2) = 0;
   virtual int GetIntValue(const wchar_t* path, int defaultValue) = 0;
+  // The name of the product's entry below the shared-installation key ("Cantorium 18").
+  virtual bool GetInstallationName(BSTR* out) = 0;
+  // The product's name in the installer's titles and messages.
+  virtual bool GetProductTitle(BSTR* out) = 0;
+  // The product's program as questions to the user name it.
+  virtual bool GetProgramName(BSTR* out) = 0;
+  // The version text of the product's uninstall entry.
+  virtual bool GetDisplayVersion(BSTR* out) = 0;
+  // The product's web address (help, update and about links of the uninstall entry).
+  virtual bool GetProductWebAddress(BSTR* out) = 0;
 
  protected:
   ~OVSettingsService() = default;

@@ -127,6 +127,11 @@ class SettingsService final : public OVSettingsService {
   bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                 int reserved2) override;
   int GetIntValue(const wchar_t* path, int defaultValue) override;
+  bool GetInstallationName(BSTR* out) override;
+  bool GetProductTitle(BSTR* out) override;
+  bool GetProgramName(BSTR* out) override;
+  bool GetDisplayVersion(BSTR* out) override;
+  bool GetProductWebAddress(BSTR* out) override;
 
   // A value of the product data's [Product] section.
   std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }

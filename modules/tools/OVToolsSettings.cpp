@@ -104,6 +104,12 @@ bool SettingsService::GetExtraUrlProtocols(BSTR* out) {
 }
 bool SettingsService::GetLauncherPath(BSTR* out) { return StoreProductText(out, L"LauncherPath"); }
 
+bool SettingsService::GetInstallationName(BSTR* out) { return StoreProductText(out, L"InstallationName"); }
+bool SettingsService::GetProductTitle(BSTR* out) { return StoreProductText(out, L"Title"); }
+bool SettingsService::GetProgramName(BSTR* out) { return StoreProductText(out, L"ProgramName"); }
+bool SettingsService::GetDisplayVersion(BSTR* out) { return StoreProductText(out, L"DisplayVersion"); }
+bool SettingsService::GetProductWebAddress(BSTR* out) { return StoreProductText(out, L"WebAddress"); }
+
 std::wstring SettingsService::DataFolder() const {
   std::wstring folder = data_.Get(L"Product", L"DataFolder");
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
