@@ -142,6 +142,12 @@ class OVSettingsService {
   virtual bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                         int reserved2) = 0;
   virtual int GetIntValue(const wchar_t* path, int defaultValue) = 0;
+  // The text after the product name (blanks removed) and a '.' in the product's ProgIDs.
+  virtual bool GetProgIDVersion(BSTR* out) = 0;
+  // The product's own file extension (with or without its point).
+  virtual bool GetProductFileExtension(BSTR* out) = 0;
+  // The ';'-separated MIME types registered for the product's own extension.
+  virtual bool GetProductMimeTypes(BSTR* out) = 0;
   // The name of the product's entry below the shared-installation key ("Cantorium 18").
   virtual bool GetInstallationName(BSTR* out) = 0;
   // The product's name in the installer's titles and messages.
@@ -181,7 +187,8 @@ class OVLogService {
   virtual void RemoveListener(OVLogLineTarget* listener) = 0;
   // channelMask: the channels written to the log file; writeFile: whether there is one.
   virtual void SetLevel(int channelMask, int reserved, bool writeFile) = 0;
-  // The path of the log file as a new BSTR.
+  // The path a crash dump is written to, as a new BSTR: beside the log file, in the
+  // product's data folder.
   virtual bool GetDumpFileName(BSTR* out) = 0;
 
  protected:

@@ -127,6 +127,9 @@ class SettingsService final : public OVSettingsService {
   bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                 int reserved2) override;
   int GetIntValue(const wchar_t* path, int defaultValue) override;
+  bool GetProgIDVersion(BSTR* out) override;
+  bool GetProductFileExtension(BSTR* out) override;
+  bool GetProductMimeTypes(BSTR* out) override;
   bool GetInstallationName(BSTR* out) override;
   bool GetProductTitle(BSTR* out) override;
   bool GetProgramName(BSTR* out) override;

@@ -103,6 +103,11 @@ bool SettingsService::GetExtraUrlProtocols(BSTR* out) {
   return StoreProductText(out, L"ExtraUrlProtocols");
 }
 bool SettingsService::GetLauncherPath(BSTR* out) { return StoreProductText(out, L"LauncherPath"); }
+bool SettingsService::GetProgIDVersion(BSTR* out) { return StoreProductText(out, L"ProgIDVersion"); }
+bool SettingsService::GetProductFileExtension(BSTR* out) {
+  return StoreProductText(out, L"FileExtension");
+}
+bool SettingsService::GetProductMimeTypes(BSTR* out) { return StoreProductText(out, L"MimeTypes"); }
 
 bool SettingsService::GetInstallationName(BSTR* out) { return StoreProductText(out, L"InstallationName"); }
 bool SettingsService::GetProductTitle(BSTR* out) { return StoreProductText(out, L"Title"); }

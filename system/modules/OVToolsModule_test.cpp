@@ -157,6 +157,21 @@ TEST_F(OVToolsSettings, ValuesAndProductTextsComeFromTheShippedProductData) {
   OVBStr version;
   settings->GetVersionText(version.Receive());
   EXPECT_FALSE(OVString(version).IsEmpty());
+  // The shell integration's texts: the ProgID version, the own extension, its MIME types.
+  struct Text {
+    bool (OVSettingsService::*getter)(BSTR*);
+    const wchar_t* expected;
+  } texts[] = {
+      {&OVSettingsService::GetProgIDVersion, L"1"},
+      {&OVSettingsService::GetProductFileExtension, L".qza"},
+      {&OVSettingsService::GetProductMimeTypes, L"application/x-auralith-qza"},
+      {&OVSettingsService::GetUrlProtocols, L"quavera"},
+  };
+  for (const Text& text : texts) {
+    OVBStr value;
+    (settings->*text.getter)(value.Receive());
+    EXPECT_EQ(OVString(value), text.expected);
+  }
 }
 
 class LineCollector : public OVLogLineTarget {
@@ -205,7 +220,7 @@ TEST_F(OVToolsLog, LogFile_IsWrittenInTheDataFolderOnceTheLevelAsks) {
   log->WriteA(1, L"Tag", "written", args, 4);
   OVBStr path;
   ASSERT_TRUE(log->GetDumpFileName(path.Receive()));
-  EXPECT_EQ(OVString(path), OVString((dataFolder + L"Test.log").c_str()));
+  EXPECT_EQ(OVString(path), OVString((dataFolder + L"Test.dmp").c_str()));  // beside the log, never over it
   GetModuleLoader().UnloadAll(false);  // closes the file
   std::wstring content = ovtest::ReadUtf8File(dataFolder + L"Test.log");
   EXPECT_NE(content.find(L"[1] Tag: written\r\n"), std::wstring::npos);
