@@ -158,6 +158,8 @@ class OVSettingsService {
   virtual bool GetDisplayVersion(BSTR* out) = 0;
   // The product's web address (help, update and about links of the uninstall entry).
   virtual bool GetProductWebAddress(BSTR* out) = 0;
+  // The main window of a running copy of the product's program; null when none runs.
+  virtual HWND FindProductWindow() = 0;
 
  protected:
   ~OVSettingsService() = default;

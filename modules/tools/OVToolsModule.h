@@ -135,6 +135,9 @@ class SettingsService final : public OVSettingsService {
   bool GetProgramName(BSTR* out) override;
   bool GetDisplayVersion(BSTR* out) override;
   bool GetProductWebAddress(BSTR* out) override;
+  // The top-level window of the class the product data names ("MainWindowClass"); no
+  // class, no running copy.
+  HWND FindProductWindow() override;
 
   // A value of the product data's [Product] section.
   std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }

@@ -115,6 +115,12 @@ bool SettingsService::GetProgramName(BSTR* out) { return StoreProductText(out, L
 bool SettingsService::GetDisplayVersion(BSTR* out) { return StoreProductText(out, L"DisplayVersion"); }
 bool SettingsService::GetProductWebAddress(BSTR* out) { return StoreProductText(out, L"WebAddress"); }
 
+HWND SettingsService::FindProductWindow() {
+  const std::wstring windowClass = ProductValue(L"MainWindowClass");
+  if (windowClass.empty()) return nullptr;
+  return FindWindowW(windowClass.c_str(), nullptr);
+}
+
 std::wstring SettingsService::DataFolder() const {
   std::wstring folder = data_.Get(L"Product", L"DataFolder");
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
