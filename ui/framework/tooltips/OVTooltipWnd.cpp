@@ -2,8 +2,6 @@
 
 #include "ui/framework/tooltips/OVTooltipWnd.h"
 
-#include <cstring>
-
 #include "core/OVStringArray.h"
 #include "system/modules/OVBridges.h"
 #include "ui/framework/drawing/OVImageBridge.h"

@@ -158,17 +158,22 @@ TEST_F(OVTooltipWndTimers, DefaultDelayIsAboutThreeQuartersOfASecond) {
 }
 
 TEST_F(OVTooltipWndTimers, HideTimeAndTheWindowGoesOneSecondAfterHiding) {
-  tooltip.SetHideTime(60);
+  // Long enough that a loaded machine still sees the tip between its showing and its
+  // hiding.
+  tooltip.SetHideTime(400);
   tooltip.SetShowDelay(20);
   tooltip.TrackCursor(&tooltip.GetDefaultSource());
   ASSERT_TRUE(WaitVisible(true, 5000));
+  DWORD shown = ::GetTickCount();
   ASSERT_TRUE(WaitVisible(false, 5000));  // timer 1
+  EXPECT_GE(::GetTickCount() - shown, 300u);
   EXPECT_TRUE(tooltip.IsWindow());
   DWORD hidden = ::GetTickCount();
   EXPECT_TRUE(ovuitest::PumpUntil([&] { return !tooltip.IsWindow(); }, 5000));  // timer 4
   EXPECT_GE(::GetTickCount() - hidden, 900u);
 
   // A later tip makes the window again.
+  tooltip.SetHideTime(0);
   MoveCursor(310, 310);
   EXPECT_TRUE(tooltip.IsWindow());
   ASSERT_TRUE(WaitVisible(true, 5000));
