@@ -28,7 +28,7 @@ bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <
 OVPoint OVTooltipDesktop::GetCursorPos() { return OVPoint::CursorPos(); }
 
 bool OVTooltipDesktop::IsMouseOverOwner(const OVWndRef& owner, const OVPoint& point, bool ignoreFocus) {
-  return IsMouseOverWindow(owner, POINT{point.x, point.y}, ignoreFocus, false);
+  return IsMouseOverWindow(owner, point, ignoreFocus, false);
 }
 
 void SetTooltipDesktop(OVTooltipDesktop* desktop) { g_desktop = desktop != nullptr ? desktop : &g_realDesktop; }

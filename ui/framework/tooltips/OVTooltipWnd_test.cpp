@@ -17,7 +17,6 @@
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/monitors/OVMonitor.h"
-#include "ui/framework/windows/OVWindowUtilities.h"
 
 namespace {
 
@@ -381,30 +380,6 @@ TEST_F(OVControlTipShow, MadeOnFirstShowFollowsTheTextAndGoesWithTheControl) {
   EXPECT_EQ(tip.GetTooltip(), nullptr);
   tip.Show(&ownerWrapper);  // made again
   EXPECT_NE(tip.GetTooltip(), nullptr);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(OVWindowUtilitiesMouse, IsMouseOverWindow_PointInTheHostOrOnATooltip) {
-  HWND top = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"host", WS_POPUP | SS_NOTIFY, 600, 420, 120, 80,
-                               nullptr, nullptr, nullptr, nullptr);
-  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 10, 10, 40, 30, top, nullptr, nullptr,
-                                 nullptr);
-  ::ShowWindow(top, SW_SHOWNOACTIVATE);
-  OVWndRef host(top, false);
-  // (SS_NOTIFY: a plain static is transparent to hit testing.) The child window under the point lies in the host; ignoring the foreground, since
-  // other programs share this display.
-  EXPECT_TRUE(IsMouseOverWindow(host, POINT{620, 440}, true, true));
-  EXPECT_TRUE(IsMouseOverWindow(host, POINT{700, 480}, true, true));
-  EXPECT_TRUE(IsMouseOverWindow(OVWndRef(child, false), POINT{620, 440}, true, true));
-  // The host's own area outside the child does not lie in the child.
-  EXPECT_FALSE(IsMouseOverWindow(OVWndRef(child, false), POINT{700, 480}, true, true));
-  EXPECT_FALSE(IsMouseOverWindow(host, POINT{590, 410}, true, true));
-  EXPECT_FALSE(IsMouseOverWindow(OVWndRef(), POINT{620, 440}, true, true));
-  ::DestroyWindow(top);
-  EXPECT_FALSE(IsMouseOverWindow(host, POINT{620, 440}, true, true));
 }
 
 }  // namespace

@@ -2,16 +2,22 @@
 
 #include "ui/framework/windows/OVWindowManager.h"
 
+#include <atomic>
 #include <cstdlib>
+
+#include "system/process/OVCoreGlobals.h"
 
 namespace {
 
-OVWindowManager* g_manager = nullptr;
+std::atomic<OVWindowManager*> g_manager{nullptr};
+// Set once the exit handler destroyed the manager: the shell-namespace lock is deleted
+// by the exit handler after ours, so later users (window objects destroyed with the
+// last static objects) must not take it.
+std::atomic<bool> g_exited{false};
 
 void DestroyManagerAtExit() {
-  OVWindowManager* manager = g_manager;
-  g_manager = nullptr;
-  delete manager;
+  g_exited.store(true);
+  delete g_manager.exchange(nullptr);
 }
 
 // Registers the exit handler during static initialisation, before any window of the
@@ -27,17 +33,26 @@ struct ExitHandlerRegistration {
 
 namespace ovui {
 
-OVCriticalSection& GetStaticCreationLock() {
-  static OVCriticalSection lock;
-  return lock;
-}
+OVCriticalSection& GetStaticCreationLock() { return ovsystem::GetShellNamespaceLock(); }
 
 }  // namespace ovui
 
 OVWindowManager& OVWindowManager::Instance() {
+  if (OVWindowManager* manager = g_manager.load(std::memory_order_acquire)) return *manager;
+  if (g_exited.load()) {
+    // Only the exiting thread runs now: a fresh manager without the lock, left to the
+    // end of the process.
+    OVWindowManager* late = new OVWindowManager();
+    g_manager.store(late);
+    return *late;
+  }
   OVLock lock(ovui::GetStaticCreationLock());
-  if (g_manager == nullptr) g_manager = new OVWindowManager();
-  return *g_manager;
+  OVWindowManager* manager = g_manager.load();
+  if (manager == nullptr) {
+    manager = new OVWindowManager();
+    g_manager.store(manager, std::memory_order_release);
+  }
+  return *manager;
 }
 
 OVCriticalSection& OVWindowManager::GetLock() { return Instance().generalLock_; }
