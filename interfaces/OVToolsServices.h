@@ -142,6 +142,12 @@ class OVSettingsService {
   virtual bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                         int reserved2) = 0;
   virtual int GetIntValue(const wchar_t* path, int defaultValue) = 0;
+  // The text after the product name (blanks removed) and a '.' in the product's ProgIDs.
+  virtual bool GetProgIDVersion(BSTR* out) = 0;
+  // The product's own file extension (with or without its point).
+  virtual bool GetProductFileExtension(BSTR* out) = 0;
+  // The ';'-separated MIME types registered for the product's own extension.
+  virtual bool GetProductMimeTypes(BSTR* out) = 0;
 
  protected:
   ~OVSettingsService() = default;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "media/plugins/OVPluginRegistry.h"
+#include "system/filetypes/OVPluginRegistry.h"
 #include "system/modules/OVModuleLoader.h"
 
 CEncoderPlugin::CEncoderPlugin(const OVString& name, const OVString& variant)

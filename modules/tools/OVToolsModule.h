@@ -127,6 +127,9 @@ class SettingsService final : public OVSettingsService {
   bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                 int reserved2) override;
   int GetIntValue(const wchar_t* path, int defaultValue) override;
+  bool GetProgIDVersion(BSTR* out) override;
+  bool GetProductFileExtension(BSTR* out) override;
+  bool GetProductMimeTypes(BSTR* out) override;
 
   // A value of the product data's [Product] section.
   std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }

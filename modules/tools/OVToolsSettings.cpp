@@ -103,6 +103,11 @@ bool SettingsService::GetExtraUrlProtocols(BSTR* out) {
   return StoreProductText(out, L"ExtraUrlProtocols");
 }
 bool SettingsService::GetLauncherPath(BSTR* out) { return StoreProductText(out, L"LauncherPath"); }
+bool SettingsService::GetProgIDVersion(BSTR* out) { return StoreProductText(out, L"ProgIDVersion"); }
+bool SettingsService::GetProductFileExtension(BSTR* out) {
+  return StoreProductText(out, L"FileExtension");
+}
+bool SettingsService::GetProductMimeTypes(BSTR* out) { return StoreProductText(out, L"MimeTypes"); }
 
 std::wstring SettingsService::DataFolder() const {
   std::wstring folder = data_.Get(L"Product", L"DataFolder");

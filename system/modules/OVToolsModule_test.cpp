@@ -157,6 +157,21 @@ TEST_F(OVToolsSettings, ValuesAndProductTextsComeFromTheShippedProductData) {
   OVBStr version;
   settings->GetVersionText(version.Receive());
   EXPECT_FALSE(OVString(version).IsEmpty());
+  // The shell integration's texts: the ProgID version, the own extension, its MIME types.
+  struct Text {
+    bool (OVSettingsService::*getter)(BSTR*);
+    const wchar_t* expected;
+  } texts[] = {
+      {&OVSettingsService::GetProgIDVersion, L"1"},
+      {&OVSettingsService::GetProductFileExtension, L".qza"},
+      {&OVSettingsService::GetProductMimeTypes, L"application/x-auralith-qza"},
+      {&OVSettingsService::GetUrlProtocols, L"quavera"},
+  };
+  for (const Text& text : texts) {
+    OVBStr value;
+    (settings->*text.getter)(value.Receive());
+    EXPECT_EQ(OVString(value), text.expected);
+  }
 }
 
 class LineCollector : public OVLogLineTarget {

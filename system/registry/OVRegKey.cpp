@@ -55,6 +55,45 @@ bool IsSameOrBelow(const OVString& inner, const OVString& outer) {
   return a.GetLength() > b.GetLength() && a[b.GetLength()] == L'\\' && a.Left(b.GetLength()).CompareNoCase(b) == 0;
 }
 
+// RegDeleteKeyExW exists from Windows Vista (and XP x64) on; a 32-bit build that must
+// start on older versions looks it up. Without it, or for the process's own view, the
+// plain RegDeleteKeyW deletes in the process's own view.
+LONG DeleteKeyInView(HKEY parent, const wchar_t* name, REGSAM view) {
+  using DeleteKeyEx = LONG(WINAPI*)(HKEY, const wchar_t*, REGSAM, DWORD);
+  static const DeleteKeyEx deleteKeyEx = [] {
+    HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
+    FARPROC found = advapi != nullptr ? GetProcAddress(advapi, "RegDeleteKeyExW") : nullptr;
+    return reinterpret_cast<DeleteKeyEx>(reinterpret_cast<void*>(found));
+  }();
+  if (view != 0 && deleteKeyEx != nullptr) return deleteKeyEx(parent, name, view, 0);
+  return RegDeleteKeyW(parent, name);
+}
+
+// The depth-first delete behind OVRegKey::DeleteKeyTree.
+LONG DeleteTreeInView(HKEY parent, const wchar_t* path, REGSAM view) {
+  LONG first = ERROR_SUCCESS;
+  {
+    OVRegKey key;
+    LONG status = key.Open(parent, path, KEY_READ | KEY_WRITE | view);
+    if (status != ERROR_SUCCESS) return status;
+    wchar_t name[256];
+    DWORD index = 0;
+    for (;;) {
+      DWORD length = 256;
+      status = RegEnumKeyExW(key.GetHandle(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status == ERROR_SUCCESS) status = DeleteTreeInView(key.GetHandle(), name, view);
+      if (status != ERROR_SUCCESS) {
+        // Left in place: the next sub-key is the one to try.
+        if (first == ERROR_SUCCESS) first = status;
+        ++index;
+      }
+    }
+  }
+  const LONG status = DeleteKeyInView(parent, path, view);
+  return first != ERROR_SUCCESS ? first : status;
+}
+
 constexpr REGSAM kCopyAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 bool CopyTree(HKEY sourceRoot, const OVString& sourcePath, HKEY destinationRoot, const OVString& destinationPath) {
@@ -250,6 +289,36 @@ bool OVRegKey::GetSubKeyName(int index, wchar_t* name, int maxChars) const {
   DWORD length = static_cast<DWORD>(maxChars);
   return RegEnumKeyExW(key_.Get(), static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr) ==
          ERROR_SUCCESS;
+}
+
+LONG OVRegKey::EnumValueName(int index, wchar_t* name, int maxChars) const {
+  if (!key_) return kNoKey;
+  if (name == nullptr || index < 0 || maxChars < 16) return ERROR_INVALID_PARAMETER;
+  DWORD length = static_cast<DWORD>(maxChars);
+  return RegEnumValueW(key_.Get(), static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr);
+}
+
+LONG OVRegKey::GetDWORD(const wchar_t* name, DWORD* value) const {
+  if (!key_) return kNoKey;
+  DWORD type = 0;
+  DWORD data = 0;
+  DWORD size = sizeof(data);
+  LONG status = RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  if (status == ERROR_MORE_DATA) return ERROR_INVALID_DATA;
+  if (status != ERROR_SUCCESS) return status;
+  if (type != REG_DWORD || size != sizeof(data)) return ERROR_INVALID_DATA;
+  if (value != nullptr) *value = data;
+  return ERROR_SUCCESS;
+}
+
+LONG OVRegKey::SetDWORD(const wchar_t* name, DWORD value) {
+  return SetValue(name, REG_DWORD, &value, sizeof(value));
+}
+
+LONG OVRegKey::DeleteKeyTree(const wchar_t* path) {
+  if (!key_) return kNoKey;
+  if (path == nullptr || *path == L'\0') return ERROR_INVALID_PARAMETER;
+  return DeleteTreeInView(key_.Get(), path, view_);
 }
 
 bool CopyRegistryTree(HKEY sourceRoot, const OVString& sourcePath, HKEY destinationRoot,

@@ -79,6 +79,22 @@ class OVRegKey {
   // The name of the sub-key at index into name (maxChars characters with the
   // terminator; fewer than 16 are refused). False when there is no such sub-key.
   bool GetSubKeyName(int index, wchar_t* name, int maxChars) const;
+  // The name of the value at index into name (maxChars characters with the terminator;
+  // fewer than 16 are refused with ERROR_INVALID_PARAMETER); ERROR_NO_MORE_ITEMS past
+  // the last value, ERROR_MORE_DATA for a longer name.
+  LONG EnumValueName(int index, wchar_t* name, int maxChars) const;
+
+  // A REG_DWORD value into *value; 13 when the value has another type or size (value
+  // untouched), the system's error when it is missing.
+  LONG GetDWORD(const wchar_t* name, DWORD* value) const;
+  LONG SetDWORD(const wchar_t* name, DWORD value);
+
+  // Deletes the sub-key at path (below this key) with everything below it, in this
+  // key's registry view: its sub-keys depth first (names of up to 255 characters),
+  // then the sub-key itself. 0, or the first error met; a sub-key that cannot be
+  // deleted is passed over and the rest still deleted. An empty or null path is
+  // refused with ERROR_INVALID_PARAMETER: it would name this key itself.
+  LONG DeleteKeyTree(const wchar_t* path);
 
   HKEY GetHandle() const { return key_.Get(); }
   // The KEY_WOW64_32KEY and KEY_WOW64_64KEY bits the key was opened with; 0 without a key.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,7 +269,67 @@ TEST_F(OVRegKeyValues, GetSubKeyName_EnumeratesUntilTheEnd) {
   EXPECT_FALSE(key.GetSubKeyName(-1, name, 256));
 }
 
+TEST_F(OVRegKeyValues, EnumValueName_NamesEveryValueThenNoMoreItems) {
+  WriteRaw(L"", L"alpha", REG_SZ, L"x", 4);
+  WriteRaw(L"", L"", REG_SZ, L"d", 4);
+  OVRegKey key(HKEY_CURRENT_USER, path_.c_str(), false, KEY_READ);
+  std::vector<std::wstring> names;
+  wchar_t name[1024];
+  for (int index = 0; key.EnumValueName(index, name, 1024) == ERROR_SUCCESS; ++index) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"", L"alpha"})) << "the default value has the empty name";
+  EXPECT_EQ(key.EnumValueName(2, name, 1024), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(key.EnumValueName(0, name, 15), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(key.EnumValueName(-1, name, 1024), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(OVRegKey().EnumValueName(0, name, 1024), OVRegKey::kNoKey);
+}
+
+TEST_F(OVRegKeyValues, GetDWORDAndSetDWORD_OnlyFourByteDwords) {
+  OVRegKey key(HKEY_CURRENT_USER, path_.c_str(), true, KEY_ALL_ACCESS);
+  ASSERT_EQ(key.SetDWORD(L"flags", 65536), ERROR_SUCCESS);
+  DWORD type = 0;
+  std::vector<BYTE> data = ReadRaw(path_, L"flags", &type);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(data, (std::vector<BYTE>{0, 0, 1, 0}));
+  DWORD value = 7;
+  EXPECT_EQ(key.GetDWORD(L"flags", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 65536u);
+
+  WriteRaw(L"", L"text", REG_SZ, L"12", 6);
+  const uint64_t wide = 5;
+  WriteRaw(L"", L"qword", REG_QWORD, &wide, 8);
+  value = 7;
+  EXPECT_EQ(key.GetDWORD(L"text", &value), ERROR_INVALID_DATA);
+  EXPECT_EQ(key.GetDWORD(L"qword", &value), ERROR_INVALID_DATA);
+  EXPECT_EQ(key.GetDWORD(L"missing", &value), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(value, 7u) << "untouched on failure";
+  EXPECT_EQ(OVRegKey().GetDWORD(L"flags", &value), OVRegKey::kNoKey);
+  EXPECT_EQ(OVRegKey().SetDWORD(L"flags", 1), OVRegKey::kNoKey);
+}
+
 using OVRegKeyTree = OVRegKeyFixture;
+
+TEST_F(OVRegKeyTree, DeleteKeyTree_DeletesTheSubKeyWithEverythingBelowIt) {
+  WriteRaw(L"tree", L"", REG_SZ, L"x", 4);
+  WriteRaw(L"tree\\a\\b\\c", L"v", REG_SZ, L"x", 4);
+  WriteRaw(L"tree\\d", L"v", REG_SZ, L"x", 4);
+  WriteRaw(L"tree2", L"v", REG_SZ, L"x", 4);
+  OVRegKey key(HKEY_CURRENT_USER, path_.c_str(), false, KEY_ALL_ACCESS);
+  EXPECT_EQ(key.DeleteKeyTree(L"tree"), ERROR_SUCCESS);
+  EXPECT_FALSE(KeyExists(path_ + L"\\tree"));
+  EXPECT_TRUE(KeyExists(path_ + L"\\tree2")) << "a sibling whose name starts alike stays";
+  EXPECT_EQ(key.DeleteKeyTree(L"tree"), ERROR_FILE_NOT_FOUND);
+
+  WriteRaw(L"x\\y\\z", L"v", REG_SZ, L"x", 4);
+  EXPECT_EQ(key.DeleteKeyTree(L"x\\y"), ERROR_SUCCESS) << "a path below the key";
+  EXPECT_FALSE(KeyExists(path_ + L"\\x\\y"));
+  EXPECT_TRUE(KeyExists(path_ + L"\\x"));
+
+  EXPECT_EQ(key.DeleteKeyTree(L""), ERROR_INVALID_PARAMETER) << "the key itself is never named by an empty path";
+  EXPECT_EQ(key.DeleteKeyTree(nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(KeyExists(path_ + L"\\tree2"));
+  EXPECT_EQ(OVRegKey().DeleteKeyTree(L"tree2"), OVRegKey::kNoKey);
+}
 
 TEST_F(OVRegKeyTree, CopyRegistryTree_CopiesKeysAndValuesOfAnySize) {
   std::vector<BYTE> large(20000);

@@ -9,6 +9,7 @@
 
 #include "core/OVByteBuffer.h"
 #include "system/filetypes/OVFileTypeTable.h"
+#include "system/filetypes/OVFileTypeTestSupport.h"
 #include "system/paths/OVFilename.h"
 #include "system/transfers/OVTransferTestSupport.h"
 #include "testing/OVTestStrings.h"

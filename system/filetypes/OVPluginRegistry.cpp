@@ -1,6 +1,6 @@
 // Plug-in registrations in the settings store, with the earlier product's key behind.
 
-#include "media/plugins/OVPluginRegistry.h"
+#include "system/filetypes/OVPluginRegistry.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // Plug-in registrations: the product's settings first, the earlier product's machine-wide
-// key behind. The tests use a kind named after this process, so that the machine-wide
-// key never meets another run's.
+// key behind. The tests use a kind named after this process, so that neither the
+// product's settings node of the kind nor the machine-wide key ever meets another run's.
 
-#include "media/plugins/OVPluginRegistry.h"
+#include "system/filetypes/OVPluginRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,28 @@
 #include <string>
 #include <vector>
 
-#include "media/plugins/OVPluginTestSupport.h"
+#include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestStrings.h"
 
 using ovmodtest::Narrow;
 
 namespace {
 
-class OVPluginRegistryLists : public ovmediatest::PluginTest {
+class OVPluginRegistryLists : public ovmodtest::ModuleTest {
  protected:
   void SetUp() override {
-    PluginTest::SetUp();
-    kind = L"MediaTest" + ovmediatest::ProcessTag();
+    ModuleTest::SetUp();
+    kind = L"SystemTest" + std::to_wstring(GetCurrentProcessId());
     earlierKey = std::wstring(kOVEarlierPluginsKey) + L"\\" + kind;
+    Clean();
   }
   void TearDown() override {
+    Clean();
+    ModuleTest::TearDown();
+  }
+  void Clean() {
+    OVSettings(L"Plugins", 0).DeleteSubNode(kind.c_str());
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, earlierKey.c_str());
-    PluginTest::TearDown();
   }
 
   // version -1: no "IVersion".

@@ -5,6 +5,10 @@
 // plug-ins machine-wide below HKEY_LOCAL_MACHINE\SOFTWARE\Orvane\Auralith\Plugins; a
 // plug-in found only there still counts.
 //
+// These lists belong to the shell integration's catalogue of file types (the table adds
+// a type per registered input plug-in), and the plug-in hosts of the media layer find
+// their plug-ins through them; both sit on this layer, so the lists live here too.
+//
 // Threading: any thread; every call opens its own nodes.
 
 #include "core/OVStringArray.h"

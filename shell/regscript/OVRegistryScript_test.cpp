@@ -1,0 +1,300 @@
+// The registry script: its line rules as tables (roots, fields, macros and the values
+// refused because they would change a line), the interpreter's effects on this
+// process's redirected roots, and the product's built-in script.
+
+#include "shell/regscript/OVRegistryScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/associations/OVAssociationContext.h"
+#include "shell/associations/OVShellTestSupport.h"
+#include "testing/OVTestStrings.h"
+
+using ovshelltest::KeyExists;
+using ovshelltest::ReadString;
+using ovshelltest::ValuesOf;
+using ovshelltest::WriteString;
+using ovtest::Wide;
+
+namespace {
+
+using Values = std::vector<std::wstring>;
+
+constexpr wchar_t kAutoplay[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers\\";
+constexpr wchar_t kLauncher[] = L"C:\\Program Files\\Quavera Test\\QLaunch.exe";
+
+OVString ArtOf(const OVString& name) { return OVString(L"C:\\Art\\") + name; }
+
+ovshell::ScriptMacros SampleMacros() {
+  ovshell::ScriptMacros macros;
+  macros.installFolder = L"C:\\Program Files\\Quavera\\";
+  macros.systemFolder = L"C:\\windows\\system32\\";
+  macros.currentFolder = L"C:\\Run\\";
+  macros.productName = L"Quavera Player";
+  macros.progIdPrefix = L"QuaveraPlayer.3";
+  macros.productNameWithVersion = L"Quavera Player 3.1";
+  macros.programPath = L"C:\\Program Files\\Quavera\\Player.exe";
+  macros.launcherPath = L"C:\\Program Files\\Quavera\\Launch.exe";
+  macros.launcherName = L"Launch.exe";
+  macros.findArtFile = &ArtOf;
+  return macros;
+}
+
+TEST(OVRegistryScriptLines, RootLines_AreTheThreeNamesExactly) {
+  EXPECT_EQ(ovshell::ScriptRootOfLine(L"HKEY_CLASSES_ROOT"), HKEY_CLASSES_ROOT);
+  EXPECT_EQ(ovshell::ScriptRootOfLine(L"HKEY_CURRENT_USER"), HKEY_CURRENT_USER);
+  EXPECT_EQ(ovshell::ScriptRootOfLine(L"HKEY_LOCAL_MACHINE"), HKEY_LOCAL_MACHINE);
+  for (const wchar_t* line : {L"hkey_current_user", L"HKEY_CURRENT_USER ", L"HKEY_USERS", L"", L"HKCU"}) {
+    EXPECT_EQ(ovshell::ScriptRootOfLine(line), nullptr) << ovmodtest::Narrow(line);
+  }
+}
+
+TEST(OVRegistryScriptLines, SplitScriptEntry_NeedsExactlyFiveFields) {
+  struct Case {
+    const wchar_t* line;
+    std::vector<std::wstring> fields;
+    bool entry;
+  } cases[] = {
+      {L"Key|Default|Data|STRING|MODIFY", {L"Key", L"Default", L"Data", L"STRING", L"MODIFY"}, true},
+      {L"Key|Value||STRING|MODIFY", {L"Key", L"Value", L"", L"STRING", L"MODIFY"}, true},
+      {L"||||", {L"", L"", L"", L"", L""}, true},
+      {L" Key | V |D|STRING|MODIFY ", {L" Key ", L" V ", L"D", L"STRING", L"MODIFY "}, true},
+      {L"Key|Value|Data|STRING", {L"Key", L"Value", L"Data", L"STRING"}, false},
+      {L"Key|Value|Da|ta|STRING|MODIFY", {L"Key", L"Value", L"Da", L"ta", L"STRING", L"MODIFY"}, false},
+      {L"hkey_current_user", {L"hkey_current_user"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.line));
+    OVStringArray fields;
+    EXPECT_EQ(ovshell::SplitScriptEntry(c.line, fields), c.entry);
+    std::vector<std::wstring> got;
+    for (int i = 0; i < fields.GetCount(); ++i) got.push_back(Wide(fields[i]));
+    EXPECT_EQ(got, c.fields);
+  }
+}
+
+TEST(OVRegistryScriptLines, PrepareScriptEntry_ExpandsEveryMacroOnceAndCustomArtFirstOnly) {
+  const ovshell::ScriptMacros macros = SampleMacros();
+  struct Case {
+    const wchar_t* line;
+    std::vector<std::wstring> fields;  // empty: refused
+  } cases[] = {
+      {L"[PRODUCTWITHVERSION].File|Default|[PRODUCTNAME] file|STRING|MODIFY",
+       {L"QuaveraPlayer.3.File", L"Default", L"Quavera Player file", L"STRING", L"MODIFY"}},
+      {L"[AUTOPLAYKEY]Handlers\\H|Provider|[PRODUCTNAMEFULLWITHVERSION]|STRING|MODIFY",
+       {std::wstring(kAutoplay) + L"Handlers\\H", L"Provider", L"Quavera Player 3.1", L"STRING", L"MODIFY"}},
+      {L"K|V|[INSTALLDIR]Kit.exe [SYSTEMDIR] [CURRENTDIR] [EXEPATH] [LAUNCHERPATH] [LAUNCHERNAME]|STRING|MODIFY",
+       {L"K", L"V",
+        L"C:\\Program Files\\Quavera\\Kit.exe C:\\windows\\system32\\ C:\\Run\\ C:\\Program Files\\Quavera\\Player.exe "
+        L"C:\\Program Files\\Quavera\\Launch.exe Launch.exe",
+        L"STRING", L"MODIFY"}},
+      {L"K|Default|\"[CUSTOMART]file image.ico\",1 \"[CUSTOMART]b.ico\"|STRING|MODIFY",
+       {L"K", L"Default", L"\"C:\\Art\\file image.ico\",1 \"[CUSTOMART]b.ico\"", L"STRING", L"MODIFY"}},
+      {L"K|[CUSTOMART]|\"[CUSTOMART]b.ico\"|STRING|MODIFY",
+       {L"K", L"C:\\Art\\", L"\"[CUSTOMART]b.ico\"", L"STRING", L"MODIFY"}},  // the line's first one only
+      {L"[productname]|[PRODUCT]|[[PRODUCTNAME]]|STRING|MODIFY",
+       {L"[productname]", L"[PRODUCT]", L"[Quavera Player]", L"STRING", L"MODIFY"}},
+      {L"Applications\\[LAUNCHERNAME]|Default|x|STRING|MODIFY",
+       {L"Applications\\Launch.exe", L"Default", L"x", L"STRING", L"MODIFY"}},
+      {L"K|V|[PRODUCTNAME]|STRING", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.line));
+    OVStringArray fields;
+    const bool prepared = ovshell::PrepareScriptEntry(c.line, macros, fields);
+    EXPECT_EQ(prepared, !c.fields.empty());
+    if (!prepared) continue;
+    std::vector<std::wstring> got;
+    for (int i = 0; i < fields.GetCount(); ++i) got.push_back(Wide(fields[i]));
+    EXPECT_EQ(got, c.fields);
+  }
+}
+
+TEST(OVRegistryScriptLines, PrepareScriptEntry_ValuesNeverBecomeScriptSyntaxOrReachOtherKeys) {
+  struct Case {
+    const char* what;
+    void (*change)(ovshell::ScriptMacros&);
+    const wchar_t* line;
+    std::vector<std::wstring> fields;  // empty: refused
+  } cases[] = {
+      {"a bar in a value stays text",
+       [](ovshell::ScriptMacros& m) { m.productName = L"A|Default|evil|STRING|MODIFY"; },
+       L"K|V|[PRODUCTNAME] file|STRING|MODIFY",
+       {L"K", L"V", L"A|Default|evil|STRING|MODIFY file", L"STRING", L"MODIFY"}},
+      {"a macro name in a value stays text", [](ovshell::ScriptMacros& m) { m.productName = L"[INSTALLDIR]"; },
+       L"K|V|[PRODUCTNAME]|STRING|MODIFY", {L"K", L"V", L"[INSTALLDIR]", L"STRING", L"MODIFY"}},
+      {"custom art in a value is not expanded", [](ovshell::ScriptMacros& m) { m.productName = L"[CUSTOMART]x\""; },
+       L"K|V|[PRODUCTNAME]|STRING|MODIFY", {}},  // the quote refuses it in Data
+      {"a backslash in a key name", [](ovshell::ScriptMacros& m) { m.progIdPrefix = L"..\\..\\Software"; },
+       L"[PRODUCTWITHVERSION].File|Default|x|STRING|MODIFY", {}},
+      {"an empty key name", [](ovshell::ScriptMacros& m) { m.productName = L""; },
+       L"SOFTWARE\\Players\\[PRODUCTNAME]|AppName|x|STRING|MODIFY", {}},
+      {"a path in a key", [](ovshell::ScriptMacros&) {}, L"[INSTALLDIR]x|V|d|STRING|MODIFY", {}},
+      {"a backslash is fine in a value name", [](ovshell::ScriptMacros&) {}, L"K|[LAUNCHERPATH]|Yes|STRING|MODIFY",
+       {L"K", L"C:\\Program Files\\Quavera\\Launch.exe", L"Yes", L"STRING", L"MODIFY"}},
+      {"a quote would end a command's path",
+       [](ovshell::ScriptMacros& m) { m.launcherPath = L"C:\\x.exe\" /evil \""; },
+       L"K|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY", {}},
+      {"a quote in an art path", [](ovshell::ScriptMacros& m) { m.findArtFile = [](const OVString&) { return OVString(L"a\"b"); }; },
+       L"K|Default|\"[CUSTOMART]x.ico\"|STRING|MODIFY", {}},
+      {"a line break", [](ovshell::ScriptMacros& m) { m.productName = L"A\r\nHKEY_LOCAL_MACHINE"; },
+       L"K|V|[PRODUCTNAME]|STRING|MODIFY", {}},
+      {"a missing art file is empty", [](ovshell::ScriptMacros& m) { m.findArtFile = [](const OVString&) { return OVString(); }; },
+       L"K|Default|\"[CUSTOMART]x.ico\"|STRING|MODIFY", {L"K", L"Default", L"\"\"", L"STRING", L"MODIFY"}},
+      {"an empty launcher path gives an empty path", [](ovshell::ScriptMacros& m) { m.launcherPath = L""; },
+       L"K|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY",
+       {L"K", L"Default", L"\"\" /Play \"%L\"", L"STRING", L"MODIFY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ovshell::ScriptMacros macros = SampleMacros();
+    c.change(macros);
+    OVStringArray fields;
+    const bool prepared = ovshell::PrepareScriptEntry(c.line, macros, fields);
+    EXPECT_EQ(prepared, !c.fields.empty());
+    if (!prepared) continue;
+    std::vector<std::wstring> got;
+    for (int i = 0; i < fields.GetCount(); ++i) got.push_back(Wide(fields[i]));
+    EXPECT_EQ(got, c.fields);
+  }
+}
+
+class OVRegistryScriptRun : public ovshelltest::ShellTest {
+ protected:
+  void Run(const std::vector<const wchar_t*>& lines) {
+    OVStringArray script;
+    for (const wchar_t* line : lines) script.Add(line);
+    OVAssociationContext context(L"");
+    context.RunRegistryScript(script);
+  }
+};
+
+TEST_F(OVRegistryScriptRun, Entries_ActionsTypesRootsAndIgnoredLines) {
+  WriteString(Classes(), L"Pre", L"Filled", L"old");
+  WriteString(Classes(), L"Pre", L"Empty", L"");
+  WriteString(Classes(), L"Pre", L"Gone", L"x");
+  WriteString(Classes(), L"Pre", L"WasText", L"7");
+  {
+    OVRegKey key(Classes(), L"Pre", false, KEY_ALL_ACCESS);
+    key.SetDWORD(L"Number", 3);
+  }
+  Run({
+      L"",
+      L"Pre|Filled|new|STRING|CREATE",       // exists: kept
+      L"Pre|Empty|new|STRING|CREATE",        // exists but empty: written
+      L"Pre|Missing|new|STRING|CREATE",      // missing: written
+      L"Pre|Number|9|DWORD|CREATE",          // a DWORD exists: kept
+      L"Pre|WasText|9|DWORD|CREATE",         // another type: overwritten
+      L"Pre|Gone||STRING|DELETE",
+      L"Pre|Flags|65536|DWORD|MODIFY",
+      L"Pre|Odd| -12x|QWORD|ANYTHING",       // any other type: a DWORD; any other action: written
+      L"Pre|Default|unnamed|STRING|MODIFY",  // the unnamed value
+      L"Pre|default|named|STRING|MODIFY",    // a value called "default"
+      L"Pre|Four|fields|STRING",             // ignored
+      L"Pre|Six|fie|lds|STRING|MODIFY",      // ignored
+      L"Deep\\Key\\Path|V|made|STRING|MODIFY",
+      L"hkey_current_user",                  // not a root: an entry of one field, ignored
+      L"Root|V|classes|STRING|MODIFY",
+      L"HKEY_CURRENT_USER",
+      L"Root|V|user|STRING|MODIFY",
+      L"HKEY_LOCAL_MACHINE",
+      L"Root|V|machine|STRING|MODIFY",
+  });
+  EXPECT_EQ(ValuesOf(Classes(), L"Pre"),
+            (Values{L"=unnamed", L"Empty=new", L"Filled=old", L"Flags=#65536", L"Missing=new", L"Number=#3",
+                    L"Odd=#4294967284", L"WasText=#9", L"default=named"}));
+  EXPECT_EQ(ReadString(Classes(), L"Deep\\Key\\Path", L"V"), L"made");
+  EXPECT_EQ(ReadString(Classes(), L"Root", L"V"), L"classes");
+  EXPECT_EQ(ReadString(User(), L"Root", L"V"), L"user");
+  EXPECT_EQ(ReadString(Machine(), L"Root", L"V"), L"machine");
+}
+
+TEST_F(OVRegistryScriptRun, BuiltInScript_WritesTheProductsEntriesWithQuotedCommands) {
+  OVAssociationContext context(L"");
+  const OVStringArray script = context.BuildBuiltInScript();
+  EXPECT_EQ(script.Find(L"Applications\\[LAUNCHERNAME]|Default|[PRODUCTNAME] file|STRING|MODIFY"), 7);
+  context.RunRegistryScript(script);
+
+  const std::wstring play = std::wstring(L"\"") + kLauncher + L"\" /Play \"%L\"";
+  const std::wstring art = folder_ + L"Data\\Default Art\\fileimage.ico";
+  const std::wstring program = folder_ + L"QuaveraPlayer.exe";
+  struct Expected {
+    HKEY root;
+    std::wstring key;
+    const wchar_t* value;
+    std::wstring data;
+  } expected[] = {
+      {Classes(), L"QuaveraTestPlayer.7.File", nullptr, L"Quavera Test Player file"},
+      {Classes(), L"QuaveraTestPlayer.7.File\\shell", nullptr, L"Play"},
+      {Classes(), L"QuaveraTestPlayer.7.File\\shell\\open\\command", nullptr, play},
+      {Classes(), L"QuaveraTestPlayer.7.File\\shell\\Play", nullptr, L"&Play in Quavera Test Player"},
+      {Classes(), L"QuaveraTestPlayer.7.File\\DefaultIcon", nullptr, L"\"" + art + L"\""},
+      {Classes(), L"Applications\\QLaunch.exe\\shell\\Play\\command", nullptr, play},
+      {Classes(), L"QuaveraTestPlayer.7.Pack\\shell\\open\\command", nullptr,
+       L"\"" + folder_ + L"Kitloader.exe\" /Install \"%L\""},
+      {Classes(), L"QuaveraTestPlayer.7.Pack\\DefaultIcon", nullptr, L"\"" + folder_ + L"Kitloader.exe\",1"},
+      {Classes(), L"QuaveraTestPlayer.7.Playlist", L"Content Type", L"application/x-auralith-mpl"},
+      {Classes(), L"QuaveraTestPlayer.7.Subscribe\\shell\\open\\command", nullptr,
+       std::wstring(L"\"") + kLauncher + L"\" /Subscribe \"%L\""},
+      {Classes(), L"QuaveraTestPlayer.7.Mime\\shell\\open\\command", nullptr,
+       std::wstring(L"\"") + kLauncher + L"\" /Mime \"%L\""},
+      {Classes(), L"MIME\\Database\\Content Type\\application/podcast+xml", L"Extension", L".podcast"},
+      {Classes(), L".mpl", nullptr, L"QuaveraTestPlayer.7.Playlist"},
+      {Classes(), L".qzs", nullptr, L"QuaveraTestPlayer.7.Pack"},
+      {Classes(), L"Mime\\Database\\Content Type\\application/x-auralith-qza", L"Extension", L".qza"},
+      {User(), L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications", kLauncher, L"Yes"},
+      {Machine(), std::wstring(kAutoplay) + L"CancelAutoplay\\CLSID", L"084A52CD-F18B-449C-95B1-E50F5D0AB102", L""},
+      {Machine(), std::wstring(kAutoplay) + L"Handlers\\OVMTPHandler", L"InitCmdLine", L"\"" + program + L"\""},
+      {Machine(), std::wstring(kAutoplay) + L"Handlers\\OVMTPHandler", L"Action",
+       L"Synchronize media files to this device"},
+      {Machine(), std::wstring(kAutoplay) + L"Handlers\\OVRipCDOnArrival", L"InvokeProgID",
+       L"QuaveraTestPlayer.7.Rip"},
+      {Machine(), std::wstring(kAutoplay) + L"Handlers\\OVPlayMediaOnArrival", L"Provider", L"Quavera Test Player"},
+      {Machine(), std::wstring(kAutoplay) + L"EventHandlers\\PlayBluRayOnArrival", L"OVPlayBlurayOnArrival", L""},
+      {Classes(), L"QuaveraTestPlayer.7.BurnCD\\DefaultIcon", nullptr, L"\"" + program + L"\",1"},
+      {Classes(), L"QuaveraTestPlayer.7.Start\\shell\\Start\\command", nullptr,
+       std::wstring(L"\"") + kLauncher + L"\" /Start"},
+      {Classes(), L"QuaveraTestPlayer.7.PlayMedia\\shell\\Start\\command", nullptr, play},
+      {User(), L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\Quavera Test Player", L"ExePath", program},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(ovmodtest::Narrow(e.key) + " " + ovmodtest::Narrow(e.value != nullptr ? e.value : L"(default)"));
+    EXPECT_EQ(ReadString(e.root, e.key, e.value), e.data);
+  }
+  EXPECT_EQ(ValuesOf(Classes(), L"QuaveraTestPlayer.7.Mime"),
+            (Values{L"=QuaveraTestPlayer.7.Mime", L"BrowserFlags=#8", L"EditFlags=#65536"}));
+  EXPECT_EQ(ValuesOf(Machine(), std::wstring(kAutoplay) + L"EventHandlers\\PlayCDAudioOnArrival"),
+            (Values{L"OVCDAudioOnArrival=", L"OVRipCDOnArrival="}));
+}
+
+TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheApplicationsLines) {
+  Install(false);
+  OVAssociationContext context(L"");
+  const OVStringArray script = context.BuildBuiltInScript();
+  EXPECT_EQ(script.Find(L"Applications\\[LAUNCHERNAME]", true, false), -1);
+  context.RunRegistryScript(script);
+  EXPECT_FALSE(KeyExists(Classes(), L"Applications"));
+  EXPECT_EQ(ReadString(Classes(), L"QuaveraTestPlayer.7.File\\shell\\open\\command", nullptr), L"\"\" /Play \"%L\"");
+  EXPECT_EQ(ReadString(User(), L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications", nullptr),
+            L"Yes")
+      << "the empty launcher path names the unnamed value";
+}
+
+TEST_F(OVRegistryScriptRun, BuiltInScript_ActionTextsAreTranslatedButNeverSplitALine) {
+  SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", L"1");
+  GetModuleLoader().UnloadAll(false);  // the translator reads the switch when it starts
+  {
+    OVAssociationContext context(L"");
+    context.RunRegistryScript(context.BuildBuiltInScript());
+  }
+  SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", nullptr);
+  GetModuleLoader().UnloadAll(false);
+  EXPECT_EQ(ReadString(Machine(), std::wstring(kAutoplay) + L"Handlers\\OVPlayDVDOnArrival", L"Action"),
+            L"[[Play DVD Video]]")
+      << "the translator's text, brackets and all, stays one field";
+}
+
+}  // namespace

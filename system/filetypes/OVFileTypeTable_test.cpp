@@ -1,0 +1,411 @@
+// The file-type table read from a sample description file, the registered input
+// plug-ins and the product settings of this process's own product data; the refused
+// description files, each in a fresh process (the table ends the program); and the
+// description-entry functions.
+
+#include "system/filetypes/OVFileTypeTable.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/dialogs/OVMessageBox.h"
+#include "system/filetypes/OVFileTypeTestSupport.h"
+#include "system/modules/OVModuleLoader.h"
+#include "system/settings/OVSettings.h"
+#include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
+
+using ovtest::Wide;
+
+namespace {
+
+std::vector<std::wstring> Items(const OVStringArray& array) {
+  std::vector<std::wstring> items;
+  for (int i = 0; i < array.GetCount(); ++i) items.push_back(Wide(array[i]));
+  return items;
+}
+
+std::vector<std::wstring> List(int list) {
+  OVStringArray items;
+  items.Add(L"left over");
+  OVFileTypeTable::GetList(list, items);
+  return Items(items);
+}
+
+OVStringArray Array(const std::vector<std::wstring>& items) {
+  OVStringArray array;
+  for (const std::wstring& item : items) array.Add(OVString(item.c_str()));
+  return array;
+}
+
+void WriteUtf8(const std::wstring& path, const std::string& text) { ovmodtest::WriteTextFile(path, text); }
+
+// Each test works with this process's product data (its settings key and the two
+// default-type settings) and the sample description file, with input plug-ins
+// registered as the test says; afterwards the table is given the product's file again.
+class OVFileTypeTableLists : public ovmodtest::ModuleTest {
+ protected:
+  static std::wstring ModulesFolder(bool withAssociatedSetting) {
+    static std::wstring folders[2];
+    std::wstring& folder = folders[withAssociatedSetting ? 1 : 0];
+    if (folder.empty()) {
+      std::vector<std::pair<std::string, std::string>> values = {{"DefaultFileTypes", "Extra Type (ext);mpp"}};
+      if (withAssociatedSetting) values.push_back({"DefaultAssocFileTypes", "Assoc Only (aso)"});
+      folder = ovfiletypetest::ProductModulesFolder(L"filetypes", values);
+    }
+    return folder;
+  }
+
+  void SetUp() override {
+    ModuleTest::SetUp();
+    UseModules(true);
+  }
+  void TearDown() override {
+    ovfiletypetest::UseDescriptionFile(ovfiletypetest::ProductDescriptionFile());
+    GetModuleLoader().UnloadAll(false);
+    RegDeleteTreeW(HKEY_CURRENT_USER, ovfiletypetest::ProcessProductKey(L"filetypes").c_str());
+    ModuleTest::TearDown();
+  }
+
+  void UseModules(bool withAssociatedSetting) {
+    GetModuleLoader().UnloadAll(false);
+    SetInstallationModuleFolder(OVString(ModulesFolder(withAssociatedSetting).c_str()));
+    RegDeleteTreeW(HKEY_CURRENT_USER, ovfiletypetest::ProcessProductKey(L"filetypes").c_str());
+    ovfiletypetest::UseDescriptionFile(ovtest::SourcePath(L"filetypes\\testdata\\FileAssociationsSample.xml"));
+  }
+
+  // version -1: no "IVersion".
+  static void RegisterInputPlugin(const wchar_t* name, int version) {
+    OVSettings node((std::wstring(L"Plugins\\Input\\") + name).c_str(), 1);
+    ASSERT_TRUE(node.SetString(L"Path", OVString(L"C:\\Plugins\\in.dll")));
+    if (version >= 0) {
+      ASSERT_TRUE(node.SetInt(L"IVersion", version));
+    }
+  }
+};
+
+TEST_F(OVFileTypeTableLists, Lists_ReadFromTheFilePluginsAndSettingsWithoutEmptyDatOrMpp) {
+  RegisterInputPlugin(L"ABC", 4);
+  RegisterInputPlugin(L"Wav", 4);        // listed in QZTypes already
+  RegisterInputPlugin(L"MPP", 4);        // never a type of its own
+  RegisterInputPlugin(L"audiotest", 4);  // never a type of its own
+  RegisterInputPlugin(L"DEF", 3);        // another interface version
+  RegisterInputPlugin(L"GHI", -1);       // no version
+
+  const std::vector<std::wstring> audio = {L"Monkey's Audio (ape)", L"Multi Types (a,b,c)", L"wav",
+                                           L"MP3 Audio (MP3)",      L"Data File (dat)",     L"Rock & Roll Audio (rnr)",
+                                           L"Broken (x",            L"ABC (abc)"};
+  EXPECT_EQ(List(kFileTypesAudio), audio);
+  EXPECT_EQ(List(kFileTypesImage), std::vector<std::wstring>{L"Bitmap (bmp)"});
+  EXPECT_EQ(List(kFileTypesVideo), std::vector<std::wstring>{L"MPEG Video (mpg,mpeg)"});
+  EXPECT_EQ(List(kFileTypesData), std::vector<std::wstring>{L"Podcast Feed (rss,xml)"});
+  EXPECT_EQ(List(kFileTypesPlaylist), std::vector<std::wstring>{L"M3U Playlist (m3u)"});
+  EXPECT_EQ(List(kFileTypesUnknown), std::vector<std::wstring>{L"Unlisted Thing (zzz)"});
+  std::vector<std::wstring> all = audio;
+  for (const wchar_t* entry : {L"Bitmap (bmp)", L"MPEG Video (mpg,mpeg)", L"Podcast Feed (rss,xml)",
+                               L"M3U Playlist (m3u)", L"Unlisted Thing (zzz)"}) {
+    all.push_back(entry);
+  }
+  EXPECT_EQ(List(kFileTypesAll), all);
+
+  EXPECT_EQ(List(kFileTypesDefault), (std::vector<std::wstring>{L"MP3 Audio (MP3)", L"ape", L"Extra Type (ext)"}));
+  EXPECT_EQ(List(kFileTypesDefaultAssociated),
+            (std::vector<std::wstring>{L"MP3 Audio (MP3)", L"ape", L"Extra Type (ext)", L"Assoc Only (aso)"}))
+      << "list 7 and the setting; the file's own DefaultAssocFileTypes is not used";
+  EXPECT_EQ(List(kFileTypesQZ), (std::vector<std::wstring>{L"mp3", L"ape", L"wav", L"a", L"abd", L"abc"}));
+  EXPECT_EQ(List(kFileTypesIMG), std::vector<std::wstring>{L"bmp"});
+  EXPECT_EQ(List(kFileTypesDX), std::vector<std::wstring>{L"mpeg"});
+  EXPECT_EQ(List(kFileTypesRP), std::vector<std::wstring>{}) << "an empty element";
+  EXPECT_EQ(List(kFileTypesQT), std::vector<std::wstring>{}) << "a missing element";
+  EXPECT_EQ(List(kFileTypesOT), (std::vector<std::wstring>{L"rss", L"m3u"}));
+  EXPECT_EQ(List(kFileTypeListCount), std::vector<std::wstring>{}) << "an index outside the table";
+  EXPECT_EQ(List(-1), std::vector<std::wstring>{});
+
+  OVStringArray defaults;
+  OVFileTypeTable::GetDefaultTypes(defaults, false);
+  EXPECT_EQ(Items(defaults), List(kFileTypesDefault));
+  OVFileTypeTable::GetDefaultTypes(defaults, true);
+  EXPECT_EQ(Items(defaults), List(kFileTypesDefaultAssociated));
+}
+
+TEST_F(OVFileTypeTableLists, DefaultAssociatedTypes_WithoutTheSettingEqualTheOfferedTypes) {
+  UseModules(false);
+  EXPECT_EQ(List(kFileTypesDefaultAssociated), List(kFileTypesDefault));
+  EXPECT_EQ(List(kFileTypesDefault), (std::vector<std::wstring>{L"MP3 Audio (MP3)", L"ape", L"Extra Type (ext)"}));
+}
+
+TEST_F(OVFileTypeTableLists, KnownTypesAndExtensions_NeedAnExtensionInTheExtensionLists) {
+  RegisterInputPlugin(L"ABC", 4);
+  OVStringArray known;
+  known.Add(L"left over");
+  OVFileTypeTable::FilterKnownTypes(known);
+  EXPECT_EQ(Items(known), (std::vector<std::wstring>{L"Monkey's Audio (ape)", L"Multi Types (a,b,c)", L"wav",
+                                                     L"MP3 Audio (MP3)", L"ABC (abc)", L"Bitmap (bmp)",
+                                                     L"MPEG Video (mpg,mpeg)", L"Podcast Feed (rss,xml)",
+                                                     L"M3U Playlist (m3u)"}));
+  OVStringArray extensions;
+  OVFileTypeTable::GetKnownExtensions(extensions);
+  EXPECT_EQ(Items(extensions), (std::vector<std::wstring>{L"ape", L"a", L"b", L"c", L"wav", L"MP3", L"abc", L"bmp",
+                                                          L"mpg", L"mpeg", L"rss", L"xml", L"m3u"}));
+  OVFileTypeTable::GetAllExtensions(extensions);
+  EXPECT_EQ(Items(extensions),
+            (std::vector<std::wstring>{L"ape", L"a", L"b", L"c", L"wav", L"MP3", L"dat", L"rnr", L"Broken (x", L"abc",
+                                       L"bmp", L"mpg", L"mpeg", L"rss", L"xml", L"m3u", L"zzz"}));
+}
+
+TEST_F(OVFileTypeTableLists, ListQueries_IgnoreCaseAndAnswerEmptyOutsideTheTable) {
+  struct Case {
+    int list;
+    const wchar_t* text;
+    bool whole;
+    int index;
+  } cases[] = {
+      {kFileTypesQZ, L"WAV", true, 2},  {kFileTypesQZ, L"MP", true, -1},   {kFileTypesQZ, L"MP", false, 0},
+      {kFileTypesQZ, L"", true, -1},    {kFileTypesQZ, L"bd", false, 4},  {kFileTypeListCount, L"mp3", true, -1},
+      {-3, L"mp3", false, -1},          {kFileTypesAudio, L"(ape)", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.list) + " " + ovmodtest::Narrow(c.text));
+    EXPECT_EQ(OVFileTypeTable::FindInList(c.list, c.text, c.whole), c.index);
+  }
+  EXPECT_EQ(OVFileTypeTable::FindFirstListed(kFileTypesQZ, Array({L"zzz", L"Ape", L"wav"}), true), 1);
+  EXPECT_EQ(OVFileTypeTable::FindFirstListed(kFileTypesQZ, Array({L"zzz", L"q"}), true), -1);
+  EXPECT_EQ(OVFileTypeTable::FindFirstListed(kFileTypesQZ, OVStringArray(), true), -1);
+
+  OVString item(L"left over");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetListItem(item, kFileTypesQZ, 1)), L"ape");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetListItem(item, kFileTypesQZ, -1)), L"");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetListItem(item, kFileTypesQZ, 99)), L"");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetListItem(item, kFileTypeListCount, 0)), L"");
+  EXPECT_EQ(Wide(item), L"");
+}
+
+TEST_F(OVFileTypeTableLists, MimeEntries_ByNameByTypeWithWildcardsAndCategories) {
+  const OVFileTypeTable::MimeList& entries = OVFileTypeTable::Instance(true)->GetMimeList();
+  ASSERT_EQ(entries.GetCount(), 6);
+  EXPECT_EQ(Wide(entries.GetAt(3)->name), L"rss");
+  EXPECT_EQ(Wide(entries.GetAt(3)->types), L"application/rss+xml;text/xml");
+  EXPECT_EQ(Wide(entries.GetAt(3)->category), L"Data") << "the enclosing element, whatever the entry is called";
+
+  EXPECT_EQ(OVFileTypeTable::FindMimeEntry(L"AUDIO/X-MPEG"), OVFileTypeTable::FindMimeEntryByName(L"mp3"));
+  EXPECT_EQ(Wide(OVFileTypeTable::FindMimeEntry(L"text/xml")->name), L"rss") << "the first entry listing it";
+  EXPECT_EQ(OVFileTypeTable::FindMimeEntry(L"audio/x"), nullptr) << "whole items only";
+  EXPECT_EQ(OVFileTypeTable::FindMimeEntryByName(L"."), nullptr);
+  EXPECT_EQ(OVFileTypeTable::FindMimeEntryByName(L"zzz"), nullptr);
+
+  struct Case {
+    const wchar_t* extension;
+    bool wildcard;
+    std::vector<std::wstring> types;
+  } cases[] = {
+      {L".MP3", false, {L"audio/mpeg", L"audio/x-mpeg"}},
+      {L".MP3", true, {L"audio/*", L"audio/*"}},
+      {L"rss", true, {L"application/*", L"text/*"}},
+      {L"bare", true, {L"nodivider/*"}},
+      {L"zzz", false, {}},
+      {L"", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.extension) + (c.wildcard ? " wildcard" : ""));
+    OVStringArray types;
+    types.Add(L"left over");
+    EXPECT_EQ(OVFileTypeTable::GetMimeTypes(c.extension, types, c.wildcard), !c.types.empty());
+    EXPECT_EQ(Items(types), c.types);
+  }
+  EXPECT_EQ(Wide(OVFileTypeTable::GetFirstMimeType(L"ape", L"x/y", false)), L"audio/x-ape");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetFirstMimeType(L"ape", L"x/y", true)), L"audio/*");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetFirstMimeType(L"zzz", L"x/y", true)), L"x/y");
+
+  EXPECT_EQ(Wide(OVFileTypeTable::GetCategoryOfExtension(L".M3U")), L"Playlist");
+  EXPECT_EQ(Wide(OVFileTypeTable::GetCategoryOfExtension(L"zzz")), L"Unknown");
+  EXPECT_TRUE(ListHasCategory(Array({L"zzz", L"m3u"}), L"Playlist"));
+  EXPECT_FALSE(ListHasCategory(Array({L"zzz", L"m3u"}), L"playlist")) << "the category compares with case";
+  EXPECT_TRUE(ListHasCategory(Array({L"zzz"}), L"Unknown"));
+  EXPECT_FALSE(ListHasCategory(OVStringArray(), L"Unknown"));
+}
+
+TEST_F(OVFileTypeTableLists, Instance_IsCreatedOnceAndFreedByDestroy) {
+  EXPECT_EQ(OVFileTypeTable::Instance(false), nullptr) << "no query ran yet";
+  OVFileTypeTable* table = OVFileTypeTable::Instance(true);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(OVFileTypeTable::Instance(false), table);
+  EXPECT_EQ(OVFileTypeTable::Instance(true), table);
+  OVFileTypeTable::Destroy();
+  EXPECT_EQ(OVFileTypeTable::Instance(false), nullptr);
+  OVFileTypeTable::Destroy();  // twice is harmless
+}
+
+TEST_F(OVFileTypeTableLists, Version_OneOrMoreIsAccepted) {
+  for (const char* version : {"1", "1.0", "2.5"}) {
+    SCOPED_TRACE(version);
+    const std::wstring path = ovmodtest::MakeScratchFolder() + L"FileAssociations.xml";
+    WriteUtf8(path, std::string("<QZFA version=\"") + version + "\"><QZTypes>mp3;ogg</QZTypes></QZFA>");
+    ovfiletypetest::UseDescriptionFile(path);
+    EXPECT_EQ(List(kFileTypesQZ), (std::vector<std::wstring>{L"mp3", L"ogg"}));
+    EXPECT_EQ(List(kFileTypesAudio), std::vector<std::wstring>{}) << "missing elements give empty lists";
+    EXPECT_EQ(OVFileTypeTable::FindMimeEntry(L"audio/mpeg"), nullptr) << "no MIME entries";
+  }
+}
+
+// ---- Refused description files end the program ----
+
+constexpr wchar_t kChildFileVariable[] = L"OV_FILETYPES_CHILD_FILE";
+constexpr wchar_t kChildMessageVariable[] = L"OV_FILETYPES_CHILD_MESSAGE";
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[1024];
+  const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+  return std::wstring(value, length < 1024 ? length : 0);
+}
+
+// The box the child shows goes to this file: caption, a line feed, the text.
+int WINAPI RecordBoxToFile(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
+  const std::wstring record = std::wstring(caption) + L"\n" + text;
+  OVFileHandle file(CreateFileW(Variable(kChildMessageVariable).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  WriteFile(file.Get(), record.data(), static_cast<DWORD>(record.size() * sizeof(wchar_t)), &written, nullptr);
+  return IDOK;
+}
+
+OVDialogService* NoDialogService(bool) { return nullptr; }
+
+// Run only as the child of the test below: reaching the end means the table accepted
+// what it must refuse.
+TEST(OVFileTypeTableRefusal, DISABLED_Child) {
+  ovsystem::SetDialogServiceSource(&NoDialogService);
+  ovsystem::SetSystemMessageBoxFunction(&RecordBoxToFile);
+  ovfiletypetest::UseDescriptionFile(Variable(kChildFileVariable));
+  OVFileTypeTable::Instance(true);
+  ADD_FAILURE() << "the table was made";
+}
+
+TEST(OVFileTypeTableRefusal, RefusedFile_ShowsTheFatalMessageAndEndsWithExitCodeZero) {
+  struct Case {
+    const char* name;
+    const char* content;  // null: no file
+    const wchar_t* version;
+  } cases[] = {
+      {"missing", nullptr, L"Unknown"},
+      {"not XML", "QZFA version=1", L"Unknown"},
+      {"another root", "<QZFB version=\"1.0\"><QZTypes>mp3</QZTypes></QZFB>", L"Unknown"},
+      {"no version", "<QZFA><QZTypes>mp3</QZTypes></QZFA>", L""},
+      {"version 0.9", "<QZFA version=\"0.9\"><QZTypes>mp3</QZTypes></QZFA>", L"0.9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring folder = ovmodtest::MakeScratchFolder();
+    const std::wstring path = folder + L"FileAssociations.xml";
+    const std::wstring message = folder + L"message.txt";
+    if (c.content != nullptr) WriteUtf8(path, c.content);
+    const int exitCode = ovtest::RunSelf(L"--gtest_also_run_disabled_tests --gtest_filter=OVFileTypeTableRefusal.DISABLED_Child",
+                                         {std::wstring(kChildFileVariable) + L"=" + path,
+                                          std::wstring(kChildMessageVariable) + L"=" + message});
+    EXPECT_EQ(exitCode, 0);
+    const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(message);
+    const std::wstring record(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_EQ(record, L"Information\nFailed to load file associations file.  This is a fatal error, so the program "
+                      L"must close.\r\n\r\nPlease reinstall the latest version of the program to fix this "
+                      L"problem.\r\n\r\nPath: " + path + L"\r\nVersion: " + c.version);
+  }
+}
+
+// ---- The reader over mutated and refused texts ----
+
+TEST(OVFileTypeTableReader, CheckFileTypeDescription_CountsAcceptedTextsAndNamesTheVersionOfRefusedOnes) {
+  struct Case {
+    const wchar_t* text;
+    int items;
+    const wchar_t* version;
+  } cases[] = {
+      {L"<QZFA version=\"1\"><QZTypes>a;b;;dat;MPP</QZTypes><MimeAssociations><A><e Name=\"a\">x/y</e></A>"
+       L"</MimeAssociations></QZFA>",
+       3, L"1"},
+      {L"<QZFA version=\"1.0\"/>", 0, L"1.0"},
+      {L"<QZFA version=\"0.99\"/>", -1, L"0.99"},
+      {L"<QZFA version=\"x\"/>", -1, L"x"},
+      {L"<QZFA/>", -1, L""},
+      {L"<QZFB version=\"3\"/>", -1, L"Unknown"},
+      {L"<QZFA version=\"1\"><a></QZFA>", -1, L"Unknown"},
+      {L"", -1, L"Unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.text));
+    OVString version;
+    EXPECT_EQ(ovsystem::CheckFileTypeDescription(c.text, &version), c.items);
+    EXPECT_EQ(Wide(version), c.version);
+  }
+}
+
+TEST(OVFileTypeTableReader, MutatedDescriptions_NeitherCrashNorHang) {
+  const std::wstring description =
+      L"<QZFA version=\"1.0\"><DescriptionTypes><Audio>MP3 (mp3);Wave (wav,wave)</Audio><Video>V (mp4)</Video>"
+      L"</DescriptionTypes><DefaultFileTypes>MP3 (mp3)</DefaultFileTypes><QZTypes>mp3;wav</QZTypes>"
+      L"<OTTypes>mp4</OTTypes><MimeAssociations><Audio><T Name=\"mp3\">audio/mpeg;audio/x-mpeg</T></Audio>"
+      L"<Video><T Name=\"mp4\">video/mp4</T></Video></MimeAssociations></QZFA>";
+  ASSERT_EQ(ovsystem::CheckFileTypeDescription(OVString(description.c_str()), nullptr), 13);
+  int accepted = 0;
+  ovtest::ForEachMutation(description, [&](const std::wstring& text) {
+    const int items = ovsystem::CheckFileTypeDescription(OVString(text.data(), static_cast<int>(text.size())), nullptr);
+    EXPECT_LE(items, static_cast<int>(text.size()));
+    if (items >= 0) ++accepted;
+  });
+  EXPECT_GT(accepted, 0);
+}
+
+// ---- Description entries ----
+
+TEST(OVFileTypeEntries, ParseFileTypeList_TakesTheTextBetweenTheMarkersOrTheWholeEntry) {
+  struct Case {
+    const wchar_t* entry;
+    std::vector<std::wstring> extensions;
+  } cases[] = {
+      {L"Monkey's Audio (ape)", {L"ape"}},
+      {L"Multi (a,b;c)", {L"a", L"b", L"c"}},
+      {L"wav", {L"wav"}},
+      {L"Broken (x", {L"Broken (x"}},      // no closing marker
+      {L"Nothing ()", {L"Nothing ()"}},    // nothing between the markers
+      {L"NoBlank(ogg)", {L"NoBlank(ogg)"}},  // "(" without the blank before it
+      {L"Two (a) (b)", {L"a"}},            // the first markers
+      {L"Trailing (a,)", {L"a"}},          // no empty last item
+      {L"Inner (a,,b)", {L"a", L"", L"b"}},
+      {L"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.entry));
+    OVStringArray out;
+    out.Add(L"left over");
+    ParseFileTypeList(c.entry, out);
+    EXPECT_EQ(Items(out), c.extensions);
+  }
+  EXPECT_TRUE(FileTypeListContains(L"Multi (a,B;c)", L"b"));
+  EXPECT_FALSE(FileTypeListContains(L"Multi (a,B;c)", L"Multi"));
+}
+
+TEST(OVFileTypeEntries, CollectExtensions_AppendsEachOnceReplacingWhenAsked) {
+  const OVStringArray entries = Array({L"A (mp3,ogg)", L"B (OGG;wav)", L"flac"});
+  OVStringArray out = Array({L"MP3", L"ape"});
+  CollectExtensions(entries, out, false);
+  EXPECT_EQ(Items(out), (std::vector<std::wstring>{L"MP3", L"ape", L"ogg", L"wav", L"flac"}));
+  CollectExtensions(entries, out, true);
+  EXPECT_EQ(Items(out), (std::vector<std::wstring>{L"mp3", L"ogg", L"wav", L"flac"}));
+  EXPECT_TRUE(DescriptionListContains(entries, L"WAV"));
+  EXPECT_FALSE(DescriptionListContains(entries, L"B"));
+  EXPECT_FALSE(DescriptionListContains(OVStringArray(), L"mp3"));
+}
+
+TEST(OVFileTypeEntries, IsTextLikeType_FindsXmlOrTxtAnywhere) {
+  for (const wchar_t* text : {L"text/XML", L"TXT", L"application/rss+xml", L"notes.txt"}) {
+    EXPECT_TRUE(IsTextLikeType(text)) << ovmodtest::Narrow(text);
+  }
+  for (const wchar_t* text : {L"audio/mpeg", L"", L"tx t", L"x-m-l"}) {
+    EXPECT_FALSE(IsTextLikeType(text)) << ovmodtest::Narrow(text);
+  }
+}
+
+}  // namespace
