@@ -11,8 +11,9 @@
 //     static Handle Invalid() noexcept;   // the value meaning "no handle"
 //     static bool Close(Handle) noexcept; // called once per valid handle
 //   };
-// Traits for kernel objects, files, find handles, registry keys, GDI objects and memory
-// device contexts follow the template; the aliases below them are the names to use.
+// Traits for kernel objects, files, find handles, registry keys, GDI objects, memory
+// device contexts and global memory blocks follow the template; the aliases below them
+// are the names to use.
 //
 // Threading: an owner is used by one thread at a time; the handle itself may be used from
 // whichever threads its own rules allow.
@@ -141,7 +142,16 @@ struct OVMemoryDCTraits {
   static bool Close(Handle handle) noexcept { return DeleteDC(handle) != FALSE; }
 };
 
+// Global memory blocks from GlobalAlloc (clipboard data, drop lists). A block handed
+// to the clipboard belongs to the clipboard: Release it from its owner on success.
+struct OVGlobalMemoryTraits {
+  using Handle = HGLOBAL;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool Close(Handle handle) noexcept { return GlobalFree(handle) == nullptr; }
+};
+
 using OVKernelHandle = OVOwnedHandle<OVKernelHandleTraits>;
+using OVGlobalMemory = OVOwnedHandle<OVGlobalMemoryTraits>;
 using OVFileHandle = OVOwnedHandle<OVFileHandleTraits>;
 using OVFindHandle = OVOwnedHandle<OVFindHandleTraits>;
 using OVRegKeyHandle = OVOwnedHandle<OVRegKeyTraits>;
@@ -150,6 +160,7 @@ using OVGdiObjectHandle = OVOwnedHandle<OVGdiObjectTraits<T>>;
 using OVMemoryDC = OVOwnedHandle<OVMemoryDCTraits>;
 
 using OVBorrowedKernelHandle = OVBorrowedHandle<OVKernelHandleTraits>;
+using OVBorrowedGlobalMemory = OVBorrowedHandle<OVGlobalMemoryTraits>;
 using OVBorrowedFileHandle = OVBorrowedHandle<OVFileHandleTraits>;
 using OVBorrowedRegKey = OVBorrowedHandle<OVRegKeyTraits>;
 template <typename T>

@@ -516,6 +516,126 @@ class OVString {
                    class OVRegexCache* cache, int* matchStart, int* charactersAfter) const;
 
 
+  // ---- Articles, capitals and spacing (OVStringArticles.cpp) ----
+  // Small English rules for names of artists, albums and titles. Articles are "the" and,
+  // unless theOnly, "an" and "a", compared ignoring case: leading as the word and one
+  // space, trailing as ", " and the word at the very end.
+  bool BeginsWithArticle(bool theOnly) const;
+  bool EndsWithArticle(bool theOnly) const;
+  // 4 for a leading "the ", 3 for "an ", 2 for "a " (not with theOnly), else 0; null: 0.
+  static int ArticleLength(const wchar_t* text, bool theOnly);
+  int ArticlePosition(bool theOnly) const;  // 1 trailing, -1 leading, 0 none
+  // "Beatles, The" -> "The Beatles" for word "the" (the ending keeps its letter case);
+  // nothing unless at least one character stands before the comma.
+  void MoveTrailingArticle(const wchar_t* word);
+  void MoveTrailingArticles(bool theOnly);  // "the", then "an" and "a"
+  // "The Beatles" -> "Beatles, The"; nothing for a null or empty word.
+  void MoveLeadingArticleToEnd(const wchar_t* word);
+  void MoveLeadingArticles(bool theOnly);   // "the", then "an" and "a"
+  void RemoveLeadingArticle(bool theOnly);
+  int RemoveArticles(bool theOnly);         // leading, then trailing; the length afterwards
+  // Leading characters among ! " # $ ' ( ) * ? [ ] _ (symbols that sort keys skip).
+  static int CountLeadingSymbols(const wchar_t* text);
+  // Upper-cases the first cased character (nothing when a digit comes first), and the
+  // character after an apostrophe behind it unless the letter is 'I' (O'Brien, I'm).
+  void CapitalizeFirstLetter();
+  // Puts spaces between words written together: helloWorld, XMLFile, Track12; keeps
+  // McCartney, U.S.A. and acronyms together.
+  void SeparateWords();
+  void CollapseSpaces();        // until no two spaces remain
+  void UnderscoresToSpaces();
+  // "--" -> "-" and "- -" -> "-" (one pass each), then "  " -> " ", "( " -> "(" and
+  // " )" -> ")" until nothing changes.
+  void TidyDashesAndSpaces();
+  // EditDistance(other) <= min(own length / 4, 3).
+  bool IsSimilar(const OVString& other) const;
+  // Inserts separator after every sentencesPerParagraph sentences (not after the last);
+  // nothing when sentencesPerParagraph < 1.
+  void BreakIntoParagraphs(int sentencesPerParagraph, const OVString& separator);
+
+
+  // ---- Text rules (OVTextRules.cpp) ----
+  // Comparisons fold case with OVStringManager::FoldChar.
+  // The longest common subsequence of this text and other, its characters taken from
+  // this text; linear memory (core/OVTextRules.h).
+  OVString CommonSubsequence(const OVString& other) const;
+  // The Levenshtein distance, or INT_MAX as soon as it must exceed limit (at once when
+  // the lengths differ by more). Memory linear in the shorter text; time limited to a
+  // band of 2 x limit + 1 cells per row when limit is below both lengths.
+  int EditDistance(const OVString& other, int limit = 0x7FFFFFFF) const;
+  // Word by word between the separators . space \ - & ( ) _ [ ] ; / (runs of them are
+  // tokens that pass unchanged). Each word is lower-cased, then mode 0: first, last and
+  // words not after a single space capitalised, the others unless they are small words
+  // ("of", "the", ...); 1: every word capitalised; 2: only the first; 3: upper case;
+  // 4: lower case. Except in mode 4 the words "dj", "ac", "dc", "uk", "ii", ... are
+  // upper-cased. Other modes change nothing.
+  void TitleCase(int mode);
+  // In order, each when asked: UnderscoresToSpaces, TidyDashesAndSpaces, spaces and '-'
+  // trimmed from both ends, TitleCase(titleCaseMode) line by line (-1: none),
+  // MoveLeadingArticleToEnd for "the" (and "an", "a" unless onlyThe).
+  void CleanTitle(bool cleanDashes, int titleCaseMode, bool underscoresToSpaces, bool trimDashes,
+                  bool moveArticles, bool onlyThe);
+  // Removes empty brackets and stray dashes; the text "x" becomes empty.
+  void CleanBrackets();
+  // Empties out and adds the sentences, each with its trailing white space, so that
+  // joining them gives the text back. Always true.
+  bool SplitSentences(class OVStringArray& out) const;
+  // file -> files, item) -> items), gallery -> galleries; people and texts ending in s,
+  // S or '\' stay.
+  void MakePlural();
+  // Removes ", the" (and ", an", then ", a", unless onlyThe) from the end, ignoring
+  // case; the length afterwards.
+  int RemoveTrailingArticle(bool onlyThe);
+
+
+  // ---- Pattern scanner (OVPatternScanner.cpp) ----
+  // Lays a pattern over subject and stores its captures into targets (one per capture,
+  // in pattern order: int or unsigned for %d and %x, int64_t or uint64_t for %l,
+  // OVString for %s and %w). Syntax and limits: core/OVPatternScanner.h. False for an
+  // invalid pattern, targets that do not fit its captures, no match, or a scan past its
+  // limits; targets are then unchanged.
+  template <typename... Targets>
+  static bool ScanPattern(const OVString& subject, const wchar_t* pattern, bool ignoreCase,
+                          Targets*... targets) {
+    const OVScanTarget list[] = {OVScanTarget(targets)..., OVScanTarget()};
+    return ScanPatternList(subject, pattern, nullptr, nullptr, ignoreCase, list,
+                           static_cast<int>(sizeof...(Targets)));
+  }
+  // The same, also giving the subject text before the match and after it (both left as
+  // they were for an empty pattern).
+  template <typename... Targets>
+  static bool ScanPatternEx(const OVString& subject, const wchar_t* pattern, OVString& prefix,
+                            OVString& suffix, bool ignoreCase, Targets*... targets) {
+    const OVScanTarget list[] = {OVScanTarget(targets)..., OVScanTarget()};
+    return ScanPatternList(subject, pattern, &prefix, &suffix, ignoreCase, list,
+                           static_cast<int>(sizeof...(Targets)));
+  }
+  // One target of a scan: its kind and where it lies.
+  struct OVScanTarget {
+    enum Kind { kNone, kInt32, kInt64, kText };
+    Kind kind = kNone;
+    void* target = nullptr;
+    OVScanTarget() = default;
+    OVScanTarget(int* value) : kind(kInt32), target(value) {}                    // NOLINT
+    OVScanTarget(unsigned* value) : kind(kInt32), target(value) {}               // NOLINT
+    OVScanTarget(long long* value) : kind(kInt64), target(value) {}              // NOLINT
+    OVScanTarget(unsigned long long* value) : kind(kInt64), target(value) {}     // NOLINT
+    OVScanTarget(OVString* value) : kind(kText), target(value) {}                // NOLINT
+  };
+  static bool ScanPatternList(const OVString& subject, const wchar_t* pattern, OVString* prefix,
+                              OVString* suffix, bool ignoreCase, const OVScanTarget* targets,
+                              int targetCount);
+
+
+  // ---- Clipboard and cookies (system/web/OVCoreWebMembers.cpp) ----
+  // Defined in the system layer (system/web/OVWeb.h); a program that calls them links
+  // the system library.
+  bool FromClipboard();  // GetClipboardText with no window
+  bool ToClipboard() const;  // SetClipboardText with no window, other formats emptied
+  bool FromInternetCookie(const OVString& url);  // GetInternetCookie
+  // SetInternetCookie(url, name, this text, 365 days); an empty text deletes the cookie.
+  bool ToInternetCookie(const OVString& url, const OVString& name) const;
+
   // ---- Paths and notices (defined in the system layer) ----
   // Declared here, defined in system/paths/OVStringPaths.cpp and
   // system/dialogs/OVStringNotices.cpp: they forward to path functions and message

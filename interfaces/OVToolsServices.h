@@ -177,7 +177,8 @@ class OVLogService {
   virtual void RemoveListener(OVLogLineTarget* listener) = 0;
   // channelMask: the channels written to the log file; writeFile: whether there is one.
   virtual void SetLevel(int channelMask, int reserved, bool writeFile) = 0;
-  // The path of the log file as a new BSTR.
+  // The path a crash dump is written to, as a new BSTR: beside the log file, in the
+  // product's data folder.
   virtual bool GetDumpFileName(BSTR* out) = 0;
 
  protected:

@@ -86,7 +86,16 @@ void LogService::SetLevel(int channelMask, int, bool writeFile) {
   if (!writeFile_) CloseFile();
 }
 
-bool LogService::GetDumpFileName(BSTR* out) { return StoreText(out, LogFilePath()); }
+// The crash dump goes beside the log file, named like it with ".dmp": never the log
+// file itself, which the dump would overwrite.
+bool LogService::GetDumpFileName(BSTR* out) {
+  std::wstring path = LogFilePath();
+  if (path.empty()) return StoreText(out, path);
+  const size_t dot = path.find_last_of(L'.');
+  const size_t slash = path.find_last_of(L'\\');
+  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.erase(dot);
+  return StoreText(out, path + L".dmp");
+}
 
 std::wstring LogService::LogFilePath() const {
   std::wstring folder = settings_.DataFolder();

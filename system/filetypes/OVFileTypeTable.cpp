@@ -16,6 +16,7 @@
 #include "system/filetypes/OVPluginRegistry.h"
 #include "system/info/OVDataFiles.h"
 #include "system/modules/OVBridges.h"
+#include "system/process/OVCoreGlobals.h"
 #include "system/process/OVProcessInfo.h"
 
 namespace {
@@ -68,9 +69,13 @@ OVCriticalSection& CreationLock() {
   return *lock;
 }
 
-// Frees the table when the process ends; the table's own destructor is private.
+// Frees the table when the process ends; the table's own destructor is private. Where
+// the core globals were started, their exit destroys the table in its place among the
+// other process-wide objects (system/process/OVCoreGlobals.h) instead.
 struct TableExitHandler {
-  ~TableExitHandler() { OVFileTypeTable::Destroy(); }
+  ~TableExitHandler() {
+    if (!ovsystem::AreCoreGlobalsStarted()) OVFileTypeTable::Destroy();
+  }
 };
 TableExitHandler g_exitHandler;
 

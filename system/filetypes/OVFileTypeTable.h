@@ -47,7 +47,8 @@
 //
 // Threading: created on first use by whichever thread asks first, under the table's
 // creation lock, and never changed afterwards, so every query reads it without a lock.
-// Destroy (run at process exit) frees it; nothing may use the table after that.
+// Destroy frees it at process exit (the exit of the core globals, system/process/
+// OVCoreGlobals.h, where they were started); nothing may use the table after that.
 
 #include "core/OVString.h"
 #include "core/OVStringArray.h"

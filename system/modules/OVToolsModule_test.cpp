@@ -220,7 +220,7 @@ TEST_F(OVToolsLog, LogFile_IsWrittenInTheDataFolderOnceTheLevelAsks) {
   log->WriteA(1, L"Tag", "written", args, 4);
   OVBStr path;
   ASSERT_TRUE(log->GetDumpFileName(path.Receive()));
-  EXPECT_EQ(OVString(path), OVString((dataFolder + L"Test.log").c_str()));
+  EXPECT_EQ(OVString(path), OVString((dataFolder + L"Test.dmp").c_str()));  // beside the log, never over it
   GetModuleLoader().UnloadAll(false);  // closes the file
   std::wstring content = ovtest::ReadUtf8File(dataFolder + L"Test.log");
   EXPECT_NE(content.find(L"[1] Tag: written\r\n"), std::wstring::npos);

@@ -10,6 +10,7 @@
 #include "system/paths/OVPaths.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "system/process/OVApplication.h"
+#include "system/process/OVCoreGlobals.h"
 #include "system/registry/OVRegKey.h"
 
 namespace {
@@ -275,13 +276,42 @@ uint64_t OVProcessInfo::CheckValueOf(const wchar_t* text, DWORD processId) {
 
 // ---- The module's accessor ----
 
-OVProcessInfo* GetProcessInfo(bool create) {
-  // Never deleted: a call during exit, after the accessor has gone, still finds a lock.
+namespace {
+
+// Never deleted: a call during exit, after the accessor has gone, still finds a lock.
+OVCriticalSection* AccessorLock() {
   static OVCriticalSection* lock = new OVCriticalSection;
-  static std::unique_ptr<OVProcessInfo> info;
-  OVLock hold(lock);
-  if (!info && create) info = std::make_unique<OVProcessInfo>();
-  return info.get();
+  return lock;
+}
+
+OVProcessInfo* g_accessor = nullptr;  // guarded by AccessorLock()
+
+// The exit of the core globals destroys the accessor in its place among the other
+// process-wide objects (system/process/OVCoreGlobals.h). Where they were never started
+// (a plug-in inside a host, a test program), it goes with this module's static objects.
+struct AccessorReaper {
+  ~AccessorReaper() {
+    if (!ovsystem::AreCoreGlobalsStarted()) ovsystem::DestroyProcessInfo();
+  }
+} g_accessorReaper;
+
+}  // namespace
+
+OVProcessInfo* GetProcessInfo(bool create) {
+  OVLock hold(AccessorLock());
+  if (g_accessor == nullptr && create) g_accessor = new OVProcessInfo;
+  return g_accessor;
+}
+
+bool ovsystem::DestroyProcessInfo() {
+  OVProcessInfo* accessor = nullptr;
+  {
+    OVLock hold(AccessorLock());
+    accessor = g_accessor;
+    g_accessor = nullptr;
+  }
+  delete accessor;
+  return accessor != nullptr;
 }
 
 namespace ovsystem {

@@ -163,10 +163,15 @@ class OVProcessInfo {
 };
 
 // The module's accessor: built on first use with create (null without create until
-// then), kept until the module's static objects are destroyed.
+// then), kept until the exit of the core globals destroys it (or, where they were never
+// started, until the module's static objects are destroyed).
 OVProcessInfo* GetProcessInfo(bool create);
 
 namespace ovsystem {
+
+// Destroys the accessor when it was created; true when there was one. Later calls of
+// GetProcessInfo(true) would make a new one.
+bool DestroyProcessInfo();
 
 // The installation path found under the key at keyPath below root (see the class
 // comment): wantedName picks a sub-key by name; otherwise the first entry whose "Path"

@@ -1,0 +1,42 @@
+#pragma once
+// Start-up and exit of the process-wide objects of the core and system layers. The
+// outside modules must be unloaded after every object that may still call into them,
+// and before the program's global application object goes; this unit fixes that order.
+//
+// Start-up, in this order: the string manager, the standard library's error
+// categories, the module loader (its destructor, which unloads the modules, registered
+// with the exit handlers), the exit handler of the process-information record, the exit
+// handler of the file-type table, the shell-namespace lock (initialised, its exit
+// handler registered). Exit runs the handlers in reverse: the lock is deleted, the
+// file-type table emptied (when it was made), the process-information record destroyed
+// (when it was made) while the modules are still loaded, then the modules unloaded. The
+// string manager is never destroyed, so strings stay usable to the end.
+//
+// Holders made on first use later (the help library, the plug-in probe's library)
+// register their clean-up when they are made, so it runs before all of these.
+//
+// A program calls StartCoreGlobals from a global initialiser placed right after its
+// global application object in the same source file (the order of initialisers across
+// files is not defined): the application object is then made first and destroyed last.
+//
+// Threading: start-up and exit run on the thread that runs the C run time's
+// initialisers and exit handlers; nothing else may run then.
+
+#include "core/OVCriticalSection.h"
+
+namespace ovsystem {
+
+// Runs the start-up once; later calls do nothing.
+void StartCoreGlobals();
+bool AreCoreGlobalsStarted();
+
+// The lock of the window framework's shell-namespace functions: initialised by the
+// start-up (GetShellNamespaceLock runs it when needed), deleted at exit.
+OVCriticalSection& GetShellNamespaceLock();
+
+// Tests follow the exit through this observer: it is told each step's name ("shell
+// namespace lock", "file-type table", "process information") just before the step runs.
+using ExitObserver = void (*)(const wchar_t* step);
+void SetCoreGlobalsExitObserverForTesting(ExitObserver observer);
+
+}  // namespace ovsystem
