@@ -87,7 +87,7 @@ function(ov_subsystem)
 
   if(bench_sources AND OV_BENCHMARKS AND OV_TESTS)
     add_executable(${OV_NAME}_bench ${bench_sources})
-    target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
+    target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
     if(stamps)
       add_dependencies(${OV_NAME}_bench ${OV_NAME}_fixtures)
     endif()

@@ -50,7 +50,9 @@ class OVReader {
   virtual int Write(const void* data, int bytes) = 0;                 // 6
   // The whole size of the source; 0 or less when unknown.
   virtual int64_t GetSize() = 0;                                      // 7
-  virtual int Unused8() { return 0; }                                 // 8
+  // Ends the file at the current position (a writable local file); false when the
+  // reader cannot, which is the answer of every reader that is no local file.
+  virtual bool Truncate() { return false; }                           // 8
   virtual int64_t GetPosition() = 0;                                  // 9
   // origin 0 start, 1 current, 2 end; the new position, or -1 when it cannot be reached.
   virtual int64_t Seek(int64_t offset, int origin) = 0;               // 10

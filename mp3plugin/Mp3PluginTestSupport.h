@@ -51,25 +51,7 @@ inline ::testing::Environment* const kModulesFolderEnvironment =
 inline std::wstring ModulesFolder() {
   std::wstring& folder = ModulesFolderEnvironment::Folder();
   if (!folder.empty()) return folder;
-  folder = ovmodtest::MakeScratchFolder();
-  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
-  ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
-  std::string data;
-  {
-    OVFileHandle file(CreateFileW((ovmodtest::BinFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    char buffer[4096];
-    DWORD read = 0;
-    while (file && ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) data.append(buffer, read);
-  }
-  const std::string key = "RegistryKey=";
-  const size_t at = data.find("\n" + key);
-  EXPECT_NE(at, std::string::npos) << "ProductData.ini names no settings key";
-  if (at != std::string::npos) {
-    const size_t end = data.find('\n', at + 1);
-    data.replace(at + 1, end - at - 1, key + ovmodtest::Narrow(ProductKey()));
-  }
-  ovmodtest::WriteTextFile(folder + L"ProductData.ini", data);
+  folder = ovmodtest::MakeModulesFolder(ProductKey());
   SetInstallationModuleFolder(OVString(folder.c_str()));
   return folder;
 }
@@ -79,7 +61,7 @@ inline Mp3PluginSession& Plugin() {
   static Mp3PluginSession* session = [] {
     ModulesFolder();
     auto* made = new Mp3PluginSession();
-    EXPECT_TRUE(made->Load(OVString((ovmodtest::BinFolder() + L"mpaplug.dll").c_str())));
+    EXPECT_TRUE(made->Load(OVString((ovtest::ModuleFolder() + L"mpaplug.dll").c_str())));
     return made;
   }();
   return *session;

@@ -46,7 +46,7 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 
 Mp3ReaderHost& Host() {
   static Mp3ReaderHost* host = [] {
-    SetInstallationModuleFolder(OVString(ovmodtest::BinFolder().c_str()));
+    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
     return new Mp3ReaderHost();
   }();
   return *host;
@@ -101,34 +101,20 @@ void DecodeLibrary(benchmark::State& state, const char* name) {
   state.SetBytesProcessed(bytes);
 }
 
-// mpg123 -t run natively: Wine starts a Unix program but does not let this process wait
-// for it, so run_native.py writes a marker file when it has ended.
+// mpg123 -t run natively, outside Wine.
 void DecodeNative(benchmark::State& state, const char* name) {
-  const char* server = getenv("OV_TEST_SERVER_FOLDER");
-  if (server == nullptr || FixtureFolder().empty()) {
-    state.SkipWithError("OV_TEST_SERVER_FOLDER or OV_FIXTURES is not set: run through tools/bench");
+  if (FixtureFolder().empty()) {
+    state.SkipWithError("OV_FIXTURES is not set: run through tools/bench");
     return;
   }
-  const std::wstring marker = L"/tmp/ov-bench-mpg123-" + std::to_wstring(GetCurrentProcessId()) + L".done";
-  const std::wstring markerPath = L"Z:" + marker;
-  std::wstring command = L"/usr/bin/python3 " + std::wstring(server, server + strlen(server)) + L"/run_native.py " +
-                         marker + L" /usr/bin/mpg123 -q -t ";
+  std::wstring command = L"/usr/bin/mpg123 -q -t ";
   for (char c : FixtureFolder() + "/" + name) command += static_cast<wchar_t>(c);
   for (auto _ : state) {
-    DeleteFileW(markerPath.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      state.SkipWithError("mpg123 cannot be started");
+    if (ovtest::RunNative(command, 600000) != 0) {
+      state.SkipWithError("mpg123 failed (or OV_TEST_SERVER_FOLDER is not set: run through tools/bench)");
       break;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    const ULONGLONG deadline = GetTickCount64() + 600000;
-    while (GetFileAttributesW(markerPath.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) Sleep(1);
   }
-  DeleteFileW(markerPath.c_str());
 }
 
 void BM_Decode320_OVInputSource(benchmark::State& state) { DecodeOurs(state, "long_320.mp3"); }

@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "core/OVHandle.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
-// <build>/bin\ : the test executable lies in <build>/smoke.
-std::wstring BinFolder() {
-  wchar_t path[1024];
-  const DWORD length = GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring exe(path, length);
-  return exe.substr(0, exe.find_last_of(L'\\') + 1) + L"..\\bin\\";
-}
-
 int RunProgram(const std::wstring& arguments) {
-  const std::wstring program = BinFolder() + L"OVSmokeProgram.exe";
+  const std::wstring program = ovtest::ModuleFolder() + L"OVSmokeProgram.exe";
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -46,7 +39,7 @@ TEST(OVSmokeDeliverable, Program_RunsItsEntryPointOverTheLibrary) {
 }
 
 TEST(OVSmokeDeliverable, Program_CarriesItsVersionResource) {
-  const std::wstring program = BinFolder() + L"OVSmokeProgram.exe";
+  const std::wstring program = ovtest::ModuleFolder() + L"OVSmokeProgram.exe";
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
   ASSERT_GT(size, 0u);
@@ -63,7 +56,7 @@ TEST(OVSmokeDeliverable, Program_CarriesItsVersionResource) {
 }
 
 TEST(OVSmokeDeliverable, Plugin_ExportsItsFunctionByItsPlainName) {
-  const std::wstring path = BinFolder() + L"OVSmokePlugin.dll";
+  const std::wstring path = ovtest::ModuleFolder() + L"OVSmokePlugin.dll";
   HMODULE plugin = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   ASSERT_NE(plugin, nullptr);
   using Answer = int(WINAPI*)(const wchar_t*);

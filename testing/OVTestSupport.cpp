@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
+#include <cstdlib>
 
 #include "core/OVHandle.h"
 
@@ -111,6 +113,40 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   DWORD exitCode = static_cast<DWORD>(-1);
   GetExitCodeProcess(child.Get(), &exitCode);
   return static_cast<int>(exitCode);
+}
+
+int RunNative(const std::wstring& commandLine, unsigned timeoutMs) {
+  const char* server = getenv("OV_TEST_SERVER_FOLDER");
+  if (server == nullptr || *server == 0) return -1;
+  static std::atomic<int> sequence{0};
+  const std::wstring marker = L"/tmp/ov-native-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(sequence++) + L".done";
+  const std::wstring markerPath = L"Z:" + marker;
+  std::wstring command = L"/usr/bin/python3 ";
+  for (const char* c = server; *c != 0; ++c) command += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  command += L"/run_native.py " + marker + L" " + commandLine;
+
+  DeleteFileW(markerPath.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return -1;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  while (GetFileAttributesW(markerPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() >= deadline) return -1;
+    Sleep(1);
+  }
+  char code[16] = {};
+  DWORD got = 0;
+  OVFileHandle file(CreateFileW(markerPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (file) ReadFile(file.Get(), code, sizeof(code) - 1, &got, nullptr);
+  file.Close();
+  DeleteFileW(markerPath.c_str());
+  return got > 0 ? atoi(code) : -1;
 }
 
 bool SwitchToCommaLocale() {

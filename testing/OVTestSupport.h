@@ -37,6 +37,14 @@ std::wstring ReadUtf8File(const std::wstring& path);
 // to start). For cases that need a fresh process (per-process caches, locale).
 int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {});
 
+// Runs a Linux program natively, outside Wine, and waits up to timeoutMs for it to end.
+// commandLine is the program's Unix path and its arguments ("/usr/bin/curl -s URL").
+// Wine starts a program named by its Unix path but gives the Windows side nothing to
+// wait on, so testing/server/run_native.py runs it and leaves its exit code in a marker
+// file. Returns the exit code, or -1 when it cannot be started (OV_TEST_SERVER_FOLDER is
+// set by the test and benchmark commands) or has not ended in time.
+int RunNative(const std::wstring& commandLine, unsigned timeoutMs);
+
 // Switches the C run time of this process to a locale whose decimal separator is a
 // comma; false when none is available.
 bool SwitchToCommaLocale();

@@ -37,6 +37,7 @@ class SystemFileObject final : public OVReader {
     return file_.Write(data, bytes, &written) ? static_cast<int>(written) : 0;
   }
   int64_t GetSize() override { return file_.IsOpen() ? file_.GetSize() : 0; }
+  bool Truncate() override { return file_.SetEnd(); }
   int64_t GetPosition() override { return file_.GetPosition(); }
   int64_t Seek(int64_t offset, int origin) override {
     return file_.Seek(offset, origin == 0 ? FILE_BEGIN : (origin == 1 ? FILE_CURRENT : FILE_END));

@@ -69,20 +69,9 @@ inline Bytes Tag(int version, uint8_t flags, const Bytes& body) {
                  Synchsafe(static_cast<uint32_t>(body.size())), body});
 }
 
-// <build>/bin\ beside the test executable's folder.
-inline std::wstring BinFolder() {
-  wchar_t path[1024];
-  DWORD length = GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring exe(path, length);
-  std::wstring relative = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"..\\bin\\";
-  wchar_t full[1024];
-  DWORD fullLength = GetFullPathNameW(relative.c_str(), 1024, full, nullptr);
-  return std::wstring(full, fullLength);
-}
-
 // The tools module (date texts, text comparison, the decompressor), loaded once.
 inline bool LoadToolsModule() {
-  static const bool loaded = GetModuleLoader().LoadToolsModule(OVString(BinFolder().c_str()));
+  static const bool loaded = GetModuleLoader().LoadToolsModule(OVString(ovtest::ModuleFolder().c_str()));
   return loaded;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "media/encoding/CEncoderFeedThread.h"
 #include "system/filetypes/OVPluginRegistry.h"
 #include "system/modules/OVModuleLoader.h"
 
@@ -23,6 +24,8 @@ OVSettings* CEncoderPlugin::OpenSettingsNode() const {
 }
 
 void CEncoderPlugin::Unload() {
+  // A feeding thread may be inside the encoder: it ends first.
+  feeder_.Reset();
   OVEncoder* encoder = encoder_;
   encoder_ = nullptr;
   if (encoder != nullptr) encoder->Destroy(1);

@@ -12,9 +12,19 @@
 // load, without a listener). The encoder object is always destroyed before its library
 // is freed.
 //
+// The wrapper also encodes by itself (media/encoding/CEncoderPluginEncode.cpp): an encoder
+// that reads WAV files is asked to encode the file; one that takes buffers is fed by a
+// thread of this host (CEncoderFeedThread), which reports progress and the end to the
+// listener given to Load, on the loading thread; and a caller with PCM of its own feeds
+// the encoder through the buffer operations. None of these loads the encoder.
+//
 // Threading: one thread at a time, no lock. Separate wrappers of one encoder may exist at
 // once, each with its own library reference and encoder object.
 
+#include <windows.h>
+#include <mmreg.h>
+
+#include "core/OVOwnedPtr.h"
 #include "core/OVString.h"
 #include "interfaces/OVEncoder.h"
 #include "media/plugins/OVPluginLibrary.h"
@@ -22,6 +32,8 @@
 
 // The interface version an encoder registration must carry.
 constexpr int kOVEncoderInterfaceVersion = 5;
+
+class CEncoderFeedThread;
 
 class CEncoderPlugin {
  public:
@@ -31,7 +43,7 @@ class CEncoderPlugin {
   CEncoderPlugin(const CEncoderPlugin&) = delete;
   CEncoderPlugin& operator=(const CEncoderPlugin&) = delete;
 
-  // Destroys the encoder object, then frees the library.
+  // Stops a feeding thread, destroys the encoder object, then frees the library.
   void Unload();
   // Makes the encoder object (replacing one that exists only when force is set) and
   // applies the settings; true when an encoder object exists afterwards. Without force
@@ -58,6 +70,30 @@ class CEncoderPlugin {
   void Configure();
 
   OVString GetName() const { return name_; }
+  // The encoder object (null before a load); it stays the wrapper's.
+  OVEncoder* GetEncoder() const { return encoder_; }
+
+  // ---- Encoding by this host (media/encoding/CEncoderPluginEncode.cpp) ----
+  // Sets "Add Output Extension", then "Source Filename" and "Destination Filename". Unless
+  // keepDestination, the destination is the encoder's form of it made unique ("(n)"),
+  // less its extension when addExtension. False without an encoder object.
+  bool PrepareFiles(const OVString& source, OVString destination, bool keepDestination, bool addExtension);
+  // Encodes source into destination: in one call of the encoder for "WAV File Input",
+  // else through a feeding thread for "Buffer Input" (replacing a feeder that exists).
+  // 0 when the encoding ran or the thread started, -1 otherwise.
+  int EncodeFile(const OVString& source, const OVString& destination, bool keepDestination);
+  // PCM of format (null: 16-bit stereo at 44100 Hz), totalBytes in all, will follow:
+  // 0 accepted, -1 refused, 8 without an encoder object.
+  int BeginBufferInput(const OVString& destination, bool keepDestination, const WAVEFORMATEX* format,
+                       int totalBytes, bool addExtension);
+  // 0 accepted, -1 refused, 8 without an encoder object or data.
+  int WriteBuffer(const void* pcm, int bytes);
+  // The encoder's answer; false without an encoder object.
+  bool EndBufferInput();
+  // Ends a feeding thread (waiting for it), else asks the encoder to cancel.
+  void Cancel();
+  // The feeding thread of the last EncodeFile, while it exists.
+  CEncoderFeedThread* GetFeeder() const { return feeder_.Get(); }
   // The registration node (the caller owns and deletes it), or null when the encoder is
   // not registered with interface version 5.
   OVSettings* OpenSettingsNode() const;
@@ -78,5 +114,7 @@ class CEncoderPlugin {
   OVString settingsOverride_;
   OVPluginLibrary library_;
   OVEncoder* encoder_ = nullptr;  // owned; destroyed through Destroy(1)
+  // Destroyed before the encoder object it feeds.
+  OVOwnedPtr<CEncoderFeedThread> feeder_;
   OVEncoderListener* listener_ = nullptr;
 };

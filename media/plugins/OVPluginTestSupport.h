@@ -26,7 +26,7 @@ inline std::wstring ProcessTag() { return std::to_wstring(GetCurrentProcessId())
 inline std::wstring ProductKey() { return L"Software\\Orvane\\Quavera media test " + ProcessTag(); }
 
 // A built test plug-in (file name in <build>/bin) by full path.
-inline std::wstring BuiltPlugin(const std::wstring& name) { return ovmodtest::BinFolder() + name; }
+inline std::wstring BuiltPlugin(const std::wstring& name) { return ovtest::ModuleFolder() + name; }
 
 // The scratch module folder of this process, made on first use and removed when the
 // program ends.
@@ -52,26 +52,7 @@ inline ::testing::Environment* const kModulesFolderEnvironment =
 inline std::wstring ModulesFolder() {
   std::wstring& folder = ModulesFolderEnvironment::Folder();
   if (!folder.empty()) return folder;
-  folder = ovmodtest::MakeScratchFolder();
-  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
-  ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
-  // The product data with this process's settings key.
-  std::string data;
-  {
-    OVFileHandle file(CreateFileW((ovmodtest::BinFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    char buffer[4096];
-    DWORD read = 0;
-    while (file && ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) data.append(buffer, read);
-  }
-  const std::string key = "RegistryKey=";
-  const size_t at = data.find("\n" + key);
-  EXPECT_NE(at, std::string::npos) << "ProductData.ini names no settings key";
-  if (at != std::string::npos) {
-    const size_t end = data.find('\n', at + 1);
-    data.replace(at + 1, end - at - 1, key + ovmodtest::Narrow(ProductKey()));
-  }
-  ovmodtest::WriteTextFile(folder + L"ProductData.ini", data);
+  folder = ovmodtest::MakeModulesFolder(ProductKey());
   return folder;
 }
 

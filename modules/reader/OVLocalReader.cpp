@@ -102,6 +102,13 @@ int64_t LocalReader::GetSize() {
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool LocalReader::Truncate() {
+  if (!file_) return false;
+  if (SetEndOfFile(file_.Get())) return true;
+  RememberError(L"The file cannot be truncated");
+  return false;
+}
+
 int64_t LocalReader::GetPosition() {
   if (!file_) return 0;
   LARGE_INTEGER zero{};

@@ -26,6 +26,7 @@ class LocalReader final : public OVReader {
   int Read(void* buffer, int bytes) override;
   int Write(const void* data, int bytes) override;
   int64_t GetSize() override;
+  bool Truncate() override;
   int64_t GetPosition() override;
   int64_t Seek(int64_t offset, int origin) override;
   bool IsInternet() override { return false; }

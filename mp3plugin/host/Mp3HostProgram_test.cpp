@@ -30,7 +30,7 @@ int RunHost(const std::wstring& arguments, const std::wstring& outputPath) {
   startup.hStdOutput = output.Get();
   startup.hStdError = output.Get();
   PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + ovmodtest::BinFolder() + L"mpahost.exe\" " + arguments;
+  std::wstring command = L"\"" + ovtest::ModuleFolder() + L"mpahost.exe\" " + arguments;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process)) {
     return -1;

@@ -420,7 +420,7 @@ class OVMessageBoxFallback : public ModuleTest {
   }
   void TearDown() override {
     ModuleTest::TearDown();
-    SetInstallationModuleFolder(OVString(ovmodtest::BinFolder().c_str()));
+    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   }
   SystemBoxGuard systemBox;
 };

@@ -13,20 +13,12 @@
 #include "core/OVHandle.h"
 #include "system/files/OVFileList.h"
 #include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 1000;
-
-std::wstring BinFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
-}
 
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
@@ -77,7 +69,7 @@ const Tree& GetTree() {
 }
 
 void BM_ListFolder100k_OVFileList(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   GetModuleLoader().LoadToolsModule(OVString());
   const std::wstring& root = GetTree().Root();
   for (auto _ : state) {

@@ -59,22 +59,7 @@ inline std::wstring ProcessProductKey(const std::wstring& label) {
 // with the settings key ProcessProductKey(label) and the extra [Product] values.
 inline std::wstring ProductModulesFolder(const std::wstring& label,
                                          const std::vector<std::pair<std::string, std::string>>& productValues) {
-  const std::wstring folder = ovmodtest::MakeScratchFolder();
-  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
-  ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
-  std::string data;
-  {
-    OVFileHandle file(CreateFileW((ovmodtest::BinFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    char buffer[4096];
-    DWORD read = 0;
-    while (file && ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) data.append(buffer, read);
-  }
-  EXPECT_FALSE(data.empty()) << "no built ProductData.ini";
-  data += "\r\n[Settings]\r\nRegistryKey=" + ovmodtest::Narrow(ProcessProductKey(label)) + "\r\n[Product]\r\n";
-  for (const auto& [key, value] : productValues) data += key + "=" + value + "\r\n";
-  ovmodtest::WriteTextFile(folder + L"ProductData.ini", data);
-  return folder;
+  return ovmodtest::MakeModulesFolder(ProcessProductKey(label), productValues);
 }
 
 }  // namespace ovfiletypetest

@@ -16,7 +16,7 @@ using ovmodtest::Narrow;
 namespace {
 
 std::wstring VersionedLibrary() {
-  return ovmodtest::BinFolder() + L"OVVersioned.dll";
+  return ovtest::ModuleFolder() + L"OVVersioned.dll";
 }
 
 // A copy of the test library in a folder named with characters of several scripts.
@@ -84,8 +84,8 @@ TEST(OVVersionInfo, ReadsFixedVersionAndStringsFromPlainAndWidePaths) {
 }
 
 TEST(OVVersionInfo, FilesWithoutAResourceFailAndHoldNoPath) {
-  const std::wstring withoutResource = ovmodtest::BinFolder() + L"OVNullEntry.dll";
-  for (const std::wstring& path : {withoutResource, ovmodtest::BinFolder() + L"Missing.dll", std::wstring()}) {
+  const std::wstring withoutResource = ovtest::ModuleFolder() + L"OVNullEntry.dll";
+  for (const std::wstring& path : {withoutResource, ovtest::ModuleFolder() + L"Missing.dll", std::wstring()}) {
     SCOPED_TRACE(Narrow(path));
     OVVersionInfo info;
     EXPECT_EQ(info.Load(OVString(path.c_str())), E_FAIL);

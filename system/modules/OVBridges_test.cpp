@@ -7,7 +7,6 @@
 #include "core/OVBStr.h"
 #include "system/modules/OVModuleTestSupport.h"
 
-using ovmodtest::BinFolder;
 using ovmodtest::CountEntries;
 using ovmodtest::ModuleTest;
 

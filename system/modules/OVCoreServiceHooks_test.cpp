@@ -29,14 +29,14 @@ namespace {
 class OVCoreServiceHooks : public ModuleTest {
  protected:
   void LoadTools() {
-    ASSERT_TRUE(GetModuleLoader().LoadToolsModule(OVString(ovmodtest::BinFolder().c_str())));
+    ASSERT_TRUE(GetModuleLoader().LoadToolsModule(OVString(ovtest::ModuleFolder().c_str())));
     ASSERT_NE(GetModuleLoader().toolsServices, nullptr);
   }
 };
 
 // The default key as the shipped product data holds it, read from the file itself.
 std::string ProductDataCipherKey() {
-  std::ifstream file(Narrow(ovmodtest::BinFolder() + L"ProductData.ini"));
+  std::ifstream file(Narrow(ovtest::ModuleFolder() + L"ProductData.ini"));
   const std::string prefix = "DefaultCipherKey=";
   std::string line;
   while (std::getline(file, line)) {

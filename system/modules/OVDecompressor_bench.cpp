@@ -13,20 +13,12 @@
 
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
 constexpr size_t kPlainSize = 32 << 20;
 constexpr int kPiece = 64 * 1024;
-
-std::wstring BinFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
-}
 
 // Text-like data that compresses about as well as a download's markup or tags: numbered
 // lines with a little pseudo-random noise.
@@ -76,7 +68,7 @@ const std::wstring& GzipFile() {
 }
 
 OVDecompressor* Decompressor(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   OVDecompressor* decompressor = CreateDecompressor();
   if (decompressor == nullptr) state.SkipWithError("the tools module (OVTools.dll) is not built in <build>\\bin");
   return decompressor;

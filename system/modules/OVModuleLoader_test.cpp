@@ -9,7 +9,6 @@
 
 #include "system/modules/OVModuleTestSupport.h"
 
-using ovmodtest::BinFolder;
 using ovmodtest::CountEntries;
 using ovmodtest::ModuleTest;
 using ovmodtest::Narrow;
@@ -87,7 +86,7 @@ TEST(OVModuleLoaderNames, MakeModulePath_EndsTheFolderWithExactlyOneBackslash) {
 using OVModuleLoaderWithModules = ModuleTest;
 
 TEST_F(OVModuleLoaderWithModules, LoadModule_NullHolderLoadsNothing) {
-  EXPECT_FALSE(GetModuleLoader().LoadModule(OVString((BinFolder() + L"OVReader.dll").c_str()), nullptr));
+  EXPECT_FALSE(GetModuleLoader().LoadModule(OVString((ovtest::ModuleFolder() + L"OVReader.dll").c_str()), nullptr));
   EXPECT_EQ(ovjournal::Read(), L"");
 }
 
@@ -117,14 +116,14 @@ TEST_F(OVModuleLoaderWithModules, LoadCoreModules_StopsAtAMissingImageModule) {
 }
 
 TEST_F(OVModuleLoaderWithModules, LoadKind_FolderWithTrailingBackslashesLoadsFromThatFolder) {
-  std::wstring folder = BinFolder() + L"\\\\";
+  std::wstring folder = ovtest::ModuleFolder() + L"\\\\";
   EXPECT_TRUE(GetModuleLoader().LoadReaderModule(OVString(folder.c_str())));
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"reader:loaded"), 1);
 }
 
 TEST_F(OVModuleLoaderWithModules, LoadModule_RelativePathIsTakenFromTheModuleFolder) {
   // <build>\bin\OVReader.dll named as bin\OVReader.dll below <build>.
-  std::wstring bin = BinFolder();
+  std::wstring bin = ovtest::ModuleFolder();
   std::wstring build = bin.substr(0, bin.size() - 4);
   SetInstallationModuleFolder(OVString(build.c_str()));
   OVModuleLoader& loader = GetModuleLoader();

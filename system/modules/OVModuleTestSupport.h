@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OVHandle.h"
@@ -15,19 +16,9 @@
 #include "modules/OVModuleJournal.h"
 #include "system/files/OVFilesTestSupport.h"
 #include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 
 namespace ovmodtest {
-
-// <build>/bin\ : the test executable lies in <build>/system.
-inline std::wstring BinFolder() {
-  wchar_t path[1024];
-  DWORD length = GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring exe(path, length);
-  std::wstring relative = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"..\\bin\\";
-  wchar_t full[1024];
-  DWORD fullLength = GetFullPathNameW(relative.c_str(), 1024, full, nullptr);
-  return std::wstring(full, fullLength);
-}
 
 // The folder of this process's scratch folders: "OVT" and the process id in hexadecimal
 // below the temporary folder, removed with everything in it when the process ends. Its
@@ -65,7 +56,7 @@ inline std::wstring MakeScratchFolder() {
 // Copies a built module (file name in <build>/bin) into folder under a new name.
 inline void CopyModule(const std::wstring& builtName, const std::wstring& folder,
                        const std::wstring& newName) {
-  ASSERT_TRUE(CopyFileW((BinFolder() + builtName).c_str(), (folder + newName).c_str(), FALSE))
+  ASSERT_TRUE(CopyFileW((ovtest::ModuleFolder() + builtName).c_str(), (folder + newName).c_str(), FALSE))
       << "copying " << std::string(builtName.begin(), builtName.end());
 }
 
@@ -75,6 +66,38 @@ inline void WriteTextFile(const std::wstring& path, const std::string& bytes) {
   ASSERT_TRUE(file.IsValid());
   DWORD written = 0;
   WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// A new scratch module folder with the built tools and reader modules and the built
+// product data, its settings key replaced by productKey (below HKEY_CURRENT_USER), so that
+// the settings the modules read and write never meet another run's in the shared prefix;
+// productValues are added to its [Product] section.
+inline std::wstring MakeModulesFolder(const std::wstring& productKey,
+                                      const std::vector<std::pair<std::string, std::string>>& productValues = {}) {
+  const std::wstring folder = MakeScratchFolder();
+  CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+  CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
+  std::string data;
+  {
+    OVFileHandle file(CreateFileW((ovtest::ModuleFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char buffer[4096];
+    DWORD read = 0;
+    while (file && ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) data.append(buffer, read);
+  }
+  const std::string key = "RegistryKey=";
+  const size_t at = data.find("\n" + key);
+  EXPECT_NE(at, std::string::npos) << "ProductData.ini names no settings key";
+  if (at != std::string::npos) {
+    const size_t end = data.find('\n', at + 1);
+    data.replace(at + 1, end - at - 1, key + std::string(productKey.begin(), productKey.end()));
+  }
+  if (!productValues.empty()) {
+    data += "\r\n[Product]\r\n";
+    for (const auto& [name, value] : productValues) data += name + "=" + value + "\r\n";
+  }
+  WriteTextFile(folder + L"ProductData.ini", data);
+  return folder;
 }
 
 // How often entry occurs in the journal (entries end with ';').
@@ -87,6 +110,9 @@ inline int CountEntries(const std::wstring& journal, const std::wstring& entry) 
   return count;
 }
 
+// Former name of ovtest::ModuleFolder, kept while branches still use it.
+inline std::wstring BinFolder() { return ovtest::ModuleFolder(); }
+
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // Each test starts with nothing loaded, the built modules as the module folder and an
@@ -95,7 +121,7 @@ class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GetModuleLoader().UnloadAll(false);
-    SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
     ovjournal::Start();
   }
   void TearDown() override {

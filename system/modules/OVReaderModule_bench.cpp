@@ -13,20 +13,12 @@
 #include <vector>
 
 #include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
 constexpr int64_t kBodySize = 256LL << 20;
 constexpr int kPiece = 64 * 1024;
-
-std::wstring BinFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
-}
 
 // The body's address on the local test server; empty when the server is not running.
 std::wstring BodyPath() { return L"/bytes/" + std::to_wstring(kBodySize); }
@@ -39,7 +31,7 @@ std::wstring Port() {
 std::wstring BodyUrl() { return Port().empty() ? std::wstring() : L"http://127.0.0.1:" + Port() + BodyPath(); }
 
 void BM_DownloadLarge_OVReader(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   const std::wstring url = BodyUrl();
   if (url.empty()) {
     state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
@@ -90,43 +82,20 @@ void BM_DownloadLarge_WinINet(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadLarge_WinINet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// curl run natively, outside Wine: Wine starts a program given by its Unix path but does
-// not let this process wait for it, so testing/server/run_native.py runs it and writes a
-// marker file when it has ended. Polling the marker costs about a millisecond.
+// curl run natively, outside Wine (polling its end marker costs about a millisecond).
 void BM_DownloadLarge_CurlNative(benchmark::State& state) {
   const std::wstring url = BodyUrl();
-  const char* folder = getenv("OV_TEST_SERVER_FOLDER");
-  if (url.empty() || folder == nullptr) {
-    state.SkipWithError("OV_TEST_HTTP_PORT or OV_TEST_SERVER_FOLDER is not set: run through tools/bench");
+  if (url.empty()) {
+    state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
     return;
   }
-  const std::wstring marker = L"/tmp/ov-bench-curl-" + std::to_wstring(GetCurrentProcessId()) + L".done";
-  const std::wstring markerPath = L"Z:" + marker;
-  std::wstring command = L"/usr/bin/python3 " + std::wstring(folder, folder + strlen(folder)) +
-                         L"/run_native.py " + marker + L" /usr/bin/curl -s -f -o /dev/null " + url;
+  const std::wstring command = L"/usr/bin/curl -s -f -o /dev/null " + url;
   for (auto _ : state) {
-    DeleteFileW(markerPath.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      state.SkipWithError("curl cannot be started");
+    if (ovtest::RunNative(command, 120000) != 0) {
+      state.SkipWithError("curl failed (or OV_TEST_SERVER_FOLDER is not set: run through tools/bench)");
       break;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    const ULONGLONG deadline = GetTickCount64() + 120000;
-    while (GetFileAttributesW(markerPath.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) Sleep(1);
-    char code[8] = {};
-    HANDLE file = CreateFileW(markerPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    DWORD got = 0;
-    if (file != INVALID_HANDLE_VALUE) {
-      ReadFile(file, code, sizeof(code) - 1, &got, nullptr);
-      CloseHandle(file);
-    }
-    if (code[0] != '0') state.SkipWithError("curl failed");
   }
-  DeleteFileW(markerPath.c_str());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBodySize);
 }
 BENCHMARK(BM_DownloadLarge_CurlNative)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -547,7 +547,7 @@ TEST(OVToolsDialogEnvironment, AutomationVariable_SwitchesAutomationOnFromTheSta
     return;
   }
   GetModuleLoader().UnloadAll(false);
-  SetInstallationModuleFolder(OVString(ovmodtest::BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   OVDialogService* dialogs = GetDialogService(true);
   ASSERT_NE(dialogs, nullptr);
   for (const wchar_t* expected : {L"No", L"Yes", L"OK"}) {

@@ -26,7 +26,7 @@ using ovmodtest::Narrow;
 namespace {
 
 OVString ChildProgram() {
-  return OVString((ovmodtest::BinFolder() + L"OVChildProgram.exe").c_str());
+  return OVString((ovtest::ModuleFolder() + L"OVChildProgram.exe").c_str());
 }
 
 // Children of this process still running OVChildProgram.exe.
@@ -274,7 +274,7 @@ class OVRegisterDll : public ovmodtest::ModuleTest {
     text.FromGUID(&id);
     classId_ = text.GetText();
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", classId_.c_str());
-    library_ = OVString((ovmodtest::BinFolder() + L"OVTestComServer.dll").c_str());
+    library_ = OVString((ovtest::ModuleFolder() + L"OVTestComServer.dll").c_str());
   }
   void TearDown() override {
     RegDeleteKeyW(HKEY_CURRENT_USER, (ClassKey() + L"\\InprocServer32").c_str());
@@ -317,7 +317,7 @@ TEST_F(OVRegisterDll, InProcess_RegistersWithoutChangingTheCurrentFolder) {
   EXPECT_FALSE(RegisterDllInProcess(library_, true));
   EXPECT_FALSE(RegisterDllInProcess(L"OVTestComServer.dll", true));  // not a full path
   EXPECT_FALSE(RegisterDllInProcess(OVString((scratch + L"missing.dll").c_str()), true));
-  EXPECT_FALSE(RegisterDllInProcess(OVString((ovmodtest::BinFolder() + L"OVVersioned.dll").c_str()), true));
+  EXPECT_FALSE(RegisterDllInProcess(OVString((ovtest::ModuleFolder() + L"OVVersioned.dll").c_str()), true));
   SetCurrentDirectoryW(before);
 }
 
@@ -333,7 +333,7 @@ TEST_F(OVRegisterDll, RegSvr32_ReportsWhatRegSvr32Did) {
 }
 
 TEST_F(OVRegisterDll, Kitloader_RegistersTheLibraryAfterItsSwitch) {
-  const OVString kitloader((ovmodtest::BinFolder() + L"Kitloader.exe").c_str());
+  const OVString kitloader((ovtest::ModuleFolder() + L"Kitloader.exe").c_str());
   struct Case {
     OVString parameters;
     bool failing;
@@ -366,7 +366,7 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
   OVProcessInfo* info = GetProcessInfo(true);
   ASSERT_NE(info, nullptr);
   const OVString oldProgramFolder = info->GetProgramFolder();
-  info->SetInstallPath(OVString(ovmodtest::BinFolder().c_str()), false, false);
+  info->SetInstallPath(OVString(ovtest::ModuleFolder().c_str()), false, false);
   EXPECT_TRUE(RegisterDllWithKitloader(library_, true));
   EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), library_), 0);
   EXPECT_TRUE(RegisterDllWithKitloader(library_, false));

@@ -12,21 +12,12 @@
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
 constexpr int kValues = 1000;
 constexpr wchar_t kProductKey[] = L"Software\\Orvane\\Quavera Downloader\\";
-
-// <build>\bin\: this executable lies in <build>\system.
-std::wstring BinFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
-}
 
 std::wstring NodeName() {
   return L"OVSettings bench " + std::to_wstring(GetCurrentProcessId());
@@ -44,7 +35,7 @@ const std::vector<std::wstring>& ValueNames() {
 const wchar_t kText[] = L"C:\\Users\\Somebody\\Music\\Downloads\\";
 
 bool LoadTools(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   if (GetModuleLoader().LoadToolsModule(OVString())) return true;
   state.SkipWithError("the tools module (OVTools.dll) is not built in <build>\\bin");
   return false;

@@ -13,6 +13,7 @@
 #include "system/threads/OVEventHandle.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/threads/OVThread.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ constexpr int kWorkers = 8;
 constexpr int kEventsPerWorker = 2000;
 constexpr int kTotalEvents = kWorkers * kEventsPerWorker;
 constexpr UINT kPeerMessage = WM_APP + 1;
-
-// <build>\bin\: this executable lies in <build>\system.
-std::wstring BinFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
-}
 
 // Handles this thread's messages until counter reaches target.
 void PumpUntilCount(const std::atomic<int>& counter, int target) {
@@ -68,7 +59,7 @@ class PostingThread : public OVThread {
 };
 
 void BM_DispatchEvents8_OV(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   if (!GetModuleLoader().LoadToolsModule(OVString()) || GetThreadEventDispatcher(false) == nullptr) {
     state.SkipWithError("the tools module (OVTools.dll) is not built in <build>\\bin");
     return;

@@ -16,6 +16,7 @@
 
 #include "system/modules/OVModuleLoader.h"
 #include "system/transfers/OVFileLoader.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ constexpr int64_t kLargeBody = 512LL << 20;
 constexpr int64_t kParallelBody = 64LL << 20;
 constexpr int kParallel = 8;
 constexpr int kPiece = 64 * 1024;
-
-std::wstring BinFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
-}
 
 std::wstring Port() {
   const char* port = getenv("OV_TEST_HTTP_PORT");
@@ -90,7 +82,7 @@ bool DownloadWithWinINet(int64_t size, int index) {
 }
 
 bool Prepare(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   if (Port().empty()) {
     state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
     return false;
@@ -118,37 +110,17 @@ void BM_DownloadToFile512MB_WinINet(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadToFile512MB_WinINet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// curl -o run natively, outside Wine: Wine starts a program given by its Unix path but
-// does not let this process wait for it, so testing/server/run_native.py runs it and
-// writes a marker file when it has ended.
+// curl -o run natively, outside Wine.
 void BM_DownloadToFile512MB_CurlNative(benchmark::State& state) {
-  const char* folder = getenv("OV_TEST_SERVER_FOLDER");
-  if (!Prepare(state) || folder == nullptr) {
-    if (folder == nullptr) state.SkipWithError("OV_TEST_SERVER_FOLDER is not set: run through tools/bench");
-    return;
-  }
-  const std::wstring stem = L"/tmp/ov-bench-curl-file-" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring marker = stem + L".done";
-  const std::wstring output = stem + L".bin";
-  const std::wstring markerPath = L"Z:" + marker;
-  std::wstring command = L"/usr/bin/python3 " + std::wstring(folder, folder + strlen(folder)) + L"/run_native.py " +
-                         marker + L" /usr/bin/curl -s -f -o " + output + L" " + BodyUrl(kLargeBody);
+  if (!Prepare(state)) return;
+  const std::wstring output = L"/tmp/ov-bench-curl-file-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  const std::wstring command = L"/usr/bin/curl -s -f -o " + output + L" " + BodyUrl(kLargeBody);
   for (auto _ : state) {
-    DeleteFileW(markerPath.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      state.SkipWithError("curl cannot be started");
+    if (ovtest::RunNative(command, 300000) != 0 || FileSize(L"Z:" + output) != kLargeBody) {
+      state.SkipWithError("curl failed (or OV_TEST_SERVER_FOLDER is not set: run through tools/bench)");
       break;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    const ULONGLONG deadline = GetTickCount64() + 300000;
-    while (GetFileAttributesW(markerPath.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) Sleep(1);
-    if (FileSize(L"Z:" + output) != kLargeBody) state.SkipWithError("curl failed");
   }
-  DeleteFileW(markerPath.c_str());
   DeleteFileW((L"Z:" + output).c_str());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLargeBody);
 }

@@ -3,9 +3,9 @@
 
 Usage: run_native.py MARKER PROGRAM [ARGUMENTS...]
 
-A benchmark under Wine uses it to time a native peer (curl): Wine starts a Unix program
-that a Windows program asks for, but does not let the Windows side wait for it, so the
-benchmark waits for the marker instead.
+ovtest::RunNative uses it to run a native peer from a test or benchmark under Wine: Wine
+starts a Unix program that a Windows program asks for, but does not let the Windows side
+wait for it, so the caller waits for the marker instead.
 """
 import os
 import subprocess

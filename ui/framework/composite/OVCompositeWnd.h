@@ -7,9 +7,20 @@
 // routes the timers of its windowless children through its host window. Every window
 // of the framework derives from it.
 //
+// Input: mouse messages go to the windowless child under the point (the capture child
+// first; the topmost wins), in the child's own coordinates, and then to the composite's
+// own handling; keys go to the deep focus child, then to the composite's DefaultProc.
+// Tab and the Left and Right arrows move the focus through the focusable descendants in
+// tab order (PreTranslateKey, on key-down messages only). Every step that calls into a
+// child watches the composite and does not touch it again when the child's handler
+// destroyed it. Painting draws the visible windowless children bottom to top, each
+// clipped to its rectangle and with the origin moved to its corner.
+//
 // Files: OVCompositeWnd.cpp (child list, ids, removal, teardown, focus and capture
 // children, host timers), OVCompositeWndMeasure.cpp (measuring, dependents, alignment
-// columns, OnLayout).
+// columns, OnLayout), ui/framework/input/OVCompositeWndInput.cpp (hit testing, mouse
+// and key routing, painting the children), ui/framework/input/OVCompositeWndFocus.cpp
+// (focus navigation and the tab order).
 //
 // Ownership: the list owns its records; an owned child is destroyed and deleted when it
 // is removed or the composite is torn down (KillAllTimers, run by Destroy). A child that
@@ -80,6 +91,8 @@ class OVDependentsMap {
   OVPtrKeyMap<Entry*> byWindow_;
 };
 
+class OVControlWnd;
+
 class OVCompositeWnd : public OVLayoutWnd {
  public:
   static constexpr int kFirstControlId = 20000;
@@ -99,6 +112,13 @@ class OVCompositeWnd : public OVLayoutWnd {
   // The reference holds this window, its parent is this window, or a composite child
   // contains it.
   bool ContainsWindow(const OVWndRef& window) override;
+
+  // ---- Operation appended to the primary interface ----
+  // Paints the visible windowless children that meet clip (client coordinates of this
+  // window) into canvas, each clipped to its rectangle and drawn in its own coordinates
+  // (OnDraw), with cursor converted. Nothing for a canvas without a valid picture, an
+  // empty clip or no children; the canvas's origin and clip are as before afterwards.
+  virtual void PaintChildren(OVCanvas* canvas, const RECT& clip, const OVPoint& cursor);
 
   // ---- Child list ----
   // Appends {child, tab index = count, owned}; false when the reference holds no window.
@@ -122,6 +142,9 @@ class OVCompositeWnd : public OVLayoutWnd {
   int GetChildCount() const { return children_.GetCount(); }
   // The reference of the child at index; empty out of range.
   OVWndRef GetChildRef(int index) const;
+  // That reference is set.
+  bool HasChildAt(int index) const { return GetChildRef(index).IsSet(); }
+  bool ContainsChild(const OVWndRef& child) const { return IndexOfChild(child) != -1; }
   const OVChildRecord* GetChildRecord(int index) const;
 
   // The next free control id: counting from 20000 per composite, skipping ids of child
@@ -172,6 +195,64 @@ class OVCompositeWnd : public OVLayoutWnd {
   // Host timer ids go to the child that set them (a stale one is killed); others to the
   // hover tips.
   LRESULT OnTimer(UINT_PTR id) override;
+  // The focus window, or the capture child when the focus window is this composite and
+  // a capture child is set.
+  OVWndRef GetFocusOrCapture();
+
+  // ---- Hit testing and input routing ----
+  // The topmost windowless child at (x, y) (client coordinates): with captureFirst the
+  // capture child wherever the point is; children with their own HWND never; with
+  // descend the deepest windowless child below it. Null for none.
+  OVControlWnd* ChildFromPoint(int x, int y, bool visibleAndEnabledOnly, bool captureFirst, bool descend);
+  // Queued key-down messages before translation: Tab (without Ctrl) and, with arrow
+  // navigation, Left and Right move the focus. True when it moved.
+  bool PreTranslateKey(MSG* message) override;
+  // The child under the point, then the follow-up of each operation.
+  LRESULT OnMouseMove(int x, int y) override;
+  LRESULT OnLButtonDown(int x, int y) override;
+  LRESULT OnLButtonUp(int x, int y) override;
+  LRESULT OnMButtonDown(int x, int y) override;
+  LRESULT OnMButtonUp(int x, int y) override;
+  LRESULT OnRButtonDown(int x, int y) override;
+  LRESULT OnRButtonUp(int x, int y) override;
+  LRESULT OnXButtonDown(int x, int y, int button) override;
+  LRESULT OnXButtonUp(int x, int y, int button) override;
+  void OnClick(int x, int y) override;
+  // A child that does not accept double clicks receives a button-down instead.
+  void OnLButtonDblClk(int x, int y) override;
+  void OnTripleClick(int x, int y) override;
+  LRESULT OnMouseWheel(int delta, int x, int y) override;
+  LRESULT OnMouseHWheel(int delta, int x, int y) override;
+  // The child at the point answers; 0 without one.
+  int GetCursorAt(int x, int y) override;
+  // From the keyboard ((-1, -1)) the deep focus child, else the child at the point
+  // answers; false without one.
+  bool OnContextMenu(const OVWndRef& window, int screenX, int screenY) override;
+  // The deep focus child first, then DefaultProc.
+  LRESULT OnKeyDown(int key, int repeat, int flags) override;
+  LRESULT OnKeyUp(int key, int repeat, int flags) override;
+  LRESULT OnChar(int character, int repeat, int flags) override;
+  // The deep focus child loses the focus with the host.
+  LRESULT OnKillFocus(const OVWndRef& getsFocus) override;
+  // Every child, with the point converted, in child order.
+  void UpdateVisualState(int x, int y) override;
+
+  // ---- Focus navigation and tab order ----
+  // The child records sorted by tab index (equal indices in no defined order).
+  void SortChildrenByTabIndex(OVTypedArray<const OVChildRecord*>& out) const;
+  // References to the focusable descendants in tab order, each parent before its
+  // children.
+  void CollectFocusable(OVWndRefArray& list);
+  // Moves the focus one step for key (Tab, with Shift backwards; Left; Right) through
+  // CollectFocusable; false when it did not move (the focused window wants the key, a
+  // parent composite navigates instead, or there is nowhere else to go).
+  bool NavigateFocus(int key);
+  // child comes right after after in the tab order (first when after is not a child);
+  // tab indices become 0 to n-1. Nothing when child is not a child.
+  void MoveInTabOrder(const OVWndRef& child, const OVWndRef& after);
+  // Tab indices in reading order of the children's positions, here and in every
+  // composite child.
+  void AssignTabOrderByPosition();
 
   bool GetHideChildrenBeforeLayout() const { return hideChildrenBeforeLayout_; }
   void SetHideChildrenBeforeLayout(bool hide) { hideChildrenBeforeLayout_ = hide; }

@@ -14,6 +14,7 @@
 #include "core/OVHandle.h"
 #include "core/OVString.h"
 #include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 
 namespace {
@@ -21,21 +22,12 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// The built modules lie in <build>/bin; the benchmark lies below <build>.
 void UseBuiltModules() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  while (!folder.empty()) {
-    folder = folder.substr(0, folder.find_last_of(L'\\'));
-    if (GetFileAttributesW((folder + L"\\bin\\OVImage.dll").c_str()) != INVALID_FILE_ATTRIBUTES) {
-      SetInstallationModuleFolder(OVString((folder + L"\\bin\\").c_str()));
-      return;
-    }
-  }
+  static const bool done = [] {
+    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
+    return true;
+  }();
+  (void)done;
 }
 
 struct PictureDeleter {

@@ -3,7 +3,7 @@
 // (internal to the image bridge; tests use them directly).
 //
 // ovui::EmptyPicture: a picture that never holds pixels; every operation answers
-// false, an empty value or nothing.
+// false, an empty value or nothing (tests derive their recording pictures from it).
 // ovui::FallbackMeasurer: the text measurer over GDI, with fonts that wrap Windows
 // font handles; it measures by the module's rules (flags, the empty text, limits).
 //
@@ -18,7 +18,7 @@
 
 namespace ovui {
 
-class EmptyPicture final : public OVPicture {
+class EmptyPicture : public OVPicture {
  public:
   void Destroy(int flags) override;
   bool Load(const wchar_t*, int, int, int, int, int, int, int, int, int) override { return false; }

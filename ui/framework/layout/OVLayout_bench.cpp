@@ -12,26 +12,18 @@
 
 #include "core/OVString.h"
 #include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
 
-// The built modules lie in <build>/bin; the benchmark lies below <build>.
 void UseBuiltModules() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  while (!folder.empty()) {
-    folder = folder.substr(0, folder.find_last_of(L'\\'));
-    if (GetFileAttributesW((folder + L"\\bin\\OVImage.dll").c_str()) != INVALID_FILE_ATTRIBUTES) {
-      SetInstallationModuleFolder(OVString((folder + L"\\bin\\").c_str()));
-      return;
-    }
-  }
+  static const bool done = [] {
+    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
+    return true;
+  }();
+  (void)done;
 }
 
 // The module's measurer, counting the texts it measures.

@@ -10,60 +10,18 @@
 #include <vector>
 
 #include "interfaces/OVImageServices.h"
+#include "ui/framework/drawing/OVImageFallback.h"
 #include "ui/framework/skinned/OVBackgroundRequest.h"
 #include "ui/framework/windows/OVBasicWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace ovuitest {
 
-// Every operation does nothing and answers false or an empty value.
-class PictureStub : public OVPicture {
+// Every operation does nothing and answers false or an empty value; tests derive from it
+// to count or record calls.
+class PictureStub : public ovui::EmptyPicture {
  public:
   virtual ~PictureStub() = default;
-  void Destroy(int flags) override {
-    if (flags & 1) delete this;
-  }
-  bool Load(const wchar_t*, int, int, int, int, int, int, int, int, int) override { return false; }
-  bool Resize(int, int, int, int, int) override { return false; }
-  bool Create(int, int, HDC, int) override { return false; }
-  void SetDrawable(bool) override {}
-  bool IsValid() override { return false; }
-  int GetWidth() override { return 0; }
-  int GetHeight() override { return 0; }
-  SIZE GetSize() override { return SIZE{0, 0}; }
-  RECT GetBounds() override { return RECT{0, 0, 0, 0}; }
-  bool CopyFrom(OVPicture*) override { return false; }
-  HDC GetDC() override { return nullptr; }
-  bool DrawToDC(HDC, int, int, int, int, int, int, int, int, int) override { return false; }
-  bool DrawTo(OVPicture*, const RECT*, int) override { return false; }
-  bool CopyRectTo(OVPicture*, const RECT*, const RECT*) override { return false; }
-  void SetDrawMode(int) override {}
-  int GetDrawMode() override { return 0; }
-  void SetOpacity(int) override {}
-  int GetOpacity() override { return 255; }
-  bool FillRect(int, int, int, int, COLORREF, int, int) override { return false; }
-  bool Draw3DRect(int, int, int, int, COLORREF, COLORREF, int) override { return false; }
-  bool DrawLine(int, int, int, int, COLORREF, int) override { return false; }
-  bool MoveTo(int, int) override { return false; }
-  RECT* GetClipRect(RECT*, int, int) override { return nullptr; }
-  bool SetClipRect(const RECT*, int) override { return false; }
-  POINT GetOrigin() override { return POINT{0, 0}; }
-  bool SetOrigin(int, int) override { return false; }
-  bool CaptureRect(const RECT*, int, int, int, int, int) override { return false; }
-  bool FillGradient(const RECT*, COLORREF, COLORREF, COLORREF, COLORREF, int) override { return false; }
-  bool DrawText(const wchar_t*, RECT*, COLORREF, OVFont*, int, int, int) override { return false; }
-  bool RestoreAlpha(int, const RECT*) override { return false; }
-  uint32_t GetPixel(int, int) override { return 0; }
-  bool SetPixel(int, int, uint32_t) override { return false; }
-  bool DrawIcon(HICON, const RECT*) override { return false; }
-  bool BlendWithColor(COLORREF, int) override { return false; }
-  bool SetFrameSize(int, int, const RECT*) override { return false; }
-  SIZE GetFrameSize() override { return SIZE{0, 0}; }
-  bool DrawFrame(OVPicture*, const RECT*, int, int, int) override { return false; }
-  bool Fill(COLORREF, int) override { return false; }
-  bool SetShadow(int) override { return false; }
-  RECT GetShadowMargins() override { return RECT{0, 0, 0, 0}; }
-  bool DrawShadow(int) override { return false; }
 };
 
 // A windowless window that passes the kind test of a windowless control.

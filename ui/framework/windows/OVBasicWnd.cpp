@@ -2,6 +2,8 @@
 
 #include "ui/framework/windows/OVBasicWnd.h"
 
+#include <shellapi.h>
+
 #include <cstring>
 #include <vector>
 
@@ -123,7 +125,7 @@ DWORD OVBasicWnd::GetExStyle() { return static_cast<DWORD>(::GetWindowLongW(hwnd
 
 namespace {
 
-bool ModifyWindowLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFlags) {
+bool ModifyLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFlags) {
   DWORD old = static_cast<DWORD>(::GetWindowLongW(hwnd, index));
   DWORD updated = (old & ~remove) | add;
   if (updated == old) return false;
@@ -138,11 +140,11 @@ bool ModifyWindowLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFla
 }  // namespace
 
 bool OVBasicWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
-  return ModifyWindowLong(hwnd_, GWL_STYLE, remove, add, swpFlags);
+  return ModifyLong(hwnd_, GWL_STYLE, remove, add, swpFlags);
 }
 
 bool OVBasicWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
-  return ModifyWindowLong(hwnd_, GWL_EXSTYLE, remove, add, swpFlags);
+  return ModifyLong(hwnd_, GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 LRESULT OVBasicWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -291,3 +293,32 @@ bool OVBasicWnd::SetWindowPosRaw(const OVWndRef& insertAfter, int x, int y, int 
   if (show) Show((flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNOACTIVATE : SW_SHOW);
   return moved;
 }
+
+HICON OVBasicWnd::SetIcon(HICON icon, bool big) {
+  return reinterpret_cast<HICON>(
+      SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+}
+
+HICON OVBasicWnd::GetIcon(bool big) {
+  return reinterpret_cast<HICON>(SendMessage(WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+}
+
+bool OVBasicWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) {
+  if (placement == nullptr) return false;
+  placement->length = sizeof(WINDOWPLACEMENT);
+  return ::GetWindowPlacement(hwnd_, placement) != FALSE;
+}
+
+bool OVBasicWnd::SetWindowPlacement(WINDOWPLACEMENT* placement) {
+  if (placement == nullptr) return false;
+  placement->length = sizeof(WINDOWPLACEMENT);
+  if (!::SetWindowPlacement(hwnd_, placement)) return false;
+  shown_ = placement->showCmd != 0;
+  return true;
+}
+
+bool OVBasicWnd::ModifyWindowLong(int index, DWORD remove, DWORD add, UINT swpFlags) {
+  return ModifyLong(hwnd_, index, remove, add, swpFlags);
+}
+
+void OVBasicWnd::DragAcceptFiles(bool accept) { ::DragAcceptFiles(hwnd_, accept); }

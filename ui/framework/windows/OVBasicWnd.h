@@ -107,6 +107,43 @@ class OVBasicWnd : public OVEventWnd {
   virtual bool SetWindowPosRaw(const OVWndRef& insertAfter, int x, int y, int width, int height,
                                UINT flags);
 
+  // ---- Further operations, one Win32 call each ----
+  // InvalidateRect of the whole window.
+  bool InvalidateAll(bool erase) { return ::InvalidateRect(hwnd_, nullptr, erase) != FALSE; }
+  bool InvalidateRect(const RECT* rect, bool erase) { return ::InvalidateRect(hwnd_, rect, erase) != FALSE; }
+  bool InvalidateRgn(HRGN region, bool erase) { return ::InvalidateRgn(hwnd_, region, erase) != FALSE; }
+  bool ValidateRect(const RECT* rect) { return ::ValidateRect(hwnd_, rect) != FALSE; }
+  bool ValidateRgn(HRGN region) { return ::ValidateRgn(hwnd_, region) != FALSE; }
+  bool RedrawWindow(const RECT* rect, HRGN region, UINT flags) {
+    return ::RedrawWindow(hwnd_, rect, region, flags) != FALSE;
+  }
+  bool GetUpdateRect(RECT* rect, bool erase) { return ::GetUpdateRect(hwnd_, rect, erase) != FALSE; }
+  int GetUpdateRgn(HRGN region, bool erase) { return ::GetUpdateRgn(hwnd_, region, erase); }
+  // WM_SETICON; the previous icon of that size.
+  HICON SetIcon(HICON icon, bool big);
+  // WM_GETICON.
+  HICON GetIcon(bool big);
+  // The window takes ownership of region.
+  bool SetWindowRgn(HRGN region, bool redraw) { return ::SetWindowRgn(hwnd_, region, redraw) != 0; }
+  int GetWindowRgn(HRGN region) { return ::GetWindowRgn(hwnd_, region); }
+  // The structure's length is set first.
+  bool GetWindowPlacement(WINDOWPLACEMENT* placement);
+  // Also the shown flag: whether the placement's show command is not 0.
+  bool SetWindowPlacement(WINDOWPLACEMENT* placement);
+  void DragAcceptFiles(bool accept);
+  int GetScrollPos(int bar) { return ::GetScrollPos(hwnd_, bar); }
+  int SetScrollPos(int bar, int position, bool redraw) { return ::SetScrollPos(hwnd_, bar, position, redraw); }
+  // WM_SETREDRAW.
+  void SetRedraw(bool redraw) { SendMessage(WM_SETREDRAW, redraw ? TRUE : FALSE, 0); }
+  // WM_SYSCOMMAND with SC_MAXIMIZE, SC_MINIMIZE.
+  void Maximize() { SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0); }
+  void Minimize() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+  bool Hide() { return Show(SW_HIDE); }
+  // Show without activating, or hide.
+  bool ShowNoActivate(bool show) { return Show(show ? SW_SHOWNOACTIVATE : SW_HIDE); }
+  // ModifyStyle on any window long (GWL_STYLE, GWL_EXSTYLE, ...).
+  bool ModifyWindowLong(int index, DWORD remove, DWORD add, UINT swpFlags);
+
  protected:
   HWND hwnd_ = nullptr;
   bool shown_ = false;

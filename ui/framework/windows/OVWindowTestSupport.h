@@ -15,6 +15,7 @@
 #include "interfaces/OVImageServices.h"
 #include "ui/framework/composite/OVCompositeWnd.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/framework/windowless/OVControlWnd.h"
 #include "ui/framework/windows/OVEventWnd.h"
 
 namespace ovuitest {
@@ -102,37 +103,39 @@ class ScopedFakeMeasurer {
 };
 
 // A windowless window as the windowless controls are: its rectangle in the parent's
-// client coordinates, state 2 once created.
-class TestWnd : public OVEventWnd {
+// client coordinates, state 2 once created. TestWnd is a composite; TestControl is an
+// OVControlWnd, the kind the composite routes input to and paints.
+template <typename Base>
+class TestWindow : public Base {
  public:
-  TestWnd() = default;
-  explicit TestWnd(const wchar_t* name) : name(name) {}
+  TestWindow() = default;
+  explicit TestWindow(const wchar_t* name) : name(name) {}
 
   // Created inside parent (or alone): state 2, without the skin initialisation.
-  TestWnd* Create(OVWnd* parentWindow) {
-    SetState(kOVWndCreating);
-    SetParent(OVWndRef(parentWindow));
+  TestWindow* Create(OVWnd* parentWindow) {
+    this->SetState(kOVWndCreating);
+    this->SetParent(OVWndRef(parentWindow));
     threadId_ = ::GetCurrentThreadId();
-    SetState(kOVWndCreated);
+    this->SetState(kOVWndCreated);
     return this;
   }
   // Created and added to parent's children.
-  TestWnd* CreateChildOf(OVCompositeWnd* parentWindow, bool owned) {
+  TestWindow* CreateChildOf(OVCompositeWnd* parentWindow, bool owned) {
     Create(parentWindow);
     parentWindow->AddChild(OVWndRef(this), owned);
     return this;
   }
-  void SetStateForTest(int state) { SetState(state); }
+  void SetStateForTest(int state) { this->SetState(state); }
 
-  bool IsWindow() override { return GetState() == kOVWndCreating || GetState() == kOVWndCreated; }
+  bool IsWindow() override { return this->GetState() == kOVWndCreating || this->GetState() == kOVWndCreated; }
   DWORD GetThreadId() override { return threadId_; }
   DWORD GetProcessId() override { return ::GetCurrentProcessId(); }
   bool Destroy() override {
     ++destroyCalls;
-    if (GetState() != kOVWndCreated) return true;
-    SetState(kOVWndDestroying);
-    KillAllTimers();
-    SetState(kOVWndDestroyed);
+    if (this->GetState() != kOVWndCreated) return true;
+    this->SetState(kOVWndDestroying);
+    this->KillAllTimers();
+    this->SetState(kOVWndDestroyed);
     return true;
   }
   bool Enable(bool enable) override {
@@ -143,7 +146,7 @@ class TestWnd : public OVEventWnd {
   bool IsEnabled(bool withParents) override {
     if (!enabled) return false;
     if (!withParents) return true;
-    OVWndRef parent = GetParent();
+    OVWndRef parent = this->GetParent();
     return !parent.IsSet() || parent.Get()->IsEnabled(true);
   }
   bool Show(int command) override {
@@ -154,7 +157,7 @@ class TestWnd : public OVEventWnd {
   bool IsVisible(bool withParents) override {
     if (!visible) return false;
     if (!withParents) return true;
-    OVWndRef parent = GetParent();
+    OVWndRef parent = this->GetParent();
     return !parent.IsSet() || parent.Get()->IsVisible(true);
   }
   OVString GetText() override { return OVString(text.c_str()); }
@@ -169,7 +172,7 @@ class TestWnd : public OVEventWnd {
     ++positionCalls;
     bool changed = !::EqualRect(&newRect, &rect);
     rect = newRect;
-    if (changed || GetLayoutAfterPositioning()) Relayout(false);
+    if (changed || this->GetLayoutAfterPositioning()) this->Relayout(false);
     if (flags & SWP_SHOWWINDOW) {
       Show(SW_SHOWNOACTIVATE);
     } else if (flags & SWP_HIDEWINDOW) {
@@ -184,7 +187,7 @@ class TestWnd : public OVEventWnd {
   }
   RECT GetWindowRect() override {
     RECT screen = rect;
-    OVWndRef parent = GetParent();
+    OVWndRef parent = this->GetParent();
     if (parent.IsSet()) {
       OVPoint origin = parent.Get()->GetScreenOrigin();
       ::OffsetRect(&screen, origin.x, origin.y);
@@ -225,18 +228,18 @@ class TestWnd : public OVEventWnd {
 
   void OnLayout(OVRect* layout) override {
     ++layouts;
-    OVCompositeWnd::OnLayout(layout);
+    this->OVCompositeWnd::OnLayout(layout);
     if (layoutFunction) layoutFunction(*this, layout);
   }
   void TrackMouse(int x, int y) override {
     trackedPoints.push_back(OVPoint(x, y));
-    OVCompositeWnd::TrackMouse(x, y);
+    this->OVCompositeWnd::TrackMouse(x, y);
   }
   void OnMouseEnter() override { ++mouseEnters; }
   void OnMouseLeave() override { ++mouseLeaves; }
   LRESULT OnTimer(UINT_PTR timer) override {
     childTimersSeen.push_back(timer);
-    return OVCompositeWnd::OnTimer(timer);
+    return this->OVCompositeWnd::OnTimer(timer);
   }
   LRESULT OnKillFocus(const OVWndRef&) override {
     ++killFocusCalls;
@@ -260,7 +263,7 @@ class TestWnd : public OVEventWnd {
   int preferredWidth = -1;
   int preferredHeight = -1;
   std::function<SIZE(const OVSizeQuery&)> preferredSize;
-  std::function<void(TestWnd&, OVRect*)> layoutFunction;
+  std::function<void(TestWindow&, OVRect*)> layoutFunction;
   std::function<OVTipId(int, int)> tipIdAt;
   std::function<bool(OVTipId)> showTip;
   std::function<void()> onSetFocus;
@@ -286,6 +289,9 @@ class TestWnd : public OVEventWnd {
  private:
   DWORD threadId_ = 0;
 };
+
+using TestWnd = TestWindow<OVEventWnd>;
+using TestControl = TestWindow<OVControlWnd>;
 
 // A top-level test window of a plain class (DefWindowProcW), hidden unless asked; the
 // window is destroyed with the holder.

@@ -218,11 +218,16 @@ TEST(OVWindowRegistry, RegistrationLookupAndAsking) {
   EXPECT_EQ(FindWindowObject(plain.Get(), false), nullptr);
   EXPECT_TRUE(UnregisterWindowHandle(plain.Get()));
 
-  // A window of this thread is asked only with ask set; 0 and 1 mean none.
+  // A window of this thread is asked only with ask set; 0 and 1 mean none, and so
+  // does any address that is not a live window object of this module (another
+  // module's copy of the framework answers with its own objects).
   PlainWindow answering(WS_POPUP, nullptr, RegisterProcClass(L"OVRegistryAnswering", AnsweringProc));
   ::SetWindowLongPtrW(answering.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&first));
   EXPECT_EQ(FindWindowObject(answering.Get(), false), nullptr);
+  EXPECT_EQ(FindWindowObject(answering.Get(), true), nullptr);
+  OVWindowManager::Instance().AddLiveObject(&first);
   EXPECT_EQ(FindWindowObject(answering.Get(), true), &first);
+  OVWindowManager::Instance().RemoveLiveObject(&first);
   ::SetWindowLongPtrW(answering.Get(), GWLP_USERDATA, 1);
   EXPECT_EQ(FindWindowObject(answering.Get(), true), nullptr);
 

@@ -1,0 +1,222 @@
+// Input routing of a composite with a real host window: mouse messages reach the
+// windowless child under the point (the capture child first, the topmost first) in the
+// child's coordinates and then the host's own handling; keys reach the deep focus
+// child; Tab and the arrows move the focus through the focusable children.
+
+#include "ui/framework/composite/OVCompositeWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+
+namespace {
+
+using ovuitest::TestControl;
+
+// The host: an OVSystemWnd whose default processing is logged.
+class HostWnd : public OVSystemWnd {
+ public:
+  bool CreatePopup(DWORD style = WS_POPUP) {
+    return Create(0, ovuitest::TestClassName(L"Host").c_str(), L"host", style, RECT{100, 100, 400, 300},
+                  OVWndRef(), 0, nullptr, true, true);
+  }
+  LRESULT DefaultProc() override {
+    if (log != nullptr && currentMessage_ != WM_SETCURSOR && currentMessage_ != WM_NCHITTEST) {
+      log->push_back("Default");
+    }
+    return OVSystemWnd::DefaultProc();
+  }
+  std::vector<std::string>* log = nullptr;
+};
+
+// A windowless control that logs the input it receives and can take the focus.
+class InputControl : public TestControl {
+ public:
+  InputControl(const char* label, std::vector<std::string>* log, RECT area) : label_(label), log_(log) {
+    rect = area;
+  }
+
+  LRESULT OnLButtonDown(int x, int y) override { return Log("LDown", x, y), 0; }
+  LRESULT OnLButtonUp(int x, int y) override { return Log("LUp", x, y), 0; }
+  LRESULT OnRButtonUp(int x, int y) override { return Log("RUp", x, y), 0; }
+  LRESULT OnMButtonDown(int x, int y) override { return Log("MDown", x, y), 0; }
+  void OnLButtonDblClk(int x, int y) override { Log("DblClk", x, y); }
+  LRESULT OnKeyDown(int key, int, int) override { return Log("KeyDown", key, 0), 0; }
+  LRESULT OnChar(int character, int, int) override { return Log("Char", character, 0), 0; }
+  int GetCursorAt(int, int) override { return cursor; }
+  bool AcceptsDoubleClick() override { return acceptsDoubleClick; }
+  bool OnContextMenu(const OVWndRef&, int x, int y) override { return Log("Menu", x, y), true; }
+
+  bool CanTakeFocus() override { return focusable && visible && enabled; }
+  void SetFocus() override {
+    OVWndRef parent = GetParent();
+    if (OVCompositeWnd* composite = parent.IsSet() ? parent.Get()->AsComposite() : nullptr) {
+      composite->SetFocusChild(this);
+    }
+  }
+  bool HasFocus(bool) override {
+    OVWndRef parent = GetParent();
+    OVCompositeWnd* composite = parent.IsSet() ? parent.Get()->AsComposite() : nullptr;
+    return composite != nullptr && composite->GetFocusChild(false) == this;
+  }
+  bool WantsKey(int key) override { return wantsKey == key; }
+  DWORD GetStyle() override { return style; }
+
+  bool acceptsDoubleClick = true;
+  bool focusable = true;
+  int cursor = 0;
+  int wantsKey = -1;
+
+ private:
+  void Log(const char* what, int x, int y) {
+    log_->push_back(label_ + ":" + what + "(" + std::to_string(x) + "," + std::to_string(y) + ")");
+  }
+  std::string label_;
+  std::vector<std::string>* log_;
+};
+
+std::string Join(std::vector<std::string>& log) {
+  std::string all;
+  for (const std::string& entry : log) all += (all.empty() ? "" : " ") + entry;
+  log.clear();
+  return all;
+}
+
+LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+class OVCompositeWndInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreatePopup());
+    a.CreateChildOf(&host, false);
+    b.CreateChildOf(&host, false);
+    disabled.CreateChildOf(&host, false);
+    disabled.enabled = false;
+    hidden.CreateChildOf(&host, false);
+    hidden.visible = false;
+    host.log = &log;
+  }
+  void TearDown() override {
+    host.log = nullptr;
+    host.Destroy();
+  }
+  LRESULT Send(UINT message, LPARAM lParam, WPARAM wParam = 0) {
+    return ::SendMessageW(host.GetHwnd(), message, wParam, lParam);
+  }
+
+  std::vector<std::string> log;
+  HostWnd host;
+  InputControl a{"A", &log, RECT{10, 10, 60, 60}};
+  InputControl b{"B", &log, RECT{40, 40, 100, 100}};  // above A
+  InputControl disabled{"D", &log, RECT{0, 0, 30, 30}};
+  InputControl hidden{"H", &log, RECT{0, 0, 300, 200}};
+};
+
+TEST_F(OVCompositeWndInput, MouseGoesToTheTopmostLiveChildThenTheHost) {
+  const struct {
+    UINT message;
+    int x, y;
+    const char* expected;
+  } kCases[] = {
+      {WM_LBUTTONUP, 50, 50, "B:LUp(10,10) Default"},    // overlap: the later child wins
+      {WM_LBUTTONUP, 20, 20, "A:LUp(10,10) Default"},    // under the disabled one
+      // The default procedure follows a right-button release with WM_CONTEXTMENU (screen
+      // coordinates: the host lies at 100, 100).
+      {WM_RBUTTONUP, 99, 99, "B:RUp(59,59) Default B:Menu(199,199)"},
+      {WM_MBUTTONDOWN, 150, 150, "Default"},             // no child: hidden one skipped
+      {WM_LBUTTONUP, 5, 5, "Default"},                   // only the disabled one there
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.expected);
+    Send(test.message, Point(test.x, test.y));
+    EXPECT_EQ(Join(log), test.expected);
+  }
+}
+
+TEST_F(OVCompositeWndInput, CaptureChildGetsEverythingInItsOwnCoordinates) {
+  host.SetCaptureChild(&b);
+  Send(WM_LBUTTONUP, Point(5, 5));
+  EXPECT_EQ(Join(log), "B:LUp(-35,-35) Default");
+  Send(WM_RBUTTONUP, Point(250, 150));
+  EXPECT_EQ(Join(log), "B:RUp(210,110) Default B:Menu(350,250)");
+  host.SetCaptureChild(nullptr);
+  log.clear();
+  Send(WM_LBUTTONUP, Point(5, 5));
+  EXPECT_EQ(Join(log), "Default");
+}
+
+TEST_F(OVCompositeWndInput, DoubleClickBecomesAPressForChildrenThatRefuseIt) {
+  Send(WM_LBUTTONDBLCLK, Point(20, 20));
+  EXPECT_EQ(Join(log), "A:DblClk(10,10)");
+  a.acceptsDoubleClick = false;
+  Send(WM_LBUTTONDBLCLK, Point(20, 20));
+  EXPECT_EQ(Join(log), "A:LDown(10,10)");
+}
+
+TEST_F(OVCompositeWndInput, CursorAndContextMenuComeFromTheChild) {
+  b.cursor = 32649;
+  EXPECT_EQ(host.GetCursorAt(70, 70), 32649);
+  EXPECT_EQ(host.GetCursorAt(250, 150), 0);
+  // From the keyboard the menu goes to the focus child, wherever the mouse is.
+  host.SetFocusChild(&a);
+  log.clear();
+  Send(WM_CONTEXTMENU, Point(-1, -1), reinterpret_cast<WPARAM>(host.GetHwnd()));
+  EXPECT_EQ(Join(log), "A:Menu(-1,-1)");
+  POINT screen{70, 70};
+  ::ClientToScreen(host.GetHwnd(), &screen);
+  Send(WM_CONTEXTMENU, Point(screen.x, screen.y), reinterpret_cast<WPARAM>(host.GetHwnd()));
+  EXPECT_EQ(Join(log), "B:Menu(" + std::to_string(screen.x) + "," + std::to_string(screen.y) + ")");
+}
+
+TEST_F(OVCompositeWndInput, KeysGoToTheFocusChildThenTheHost) {
+  Send(WM_KEYDOWN, 0, 'A');
+  EXPECT_EQ(Join(log), "Default");
+  host.SetFocusChild(&b);
+  log.clear();
+  Send(WM_KEYDOWN, 0, 'A');
+  Send(WM_CHAR, 0, 'a');
+  EXPECT_EQ(Join(log), "B:KeyDown(65,0) Default B:Char(97,0) Default");
+}
+
+TEST_F(OVCompositeWndInput, TabAndArrowsMoveTheFocusInTabOrder) {
+  host.SetTabNavigation(true);
+  host.SetArrowNavigation(true);
+  ::ShowWindow(host.GetHwnd(), SW_SHOW);
+  ::SetFocus(host.GetHwnd());
+  ASSERT_EQ(::GetFocus(), host.GetHwnd());
+  // Tab order: B before A.
+  host.MoveInTabOrder(OVWndRef(&b), OVWndRef());
+  auto press = [&](WPARAM key, UINT message = WM_KEYDOWN) {
+    MSG queued{host.GetHwnd(), message, key, 0};
+    return PreTranslateMessage(&queued, nullptr, false);
+  };
+  // Nothing focused yet: forward goes to the first entry.
+  EXPECT_TRUE(press(VK_TAB));
+  EXPECT_EQ(host.GetFocusChild(false), &b);
+  EXPECT_TRUE(press(VK_RIGHT));
+  EXPECT_EQ(host.GetFocusChild(false), &a);
+  EXPECT_TRUE(press(VK_RIGHT));  // wraps around
+  EXPECT_EQ(host.GetFocusChild(false), &b);
+  EXPECT_TRUE(press(VK_LEFT));
+  EXPECT_EQ(host.GetFocusChild(false), &a);
+  // Characters never navigate, "%" and "'" included, nor key-up messages.
+  EXPECT_FALSE(press(L'%', WM_CHAR));
+  EXPECT_FALSE(press(L'\'', WM_CHAR));
+  EXPECT_FALSE(press(VK_TAB, WM_KEYUP));
+  EXPECT_EQ(host.GetFocusChild(false), &a);
+  // A focused child that wants the key keeps it.
+  a.wantsKey = VK_RIGHT;
+  EXPECT_FALSE(press(VK_RIGHT));
+  EXPECT_EQ(host.GetFocusChild(false), &a);
+  // With one focusable entry that has the focus, Tab goes on to translation.
+  b.focusable = false;
+  a.wantsKey = -1;
+  EXPECT_FALSE(press(VK_TAB));
+  EXPECT_EQ(host.GetFocusChild(false), &a);
+  ::ShowWindow(host.GetHwnd(), SW_HIDE);
+}
+
+}  // namespace
