@@ -557,6 +557,24 @@ inline int ReadEightDigits(const wchar_t* text, uint32_t* value) {
 }
 #endif
 
+// Appends the ASCII digits from text[pos] (none at or past limit) to mantissa, which
+// wraps around past 20 digits (callers do not use it then); returns where they end.
+inline int TakeDecimalDigits(const wchar_t* text, int pos, int limit, uint64_t* mantissa) {
+#if defined(__SSE2__)
+  while (limit - pos >= 8 && CanReadSixteenBytes(text + pos)) {
+    uint32_t block = 0;
+    const int n = ReadEightDigits(text + pos, &block);
+    *mantissa = *mantissa * static_cast<uint64_t>(kIntegerPowersOfTen[n]) + block;
+    pos += n;
+    if (n < 8) return pos;
+  }
+#endif
+  for (unsigned d; pos < limit && (d = static_cast<unsigned>(text[pos] - L'0')) <= 9; ++pos) {
+    *mantissa = *mantissa * 10 + d;
+  }
+  return pos;
+}
+
 // Reads white space, one sign and the digits of kBase; stops before a digit that would
 // take the value above largest and then saturates at largest. safeDigits: the most
 // digits whose value cannot exceed largest (kBase^safeDigits - 1 <= largest).
@@ -769,20 +787,16 @@ bool ShortDecimalToDouble(uint64_t mantissa, long long exponent, double* value) 
     const bool negative = text[0] == L'-';
     int pos = negative ? 1 : 0;
     uint64_t mantissa = 0;
-    int digits = 0;
-    for (unsigned d; pos < maxCharacters && (d = static_cast<unsigned>(text[pos] - L'0')) <= 9; ++pos) {
-      mantissa = mantissa * 10 + d;
-      ++digits;
-    }
+    const int integerStart = pos;
+    pos = TakeDecimalDigits(text, pos, maxCharacters, &mantissa);
+    const int digits = pos - integerStart;
     int fractionDigits = 0;
     bool usual = true;
     if (pos < maxCharacters && (text[pos] == L'.' || text[pos] == L',')) {
       if (text[pos] == GetDecimalSeparator() || acceptEitherSeparator) {
-        ++pos;
-        for (unsigned d; pos < maxCharacters && (d = static_cast<unsigned>(text[pos] - L'0')) <= 9; ++pos) {
-          mantissa = mantissa * 10 + d;
-          ++fractionDigits;
-        }
+        const int fractionStart = ++pos;
+        pos = TakeDecimalDigits(text, pos, maxCharacters, &mantissa);
+        fractionDigits = pos - fractionStart;
       } else {
         usual = false;  // a thousands separator
       }

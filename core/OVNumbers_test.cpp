@@ -727,6 +727,21 @@ TEST(OVNumbersIntegerReaders, DigitRunsEndAnywhereEvenBeforeAnUnreadablePage) {
         std::wmemcpy(negativeStart, negative.c_str(), negative.size() + 1);
         EXPECT_EQ(ParseInt64(negativeStart, &count), -static_cast<int64_t>(expected));
         EXPECT_EQ(count, expectedCount + 1);
+        // The double reader takes the same runs; as a fraction too.
+        if (length > 0 && follower < 0x80 && follower != L'.') {  // not the separator
+          const std::string ascii(text.begin(), text.begin() + length);
+          double value = 0;
+          std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+          EXPECT_EQ(ParseDouble(start, &count), value);
+          EXPECT_EQ(count, length);
+          const std::wstring fraction = L"0." + text;
+          wchar_t* const fractionStart = end - fraction.size();
+          std::wmemcpy(fractionStart, fraction.c_str(), fraction.size() + 1);
+          const std::string asciiFraction = "0." + ascii;
+          std::from_chars(asciiFraction.data(), asciiFraction.data() + asciiFraction.size(), value);
+          EXPECT_EQ(ParseDouble(fractionStart, &count), value);
+          EXPECT_EQ(count, length + 2);
+        }
       }
     }
   }
@@ -734,6 +749,23 @@ TEST(OVNumbersIntegerReaders, DigitRunsEndAnywhereEvenBeforeAnUnreadablePage) {
 }
 
 // ---- Double reader ----
+
+// A character limit inside a run of digits ends the number there, in the integer part
+// and in the fraction, at every length.
+TEST(OVNumbersParseDouble, LimitCutsDigitRunsAnywhere) {
+  const std::string narrow = "-12345678901234567.8901234567";
+  const std::wstring wide(narrow.begin(), narrow.end());
+  for (int limit = 2; limit <= static_cast<int>(narrow.size()); ++limit) {
+    SCOPED_TRACE(limit);
+    std::string cut = narrow.substr(0, static_cast<size_t>(limit));
+    if (cut.back() == '.') cut.pop_back();  // "12." reads as "12"
+    double expected = 0;
+    std::from_chars(cut.data(), cut.data() + cut.size(), expected);
+    int count = 0;
+    EXPECT_EQ(ParseDouble(wide.c_str(), &count, false, limit), expected);
+    EXPECT_EQ(count, limit);
+  }
+}
 
 TEST(OVNumbersParseDouble, WorkedExamplesAndCounts) {
   ASSERT_EQ(GetDecimalSeparator(), L'.');
