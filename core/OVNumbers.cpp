@@ -14,6 +14,10 @@
 
 #include "core/OVStringManager.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr wchar_t kUpperDigits[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -453,7 +457,8 @@ void WriteDouble(DoubleText& out, double x, int decimals, bool fixed, int minInt
   double f = fraction;
   for (;; ++j) {
     f = fraction * kPowersOfTen[j];
-    if (f == std::floor(f) || j == d + 1) break;
+    // f lies in [0, 10^17): truncation is its floor.
+    if (f == static_cast<double>(static_cast<int64_t>(f)) || j == d + 1) break;
   }
   int64_t m = static_cast<int64_t>(f);
   if (fixed) {
@@ -463,8 +468,9 @@ void WriteDouble(DoubleText& out, double x, int decimals, bool fixed, int minInt
     }
   }
   if (j > d) {
-    const int64_t divisor = kIntegerPowersOfTen[j - d];
-    m = (m + divisor / 2) / divisor;
+    // The loop above stops at d + 1 decimals at the latest: one decimal too many,
+    // rounded half up (a division by a constant, which costs a multiplication).
+    m = (m + 5) / 10;
     j = d;
   }
   if (m >= kIntegerPowersOfTen[j]) {
@@ -503,6 +509,72 @@ struct DigitRun {
   bool negative = false;
 };
 
+#if defined(__SSE2__)
+// The inverse of 5^k modulo 2^32 (Newton's iteration; five steps reach 32 bits).
+constexpr uint32_t InverseOfPowerOfFive(int k) {
+  uint32_t d = 1;
+  for (int i = 0; i < k; ++i) d *= 5;
+  uint32_t x = d;
+  for (int i = 0; i < 5; ++i) x *= 2 - d * x;
+  return x;
+}
+constexpr uint32_t kInversesOfPowersOfFive[9] = {
+    InverseOfPowerOfFive(0), InverseOfPowerOfFive(1), InverseOfPowerOfFive(2),
+    InverseOfPowerOfFive(3), InverseOfPowerOfFive(4), InverseOfPowerOfFive(5),
+    InverseOfPowerOfFive(6), InverseOfPowerOfFive(7), InverseOfPowerOfFive(8)};
+
+// Whether 16 bytes from p lie in one page: reading them then cannot fault, even past the
+// text's terminator.
+inline bool CanReadSixteenBytes(const wchar_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+// The leading ASCII digits among the eight units at text (0-8 of them) and their value,
+// in a few vector steps instead of a loop whose end depends on the number.
+inline int ReadEightDigits(const wchar_t* text, uint32_t* value) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi16(units, _mm_set1_epi16(L'0'));
+  // Units below '0' wrap around and stay above 9 too.
+  const __m128i above = _mm_subs_epu16(digits, _mm_set1_epi16(9));
+  const unsigned digitMask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())));
+  const int n = __builtin_ctz(~digitMask) / 2;  // bit 16 is always clear
+  // Only the leading run counts: units from the first non-digit on are zeroed.
+  const __m128i lead =
+      _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(n)));
+  const __m128i kept = _mm_and_si128(digits, lead);
+  // Pairs, then fours: the eight digits as d0d1d2d3 and d4d5d6d7.
+  const __m128i pairs = _mm_madd_epi16(kept, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
+  const __m128i fours =
+      _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(fours));
+  const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(fours, 4)));
+  // That is the n digits times 10^(8-n): an exact division by 2^(8-n), then by 5^(8-n)
+  // as a multiplication by its inverse.
+  const int zeros = 8 - n;
+  *value = ((high * 10000 + low) >> zeros) * kInversesOfPowersOfFive[zeros];
+  return n;
+}
+#endif
+
+// Appends the ASCII digits from text[pos] (none at or past limit) to mantissa, which
+// wraps around past 20 digits (callers do not use it then); returns where they end.
+inline int TakeDecimalDigits(const wchar_t* text, int pos, int limit, uint64_t* mantissa) {
+#if defined(__SSE2__)
+  while (limit - pos >= 8 && CanReadSixteenBytes(text + pos)) {
+    uint32_t block = 0;
+    const int n = ReadEightDigits(text + pos, &block);
+    *mantissa = *mantissa * static_cast<uint64_t>(kIntegerPowersOfTen[n]) + block;
+    pos += n;
+    if (n < 8) return pos;
+  }
+#endif
+  for (unsigned d; pos < limit && (d = static_cast<unsigned>(text[pos] - L'0')) <= 9; ++pos) {
+    *mantissa = *mantissa * 10 + d;
+  }
+  return pos;
+}
+
 // Reads white space, one sign and the digits of kBase; stops before a digit that would
 // take the value above largest and then saturates at largest. safeDigits: the most
 // digits whose value cannot exceed largest (kBase^safeDigits - 1 <= largest).
@@ -532,8 +604,22 @@ DigitRun ReadDigits(const wchar_t* text, int* count, uint64_t largest, int safeD
   }
   uint64_t value = 0;
   // The first safeDigits ASCII digits can never pass largest and are taken without the
-  // overflow test; the loop below goes on from there with it.
-  for (int unchecked = safeDigits; unchecked > 0; --unchecked, ++pos) {
+  // overflow test, eight at a time where the processor can, then one by one; the loop
+  // below goes on from there with it.
+  int unchecked = safeDigits;
+#if defined(__SSE2__)
+  if constexpr (kBase == 10) {
+    while (unchecked >= 8 && CanReadSixteenBytes(text + pos)) {
+      uint32_t block = 0;
+      const int n = ReadEightDigits(text + pos, &block);
+      value = value * static_cast<uint64_t>(kIntegerPowersOfTen[n]) + block;
+      pos += n;
+      unchecked -= n;
+      if (n < 8) break;
+    }
+  }
+#endif
+  for (; unchecked > 0; --unchecked, ++pos) {
     const wchar_t c = text[pos];
     unsigned digit;
     if constexpr (kBase == 10) {
@@ -701,20 +787,16 @@ bool ShortDecimalToDouble(uint64_t mantissa, long long exponent, double* value) 
     const bool negative = text[0] == L'-';
     int pos = negative ? 1 : 0;
     uint64_t mantissa = 0;
-    int digits = 0;
-    for (unsigned d; pos < maxCharacters && (d = static_cast<unsigned>(text[pos] - L'0')) <= 9; ++pos) {
-      mantissa = mantissa * 10 + d;
-      ++digits;
-    }
+    const int integerStart = pos;
+    pos = TakeDecimalDigits(text, pos, maxCharacters, &mantissa);
+    const int digits = pos - integerStart;
     int fractionDigits = 0;
     bool usual = true;
     if (pos < maxCharacters && (text[pos] == L'.' || text[pos] == L',')) {
       if (text[pos] == GetDecimalSeparator() || acceptEitherSeparator) {
-        ++pos;
-        for (unsigned d; pos < maxCharacters && (d = static_cast<unsigned>(text[pos] - L'0')) <= 9; ++pos) {
-          mantissa = mantissa * 10 + d;
-          ++fractionDigits;
-        }
+        const int fractionStart = ++pos;
+        pos = TakeDecimalDigits(text, pos, maxCharacters, &mantissa);
+        fractionDigits = pos - fractionStart;
       } else {
         usual = false;  // a thousands separator
       }

@@ -678,7 +678,94 @@ TEST(OVNumbersIntegerReaders, AgreeWithFromCharsOnRandomTexts) {
   }
 }
 
+// Digits are taken several at a time where they lie well inside the memory: every
+// length of ASCII digits, followed by another script's digit, a letter or the end, at
+// every place of a text whose terminator is the last unit before an unreadable page.
+TEST(OVNumbersIntegerReaders, DigitRunsEndAnywhereEvenBeforeAnUnreadablePage) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  auto* region = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(region, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<char*>(region) + page, page, PAGE_NOACCESS, &old));
+  wchar_t* const pageEnd = region + page / sizeof(wchar_t);
+  const wchar_t followers[] = {0, L'a', L'.', L'/', L':', 0x0967, 0xFF15, 0x0660};
+  for (int length = 0; length <= 19; ++length) {
+    for (wchar_t follower : followers) {
+      // "98765432109..." cut to length, then the follower and the terminator.
+      std::wstring text;
+      for (int i = 0; i < length; ++i) text += static_cast<wchar_t>(L'0' + (9 - i % 10));
+      if (follower != 0) text += follower;
+      // What the reader must give: every digit while the value stays in range.
+      uint64_t expected = 0;
+      int expectedCount = 0;
+      for (wchar_t c : text) {
+        const int digit = GetDigitValue(c);
+        if (digit < 0) break;
+        if (expected > (0x7FFFFFFFFFFFFFFFull - static_cast<unsigned>(digit)) / 10) {
+          expected = 0x7FFFFFFFFFFFFFFFull;
+          break;
+        }
+        expected = expected * 10 + static_cast<unsigned>(digit);
+        ++expectedCount;
+      }
+      for (size_t shift = 0; shift < 12; ++shift) {
+        SCOPED_TRACE(testing::Message() << "length " << length << ", follower " << static_cast<int>(follower)
+                                        << ", shift " << shift);
+        // The terminator is the last unit before the unreadable page, or shift units
+        // earlier with ASCII digits after it that must not count.
+        wchar_t* const end = pageEnd - 1 - shift;
+        for (wchar_t* p = region; p < pageEnd; ++p) *p = L'3';
+        wchar_t* const start = end - text.size();
+        std::wmemcpy(start, text.c_str(), text.size() + 1);
+        int count = -1;
+        EXPECT_EQ(ParseInt64(start, &count), static_cast<int64_t>(expected));
+        EXPECT_EQ(count, expectedCount);
+        const std::wstring negative = L"-" + text;
+        wchar_t* const negativeStart = end - negative.size();
+        std::wmemcpy(negativeStart, negative.c_str(), negative.size() + 1);
+        EXPECT_EQ(ParseInt64(negativeStart, &count), -static_cast<int64_t>(expected));
+        EXPECT_EQ(count, expectedCount + 1);
+        // The double reader takes the same runs; as a fraction too.
+        if (length > 0 && follower < 0x80 && follower != L'.') {  // not the separator
+          const std::string ascii(text.begin(), text.begin() + length);
+          double value = 0;
+          std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+          EXPECT_EQ(ParseDouble(start, &count), value);
+          EXPECT_EQ(count, length);
+          const std::wstring fraction = L"0." + text;
+          wchar_t* const fractionStart = end - fraction.size();
+          std::wmemcpy(fractionStart, fraction.c_str(), fraction.size() + 1);
+          const std::string asciiFraction = "0." + ascii;
+          std::from_chars(asciiFraction.data(), asciiFraction.data() + asciiFraction.size(), value);
+          EXPECT_EQ(ParseDouble(fractionStart, &count), value);
+          EXPECT_EQ(count, length + 2);
+        }
+      }
+    }
+  }
+  VirtualFree(region, 0, MEM_RELEASE);
+}
+
 // ---- Double reader ----
+
+// A character limit inside a run of digits ends the number there, in the integer part
+// and in the fraction, at every length.
+TEST(OVNumbersParseDouble, LimitCutsDigitRunsAnywhere) {
+  const std::string narrow = "-12345678901234567.8901234567";
+  const std::wstring wide(narrow.begin(), narrow.end());
+  for (int limit = 2; limit <= static_cast<int>(narrow.size()); ++limit) {
+    SCOPED_TRACE(limit);
+    std::string cut = narrow.substr(0, static_cast<size_t>(limit));
+    if (cut.back() == '.') cut.pop_back();  // "12." reads as "12"
+    double expected = 0;
+    std::from_chars(cut.data(), cut.data() + cut.size(), expected);
+    int count = 0;
+    EXPECT_EQ(ParseDouble(wide.c_str(), &count, false, limit), expected);
+    EXPECT_EQ(count, limit);
+  }
+}
 
 TEST(OVNumbersParseDouble, WorkedExamplesAndCounts) {
   ASSERT_EQ(GetDecimalSeparator(), L'.');

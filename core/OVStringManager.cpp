@@ -108,8 +108,9 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
     // A characters value of INT_MAX would need INT_MAX + 1 cells, which no 32-bit
     // capacity field can record.
     if (characters == 0x7FFFFFFF) throw std::bad_alloc();
+    // A block asked for outside the cache is an exact one (FreeExtra): no room to grow.
     header = cells >= kLargeBlockCells
-                 ? AllocateLarge(cells)
+                 ? AllocateLarge(cells, useCache)
                  : static_cast<OVStringHeader*>(::operator new(BlockBytes(cells)));
     header->capacity = cells;
   }
@@ -148,13 +149,13 @@ void OVStringManager::Free(OVStringHeader* header) {
   }
 }
 
-OVStringHeader* OVStringManager::AllocateLarge(int cells) {
+OVStringHeader* OVStringManager::AllocateLarge(int cells, bool roomToGrow) {
   const size_t committed = sizeof(LargeBlockPrefix) + BlockBytes(cells);
   // Room to grow where the block lies, so that a string appended to again and again
   // (whose capacity steps up by 1,048,576 characters at a time above that size) is
   // not copied at every step. Address space is scarcer in 32-bit processes: beyond
   // 64 MB twice the size, and the bare size when even that cannot be had.
-  const size_t factor = committed > (size_t{64} << 20) ? 2 : 4;
+  const size_t factor = !roomToGrow ? 1 : committed > (size_t{64} << 20) ? 2 : 4;
   size_t reserved = committed <= SIZE_MAX / factor ? RoundToRegion(committed * factor) : 0;
   void* region = reserved != 0 ? VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS) : nullptr;
   if (region == nullptr) {

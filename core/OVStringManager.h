@@ -100,7 +100,8 @@ class OVStringManager final : public OVStringAllocator {
   wchar_t* GetEmptyString() override { return emptyString_; }
 
   // Blocks of this many cells or more are whole regions of address space, reserved with
-  // room to grow (four times their size, twice above 64 MB) and committed as they grow.
+  // room to grow (four times their size, twice above 64 MB; none for the exact blocks
+  // asked for outside the cache) and committed as they grow.
   static constexpr int kLargeBlockCells = 65536;
   // Lets a large block of this manager, held by one string, grow to `cells` cells where
   // it lies, when its reserved room holds them: only the capacity changes. False
@@ -144,8 +145,9 @@ class OVStringManager final : public OVStringAllocator {
   static constexpr uint32_t kMarker = 0xB23A8C33;
 
   static OVStringManager* CreateInstance();
-  // The region behind a large block: reserved generously, committed for `cells`.
-  static OVStringHeader* AllocateLarge(int cells);
+  // The region behind a large block, committed for `cells`: reserved generously with
+  // roomToGrow, else for the block alone.
+  static OVStringHeader* AllocateLarge(int cells, bool roomToGrow);
   static void FreeLarge(OVStringHeader* header);
   static wchar_t FoldHighChar(wchar_t c);
   void FillTables();

@@ -893,6 +893,12 @@ TEST(OVString, LargeBuffers_GrowAsANewBlockWould) {
   first.FreeExtra();   // held alone: moved into a block of exactly its length
   EXPECT_EQ(first.GetCapacity(), 90002);
   EXPECT_EQ(first.GetText()[90000], L'!');
+  // An exact block has no room reserved to grow into: the next append moves the text.
+  first.AppendChar(L'?');
+  EXPECT_EQ(first.GetLength(), 90002);
+  EXPECT_EQ(first.GetCapacity(), OVString::RoundCapacity(90002) + 1);
+  EXPECT_EQ(first.GetText()[90000], L'!');
+  EXPECT_EQ(first.GetText()[90001], L'?');
 }
 
 TEST(OVString, Prepend_Table) {

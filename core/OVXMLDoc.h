@@ -423,6 +423,10 @@ class OVXMLDoc {
   // Where the current element's attribute lies; false when it is not there.
   bool LocateAttribute(int element, const wchar_t* name, int n, TextCursor& cursor) const;
   OVString GetNodeText() const;
+  // GetElementText and UnescapeText writing into an empty string, so that the readers
+  // that return one build it in their caller's place.
+  void ReadElementText(int element, OVString& result) const;
+  static void Unescape(const wchar_t* text, int length, OVString& result);
   void ClearNode();  // node type 1 when an element is current, else 0
 
   OVString text_;                     // the whole document

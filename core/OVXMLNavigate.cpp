@@ -27,8 +27,22 @@ class NameProbe {
         table_(OVStringManager::Get()->GetLowerCaseTable()),
         firstFolded_(Fold(given_[0])) {}
 
+  // Most elements a search passes fail on the first unit of their name: that test is
+  // kept small enough to inline into the search loops (a unit that is no white space
+  // and differs, folded, from the given name's first can only fail below).
   bool Matches(const wchar_t* text, int start) const {
     const wchar_t* name = text + start + 1;
+    const wchar_t first = name[0];
+    if (first != given_[0] && first <= 0xFF && !ovcore::xml::IsSpace(first) &&
+        (!ignoreCase_ || table_[first] != firstFolded_)) {
+      return false;
+    }
+    return MatchesFrom(name);
+  }
+
+ private:
+  // The whole rule, from one unit after the '<' of the element's start tag.
+  [[gnu::noinline]] bool MatchesFrom(const wchar_t* name) const {
     while (ovcore::xml::IsSpace(*name)) ++name;
     const wchar_t first = name[0];
     if (first == 0 || given_[0] == 0) return false;
@@ -47,7 +61,6 @@ class NameProbe {
            after == L']';
   }
 
- private:
   // The string manager's table up to U+00FF, its fold above.
   wchar_t Fold(wchar_t c) const {
     return c <= 0xFF ? static_cast<wchar_t>(table_[c]) : OVStringManager::FoldChar(c);
@@ -59,18 +72,19 @@ class NameProbe {
   wchar_t firstFolded_;
 };
 
-// Whether length units of text hold none of '&', '<' or NUL: such a text reads as itself.
+// '&', '<' and NUL: a text without them reads as itself.
+bool IsSpecialUnit(wchar_t c) { return c == L'&' || c == L'<' || c == 0; }
+
 bool IsPlainText(const wchar_t* text, int length) {
   for (int i = 0; i < length; ++i) {
-    const wchar_t c = text[i];
-    if (c == L'&' || c == L'<' || c == 0) return false;
+    if (IsSpecialUnit(text[i])) return false;
   }
   return true;
 }
 
-// An exact copy of length units (the caller knows there is no NUL among them).
-OVString CopyUnits(const wchar_t* text, int length) {
-  OVString copy;
+// An exact copy of length units into an empty string (the caller knows there is no NUL
+// among them).
+void CopyUnits(const wchar_t* text, int length, OVString& copy) {
   if (length > 0) {
     OVStringWriter writer(copy, length);
     wchar_t* target = writer.GetBuffer();
@@ -82,7 +96,6 @@ OVString CopyUnits(const wchar_t* text, int length) {
     }
     writer.SetCount(length);
   }
-  return copy;
 }
 
 // Whether count units of a and b are equal (a short compare, kept out of the library).
@@ -169,7 +182,7 @@ bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
   flags &= ~kQuoted;
   // The editor scans with the same rules, so what it writes is what is read here.
   const ovcore::xml::AttributeListScan scan =
-      ovcore::xml::ScanAttributeList(text, next, end, name, n, (flags & kIgnoreCase) != 0);
+      ovcore::xml::ScanAttributeList(text, next, end, name, n, (flags & kIgnoreCase) != 0, true);
   if (!scan.found) return false;
   attributeNameStart = scan.nameStart;
   attributeNameEnd = scan.nameEnd - 1;
@@ -574,12 +587,10 @@ OVString OVXMLDoc::FindElementText(const wchar_t* path) {
 }
 
 OVString OVXMLDoc::FindChildText(const wchar_t* path) {
-  if (!FindChild(path, true)) {
-    currentChild_ = 0;
-    ClearNode();
-    return OVString();
-  }
-  OVString result = GetElementText(currentChild_);  // built in place, not copied
+  // One result object on every path, so that it is built in the caller's place: a
+  // copy would count the buffer up and down again.
+  OVString result;
+  if (FindChild(path, true)) ReadElementText(currentChild_, result);
   currentChild_ = 0;
   ClearNode();
   return result;
@@ -591,13 +602,20 @@ OVString OVXMLDoc::GetChildAttribute(const wchar_t* path, const wchar_t* attribu
 }
 
 OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
-  if (name == nullptr) return OVString();
+  // One result object on every path, so that it is built in the caller's place: a copy
+  // would count the buffer up and down again.
+  OVString result;
   TextCursor cursor(text_.GetText(), documentFlags_);
-  if (!LocateAttribute(element, name, 0, cursor)) return OVString();
-  const wchar_t* value = cursor.text + cursor.nameStart;
-  const int length = cursor.NameLength();
-  if (IsPlainText(value, length)) return CopyUnits(value, length);
-  return UnescapeText(value, length);
+  if (name != nullptr && LocateAttribute(element, name, 0, cursor)) {
+    const wchar_t* value = cursor.text + cursor.nameStart;
+    const int length = cursor.NameLength();
+    if (IsPlainText(value, length)) {
+      CopyUnits(value, length, result);
+    } else {
+      Unescape(value, length, result);
+    }
+  }
+  return result;
 }
 
 OVString OVXMLDoc::GetAttributeName(int n) const {
@@ -639,22 +657,38 @@ OVString OVXMLDoc::GetNodeText() const {
 }
 
 OVString OVXMLDoc::GetElementText(int element) const {
-  if (element == currentElement_ && nodeLength_ != 0) return GetNodeText();
-  if (!IsValidElement(element)) return OVString();
+  OVString result;
+  ReadElementText(element, result);
+  return result;
+}
+
+void OVXMLDoc::ReadElementText(int element, OVString& result) const {
+  if (element == currentElement_ && nodeLength_ != 0) {
+    result = GetNodeText();
+    return;
+  }
+  if (!IsValidElement(element)) return;
   const OVXMLElement& record = elements_[element];
-  if (record.firstChild != 0 || record.IsEmpty()) return OVString();
+  if (record.firstChild != 0 || record.IsEmpty()) return;
   const int contentStart = record.ContentStart();
   const int contentLength = record.ContentLength();
-  if (contentLength <= 0) return OVString();
+  if (contentLength <= 0) return;
   const wchar_t* text = text_.GetText();
-  // The usual content is text with nothing to decode: copied as it stands.
-  if (IsPlainText(text + contentStart, contentLength)) return CopyUnits(text + contentStart, contentLength);
-  if (std::wmemchr(text + contentStart, L'<', contentLength) == nullptr) {
-    return UnescapeText(text + contentStart, contentLength);
+  const wchar_t* content = text + contentStart;
+  // The usual content is text with nothing to decode (no '&', '<' or NUL): copied as it
+  // stands. Text with references but no markup is decoded in one go.
+  int plain = 0;
+  while (plain < contentLength && !IsSpecialUnit(content[plain])) ++plain;
+  if (plain == contentLength) {
+    CopyUnits(content, contentLength, result);
+    return;
+  }
+  if (std::wmemchr(content + plain, L'<', contentLength - plain) == nullptr) {
+    Unescape(content, contentLength, result);
+    return;
   }
   // Text nodes and the inside of CDATA sections; comments and processing
   // instructions give nothing.
-  OVString result;
   const int contentEnd = contentStart + contentLength;
   TextCursor cursor(text, documentFlags_, contentStart);
   ParseState node;
@@ -669,7 +703,6 @@ OVString OVXMLDoc::GetElementText(int element) const {
       result += OVString(text + node.start + 9, length - 12);
     }
   }
-  return result;
 }
 
 OVString OVXMLDoc::GetNodeName() const {
@@ -785,14 +818,19 @@ OVString OVXMLDoc::GetDeclaredEncoding(const wchar_t* text) {
 }
 
 OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
-  if (text == nullptr) return OVString();
+  OVString result;
+  Unescape(text, length, result);
+  return result;
+}
+
+void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
+  if (text == nullptr) return;
   // Decoding stops at a NUL unit whatever the length says.
   int available = 0;
   while ((length < 0 || available < length) && text[available] != 0) ++available;
   length = available;
-  if (length == 0) return OVString();
+  if (length == 0) return;
 
-  OVString result;
   // The result is never longer than the text: every reference is longer than what it
   // stands for, a surrogate pair included.
   wchar_t* out = result.LockBuffer(length, true, false);
@@ -841,5 +879,4 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
     }
   }
   result.ReleaseBuffer(written);
-  return result;
 }

@@ -85,7 +85,7 @@ bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX
 }
 
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
-                                    bool ignoreCase) {
+                                    bool ignoreCase, bool stopAtFound) {
   AttributeListScan scan;
   scan.listEnd = from;
   int position = from;
@@ -94,7 +94,10 @@ AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, cons
   bool pending = false;   // the found attribute may still get its value
   int count = 0;
   AttributeToken token;
-  while (NextAttributeToken(text, end, &position, valueDue, &token)) {
+  // The found attribute is settled once it has taken its value or a later name has
+  // come; nothing after that changes what is found.
+  while (!(stopAtFound && scan.found && !pending) &&
+         NextAttributeToken(text, end, &position, valueDue, &token)) {
     const wchar_t c = text[token.start];
     if (first) {
       first = false;

@@ -114,8 +114,10 @@ struct AttributeListScan {
 // or with '/' or '?' where no value is due, ends the list. Every other token outside a
 // value is an attribute name, counted from 0. With a name, the first attribute whose
 // name matches (OVXMLDoc::NameMatches) is found; with a null name, the n-th. The list
-// is always walked to its end, so listEnd holds in either case.
+// is walked to its end, so listEnd holds in either case, unless stopAtFound: the scan
+// then ends once the attribute found has its value (or is known to have none), and
+// listEnd is not set (readers of one value do not need it).
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
-                                    bool ignoreCase);
+                                    bool ignoreCase, bool stopAtFound = false);
 
 }  // namespace ovcore::xml
