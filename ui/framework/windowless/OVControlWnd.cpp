@@ -88,7 +88,8 @@ bool OVControlWnd::IsVisible(bool withParents) {
 
 void OVControlWnd::UpdateNativeDescendants() {
   for (int i = 0; i < GetChildCount(); ++i) {
-    OVWnd* child = GetChildRef(i).Get();
+    OVWndRef reference = GetChildRef(i);
+    OVWnd* child = reference.Get();
     if (child == nullptr) continue;
     if (child->IsKindOf("OVBasicWnd")) {
       // The HWND branch combines its own state with its windowless ancestors'.
@@ -159,8 +160,11 @@ void OVControlWnd::AdjustInvalidRect(RECT&) {}
 // ---- Input through the parent ----
 
 OVCompositeWnd* OVControlWnd::GetParentComposite() {
+  // Only a framework window outlives the reference copy: a wrapper of a foreign HWND is
+  // made anew for each copy, so it can hold no capture, focus or timer of ours.
   OVWndRef parent = GetParent();
-  return parent.IsSet() ? parent.Get()->AsComposite() : nullptr;
+  if (parent.GetKind() != OVWndRef::kTracked || !parent.IsSet()) return nullptr;
+  return parent.Get()->AsComposite();
 }
 
 bool OVControlWnd::HasCapture() {

@@ -133,7 +133,8 @@ class OVControlWnd : public OVEventWnd {
  private:
   // Shows or hides the native windows below this control after its visibility changed.
   void UpdateNativeDescendants();
-  // The parent as a composite, or null.
+  // The parent as a composite (a framework window, never a foreign window's wrapper),
+  // or null.
   OVCompositeWnd* GetParentComposite();
 
   OVFont* font_ = nullptr;

@@ -240,6 +240,8 @@ TEST_F(OVControlWndInvalidate, ClimbsTheWindowlessParentsInTheirCoordinates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     parent.rects.clear();
+    parent.updates.clear();
+    parent.all.clear();
     inner->grow = c.grow;
     inner->Invalidate(true, c.useRect ? &c.rect : nullptr, true);
     if (c.expected[0] == 0) {
