@@ -17,7 +17,8 @@
 // clipped to its rectangle and with the origin moved to its corner.
 //
 // Files: OVCompositeWnd.cpp (child list, ids, removal, teardown, focus and capture
-// children, host timers), OVCompositeWndMeasure.cpp (measuring, dependents, alignment
+// children, host timers), OVCompositeWndFactory.cpp (the control factory),
+// OVCompositeWndMeasure.cpp (measuring, dependents, alignment
 // columns, OnLayout), ui/framework/input/OVCompositeWndInput.cpp (hit testing, mouse
 // and key routing, painting the children), ui/framework/input/OVCompositeWndFocus.cpp
 // (focus navigation and the tab order).
@@ -33,6 +34,7 @@
 
 #include "core/OVArray.h"
 #include "core/OVHashTable.h"
+#include "interfaces/OVImageServices.h"
 #include "ui/framework/layout/OVLayoutWnd.h"
 
 // One child of a composite.
@@ -91,7 +93,26 @@ class OVDependentsMap {
   OVPtrKeyMap<Entry*> byWindow_;
 };
 
+class OVButton;
+class OVCheckbox;
+class OVComboBox;
 class OVControlWnd;
+class OVEditCtrl;
+class OVFilenameWnd;
+class OVGroupBox;
+class OVImageCtrl;
+class OVListEditor;
+class OVNativeComboBox;
+class OVNativeEdit;
+class OVOptionList;
+class OVProgressBar;
+class OVRadio;
+class OVRadioGroup;
+class OVReportCtrlRich;
+class OVSlider;
+class OVSpinButton;
+class OVStatic;
+class OVTabBar;
 
 class OVCompositeWnd : public OVLayoutWnd {
  public:
@@ -150,6 +171,76 @@ class OVCompositeWnd : public OVLayoutWnd {
   // The next free control id: counting from 20000 per composite, skipping ids of child
   // windows that GetDlgItem finds.
   int AllocateControlId();
+
+  // ---- Control factory ----
+  // Each makes a control inside this composite (the new control's parent) and adds it
+  // as an owned child, answering the typed reference. The controls of the list and
+  // control layers come from the makers those layers connect (OVControlMakers.h): a
+  // kind without a maker gives an empty reference and adds nothing. Ids are allotted
+  // (AllocateControlId) unless noted. A control's own creation result is not checked:
+  // a control whose window could not be made is still added and returned.
+  OVWndRefT<OVButton> CreateButton(const OVString& caption);
+  // A button drawn with the skin sections, no tab stop.
+  OVWndRefT<OVButton> CreateImageButton(const OVString& frameSection, const OVString& skinSection,
+                                        const OVString& caption);
+  OVWndRefT<OVCheckbox> CreateCheckbox(const OVString& caption, bool checked);
+  OVWndRefT<OVRadio> CreateRadio(OVRadioGroup* group, const OVString& caption, bool checked);
+  OVWndRefT<OVSpinButton> CreateSpinButton(int kind);
+  OVWndRefT<OVComboBox> CreateComboBox(int style);
+  // A combo box of style 1 with its own drop-down list.
+  OVWndRefT<OVComboBox> CreateDropDownComboBox();
+  OVWndRefT<OVEditCtrl> CreateEdit(const OVString& text);
+  // No control id.
+  OVWndRefT<OVFilenameWnd> CreateFilenameField(const OVString& path, int mode, const OVString& caption);
+  // No control id; the box is made with this composite only when it is a controls
+  // window ("OVControlsWnd").
+  OVWndRefT<OVGroupBox> CreateGroupBox(const OVString& caption);
+  // A static text; textFlag sets text flag 0x1, padded label option 0x1 (6 px more each
+  // way), separator label option 0x2 (an empty text is a 2 px line). Each is set or
+  // cleared.
+  OVWndRefT<OVStatic> CreateStatic(const OVString& text, bool textFlag, bool padded, bool separator);
+  OVWndRefT<OVStatic> CreateLabel(const OVString& text);         // plain
+  OVWndRefT<OVStatic> CreateFlaggedLabel(const OVString& text);  // text flag 0x1
+  OVWndRefT<OVStatic> CreateTextLabel(const OVString& text);     // padded
+  OVWndRefT<OVStatic> CreateEmptyStatic();                       // a horizontal line
+  // A bold caption (font 100 %, weight 175 %); rule makes it a separator.
+  OVWndRefT<OVStatic> CreateCaptionLabel(const OVString& text, bool rule);
+  // A label at 90 % size.
+  OVWndRefT<OVStatic> CreateSmallLabel(const OVString& text);
+  // A URL link to linkTarget.
+  OVWndRefT<OVStatic> CreateStaticText(const OVString& text, const OVString& linkTarget);
+  // A link that notifies this composite with WM_COMMAND.
+  OVWndRefT<OVStatic> CreateCommandLink(const OVString& text);
+  // A command link measured 13 px wider (label options 0x100, 0x20; text flag 0x4).
+  OVWndRefT<OVStatic> CreateWideCommandLink(const OVString& text);
+  OVWndRefT<OVImageCtrl> CreateImage(OVPicture* picture, bool owned, COLORREF background);
+  // Images on skin colour 1.
+  OVWndRefT<OVImageCtrl> CreateImageFromFile(const OVString& path);
+  OVWndRefT<OVImageCtrl> CreateImageByName(const OVString& name);
+  OVWndRefT<OVImageCtrl> CreateSkinImage(const OVString& section, const OVString& element);
+  // A one-column multi-select list with a border and no header row.
+  OVWndRefT<OVReportCtrlRich> CreateList();
+  // With the given id; added before its creation.
+  OVWndRefT<OVListEditor> CreateListEditor(int id);
+  // Control id 0.
+  OVWndRefT<OVOptionList> CreateOptionList();
+  OVWndRefT<OVProgressBar> CreateProgressBar(int position, int minimum, int maximum);
+  // No control id.
+  OVWndRefT<OVSlider> CreateSlider(int minimum, int maximum, int value, bool vertical);
+  // No control id.
+  OVWndRefT<OVTabBar> CreateTabBar(int style, int fontSizePercent, int fontWeightPercent);
+  // A native combo box (a drop-down list when asked, else editable) with the default
+  // font.
+  OVWndRefT<OVNativeComboBox> CreateNativeComboBox(bool dropDownList);
+  // A native edit field with a client edge holding text, centred, read-only, masked as
+  // a password or taking digits only as asked; the default font.
+  OVWndRefT<OVNativeEdit> CreateNativeEdit(const wchar_t* text, bool centred, bool readOnly, bool password,
+                                           bool digitsOnly);
+  // Makes the caption of control and links it as its dependent with style: the look by
+  // style & 0xF00 (0x100 a bold caption, 0x200 a bold separator caption, 0x300 a small
+  // label, else a plain label), text flag 0x4 unless style bit 0x10000 is set, the kind
+  // by style & 0xF. True; false, linking nothing, when no static text can be made.
+  bool CreateLabelForControl(const OVWndRef& control, const OVString& text, int style);
 
   // ---- Dependents ----
   // Links dependent to master with kind style & 0xF; neither is checked against the
