@@ -87,18 +87,18 @@ class OVPlayerServices {
  public:
   virtual bool Initialize(bool flag) = 0;               // 1
   virtual bool Uninitialize(bool flag) = 0;             // 2
-  virtual void* Unused3() = 0;                          // 3
-  virtual void* Unused4() = 0;                          // 4
-  virtual void* Unused5() = 0;                          // 5
-  virtual void* Unused6() = 0;                          // 6
-  virtual void* Unused7() = 0;                          // 7
-  virtual void* Unused8() = 0;                          // 8
+  virtual void* Unused3() { return nullptr; }           // 3
+  virtual void* Unused4() { return nullptr; }           // 4
+  virtual void* Unused5() { return nullptr; }           // 5
+  virtual void* Unused6() { return nullptr; }           // 6
+  virtual void* Unused7() { return nullptr; }           // 7
+  virtual void* Unused8() { return nullptr; }           // 8
   virtual OVFileConverter* CreateConverter() = 0;       // 9
-  virtual void* Unused10() = 0;                         // 10
+  virtual void* Unused10() { return nullptr; }          // 10
   virtual OVFileAnalyzer* CreateFileAnalyzer() = 0;     // 11
-  virtual void* Unused12() = 0;                         // 12
-  virtual void* Unused13() = 0;                         // 13
-  virtual void* Unused14() = 0;                         // 14
+  virtual void* Unused12() { return nullptr; }          // 12
+  virtual void* Unused13() { return nullptr; }          // 13
+  virtual void* Unused14() { return nullptr; }          // 14
 
  protected:
   ~OVPlayerServices() = default;

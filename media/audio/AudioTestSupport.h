@@ -20,6 +20,7 @@
 #include "core/OVString.h"
 #include "interfaces/OVReader.h"
 #include "media/audio/CAudioFile.h"
+#include "system/modules/OVReaderBase.h"
 #include "testing/OVTestSupport.h"
 
 namespace ovaudiotest {
@@ -86,7 +87,7 @@ inline Bytes AiffCommon(uint16_t channels, uint32_t frames, uint16_t bits, uint3
 
 // A reader over bytes in memory, with faults on request. It counts the writes made
 // after the first failure, so a test can tell that a save stopped there.
-class MemoryReader final : public OVReader {
+class MemoryReader final : public OVReaderBase {
  public:
   explicit MemoryReader(Bytes bytes) : bytes_(std::move(bytes)) {}
 
@@ -103,9 +104,6 @@ class MemoryReader final : public OVReader {
   bool writeFailed_ = false;
   int seeks_ = 0;
 
-  void Destroy(int flags) override {
-    if ((flags & 1) != 0) delete this;
-  }
   bool Create() override {
     bytes_.clear();
     position_ = 0;
@@ -150,17 +148,6 @@ class MemoryReader final : public OVReader {
     position_ = base + offset;
     return position_;
   }
-  bool IsInternet() override { return false; }
-  bool IsAbortable() override { return false; }
-  bool GetInfo(BSTR* out, const wchar_t*) override {
-    if (out != nullptr) *out = nullptr;
-    return false;
-  }
-  void SetTimeout(int) override {}
-  void SetPostData(const void*, int) override {}
-  void SetInfoList(const wchar_t*) override {}
-  void SetInfo(const wchar_t*, const wchar_t*) override {}
-  bool IsFinished() override { return true; }
 };
 
 inline Bytes ReadBytes(const std::wstring& path) {

@@ -3,22 +3,19 @@
 #include <atomic>
 
 #include "system/files/OVFile.h"
-
 #include "system/modules/OVModuleLoader.h"
+#include "system/modules/OVReaderBase.h"
 
 namespace id3 {
 namespace {
 
 std::atomic<LocalFileObjectMaker> g_maker{nullptr};
 
-class SystemFileObject final : public OVReader {
+class SystemFileObject final : public OVReaderBase {
  public:
   explicit SystemFileObject(const wchar_t* path)
       : file_(OVString(path), OVFile::kRead | OVFile::kWrite, OVFile::kShareRead | OVFile::kShareWrite,
               OVFile::kOpenExisting) {}
-  void Destroy(int flags) override {
-    if ((flags & 1) != 0) delete this;
-  }
   bool Create() override {
     file_.SetDisposition(OVFile::kCreateAlways);
     return file_.Open();
@@ -42,17 +39,6 @@ class SystemFileObject final : public OVReader {
   int64_t Seek(int64_t offset, int origin) override {
     return file_.Seek(offset, origin == 0 ? FILE_BEGIN : (origin == 1 ? FILE_CURRENT : FILE_END));
   }
-  bool IsInternet() override { return false; }
-  bool IsAbortable() override { return false; }
-  bool GetInfo(BSTR* out, const wchar_t*) override {
-    if (out != nullptr) *out = nullptr;
-    return false;
-  }
-  void SetTimeout(int) override {}
-  void SetPostData(const void*, int) override {}
-  void SetInfoList(const wchar_t*) override {}
-  void SetInfo(const wchar_t*, const wchar_t*) override {}
-  bool IsFinished() override { return true; }
 
  private:
   OVFile file_;

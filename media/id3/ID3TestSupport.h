@@ -21,6 +21,7 @@
 #include "interfaces/OVReader.h"
 #include "media/id3/ID3FileAccess.h"
 #include "system/modules/OVModuleLoader.h"
+#include "system/modules/OVReaderBase.h"
 #include "testing/OVTestSupport.h"
 
 namespace ovid3test {
@@ -76,12 +77,9 @@ inline bool LoadToolsModule() {
 }
 
 // A reader over bytes in memory (reading only).
-class MemoryReader final : public OVReader {
+class MemoryReader final : public OVReaderBase {
  public:
   explicit MemoryReader(const Bytes& bytes) : bytes_(bytes) {}
-  void Destroy(int flags) override {
-    if ((flags & 1) != 0) delete this;
-  }
   bool Create() override { return false; }
   bool Open() override { return true; }
   void Close() override {}
@@ -101,17 +99,6 @@ class MemoryReader final : public OVReader {
     position_ = base + offset;
     return position_;
   }
-  bool IsInternet() override { return false; }
-  bool IsAbortable() override { return false; }
-  bool GetInfo(BSTR* out, const wchar_t*) override {
-    if (out != nullptr) *out = nullptr;
-    return false;
-  }
-  void SetTimeout(int) override {}
-  void SetPostData(const void*, int) override {}
-  void SetInfoList(const wchar_t*) override {}
-  void SetInfo(const wchar_t*, const wchar_t*) override {}
-  bool IsFinished() override { return true; }
 
  private:
   Bytes bytes_;

@@ -46,18 +46,8 @@ class PlayerServices final : public OVPlayerServices {
     ovjournal::Append(L"player:Uninitialize");
     return true;
   }
-  void* Unused3() override { return nullptr; }
-  void* Unused4() override { return nullptr; }
-  void* Unused5() override { return nullptr; }
-  void* Unused6() override { return nullptr; }
-  void* Unused7() override { return nullptr; }
-  void* Unused8() override { return nullptr; }
   OVFileConverter* CreateConverter() override { return new FileConverter(); }
-  void* Unused10() override { return nullptr; }
   OVFileAnalyzer* CreateFileAnalyzer() override { return new FileAnalyzer(); }
-  void* Unused12() override { return nullptr; }
-  void* Unused13() override { return nullptr; }
-  void* Unused14() override { return nullptr; }
 };
 
 PlayerServices g_services;

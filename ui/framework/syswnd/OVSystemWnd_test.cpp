@@ -168,6 +168,32 @@ TEST(OVSystemWnd, DestroyGoesThroughTheStatesAndDetaches) {
   EXPECT_EQ(window.Take(), "");
 }
 
+TEST(OVSystemWnd, ClipboardChainChangesAreFollowedOrPassedOn) {
+  // Driven with WM_CHANGECBCHAIN alone: the test never joins the process-wide chain.
+  RecordingWnd window;
+  RecordingWnd next;
+  RecordingWnd replacement;
+  ASSERT_TRUE(window.CreatePopup() && next.CreatePopup() && replacement.CreatePopup());
+  auto change = [&](HWND removed, HWND following) {
+    ::SendMessageW(window.GetHwnd(), WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(removed),
+                   reinterpret_cast<LPARAM>(following));
+  };
+  // Without a next viewer an empty removal names the next one.
+  change(nullptr, next.GetHwnd());
+  EXPECT_EQ(window.GetNextClipboardViewer().GetHwnd(), next.GetHwnd());
+  // Another window's removal goes on to the next viewer.
+  next.Take();
+  change(replacement.GetHwnd(), nullptr);
+  EXPECT_EQ(next.Take(), "OnChangeCbChain(1,0)");
+  EXPECT_EQ(window.GetNextClipboardViewer().GetHwnd(), next.GetHwnd());
+  // The next viewer's own removal makes its follower the next one.
+  change(next.GetHwnd(), replacement.GetHwnd());
+  EXPECT_EQ(window.GetNextClipboardViewer().GetHwnd(), replacement.GetHwnd());
+  EXPECT_EQ(next.Take(), "");
+  change(replacement.GetHwnd(), nullptr);
+  EXPECT_FALSE(window.GetNextClipboardViewer().IsSet());
+}
+
 TEST(OVWindowClass, RegisteredOnceAndUnregisteredByTheApplication) {
   std::wstring name = ovuitest::TestClassName(L"Registered");
   OVString first = RegisterWindowClass(name.c_str(), CS_DBLCLKS, nullptr, nullptr, nullptr, nullptr);

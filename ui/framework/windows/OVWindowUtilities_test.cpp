@@ -186,6 +186,30 @@ TEST(OVWindowUtilities, PostTextMessageHandsTheStringOverOrFreesIt) {
   EXPECT_FALSE(::PeekMessageW(&message, nullptr, WM_APP + 5, WM_APP + 5, PM_REMOVE));
 }
 
+TEST(OVWindowUtilities, ForwardMouseMessageConvertsThePointToTheTarget) {
+  ovuitest::RecordingWnd source;
+  ovuitest::RecordingWnd target;
+  ASSERT_TRUE(source.CreatePopup() && target.CreatePopup());
+  ::SetWindowPos(target.GetHwnd(), nullptr, 110, 60, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  target.Take();
+  const struct {
+    UINT message;
+    LPARAM lParam;
+    const char* expected;
+  } kCases[] = {
+      {WM_MOUSEMOVE, MAKELPARAM(50, 40), "OnMouseMove(-50,-10)"},
+      {WM_RBUTTONUP, MAKELPARAM(200, 150), "OnRButtonUp(100,100)"},
+      // Wheel points are screen points already: kept, then made client ones.
+      {WM_MOUSEWHEEL, MAKELPARAM(120, 70), "OnMouseWheel(0,10,10)"},
+      {WM_KEYDOWN, 0, ""},  // not a mouse message
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.expected);
+    ForwardMouseMessage(OVWndRef(&source), OVWndRef(&target), test.message, 0, test.lParam);
+    EXPECT_EQ(target.Take(), test.expected);
+  }
+}
+
 TEST(OVWindowUtilities, ForegroundAndClassesAndCoordinates) {
   PlainWindow hidden(WS_POPUP);
   ForceForegroundWindow(OVWndRef(hidden.Get(), true));
@@ -210,6 +234,10 @@ TEST(OVWindowUtilities, ForegroundAndClassesAndCoordinates) {
   EXPECT_TRUE(RectanglesIntersect(RECT{0, 0, 10, 10}, RECT{9, 9, 20, 20}));
   EXPECT_FALSE(RectanglesIntersect(RECT{0, 0, 10, 10}, RECT{10, 0, 20, 10}));
   EXPECT_FALSE(IsLiveWindow(nullptr));
+  // A hidden window shows nothing of itself.
+  EXPECT_FALSE(HasVisibleArea(OVWndRef(hidden.Get(), true)));
+  EXPECT_FALSE(IsWindowUnobscured(hidden.Get(), false));
+  EXPECT_FALSE(IsWindowUnobscured(nullptr, true));
 }
 
 }  // namespace
