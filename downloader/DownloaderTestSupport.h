@@ -11,6 +11,7 @@
 // scenario of ov_test_store.py with a session of the test's own.
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
@@ -129,17 +130,67 @@ inline void WriteProductData(const std::string& extra = std::string()) {
   ovmodtest::WriteTextFile(ModulesFolder() + L"ProductData.ini", data);
 }
 
-// A text file the build wrote into <build>/bin (the release keys and signatures of
-// update/testdata/sign_installer.py), as it stands.
-inline std::string BinText(const std::wstring& name) {
-  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(ovmodtest::BinFolder() + name);
-  return std::string(bytes.begin(), bytes.end());
+// Product data lines that name the publisher a release installer must be signed by.
+inline std::string ReleasePublisherProductData(const std::string& publisher) {
+  return "[Security]\nReleasePublisher=" + publisher + "\n";
 }
 
-// Product data lines that make key (base64 text) the release signing key.
-inline std::string ReleaseKeyProductData(const std::string& key) {
-  return "[Security]\nReleaseSigningKey=" + key + "\n";
-}
+// The subject name of the certificate the build signed OVTestInstallerTrusted.exe with
+// (update/testdata/sign_installer.py).
+constexpr char kTestPublisher[] = "Quavera Test Publisher";
+
+// While it lives, the tests' certificate authority (<build>/bin/OVTestCA.der, made at
+// build time) is a trusted root of the current user, so that installers it signed pass
+// Windows' checks; it is removed again at the end. The prefix is shared: the authority is
+// this build's own, so no other run's trust changes. Added() tells whether it worked.
+class TrustedTestRoot {
+ public:
+  TrustedTestRoot() : der_(ovtest::ReadFileBytes(ovmodtest::BinFolder() + L"OVTestCA.der")) {
+    // The store writes its changes when it is closed; only then do chains see them.
+    HCERTSTORE store = OpenRoot();
+    if (store == nullptr || der_.empty()) return;
+    added_ = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der_.data(), static_cast<DWORD>(der_.size()),
+                                              CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
+    CertCloseStore(store, 0);
+  }
+  ~TrustedTestRoot() {
+    if (!added_) return;
+    HCERTSTORE store = OpenRoot();
+    PCCERT_CONTEXT stored = Find(store);
+    if (stored != nullptr) CertDeleteCertificateFromStore(stored);  // frees the context
+    if (store != nullptr) CertCloseStore(store, 0);
+  }
+  TrustedTestRoot(const TrustedTestRoot&) = delete;
+  TrustedTestRoot& operator=(const TrustedTestRoot&) = delete;
+  bool Added() const { return added_; }
+  // Whether the authority is in the current user's root store now.
+  static bool IsTrusted() {
+    TrustedTestRoot probe(nullptr);
+    HCERTSTORE store = OpenRoot();
+    PCCERT_CONTEXT found = probe.Find(store);
+    if (found != nullptr) CertFreeCertificateContext(found);
+    if (store != nullptr) CertCloseStore(store, 0);
+    return found != nullptr;
+  }
+
+ private:
+  explicit TrustedTestRoot(std::nullptr_t) : der_(ovtest::ReadFileBytes(ovmodtest::BinFolder() + L"OVTestCA.der")) {}
+  static HCERTSTORE OpenRoot() {
+    return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  }
+  // The authority's context in store, or null.
+  PCCERT_CONTEXT Find(HCERTSTORE store) const {
+    if (store == nullptr || der_.empty()) return nullptr;
+    PCCERT_CONTEXT wanted = CertCreateCertificateContext(X509_ASN_ENCODING, der_.data(), static_cast<DWORD>(der_.size()));
+    if (wanted == nullptr) return nullptr;
+    PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
+    CertFreeCertificateContext(wanted);
+    return found;
+  }
+
+  std::vector<uint8_t> der_;
+  bool added_ = false;
+};
 
 // The base address of a store scenario with a session of its own (so that the orders
 // this test completes are its own), on the trusted HTTPS port unless asked otherwise.

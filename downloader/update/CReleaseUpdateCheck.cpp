@@ -200,7 +200,7 @@ bool CReleaseUpdateCheck::Run() {
       OVString installer = entry.url;
       if (!installer.IsEmpty() && installer.FindNoCase(L"://") < 0) installer = channelAddress + installer;
       if (entry.version > currentVersion && !installer.IsEmpty()) {
-        success = DownloadUpdate(entry.version, installer, entry.sha256, entry.signature);
+        success = DownloadUpdate(entry.version, installer);
       } else {
         success = true;
         if (!entry.upToDateMessage.IsEmpty()) {

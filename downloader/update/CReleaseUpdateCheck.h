@@ -9,11 +9,10 @@
 //
 // Safety: the base address comes from a text resource that product text 44 names; both
 // must be https addresses, so the index is always fetched over TLS the reader verifies.
-// An entry must carry the installer's SHA-256 ("SHA256") and its detached signature by
-// the release signing key of the product data ("Signature"); the downloaded file is
-// checked against both (and for a broken Authenticode signature) before it is recorded,
-// and again before it runs. An entry without them, a program without the signing key, or
-// a file that does not match fails the check.
+// The downloaded installer must carry a valid Authenticode signature that chains to a
+// trusted root (and, when the product data names one, be signed by the release
+// publisher); a file that fails is deleted, nothing is recorded and the check fails. It
+// is checked again before it runs (PendingInstall.h).
 //
 // Threading: CheckForUpdates, OnEvent and the destructor run on the UI thread; Run and
 // the update step on the worker at the lowest priority. lock_ guards statusText_,
@@ -94,7 +93,7 @@ class CReleaseUpdateCheck : public OVFileLoaderThread, public OVLoadProgressList
 
  private:
   // The update step (CReleaseUpdateDownload.cpp): downloads and records the installer.
-  bool DownloadUpdate(uint64_t version, const OVString& url, const OVString& sha256, const OVString& signature);
+  bool DownloadUpdate(uint64_t version, const OVString& url);
 
   mutable OVCriticalSection lock_;
   CReleaseUpdateOwner* owner_;

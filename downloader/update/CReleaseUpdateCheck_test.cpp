@@ -1,12 +1,13 @@
 // The release-channel check against the local test server's channels
-// (testing/server/ov_test_store.py): the index read, the installer downloaded and
-// checked against the index's SHA-256 and signature, the fallback from beta to latest, the up-to-date
+// (testing/server/ov_test_store.py): the index read, the installer downloaded and its
+// Authenticode signature checked, the fallback from beta to latest, the up-to-date
 // message, the interval of automatic checks and cancelling.
 
 #include "downloader/update/CReleaseUpdateCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "downloader/update/ReleaseChannelSettings.h"
 #include "downloader/update/ReleaseIndex.h"
 #include "system/settings/OVSettings.h"
-#include "system/transfers/OVFileLoader.h"
 #include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
 
@@ -46,32 +46,18 @@ class ReleaseUpdateTest : public ovdltest::DownloaderTest {
     DownloaderTest::SetUp();
     updateFolder_ = ovmodtest::MakeScratchFolder();
   }
-  // Product text 44 names the base resource of a server scenario, and the release
-  // signing key is the server's unless withKey is false (the tools module reads them
-  // when it is loaded next).
+  // Product text 44 names the base resource of a server scenario, and the product data
+  // the release publisher when one is given (the tools module reads them when it is
+  // loaded next).
   void UseScenario(const std::wstring& scenario, const std::wstring& resource = std::wstring(),
-                   bool withKey = true) {
-    const std::string key = withKey ? ServerSigningKey() : std::string();
+                   const std::string& publisher = std::string()) {
     GetModuleLoader().UnloadAll(false);
     const std::wstring url =
         resource.empty() ? ovtest::ServerUrl(L"/releases/" + scenario + L"/base.txt", ovtest::ServerPort::kHttps)
                          : resource;
     std::string data = "[ProductStrings]\n44=" + ovdltest::Utf8(url) + "\n";
-    if (!key.empty()) data += ovdltest::ReleaseKeyProductData(key);
+    if (!publisher.empty()) data += ovdltest::ReleasePublisherProductData(publisher);
     ovdltest::WriteProductData(data);
-  }
-  // The public half of the key the test server signs its installers with, fetched once.
-  static std::string ServerSigningKey() {
-    static std::string key;
-    if (key.empty()) {
-      OVFileLoader loader;
-      OVString text;
-      EXPECT_TRUE(loader.LoadText(OVFilename(ovtest::ServerUrl(L"/releases/signing-key.txt",
-                                                                ovtest::ServerPort::kHttps).c_str()),
-                                  text, 0, false));
-      key = ovdltest::Utf8(Wide(text));
-    }
-    return key;
   }
   void StoreChannel(int channel, const wchar_t* password) {
     ReleaseChannelSettings settings;
@@ -98,12 +84,16 @@ class ReleaseUpdateTest : public ovdltest::DownloaderTest {
   std::wstring InstallerPath() { return updateFolder_ + L"Quavera Downloader\\QuaveraDownloader90001.exe"; }
 
   std::wstring updateFolder_;
+  // The server's installers are signed by the tests' certificate authority, trusted while
+  // a test runs.
+  std::unique_ptr<ovdltest::TrustedTestRoot> root_ = std::make_unique<ovdltest::TrustedTestRoot>();
 };
 
 using CReleaseUpdateCheckChannels = ReleaseUpdateTest;
 
 TEST_F(CReleaseUpdateCheckChannels, NewerVersion_InstallerDownloadedCheckedAndPending) {
-  UseScenario(L"newer");
+  ASSERT_TRUE(root_->Added());
+  UseScenario(L"newer", std::wstring(), ovdltest::kTestPublisher);
   StoreChannel(ReleaseChannelSettings::kStable, L"");
   CountingOwner owner;
   CReleaseUpdateCheck check(&owner);
@@ -140,14 +130,14 @@ TEST_F(CReleaseUpdateCheckChannels, NewerVersion_InstallerDownloadedCheckedAndPe
   EXPECT_EQ(CompareFileTime(&before, &after), 0);
 }
 
-TEST_F(CReleaseUpdateCheckChannels, MismatchingOrMissingDigestOrSignatureRecordsNothing) {
+TEST_F(CReleaseUpdateCheckChannels, AnInstallerNotTrustworthilySignedIsDeletedAndNothingRecorded) {
   const struct {
     const wchar_t* scenario;
-    bool withKey;
-  } cases[] = {{L"badhash", true}, {L"nohash", true}, {L"badsig", true}, {L"nosig", true}, {L"newer", false}};
+    const char* publisher;
+  } cases[] = {{L"unsigned", ""}, {L"untrusted", ""}, {L"newer", "Someone Else"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(ovmodtest::Narrow(c.scenario) + (c.withKey ? "" : " without a signing key"));
-    UseScenario(c.scenario, std::wstring(), c.withKey);
+    SCOPED_TRACE(ovmodtest::Narrow(c.scenario) + " " + c.publisher);
+    UseScenario(c.scenario, std::wstring(), c.publisher);
     StoreChannel(ReleaseChannelSettings::kStable, L"");
     CReleaseUpdateCheck check(nullptr);
     EXPECT_FALSE(RunCheck(check));
@@ -173,7 +163,7 @@ TEST_F(CReleaseUpdateCheckChannels, UpdateFolderKeepsTheNewestInstallersBeforeTh
     updateFolder_ = ovmodtest::MakeScratchFolder();
     StoreChannel(ReleaseChannelSettings::kStable, L"");
     OVSettings(L"Installer", 0).SetInt(ReleaseChannelSettings::kDownloadsToKeepValue, c.keep);
-    SetPendingInstall(OVString(), OVString(), OVString(), OVString());
+    SetPendingInstall(OVString(), OVString());
     const std::wstring folder = updateFolder_ + L"Quavera Downloader\\";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     SYSTEMTIME when{2024, 1, 0, 10, 12, 0, 0, 0};
@@ -240,7 +230,7 @@ TEST_F(CReleaseUpdateCheckChannels, BetaFallsBackToLatestAndSwitchesOnTheFourthT
   CReleaseUpdateCheck check(nullptr);
   for (int turn = 1; turn <= 4; ++turn) {
     SCOPED_TRACE(turn);
-    SetPendingInstall(OVString(), OVString(), OVString(), OVString());
+    SetPendingInstall(OVString(), OVString());
     EXPECT_TRUE(RunCheck(check));  // the latest channel's installer
     EXPECT_EQ(check.GetFallbackCount(), turn);
     ReleaseChannelSettings stored;
@@ -362,8 +352,6 @@ TEST(ReleaseIndex, EntryOfTheProductAndItsDigest) {
   ASSERT_TRUE(entry.found);
   EXPECT_EQ(entry.version, (uint64_t{9} << 48) | (uint64_t{1} << 16));
   EXPECT_EQ(Wide(entry.url), L"QuaveraDownloader9001.exe");
-  EXPECT_EQ(entry.sha256.GetLength(), 64);
-  EXPECT_EQ(entry.signature.GetLength(), 344);  // base64 of a 2048-bit signature
   EXPECT_TRUE(ReadReleaseIndex(doc, L"Quavera Downloader", true, entry));  // version="1"
   ASSERT_TRUE(ReadReleaseIndex(doc, L"Another Product", false, entry));
   EXPECT_FALSE(entry.found);
@@ -372,10 +360,6 @@ TEST(ReleaseIndex, EntryOfTheProductAndItsDigest) {
   ASSERT_TRUE(same.ParseString(OVString(ovdltest::FixtureText(L"release_index_same.xml").c_str())));
   ASSERT_TRUE(ReadReleaseIndex(same, L"QUAVERA DOWNLOADER", false, entry));
   EXPECT_EQ(Wide(entry.upToDateMessage), L"Quavera Downloader is up to date.\r\nEnjoy your music!");
-
-  EXPECT_EQ(Wide(NormalizeSha256Text((L" " + std::wstring(64, L'A') + L" ").c_str())), std::wstring(64, L'a'));
-  EXPECT_EQ(Wide(NormalizeSha256Text(std::wstring(63, L'a').c_str())), L"");
-  EXPECT_EQ(Wide(NormalizeSha256Text((std::wstring(63, L'a') + L"g").c_str())), L"");
 }
 
 TEST(ReleaseIndex, MutationSweep) {
@@ -388,7 +372,6 @@ TEST(ReleaseIndex, MutationSweep) {
     doc.ParseString(text);
     ReleaseEntry entry;
     if (ReadReleaseIndex(doc, L"Quavera Downloader", true, entry) && entry.found) {
-      EXPECT_TRUE(entry.sha256.IsEmpty() || entry.sha256.GetLength() == 64);
       EXPECT_LE(entry.url.GetLength(), kReleaseIndexMaxField);
     }
   });

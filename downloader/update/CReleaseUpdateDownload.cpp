@@ -1,13 +1,10 @@
 // The update step of the release-channel check: the installer of a newer version is
-// downloaded into the update folder, checked against the digest and the signature of the
-// index and recorded as the pending install.
+// downloaded into the update folder, its Authenticode signature checked, and it is
+// recorded as the pending install.
 
 #include "downloader/update/CReleaseUpdateCheck.h"
-#include "downloader/settings/DownloaderProductValues.h"
 #include "downloader/update/PendingInstall.h"
 #include "downloader/update/ReleaseChannelSettings.h"
-#include "downloader/update/ReleaseIndex.h"
-#include "downloader/update/ReleaseSignature.h"
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/files/OVFileNames.h"
 #include "system/files/OVFolders.h"
@@ -20,21 +17,10 @@ constexpr wchar_t kLogTag[] = L"CReleaseUpdateCheck::DownloadUpdate";
 
 }  // namespace
 
-bool CReleaseUpdateCheck::DownloadUpdate(uint64_t version, const OVString& url, const OVString& sha256,
-                                         const OVString& signature) {
+bool CReleaseUpdateCheck::DownloadUpdate(uint64_t version, const OVString& url) {
   const OVString versionText = FormatVersion64(version);
   OVString pendingVersion;
   if (GetPendingInstall(nullptr, &pendingVersion) && pendingVersion == versionText) return true;
-  // Without the digest and the signature from the index, or without the key to check
-  // the signature with, there is nothing to check the installer against.
-  if (NormalizeSha256Text(sha256).IsEmpty() || signature.IsEmpty()) {
-    TraceLog(1, kLogTag, L"the index gives no SHA-256 or signature for version %s: no update", versionText);
-    return false;
-  }
-  if (GetDownloaderProductValue(kReleaseSigningKeyPath).IsEmpty()) {
-    TraceLog(1, kLogTag, L"no release signing key in the product data: no update");
-    return false;
-  }
   SetStatus(GetLocalizedString(L"Downloading..."), OVString(), false);
 
   const OVString folder = ReleaseChannelSettings::GetDownloadFolder(true);
@@ -50,11 +36,15 @@ bool CReleaseUpdateCheck::DownloadUpdate(uint64_t version, const OVString& url, 
   const bool downloaded = loader_.DownloadToFile(OVFilename(url), target, OVFileLoader::kModeResumeKeep);
   loader_.SetProgressListener(nullptr);
   if (!downloaded) return false;
-  if (!VerifyInstaller(path, sha256, signature)) {
-    TraceLog(1, kLogTag, L"the installer of version %s does not match the index and is deleted", versionText);
+  // Downloaded code is trusted only for its own signature: the index and its server
+  // vouch for nothing about the bytes.
+  const InstallerSignature signature = CheckInstallerSignature(path, GetReleasePublisher());
+  if (signature != InstallerSignature::kTrusted) {
+    TraceLog(1, kLogTag, L"the installer of version %s is not trustworthily signed (%d) and is deleted", versionText,
+             static_cast<int>(signature));
     DeleteFileForced(path);
     return false;
   }
-  SetPendingInstall(path, versionText, NormalizeSha256Text(sha256), signature);
+  SetPendingInstall(path, versionText);
   return true;
 }

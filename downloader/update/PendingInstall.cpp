@@ -5,12 +5,12 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <iterator>
 #include <vector>
 
 #include "core/OVHandle.h"
+#include "downloader/settings/DownloaderProductValues.h"
 #include "downloader/update/ReleaseChannelSettings.h"
-#include "downloader/update/ReleaseIndex.h"
-#include "downloader/update/ReleaseSignature.h"
 #include "interfaces/OVMessageBoxRequest.h"
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/files/OVFileNames.h"
@@ -27,13 +27,14 @@ int ReadInstallCount() { return OVSettings(ReleaseChannelSettings::kNodeName, 1)
 
 }  // namespace
 
-void SetPendingInstall(const OVString& path, const OVString& version, const OVString& sha256,
-                       const OVString& signature) {
+void SetPendingInstall(const OVString& path, const OVString& version) {
+  // The digest of the file as it is when recorded: the file waits in a folder the user
+  // can write to until the next start.
+  const OVString sha256 = path.IsEmpty() ? OVString() : Sha256OfFile(path);
   OVSettings node(ReleaseChannelSettings::kNodeName, 0);
   node.SetString(kPendingInstallValue, path);
   node.SetString(kPendingInstallVersionValue, version);
   node.SetString(kPendingInstallSha256Value, sha256);
-  node.SetString(kPendingInstallSignatureValue, signature);
   node.DeleteValue(kPendingInstallRunCountValue);
   node.DeleteValue(kPendingInstallInstallCountValue);
 }
@@ -51,7 +52,7 @@ bool GetPendingInstall(OVString* path, OVString* version) {
   if (!file.IsEmpty()) {
     const bool notCompleted = recorded < 0 || recorded == ReadInstallCount();
     if (!notCompleted || !FileExists(file, false)) {
-      SetPendingInstall(OVString(), OVString(), OVString(), OVString());
+      SetPendingInstall(OVString(), OVString());
       file.Empty();
       text.Empty();
     }
@@ -65,13 +66,11 @@ bool RunPendingInstall(bool askOnRetry) {
   OVString path;
   if (!GetPendingInstall(&path, nullptr)) return false;
   OVString sha256;
-  OVString signature;
   int runCount = 0;
   {
     OVSettings node(ReleaseChannelSettings::kNodeName, 0);
     runCount = node.GetInt(kPendingInstallRunCountValue, 0);
     node.GetString(sha256, kPendingInstallSha256Value, OVString());
-    node.GetString(signature, kPendingInstallSignatureValue, OVString());
   }
   if (runCount > 0 && askOnRetry) {
     OVMessageBoxRequest request;
@@ -88,15 +87,15 @@ bool RunPendingInstall(bool askOnRetry) {
     if (dialogs != nullptr) dialogs->ShowMessage(&request, true);
     if (dialogs == nullptr || retry != request.resultText) {
       DeleteFileForced(path);
-      SetPendingInstall(OVString(), OVString(), OVString(), OVString());
+      SetPendingInstall(OVString(), OVString());
       return false;
     }
   }
   // The file waited in a folder the user can write to since it was checked: check again.
-  if (!VerifyInstaller(path, sha256, signature)) {
+  if (!VerifyInstaller(path, sha256)) {
     TraceLog(1, kLogTag, L"the pending installer %s failed its checks and is deleted", path);
     DeleteFileForced(path);
-    SetPendingInstall(OVString(), OVString(), OVString(), OVString());
+    SetPendingInstall(OVString(), OVString());
     return false;
   }
   {
@@ -122,23 +121,26 @@ OVString MakeInstallerFileName(const OVString& productName, uint64_t version) {
   return name;
 }
 
-InstallerSignature CheckInstallerSignature(const OVString& path) {
+InstallerSignature CheckInstallerSignature(const OVString& path, const OVString& publisher) {
   WINTRUST_FILE_INFO file = {};
   file.cbStruct = sizeof(file);
   file.pcwszFilePath = path.GetText();
   WINTRUST_DATA data = {};
   data.cbStruct = sizeof(data);
   data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  // Every certificate of the chain is checked for revocation; the root is trusted by
+  // being in the store, and has no one above it to revoke it.
+  data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+  data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
   data.dwUnionChoice = WTD_CHOICE_FILE;
   data.pFile = &file;
   data.dwStateAction = WTD_STATEACTION_VERIFY;
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
   const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-  InstallerSignature result = InstallerSignature::kBroken;
+  InstallerSignature result = InstallerSignature::kUntrusted;
   if (status == ERROR_SUCCESS) {
     // The signer's chain must end in a trusted root and be whole: checked here as well,
-    // so that a lenient provider cannot pass a signature nobody vouches for.
+    // since a lenient provider (Wine's) answers success for a root nobody trusts.
     constexpr DWORD kRefused = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_NOT_SIGNATURE_VALID |
                                CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_CYCLIC |
                                CERT_TRUST_IS_EXPLICIT_DISTRUST;
@@ -146,7 +148,16 @@ InstallerSignature CheckInstallerSignature(const OVString& path) {
     CRYPT_PROVIDER_SGNR* signer = provider != nullptr ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     if (signer != nullptr && signer->pChainContext != nullptr &&
         (signer->pChainContext->TrustStatus.dwErrorStatus & kRefused) == 0) {
-      result = InstallerSignature::kValid;
+      result = InstallerSignature::kTrusted;
+      if (!publisher.IsEmpty()) {
+        CRYPT_PROVIDER_CERT* leaf = WTHelperGetProvCertFromChain(signer, 0);
+        wchar_t name[512] = {};
+        const DWORD length = leaf != nullptr && leaf->pCert != nullptr
+                                 ? CertGetNameStringW(leaf->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
+                                                      static_cast<DWORD>(std::size(name)))
+                                 : 0;
+        if (length <= 1 || publisher != name) result = InstallerSignature::kWrongPublisher;
+      }
     }
   } else if (status == TRUST_E_NOSIGNATURE || status == TRUST_E_SUBJECT_FORM_UNKNOWN ||
              status == TRUST_E_PROVIDER_UNKNOWN) {
@@ -155,6 +166,12 @@ InstallerSignature CheckInstallerSignature(const OVString& path) {
   data.dwStateAction = WTD_STATEACTION_CLOSE;
   WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
   return result;
+}
+
+OVString GetReleasePublisher() {
+  OVString publisher = GetDownloaderProductValue(kReleasePublisherPath);
+  publisher.Trim();
+  return publisher;
 }
 
 OVString Sha256OfFile(const OVString& path) {
@@ -192,10 +209,7 @@ OVString Sha256OfFile(const OVString& path) {
   return hex;
 }
 
-bool VerifyInstaller(const OVString& path, const OVString& expectedSha256, const OVString& signature) {
-  const OVString expected = NormalizeSha256Text(expectedSha256);
-  if (expected.IsEmpty()) return false;
-  if (Sha256OfFile(path) != expected) return false;
-  if (!VerifyReleaseSignature(path, signature)) return false;
-  return CheckInstallerSignature(path) != InstallerSignature::kBroken;
+bool VerifyInstaller(const OVString& path, const OVString& recordedSha256) {
+  if (recordedSha256.IsEmpty() || Sha256OfFile(path) != recordedSha256) return false;
+  return CheckInstallerSignature(path, GetReleasePublisher()) == InstallerSignature::kTrusted;
 }

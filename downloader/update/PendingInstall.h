@@ -5,12 +5,13 @@
 // count a record whose installer completed is dropped, and one that was started but did
 // not complete leads to a retry question.
 //
-// No installer runs unchecked: the record keeps the SHA-256 and the detached signature
-// the release index gave for it (fetched over verified TLS), and right before it starts
-// the file must still have that digest, its signature must verify with the release
-// signing key of the product data (ReleaseSignature.h), and it must carry no Authenticode
-// signature that Windows finds broken, untrusted or not matching the file. A file that
-// fails is deleted and its record cleared.
+// No installer runs unchecked: it must carry a valid Authenticode signature that chains
+// to a trusted root, with revocation checked along the whole chain (and, when the product
+// data names a release publisher, "/*/Security/ReleasePublisher", a signer of exactly
+// that subject name). The record keeps the SHA-256 the downloader computed when it
+// recorded the file, so a file swapped or changed in the update folder afterwards does
+// not run. Both are checked right before the start; a file that fails is deleted and its
+// record cleared.
 //
 // Threading: the record functions open the node anew for each group of reads and
 // writes and may run on any thread; RunPendingInstall runs on the UI thread at start-up.
@@ -22,7 +23,6 @@
 constexpr wchar_t kPendingInstallValue[] = L"Release Channel - Pending Install";
 constexpr wchar_t kPendingInstallVersionValue[] = L"Release Channel - Pending Install Version";
 constexpr wchar_t kPendingInstallSha256Value[] = L"Release Channel - Pending Install SHA256";
-constexpr wchar_t kPendingInstallSignatureValue[] = L"Release Channel - Pending Install Signature";
 constexpr wchar_t kPendingInstallRunCountValue[] = L"Release Channel - Pending Install Run Count";
 constexpr wchar_t kPendingInstallInstallCountValue[] = L"Release Channel - Pending Install Install Count";
 constexpr wchar_t kInstallCountValue[] = L"Install - Install Count";
@@ -31,10 +31,9 @@ constexpr wchar_t kInstallCountValue[] = L"Install - Install Count";
 // record whose installer completed an install since it was started (the install counts
 // differ), or whose file is gone, is cleared first.
 bool GetPendingInstall(OVString* path, OVString* version);
-// Records path, version, the installer's SHA-256 and signature and deletes the run and
-// install counts; empty texts clear the pending install.
-void SetPendingInstall(const OVString& path, const OVString& version, const OVString& sha256,
-                       const OVString& signature);
+// Records path and version with the SHA-256 of the file as it is now, and deletes the
+// run and install counts; an empty path clears the pending install.
+void SetPendingInstall(const OVString& path, const OVString& version);
 // Starts the pending installer with "/Upgrade" and the quoted installation folder, after
 // the retry question when it was started before and askOnRetry is set, and after the
 // checks above. True when it started the installer (or tried to).
@@ -45,15 +44,24 @@ bool RunPendingInstall(bool askOnRetry);
 OVString MakeInstallerFileName(const OVString& productName, uint64_t version);
 
 // ---- Checks of a downloaded installer ----
+constexpr wchar_t kReleasePublisherPath[] = L"/*/Security/ReleasePublisher";
+
 enum class InstallerSignature {
-  kValid,     // an Authenticode signature Windows verified
-  kUnsigned,  // no signature at all
-  kBroken,    // a signature that does not verify (tampered, untrusted root, expired, ...)
+  kTrusted,         // a valid Authenticode signature chaining to a trusted root, not revoked
+  kUnsigned,        // no signature at all
+  kUntrusted,       // a signature that does not verify: tampered, untrusted root, expired
+                    // without a timestamp, revoked, ...
+  kWrongPublisher,  // trusted, but the signer is not the publisher asked for
 };
-InstallerSignature CheckInstallerSignature(const OVString& path);
+// WinVerifyTrust (generic verify v2, no UI, revocation checked along the whole chain as
+// far as the platform can). With a non-empty publisher, the signer certificate's subject
+// name (its simple display name, the CN) must equal it exactly.
+InstallerSignature CheckInstallerSignature(const OVString& path, const OVString& publisher);
+// The release publisher of the product data; empty when none is named (then any signer
+// that chains to a trusted root is accepted).
+OVString GetReleasePublisher();
 // Lower-case hex SHA-256 of the file's bytes; empty when it cannot be read.
 OVString Sha256OfFile(const OVString& path);
-// The file has the expected digest (64 hex digits, any case; never an empty one), the
-// detached signature verifies with the release signing key of the product data, and no
-// Authenticode signature on it is broken.
-bool VerifyInstaller(const OVString& path, const OVString& expectedSha256, const OVString& signature);
+// The file still has the recorded digest (never an empty one) and is trustworthily signed
+// by the release publisher of the product data.
+bool VerifyInstaller(const OVString& path, const OVString& recordedSha256);

@@ -1,7 +1,8 @@
 // The pending install: its record and states, the retry question, the start with
-// "/Upgrade", and the checks an installer passes before it runs (its SHA-256, its
-// detached signature by the release key of the product data, and no broken Authenticode
-// signature). The keys and signatures are the tests' own, made by
+// "/Upgrade", and the checks an installer passes before it runs (a valid Authenticode
+// signature chaining to a trusted root, by the release publisher when the product data
+// names one, and the digest taken when it was recorded). The signed forms of the
+// stand-in installer and the tests' certificate authority are made by
 // update/testdata/sign_installer.py at build time.
 
 #include "downloader/update/PendingInstall.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "downloader/DownloaderTestSupport.h"
@@ -28,7 +30,7 @@ class PendingInstallTest : public ovdltest::DownloaderTest {
     DownloaderTest::SetUp();
     folder_ = ovmodtest::MakeScratchFolder();
     installer_ = folder_ + L"QuaveraDownloader90001.exe";
-    ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + L"OVTestInstaller.exe").c_str(), installer_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + L"OVTestInstallerTrusted.exe").c_str(), installer_.c_str(), FALSE));
     record_ = folder_ + L"started.txt";
     SetEnvironmentVariableW(L"OV_TEST_INSTALLER_RECORD", record_.c_str());
   }
@@ -36,17 +38,16 @@ class PendingInstallTest : public ovdltest::DownloaderTest {
     SetEnvironmentVariableW(L"OV_TEST_INSTALLER_RECORD", nullptr);
     DownloaderTest::TearDown();
   }
-  std::string ExtraProductData() override {
-    return ovdltest::ReleaseKeyProductData(ovdltest::BinText(L"OVTestReleaseKey.txt"));
+  // Records the installer (its digest is taken now).
+  void Record() { SetPendingInstall(installer_.c_str(), L"9.0.1"); }
+  // Puts a copy of a file of <build>/bin at the installer's place.
+  void Place(const wchar_t* builtName) {
+    ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + builtName).c_str(), installer_.c_str(), FALSE));
   }
-  // The detached signature the build made for a file of <build>/bin.
-  static OVString Signature(const wchar_t* name) {
-    const std::string text = ovdltest::BinText(std::wstring(name) + L".sig");
-    return OVString(std::wstring(text.begin(), text.end()).c_str());
-  }
-  // Records the installer with its digest and the signature of the built file it copies.
-  void Record(const wchar_t* builtName = L"OVTestInstaller.exe") {
-    SetPendingInstall(installer_.c_str(), L"9.0.1", Sha256OfFile(installer_.c_str()), Signature(builtName));
+  // The product data names publisher as the release publisher (empty: none).
+  void UsePublisher(const std::string& publisher) {
+    GetModuleLoader().UnloadAll(false);
+    ovdltest::WriteProductData(publisher.empty() ? std::string() : ovdltest::ReleasePublisherProductData(publisher));
   }
   void SetInstallCount(int count) { OVSettings(L"Installer", 1).SetInt(kInstallCountValue, count); }
   int RunCount() { return OVSettings(L"Installer", 0).GetInt(kPendingInstallRunCountValue, 0); }
@@ -78,6 +79,9 @@ class PendingInstallTest : public ovdltest::DownloaderTest {
   std::wstring folder_;
   std::wstring installer_;
   std::wstring record_;
+  // The tests' certificate authority is trusted for every test of the fixture that
+  // starts the installer.
+  std::unique_ptr<ovdltest::TrustedTestRoot> root_ = std::make_unique<ovdltest::TrustedTestRoot>();
 };
 
 using PendingInstallRecord = PendingInstallTest;
@@ -163,24 +167,66 @@ TEST_F(PendingInstallRecord, AStartThatDidNotCompleteAsksToRetryOrCancel) {
   EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));
 }
 
-TEST_F(PendingInstallRecord, AnInstallerThatChangedOrLacksItsChecksNeverRuns) {
+TEST_F(PendingInstallRecord, OnlyATrustworthilySignedUnchangedInstallerRuns) {
+  ASSERT_TRUE(root_->Added());
+  const std::string other = "Someone Else";
   const struct {
     const char* name;
-    bool tamper;
-    bool withDigest;
-    const wchar_t* signature;  // the built file whose signature is recorded, or null
+    const wchar_t* built;           // the file of <build>/bin at the installer's place
+    std::string publisher;          // the release publisher of the product data
+    InstallerSignature signature;   // what the Authenticode check finds
+    bool runs;
   } cases[] = {
-      {"changed after the check", true, true, L"OVTestInstaller.exe"},
-      {"no digest recorded", false, false, L"OVTestInstaller.exe"},
-      {"no signature recorded", false, true, nullptr},
-      {"the signature of another file", false, true, L"OVTestInstallerSigned.exe"},
+      {"signed by the trusted authority", L"OVTestInstallerTrusted.exe", "", InstallerSignature::kTrusted, true},
+      {"the publisher pinned and matching", L"OVTestInstallerTrusted.exe", ovdltest::kTestPublisher,
+       InstallerSignature::kTrusted, true},
+      {"the publisher pinned to another", L"OVTestInstallerTrusted.exe", other, InstallerSignature::kWrongPublisher,
+       false},
+      {"unsigned", L"OVTestInstaller.exe", "", InstallerSignature::kUnsigned, false},
+      {"signed by a key nobody trusts", L"OVTestInstallerSigned.exe", "", InstallerSignature::kUntrusted, false},
+      {"trusted, then a byte of its code changed", L"OVTestInstallerTampered.exe", "", InstallerSignature::kUntrusted,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + L"OVTestInstaller.exe").c_str(), installer_.c_str(), FALSE));
-    SetPendingInstall(installer_.c_str(), L"9.0.1", c.withDigest ? Sha256OfFile(installer_.c_str()) : OVString(),
-                      c.signature != nullptr ? Signature(c.signature) : OVString());
-    if (c.tamper) {
+    UsePublisher(c.publisher);
+    DeleteFileW(record_.c_str());
+    Place(c.built);
+    EXPECT_EQ(CheckInstallerSignature(installer_.c_str(), GetReleasePublisher()), c.signature);
+    Record();
+    EXPECT_EQ(RunPendingInstall(true), c.runs);
+    if (c.runs) {
+      EXPECT_NE(WaitForStarts(1).find(L"/Upgrade"), std::wstring::npos);
+      EXPECT_EQ(RunCount(), 1);
+    } else {
+      EXPECT_EQ(GetFileAttributesW(installer_.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));
+      EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+  }
+}
+
+TEST_F(PendingInstallRecord, AnInstallerChangedAfterItWasRecordedNeverRuns) {
+  ASSERT_TRUE(root_->Added());
+  const struct {
+    const char* name;
+    const wchar_t* recorded;  // the file recorded
+    const wchar_t* found;     // the file at its place when it is to run, or null
+    bool withDigest;
+  } cases[] = {
+      // The file that replaces it is itself trustworthily signed: only the digest stops it.
+      {"replaced by another signed file", L"OVTestInstallerSigned.exe", L"OVTestInstallerTrusted.exe", true},
+      {"a byte appended", L"OVTestInstallerTrusted.exe", nullptr, true},
+      {"no digest in the record", L"OVTestInstallerTrusted.exe", L"OVTestInstallerTrusted.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place(c.recorded);
+    Record();
+    if (!c.withDigest) OVSettings(L"Installer", 0).DeleteValue(kPendingInstallSha256Value);
+    if (c.found != nullptr) {
+      Place(c.found);
+    } else {
       OVFileHandle file(CreateFileW(installer_.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       DWORD written = 0;
       WriteFile(file.Get(), "x", 1, &written, nullptr);
@@ -192,49 +238,30 @@ TEST_F(PendingInstallRecord, AnInstallerThatChangedOrLacksItsChecksNeverRuns) {
   }
 }
 
-TEST_F(PendingInstallRecord, DigestAndSignatureOfAnInstaller) {
-  const OVString digest = Sha256OfFile(installer_.c_str());
-  const OVString signature = Signature(L"OVTestInstaller.exe");
-  // Windows' own SHA-256 of the test helpers agrees.
-  EXPECT_EQ(ovmodtest::Narrow(Wide(digest)), ovtest::Sha256Hex(ovtest::ReadFileBytes(installer_)));
-  EXPECT_EQ(CheckInstallerSignature(installer_.c_str()), InstallerSignature::kUnsigned);
-  EXPECT_TRUE(VerifyInstaller(installer_.c_str(), digest, signature));
-  OVString upper = digest;
-  upper.MakeUpper();
-  EXPECT_TRUE(VerifyInstaller(installer_.c_str(), upper, signature));
-  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), OVString(), signature));
-  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), std::wstring(64, L'0').c_str(), signature));
-  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), digest, OVString()));
-  EXPECT_FALSE(VerifyInstaller((folder_ + L"missing.exe").c_str(), digest, signature));
-  EXPECT_EQ(Wide(Sha256OfFile((folder_ + L"missing.exe").c_str())), L"");
-}
-
-TEST_F(PendingInstallRecord, WithoutASigningKeyInTheProductDataNothingRuns) {
-  GetModuleLoader().UnloadAll(false);
-  ovdltest::WriteProductData();  // the tests' product data, no release key
+TEST_F(PendingInstallRecord, TheRecordKeepsTheDigestOfTheFileAsRecorded) {
   Record();
-  EXPECT_FALSE(VerifyInstaller(installer_.c_str(), Sha256OfFile(installer_.c_str()), Signature(L"OVTestInstaller.exe")));
-  EXPECT_FALSE(RunPendingInstall(true));
-  EXPECT_EQ(GetFileAttributesW(installer_.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES);
+  OVString recorded;
+  OVSettings(L"Installer", 0).GetString(recorded, kPendingInstallSha256Value);
+  // Windows' SHA-256 agrees with the test helpers' own.
+  EXPECT_EQ(ovmodtest::Narrow(Wide(recorded)), ovtest::Sha256Hex(ovtest::ReadFileBytes(installer_)));
+  EXPECT_EQ(Wide(Sha256OfFile((folder_ + L"missing.exe").c_str())), L"");
+  EXPECT_FALSE(VerifyInstaller((folder_ + L"missing.exe").c_str(), recorded));
+  // Clearing the record clears the digest too.
+  SetPendingInstall(OVString(), OVString());
+  OVSettings(L"Installer", 0).GetString(recorded, kPendingInstallSha256Value, L"absent");
+  EXPECT_EQ(Wide(recorded), L"");
 }
 
-TEST_F(PendingInstallRecord, BrokenSignaturesNeverRun) {
-  // Signed by a key nobody trusts, and a signed file changed afterwards (both made at
-  // build time by update/testdata/sign_installer.py): even with a matching digest and
-  // detached signature in the record they are deleted, not started.
-  for (const wchar_t* name : {L"OVTestInstallerSigned.exe", L"OVTestInstallerTampered.exe"}) {
-    SCOPED_TRACE(ovmodtest::Narrow(name));
-    const std::wstring built = ovmodtest::BinFolder() + name;
-    EXPECT_EQ(CheckInstallerSignature(built.c_str()), InstallerSignature::kBroken);
-    installer_ = folder_ + name;
-    ASSERT_TRUE(CopyFileW(built.c_str(), installer_.c_str(), FALSE));
-    Record(L"OVTestInstallerSigned.exe");
-    EXPECT_FALSE(RunPendingInstall(true));
-    EXPECT_EQ(GetFileAttributesW(installer_.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));
+TEST(PendingInstallSignature, TheTestAuthorityIsTrustedOnlyWhileHeld) {
+  // The prefix is shared: the authority must not stay trusted after a test. (A process's
+  // chains keep seeing the roots they first read, so this looks at the store itself.)
+  ASSERT_FALSE(ovdltest::TrustedTestRoot::IsTrusted());
+  {
+    ovdltest::TrustedTestRoot root;
+    ASSERT_TRUE(root.Added());
+    EXPECT_TRUE(ovdltest::TrustedTestRoot::IsTrusted());
   }
-  EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(ovdltest::TrustedTestRoot::IsTrusted());
 }
 
 }  // namespace

@@ -12,19 +12,6 @@ OVString ChildText(OVXMLDoc& doc, const wchar_t* name) {
 
 }  // namespace
 
-OVString NormalizeSha256Text(const OVString& text) {
-  OVString digest = text;
-  digest.Trim();
-  if (digest.GetLength() != 64) return OVString();
-  for (int i = 0; i < 64; ++i) {
-    const wchar_t c = digest[i];
-    const bool hex = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-    if (!hex) return OVString();
-  }
-  digest.MakeLower();
-  return digest;
-}
-
 bool ReadReleaseIndex(OVXMLDoc& doc, const OVString& productName, bool requireVersionOne, ReleaseEntry& entry) {
   entry = ReleaseEntry();
   doc.ResetPosition();
@@ -43,9 +30,6 @@ bool ReadReleaseIndex(OVXMLDoc& doc, const OVString& productName, bool requireVe
     entry.found = true;
     entry.version = ParseVersion64(ChildText(doc, L"Version"));
     entry.url = ChildText(doc, L"URL");
-    entry.sha256 = NormalizeSha256Text(ChildText(doc, L"SHA256"));
-    entry.signature = ChildText(doc, L"Signature");
-    entry.signature.Trim();
     entry.upToDateMessage = ChildText(doc, L"UpToDateMessage");
     entry.upToDateMessage.FlattenLines(false, L"\r\n");
     entry.upToDateMessage.Trim();

@@ -594,6 +594,7 @@ def main():
     arguments = parser.parse_args()
     global MEDIA
     MEDIA = arguments.media
+    ov_test_store.MEDIA = arguments.media
 
     make_files(arguments.root)
     servers = {"OV_TEST_HTTP_PORT": Server()}

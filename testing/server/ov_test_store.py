@@ -12,10 +12,13 @@ its completed orders are its own; empty path parts are ignored, so a base addres
     /store-files/SCENARIO/NAME          a track's bytes (made from the name)
 Release paths:
     /releases/SCENARIO/base.txt         the text resource naming the release base address
-    /releases/SCENARIO/CHANNEL[/PASSWORD]/index.xml and .../FILE (an installer's bytes)
-    /releases/signing-key.txt           the public half of the release signing key that
-                                        signs the installers (base64 of the DER
-                                        SubjectPublicKeyInfo), for the tests' product data
+    /releases/SCENARIO/CHANNEL[/PASSWORD]/index.xml and .../FILE (an installer's bytes:
+                                        the build's stand-in installer signed by the tests'
+                                        certificate authority, MEDIA/downloader/
+                                        OVTestInstallerTrusted.exe; for the scenario
+                                        "untrusted" its copy signed by a key nobody trusts;
+                                        for "unsigned" and when MEDIA has no such file,
+                                        bytes made from the scenario)
 
 Replies follow the service's forms: openOrders answers one "order" (the first open
 order of the account), "noorder" or "error"; stream_xml answers order_master /
@@ -24,16 +27,9 @@ its uid is the lower-case hex MD5 of STORE_SALT + user + login hash + order id.
 No real store data: names, addresses and metadata are made up.
 """
 
-import atexit
-import base64
-import functools
 import hashlib
 import os
 import random
-import shutil
-import subprocess
-import tempfile
-import threading
 import urllib.parse
 from xml.sax.saxutils import escape
 
@@ -203,56 +199,26 @@ RELEASE_VERSION = "9.0.1"
 UP_TO_DATE_MESSAGE = "Quavera Downloader is up to date.\nEnjoy your music!"
 
 
+MEDIA = None  # the build's fixtures folder, set by the server
+
+
 def installer_bytes(scenario):
+    name = {"unsigned": None, "untrusted": "OVTestInstallerSigned.exe"}.get(scenario, "OVTestInstallerTrusted.exe")
+    if name and MEDIA:
+        try:
+            with open(os.path.join(MEDIA, "downloader", name), "rb") as f:
+                return f.read()
+        except OSError:
+            pass
     return track_bytes("release-" + scenario, RELEASE_FILE, 40000)
-
-
-# The release signing key of the tests: made by openssl on first use, kept in a temporary
-# folder for the life of the process and deleted at its end.
-_SIGNING_LOCK = threading.Lock()
-_SIGNING = {}
-
-
-def _signing_key():
-    with _SIGNING_LOCK:
-        if not _SIGNING:
-            folder = tempfile.mkdtemp(prefix="ov-release-key-")
-            atexit.register(shutil.rmtree, folder, True)
-            key = os.path.join(folder, "release.pem")
-            subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
-                            "-out", key], check=True, capture_output=True)
-            public = subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"],
-                                    check=True, capture_output=True).stdout
-            _SIGNING.update(key=key, public=base64.b64encode(public).decode())
-        return _SIGNING
-
-
-def release_public_key():
-    return _signing_key()["public"]
-
-
-@functools.lru_cache(maxsize=None)
-def release_signature(data):
-    """openssl's detached signature of the bytes (RSA PKCS#1 v1.5, SHA-256), base64."""
-    signature = subprocess.run(["openssl", "dgst", "-sha256", "-sign", _signing_key()["key"]], input=data,
-                               check=True, capture_output=True).stdout
-    return base64.b64encode(signature).decode()
 
 
 def release_index(scenario, channel):
     """The index.xml text of a channel, or None for a missing one."""
-    digest = hashlib.sha256(installer_bytes(scenario)).hexdigest()
     entry_version = RELEASE_VERSION
-    sha = digest
     message = ""
     if scenario == "same":
         entry_version, message = "1.0.0.1", UP_TO_DATE_MESSAGE
-    elif scenario == "badhash":
-        sha = hashlib.sha256(b"something else").hexdigest()
-    elif scenario == "nohash":
-        sha = None
-    signature = None if scenario == "nosig" else release_signature(
-        b"something else" if scenario == "badsig" else installer_bytes(scenario))
     if scenario == "betafail" and channel == "beta":
         return None
     version_attribute = {"fallback2": ' version="2"', "nofallbackversion": ""}.get(scenario, ' version="1"')
@@ -261,10 +227,6 @@ def release_index(scenario, channel):
              "<URL>other.exe</URL></Entry>",
              "  <Entry>", "    <Name>quavera downloader</Name>", "    <Platform>windows</Platform>",
              "    <Version>%s</Version>" % entry_version, "    <URL>%s</URL>" % RELEASE_FILE]
-    if sha is not None:
-        lines.append("    <SHA256>%s</SHA256>" % sha)
-    if signature is not None:
-        lines.append("    <Signature>%s</Signature>" % signature)
     lines += ["    <UpToDateMessage>%s</UpToDateMessage>" % escape(message),
               "    <UpToDateMessageURL>https://www.quavera.example/news</UpToDateMessageURL>",
               "  </Entry>", "</Index>", ""]
@@ -285,9 +247,6 @@ def handle(handler):
     if parts[0] == "store-files" and len(parts) == 3:
         entry = track_of_key(urllib.parse.unquote(parts[2]))
         handler.send_file_bytes(track_bytes(parts[1], parts[2], int(entry["size"])))
-        return True
-    if parts == ["releases", "signing-key.txt"]:
-        handler.send_body(200, release_public_key().encode(), "text/plain")
         return True
     if parts[0] == "releases" and len(parts) >= 3:
         scenario = parts[1]
@@ -375,5 +334,5 @@ def write_fixtures(folder, files_base="https://files.quavera.example/"):
     write("store_login_hashes.txt", "".join("%s\t%s\t%s\n" % (user, password, login_hash(user, password) if user + password else "")
                                             for user, password in pairs))
     write("store_token.txt", STORE_TOKEN)
-    for scenario in ("newer", "same", "badhash"):
+    for scenario in ("newer", "same"):
         write("release_index_%s.xml" % scenario, release_index(scenario, "stable"))
