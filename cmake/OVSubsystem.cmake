@@ -62,12 +62,16 @@ function(ov_subsystem)
   set(stamps)
   foreach(generator ${generators})
     get_filename_component(stem ${generator} NAME_WE)
+    # A generator may import its neighbours and the test server's modules (whose
+    # catalogue some fixtures are made from): a change in any of them makes it run again.
+    get_filename_component(generator_dir ${generator} DIRECTORY)
+    file(GLOB generator_imports CONFIGURE_DEPENDS ${generator_dir}/*.py ${CMAKE_SOURCE_DIR}/testing/server/*.py)
     set(stamp ${fixture_dir}/${stem}.stamp)
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${fixture_dir}
       COMMAND ${OV_PYTHON} ${generator} ${fixture_dir}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${generator}
+      DEPENDS ${generator} ${generator_imports}
       COMMENT "Generating fixtures with ${stem}")
     list(APPEND stamps ${stamp})
   endforeach()

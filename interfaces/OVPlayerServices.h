@@ -9,14 +9,26 @@
 
 class OVStringSink;
 
-// Tags of an analysed file; owned by its analyser.
+// Tags of an analysed file; owned by its analyser. Field names are the product's
+// ("Artist", "Album", "Name", "Date", "Genre", "Track #", "Composer", "Album Artist",
+// "UITS Payload"); the picture travels as a file.
 class OVFileTags {
  public:
-  virtual bool Save(bool* out) = 0;
-  virtual bool Get(const wchar_t* name, OVStringSink* value) = 0;
-  virtual bool Set(const wchar_t* name, const wchar_t* value, int mode, int flags) = 0;
-  virtual bool SetImageFile(const wchar_t* path) = 0;
-  virtual bool GetImageFile(OVStringSink* path, bool* isTemporary) = 0;
+  virtual int Unused0() { return 0; }                                                   // 0
+  virtual int Unused1() { return 0; }                                                   // 1
+  // Writes the tags set into the file; *out is the module's own flag.
+  virtual bool Save(bool* out) = 0;                                                     // 2
+  // True with the field's value in the sink; false when the file has no such field.
+  virtual bool Get(const wchar_t* name, OVStringSink* value) = 0;                       // 3
+  // Stores the value for the next Save (the product passes mode 1, flags 0).
+  virtual bool Set(const wchar_t* name, const wchar_t* value, int mode, int flags) = 0;  // 4
+  virtual int Unused5() { return 0; }                                                   // 5
+  virtual int Unused6() { return 0; }                                                   // 6
+  // The picture file to embed at the next Save.
+  virtual bool SetImageFile(const wchar_t* path) = 0;                                   // 7
+  // True with the path of a picture file in the sink; *isTemporary: the file was made
+  // for this call and the caller deletes it.
+  virtual bool GetImageFile(OVStringSink* path, bool* isTemporary) = 0;                 // 8
 
  protected:
   ~OVFileTags() = default;
@@ -24,24 +36,48 @@ class OVFileTags {
 
 class OVFileAnalyzer {
  public:
-  virtual void Destroy(int flags) = 0;
-  // 1 on success.
-  virtual int Analyze(const wchar_t* path) = 0;
-  virtual OVFileTags* GetTags(int index) = 0;
+  virtual void Destroy(int flags) = 0;                                                  // 0
+  // The file as a path or XMLFN text (its "FileType" names the format); 1 on success.
+  virtual int Analyze(const wchar_t* path) = 0;                                         // 1
+  virtual int Unused2() { return 0; }                                                   // 2
+  // The tag set of the analysed file (owned by the analyser), or null.
+  virtual OVFileTags* GetTags(int index) = 0;                                           // 3
 
  protected:
   ~OVFileAnalyzer() = default;
 };
 
+// Told of a conversion's progress on the converting thread. kind 0: value is the
+// percentage done, false asks the converter to stop; kind 1: a chance to handle the
+// thread's messages, true; any other kind: false.
+using OVConvertProgressCallback = bool (*)(int kind, int value, void* context);
+
 class OVFileConverter {
  public:
-  virtual void Destroy(int flags) = 0;
-  virtual bool SetOption(const wchar_t* name, const wchar_t* value) = 0;
-  // 1 on success.
-  virtual int Convert(const wchar_t* source, const wchar_t* destination, int mode, void* callback,
-                      void* owner, const wchar_t* encoderSettings, const wchar_t* title,
-                      int flags) = 0;
-  virtual bool GetResult(BSTR* out, const wchar_t* name) = 0;
+  virtual void Destroy(int flags) = 0;                                                  // 0
+  virtual int Unused1() { return 0; }                                                   // 1
+  virtual int Unused2() { return 0; }                                                   // 2
+  virtual int Unused3() { return 0; }                                                   // 3
+  virtual int Unused4() { return 0; }                                                   // 4
+  virtual int Unused5() { return 0; }                                                   // 5
+  virtual int Unused6() { return 0; }                                                   // 6
+  virtual int Unused7() { return 0; }                                                   // 7
+  virtual int Unused8() { return 0; }                                                   // 8
+  virtual int Unused9() { return 0; }                                                   // 9
+  virtual int Unused10() { return 0; }                                                  // 10
+  virtual int Unused11() { return 0; }                                                  // 11
+  virtual int Unused12() { return 0; }                                                  // 12
+  // The product passes 0 once after creation.
+  virtual bool SetOption(int option) = 0;                                               // 13
+  // Converts source (XMLFN text with "FileType") into destination with the named
+  // encoder plug-in and its settings variant; the product passes mode 2 and flags 0.
+  // 1 on success; callback (may be null) with context hears the progress.
+  virtual int Convert(const wchar_t* source, const wchar_t* destination, int mode,
+                      OVConvertProgressCallback callback, void* context, const wchar_t* encoderName,
+                      const wchar_t* settingsVariant, int flags) = 0;                   // 14
+  // A result of the last conversion ("Output Filename": the file written) as a new
+  // BSTR in *out; the caller frees it.
+  virtual bool GetResult(BSTR* out, const wchar_t* name) = 0;                           // 15
 
  protected:
   ~OVFileConverter() = default;

@@ -18,7 +18,7 @@
 #include "core/OVString.h"
 #include "interfaces/OVReader.h"
 #include "mp3plugin/host/Mp3PluginHost.h"
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestStrings.h"

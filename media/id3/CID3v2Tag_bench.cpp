@@ -27,6 +27,7 @@
 #include "media/id3/CID3v2Tag.h"
 #include "media/id3/ID3FileAccess.h"
 #include "media/id3/ID3Synchsafe.h"
+#include "system/modules/OVReaderBase.h"
 
 namespace {
 
@@ -135,12 +136,9 @@ std::atomic<int64_t> g_bytesWritten{0};
 
 // The local file object of the writers, counting what it writes (the reader module has
 // none yet; this is the same Win32 file the module's would be).
-class CountingFile final : public OVReader {
+class CountingFile final : public OVReaderBase {
  public:
   explicit CountingFile(const wchar_t* path) : path_(path) {}
-  void Destroy(int flags) override {
-    if ((flags & 1) != 0) delete this;
-  }
   bool Create() override { return OpenWith(CREATE_ALWAYS); }
   bool Open() override { return OpenWith(OPEN_EXISTING); }
   void Close() override { file_.Close(); }
@@ -167,17 +165,6 @@ class CountingFile final : public OVReader {
                ? reached.QuadPart
                : -1;
   }
-  bool IsInternet() override { return false; }
-  bool IsAbortable() override { return false; }
-  bool GetInfo(BSTR* out, const wchar_t*) override {
-    if (out != nullptr) *out = nullptr;
-    return false;
-  }
-  void SetTimeout(int) override {}
-  void SetPostData(const void*, int) override {}
-  void SetInfoList(const wchar_t*) override {}
-  void SetInfo(const wchar_t*, const wchar_t*) override {}
-  bool IsFinished() override { return true; }
 
  private:
   bool OpenWith(DWORD disposition) {

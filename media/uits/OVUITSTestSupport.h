@@ -11,32 +11,15 @@
 
 #include "core/OVHandle.h"
 #include "interfaces/OVReader.h"
+#include "system/modules/OVReaderBase.h"
 
 namespace ovmediatest {
 
 // The OVReader slots a test reader does not use.
-class TestReaderBase : public OVReader {
+class TestReaderBase : public OVReaderBase {
  public:
-  void Destroy(int flags) override {
-    if ((flags & 1) != 0) delete this;
-  }
-  bool Create() override { return false; }
-  void Close() override {}
-  int Write(const void*, int) override { return 0; }
-  bool IsInternet() override { return false; }
-  bool IsAbortable() override { return false; }
-  bool GetInfo(BSTR* out, const wchar_t*) override {
-    *out = nullptr;
-    return false;
-  }
-  void SetTimeout(int) override {}
-  void SetPostData(const void*, int) override {}
-  void SetInfoList(const wchar_t*) override {}
-  void SetInfo(const wchar_t*, const wchar_t*) override {}
-  bool IsFinished() override { return true; }
-
-  // After the interface's slots: only this test program deletes its readers.
-  virtual ~TestReaderBase() = default;
+  // Only this test program deletes its readers, some of them on the stack.
+  ~TestReaderBase() override = default;
 };
 
 class FileReader final : public TestReaderBase {

@@ -15,9 +15,9 @@ class FileConverter final : public OVFileConverter {
     ovjournal::Append(L"player:converter destroyed");
     if ((flags & 1) != 0) delete this;
   }
-  bool SetOption(const wchar_t*, const wchar_t*) override { return false; }
-  int Convert(const wchar_t*, const wchar_t*, int, void*, void*, const wchar_t*, const wchar_t*,
-              int) override {
+  bool SetOption(int) override { return false; }
+  int Convert(const wchar_t*, const wchar_t*, int, OVConvertProgressCallback, void*, const wchar_t*,
+              const wchar_t*, int) override {
     return 0;
   }
   bool GetResult(BSTR* out, const wchar_t*) override {

@@ -7,7 +7,7 @@
 #include "core/OVStringSink.h"
 #include "mp3plugin/options/Mp3OptionsDialog.h"
 #include "mp3plugin/readers/HeadCacheReader.h"
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 #include "system/paths/OVFilename.h"
 
 namespace {

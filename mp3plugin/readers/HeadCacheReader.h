@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 
 class HeadCacheReader final : public OVReaderBase {
  public:

@@ -21,7 +21,7 @@
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
 #include "core/OVStringSink.h"
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 
 class IcyStreamReader final : public OVReaderBase {
  public:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "media/id3/ID3Synchsafe.h"
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "interfaces/OVInputPlugin.h"
 #include "interfaces/OVReader.h"
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 
 class OVInputSourceBase : public OVInputSource {
  public:

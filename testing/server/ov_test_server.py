@@ -52,6 +52,8 @@ Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per li
                         the first title is 300 bytes long. Headers icy-name and icy-metaint,
                         no length, the connection closes at the end; with raw=1 the ICY
                         header lines stand at the start of the body instead
+    /store/..., /store-files/..., /releases/...   the store's web service and the release
+                        channels (ov_test_store.py says how)
 """
 
 import argparse
@@ -71,6 +73,8 @@ import threading
 import time
 import urllib.parse
 import zlib
+
+import ov_test_store
 
 LAST_MODIFIED = "Wed, 01 Nov 2023 10:00:00 GMT"
 LAST_MODIFIED_TIME = email.utils.parsedate_to_datetime(LAST_MODIFIED).timestamp()
@@ -167,6 +171,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def is_tls(self):
+        return isinstance(self.connection, ssl.SSLSocket)
+
+    def send_file_bytes(self, data):
+        """Bytes made on the fly, served as a file is: ETag, Range and If-Range."""
+        etag = '"%s"' % hashlib.sha256(data).hexdigest()[:16]
+        validators = [("ETag", etag), ("Accept-Ranges", "bytes")]
+        start, end = self.requested_range(len(data), etag)
+        if start is None:
+            self.send_body(200, data, "application/octet-stream", validators)
+        elif start >= len(data):
+            self.send_body(416, b"", "application/octet-stream", validators + [("Content-Range", "bytes */%d" % len(data))])
+        else:
+            self.send_body(206, data[start:end + 1], "application/octet-stream",
+                           validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))])
+
     def file_name(self, prefix):
         name = urllib.parse.unquote(self.path_only[len(prefix):])
         if name not in FILES:
@@ -204,6 +224,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ("/form", self.serve_form),
             ("/typed", self.serve_typed),
             ("/manifest", lambda: self.send_body(200, FILES["manifest"], "text/plain")),
+            ("/store/", lambda: ov_test_store.handle(self)),
+            ("/store-files/", lambda: ov_test_store.handle(self)),
+            ("/releases/", lambda: ov_test_store.handle(self)),
         ]
         for prefix, route in routes:
             if self.path_only.startswith(prefix):

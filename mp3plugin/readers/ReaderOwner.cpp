@@ -1,17 +1,8 @@
-#include "mp3plugin/readers/OVReaderBase.h"
+#include "mp3plugin/readers/ReaderOwner.h"
 
 #include <cstdint>
 
 #include "core/OVBStr.h"
-
-void OVReaderBase::Destroy(int flags) {
-  if ((flags & 1) != 0) delete this;
-}
-
-bool OVReaderBase::GetInfo(BSTR* out, const wchar_t*) {
-  if (out != nullptr) *out = nullptr;
-  return false;
-}
 
 namespace ovmp3 {
 

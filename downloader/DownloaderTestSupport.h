@@ -1,0 +1,231 @@
+#pragma once
+// Test helpers of the downloader tests. Each test program run gets its own copy of the
+// tools and reader modules in a scratch folder with product data that names a settings
+// key of this process ("Software\Orvane\Quavera downloader test <pid>") and carries the
+// tests' own store values and keys (the ones the local test server knows, from the
+// fixtures made out of testing/server/ov_test_store.py), so that nothing meets another
+// run's settings in the shared prefix. Each test starts with an empty settings key and
+// journal and ends with the modules unloaded and the key deleted.
+//
+// The store's web service is the local test server: StoreBaseUrl gives the address of a
+// scenario of ov_test_store.py with a session of the test's own.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/OVString.h"
+#include "downloader/store/CStoreSession.h"
+#include "media/plugins/testdata/OVTestPluginScript.h"
+#include "modules/OVModuleJournal.h"
+#include "system/modules/OVModuleLoader.h"
+#include "system/modules/OVModuleTestSupport.h"
+#include "system/process/OVProcessInfo.h"
+#include "testing/OVTestServer.h"
+#include "testing/OVTestSupport.h"
+
+namespace ovdltest {
+
+inline std::wstring ProcessTag() { return std::to_wstring(GetCurrentProcessId()); }
+
+// The settings key of this process's product data, below HKEY_CURRENT_USER.
+inline std::wstring ProductKey() { return L"Software\\Orvane\\Quavera downloader test " + ProcessTag(); }
+
+// The tests' key texts of the settings store's secrets.
+constexpr char kTestAccountPasswordKey[] = "account key of the tests";
+constexpr char kTestChannelPasswordKey[] = "channel key of the tests";
+
+inline std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+// A fixture's text (UTF-8), as the server has it.
+inline std::wstring FixtureText(const std::wstring& name) { return ovtest::ReadUtf8File(ovtest::FixturePath(name)); }
+
+// The track records the store client must read from an order's reply, as the server's
+// catalogue gives them (fixture store_order_tracks_N.txt): one map of field to text per
+// track, in order.
+inline std::vector<std::map<std::wstring, std::wstring>> ExpectedTracks(int orderId) {
+  std::vector<std::map<std::wstring, std::wstring>> records(1);
+  const std::wstring text = FixtureText(L"store_order_tracks_" + std::to_wstring(orderId) + L".txt");
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) {
+      records.emplace_back();
+      continue;
+    }
+    const size_t equals = line.find(L'=');
+    records.back()[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  while (!records.empty() && records.back().empty()) records.pop_back();
+  return records;
+}
+
+// The scratch module folder of this process, made on first use, removed at the end.
+class ModulesFolderEnvironment : public ::testing::Environment {
+ public:
+  static std::wstring& Folder() {
+    static std::wstring folder;
+    return folder;
+  }
+  void TearDown() override {
+    GetModuleLoader().UnloadAll(false);
+    const std::wstring folder = Folder();
+    if (folder.empty()) return;
+    for (const wchar_t* name : {L"OVTools.dll", L"OVReader.dll", L"OVPlayer.dll", L"ProductData.ini"}) {
+      DeleteFileW((folder + name).c_str());
+    }
+    RemoveDirectoryW(folder.c_str());
+  }
+};
+inline ::testing::Environment* const kModulesFolderEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ModulesFolderEnvironment());
+
+inline std::wstring ModulesFolder() {
+  std::wstring& folder = ModulesFolderEnvironment::Folder();
+  if (!folder.empty()) return folder;
+  folder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+  ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
+  ovmodtest::CopyModule(L"OVTestPlayer.dll", folder, L"OVPlayer.dll");
+  return folder;
+}
+
+// Writes the product data of the scratch folder: the built one with this process's
+// settings key, the tests' store values and keys, then extra (more ini lines; a section
+// named again adds to it). The tools module reads it when it is loaded next.
+inline void WriteProductData(const std::string& extra = std::string()) {
+  std::string data;
+  {
+    OVFileHandle file(CreateFileW((ovmodtest::BinFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char buffer[4096];
+    DWORD read = 0;
+    while (file && ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) data.append(buffer, read);
+  }
+  const std::string key = "RegistryKey=";
+  const size_t at = data.find("\n" + key);
+  EXPECT_NE(at, std::string::npos) << "ProductData.ini names no settings key";
+  if (at != std::string::npos) {
+    const size_t end = data.find('\n', at + 1);
+    data.replace(at + 1, end - at - 1, key + ovmodtest::Narrow(ProductKey()));
+  }
+  data += "\n[Store]\nOverrideToken=" + Utf8(FixtureText(L"store_token.txt")) + "\nOrderCompleteSalt=" +
+          Utf8(FixtureText(L"store_salt.txt")) + "\n[Security]\nAccountPasswordKey=" + kTestAccountPasswordKey +
+          "\nReleaseChannelPasswordKey=" + kTestChannelPasswordKey + "\n" + extra;
+  ovmodtest::WriteTextFile(ModulesFolder() + L"ProductData.ini", data);
+}
+
+// A text file the build wrote into <build>/bin (the release keys and signatures of
+// update/testdata/sign_installer.py), as it stands.
+inline std::string BinText(const std::wstring& name) {
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(ovmodtest::BinFolder() + name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Product data lines that make key (base64 text) the release signing key.
+inline std::string ReleaseKeyProductData(const std::string& key) {
+  return "[Security]\nReleaseSigningKey=" + key + "\n";
+}
+
+// The base address of a store scenario with a session of its own (so that the orders
+// this test completes are its own), on the trusted HTTPS port unless asked otherwise.
+inline std::wstring StoreBaseUrl(const std::wstring& scenario, ovtest::ServerPort port = ovtest::ServerPort::kHttps) {
+  static int counter = 0;
+  const std::wstring session = L"t" + ProcessTag() + L"-" + std::to_wstring(++counter);
+  return ovtest::ServerUrl(L"/store/" + scenario + L"/" + session + L"//scripts/", port);
+}
+
+// The server's account of a scenario (ov_test_store.py ACCOUNTS).
+struct Account {
+  const wchar_t* userName;
+  const wchar_t* password;
+};
+constexpr Account kBasicAccount{L"listener", L"Open Sesame 7"};
+constexpr Account kUnicodeAccount{L"Zo\u00eb \u00dcn\u00efcode", L"p\u00e4ssw\u00f6rd"};
+
+// Answers sign-in prompts from a queue (an empty queue cancels) and records each call.
+class ScriptedPrompt : public CStoreCredentialsPrompt {
+ public:
+  struct Answer {
+    bool confirm;
+    std::wstring userName;
+    std::wstring password;
+  };
+  struct Call {
+    std::wstring title;
+    std::wstring prompt;
+    std::wstring errorText;
+    std::wstring userName;  // as handed in
+    std::wstring password;  // as handed in
+    DWORD threadId;
+  };
+
+  void Push(const Answer& answer) { answers_.push_back(answer); }
+  void PushAccount(const Account& account) { Push({true, account.userName, account.password}); }
+  const std::vector<Call>& Calls() const { return calls_; }
+  // Run during the next call, before it answers.
+  void SetDuringCall(std::function<void()> action) { duringCall_ = std::move(action); }
+
+  bool AskForCredentials(const OVString& title, const OVString& prompt, const OVString& errorText, OVString& userName,
+                         OVString& password) override {
+    calls_.push_back({title.GetText(), prompt.GetText(), errorText.GetText(), userName.GetText(), password.GetText(),
+                      GetCurrentThreadId()});
+    if (duringCall_) {
+      auto action = std::move(duringCall_);
+      duringCall_ = nullptr;
+      action();
+    }
+    if (answers_.empty()) return false;
+    const Answer answer = answers_.front();
+    answers_.erase(answers_.begin());
+    if (!answer.confirm) return false;
+    userName = answer.userName.c_str();
+    password = answer.password.c_str();
+    return true;
+  }
+
+ private:
+  std::vector<Answer> answers_;
+  std::vector<Call> calls_;
+  std::function<void()> duringCall_;
+};
+
+// Each test starts with the process's modules and product data, an empty settings key
+// and journal; the installation folder is a scratch folder of its own.
+class DownloaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetModuleLoader().UnloadAll(false);
+    SetInstallationModuleFolder(OVString(ModulesFolder().c_str()));
+    WriteProductData(ExtraProductData());
+    RegDeleteTreeW(HKEY_CURRENT_USER, ProductKey().c_str());
+    installFolder_ = ovmodtest::MakeScratchFolder();
+    GetProcessInfo(true)->SetInstallPath(OVString(installFolder_.c_str()), false, false);
+    ovjournal::Start();
+  }
+  void TearDown() override {
+    GetModuleLoader().UnloadAll(false);
+    ovjournal::Stop();
+    RegDeleteTreeW(HKEY_CURRENT_USER, ProductKey().c_str());
+  }
+  // More product data for the tests of a fixture.
+  virtual std::string ExtraProductData() { return std::string(); }
+
+  std::wstring installFolder_;
+};
+
+}  // namespace ovdltest

@@ -1,0 +1,142 @@
+// Conversion and tagging of a finished track, on the item's worker: the player module's
+// converter with the chosen encoder plug-in, the tags, picture and signed UITS record
+// copied onto the result through its file analysers; a lossless delivery that stays as
+// it is gets its UITS record through the input plug-in of its type.
+
+#include "core/OVBStr.h"
+#include "core/OVStringSink.h"
+#include "downloader/items/QuaveraDownloadThread.h"
+#include "downloader/store/CStoreSession.h"
+#include "interfaces/OVPlayerServices.h"
+#include "media/uits/OVUITS.h"
+#include "system/diagnostics/OVTraceScope.h"
+#include "system/files/OVFileNames.h"
+#include "system/modules/OVBridges.h"
+#include "system/threads/OVMessagePump.h"
+
+namespace {
+
+constexpr wchar_t kConvertTag[] = L"QuaveraDownloadThread::Convert";
+
+// The fields copied from the delivered file onto the converted one, in this order.
+constexpr const wchar_t* kCopiedFields[] = {L"Artist", L"Album", L"Name", L"Date", L"Genre",
+                                            L"Track #", L"Composer", L"Album Artist"};
+
+OVFilename TypedFile(const OVString& path, const OVString& type) {
+  OVFilename file(path);
+  OVString lower = type;
+  lower.MakeLower();
+  file.SetFileType(lower);
+  return file;
+}
+
+// Owners that destroy the player module's objects through their own first slot.
+template <typename T>
+class PlayerObject {
+ public:
+  explicit PlayerObject(T* object) : object_(object) {}
+  ~PlayerObject() {
+    if (object_ != nullptr) object_->Destroy(1);
+  }
+  PlayerObject(const PlayerObject&) = delete;
+  PlayerObject& operator=(const PlayerObject&) = delete;
+  T* operator->() const { return object_; }
+  T* Get() const { return object_; }
+
+ private:
+  T* object_;
+};
+
+void CopyTags(OVFileTags* source, OVFileTags* destination, const OVString& payload) {
+  for (const wchar_t* name : kCopiedFields) {
+    OVString value;
+    OVStringSink sink(&value);
+    if (!source->Get(name, &sink)) value.Empty();
+    if (!value.IsEmpty()) destination->Set(name, value.GetText(), 1, 0);
+  }
+  if (!payload.IsEmpty()) destination->Set(L"UITS Payload", payload.GetText(), 1, 0);
+  OVString picture;
+  OVStringSink pictureSink(&picture);
+  bool temporary = false;
+  if (source->GetImageFile(&pictureSink, &temporary) && !picture.IsEmpty()) {
+    destination->SetImageFile(picture.GetText());
+    if (temporary) DeleteFileForced(picture);
+  }
+  bool saved = false;
+  destination->Save(&saved);
+}
+
+}  // namespace
+
+OVString QuaveraDownloadThread::BuildUITSPayloadText(const OVFilename& file, CStoreTrack* track) {
+  if (file.GetPath().IsEmpty() || track == nullptr || track->uits_metadata.IsEmpty()) return OVString();
+  // The signing key and its identifier live in the settings ("UITS"), never in the code.
+  OVByteBuffer key;
+  OVString keyId;
+  if (!LoadUITSSigningKey(key, keyId)) return OVString();
+  InsertUITSMediaHash(file, track->uits_metadata);
+  return BuildUITSPayload(track->uits_metadata, key, keyId);
+}
+
+bool QuaveraDownloadThread::ConvertProgress(int kind, int value, void* context) {
+  auto* item = static_cast<QuaveraDownloadThread*>(context);
+  if (kind == 0) {
+    item->conversionProgress_.store(static_cast<float>(value) / 100.0f);
+    item->PostEvent(kEventProgress, 0);
+    return !item->IsStopRequested();
+  }
+  if (kind == 1) {
+    PumpPendingMessages(nullptr, 0, static_cast<UINT>(-1));
+    return true;
+  }
+  return false;
+}
+
+bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVString& downloadTemporary,
+                                    const OVString& conversionTemporary, OVString& result) {
+  OVTraceScope trace(1, kConvertTag);
+  if (!convert) {
+    trace.Log("no conversion needed");
+    result = downloadTemporary;
+    if (track != nullptr && track->kind == 1) {
+      trace.Log("setting UITS payload");
+      const OVFilename file = TypedFile(downloadTemporary, track->format);
+      const OVString payload = BuildUITSPayloadText(file, track);
+      if (!payload.IsEmpty()) WriteUITSPayload(file, payload);
+    }
+    return true;
+  }
+
+  SetStatus(L"Processing...", true);
+  PlayerObject<OVFileConverter> converter(CreateFileConverter());
+  if (converter.Get() == nullptr) return false;
+  converter->SetOption(0);
+  const OVFilename source = TypedFile(downloadTemporary, track != nullptr ? track->format : OVString());
+  DeleteFileForced(conversionTemporary);
+  trace.LogW(L"running conversion with %s encoder", encoderName_);
+  if (converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2, &ConvertProgress, this,
+                         encoderName_.GetText(), kEncoderVariant, 0) != 1) {
+    return false;
+  }
+  OVBStr output;
+  converter->GetResult(output.Receive(), L"Output Filename");
+  result = OVString(output);
+  trace.LogW(L"convert success, output=%s", result);
+
+  const OVFilename destination = TypedFile(result, outputExtension_);
+  const OVString payload = BuildUITSPayloadText(destination, track);
+  PlayerObject<OVFileAnalyzer> sourceAnalyzer(CreateFileAnalyzer());
+  PlayerObject<OVFileAnalyzer> destinationAnalyzer(CreateFileAnalyzer());
+  if (sourceAnalyzer.Get() != nullptr && destinationAnalyzer.Get() != nullptr &&
+      sourceAnalyzer->Analyze(source.ToXMLFN().GetText()) == 1 &&
+      destinationAnalyzer->Analyze(destination.ToXMLFN().GetText()) == 1) {
+    trace.Log("created analyzers");
+    OVFileTags* sourceTags = sourceAnalyzer->GetTags(0);
+    OVFileTags* destinationTags = destinationAnalyzer->GetTags(0);
+    if (sourceTags != nullptr && destinationTags != nullptr) {
+      trace.Log("analyzers are valid, setting tags and UITS payload");
+      CopyTags(sourceTags, destinationTags, payload);
+    }
+  }
+  return true;
+}

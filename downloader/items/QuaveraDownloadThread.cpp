@@ -1,0 +1,251 @@
+#include "downloader/items/QuaveraDownloadThread.h"
+
+#include <cmath>
+
+#include "core/OVPropertyHash.h"
+#include "downloader/store/CStoreSession.h"
+#include "media/plugins/CEncoderPlugin.h"
+#include "system/diagnostics/OVTraceScope.h"
+#include "system/files/OVFileNames.h"
+#include "system/files/OVFolders.h"
+#include "system/modules/OVBridges.h"
+#include "system/paths/OVPaths.h"
+
+namespace {
+
+constexpr wchar_t kThreadTag[] = L"QuaveraDownloadThread::Thread";
+
+// One name of the target path from a store text (or its fallback when empty): never a
+// separator, "..", device name or trailing dot, whatever the store sent.
+OVString CleanName(const OVString& text, const wchar_t* fallback) {
+  OVString name = text.IsEmpty() ? GetLocalizedString(fallback) : text;
+  CleanFilename(name, false, L'_', true);
+  return name;
+}
+
+// The text from the last '.' on (the dot included), or empty without one.
+OVString ExtensionOf(const OVString& name) {
+  const int dot = name.ReverseFind(L'.');
+  return dot >= 0 ? name.MidToEnd(dot) : OVString();
+}
+
+// The path up to its last '.' (dot removed); the whole path without one.
+OVString WithoutExtension(const OVString& path) {
+  const int dot = path.ReverseFind(L'.');
+  const int separator = path.ReverseFind(L'\\');
+  return dot > separator ? path.Left(dot) : path;
+}
+
+bool IsWebAddress(const OVString& url) {
+  return url.BeginsWith(L"https://", true) || url.BeginsWith(L"http://", true);
+}
+
+}  // namespace
+
+QuaveraDownloadThread::QuaveraDownloadThread(QuaveraDownloadOwner* owner, CStoreSession* session, int trackId)
+    : OVFileLoaderThread(false, true), owner_(owner), session_(session), trackId_(trackId) {
+  statusText_ = GetLocalizedString(L"Ready to download");
+  CStoreTrack* track = session_ != nullptr ? session_->FindTrack(trackId_) : nullptr;
+  if (track != nullptr && !track->convert.IsEmpty()) {
+    encoderName_ = EncoderForConvertField(track->convert);
+    if (!encoderName_.IsEmpty()) {
+      CEncoderPlugin encoder(encoderName_, kEncoderVariant);
+      if (encoder.Load(nullptr, true)) outputExtension_ = encoder.GetExtension();
+    }
+  }
+}
+
+QuaveraDownloadThread::~QuaveraDownloadThread() { Stop(-1); }
+
+OVString QuaveraDownloadThread::EncoderForConvertField(const OVString& convert) {
+  const struct {
+    const wchar_t* field;
+    const wchar_t* encoder;
+  } table[] = {
+      {L"flac", L"FLAC Encoder"},
+      {L"alac", L"Apple Lossless Audio Codec (ALAC)"},
+      {L"aiff", L"AIFF Encoder"},
+      {L"wav", L"Uncompressed Wave"},
+  };
+  for (const auto& entry : table) {
+    if (convert.CompareNoCase(entry.field) == 0) return entry.encoder;
+  }
+  return OVString();
+}
+
+OVString QuaveraDownloadThread::GetStatusText() const {
+  OVLock lock(statusLock_);
+  OVString copy;
+  copy.FromStringUnshared(statusText_, true);
+  return copy;
+}
+
+void QuaveraDownloadThread::SetStatus(const wchar_t* text, bool post) {
+  {
+    OVLock lock(statusLock_);
+    statusText_ = GetLocalizedString(text);
+  }
+  if (post) PostEvent(kEventProgress, 0);
+}
+
+void QuaveraDownloadThread::OnProgress(float fraction) {
+  downloadProgress_.store(fraction);
+  PostEvent(kEventProgress, 0);
+}
+
+// ---- The list's texts ----
+
+OVString QuaveraDownloadThread::GetStatusCell() const {
+  return MakeStatusCell(GetStatusText(), GetDownloadProgress(), GetConversionProgress());
+}
+
+OVString QuaveraDownloadThread::MakeStatusCell(const OVString& status, float downloadProgress,
+                                               float conversionProgress) {
+  float progress = 0.0f;
+  if (status == GetLocalizedString(L"Downloading...")) {
+    progress = downloadProgress;
+  } else if (status == GetLocalizedString(L"Processing...")) {
+    progress = conversionProgress;
+  }
+  OVString text;
+  text.FromStringUnshared(status, true);
+  if (!(progress > 0.0f)) return text;
+  text.TrimRightChar(L'.');
+  text.AppendFormat(L" %.0f%%", OVFormatArg::Double(static_cast<double>(progress) * 100.0));
+  double bar = std::round(static_cast<double>(progress) * 100.0);  // halves away from zero
+  if (bar < 0.0) bar = 0.0;
+  if (bar > 100.0) bar = 100.0;
+  OVPropertyHash cell;
+  cell.SetString(L"Text", text);
+  cell.SetInt(L"ProgressPercentage", static_cast<int>(bar));
+  return cell.ToXML();
+}
+
+OVString QuaveraDownloadThread::GetFormatLabel() const {
+  const CStoreTrack* track = session_ != nullptr ? session_->FindTrack(trackId_) : nullptr;
+  return track != nullptr ? MakeFormatLabel(*track, outputExtension_) : OVString();
+}
+
+OVString QuaveraDownloadThread::MakeFormatLabel(const CStoreTrack& track, const OVString& outputExtension) {
+  OVString label = track.format;
+  if (track.kind == 1 && !outputExtension.IsEmpty()) label = outputExtension;
+  if (label.CompareNoCase(L"M4A") == 0) label = L"ALAC";
+  label.MakeUpper();
+  return label;
+}
+
+// ---- The worker ----
+
+QuaveraDownloadThread::TargetPaths QuaveraDownloadThread::MakeTargetPaths(const OVString& folder,
+                                                                          const CStoreTrack& track) {
+  OVString path = folder;
+  path.FixTrailingBackslash();
+  path.AddFolder(CleanName(track.artist_name, L"Unknown Artist"));
+  path.AddFolder(CleanName(track.valbum_title, L"Unknown Album"));
+
+  OVString name = track.file_name;
+  if (track.track_number > 0) name.Format(L"%02d-%s", track.track_number, track.file_name);
+  // "Song .flac" becomes "Song.flac": blanks before the extension go.
+  const OVString extension = ExtensionOf(name);
+  name.RemoveRight(extension.GetLength());
+  name.TrimRight();
+  name += extension;
+  CleanFilename(name, false, L'_', true);
+  path += name;
+
+  OVFilename limited(path);
+  if (limited.LimitPathLength(false, 50, 15, 30, 0)) path = limited.GetPath();
+  CleanFilename(path, true, L'_', false);
+
+  TargetPaths paths;
+  paths.finalPath = path;
+  const OVString base = WithoutExtension(path);
+  paths.downloadTemporary = base + (track.kind == 1 ? OVString(kTrackSuffix) : ExtensionOf(path)) + kDownloadSuffix;
+  paths.conversionTemporary = base + kConvertSuffix;
+  return paths;
+}
+
+void QuaveraDownloadThread::DecideConversion(const CStoreTrack& track, bool& convert, OVString& finalPath) const {
+  convert = track.kind == 1 && !outputExtension_.IsEmpty() && outputExtension_.CompareNoCase(track.format) != 0;
+  if (!convert) return;
+  const int dot = finalPath.ReverseFind(L'.');
+  if (dot > finalPath.ReverseFind(L'\\')) finalPath = finalPath.Left(dot + 1);
+  else finalPath += L".";
+  finalPath += outputExtension_;
+}
+
+bool QuaveraDownloadThread::Download(const CStoreTrack& track, const OVString& temporary) {
+  if (FileExists(temporary, false) && ::GetFileSize(temporary, false) == track.size) return true;
+  // Only the store's web addresses: a reply naming a local file or another scheme never
+  // makes the downloader copy it.
+  if (!IsWebAddress(track.path)) return false;
+  loader_.SetProgressListener(this);
+  loader_.SetTimeout(kDownloadTimeoutMs);
+  OVFilename target(temporary);
+  const bool downloaded = loader_.DownloadToFile(OVFilename(track.path), target, OVFileLoader::kModeResumeKeep);
+  loader_.SetProgressListener(nullptr);
+  return downloaded;
+}
+
+bool QuaveraDownloadThread::Run() { return Thread(); }
+
+bool QuaveraDownloadThread::Thread() {
+  OVTraceScope trace(1, kThreadTag);
+  bool success = false;
+  CStoreTrack* track = session_ != nullptr ? session_->FindTrack(trackId_) : nullptr;
+  if (track != nullptr) {
+    SetStatus(L"Downloading...", true);
+    const OVFilename folder = owner_ != nullptr ? owner_->GetDownloadFolder() : OVFilename();
+    TargetPaths paths = MakeTargetPaths(folder.GetPath(), *track);
+    bool convert = false;
+    DecideConversion(*track, convert, paths.finalPath);
+    trace.LogW(L"checking url=%s, final filename=%s, bConvert=%d", track->path, paths.finalPath, convert ? 1 : 0);
+
+    if (FileExists(paths.finalPath, false)) {
+      trace.Log("already downloaded (and converted if needed)");
+      session_->MarkTrack(trackId_, false);
+      success = true;
+    } else {
+      trace.LogW(L"downloading to %s", paths.downloadTemporary);
+      EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false);
+      if (!Download(*track, paths.downloadTemporary)) {
+        trace.Log("Download function returned false");
+      } else {
+        trace.Log("download completed successfully, calling convert...");
+        OVString result;
+        if (!Convert(track, convert, paths.downloadTemporary, paths.conversionTemporary, result)) {
+          trace.Log("Convert function returned false");
+        } else {
+          SetStatus(L"Finishing", true);
+          success = ReplaceFileSafely(paths.finalPath, result, 1, false);
+          trace.LogW(L"Successful completion, renamed %s to %s with result=%d", paths.finalPath, result,
+                     success ? 1 : 0);
+          if (success) {
+            trace.Log("good result, deleting temp file");
+            DeleteFileForced(paths.downloadTemporary);
+            session_->MarkTrack(trackId_, false);
+          }
+        }
+      }
+      DeleteFileForced(paths.conversionTemporary);
+    }
+  }
+  SetStatus(success ? L"Finished" : IsStopRequested() ? L"Canceled" : L"Failed", false);
+  PostEvent(kEventFinished, success ? 1 : 0);
+  return success;
+}
+
+bool QuaveraDownloadThread::OnEvent(int code, int value) {
+  (void)value;
+  if (code == kEventFinished) {
+    const bool stopRequested = IsStopRequested();
+    Stop(-1);
+    if (owner_ != nullptr) {
+      owner_->OnItemChanged(this);
+      if (!stopRequested) owner_->OnItemFinished(this);
+    }
+  } else if (code == kEventProgress) {
+    if (owner_ != nullptr) owner_->OnItemChanged(this);
+  }
+  return true;
+}

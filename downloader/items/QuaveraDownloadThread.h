@@ -1,0 +1,132 @@
+#pragma once
+// QuaveraDownloadThread: one track waiting for download, being downloaded, or done. The
+// main window makes one per track id the store client returns and starts its worker at
+// most once. The worker builds the final file name inside the download folder, downloads
+// the track into a temporary file beside it, converts and tags the file when the store
+// asks for another format (QuaveraDownloadConvert.cpp), moves the result into place and
+// marks the track done in the store client, which reports a finished order.
+//
+// Every change of status or progress reaches the UI thread as a thread event through the
+// event dispatcher: event 2 (something changed) and, once, event 1 (ended; value 1 on
+// success). OnEvent tells the owner there.
+//
+// Names from the store: artist, album and file name each become one name through
+// CleanFilename before they are joined, so no store text adds a folder level or leaves
+// the download folder; the track is fetched only from an http or https address.
+//
+// Status texts, in order: "Ready to download", "Downloading...", ("Processing..." while
+// converting), "Finishing", then "Finished", "Canceled" or "Failed" (all translated).
+//
+// Threading: the owner (UI thread) constructs, starts, stops and destroys the item;
+// Thread and Convert run on the worker; OnEvent, GetStatusCell and GetFormatLabel run on
+// the UI thread. statusLock_ guards the status text; the two progress values are atomics.
+// The destructor stops the worker before anything else goes.
+
+#include <atomic>
+
+#include "core/OVCriticalSection.h"
+#include "core/OVString.h"
+#include "system/paths/OVFilename.h"
+#include "system/transfers/OVFileLoaderThread.h"
+
+class CStoreSession;
+class CStoreTrack;
+class QuaveraDownloadThread;
+
+// What an item needs of the main window.
+class QuaveraDownloadOwner {
+ public:
+  // The download folder of the settings; called on the worker.
+  virtual OVFilename GetDownloadFolder() = 0;
+  // On the UI thread: the item's status or progress changed (its row's status cell).
+  virtual void OnItemChanged(QuaveraDownloadThread* item) = 0;
+  // On the UI thread: the item's worker ended by itself (no stop was requested).
+  virtual void OnItemFinished(QuaveraDownloadThread* item) = 0;
+
+ protected:
+  ~QuaveraDownloadOwner() = default;
+};
+
+class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressListener {
+ public:
+  // Temporary names: the final path without its extension plus one of these.
+  static constexpr const wchar_t* kTrackSuffix = L".track";
+  static constexpr const wchar_t* kDownloadSuffix = L"_qvdownload";
+  static constexpr const wchar_t* kConvertSuffix = L".qvconvert";
+  static constexpr int kDownloadTimeoutMs = 300000;
+  static constexpr const wchar_t* kEncoderVariant = L"File Conversion";
+
+  // Sets the status "Ready to download" and chooses the encoder from the track's
+  // convert field (with its output extension, when the encoder loads).
+  QuaveraDownloadThread(QuaveraDownloadOwner* owner, CStoreSession* session, int trackId);
+  // Stops the worker (which aborts a running transfer and waits), then goes.
+  ~QuaveraDownloadThread() override;
+
+  int GetTrackId() const { return trackId_; }
+  OVString GetStatusText() const;
+  float GetDownloadProgress() const { return downloadProgress_.load(); }
+  float GetConversionProgress() const { return conversionProgress_.load(); }
+  const OVString& GetEncoderName() const { return encoderName_; }
+  const OVString& GetOutputExtension() const { return outputExtension_; }
+
+  // The text of the row's status cell: the status text, or while downloading or
+  // converting with progress above 0, the XMLPH text of "Text" (the status without its
+  // trailing dots, a blank and the whole percentage) and "ProgressPercentage" (0-100).
+  OVString GetStatusCell() const;
+  // The format column's label: the track's format, or the output extension for a
+  // FLAC, WAV or AIFF delivery that is converted; "M4A" reads "ALAC"; upper case.
+  OVString GetFormatLabel() const;
+  // The two texts from their parts.
+  static OVString MakeStatusCell(const OVString& status, float downloadProgress, float conversionProgress);
+  static OVString MakeFormatLabel(const CStoreTrack& track, const OVString& outputExtension);
+
+  // The encoder plug-in name for a convert field ("flac", "alac", "aiff", "wav", any
+  // case); empty for anything else.
+  static OVString EncoderForConvertField(const OVString& convert);
+
+  // ---- Steps of the worker (public for the tests; the worker calls them) ----
+  // The final path and the two temporary paths of a track in folder.
+  struct TargetPaths {
+    OVString finalPath;
+    OVString downloadTemporary;
+    OVString conversionTemporary;
+  };
+  static TargetPaths MakeTargetPaths(const OVString& folder, const CStoreTrack& track);
+  // Sets convert when a FLAC, WAV or AIFF delivery has an output extension other than
+  // its format, and then gives finalPath that extension.
+  void DecideConversion(const CStoreTrack& track, bool& convert, OVString& finalPath) const;
+  // Downloads the track's address into temporary (a complete temporary of the track's
+  // size counts at once); the partial file stays when the transfer fails.
+  bool Download(const CStoreTrack& track, const OVString& temporary);
+  // Produces the file to move into place: the download temporary itself (with the UITS
+  // record of a lossless delivery), or the converted and tagged file (result).
+  bool Convert(CStoreTrack* track, bool convert, const OVString& downloadTemporary,
+               const OVString& conversionTemporary, OVString& result);
+  // The signed UITS record for file (its media hash inserted into the track's metadata,
+  // which keeps it); empty without metadata, signing key or hash.
+  static OVString BuildUITSPayloadText(const OVFilename& file, CStoreTrack* track);
+
+  // ---- OVLoadProgressListener (the item's own loader, on the worker) ----
+  bool IsCancelled() override { return IsStopRequested(); }
+  void OnProgress(float fraction) override;
+
+ protected:
+  bool Run() override;
+  bool OnEvent(int code, int value) override;
+
+ private:
+  // The worker's whole run (the "Thread" of the log).
+  bool Thread();
+  void SetStatus(const wchar_t* text, bool post);
+  static bool ConvertProgress(int kind, int value, void* context);
+
+  QuaveraDownloadOwner* owner_;
+  CStoreSession* session_;
+  int trackId_;
+  std::atomic<float> downloadProgress_{0.0f};
+  std::atomic<float> conversionProgress_{0.0f};
+  mutable OVCriticalSection statusLock_;  // guards statusText_
+  OVString statusText_;
+  OVString encoderName_;      // set in the constructor, then only read
+  OVString outputExtension_;  // set in the constructor, then only read
+};

@@ -1,0 +1,542 @@
+// The download item: target names from store texts, the encoder choice, the list's texts,
+// and whole worker runs against the local test server's store with the test player
+// module (converter, analysers) and the media tests' input plug-in (UITS record) and
+// encoder; events reach an owner on this thread through the event dispatcher.
+
+#include "downloader/items/QuaveraDownloadThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/OVPropertyHash.h"
+#include "downloader/DownloaderTestSupport.h"
+#include "downloader/store/CStoreSession.h"
+#include "media/uits/OVUITS.h"
+#include "system/diagnostics/OVTraceScope.h"
+#include "system/files/OVFolders.h"
+#include "system/modules/OVBridges.h"
+#include "system/paths/OVPaths.h"
+#include "system/settings/OVSettings.h"
+#include "testing/OVTestStrings.h"
+
+using ovdltest::ScriptedPrompt;
+using ovtest::Wide;
+
+namespace {
+
+constexpr DWORD kSafetyNetMs = 30000;
+constexpr wchar_t kPlayerScript[] = L"OV_TEST_PLAYER";
+
+void PumpPending() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+template <typename Predicate>
+bool PumpUntil(Predicate done) {
+  const ULONGLONG start = GetTickCount64();
+  while (!done()) {
+    if (GetTickCount64() - start > kSafetyNetMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpPending();
+  }
+  return true;
+}
+
+// The store texts of a track that make its target names.
+struct TrackTexts {
+  const wchar_t* artist;
+  const wchar_t* album;
+  const wchar_t* file;
+  int number;
+  int kind;
+
+  void FillInto(CStoreTrack& track) const {
+    track.artist_name = artist;
+    track.valbum_title = album;
+    track.file_name = file;
+    track.track_number = number;
+    track.kind = kind;
+  }
+};
+
+TrackTexts MakeTrack(const wchar_t* artist, const wchar_t* album, const wchar_t* file, int number, int kind) {
+  return TrackTexts{artist, album, file, number, kind};
+}
+
+TEST(QuaveraDownloadThreadNames, TargetPathsFromStoreTexts) {
+  const wchar_t* folder = L"C:\\Music\\Quavera\\";
+  const struct {
+    const char* name;
+    TrackTexts track;
+    const wchar_t* finalPath;
+    const wchar_t* downloadTemporary;
+  } cases[] = {
+      {"numbered lossless", MakeTrack(L"Ana Brava & The Lanterns", L"Lights Over <Water>", L"Harbour.flac", 1, 1),
+       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.flac",
+       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.track_qvdownload"},
+      {"blank before the extension", MakeTrack(L"A", L"B", L"Song .flac", 0, 1), L"C:\\Music\\Quavera\\A\\B\\Song.flac",
+       L"C:\\Music\\Quavera\\A\\B\\Song.track_qvdownload"},
+      {"track 3", MakeTrack(L"A", L"B", L"Song.flac", 3, 1), L"C:\\Music\\Quavera\\A\\B\\03-Song.flac", nullptr},
+      {"unknown artist and album", MakeTrack(L"", L"", L"Song.wav", 12, 1),
+       L"C:\\Music\\Quavera\\Unknown Artist\\Unknown Album\\12-Song.wav", nullptr},
+      {"other delivery keeps its extension", MakeTrack(L"A", L"B", L"Strom.m4a", 0, 2),
+       L"C:\\Music\\Quavera\\A\\B\\Strom.m4a", L"C:\\Music\\Quavera\\A\\B\\Strom.m4a_qvdownload"},
+      {"no extension", MakeTrack(L"A", L"B", L"Track", 2, 1), L"C:\\Music\\Quavera\\A\\B\\02-Track",
+       L"C:\\Music\\Quavera\\A\\B\\02-Track.track_qvdownload"},
+      {"device names", MakeTrack(L"CON", L"aux", L"NUL.flac", 0, 1), L"C:\\Music\\Quavera\\CON_\\aux_\\NUL_.flac",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStoreTrack track;
+    c.track.FillInto(track);
+    const auto paths = QuaveraDownloadThread::MakeTargetPaths(folder, track);
+    EXPECT_EQ(Wide(paths.finalPath), c.finalPath);
+    if (c.downloadTemporary != nullptr) {
+      EXPECT_EQ(Wide(paths.downloadTemporary), c.downloadTemporary);
+    }
+    EXPECT_TRUE(paths.conversionTemporary.EndsWith(L".qvconvert"));
+  }
+}
+
+TEST(QuaveraDownloadThreadNames, StoreTextsNeverLeaveTheDownloadFolder) {
+  const std::wstring folder = L"C:\\Music\\Quavera\\";
+  const TrackTexts tracks[] = {
+      MakeTrack(L"..", L"..", L"..\\..\\..\\Windows\\evil.flac", 0, 1),
+      MakeTrack(L"..\\..\\x", L"../../y", L"../../evil\\name:?.aiff", 3, 1),
+      MakeTrack(L"C:\\Windows", L"\\\\server\\share", L"C:evil.wav", 1, 1),
+      MakeTrack(L". ", L"...", L" . ", 0, 2),
+      MakeTrack(L"a/b", L"c\\d", L"e/f.flac", 0, 1),
+  };
+  for (const TrackTexts& texts : tracks) {
+    SCOPED_TRACE(ovmodtest::Narrow(texts.file));
+    CStoreTrack track;
+    texts.FillInto(track);
+    const auto paths = QuaveraDownloadThread::MakeTargetPaths(folder.c_str(), track);
+    for (const OVString& path : {paths.finalPath, paths.downloadTemporary, paths.conversionTemporary}) {
+      const std::wstring text = Wide(path);
+      ASSERT_EQ(text.compare(0, folder.size(), folder), 0) << ovmodtest::Narrow(text);
+      const std::wstring rest = text.substr(folder.size());
+      // Exactly artist\album\name below the folder, none of them a dot name.
+      EXPECT_EQ(std::count(rest.begin(), rest.end(), L'\\'), 2) << ovmodtest::Narrow(text);
+      size_t start = 0;
+      for (int part = 0; part < 3; ++part) {
+        size_t end = rest.find(L'\\', start);
+        const std::wstring name = rest.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        EXPECT_FALSE(name.empty());
+        EXPECT_NE(name, L".");
+        EXPECT_NE(name, L"..");
+        EXPECT_EQ(name.find_first_of(L"/:*?\"<>|"), std::wstring::npos) << ovmodtest::Narrow(name);
+        start = end + 1;
+      }
+    }
+  }
+}
+
+TEST(QuaveraDownloadThreadNames, EncoderOfTheConvertField) {
+  const struct {
+    const wchar_t* field;
+    const wchar_t* encoder;
+  } cases[] = {{L"flac", L"FLAC Encoder"},
+               {L"ALAC", L"Apple Lossless Audio Codec (ALAC)"},
+               {L"aiff", L"AIFF Encoder"},
+               {L"Wav", L"Uncompressed Wave"},
+               {L"mp3", L""},
+               {L"", L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.field));
+    EXPECT_EQ(Wide(QuaveraDownloadThread::EncoderForConvertField(c.field)), c.encoder);
+  }
+}
+
+TEST(QuaveraDownloadThreadNames, StatusCellAndFormatLabel) {
+  const struct {
+    const wchar_t* status;
+    float download;
+    float conversion;
+    const wchar_t* text;  // the cell's text
+    int bar;              // -1: plain text, no bar
+  } cases[] = {
+      {L"Downloading...", 0.0f, 0.5f, L"Downloading...", -1},
+      {L"Downloading...", 0.423f, 0.0f, L"Downloading 42%", 42},
+      {L"Downloading...", 0.996f, 0.0f, L"Downloading 100%", 100},
+      {L"Processing...", 0.9f, 0.25f, L"Processing 25%", 25},
+      {L"Finished", 1.0f, 1.0f, L"Finished", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.text));
+    const OVString cell = QuaveraDownloadThread::MakeStatusCell(c.status, c.download, c.conversion);
+    if (c.bar < 0) {
+      EXPECT_EQ(Wide(cell), c.text);
+      continue;
+    }
+    ASSERT_TRUE(IsXMLPHText(cell.GetText())) << ovmodtest::Narrow(Wide(cell));
+    OVPropertyHash hash(cell.GetText());
+    EXPECT_EQ(Wide(hash.GetString(L"Text")), c.text);
+    EXPECT_EQ(hash.GetInt(L"ProgressPercentage", -1), c.bar);
+  }
+
+  const struct {
+    const wchar_t* format;
+    int kind;
+    const wchar_t* extension;
+    const wchar_t* label;
+  } labels[] = {{L"m4a", 2, L"", L"ALAC"},     {L"flac", 1, L"m4a", L"ALAC"}, {L"flac", 1, L"", L"FLAC"},
+                {L"wav", 1, L"aiff", L"AIFF"}, {L"mp3", 2, L"flac", L"MP3"}};
+  for (const auto& c : labels) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.label));
+    CStoreTrack track;
+    track.format = c.format;
+    track.kind = c.kind;
+    EXPECT_EQ(Wide(QuaveraDownloadThread::MakeFormatLabel(track, c.extension)), c.label);
+  }
+}
+
+// ---- Worker runs ----
+
+class Owner : public QuaveraDownloadOwner {
+ public:
+  explicit Owner(std::wstring folder) : folder_(std::move(folder)) {}
+  OVFilename GetDownloadFolder() override { return OVFilename(folder_.c_str()); }
+  void OnItemChanged(QuaveraDownloadThread* item) override {
+    ++changed;
+    statuses.push_back(Wide(item->GetStatusText()));
+    threads.push_back(GetCurrentThreadId());
+  }
+  void OnItemFinished(QuaveraDownloadThread*) override {
+    ++finished;
+    threads.push_back(GetCurrentThreadId());
+  }
+  int changed = 0;
+  int finished = 0;
+  std::vector<std::wstring> statuses;
+  std::vector<DWORD> threads;
+
+ private:
+  std::wstring folder_;
+};
+
+// An item that counts the deliveries of its "ended" event and keeps its value.
+class CountedItem : public QuaveraDownloadThread {
+ public:
+  using QuaveraDownloadThread::QuaveraDownloadThread;
+  int ended = 0;
+  int endValue = -1;
+
+ protected:
+  bool OnEvent(int code, int value) override {
+    const bool result = QuaveraDownloadThread::OnEvent(code, value);
+    if (code == kEventFinished) {
+      ++ended;
+      endValue = value;
+    }
+    return result;
+  }
+};
+
+class DownloadItemTest : public ovdltest::DownloaderTest {
+ protected:
+  void SetUp() override {
+    DownloaderTest::SetUp();
+    if (OVLogService* log = GetLogService(true)) log->SetLevel(0x7FFFFFFF, 0, false);
+    SetEnvironmentVariableW(kPlayerScript, nullptr);
+    SetEnvironmentVariableW(ovplugintest::kEncoderScript, nullptr);
+    SetEnvironmentVariableW(ovplugintest::kInputPluginScript, L"ranges=media");
+    downloads_ = ovmodtest::MakeScratchFolder();
+    owner_ = std::make_unique<Owner>(downloads_);
+    // The input plug-in of the lossless types writes the UITS record.
+    for (const wchar_t* type : {L"flac", L"wav", L"aiff"}) {
+      OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
+      node.SetString(L"Path", (ovmodtest::BinFolder() + L"OVTestInputPlugin.dll").c_str());
+      node.SetInt(L"IVersion", 4);
+    }
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(kPlayerScript, nullptr);
+    SetEnvironmentVariableW(ovplugintest::kEncoderScript, nullptr);
+    SetEnvironmentVariableW(ovplugintest::kInputPluginScript, nullptr);
+    DownloaderTest::TearDown();
+  }
+  // The signing key of the media tests' fixtures, stored as the settings keep it.
+  void StoreSigningKey() {
+    const std::wstring media = ovtest::FixturePath(L"..\\media\\");
+    ASSERT_TRUE(OVSettings(kOVUITSSettingsNode, 1).SetString(kOVUITSSeedTextValue, L"seed of the item tests", 0,
+                                                                 kOVUITSSeedSecretKeyText));
+    OVString keyText;
+    ASSERT_TRUE(MakeUITSKeyText(OVString((media + L"uits_key.der").c_str()), keyText));
+    OVSettings node(kOVUITSSettingsNode, 1);
+    ASSERT_TRUE(node.SetString(kOVUITSSigningKeyValue, keyText));
+    ASSERT_TRUE(node.SetString(kOVUITSKeyIdValue, OVString(ovtest::ReadUtf8File(media + L"uits_key_id.txt").c_str())));
+  }
+  // An encoder plug-in registered under name whose "Extension" is extension.
+  void RegisterEncoder(const wchar_t* name, const wchar_t* extension) {
+    OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
+    node.SetString(L"Path", (ovmodtest::BinFolder() + L"OVTestEncoder.dll").c_str());
+    node.SetInt(L"Index", 0);
+    node.SetInt(L"IVersion", 5);
+    SetEnvironmentVariableW(ovplugintest::kEncoderScript, (std::wstring(L"prop:Extension=") + extension).c_str());
+  }
+  // Signs in on a store scenario and fetches its first download list.
+  void OpenStore(const std::wstring& scenario, const ovdltest::Account& account) {
+    session_.SetBaseURLForTesting(ovdltest::StoreBaseUrl(scenario).c_str());
+    session_.SetCredentialsPrompt(&prompt_);
+    prompt_.PushAccount(account);
+    OVIntArray ids;
+    ASSERT_TRUE(session_.GetDownloadList(ids));
+    ASSERT_GT(ids.GetCount(), 0);
+  }
+  // Runs an item to its end; true when its worker succeeded.
+  // Runs an item to its end; true when its worker succeeded. A failure shows the
+  // item's log lines.
+  bool RunItem(CountedItem& item) {
+    OVLogListener log(-1);
+    EXPECT_TRUE(item.Start(0, false));
+    EXPECT_TRUE(PumpUntil([&] { return item.ended > 0; }));
+    EXPECT_FALSE(item.IsRunning());
+    const bool success = item.endValue == 1;
+    if (!success) {
+      for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+        std::cout << ovmodtest::Narrow(Wide(log.GetLines().Get(i))) << "\n";
+      }
+    }
+    return success;
+  }
+  // The bytes the server serves for a track of a scenario.
+  std::vector<uint8_t> Served(const CStoreTrack& track) {
+    OVFileLoader loader;
+    OVByteBuffer bytes;
+    EXPECT_TRUE(loader.LoadIntoBuffer(OVFilename(track.path), &bytes));
+    return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetLength());
+  }
+  static bool Exists(const OVString& path) { return GetFileAttributesW(path.GetText()) != INVALID_FILE_ATTRIBUTES; }
+
+  std::wstring downloads_;
+  std::unique_ptr<Owner> owner_;
+  CStoreSession session_;
+  ScriptedPrompt prompt_;
+};
+
+using QuaveraDownloadThreadRuns = DownloadItemTest;
+
+TEST_F(QuaveraDownloadThreadRuns, LosslessDeliveryStaysAndGetsItsUITSRecord) {
+  StoreSigningKey();
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(2);  // "Night Drive.flac", FLAC, nothing to convert
+  ASSERT_NE(track, nullptr);
+  const std::vector<uint8_t> served = Served(*track);
+  CountedItem item(owner_.get(), &session_, 2);
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Ready to download");
+  EXPECT_EQ(Wide(item.GetEncoderName()), L"");
+  ASSERT_TRUE(RunItem(item));
+
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  EXPECT_EQ(Wide(paths.finalPath), downloads_ + L"Ana Brava & The Lanterns\\Lights Over _Water_\\02-Night Drive.flac");
+  const std::vector<uint8_t> file = ovtest::ReadFileBytes(Wide(paths.finalPath));
+  ASSERT_GT(file.size(), served.size());
+  EXPECT_TRUE(std::equal(served.begin(), served.end(), file.begin()));
+  // The record the plug-in wrote after the media bytes: the store's metadata with the
+  // media hash of exactly those bytes, signed with the key of the settings.
+  const std::string tail(file.begin() + static_cast<std::ptrdiff_t>(served.size()), file.end());
+  EXPECT_EQ(tail.substr(tail.size() - 4), "OVTU");
+  EXPECT_NE(tail.find("<Media algorithm=\"SHA256\">" + ovtest::Sha256Hex(served) + "</Media>"), std::string::npos);
+  EXPECT_NE(tail.find("T5001-1"), std::string::npos);
+  EXPECT_NE(tail.find("signature"), std::string::npos);
+  EXPECT_FALSE(Exists(paths.downloadTemporary));
+  EXPECT_FALSE(Exists(paths.conversionTemporary));
+
+  EXPECT_TRUE(track->done.load());
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
+  EXPECT_EQ(owner_->finished, 1);
+  for (DWORD thread : owner_->threads) EXPECT_EQ(thread, GetCurrentThreadId());
+  ASSERT_FALSE(owner_->statuses.empty());
+  EXPECT_EQ(owner_->statuses.back(), L"Finished");
+}
+
+TEST_F(QuaveraDownloadThreadRuns, ConversionCopiesTagsPictureAndRecord) {
+  StoreSigningKey();
+  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  SetEnvironmentVariableW(kPlayerScript,
+                          L"extension=m4a|image=temporary|tag:Artist=Ana Brava|tag:Album=Lights|tag:Name=Harbour|"
+                          L"tag:Date=2021|tag:Genre=Indie Folk|tag:Track #=1|tag:Album Artist=Ana");
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // "Harbour.flac", convert "alac"
+  ASSERT_NE(track, nullptr);
+  const std::vector<uint8_t> served = Served(*track);
+  CountedItem item(owner_.get(), &session_, 1);
+  EXPECT_EQ(Wide(item.GetEncoderName()), L"Apple Lossless Audio Codec (ALAC)");
+  EXPECT_EQ(Wide(item.GetOutputExtension()), L"m4a");
+  EXPECT_EQ(Wide(item.GetFormatLabel()), L"ALAC");
+  ovjournal::Start();
+  ASSERT_TRUE(RunItem(item));
+
+  auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  bool convert = false;
+  item.DecideConversion(*track, convert, paths.finalPath);
+  EXPECT_TRUE(convert);
+  EXPECT_TRUE(paths.finalPath.EndsWith(L"\\01-Harbour.m4a"));
+  const std::vector<uint8_t> file = ovtest::ReadFileBytes(Wide(paths.finalPath));
+  const std::string header = "converted with Apple Lossless Audio Codec (ALAC)\n";
+  ASSERT_EQ(file.size(), header.size() + served.size());
+  EXPECT_TRUE(std::equal(served.begin(), served.end(), file.begin() + static_cast<std::ptrdiff_t>(header.size())));
+  EXPECT_FALSE(Exists(paths.downloadTemporary));
+  EXPECT_FALSE(Exists(paths.conversionTemporary));
+  EXPECT_FALSE(Exists(paths.conversionTemporary + L".m4a"));
+
+  const std::wstring journal = ovjournal::Read();
+  const std::wstring output = L"01-Harbour.qvconvert.m4a";
+  // The converter: the delivered file with its real type, the encoder and its variant.
+  EXPECT_NE(journal.find(L"player:option 0;"), std::wstring::npos);
+  EXPECT_NE(journal.find(L"player:convert Apple Lossless Audio Codec (ALAC)|File Conversion|2|<XMLFN"),
+            std::wstring::npos) << ovmodtest::Narrow(journal);
+  EXPECT_NE(journal.find(L"<Item Name=\"FileType\">flac</Item>"), std::wstring::npos);
+  EXPECT_NE(journal.find(L"player:progress 100 -> 1;"), std::wstring::npos);
+  // The seven fields the source has, in order; no empty "Composer".
+  size_t at = 0;
+  for (const wchar_t* field : {L"Artist=Ana Brava", L"Album=Lights", L"Name=Harbour", L"Date=2021",
+                               L"Genre=Indie Folk", L"Track #=1", L"Album Artist=Ana"}) {
+    const size_t found = journal.find(L"player:set " + output + L"|" + field + L";", at);
+    EXPECT_NE(found, std::wstring::npos) << ovmodtest::Narrow(field);
+    if (found != std::wstring::npos) at = found;
+  }
+  EXPECT_EQ(journal.find(L"|Composer="), std::wstring::npos);
+  EXPECT_NE(journal.find(L"player:set " + output + L"|UITS Payload=<?xml"), std::wstring::npos);
+  // The picture: set on the result, and the temporary picture file deleted afterwards.
+  const size_t image = journal.find(L"player:image ");
+  ASSERT_NE(image, std::wstring::npos);
+  const std::wstring picture = journal.substr(image + 13, journal.find(L';', image) - image - 13);
+  EXPECT_NE(journal.find(L"player:setimage " + output + L"|" + picture + L";"), std::wstring::npos);
+  EXPECT_EQ(GetFileAttributesW(picture.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(journal.find(L"player:save " + output + L";"), std::wstring::npos);
+  EXPECT_EQ(ovmodtest::CountEntries(journal, L"player:analyzer destroyed"), 2);
+  EXPECT_EQ(ovmodtest::CountEntries(journal, L"player:converter destroyed"), 1);
+  // "Processing..." was shown with its progress.
+  EXPECT_NE(std::find(owner_->statuses.begin(), owner_->statuses.end(), L"Processing..."), owner_->statuses.end());
+  EXPECT_TRUE(track->done.load());
+}
+
+TEST_F(QuaveraDownloadThreadRuns, SameExtensionNeedsNoConversion) {
+  RegisterEncoder(L"FLAC Encoder", L"flac");
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(3);  // "Coda .wav", convert "flac"
+  ASSERT_NE(track, nullptr);
+  track->convert = L"flac";
+  track->format = L"FLAC";
+  CountedItem item(owner_.get(), &session_, 3);
+  EXPECT_EQ(Wide(item.GetOutputExtension()), L"flac");
+  OVString finalPath = L"C:\\x\\a.flac";
+  bool convert = true;
+  item.DecideConversion(*track, convert, finalPath);
+  EXPECT_FALSE(convert);
+  EXPECT_EQ(Wide(finalPath), L"C:\\x\\a.flac");
+  track->kind = 2;  // a delivery of another kind is never converted
+  track->format = L"wav";
+  item.DecideConversion(*track, convert, finalPath);
+  EXPECT_FALSE(convert);
+}
+
+TEST_F(QuaveraDownloadThreadRuns, ExistingFinalFileAndCompleteTemporaryNeedNoTransfer) {
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);  // "Strom.m4a", kind 2
+  ASSERT_NE(track, nullptr);
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  ASSERT_TRUE(EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false));
+  track->path = L"https://127.0.0.1:1/never";  // any transfer would fail
+
+  // A complete temporary from an earlier run (the track's size): moved into place.
+  ovmodtest::WriteTextFile(Wide(paths.downloadTemporary), std::string(static_cast<size_t>(track->size), 'k'));
+  {
+    CountedItem item(owner_.get(), &session_, 4);
+    ASSERT_TRUE(RunItem(item));
+  }
+  EXPECT_EQ(ovtest::ReadFileBytes(Wide(paths.finalPath)).size(), static_cast<size_t>(track->size));
+  EXPECT_FALSE(Exists(paths.downloadTemporary));
+  EXPECT_TRUE(track->done.load());
+
+  // The final file already there: left as it is, the track marked done again.
+  track->done.store(false);
+  ovmodtest::WriteTextFile(Wide(paths.finalPath), "already here");
+  {
+    CountedItem item(owner_.get(), &session_, 4);
+    ASSERT_TRUE(RunItem(item));
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
+  }
+  EXPECT_EQ(ovtest::ReadFileBytes(Wide(paths.finalPath)).size(), 12u);
+  EXPECT_TRUE(track->done.load());
+}
+
+TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndMarkNothing) {
+  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  SetEnvironmentVariableW(kPlayerScript, L"convert=fail");
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(1);
+  ASSERT_NE(track, nullptr);
+  {
+    CountedItem item(owner_.get(), &session_, 1);
+    EXPECT_FALSE(RunItem(item));
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Failed");
+  }
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  EXPECT_TRUE(Exists(paths.downloadTemporary));  // reused by the next attempt
+  EXPECT_FALSE(Exists(paths.conversionTemporary));
+  EXPECT_FALSE(track->done.load());
+  EXPECT_EQ(owner_->finished, 1);  // ended by itself: the scheduler goes on
+
+  // A track address that is no web address is never read.
+  CStoreTrack* other = session_.FindTrack(2);
+  other->path = (L"file:///" + Wide(paths.downloadTemporary)).c_str();
+  CountedItem item(owner_.get(), &session_, 2);
+  EXPECT_FALSE(RunItem(item));
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Failed");
+  // No track for the id.
+  CountedItem missing(owner_.get(), &session_, 999);
+  EXPECT_FALSE(RunItem(missing));
+  EXPECT_EQ(Wide(missing.GetStatusText()), L"Failed");
+}
+
+TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);
+  ASSERT_NE(track, nullptr);
+  track->path = ovtest::ServerUrl(L"/drip/2000000?chunk=20000&delay=50", ovtest::ServerPort::kHttps).c_str();
+  track->size = 2000000;
+  CountedItem item(owner_.get(), &session_, 4);
+  ASSERT_TRUE(item.Start(0, false));
+  ASSERT_TRUE(PumpUntil([&] { return item.GetDownloadProgress() > 0.0f; }));
+  const OVString cell = item.GetStatusCell();
+  EXPECT_TRUE(IsXMLPHText(cell.GetText())) << ovmodtest::Narrow(Wide(cell));
+  item.Stop(-1);
+  PumpPending();
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Canceled");
+  EXPECT_EQ(owner_->finished, 0);  // a stopped item frees no slot
+  EXPECT_FALSE(track->done.load());
+}
+
+TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrderCompletes) {
+  RegisterEncoder(L"Uncompressed Wave", L"wav");
+  SetEnvironmentVariableW(kPlayerScript, L"extension=wav");
+  OpenStore(L"unicode", ovdltest::kUnicodeAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // "../../evil\name:?.aiff", no artist, no album
+  ASSERT_NE(track, nullptr);
+  CountedItem item(owner_.get(), &session_, 1);
+  ASSERT_TRUE(RunItem(item));
+  auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  bool convert = false;
+  item.DecideConversion(*track, convert, paths.finalPath);
+  EXPECT_TRUE(convert);
+  const std::wstring path = Wide(paths.finalPath);
+  EXPECT_EQ(path.compare(0, downloads_.size() + 29, downloads_ + L"Unknown Artist\\Unknown Album\\"), 0)
+      << ovmodtest::Narrow(path);
+  EXPECT_TRUE(Exists(paths.finalPath));
+  EXPECT_TRUE(session_.FindOrder(5002)->IsComplete());
+}
+
+}  // namespace

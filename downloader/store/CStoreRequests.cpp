@@ -1,0 +1,181 @@
+// The requests of the store client: sign-in, download list, open orders, order tracks,
+// order complete, track marking and cancelling.
+
+#include "core/OVEncoding.h"
+#include "core/OVXMLDoc.h"
+#include "downloader/settings/DownloaderProductValues.h"
+#include "downloader/store/CStoreSession.h"
+#include "downloader/store/MD5Digest.h"
+#include "downloader/store/StoreReplies.h"
+#include "system/modules/OVBridges.h"
+#include "system/transfers/OVUrlParameters.h"
+
+OVString CStoreSession::MakeRequestURL(const wchar_t* script, const wchar_t* const* namesAndValues, int pairs) {
+  OVString url = GetBaseURL() + OVString(script);
+  for (int i = 0; i < pairs; ++i) SetUrlParameter(url, namesAndValues[2 * i], namesAndValues[2 * i + 1]);
+  return url;
+}
+
+OVString CStoreSession::MakeOrderCompleteHash(int orderId) const {
+  OVString joined = GetDownloaderProductValue(kOrderCompleteSaltPath);
+  if (joined.IsEmpty()) return OVString();
+  {
+    OVLock lock(recordsLock_);
+    joined += userName_;
+    joined += loginHash_;
+  }
+  joined += OVString(orderId);
+  OVString hash = MD5OfString(joined, kMD5Hex);
+  hash.MakeLower();
+  return hash;
+}
+
+bool CStoreSession::Login(bool force, bool clearHashOnCancel, const OVString& errorText) {
+  if (!force && HasCredentials()) return true;
+  OVString userName = GetUserName();
+  OVString password;
+  const bool confirmed =
+      prompt_ != nullptr &&
+      prompt_->AskForCredentials(GetLocalizedString(L"Quavera Downloader"),
+                                 GetLocalizedString(L"Please enter your Quavera username and password."),
+                                 errorText, userName, password);
+  if (confirmed) {
+    SetCredentials(userName, password);
+  } else if (clearHashOnCancel) {
+    OVLock lock(recordsLock_);
+    loginHash_.Empty();
+  }
+  return HasCredentials();
+}
+
+bool CStoreSession::GetDownloadList(OVIntArray& trackIds) {
+  trackIds.RemoveAll(true);
+  SetAbort(false);
+  bool force = false;
+  OVString errorText;
+  for (;;) {
+    if (IsAbortRequested()) return false;
+    if (!Login(force, true, errorText)) return false;
+    const int heldBefore = GetOrderCount();
+    if (OpenOrders(errorText)) {
+      OVLock lock(recordsLock_);
+      for (int i = 0; i < orders_.GetCount(); ++i) {
+        CStoreOrder* order = orders_[i];
+        const bool isNew = i >= heldBefore;
+        for (int t = 0; t < order->GetTrackCount(); ++t) {
+          CStoreTrack* track = order->GetTrackAt(t);
+          if (!isNew) {
+            if (!track->failed.load() || track->done.load()) continue;
+            track->failed.store(false);
+          }
+          trackIds.Add(track->trackId);
+        }
+      }
+      return true;
+    }
+    force = true;
+    if (errorText.IsEmpty()) errorText = GetLocalizedString(L"There was a problem logging in.  Please try again later.");
+  }
+}
+
+bool CStoreSession::OpenOrders(OVString& errorText) {
+  if (IsAbortRequested()) return false;
+  const OVString userName = GetUserName();
+  const OVString hash = GetLoginHash();
+  const wchar_t* const parameters[] = {L"uid", userName.GetText(), L"hashid", hash.GetText()};
+  const OVString url = MakeRequestURL(kOpenOrdersScript, parameters, 2);
+
+  OVXMLDoc doc;
+  {
+    OVLock request(requestLock_);
+    SetMaxSize(kStoreMaxReplyBytes, true);
+    if (!LoadXml(OVFilename(url), &doc, kEncodingUtf8)) return false;
+  }
+  OVIntArray orderIds;
+  OVString replyError;
+  switch (ReadOpenOrdersReply(doc, orderIds, replyError)) {
+    case StoreOpenOrders::kOrders: {
+      bool success = false;
+      for (int i = 0; i < orderIds.GetCount(); ++i) {
+        const int orderId = orderIds[i];
+        if (FindOrder(orderId) != nullptr) {
+          success = true;
+          continue;
+        }
+        CStoreOrder* order = new CStoreOrder(this, orderId);
+        if (LoadOrderTracks(order)) {
+          OVLock lock(recordsLock_);
+          orders_.Add(order);
+          success = true;
+        } else {
+          delete order;
+        }
+      }
+      return success;
+    }
+    case StoreOpenOrders::kNoOrder:
+      return true;
+    case StoreOpenOrders::kError:
+      break;
+  }
+  errorText = replyError;
+  return false;
+}
+
+bool CStoreSession::LoadOrderTracks(CStoreOrder* order) {
+  if (order == nullptr) return false;
+  order->RemoveAllTracks();
+  if (IsAbortRequested()) return false;
+  const OVString orderId(order->GetOrderId());
+  const OVString hash = GetLoginHash();
+  const wchar_t* const parameters[] = {L"oid", orderId.GetText(), L"hash", hash.GetText()};
+  const OVString url = MakeRequestURL(kOrderTracksScript, parameters, 2);
+
+  OVXMLDoc doc;
+  {
+    OVLock request(requestLock_);
+    SetTimeout(kOrderTracksTimeoutMs);
+    SetMaxSize(kStoreMaxReplyBytes, true);
+    if (!LoadXml(OVFilename(url), &doc, kEncodingUtf8)) return false;
+  }
+  return ReadOrderTracksReply(doc, *order);
+}
+
+bool CStoreSession::OrderComplete(int orderId) {
+  if (orderId == 0) return false;
+  if (!Login(false, true, OVString())) return false;
+  const OVString orderText(orderId);
+  const wchar_t* const orderParameter[] = {L"orderid", orderText.GetText()};
+  OVString url = MakeRequestURL(kOrderCompleteScript, orderParameter, 1);
+  const OVString hash = MakeOrderCompleteHash(orderId);
+  SetUrlParameter(url, L"uid", hash);
+  if (!GetCloseOrders()) return true;
+  // Without the shared salt the service could not accept the report.
+  if (hash.IsEmpty()) return false;
+
+  OVString reply;
+  {
+    OVLock request(requestLock_);
+    SetMaxSize(kStoreMaxReplyBytes, true);
+    if (!LoadText(OVFilename(url), reply, 0, false)) return false;
+  }
+  return IsOrderCompleteAccepted(reply);
+}
+
+void CStoreSession::MarkTrack(int trackId, bool failed) {
+  CStoreTrack* track = FindTrack(trackId);
+  if (track == nullptr) return;
+  if (failed) {
+    track->failed.store(true);
+  } else {
+    track->done.store(true);
+  }
+  CStoreOrder* order = track->order;
+  if (order == nullptr || order->IsComplete() || order->GetTrackCount() == 0) return;
+  for (int t = 0; t < order->GetTrackCount(); ++t) {
+    if (!order->GetTrackAt(t)->done.load()) return;
+  }
+  if (OrderComplete(order->GetOrderId())) order->SetComplete();
+}
+
+void CStoreSession::Cancel() { SetAbort(true); }

@@ -1,0 +1,255 @@
+// The store requests against the local test server's store (testing/server/ov_test_store.py):
+// sign-in through a scripted prompt, the download list, order tracks, the order-complete
+// report and its hash, cancelling, and TLS that is never switched off.
+
+#include "downloader/store/CStoreSession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "downloader/DownloaderTestSupport.h"
+#include "system/diagnostics/OVTraceScope.h"
+#include "system/modules/OVBridges.h"
+#include "testing/OVTestStrings.h"
+
+using ovdltest::kBasicAccount;
+using ovdltest::ScriptedPrompt;
+using ovtest::Wide;
+
+namespace {
+
+class CStoreSessionRequests : public ovdltest::DownloaderTest {
+ protected:
+  // A session on a scenario of the test server with the prompt connected.
+  void Open(CStoreSession& session, const std::wstring& scenario,
+            ovtest::ServerPort port = ovtest::ServerPort::kHttps) {
+    base_ = ovdltest::StoreBaseUrl(scenario, port);
+    session.SetBaseURLForTesting(base_.c_str());
+    session.SetCredentialsPrompt(&prompt_);
+  }
+  std::vector<int> Ids(const OVIntArray& ids) {
+    std::vector<int> out;
+    for (int i = 0; i < ids.GetCount(); ++i) out.push_back(ids[i]);
+    return out;
+  }
+  ScriptedPrompt prompt_;
+  std::wstring base_;
+};
+
+TEST_F(CStoreSessionRequests, DownloadListOfANewAccountThenCompletedOrdersThenNoOrder) {
+  CStoreSession session;
+  Open(session, L"basic");
+  prompt_.PushAccount(kBasicAccount);
+
+  OVIntArray ids;
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  // The prompt of the store sign-in: its texts, the empty user name and password.
+  ASSERT_EQ(prompt_.Calls().size(), 1u);
+  EXPECT_EQ(prompt_.Calls()[0].title, L"Quavera Downloader");
+  EXPECT_EQ(prompt_.Calls()[0].prompt, L"Please enter your Quavera username and password.");
+  EXPECT_EQ(prompt_.Calls()[0].errorText, L"");
+  EXPECT_EQ(prompt_.Calls()[0].userName, L"");
+  EXPECT_EQ(prompt_.Calls()[0].password, L"");
+  EXPECT_EQ(Ids(ids), (std::vector<int>{1, 2, 3, 4}));
+
+  // Every record as the server's catalogue says (the paths on this server).
+  const auto expected = ovdltest::ExpectedTracks(5001);
+  ASSERT_EQ(session.GetOrderCount(), 1);
+  CStoreOrder* order = session.FindOrder(5001);
+  ASSERT_NE(order, nullptr);
+  ASSERT_EQ(order->GetTrackCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const CStoreTrack* track = session.FindTrack(i + 1);
+    ASSERT_EQ(track, order->GetTrackAt(i));
+    EXPECT_EQ(Wide(track->vsong_title), expected[static_cast<size_t>(i)].at(L"vsong_title"));
+    EXPECT_EQ(Wide(track->uits_metadata), expected[static_cast<size_t>(i)].at(L"uits_metadata"));
+    EXPECT_EQ(Wide(track->artist_name), expected[static_cast<size_t>(i)].at(L"artist_name"));
+    const std::wstring path = Wide(track->path);
+    EXPECT_EQ(path.substr(path.find(L"/store-files/")), L"/store-files/basic/5001-" + std::to_wstring(i));
+  }
+
+  // A second check with the same order: nothing new, nothing fetched again, success.
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_TRUE(Ids(ids).empty());
+  EXPECT_EQ(prompt_.Calls().size(), 1u);
+
+  // A failed track is offered again once, done ones never.
+  session.MarkTrack(2, true);
+  session.MarkTrack(3, false);
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_EQ(Ids(ids), (std::vector<int>{2}));
+  EXPECT_FALSE(session.FindTrack(2)->failed.load());
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_TRUE(Ids(ids).empty());
+
+  // The last done track reports the order; the server then answers the next order.
+  for (int id : {1, 2}) session.MarkTrack(id, false);
+  EXPECT_FALSE(order->IsComplete());
+  session.MarkTrack(4, false);
+  EXPECT_TRUE(order->IsComplete());
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_EQ(Ids(ids), (std::vector<int>{5}));
+  EXPECT_EQ(session.GetOrderCount(), 2);
+
+  session.MarkTrack(5, false);
+  EXPECT_TRUE(session.FindOrder(5002)->IsComplete());
+  ASSERT_TRUE(session.GetDownloadList(ids));  // "noorder"
+  EXPECT_TRUE(Ids(ids).empty());
+}
+
+TEST_F(CStoreSessionRequests, RefusedSignInShowsTheServiceTextUntilItSucceeds) {
+  CStoreSession session;
+  Open(session, L"basic");
+  prompt_.Push({true, L"listener", L"wrong"});
+  prompt_.PushAccount(kBasicAccount);
+  OVIntArray ids;
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  ASSERT_EQ(prompt_.Calls().size(), 2u);
+  EXPECT_EQ(prompt_.Calls()[1].errorText, L"Invalid username or password.");
+  EXPECT_EQ(prompt_.Calls()[1].userName, L"listener");  // the name is offered again
+  EXPECT_EQ(prompt_.Calls()[1].password, L"");
+  EXPECT_EQ(ids.GetCount(), 4);
+}
+
+TEST_F(CStoreSessionRequests, AnUnreadableReplyLeadsToTheDefaultText) {
+  CStoreSession session;
+  Open(session, L"nosuchscenario");  // the server answers 404
+  prompt_.PushAccount(kBasicAccount);
+  OVIntArray ids;
+  EXPECT_FALSE(session.GetDownloadList(ids));  // the second prompt is cancelled
+  ASSERT_EQ(prompt_.Calls().size(), 2u);
+  EXPECT_EQ(prompt_.Calls()[1].errorText, L"There was a problem logging in.  Please try again later.");
+  // A cancelled prompt during the download list empties the hash and keeps the account.
+  EXPECT_FALSE(session.HasCredentials());
+  EXPECT_EQ(Wide(session.GetUserName()), L"listener");
+  EXPECT_EQ(Wide(session.GetPassword()), L"Open Sesame 7");
+  EXPECT_TRUE(session.GetLoginHash().IsEmpty());
+}
+
+TEST_F(CStoreSessionRequests, SignInRules) {
+  CStoreSession session;
+  session.SetCredentialsPrompt(&prompt_);
+  // Without an account and without a prompt answer: cancelled.
+  EXPECT_FALSE(session.Login(false, true, L""));
+  session.SetCredentials(L"listener", L"Open Sesame 7");
+  // A complete account signs in without asking; forced asks.
+  EXPECT_TRUE(session.Login(false, true, L""));
+  EXPECT_TRUE(prompt_.Calls().size() == 1u);
+  // Cancelled forced sign-in of the "Change" button keeps the account in force.
+  EXPECT_TRUE(session.Login(true, false, L"the error"));
+  ASSERT_EQ(prompt_.Calls().size(), 2u);
+  EXPECT_EQ(prompt_.Calls()[1].errorText, L"the error");
+  EXPECT_EQ(prompt_.Calls()[1].userName, L"listener");
+  prompt_.Push({true, L"other", L"pw"});
+  EXPECT_TRUE(session.Login(true, false, L""));
+  EXPECT_EQ(Wide(session.GetUserName()), L"other");
+  EXPECT_EQ(Wide(session.GetLoginHash()), Wide(CStoreSession::MakeLoginHash(L"other", L"pw")));
+}
+
+TEST_F(CStoreSessionRequests, UnicodeAccountSignsInWithItsUtf8Hash) {
+  CStoreSession session;
+  Open(session, L"unicode");
+  prompt_.PushAccount(ovdltest::kUnicodeAccount);
+  OVIntArray ids;
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  ASSERT_EQ(ids.GetCount(), 1);
+  session.MarkTrack(ids[0], false);  // the order-complete hash holds the name's UTF-8 bytes
+  EXPECT_TRUE(session.FindOrder(5002)->IsComplete());
+}
+
+TEST_F(CStoreSessionRequests, OrderCompleteHashAndRefusals) {
+  CStoreSession session;
+  Open(session, L"basic");
+  session.SetCredentials(kBasicAccount.userName, kBasicAccount.password);
+  EXPECT_FALSE(session.OrderComplete(0));
+  EXPECT_FALSE(session.OrderComplete(4711));  // an order the account does not have: "..0..\n"
+  EXPECT_TRUE(session.OrderComplete(5001));
+  // A wrong hash (another account's) is refused by the service.
+  session.SetCredentials(L"listener", L"not the password");
+  EXPECT_FALSE(session.OrderComplete(5002));
+}
+
+TEST_F(CStoreSessionRequests, SwitchedOffReportsCountWithoutARequest) {
+  ovmodtest::WriteTextFile(installFolder_ + L"Quavera.xml",
+                           "<Quavera><Token>" + ovdltest::Utf8(ovdltest::FixtureText(L"store_token.txt")) +
+                               "</Token><CloseOrders>0</CloseOrders></Quavera>");
+  CStoreSession session;
+  // The override file names no address: the built-in one stays, which no test reaches;
+  // so the report must be accepted without any request.
+  session.SetCredentials(kBasicAccount.userName, kBasicAccount.password);
+  EXPECT_TRUE(session.GetBaseURL().BeginsWith(L"https://www."));
+  EXPECT_FALSE(session.GetCloseOrders());
+  EXPECT_TRUE(session.OrderComplete(5001));
+}
+
+TEST_F(CStoreSessionRequests, CertificatesAreAlwaysVerified) {
+  CStoreSession session;
+  Open(session, L"basic", ovtest::ServerPort::kHttpsUntrusted);
+  prompt_.PushAccount(kBasicAccount);
+  OVIntArray ids;
+  EXPECT_FALSE(session.GetDownloadList(ids));
+  EXPECT_EQ(session.GetInfoValue(L"IGNORE UNKNOWN CERTIFICATE").GetLength(), 0);
+  EXPECT_EQ(session.GetOrderCount(), 0);
+}
+
+TEST_F(CStoreSessionRequests, CancelStopsTheDownloadListAtItsNextTurn) {
+  CStoreSession session;
+  Open(session, L"basic");
+  prompt_.Push({true, L"listener", L"wrong"});
+  prompt_.PushAccount(kBasicAccount);
+  prompt_.SetDuringCall([&] { session.Cancel(); });
+  OVIntArray ids;
+  EXPECT_FALSE(session.GetDownloadList(ids));
+  EXPECT_EQ(prompt_.Calls().size(), 1u);
+  // The next list starts afresh.
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_EQ(ids.GetCount(), 4);
+}
+
+TEST_F(CStoreSessionRequests, WorkersReportWhileTheInterfaceThreadChecks) {
+  // Two workers mark the tracks of the first order while this thread asks for the list
+  // again and again: the requests share the one loader one at a time, and the records
+  // stay whole.
+  CStoreSession session;
+  Open(session, L"basic");
+  prompt_.PushAccount(kBasicAccount);
+  OVIntArray ids;
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  std::thread first([&] {
+    session.MarkTrack(1, false);
+    session.MarkTrack(3, false);
+  });
+  std::thread second([&] {
+    session.MarkTrack(2, false);
+    session.MarkTrack(4, false);
+  });
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(session.GetDownloadList(ids));
+  first.join();
+  second.join();
+  EXPECT_TRUE(session.FindOrder(5001)->IsComplete());
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_EQ(session.GetOrderCount(), 2);
+}
+
+TEST_F(CStoreSessionRequests, NeitherPasswordNorHashReachesTheLog) {
+  OVLogService* log = GetLogService(true);
+  ASSERT_NE(log, nullptr);
+  log->SetLevel(0x7FFFFFFF, 0, false);
+  OVLogListener listener(-1);
+  CStoreSession session;
+  Open(session, L"basic");
+  prompt_.PushAccount(kBasicAccount);
+  OVIntArray ids;
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  session.MarkTrack(1, false);
+  const std::wstring hash = Wide(session.GetLoginHash());
+  for (int i = 0; i < listener.GetLines().GetCount(); ++i) {
+    const std::wstring line = Wide(listener.GetLines().Get(i));
+    EXPECT_EQ(line.find(L"Open Sesame 7"), std::wstring::npos) << ovmodtest::Narrow(line);
+    EXPECT_EQ(line.find(hash), std::wstring::npos) << ovmodtest::Narrow(line);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+"""The store's web service and the downloader's release channels as the local test server
+emulates them (imported by ov_test_server.py), and the catalogue both are made from. The
+downloader's fixture generators import it too, so that a test reads the same replies
+offline (every record, the mutation sweep) that the server sends online.
+
+Store paths (SCENARIO picks a catalogue below, SESSION is any token a test picks so that
+its completed orders are its own; empty path parts are ignored, so a base address with
+"//scripts/" works as the real one does):
+    /store/SCENARIO/SESSION/openOrders.php?uid=USER&hashid=HASH
+    /store/SCENARIO/SESSION/stream_xml.php?oid=ORDER&hash=HASH
+    /store/SCENARIO/SESSION/orderComplete.php?orderid=ORDER&uid=HASH
+    /store-files/SCENARIO/NAME          a track's bytes (made from the name)
+Release paths:
+    /releases/SCENARIO/base.txt         the text resource naming the release base address
+    /releases/SCENARIO/CHANNEL[/PASSWORD]/index.xml and .../FILE (an installer's bytes)
+    /releases/signing-key.txt           the public half of the release signing key that
+                                        signs the installers (base64 of the DER
+                                        SubjectPublicKeyInfo), for the tests' product data
+
+Replies follow the service's forms: openOrders answers one "order" (the first open
+order of the account), "noorder" or "error"; stream_xml answers order_master /
+order_detail / albums / album / tracks / track; orderComplete answers "..1..\\n" when
+its uid is the lower-case hex MD5 of STORE_SALT + user + login hash + order id.
+No real store data: names, addresses and metadata are made up.
+"""
+
+import atexit
+import base64
+import functools
+import hashlib
+import os
+import random
+import shutil
+import subprocess
+import tempfile
+import threading
+import urllib.parse
+from xml.sax.saxutils import escape
+
+# The shared values the tests' product data carries (never the product's own).
+STORE_SALT = "ov-test-salt/order-complete-31c"
+STORE_TOKEN = "Tk8#test"
+assert len(STORE_SALT) == 31 and len(STORE_TOKEN) == 8
+
+ACCOUNTS = {
+    "basic": ("listener", "Open Sesame 7"),
+    "unicode": ("Zoë Ünïcode", "pässwörd"),
+}
+
+
+def uits(order, number, title):
+    return ('<?xml version="1.0" encoding="UTF-8"?><metadata>'
+            '<nonce>%08x</nonce><Distributor>Quavera Test Store</Distributor>'
+            '<Time>2023-11-01T10:00:00Z</Time><ProductID type="UPC" completed="false">0%011d</ProductID>'
+            '<AssetID type="ISRC">QVTST23%05d</AssetID><TID version="1">T%d-%d</TID>'
+            '<UID version="1">buyer-%d</UID><PA>explicit</PA><Copyright>(C) 2023 Test Label &amp; Co</Copyright>'
+            '<Extra name="title">%s</Extra></metadata>' % (
+                order * 100 + number, order, order * 10 + number, order, number, order, escape(title)))
+
+
+def track(file_name, title, fmt, convert, number, duration, size, uits_text=True, **extra):
+    record = dict(file_name=file_name, vsong_title=title, format=fmt, convert=convert,
+                  track_number=str(number), duration=duration, size=str(size), uits=uits_text)
+    record.update(extra)
+    return record
+
+
+# Orders of the basic account: albums with their tracks, in reply order.
+ORDERS = {
+    5001: [
+        dict(artwork="/art/lanterns-300.jpg", genre="Indie Folk", year="2021",
+             artist_name="Ana Brava & The Lanterns", sampling_frequency="96kHz/24bit",
+             valbum_title="Lights Over <Water>",
+             tracks=[
+                 track("Harbour.flac", "Harbour", "flac", "alac", 1, "4:05", 24007),
+                 track("Night Drive.flac", "Night<br>Drive", "FLAC", "", 2, "1:02:03", 18000),
+                 track("Coda .wav", "Coda", "wav", "flac", 12, "3:25.4", 9000),
+             ]),
+        dict(artwork="", genre="Electronic", year="2019", artist_name="Zoë Kürschner",
+             sampling_frequency="44.1kHz/16bit", valbum_title="Ünter Strom",
+             tracks=[
+                 track("Strom.m4a", "Strom", "m4a", "", 0, "245", 12345),
+             ]),
+    ],
+    5002: [
+        dict(artwork="/art/empty.jpg", genre="", year="", artist_name="", sampling_frequency="",
+             valbum_title="", tracks=[
+                 track("../../evil\\name:?.aiff", "AUX", "aiff", "wav", 3, "", 3000, uits_text=False),
+             ]),
+    ],
+}
+
+SCENARIOS = {
+    # name: (account, open orders in the order the service answers them)
+    "basic": ("basic", [5001, 5002]),
+    "unicode": ("unicode", [5002]),
+    "empty": ("basic", []),
+}
+
+STATE = {}  # (scenario, session) -> set of completed order ids
+
+
+def login_hash(user, password):
+    return hashlib.md5((user + password).encode("utf-8")).hexdigest()
+
+
+def order_complete_hash(user, login, order_id):
+    return hashlib.md5((STORE_SALT + user + login + str(order_id)).encode("utf-8")).hexdigest()
+
+
+def track_bytes(scenario, name, size):
+    seed = int.from_bytes(hashlib.sha256(("%s/%s" % (scenario, name)).encode("utf-8")).digest()[:8], "little")
+    return random.Random(seed).randbytes(size)
+
+
+def file_key(order_id, index):
+    return "%d-%d" % (order_id, index)
+
+
+# ---- Replies (also written as fixtures) ----
+
+def open_orders_reply(order_id=None, error=None):
+    if order_id is not None:
+        return '<?xml version="1.0" encoding="UTF-8"?>\n<order>%d</order>\n' % order_id
+    if error is None:
+        return '<?xml version="1.0" encoding="UTF-8"?>\n<noorder/>\n'
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<error>%s</error>\n' % escape(error)
+
+
+def order_tracks_reply(order_id, files_base):
+    """The stream_xml reply; track paths are files_base + the track's key."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n<order_master>\n <order_id>%d</order_id>\n'
+           ' <order_detail>\n  <albums>\n' % order_id]
+    index = 0
+    for album in ORDERS[order_id]:
+        out.append("   <album>\n")
+        # The album texts stand in a different order than the client asks for them.
+        for name in ("genre", "valbum_title", "artist_name", "year", "sampling_frequency"):
+            out.append("    <%s>%s</%s>\n" % (name, escape(album[name]), name))
+        out.append("    <tracks>\n")
+        for entry in album["tracks"]:
+            out.append("     <track>\n")
+            out.append("      <path>%s</path>\n" % escape(files_base + file_key(order_id, index)))
+            for name in ("file_name", "size", "vsong_title", "duration", "format", "convert", "track_number"):
+                value = entry[name]
+                # A title with a line break the store's pages left in: a literal "<br>".
+                text = escape(value).replace("&lt;br&gt;", "<br>")
+                out.append("      <%s>%s</%s>\n" % (name, text, name))
+            out.append("      <valbum_title>%s</valbum_title>\n" % escape(album["valbum_title"]))
+            if entry["uits"]:
+                out.append("      <uits_metadata>%s</uits_metadata>\n" %
+                           escape(uits(order_id, index, entry["vsong_title"])))
+            out.append("     </track>\n")
+            index += 1
+        out.append("    </tracks>\n")
+        out.append("    <artwork>%s</artwork>\n" % escape(album["artwork"]))
+        out.append("   </album>\n")
+    out.append("  </albums>\n </order_detail>\n</order_master>\n")
+    return "".join(out)
+
+
+def duration_seconds(text):
+    """Hours, minutes and seconds by colons (or fewer parts) to the nearest second."""
+    if not text:
+        return 0
+    parts = [float(part) for part in text.split(":")[:3]]
+    seconds = 0.0
+    for part in parts:
+        seconds = seconds * 60 + part
+    return int(seconds + 0.5)
+
+
+def expected_tracks(order_id, files_base):
+    """The records the client must read from order_tracks_reply, in order."""
+    records = []
+    index = 0
+    for album in ORDERS[order_id]:
+        for entry in album["tracks"]:
+            lossless = entry["format"].lower() in ("flac", "wav", "aif", "aiff")
+            records.append(dict(
+                path=files_base + file_key(order_id, index), file_name=entry["file_name"],
+                size=int(entry["size"]), valbum_title=album["valbum_title"],
+                vsong_title=entry["vsong_title"].replace("<br>", " "), duration=duration_seconds(entry["duration"]),
+                format=entry["format"], convert=entry["convert"], track_number=int(entry["track_number"]),
+                uits_metadata=uits(order_id, index, entry["vsong_title"]) if entry["uits"] else "",
+                genre=album["genre"], artist_name=album["artist_name"], year=album["year"],
+                artwork=album["artwork"], kind=1 if lossless else 2,
+                sampling_frequency=album["sampling_frequency"] if lossless else ""))
+            index += 1
+    return records
+
+
+def track_of_key(key):
+    order_id, _, index = key.partition("-")
+    flat = [entry for album in ORDERS[int(order_id)] for entry in album["tracks"]]
+    return flat[int(index)]
+
+
+# ---- Release channels ----
+
+RELEASE_FILE = "QuaveraDownloader9001.exe"
+RELEASE_VERSION = "9.0.1"
+UP_TO_DATE_MESSAGE = "Quavera Downloader is up to date.\nEnjoy your music!"
+
+
+def installer_bytes(scenario):
+    return track_bytes("release-" + scenario, RELEASE_FILE, 40000)
+
+
+# The release signing key of the tests: made by openssl on first use, kept in a temporary
+# folder for the life of the process and deleted at its end.
+_SIGNING_LOCK = threading.Lock()
+_SIGNING = {}
+
+
+def _signing_key():
+    with _SIGNING_LOCK:
+        if not _SIGNING:
+            folder = tempfile.mkdtemp(prefix="ov-release-key-")
+            atexit.register(shutil.rmtree, folder, True)
+            key = os.path.join(folder, "release.pem")
+            subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
+                            "-out", key], check=True, capture_output=True)
+            public = subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"],
+                                    check=True, capture_output=True).stdout
+            _SIGNING.update(key=key, public=base64.b64encode(public).decode())
+        return _SIGNING
+
+
+def release_public_key():
+    return _signing_key()["public"]
+
+
+@functools.lru_cache(maxsize=None)
+def release_signature(data):
+    """openssl's detached signature of the bytes (RSA PKCS#1 v1.5, SHA-256), base64."""
+    signature = subprocess.run(["openssl", "dgst", "-sha256", "-sign", _signing_key()["key"]], input=data,
+                               check=True, capture_output=True).stdout
+    return base64.b64encode(signature).decode()
+
+
+def release_index(scenario, channel):
+    """The index.xml text of a channel, or None for a missing one."""
+    digest = hashlib.sha256(installer_bytes(scenario)).hexdigest()
+    entry_version = RELEASE_VERSION
+    sha = digest
+    message = ""
+    if scenario == "same":
+        entry_version, message = "1.0.0.1", UP_TO_DATE_MESSAGE
+    elif scenario == "badhash":
+        sha = hashlib.sha256(b"something else").hexdigest()
+    elif scenario == "nohash":
+        sha = None
+    signature = None if scenario == "nosig" else release_signature(
+        b"something else" if scenario == "badsig" else installer_bytes(scenario))
+    if scenario == "betafail" and channel == "beta":
+        return None
+    version_attribute = {"fallback2": ' version="2"', "nofallbackversion": ""}.get(scenario, ' version="1"')
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<Index%s>" % version_attribute,
+             "  <Entry><Name>Other Product</Name><Platform>Windows</Platform><Version>99.0</Version>"
+             "<URL>other.exe</URL></Entry>",
+             "  <Entry>", "    <Name>quavera downloader</Name>", "    <Platform>windows</Platform>",
+             "    <Version>%s</Version>" % entry_version, "    <URL>%s</URL>" % RELEASE_FILE]
+    if sha is not None:
+        lines.append("    <SHA256>%s</SHA256>" % sha)
+    if signature is not None:
+        lines.append("    <Signature>%s</Signature>" % signature)
+    lines += ["    <UpToDateMessage>%s</UpToDateMessage>" % escape(message),
+              "    <UpToDateMessageURL>https://www.quavera.example/news</UpToDateMessageURL>",
+              "  </Entry>", "</Index>", ""]
+    return "\n".join(lines)
+
+
+# ---- The server side ----
+
+def handle(handler):
+    """Answers a /store/, /store-files/ or /releases/ request; False when the path is none of them."""
+    path = handler.path_only
+    scheme = "https" if handler.is_tls() else "http"
+    host = handler.headers.get("Host") or "127.0.0.1"
+    parts = [part for part in path.split("/") if part]
+    if not parts or parts[0] not in ("store", "store-files", "releases"):
+        return False
+    query = {name: values[0] for name, values in handler.query.items()}
+    if parts[0] == "store-files" and len(parts) == 3:
+        entry = track_of_key(urllib.parse.unquote(parts[2]))
+        handler.send_file_bytes(track_bytes(parts[1], parts[2], int(entry["size"])))
+        return True
+    if parts == ["releases", "signing-key.txt"]:
+        handler.send_body(200, release_public_key().encode(), "text/plain")
+        return True
+    if parts[0] == "releases" and len(parts) >= 3:
+        scenario = parts[1]
+        if parts[2] == "base.txt":
+            handler.send_body(200, ("%s://%s/releases/%s/" % (scheme, host, scenario)).encode(), "text/plain")
+            return True
+        if parts[-1] == "index.xml":
+            channel = parts[2]
+            if channel == "beta" and (len(parts) != 5 or parts[3] != "Beta2023"):
+                handler.send_body(404, b"no such channel\n", "text/plain")
+                return True
+            text = release_index(scenario, channel)
+            if text is None:
+                handler.send_body(404, b"no such channel\n", "text/plain")
+            else:
+                handler.send_body(200, text.encode("utf-8"), "text/xml")
+            return True
+        if parts[-1] == RELEASE_FILE:
+            handler.send_file_bytes(installer_bytes(scenario))
+            return True
+        handler.send_body(404, b"not found\n", "text/plain")
+        return True
+    if parts[0] == "store" and len(parts) >= 4:
+        scenario, session, script = parts[1], parts[2], parts[-1]
+        if scenario not in SCENARIOS:
+            handler.send_body(404, b"no such store\n", "text/plain")
+            return True
+        account, orders = SCENARIOS[scenario]
+        user, password = ACCOUNTS[account]
+        login = login_hash(user, password)
+        completed = STATE.setdefault((scenario, session), set())
+        files_base = "%s://%s/store-files/%s/" % (scheme, host, scenario)
+        if script == "openOrders.php":
+            if query.get("uid") != user or query.get("hashid") != login:
+                body = open_orders_reply(error="Invalid username or password.")
+            else:
+                waiting = [order for order in orders if order not in completed]
+                body = open_orders_reply(order_id=waiting[0]) if waiting else open_orders_reply()
+            handler.send_body(200, body.encode("utf-8"), "text/xml; charset=utf-8")
+        elif script == "stream_xml.php":
+            try:
+                order_id = int(query.get("oid", ""))
+            except ValueError:
+                order_id = 0
+            if query.get("hash") != login or order_id not in orders:
+                handler.send_body(200, b"<error>Unknown order.</error>", "text/xml")
+            else:
+                handler.send_body(200, order_tracks_reply(order_id, files_base).encode("utf-8"),
+                                  "text/xml; charset=utf-8")
+        elif script == "orderComplete.php":
+            order_id = query.get("orderid", "")
+            accepted = order_id.isdigit() and int(order_id) in orders and \
+                query.get("uid") == order_complete_hash(user, login, int(order_id))
+            if accepted:
+                completed.add(int(order_id))
+            handler.send_body(200, b"..1..\n" if accepted else b"..0..\n", "text/plain")
+        else:
+            handler.send_body(404, b"no such script\n", "text/plain")
+        return True
+    handler.send_body(404, b"not found\n", "text/plain")
+    return True
+
+
+def write_fixtures(folder, files_base="https://files.quavera.example/"):
+    """The replies and what the client must read from them, for the offline tests."""
+    import os
+    os.makedirs(folder, exist_ok=True)
+
+    def write(name, text):
+        with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+    write("store_open_orders_order.xml", open_orders_reply(order_id=5001))
+    write("store_open_orders_noorder.xml", open_orders_reply())
+    write("store_open_orders_error.xml", open_orders_reply(error="Your account is locked.  Call us."))
+    for order_id in ORDERS:
+        write("store_order_tracks_%d.xml" % order_id, order_tracks_reply(order_id, files_base))
+        # One "name=value" line per field, a blank line after each record.
+        write("store_order_tracks_%d.txt" % order_id,
+              "".join("".join("%s=%s\n" % (name, value) for name, value in record.items()) + "\n"
+                      for record in expected_tracks(order_id, files_base)))
+    write("store_salt.txt", STORE_SALT)
+    # Login hashes by Python's own MD5 over UTF-8 bytes: user, password, hash per line.
+    pairs = list(ACCOUNTS.values()) + [("", "only password"), ("only user", ""), ("", "")]
+    write("store_login_hashes.txt", "".join("%s\t%s\t%s\n" % (user, password, login_hash(user, password) if user + password else "")
+                                            for user, password in pairs))
+    write("store_token.txt", STORE_TOKEN)
+    for scenario in ("newer", "same", "badhash"):
+        write("release_index_%s.xml" % scenario, release_index(scenario, "stable"))
