@@ -33,4 +33,6 @@ if(OV_BENCHMARKS)
   ov_import_static(ov::taglib libtag.a)
   set_property(TARGET ov::taglib PROPERTY INTERFACE_LINK_LIBRARIES ov::zlib)
   set_property(TARGET ov::taglib APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS TAGLIB_STATIC)
+  # The audio file benchmarks' peer.
+  ov_import_static(ov::sndfile libsndfile.a)
 endif()

@@ -148,6 +148,18 @@ class OVSettingsService {
   virtual bool GetProductFileExtension(BSTR* out) = 0;
   // The ';'-separated MIME types registered for the product's own extension.
   virtual bool GetProductMimeTypes(BSTR* out) = 0;
+  // The name of the product's entry below the shared-installation key ("Cantorium 18").
+  virtual bool GetInstallationName(BSTR* out) = 0;
+  // The product's name in the installer's titles and messages.
+  virtual bool GetProductTitle(BSTR* out) = 0;
+  // The product's program as questions to the user name it.
+  virtual bool GetProgramName(BSTR* out) = 0;
+  // The version text of the product's uninstall entry.
+  virtual bool GetDisplayVersion(BSTR* out) = 0;
+  // The product's web address (help, update and about links of the uninstall entry).
+  virtual bool GetProductWebAddress(BSTR* out) = 0;
+  // The main window of a running copy of the product's program; null when none runs.
+  virtual HWND FindProductWindow() = 0;
 
  protected:
   ~OVSettingsService() = default;

@@ -13,6 +13,7 @@
 #include "system/files/OVFileNames.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/paths/OVFilename.h"
+#include "system/paths/OVSpecialFolders.h"
 #include "system/settings/OVSettings.h"
 
 const GUID kAudioSubFormatPcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
@@ -80,12 +81,6 @@ const wchar_t* PictureExtension(OVString mimeType) {
     if (mimeType.Find(choice.contained) >= 0) return choice.extension;
   }
   return L"jpg";
-}
-
-OVString SystemTempFolder() {
-  wchar_t folder[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-  return length > 0 && length <= MAX_PATH ? OVString(folder) : OVString();
 }
 
 }  // namespace
@@ -418,7 +413,7 @@ bool CAudioFile::GetField(const OVString& name, OVString& value) {
   value = parts.GetString(kID3PartValue, L"");
   if (name == kImageFileField) {
     const OVString mimeType = parts.GetString(kID3PartMimeType, L"");
-    const OVString path = MakeTempFilename(L"WAV Image", PictureExtension(mimeType), true, true, SystemTempFolder());
+    const OVString path = MakeTempFilename(L"WAV Image", PictureExtension(mimeType), true, true, GetSystemTempFolder());
     OVByteBuffer image;
     image.FromBase64(value);
     if (!path.IsEmpty() && image.GetLength() > 0 && image.SaveToFile(path, image.GetLength())) value = path;

@@ -10,7 +10,10 @@
 #include "media/id3/ID3FileAccess.h"
 #include "media/id3/ID3FrameCodec.h"
 #include "media/id3/ID3Genres.h"
+#include "system/files/OVFileNames.h"
 #include "system/modules/OVBridges.h"
+#include "system/paths/OVPaths.h"
+#include "system/paths/OVSpecialFolders.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ const wchar_t* PictureExtension(const OVString& mimeType) {
 
 // The MIME type of an image file, from the file type of its path.
 OVString PictureMimeType(const OVString& path) {
-  OVString type = id3::GetFileTypeOfPath(path);
+  OVString type = GetFileTypeOfPath(path);
   type.MakeLower();
   if (type == L"jpg") type = L"jpeg";
   return OVString(L"image/") + type;
@@ -122,9 +125,10 @@ bool CID3v2Tag::GetPictureFile(OVStringSink* text, bool* done) {
   auto* frame = static_cast<CID3v2Frame*>(frames[0]);
   OVByteBuffer image;
   if (!frame->GetPictureData(image)) return false;
-  const OVString path = id3::MakeTempFilename(L"MP3 Image", PictureExtension(frame->GetPart(kID3PartMimeType)));
+  const OVString path = MakeTempFilename(L"MP3 Image", PictureExtension(frame->GetPart(kID3PartMimeType)), true, true,
+                                        GetSystemTempFolder());
   if (path.IsEmpty() || !id3::SaveFileBytes(path, image)) {
-    if (!path.IsEmpty()) id3::DeleteFileForced(path);
+    if (!path.IsEmpty()) DeleteFileForced(path);
     return false;
   }
   if (text != nullptr) text->SetText(path, path.GetLength());

@@ -7,7 +7,9 @@
 #include "media/id3/ID3FrameHeader.h"
 #include "media/id3/ID3Synchsafe.h"
 #include "media/sort/OVParallelSort.h"
+#include "system/files/OVFileNames.h"
 #include "system/modules/OVBridges.h"
+#include "system/paths/OVPaths.h"
 
 namespace {
 
@@ -150,7 +152,8 @@ bool CID3v2Tag::WriteToFile(const wchar_t* path, bool removeOnly) {
   }
 
   // The audio moves: write the file anew beside it and put the copy in its place.
-  const OVString temporaryPath = id3::MakeUniqueFilename(id3::RemoveExtensionOfPath(path) + L".xxx");
+  OVString temporaryPath = RemoveExtensionOfPath(path) + L".xxx";
+  MakeUniqueFilename(temporaryPath);
   bool written = false;
   {
     id3::ModuleObject<OVReader> copy(temporaryPath.IsEmpty() ? nullptr : id3::CreateLocalFileObject(temporaryPath));
@@ -167,7 +170,7 @@ bool CID3v2Tag::WriteToFile(const wchar_t* path, bool removeOnly) {
     }
   }
   file.Reset();
-  const bool replaced = written && id3::ReplaceFileSafely(path, temporaryPath, 1);
-  if (!temporaryPath.IsEmpty()) id3::DeleteFileForced(temporaryPath);
+  const bool replaced = written && ReplaceFileSafely(path, temporaryPath, 1, true);
+  if (!temporaryPath.IsEmpty()) DeleteFileForced(temporaryPath);
   return replaced;
 }

@@ -1,10 +1,8 @@
 #pragma once
-// The file services the tag readers and writers use, in one place: the reader module's local file
-// object (through which the ID3v2 tag reads and writes its file), whole-file loading
-// and saving, and the temporary and replacement files of a rewrite.
-//
-// The path and file-replacement functions here are this library's own until the
-// system layer offers them; their behaviour is the one the tag writers rely on.
+// The file services the tag readers and writers use beyond system/files: the reader
+// module's local file object (through which the ID3v2 tag reads and writes its file) and
+// whole-file loading and saving. Names, temporary files and the replacement of a file
+// come from system/files/OVFileNames.h and system/paths/OVPaths.h.
 //
 // Threading: free functions; any thread.
 
@@ -56,21 +54,5 @@ void SetLocalFileObjectMakerForTesting(LocalFileObjectMaker maker);
 bool LoadFileBytes(const wchar_t* path, int64_t maxBytes, OVByteBuffer& bytes);
 // Creates or truncates path and writes every byte; false on any shortfall.
 bool SaveFileBytes(const wchar_t* path, const OVByteBuffer& bytes);
-
-// The extension of a path (the text after the last '.' of its file name), as written.
-OVString GetFileTypeOfPath(const OVString& path);
-// path without the extension of its file name.
-OVString RemoveExtensionOfPath(const OVString& path);
-// path itself when no such file exists, else its base name counted up with " (n)".
-OVString MakeUniqueFilename(const OVString& path);
-// A path in the system's temporary folder: baseName, " - " and the calling thread's id,
-// "." and extension, counted up with " (n)" until no such file exists.
-OVString MakeTempFilename(const wchar_t* baseName, const wchar_t* extension);
-// Clears the attributes of path, then deletes it.
-bool DeleteFileForced(const wchar_t* path);
-// Moves source onto target: an existing target is first moved aside under a unique
-// name and deleted once source is in place, or moved back when that fails. On failure
-// source is deleted. False when source is missing or smaller than minimumSize bytes.
-bool ReplaceFileSafely(const wchar_t* target, const wchar_t* source, int64_t minimumSize);
 
 }  // namespace id3

@@ -130,6 +130,14 @@ class SettingsService final : public OVSettingsService {
   bool GetProgIDVersion(BSTR* out) override;
   bool GetProductFileExtension(BSTR* out) override;
   bool GetProductMimeTypes(BSTR* out) override;
+  bool GetInstallationName(BSTR* out) override;
+  bool GetProductTitle(BSTR* out) override;
+  bool GetProgramName(BSTR* out) override;
+  bool GetDisplayVersion(BSTR* out) override;
+  bool GetProductWebAddress(BSTR* out) override;
+  // The top-level window of the class the product data names ("MainWindowClass"); no
+  // class, no running copy.
+  HWND FindProductWindow() override;
 
   // A value of the product data's [Product] section.
   std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }

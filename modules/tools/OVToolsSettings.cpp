@@ -109,6 +109,18 @@ bool SettingsService::GetProductFileExtension(BSTR* out) {
 }
 bool SettingsService::GetProductMimeTypes(BSTR* out) { return StoreProductText(out, L"MimeTypes"); }
 
+bool SettingsService::GetInstallationName(BSTR* out) { return StoreProductText(out, L"InstallationName"); }
+bool SettingsService::GetProductTitle(BSTR* out) { return StoreProductText(out, L"Title"); }
+bool SettingsService::GetProgramName(BSTR* out) { return StoreProductText(out, L"ProgramName"); }
+bool SettingsService::GetDisplayVersion(BSTR* out) { return StoreProductText(out, L"DisplayVersion"); }
+bool SettingsService::GetProductWebAddress(BSTR* out) { return StoreProductText(out, L"WebAddress"); }
+
+HWND SettingsService::FindProductWindow() {
+  const std::wstring windowClass = ProductValue(L"MainWindowClass");
+  if (windowClass.empty()) return nullptr;
+  return FindWindowW(windowClass.c_str(), nullptr);
+}
+
 std::wstring SettingsService::DataFolder() const {
   std::wstring folder = data_.Get(L"Product", L"DataFolder");
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();

@@ -1,0 +1,79 @@
+#pragma once
+// CInstallEngine: the file work of an installation, the Installing page's second step.
+// It clears what earlier versions left, lets the settings steps run, copies the outside
+// modules and records the installation, installs the system files (into the Windows
+// system folder) and the program files (into the destination) from the payload beside
+// the installer, registers the COM libraries it copied, runs the product's shell
+// registration and writes the uninstall entry. A file in use is replaced at the next
+// restart, or left for the finalize list (installer/engine/CStaging.h).
+//
+// Payload, below the installer's folder: "Auralith\" (program files), "System\Check
+// Version\" (system files copied only when newer), "System\Always Overwrite\" (system
+// files always copied) and "License.txt". Files below "x64\" of the destination are
+// 64-bit files: skipped on 32-bit Windows, registered through the 64-bit RegSvr32.
+// Neither a source nor a target that is a junction or symbolic link is ever copied:
+// such a file in the payload is passed over.
+//
+// Threading: the UI thread; long loops dispatch the page's pending messages.
+
+#include <windows.h>
+
+#include "core/OVString.h"
+#include "core/OVStringArray.h"
+
+class CInstallProgress;
+class CSetupOptions;
+
+class CInstallEngine {
+ public:
+  explicit CInstallEngine(CSetupOptions& options) : options_(options) {}
+  CInstallEngine(const CInstallEngine&) = delete;
+  CInstallEngine& operator=(const CInstallEngine&) = delete;
+
+  // The whole step; ends with the page's ScheduleNextStep, or with its AbortInstall when
+  // a module could not be copied or anything threw.
+  void Run(CInstallProgress* page);
+
+  // Every file below source (sub-folders included) to the same place below target
+  // through InstallFile, with progress by bytes on the page (may be null).
+  void InstallFolder(const OVString& source, const OVString& target, bool force, CInstallProgress* page,
+                     OVStringArray* registerList);
+  // One file. Without force, a library or program file is copied only when its version
+  // is higher than the target's. A file in use is replaced at the next restart (the
+  // restart flag set; for the shell extension the in-place flag cleared) or staged for
+  // the finalize list. A COM library, copied or not, is registered: at the end (in use),
+  // after the copy (a list given), through the 64-bit RegSvr32 (a 64-bit file) or in
+  // this process. False only for a 64-bit file on 32-bit Windows (nothing done).
+  bool InstallFile(const OVString& source, const OVString& target, bool force, CInstallProgress* page,
+                   OVStringArray* registerList);
+
+  // The product's uninstall entry below the machine root (not for portable
+  // installations, nor without an uninstall key name).
+  void WriteUninstallEntry();
+  // The product's built-in shell registration (file types, verbs, the shell's notice).
+  void RegisterShellIntegration();
+
+  // The libraries InstallFile listed for registration after the copy.
+  const OVStringArray& GetRegisterList() const { return registerList_; }
+
+ private:
+  void InstallSystemFiles(CInstallProgress* page);
+
+  CSetupOptions& options_;
+  OVStringArray registerList_;
+};
+
+// A shell link at linkPath to target with the arguments, the description and (when not
+// null) the icon at index 0. The result of the save, or the error that stopped it.
+HRESULT CreateShortcut(const OVString& target, const OVString& linkPath, const OVString& arguments,
+                       const OVString& description, const wchar_t* iconPath);
+
+namespace ovsetup {
+
+// HKEY_LOCAL_MACHINE (the machine root) key of the installation record.
+constexpr const wchar_t* kInstallationsKey = L"Software\\Orvane\\Vireo\\Installations";
+
+// True on 64-bit Windows, whatever this process is.
+bool Is64BitWindows();
+
+}  // namespace ovsetup

@@ -1,0 +1,150 @@
+// Staging of files in use, obsolete files, the clean-up and the restart test.
+
+#include "installer/engine/CStaging.h"
+
+#include <windows.h>
+
+#include "core/OVLibrary.h"
+#include "installer/migration/CSettingsMigration.h"
+#include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupProduct.h"
+#include "system/files/OVCopyPlan.h"
+#include "system/files/OVFileNames.h"
+#include "system/files/OVFolders.h"
+#include "system/paths/OVFilename.h"
+#include "system/paths/OVPaths.h"
+#include "system/programs/OVRunProgram.h"
+#include "system/settings/OVSettings.h"
+
+namespace ovsetup {
+
+const wchar_t* const kObsoleteFiles[16] = {
+    L"Plugins\\OVVisualizer.dll",
+    L"Plugins\\OVSpectrum.dll",
+    L"Plugins\\OVLegacyInput.dll",
+    L"Plugins\\OVOldDSP.dll",
+    L"Visualizations\\OVScope.dll",
+    L"Visualizations\\OVMilkwave.dll",
+    L"OVUnzip.dll",
+    L"OVZipArchive.dll",
+    L"OVWebServer.dll",
+    L"OVVideoTypeFilter.ax",
+    L"Data\\Default Art\\Media Server Background 1.jpg",
+    L"Data\\Default Art\\Media Server Background 2.jpg",
+    L"Data\\Default Art\\Media Server Background 3.jpg",
+    L"Data\\Default Art\\Media Server Background 4.jpg",
+    L"OVOldShellExt.dll",
+    L"OVLegacyTools.dll",
+};
+
+const wchar_t* const kObsoleteFolders[4] = {
+    L"Web Pages\\",
+    L"Skins\\Theater View\\Themes\\Classic\\",
+    L"Plugins\\OVVideoDecoder\\",
+    L"Plugins\\OVVideoDecoderHD\\",
+};
+
+namespace {
+
+DelayedMoveFunction g_delayedMove = nullptr;
+
+// The folders the payload brings again, deleted before it is copied.
+const wchar_t* const kRenewedFolders[] = {
+    L"Data\\", L"Skins\\", L"Stores\\", L"Data\\Saved Views\\", L"Skins\\Lounge Mode\\Themes\\Default\\",
+};
+
+// Copies source into the staging folder; the staged path, or "" when the copy failed.
+OVString CopyToStaging(const CSetupOptions& options, const OVString& source) {
+  const OVString staging = GetStagingFolder(options);
+  if (staging.IsEmpty()) return OVString();
+  EnsureDirectoryExists(staging, false);
+  const OVString staged = staging + OVFilename(source).GetFileName();
+  return CopyFileW(source, staged, FALSE) == TRUE ? staged : OVString();
+}
+
+}  // namespace
+
+void SetDelayedMoveForTesting(DelayedMoveFunction function) {
+  g_delayedMove = function;
+}
+
+OVString GetStagingFolder(const CSetupOptions& options) {
+  const OVString destination = options.GetDestinationFolder();
+  return destination.IsEmpty() ? OVString() : destination + L"Setup\\";
+}
+
+bool ReplaceAtRestart(const CSetupOptions& options, const OVString& source, const OVString& target) {
+  OVLibrary kernel32(L"kernel32.dll");
+  DelayedMoveFunction move = g_delayedMove;
+  if (move == nullptr) {
+    move = reinterpret_cast<DelayedMoveFunction>(reinterpret_cast<void (*)()>(kernel32.GetProcAddress("MoveFileExW")));
+  }
+  if (move == nullptr) return false;
+  const OVString staged = CopyToStaging(options, source);
+  if (staged.IsEmpty()) return false;
+  return move(staged, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+}
+
+void StageForFinalize(CSetupOptions& options, const OVString& source, const OVString& target, bool withFolder) {
+  const OVString staged = CopyToStaging(options, source);
+  if (!staged.IsEmpty()) options.finalizeList.Add(OVString(L"%s|%s", staged, target));
+  if (!target.IsEmpty()) return;
+  const OVString staging = GetStagingFolder(options);
+  if (staging.IsEmpty()) return;
+  const OVString sourceFolder = GetFolderOfPath(source);
+  if (withFolder) {
+    CopyFolder(sourceFolder, staging, true);
+  } else {
+    const OVString archive = sourceFolder + GetBaseNameOfPath(source) + L".zip";
+    CopyFileW(archive, staging + OVFilename(archive).GetFileName(), FALSE);
+  }
+}
+
+void RemoveObsoleteFile(CSetupOptions& options, const OVString& path, bool unregisterFirst) {
+  if (!FileExists(path, false)) return;
+  if (unregisterFirst && IsComServerFileName(path)) RegisterDllWithRegSvr32(path, false, false);
+  if (!DeleteFileForced(path)) options.finalizeList.Add(OVString(L"%s|%s", path, kDeleteFileMark));
+}
+
+bool CleanUpOldInstallation(CSetupOptions& options) {
+  const OVString destination = options.GetDestinationFolder();
+  // Every step deletes below the destination: without a full path of one, the deletions
+  // would reach whatever folder the process stands in.
+  if (!IsFullLocalPath(destination)) return true;
+
+  for (const wchar_t* file : kObsoleteFiles) RemoveObsoleteFile(options, destination + file, true);
+  for (const wchar_t* folder : kObsoleteFolders) DeleteFolderTree(destination + folder, nullptr);
+
+  RemoveObsoleteSettings();
+
+  for (const wchar_t* folder : kRenewedFolders) DeleteFolderTree(destination + folder, nullptr);
+
+  DeleteFolderTree(GetStagingFolder(options), nullptr);
+  OVSettings finalize(L"Installer\\Finalize", 1);
+  finalize.ClearValues();
+
+  const OVString obsolete = GetServiceValue(L"/*/Product/ObsoleteFiles", L"");
+  if (!obsolete.IsEmpty()) {
+    OVStringArray paths;
+    paths.Split(obsolete, L";", false, true);
+    for (int i = 0; i < paths.GetCount(); ++i) {
+      const OVString path = paths.Get(i);
+      // The parts are full paths; anything else would be read against the current folder.
+      if (IsFullLocalPath(path)) RemoveObsoleteFile(options, path, true);
+    }
+  }
+  return true;
+}
+
+}  // namespace ovsetup
+
+bool CSetupOptions::IsRestartNeeded() const {
+  if (restartNeeded) return true;
+  // Every entry counts, the last one included.
+  for (int i = 0; i < finalizeList.GetCount(); ++i) {
+    OVString entry = finalizeList.Get(i);
+    entry.MakeLower();
+    if (entry.FindChar(L'|', 1) >= 1 && entry.Find(L"shellext.dll") < 0) return true;
+  }
+  return false;
+}
