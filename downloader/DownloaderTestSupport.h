@@ -111,7 +111,7 @@ inline std::wstring ModulesFolder() {
 inline void WriteProductData(const std::string& extra = std::string()) {
   std::string data;
   {
-    OVFileHandle file(CreateFileW((ovmodtest::BinFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
+    OVFileHandle file(CreateFileW((ovtest::ModuleFolder() + L"ProductData.ini").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     char buffer[4096];
     DWORD read = 0;
@@ -145,7 +145,7 @@ constexpr char kTestPublisher[] = "Quavera Test Publisher";
 // this build's own, so no other run's trust changes. Added() tells whether it worked.
 class TrustedTestRoot {
  public:
-  TrustedTestRoot() : der_(ovtest::ReadFileBytes(ovmodtest::BinFolder() + L"OVTestCA.der")) {
+  TrustedTestRoot() : der_(ovtest::ReadFileBytes(ovtest::ModuleFolder() + L"OVTestCA.der")) {
     // The store writes its changes when it is closed; only then do chains see them.
     HCERTSTORE store = OpenRoot();
     if (store == nullptr || der_.empty()) return;
@@ -174,7 +174,7 @@ class TrustedTestRoot {
   }
 
  private:
-  explicit TrustedTestRoot(std::nullptr_t) : der_(ovtest::ReadFileBytes(ovmodtest::BinFolder() + L"OVTestCA.der")) {}
+  explicit TrustedTestRoot(std::nullptr_t) : der_(ovtest::ReadFileBytes(ovtest::ModuleFolder() + L"OVTestCA.der")) {}
   static HCERTSTORE OpenRoot() {
     return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
   }

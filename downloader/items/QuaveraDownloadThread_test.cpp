@@ -256,7 +256,7 @@ class DownloadItemTest : public ovdltest::DownloaderTest {
     // The input plug-in of the lossless types writes the UITS record.
     for (const wchar_t* type : {L"flac", L"wav", L"aiff"}) {
       OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
-      node.SetString(L"Path", (ovmodtest::BinFolder() + L"OVTestInputPlugin.dll").c_str());
+      node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestInputPlugin.dll").c_str());
       node.SetInt(L"IVersion", 4);
     }
   }
@@ -280,7 +280,7 @@ class DownloadItemTest : public ovdltest::DownloaderTest {
   // An encoder plug-in registered under name whose "Extension" is extension.
   void RegisterEncoder(const wchar_t* name, const wchar_t* extension) {
     OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
-    node.SetString(L"Path", (ovmodtest::BinFolder() + L"OVTestEncoder.dll").c_str());
+    node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestEncoder.dll").c_str());
     node.SetInt(L"Index", 0);
     node.SetInt(L"IVersion", 5);
     SetEnvironmentVariableW(ovplugintest::kEncoderScript, (std::wstring(L"prop:Extension=") + extension).c_str());

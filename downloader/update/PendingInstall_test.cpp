@@ -30,7 +30,7 @@ class PendingInstallTest : public ovdltest::DownloaderTest {
     DownloaderTest::SetUp();
     folder_ = ovmodtest::MakeScratchFolder();
     installer_ = folder_ + L"QuaveraDownloader90001.exe";
-    ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + L"OVTestInstallerTrusted.exe").c_str(), installer_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ovtest::ModuleFolder() + L"OVTestInstallerTrusted.exe").c_str(), installer_.c_str(), FALSE));
     record_ = folder_ + L"started.txt";
     SetEnvironmentVariableW(L"OV_TEST_INSTALLER_RECORD", record_.c_str());
   }
@@ -42,7 +42,7 @@ class PendingInstallTest : public ovdltest::DownloaderTest {
   void Record() { SetPendingInstall(installer_.c_str(), L"9.0.1"); }
   // Puts a copy of a file of <build>/bin at the installer's place.
   void Place(const wchar_t* builtName) {
-    ASSERT_TRUE(CopyFileW((ovmodtest::BinFolder() + builtName).c_str(), installer_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ovtest::ModuleFolder() + builtName).c_str(), installer_.c_str(), FALSE));
   }
   // The product data names publisher as the release publisher (empty: none).
   void UsePublisher(const std::string& publisher) {

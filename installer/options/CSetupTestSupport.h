@@ -58,7 +58,7 @@ inline std::wstring ProductName() {
 inline std::string MakeProductData(const std::map<std::string, std::string>& product) {
   std::string data;
   {
-    OVFileHandle file(CreateFileW((ovmodtest::BinFolder() + L"ProductData.ini").c_str(), GENERIC_READ, FILE_SHARE_READ,
+    OVFileHandle file(CreateFileW((ovtest::ModuleFolder() + L"ProductData.ini").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     char buffer[4096];
     DWORD read = 0;

@@ -52,7 +52,7 @@ std::wstring WindowsPath(const std::string& unixPath) {
   return path;
 }
 
-std::wstring BinFolder() {
+std::wstring ovtest::ModuleFolder() {
   wchar_t path[1024] = {};
   GetModuleFileNameW(nullptr, path, 1024);
   std::wstring folder(path);
@@ -179,7 +179,7 @@ std::wstring ReadBenchFile(bool aiff, int bits) {
 }
 
 void ReadOurs(benchmark::State& state, bool aiff, int bits) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   const std::wstring path = ReadBenchFile(aiff, bits);
   if (path.empty()) {
     state.SkipWithError("the file cannot be made (run through tools/bench)");
@@ -298,7 +298,7 @@ bool ResetWorkFile(benchmark::State& state) {
 int64_t MovedBytes() { return 8 + static_cast<int64_t>(kTagFileBytes / 4 * 4); }
 
 void BM_GrowTag_OVAudioFile(benchmark::State& state) {
-  SetInstallationModuleFolder(OVString(BinFolder().c_str()));
+  SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   if (TagTemplate().empty() || TagWork().empty()) {
     state.SkipWithError("the file cannot be made (run through tools/bench)");
     return;

@@ -110,9 +110,6 @@ inline int CountEntries(const std::wstring& journal, const std::wstring& entry) 
   return count;
 }
 
-// Former name of ovtest::ModuleFolder, kept while branches still use it.
-inline std::wstring BinFolder() { return ovtest::ModuleFolder(); }
-
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // Each test starts with nothing loaded, the built modules as the module folder and an

@@ -75,7 +75,7 @@ std::wstring RunChild(const wchar_t* mode) {
   DeleteFileW(output.c_str());
   const int exitCode = ovtest::RunSelf(L"--gtest_filter=OVCoreGlobalsChild.Run",
                                        {std::wstring(L"OV_GLOBALS_CHILD=") + mode, L"OV_GLOBALS_OUTPUT=" + output,
-                                        L"OV_GLOBALS_MODULES=" + ovmodtest::BinFolder()});
+                                        L"OV_GLOBALS_MODULES=" + ovtest::ModuleFolder()});
   EXPECT_EQ(exitCode, 0);
   std::wstring text;
   HANDLE file = CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

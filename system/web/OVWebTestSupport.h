@@ -21,7 +21,7 @@ namespace ovwebtest {
 class UrlRecorder {
  public:
   UrlRecorder() : lock_(ovtest::kUrlHandlersLock) {
-    const std::wstring command = L"\"" + ovmodtest::BinFolder() + L"OVChildProgram.exe\" \"%1\"";
+    const std::wstring command = L"\"" + ovtest::ModuleFolder() + L"OVChildProgram.exe\" \"%1\"";
     for (const wchar_t* scheme : kSchemes) {
       OVRegKey key(HKEY_CLASSES_ROOT, CommandKey(scheme).c_str(), true, KEY_READ | KEY_WRITE);
       if (!key.IsOpen()) continue;

@@ -86,7 +86,7 @@ TEST(OVWebUrls, OpenUrl_StartsTheRegisteredHandlerForWebAndMailAddressesOnly) {
 TEST(OVWebUrls, DefaultBrowserCommand_IsTheRegisteredProgram) {
   ovwebtest::UrlRecorder recorder;
   ASSERT_TRUE(recorder.IsReady());
-  EXPECT_EQ(Wide(GetDefaultBrowserCommand()), ovmodtest::BinFolder() + L"OVChildProgram.exe");
+  EXPECT_EQ(Wide(GetDefaultBrowserCommand()), ovtest::ModuleFolder() + L"OVChildProgram.exe");
 }
 
 TEST(OVWebBrowsers, ProgramOfCommand_QuotedPartOrTextBeforeTheArguments) {
