@@ -31,6 +31,7 @@
 #include "media/audio/CAudioFile.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/paths/OVFilename.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -50,15 +51,6 @@ std::wstring WindowsPath(const std::string& unixPath) {
   std::wstring path = L"Z:";
   for (char c : unixPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
   return path;
-}
-
-std::wstring ovtest::ModuleFolder() {
-  wchar_t path[1024] = {};
-  GetModuleFileNameW(nullptr, path, 1024);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  return folder + L"bin\\";
 }
 
 void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
