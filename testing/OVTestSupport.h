@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test executables.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,17 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
 // file. Returns the exit code, or -1 when it cannot be started (OV_TEST_SERVER_FOLDER is
 // set by the test and benchmark commands) or has not ended in time.
 int RunNative(const std::wstring& commandLine, unsigned timeoutMs);
+
+// Handles every message queued for this thread.
+void PumpMessages();
+
+// Pumps this thread's messages until done() holds or timeoutMs passes (a safety net, so
+// that a fault hangs no test run; no test measures time); whether done() holds.
+bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 30000);
+
+// Text as an ASCII JSON string literal (quotes, backslashes and non-ASCII escaped), for
+// expectations a native check reads.
+std::string JsonQuote(const std::wstring& text);
 
 // Switches the C run time of this process to a locale whose decimal separator is a
 // comma; false when none is available.

@@ -23,33 +23,14 @@
 #include "system/paths/OVPaths.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
 
 using ovdltest::ScriptedPrompt;
 using ovtest::Wide;
 
 namespace {
 
-constexpr DWORD kSafetyNetMs = 30000;
 constexpr wchar_t kPlayerScript[] = L"OV_TEST_PLAYER";
-
-void PumpPending() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-template <typename Predicate>
-bool PumpUntil(Predicate done) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start > kSafetyNetMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    PumpPending();
-  }
-  return true;
-}
 
 // The store texts of a track that make its target names.
 struct TrackTexts {
@@ -300,7 +281,7 @@ class DownloadItemTest : public ovdltest::DownloaderTest {
   bool RunItem(CountedItem& item) {
     OVLogListener log(-1);
     EXPECT_TRUE(item.Start(0, false));
-    EXPECT_TRUE(PumpUntil([&] { return item.ended > 0; }));
+    EXPECT_TRUE(ovtest::PumpUntil([&] { return item.ended > 0; }));
     EXPECT_FALSE(item.IsRunning());
     const bool success = item.endValue == 1;
     if (!success) {
@@ -510,11 +491,11 @@ TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {
   track->size = 2000000;
   CountedItem item(owner_.get(), &session_, 4);
   ASSERT_TRUE(item.Start(0, false));
-  ASSERT_TRUE(PumpUntil([&] { return item.GetDownloadProgress() > 0.0f; }));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.GetDownloadProgress() > 0.0f; }));
   const OVString cell = item.GetStatusCell();
   EXPECT_TRUE(IsXMLPHText(cell.GetText())) << ovmodtest::Narrow(Wide(cell));
   item.Stop(-1);
-  PumpPending();
+  ovtest::PumpMessages();
   EXPECT_EQ(Wide(item.GetStatusText()), L"Canceled");
   EXPECT_EQ(owner_->finished, 0);  // a stopped item frees no slot
   EXPECT_FALSE(track->done.load());

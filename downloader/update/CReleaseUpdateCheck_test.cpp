@@ -19,20 +19,13 @@
 #include "system/settings/OVSettings.h"
 #include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
 
 using ovtest::Wide;
 
 namespace {
 
 constexpr DWORD kSafetyNetMs = 30000;
-
-void PumpPending() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
 
 class CountingOwner : public CReleaseUpdateOwner {
  public:
@@ -72,12 +65,12 @@ class ReleaseUpdateTest : public ovdltest::DownloaderTest {
     const ULONGLONG start = GetTickCount64();
     while (check.IsChecking() && GetTickCount64() - start < kSafetyNetMs) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      PumpPending();
+      ovtest::PumpMessages();
     }
-    PumpPending();
+    ovtest::PumpMessages();
     const bool result = check.GetExitCode();
     check.Stop(-1);
-    PumpPending();
+    ovtest::PumpMessages();
     return result;
   }
   int SuccessValue() { return OVSettings(L"Installer", 0).GetInt(CReleaseUpdateCheck::kLastCheckSuccessValue, -1); }

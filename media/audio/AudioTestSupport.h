@@ -222,24 +222,6 @@ inline std::wstring CopyFixtureToWritten(const std::wstring& fixture, const std:
   return path;
 }
 
-// Wide text as an ASCII JSON string literal.
-inline std::string JsonText(const std::wstring& text) {
-  std::string out = "\"";
-  for (wchar_t c : text) {
-    if (c == L'"' || c == L'\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(c));
-      out += escape;
-    }
-  }
-  return out + "\"";
-}
-
 // Writes json as name's expectation (NAME.expect.json) for the native check.
 inline void WriteExpectation(const std::wstring& name, const std::string& json) {
   const std::wstring path = WrittenPath(name + L".expect.json");

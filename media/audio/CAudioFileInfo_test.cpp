@@ -113,9 +113,9 @@ TEST_F(CAudioFileInfoPlugin, DownloaderRoad_HashTheSamplesThenWriteTheRecord) {
     if (c.fileType == nullptr) {
       std::string chunks;
       for (const std::string& id : c.chunks) chunks += (chunks.empty() ? "\"" : ", \"") + id + "\"";
-      WriteExpectation(c.written, "{\"file\": " + JsonText(c.written) + ", \"source\": " + JsonText(c.fixture) +
+      WriteExpectation(c.written, "{\"file\": " + ovtest::JsonQuote(c.written) + ", \"source\": " + ovtest::JsonQuote(c.fixture) +
                                       ", \"chunks\": [" + chunks + "], \"id3\": null, \"absent\": [], \"uits\": " +
-                                      JsonText(kRecord) + ", \"length\": null}");
+                                      ovtest::JsonQuote(kRecord) + ", \"length\": null}");
     } else {
       DeleteFileW(path.c_str());
     }

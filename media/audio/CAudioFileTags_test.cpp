@@ -44,13 +44,13 @@ struct Expected {
 };
 
 void WriteExpected(const Expected& e) {
-  std::string json = "{\"file\": " + JsonText(e.file) + ", \"source\": " + JsonText(e.source) + ", \"chunks\": [";
+  std::string json = "{\"file\": " + ovtest::JsonQuote(e.file) + ", \"source\": " + ovtest::JsonQuote(e.source) + ", \"chunks\": [";
   for (size_t i = 0; i < e.chunks.size(); ++i) json += (i > 0 ? ", \"" : "\"") + e.chunks[i] + "\"";
   json += "], \"id3\": ";
   if (e.hasTag) {
     json += "{";
     for (size_t i = 0; i < e.frames.size(); ++i) {
-      json += (i > 0 ? ", \"" : "\"") + e.frames[i].first + "\": " + JsonText(e.frames[i].second);
+      json += (i > 0 ? ", \"" : "\"") + e.frames[i].first + "\": " + ovtest::JsonQuote(e.frames[i].second);
     }
     json += "}";
   } else {
@@ -58,7 +58,7 @@ void WriteExpected(const Expected& e) {
   }
   json += ", \"absent\": [";
   for (size_t i = 0; i < e.absent.size(); ++i) json += (i > 0 ? ", \"" : "\"") + e.absent[i] + "\"";
-  json += "], \"uits\": " + (e.hasRecord ? JsonText(e.record) : std::string("null"));
+  json += "], \"uits\": " + (e.hasRecord ? ovtest::JsonQuote(e.record) : std::string("null"));
   json += ", \"length\": " + (e.length >= 0 ? std::to_string(e.length) : std::string("null")) + "}";
   WriteExpectation(e.file, json);
 }

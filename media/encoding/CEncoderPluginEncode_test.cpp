@@ -19,6 +19,7 @@
 #include "system/settings/OVSettings.h"
 #include "system/threads/OVMessagePump.h"
 #include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -82,18 +83,6 @@ class RecordingListener final : public OVEncoderListener {
   std::vector<DWORD> threads;
 };
 
-// Pumps this thread's messages until done() holds or ten seconds pass.
-template <typename Predicate>
-bool PumpUntil(Predicate done) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start > 10000) return false;
-    PumpPendingMessages(nullptr, 0, 0);
-    Sleep(5);
-  }
-  return true;
-}
-
 class CEncoderPluginEncode : public ovmediatest::PluginTest {
  protected:
   void SetUp() override {
@@ -133,7 +122,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_FeedsTheSamplesInQuarterSecondBlocks) {
       CEncoderPlugin plugin(kEncoderName, L"");
       ASSERT_TRUE(plugin.Load(&listener, true));
       ASSERT_EQ(plugin.EncodeFile(ovtest::FixturePath(c.source).c_str(), output_.c_str(), false), 0);
-      ASSERT_TRUE(PumpUntil([&] { return listener.finished > 0; }));
+      ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
     }
     EXPECT_EQ(WrittenSizes(), c.blocks);
     EXPECT_TRUE(HasCall(c.begin));
@@ -168,7 +157,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_AFailedFeedEndsWithTheEncodersError) {
     CEncoderPlugin plugin(kEncoderName, L"");
     ASSERT_TRUE(plugin.Load(&listener, true));
     ASSERT_EQ(plugin.EncodeFile(ovtest::FixturePath(L"feed_8000.wav").c_str(), output_.c_str(), true), 0);
-    ASSERT_TRUE(PumpUntil([&] { return listener.finished > 0; }));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
     EXPECT_EQ(listener.errors, c.errors);
     EXPECT_EQ(listener.finished, 1);
   }
@@ -185,7 +174,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_SourceWithoutFramesOnlyFinishes) {
     CEncoderPlugin plugin(kEncoderName, L"");
     ASSERT_TRUE(plugin.Load(&listener, true));
     ASSERT_EQ(plugin.EncodeFile(source.c_str(), output_.c_str(), true), 0);
-    ASSERT_TRUE(PumpUntil([&] { return listener.finished > 0; }));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
   }
   EXPECT_TRUE(WrittenSizes().empty());
   EXPECT_TRUE(listener.errors.empty());
@@ -288,7 +277,7 @@ TEST_F(CEncoderPluginEncode, Cancel_WaitsForTheBufferUnderWayNeverEndingTheThrea
   ASSERT_EQ(plugin.EncodeFile(ovtest::FixturePath(L"feed_8000.wav").c_str(), output_.c_str(), true), 0);
   ASSERT_NE(plugin.GetFeeder(), nullptr);
   plugin.GetFeeder()->SetStopTimeout(50);
-  ASSERT_TRUE(PumpUntil([&] { return !WrittenSizes().empty(); }));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return !WrittenSizes().empty(); }));
   plugin.Cancel();
   EXPECT_EQ(plugin.GetFeeder(), nullptr);
   EXPECT_TRUE(HasCall(L"WriteBuffer returned"));
@@ -310,7 +299,7 @@ TEST_F(CEncoderPluginEncode, Unload_EndsTheFeederBeforeTheEncoder) {
     CEncoderPlugin plugin(kEncoderName, L"");
     ASSERT_TRUE(plugin.Load(&listener, true));
     ASSERT_EQ(plugin.EncodeFile(ovtest::FixturePath(L"feed_8000.wav").c_str(), output_.c_str(), true), 0);
-    ASSERT_TRUE(PumpUntil([&] { return !WrittenSizes().empty(); }));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return !WrittenSizes().empty(); }));
   }
   const std::vector<std::wstring> calls = EncoderCalls();
   ASSERT_GE(calls.size(), 4u);

@@ -24,23 +24,6 @@ using ovid3test::Concat;
 
 // ---- JSON of the expectations ----
 
-std::string Quote(const std::wstring& text) {
-  std::string out = "\"";
-  for (wchar_t c : text) {
-    if (c == L'"' || c == L'\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(c));
-      out += escape;
-    }
-  }
-  return out + "\"";
-}
-
 std::string Hex(const Bytes& bytes) {
   std::string out = "\"";
   char pair[4];
@@ -53,7 +36,7 @@ std::string Hex(const Bytes& bytes) {
 
 std::string TextList(const std::vector<std::wstring>& texts) {
   std::string out = "[";
-  for (size_t i = 0; i < texts.size(); ++i) out += (i > 0 ? ", " : "") + Quote(texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) out += (i > 0 ? ", " : "") + ovtest::JsonQuote(texts[i]);
   return out + "]";
 }
 
@@ -62,22 +45,22 @@ std::string TextFrame(const char* id, std::vector<std::wstring> texts) {
   return std::string("{\"id\": \"") + id + "\", \"text\": " + TextList(texts) + "}";
 }
 std::string UserTextFrame(const std::wstring& description, std::vector<std::wstring> texts) {
-  return "{\"id\": \"TXXX\", \"desc\": " + Quote(description) + ", \"text\": " + TextList(texts) + "}";
+  return "{\"id\": \"TXXX\", \"desc\": " + ovtest::JsonQuote(description) + ", \"text\": " + TextList(texts) + "}";
 }
 // Comments and lyrics this library writes carry no language (three zero bytes).
 std::string CommentFrame(const char* id, const std::wstring& description, const std::wstring& text) {
-  return std::string("{\"id\": \"") + id + "\", \"lang\": \"000000\", \"desc\": " + Quote(description) +
-         ", \"text\": " + Quote(text) + "}";
+  return std::string("{\"id\": \"") + id + "\", \"lang\": \"000000\", \"desc\": " + ovtest::JsonQuote(description) +
+         ", \"text\": " + ovtest::JsonQuote(text) + "}";
 }
 std::string PictureFrame(const Bytes& image) {
   return "{\"id\": \"APIC\", \"mime\": \"image/jpeg\", \"type\": 3, \"desc\": \"Picture\", \"data\": " + Hex(image) + "}";
 }
 std::string RatingFrame(int byte) { return "{\"id\": \"POPM\", \"email\": \"\", \"rating\": " + std::to_string(byte) + "}"; }
 std::string PrivateFrame(const std::wstring& owner, const Bytes& data) {
-  return "{\"id\": \"PRIV\", \"owner\": " + Quote(owner) + ", \"data\": " + Hex(data) + "}";
+  return "{\"id\": \"PRIV\", \"owner\": " + ovtest::JsonQuote(owner) + ", \"data\": " + Hex(data) + "}";
 }
 std::string UrlFrame(const char* id, const std::wstring& url) {
-  return std::string("{\"id\": \"") + id + "\", \"url\": " + Quote(url) + "}";
+  return std::string("{\"id\": \"") + id + "\", \"url\": " + ovtest::JsonQuote(url) + "}";
 }
 std::string PlainFrame(const char* id) { return std::string("{\"id\": \"") + id + "\"}"; }
 
@@ -94,8 +77,8 @@ void WriteExpectations(const Written& written, const Bytes& audio) {
   OVByteBuffer audioBuffer = Buffer(audio);
   uint8_t digest[20];
   audioBuffer.GetSha1(digest);
-  std::string json = "{\n  \"file\": " + Quote(written.file) + ",\n  \"base\": " +
-                     (written.base.empty() ? std::string("null") : Quote(written.base)) +
+  std::string json = "{\n  \"file\": " + ovtest::JsonQuote(written.file) + ",\n  \"base\": " +
+                     (written.base.empty() ? std::string("null") : ovtest::JsonQuote(written.base)) +
                      ",\n  \"version\": " + std::to_string(written.version) +
                      ",\n  \"same_length\": " + (written.sameLength ? "true" : "false") +
                      ",\n  \"audio_sha1\": " + Hex(Bytes(digest, digest + 20)) + ",\n  \"removed\": [";

@@ -14,33 +14,13 @@
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
 // Every wait below has this as a safety net only, so that a fault hangs no test run;
 // no test measures time.
 constexpr DWORD kSafetyNetMs = 20000;
-
-// Handles every message queued for this thread; the dispatcher delivers through them.
-void PumpPending() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-// Pumps this thread's messages until done() holds (or the safety net runs out).
-template <typename Predicate>
-bool PumpUntil(Predicate done) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start > kSafetyNetMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    PumpPending();
-  }
-  return true;
-}
 
 // Polls (without pumping) until done() holds or the safety net runs out.
 template <typename Predicate>
@@ -469,7 +449,7 @@ class OVThreadDispatcher : public ovmodtest::ModuleTest {
     ASSERT_NE(GetThreadEventDispatcher(false), nullptr);
   }
   void TearDown() override {
-    PumpPending();
+    ovtest::PumpMessages();
     ovmodtest::ModuleTest::TearDown();
   }
 };
@@ -477,7 +457,7 @@ class OVThreadDispatcher : public ovmodtest::ModuleTest {
 TEST_F(OVThreadDispatcher, Events_ArriveOnUiThreadInPostedOrder) {
   ScriptedThread thread(&PostTenThenFinish, true);
   ASSERT_TRUE(thread.Start(0, false));
-  ASSERT_TRUE(PumpUntil([&] {
+  ASSERT_TRUE(ovtest::PumpUntil([&] {
     return !thread.received.empty() && thread.received.back().code == OVThread::kEventFinished;
   }));
   EXPECT_TRUE(thread.Stop(-1));
@@ -516,10 +496,10 @@ TEST_F(OVThreadDispatcher, Stop_FlushSettingDecidesPendingEventsAndNoneArriveAft
     }
     for (size_t i = 0; i < thread.received.size(); ++i) EXPECT_EQ(thread.received[i].value, static_cast<int>(i));
     // The window messages of dropped events are still queued; they deliver nothing.
-    PumpPending();
+    ovtest::PumpMessages();
     EXPECT_EQ(thread.received.size(), deliveredByStop);
     EXPECT_FALSE(thread.PostEvent(OVThread::kEventProgress, 99));
-    PumpPending();
+    ovtest::PumpMessages();
     EXPECT_EQ(thread.received.size(), deliveredByStop);
   }
 }
@@ -534,7 +514,7 @@ TEST_F(OVThreadDispatcher, PostEvent_RefusedAfterRunEndedAndStopUnregistered) {
   EXPECT_EQ(thread.received[0].value, 5);
   EXPECT_FALSE(thread.PostEvent(OVThread::kEventProgress, 6));
   EXPECT_FALSE(thread.FlushEvents());
-  PumpPending();
+  ovtest::PumpMessages();
   EXPECT_EQ(thread.received.size(), 1u);
 }
 
@@ -542,7 +522,7 @@ TEST_F(OVThreadDispatcher, ThreadWithoutDispatcherPostsNothing) {
   ScriptedThread thread(&PostTenThenFinish, false);
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_TRUE(thread.Stop(-1));
-  PumpPending();
+  ovtest::PumpMessages();
   EXPECT_EQ(thread.postsAccepted.load(), 0);
   EXPECT_TRUE(thread.received.empty());
 }
@@ -567,7 +547,7 @@ TEST_F(OVThreadDispatcher, FiftyThreadsStartedAndStoppedTogetherDeliverTheirEven
   }
   for (auto& thread : threads) ASSERT_TRUE(thread->Start(0, false));
   // Every worker runs at the same time: each waits for its stop request after posting.
-  ASSERT_TRUE(PumpUntil([&] {
+  ASSERT_TRUE(ovtest::PumpUntil([&] {
     for (auto& thread : threads) {
       if (thread->received.size() < 11) return false;
     }
@@ -613,7 +593,7 @@ TEST_F(OVThreadWithoutTools, ThreadRunsUnregisteredAndItsEventsAreRefused) {
   EXPECT_TRUE(thread.IsRunning());
   EXPECT_FALSE(thread.FlushEvents());
   EXPECT_TRUE(thread.Stop(-1));
-  PumpPending();
+  ovtest::PumpMessages();
   EXPECT_EQ(thread.runs.load(), 1);
   EXPECT_EQ(thread.postsAccepted.load(), 0);
   EXPECT_TRUE(thread.received.empty());
