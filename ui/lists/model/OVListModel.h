@@ -286,6 +286,8 @@ class OVListModel {
   OVBlockPool& GetItemPool() { return itemPool_; }
 
  protected:
+  // Items destroyed since the model was made; a cache of item pointers compares it.
+  uint32_t GetRemovalCount() const { return removals_; }
   // The selected flag of the current item (OVListModelSelection.cpp).
   bool SetItemSelectedCore(bool select, bool single, bool scroll, int mode);
 

@@ -214,7 +214,10 @@ bool OVListModel::RemoveAllItems() {
   itemPool_.FreeAll();
   stringTable_.RemoveAll();
   clearing_ = false;
+  // The windows relayout on the removal flag; the hook runs without a bracket.
+  MarkDirty(kOVChangeRemoved);
   ApplyUpdate();
+  pendingChanges_ = 0;
   return true;
 }
 

@@ -301,6 +301,7 @@ TEST(OVListModel, RemoveAllItems_ClearsEverythingAndAppliesDirectly) {
   // The focus change through a bracket, then the direct apply of the clearing.
   ASSERT_EQ(model.applied.size(), 2u);
   EXPECT_EQ(model.applied[0], uint32_t{kOVChangeSelection});
+  EXPECT_EQ(model.applied[1], uint32_t{kOVChangeRemoved});
   EXPECT_TRUE(model.GetRoot()->HasFlag(kOVItemExpanded));
   // The new root takes new items.
   model.Add(nullptr, L"again");
