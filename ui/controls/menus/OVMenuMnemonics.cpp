@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <set>
 
-namespace ovctl {
+namespace ovui {
 
 int FindExplicitMnemonic(const OVString& text) {
   const int length = text.GetLength();
@@ -82,4 +82,4 @@ OVString MenuDisplayLabel(const OVString& text, bool showUnderline, int* underli
   return result;
 }
 
-}  // namespace ovctl
+}  // namespace ovui

@@ -9,7 +9,7 @@
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
 
-namespace ovctl {
+namespace ovui {
 
 // Index of the character an explicit mnemonic marks (the one after its "&"), or -1.
 // "&&" and "& " are passed over, an "&" at the end does not count.
@@ -30,4 +30,4 @@ OVString StripMnemonics(const OVString& text);
 // showUnderline).
 OVString MenuDisplayLabel(const OVString& text, bool showUnderline, int* underline);
 
-}  // namespace ovctl
+}  // namespace ovui

@@ -25,7 +25,7 @@ TEST(OVMenuMnemonics, FindExplicitMnemonicSkipsLiteralAndTrailingAmpersands) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(test.text)));
-    EXPECT_EQ(ovctl::FindExplicitMnemonic(OVString(test.text)), test.expected);
+    EXPECT_EQ(ovui::FindExplicitMnemonic(OVString(test.text)), test.expected);
   }
 }
 
@@ -47,7 +47,7 @@ TEST(OVMenuMnemonics, AssignMnemonicsGivesEachItemAFreeCharacter) {
     SCOPED_TRACE(test.name);
     OVStringArray texts;
     for (const wchar_t* text : test.texts) texts.Add(OVString(text));
-    ovctl::AssignMnemonics(texts);
+    ovui::AssignMnemonics(texts);
     ASSERT_EQ(texts.GetCount(), static_cast<int>(test.expected.size()));
     for (int i = 0; i < texts.GetCount(); ++i) EXPECT_EQ(ovtest::Wide(texts[i]), test.expected[i]);
   }
@@ -69,11 +69,11 @@ TEST(OVMenuMnemonics, StripAndDisplay) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(test.text)));
-    EXPECT_EQ(ovtest::Wide(ovctl::StripMnemonics(OVString(test.text))), test.stripped);
+    EXPECT_EQ(ovtest::Wide(ovui::StripMnemonics(OVString(test.text))), test.stripped);
     int underline = 99;
-    EXPECT_EQ(ovtest::Wide(ovctl::MenuDisplayLabel(OVString(test.text), true, &underline)), test.shown);
+    EXPECT_EQ(ovtest::Wide(ovui::MenuDisplayLabel(OVString(test.text), true, &underline)), test.shown);
     EXPECT_EQ(underline, test.underline);
-    ovctl::MenuDisplayLabel(OVString(test.text), false, &underline);
+    ovui::MenuDisplayLabel(OVString(test.text), false, &underline);
     EXPECT_EQ(underline, -1);
   }
 }

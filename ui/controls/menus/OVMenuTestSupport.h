@@ -17,12 +17,12 @@
 #include "ui/controls/menus/OVMenuWnd.h"
 #include "ui/controls/menus/OVNotificationWnd.h"
 
-namespace ovctltest {
+namespace ovctrltest {
 
-class ScriptedMenuDesktop : public ovctl::OVMenuDesktop {
+class ScriptedMenuDesktop : public ovui::OVMenuDesktop {
  public:
-  ScriptedMenuDesktop() { ovctl::SetMenuDesktop(this); }
-  ~ScriptedMenuDesktop() { ovctl::SetMenuDesktop(nullptr); }
+  ScriptedMenuDesktop() { ovui::SetMenuDesktop(this); }
+  ~ScriptedMenuDesktop() { ovui::SetMenuDesktop(nullptr); }
   ScriptedMenuDesktop(const ScriptedMenuDesktop&) = delete;
   ScriptedMenuDesktop& operator=(const ScriptedMenuDesktop&) = delete;
 
@@ -153,4 +153,4 @@ inline void ClickMouse(ScriptedMenuDesktop& desktop, HWND hwnd, POINT point) {
   ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
 }
 
-}  // namespace ovctltest
+}  // namespace ovctrltest

@@ -20,7 +20,7 @@
 #include "ui/framework/windows/OVWindowManager.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
 
-namespace ovctl {
+namespace ovui {
 namespace {
 
 class RealMenuDesktop : public OVMenuDesktop {};
@@ -70,7 +70,7 @@ int PlaceMenuHeight(int anchorTop, int anchorBottom, int areaTop, int areaBottom
   return top;
 }
 
-}  // namespace ovctl
+}  // namespace ovui
 
 namespace {
 
@@ -134,7 +134,7 @@ void OVMenuWnd::Initialize() {
   scrollOffset_ = 0;
   maxScroll_ = 0;
   scrollMode_ = false;
-  ovctl::g_lastMenuCursor = ovctl::GetMenuDesktop().GetCursorPos();
+  ovui::g_lastMenuCursor = ovui::GetMenuDesktop().GetCursorPos();
   tooltip_.SetOwner(OVWndRef(this));
   tooltip_.SetShowDelay(250);
   tooltip_.SetHideTime(30000);
@@ -162,7 +162,7 @@ SIZE OVMenuWnd::MeasureItems() {
     }
     if (item->HasFlag(OVMenuItem::Separator) || item->HasFlag(OVMenuItem::ScrollArrow)) continue;
     if (item->displayText.Find(L"\t") >= 0) hasShortcuts_ = true;
-    OVString label = ovctl::MenuDisplayLabel(LabelOf(item->displayText), false, nullptr);
+    OVString label = ovui::MenuDisplayLabel(LabelOf(item->displayText), false, nullptr);
     SIZE size{0, 0};
     bool counts = true;
     if (item->HasFlag(OVMenuItem::Header)) {
@@ -186,7 +186,7 @@ SIZE OVMenuWnd::MeasureItems() {
       const OVString& text = level_->GetItem(i)->displayText;
       int tab = text.Find(L"\t");
       if (tab < 0) continue;
-      OVString shortcut = ovctl::MenuDisplayLabel(text.MidToEnd(tab + 1), false, nullptr);
+      OVString shortcut = ovui::MenuDisplayLabel(text.MidToEnd(tab + 1), false, nullptr);
       width = std::max<int>(width, shortcutColumn_ + Measure(shortcut, font, kMeasureOneLine, kOVNoWidthLimit).cx);
     }
   }
@@ -230,7 +230,7 @@ void OVMenuWnd::LayoutItems(int lineHeight, int width, bool scrollMode) {
     } else if (item->HasFlag(OVMenuItem::Header)) {
       height = ::MulDiv(height, 150, 100);
     } else if (item->HasFlag(OVMenuItem::MultiLine)) {
-      OVString label = ovctl::MenuDisplayLabel(LabelOf(item->displayText), false, nullptr);
+      OVString label = ovui::MenuDisplayLabel(LabelOf(item->displayText), false, nullptr);
       height = Measure(label, controller->GetFont(), kMeasureWrap, std::max(1, textWidth - indent)).cy + 12;
     }
     item->rowRect = RECT{indent, top, width, top + height};
@@ -266,14 +266,14 @@ void OVMenuWnd::ShowAt(const RECT& anchor, int& direction) {
   if (!isRoot) placed = RECT{anchor.right, anchor.bottom, anchor.left, anchor.top};
 
   int granted = needed.cy;
-  int top = ovctl::PlaceMenuHeight(placed.top, placed.bottom, work.top, work.bottom, needed.cy,
+  int top = ovui::PlaceMenuHeight(placed.top, placed.bottom, work.top, work.bottom, needed.cy,
                                    isRoot ? 0 : verticalMargin_, !controller->IsNoScroll(), &granted);
   scrollOffset_ = 0;
   scrollMode_ = !controller->IsNoScroll() && needed.cy > granted;
   maxScroll_ = scrollMode_ ? std::max(0, static_cast<int>(needed.cy) - granted + 2 * kScrollBand) : 0;
   SIZE size = CalcSize(scrollMode_, -1, minWidth);
   int width = size.cx;
-  int left = ovctl::PlaceMenuSpan(placed.left, placed.right, work.left, work.right, width, direction);
+  int left = ovui::PlaceMenuSpan(placed.left, placed.right, work.left, work.right, width, direction);
   if (!scrollMode_) granted = std::min<int>(granted, size.cy);
 
   RECT windowRect{left, top, left + width, top + granted};
@@ -296,7 +296,7 @@ void OVMenuWnd::ShowAt(const RECT& anchor, int& direction) {
   ShowNoActivate(true);
   hidden_ = false;
   if (watch.IsDestroyed()) return;
-  ovctl::GetMenuDesktop().BringToFront(GetHwnd());
+  ovui::GetMenuDesktop().BringToFront(GetHwnd());
   if (watch.IsDestroyed()) return;
   Invalidate(false, nullptr, true);
 }
@@ -368,11 +368,11 @@ void OVMenuWnd::ScrollBy(int pixels) {
 // ---- Mouse ----
 
 void OVMenuWnd::HotTrack(bool force) {
-  ovctl::OVMenuDesktop& desktop = ovctl::GetMenuDesktop();
+  ovui::OVMenuDesktop& desktop = ovui::GetMenuDesktop();
   OVPoint cursor = desktop.GetCursorPos();
-  if (!force && cursor.x == ovctl::g_lastMenuCursor.x && cursor.y == ovctl::g_lastMenuCursor.y) return;
+  if (!force && cursor.x == ovui::g_lastMenuCursor.x && cursor.y == ovui::g_lastMenuCursor.y) return;
   if (desktop.IsLeftButtonDown()) leftDownInMenu_ = true;
-  ovctl::g_lastMenuCursor = cursor;
+  ovui::g_lastMenuCursor = cursor;
   OVMenuItem* item = HitTestItem(cursor);
   if (OVNotificationWnd* controller = GetController()) controller->SetHotItem(item, OVNotificationWnd::kOpenNone, true, 0);
 }
@@ -509,7 +509,7 @@ bool OVMenuWnd::TypeAhead(wchar_t character) {
     pattern = OVString(L"&");
     pattern += character;
   } else {
-    DWORD now = ovctl::GetMenuDesktop().GetTickCount();
+    DWORD now = ovui::GetMenuDesktop().GetTickCount();
     if (now - typeAheadTick_ > kTypeAheadResetMs) typeAheadText_.Empty();
     typeAheadText_ += character;
     typeAheadTick_ = now;
@@ -522,7 +522,7 @@ bool OVMenuWnd::TypeAhead(wchar_t character) {
     // Only what can be chosen is found: a disabled item never becomes hot this way.
     if (!item->IsSelectable()) continue;
     bool match = mnemonicMode ? item->displayText.FindNoCase(pattern) >= 0
-                              : ovctl::StripMnemonics(item->displayText).FindNoCase(pattern) == 0;
+                              : ovui::StripMnemonics(item->displayText).FindNoCase(pattern) == 0;
     if (!match) continue;
     if (first == nullptr) first = item;
     ++matches;
@@ -554,8 +554,8 @@ void OVMenuWnd::GetItemTexts(int index, OVString& label, OVString& shortcut, boo
   shortcut.Replace(L"& ", L"&& ");
   OVNotificationWnd* controller = GetController();
   if (!(keepMnemonics && controller != nullptr && controller->GetShowMnemonics())) {
-    label = ovctl::StripMnemonics(label);
-    shortcut = ovctl::StripMnemonics(shortcut);
+    label = ovui::StripMnemonics(label);
+    shortcut = ovui::StripMnemonics(shortcut);
   }
 }
 
@@ -597,7 +597,7 @@ void OVMenuWnd::CheckDeactivate() {
   if (controller == nullptr) return;
   if (IsWindow() && ::IsWindowVisible(GetHwnd()) && !controller->IsInListener() && !controller->IsClearing() &&
       !controller->AnyHostBusy()) {
-    HWND foreground = ovctl::GetMenuDesktop().GetForegroundWindow();
+    HWND foreground = ovui::GetMenuDesktop().GetForegroundWindow();
     bool keepOpen = !::IsWindow(foreground) || GetHwndClassName(foreground) == OVString(kTooltipClass);
     if (!keepOpen) {
       // The nearest menu window among the foreground window and its parents.

@@ -13,7 +13,7 @@
 // Hot-tracking follows the cursor only when it moved: the last position seen by any
 // menu window is kept in the window manager, so a menu opening under a resting cursor
 // keeps its keyboard-selected item. The cursor and the foreground window are read
-// through ovctl::OVMenuDesktop, which tests script.
+// through ovui::OVMenuDesktop, which tests script.
 //
 // Files: OVMenuWnd.cpp (creation, measuring, layout, placement, scrolling, input,
 // deactivation, tooltips), OVMenuWndPaint.cpp (OnDraw).
@@ -168,7 +168,7 @@ class OVMenuWnd : public OVDrawWnd, public OVTipSource {
   OVTooltipWnd tooltip_;
 };
 
-namespace ovctl {
+namespace ovui {
 
 // What the menu windows ask of the desktop; tests put a scripted one in its place.
 class OVMenuDesktop {
@@ -202,4 +202,4 @@ int PlaceMenuSpan(int anchorStart, int anchorEnd, int areaStart, int areaEnd, in
 int PlaceMenuHeight(int anchorTop, int anchorBottom, int areaTop, int areaBottom, int needed, int offset,
                     bool mayShrink, int* granted);
 
-}  // namespace ovctl
+}  // namespace ovui

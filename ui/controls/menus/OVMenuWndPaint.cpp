@@ -30,7 +30,7 @@ RECT DrawLabel(OVCanvas* canvas, const OVString& text, const RECT& rect, COLORRE
                bool showMnemonics) {
   OVPicture* picture = canvas->GetPicture();
   int underline = -1;
-  OVString shown = ovctl::MenuDisplayLabel(text, showMnemonics, &underline);
+  OVString shown = ovui::MenuDisplayLabel(text, showMnemonics, &underline);
   RECT used = rect;
   picture->DrawText(shown, &used, colour, font, flags, -1, 255);
   if (underline >= 0 && (flags & kOVTextWrap) == 0) {

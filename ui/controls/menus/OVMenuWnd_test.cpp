@@ -17,12 +17,12 @@
 
 namespace {
 
-using ovctltest::IsLevelVisible;
-using ovctltest::LevelWindow;
-using ovctltest::MenuScript;
-using ovctltest::MoveMouse;
-using ovctltest::PressKey;
-using ovctltest::ScriptedMenuDesktop;
+using ovctrltest::IsLevelVisible;
+using ovctrltest::LevelWindow;
+using ovctrltest::MenuScript;
+using ovctrltest::MoveMouse;
+using ovctrltest::PressKey;
+using ovctrltest::ScriptedMenuDesktop;
 using Step = MenuScript::Step;
 
 TEST(OVMenuPlacement, PlaceMenuSpanOpensAfterTheAnchorOrFlips) {
@@ -42,7 +42,7 @@ TEST(OVMenuPlacement, PlaceMenuSpanOpensAfterTheAnchorOrFlips) {
     SCOPED_TRACE(test.name);
     int size = test.size;
     int direction = test.direction;
-    int start = ovctl::PlaceMenuSpan(test.anchorStart, test.anchorEnd, 0, 1000, size, direction);
+    int start = ovui::PlaceMenuSpan(test.anchorStart, test.anchorEnd, 0, 1000, size, direction);
     EXPECT_EQ(start, test.expectedStart);
     EXPECT_EQ(size, test.expectedSize);
     EXPECT_EQ(direction, test.expectedDirection);
@@ -66,7 +66,7 @@ TEST(OVMenuPlacement, PlaceMenuHeightOpensBelowAboveOrShrinks) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     int granted = 0;
-    EXPECT_EQ(ovctl::PlaceMenuHeight(test.anchorTop, test.anchorBottom, 0, 1000, test.needed, test.offset,
+    EXPECT_EQ(ovui::PlaceMenuHeight(test.anchorTop, test.anchorBottom, 0, 1000, test.needed, test.offset,
                                      test.mayShrink, &granted),
               test.expectedTop);
     EXPECT_EQ(granted, test.expectedHeight);
@@ -144,7 +144,7 @@ TEST_F(OVMenuWndLayout, ALevelOfSeparatorsOnlyShowsOneDisabledItem) {
   OVMenuLevel* empty = root->AddSubmenu(OVString(L"Empty"), 2, false, 0, OVString());
   empty->AddSeparator();
   MenuScript script(menu, {[root] { return IsLevelVisible(root); },
-                           ovctltest::PressKeys(root, {VK_UP, VK_RIGHT}),
+                           ovctrltest::PressKeys(root, {VK_UP, VK_RIGHT}),
                            [empty] { return IsLevelVisible(empty); },
                            [empty] {
                              EXPECT_EQ(empty->GetItemCount(), 1);
@@ -152,7 +152,7 @@ TEST_F(OVMenuWndLayout, ALevelOfSeparatorsOnlyShowsOneDisabledItem) {
                              EXPECT_EQ(ovtest::Wide(empty->GetItem(0)->text), L"n/a");
                              return true;
                            },
-                           ovctltest::PressKeys(root, {VK_ESCAPE, VK_ESCAPE})});
+                           ovctrltest::PressKeys(root, {VK_ESCAPE, VK_ESCAPE})});
   EXPECT_EQ(menu.TrackMenu(RECT{100, 100, 100, 100}, nullptr).id, -1);
   EXPECT_FALSE(script.TimedOut());
 }
@@ -211,7 +211,7 @@ TEST_F(OVMenuWndScroll, ALevelTallerThanTheWorkAreaScrollsWithinItsLimits) {
          // A click in the bottom band scrolls to the end.
          RECT client;
          ::GetClientRect(window->GetHwnd(), &client);
-         ovctltest::ClickMouse(desktop_, window->GetHwnd(), POINT{client.right / 2, client.bottom - 3});
+         ovctrltest::ClickMouse(desktop_, window->GetHwnd(), POINT{client.right / 2, client.bottom - 3});
          return true;
        },
        [&] {

@@ -235,7 +235,7 @@ void OVNotificationWnd::ShowLevel(OVMenuLevel* level, const RECT& anchor) {
   }
   OVStringArray texts;
   for (int i = 0; i < level->GetItemCount(); ++i) texts.Add(level->GetItem(i)->displayText);
-  ovctl::AssignMnemonics(texts);
+  ovui::AssignMnemonics(texts);
   for (int i = 0; i < level->GetItemCount(); ++i) level->GetItem(i)->displayText = texts[i];
 
   OVMenuItem* parentItem = level->GetParentItem();

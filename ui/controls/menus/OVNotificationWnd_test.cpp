@@ -21,14 +21,14 @@
 
 namespace {
 
-using ovctltest::ClickMouse;
-using ovctltest::IsLevelVisible;
-using ovctltest::ItemPoint;
-using ovctltest::LevelWindow;
-using ovctltest::MenuScript;
-using ovctltest::MoveMouse;
-using ovctltest::PressKey;
-using ovctltest::ScriptedMenuDesktop;
+using ovctrltest::ClickMouse;
+using ovctrltest::IsLevelVisible;
+using ovctrltest::ItemPoint;
+using ovctrltest::LevelWindow;
+using ovctrltest::MenuScript;
+using ovctrltest::MoveMouse;
+using ovctrltest::PressKey;
+using ovctrltest::ScriptedMenuDesktop;
 using Step = MenuScript::Step;
 
 const RECT kAnchor{200, 150, 200, 150};
@@ -51,7 +51,7 @@ class MenuTest : public ovuitest::ModulesTest {
   Step Key(const OVMenuLevel* level, UINT key) {
     return [level, key] { return PressKey(level, key); };
   }
-  Step Keys(const OVMenuLevel* level, std::vector<UINT> keys) { return ovctltest::PressKeys(level, keys); }
+  Step Keys(const OVMenuLevel* level, std::vector<UINT> keys) { return ovctrltest::PressKeys(level, keys); }
   Step Click(const OVMenuItem* item) {
     return [this, item] {
       ClickMouse(desktop_, LevelWindow(item->level), ItemPoint(item));

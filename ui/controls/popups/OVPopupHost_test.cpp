@@ -15,8 +15,8 @@
 
 namespace {
 
-using ovctltest::MenuScript;
-using ovctltest::ScriptedMenuDesktop;
+using ovctrltest::MenuScript;
+using ovctrltest::ScriptedMenuDesktop;
 
 // A window class that counts the moves of its windows.
 int g_moves = 0;
@@ -135,7 +135,7 @@ TEST_F(OVPopupHostMenu, TheContentIsTheOnlyItemOfAFlatMenuUntilCloseMenu) {
                        EXPECT_TRUE(menu->IsNoScroll());
                        OVMenuLevel* root = menu->GetRootLevel();
                        EXPECT_EQ(root->GetItemCount(), 1);
-                       HWND menuWindow = ovctltest::LevelWindow(root);
+                       HWND menuWindow = ovctrltest::LevelWindow(root);
                        EXPECT_EQ(::GetParent(host.GetPopupWnd().GetHwnd()), menuWindow);
                        // Flat: the window is the content's size (wider when the anchor is).
                        RECT client;
