@@ -296,10 +296,17 @@ std::wstring TagWork() {
   return g_files.Get("bench_tag_work.wav", [](const std::wstring&) { return true; });
 }
 
-// Copies the template over the work file, outside the timing.
+// Makes the work file a fresh copy of the template, outside the timing, and on disk like
+// a file that has been lying there: copied over the old one (a truncation), the file
+// system would write it out at its close and keep the pages busy into the timed save.
 bool ResetWorkFile(benchmark::State& state) {
   state.PauseTiming();
-  const bool copied = CopyFileW(TagTemplate().c_str(), TagWork().c_str(), FALSE) != 0;
+  DeleteFileW(TagWork().c_str());
+  bool copied = CopyFileW(TagTemplate().c_str(), TagWork().c_str(), TRUE) != 0;
+  if (copied) {
+    OVFileHandle work(CreateFileW(TagWork().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    copied = work && FlushFileBuffers(work.Get()) != 0;
+  }
   state.ResumeTiming();
   return copied;
 }
