@@ -95,8 +95,9 @@ int OVListItem::GetChildrenBottomSpacing() { return 0; }
 int OVListItem::GetVerticalGap() { return 0; }
 int OVListItem::GetHorizontalGap() { return 0; }
 
-// The plain model keeps its expand buttons at the left.
-int OVListItem::GetChildIndent(OVListModel*) { return 14; }
+int OVListItem::GetChildIndent(OVListModel* model) {
+  return (model != nullptr && model->HasRightExpandButtons(model->GetItemLevel(this))) ? 4 : 14;
+}
 
 int OVListItem::GetCellMargin() { return 4; }
 int OVListItem::GetRightButtonMargin() { return 1; }

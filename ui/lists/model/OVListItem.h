@@ -80,7 +80,7 @@ class OVListItem {
   virtual int GetChildrenBottomSpacing();
   virtual int GetVerticalGap();
   virtual int GetHorizontalGap();
-  // 14: the indent of children under expand buttons at the left.
+  // 4 when the expand buttons of the item's level sit at the right, else 14.
   virtual int GetChildIndent(OVListModel* model);
   virtual int GetCellMargin();
   virtual int GetRightButtonMargin();
