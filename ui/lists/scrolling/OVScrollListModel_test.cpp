@@ -448,3 +448,39 @@ TEST(OVScrollListModel, PageMode_ItemsFillTheViewportAndScrollingSnapsToTheirTop
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OVScrollListModel, Headings_ShareARowAndExpandingOneCollapsesTheOthers) {
+  ScrollModel model(300, 200);
+  model.SetExpandOnSelect(false);
+  std::vector<OVListItem*> headings;
+  for (const wchar_t* text : {L"Rock", L"Jazz", L"Folk"}) {
+    OVListItem* heading = model.InsertItemSorted(new OVHeadingListItem(&model), nullptr, kOVInsertLast, true);
+    model.SetItemText(heading, 0, OVString(text));
+    model.Add(heading, L"album");
+    headings.push_back(heading);
+  }
+  model.Add(nullptr, L"after");
+  model.UpdateLayout(false);
+  const int headingHeight = static_cast<int>(kRow * 2.5);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(headings[i]->GetLayoutRow(), 0);
+    EXPECT_EQ(headings[i]->GetLayoutColumn(), i);
+    EXPECT_EQ(headings[i]->GetRect().bottom, headingHeight);
+  }
+  EXPECT_TRUE(headings[0]->HasFlag(kOVItemHeading));
+  model.SetItemExpanded(headings[0], 1, false);
+  model.SetItemExpanded(headings[2], 1, false);
+  EXPECT_FALSE(headings[0]->HasFlag(kOVItemExpanded));
+  EXPECT_TRUE(headings[2]->HasFlag(kOVItemExpanded));
+  // Selecting a heading collapses the others of its row too.
+  model.SetItemExpanded(headings[1], 1, false);
+  model.SetItemExpanded(headings[2], 1, false);
+  model.SelectItem(headings[0], false, 1, false, 0);
+  EXPECT_FALSE(headings[1]->HasFlag(kOVItemExpanded));
+  EXPECT_FALSE(headings[2]->HasFlag(kOVItemExpanded));
+}
+
+}  // namespace
