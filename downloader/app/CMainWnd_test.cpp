@@ -54,6 +54,8 @@ class MainWindowTest : public ovdltest::DownloaderTest {
     window.GetStoreSession().SetCredentialsPrompt(&prompt_);
     prompt_.PushAccount(ovdltest::kBasicAccount);
     window.GetSettings().SetDownloadFolder(OVFilename(downloads_.c_str()));
+    // Explorer would open a window of the folder after every round, and outlive the test.
+    window.GetSettings().SetOpenFolderWhenComplete(false);
   }
   static int CountStarted(const CMainWnd& window) {
     int started = 0;
