@@ -165,7 +165,7 @@ bool TestAdministratorRights() {
     OVRegKey check;
     if (check.Create(maker.GetHandle(), L"Rights Check", nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
                      nullptr) == ERROR_SUCCESS) {
-      const OVString name(L"Rights Check (%d)", static_cast<int>(GetTickCount()));
+      const OVString name(L"Rights Check (%d)", OVFormatArg(static_cast<int>(GetTickCount())));
       const bool set = check.SetValue(name, REG_SZ, kOkText, sizeof(kOkText)) == ERROR_SUCCESS;
       wchar_t buffer[256] = {};
       int length = 256;
