@@ -17,9 +17,7 @@ bool IsSeparator(wchar_t c) {
 bool IsDeviceName(const wchar_t* name, size_t length) {
   size_t stem = 0;
   while (stem < length && name[stem] != L'.') ++stem;
-  auto is = [&](const wchar_t* device) {
-    return wcslen(device) == stem && _wcsnicmp(name, device, stem) == 0;
-  };
+  auto is = [&](const wchar_t* device) { return wcslen(device) == stem && _wcsnicmp(name, device, stem) == 0; };
   if (is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL") || is(L"CONIN$") || is(L"CONOUT$")) return true;
   if (stem == 4 && (_wcsnicmp(name, L"COM", 3) == 0 || _wcsnicmp(name, L"LPT", 3) == 0)) {
     // COM1..COM9 and LPT1..LPT9, and the superscript digits Windows also maps.

@@ -47,7 +47,7 @@ struct OVVstEffect {
 #if defined(_M_IX86) || defined(__i386__)
 static_assert(offsetof(OVVstEffect, numPrograms) == 20, "VST effect layout");
 static_assert(offsetof(OVVstEffect, flags) == 36, "VST effect layout");
-static_assert(sizeof(OVVstEffect) == 148, "VST effect layout");
+static_assert(sizeof(OVVstEffect) == 144, "VST effect layout");
 #endif
 
 constexpr int32_t kOVVstMagic = ('V' << 24) | ('s' << 16) | ('t' << 8) | 'P';

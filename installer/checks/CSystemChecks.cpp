@@ -39,9 +39,8 @@ bool CheckRunningCopy(const CSetupOptions& options, CSystemFacts& facts) {
   if (!facts.IsProductRunning()) return true;
   const OVString title = ovsetup::GetProductTitle();
   if (!options.silent) {
-    const OVString question =
-        JoinedMessage(L"The %s Setupwright has detected a running copy of %s.\r\n\r\n",
-                      L"Do you want Setupwright to close %s and continue setup?", title);
+    const OVString question = JoinedMessage(L"The %s Setupwright has detected a running copy of %s.\r\n\r\n",
+                                            L"Do you want Setupwright to close %s and continue setup?", title);
     const OVString caption = title + Translate(L" Open");
     if (ShowMessageBoxEx(question, caption, MB_YESNO, IDYES, IDNO) != IDYES) return false;
   }
@@ -97,7 +96,8 @@ bool CSystemFacts::IsBrowserSufficient() {
 }
 
 int CSystemFacts::AskAboutBrowser() {
-  const OVString text = Translate(ovsetup::kBrowserWarningText) + L"\r\n\r\n" + Translate(ovsetup::kBrowserDownloadText);
+  const OVString text =
+      Translate(ovsetup::kBrowserWarningText) + L"\r\n\r\n" + Translate(ovsetup::kBrowserDownloadText);
   return AskTwoButtons(text, Translate(ovsetup::kBrowserWarningCaption), Translate(L"Download"),
                        Translate(L"Quit Setup"))
              ? ovsetup::kBrowserDownload
@@ -156,15 +156,15 @@ bool CheckSystem(const CSetupOptions& options, CSystemFacts& facts) {
 bool TestAdministratorRights() {
   static const wchar_t kOkText[] = L"Rights OK";
   OVRegKey maker;
-  if (maker.Create(ovsetup::MachineRoot(), L"Software\\Orvane", nullptr, REG_OPTION_NON_VOLATILE,
-                   KEY_READ | KEY_WRITE, nullptr, nullptr) != ERROR_SUCCESS) {
+  if (maker.Create(ovsetup::MachineRoot(), L"Software\\Orvane", nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                   nullptr, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   bool written = false;
   {
     OVRegKey check;
-    if (check.Create(maker.GetHandle(), L"Rights Check", nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                     nullptr) == ERROR_SUCCESS) {
+    if (check.Create(maker.GetHandle(), L"Rights Check", nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                     nullptr, nullptr) == ERROR_SUCCESS) {
       const OVString name(L"Rights Check (%d)", OVFormatArg(static_cast<int>(GetTickCount())));
       const bool set = check.SetValue(name, REG_SZ, kOkText, sizeof(kOkText)) == ERROR_SUCCESS;
       wchar_t buffer[256] = {};

@@ -76,47 +76,83 @@ TEST_F(CheckSystemCases, EachCheckFailsWithItsMessageAndStopsTheRest) {
     void (*arrange)(ScriptedFacts&, CSetupOptions&);
     std::vector<const wchar_t*> answers;  // queued answers of the boxes, in order
     bool passes;
-    const wchar_t* facts;                 // the questions asked, in order
+    const wchar_t* facts;                  // the questions asked, in order
     std::vector<const wchar_t*> captions;  // the boxes shown, in order
   };
   const Case cases[] = {
       {"every check passes", [](ScriptedFacts&, CSetupOptions&) {}, {}, true, L"rights, running?", {}},
-      {"no rights", [](ScriptedFacts& f, CSetupOptions&) { f.rights = false; }, {}, false, L"rights",
-       {L"Information"}},
+      {"no rights", [](ScriptedFacts& f, CSetupOptions&) { f.rights = false; }, {}, false, L"rights", {L"Information"}},
       {"running, silent: closed without a question",
        [](ScriptedFacts& f, CSetupOptions& o) {
          f.runningAnswers = {true, false};
          o.silent = true;
        },
-       {}, true, L"rights, running?, close, running?", {}},
+       {},
+       true,
+       L"rights, running?, close, running?",
+       {}},
       {"running, the person says No",
-       [](ScriptedFacts& f, CSetupOptions&) { f.runningAnswers = {true}; }, {L"7"}, false, L"rights, running?",
+       [](ScriptedFacts& f, CSetupOptions&) { f.runningAnswers = {true}; },
+       {L"7"},
+       false,
+       L"rights, running?",
        {L"Quavera Downloader Open"}},
       {"running, Yes, closed",
-       [](ScriptedFacts& f, CSetupOptions&) { f.runningAnswers = {true, false}; }, {L"6"}, true,
-       L"rights, running?, close, running?", {L"Quavera Downloader Open"}},
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.runningAnswers = {true, false};
+       },
+       {L"6"},
+       true,
+       L"rights, running?, close, running?",
+       {L"Quavera Downloader Open"}},
       {"running, Yes, closed by hand after the box",
-       [](ScriptedFacts& f, CSetupOptions&) { f.runningAnswers = {true, true, false}; }, {L"6"}, true,
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.runningAnswers = {true, true, false};
+       },
+       {L"6"},
+       true,
        L"rights, running?, close, running?, running?",
        {L"Quavera Downloader Open", L"Please Close Quavera Downloader"}},
       {"running, Yes, still running",
-       [](ScriptedFacts& f, CSetupOptions&) { f.runningAnswers = {true, true, true}; }, {L"6"}, false,
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.runningAnswers = {true, true, true};
+       },
+       {L"6"},
+       false,
        L"rights, running?, close, running?, running?",
        {L"Quavera Downloader Open", L"Please Close Quavera Downloader", L"Setupwright Error"}},
       {"an installation: its service is stopped",
-       [](ScriptedFacts& f, CSetupOptions&) { f.programFolder = L"C:\\Product\\"; }, {}, true,
-       L"rights, running?, stop C:\\Product\\", {}},
+       [](ScriptedFacts& f, CSetupOptions&) { f.programFolder = L"C:\\Product\\"; },
+       {},
+       true,
+       L"rights, running?, stop C:\\Product\\",
+       {}},
       {"old browser, Download",
        [](ScriptedFacts& f, CSetupOptions&) {
          f.browserSufficient = false;
          f.browserAnswer = ovsetup::kBrowserDownload;
        },
-       {}, false, L"rights, running?, browser dialog, download page", {}},
-      {"old browser, Quit Setup", [](ScriptedFacts& f, CSetupOptions&) { f.browserSufficient = false; }, {}, false,
-       L"rights, running?, browser dialog", {}},
-      {"no MMX", [](ScriptedFacts& f, CSetupOptions&) { f.processor = kProcessorFeaturesKnown; }, {}, false,
-       L"rights, running?", {L"MMX Not Available"}},
-      {"Windows NT", [](ScriptedFacts& f, CSetupOptions&) { f.windows = 5; }, {}, false, L"rights, running?",
+       {},
+       false,
+       L"rights, running?, browser dialog, download page",
+       {}},
+      {"old browser, Quit Setup",
+       [](ScriptedFacts& f, CSetupOptions&) { f.browserSufficient = false; },
+       {},
+       false,
+       L"rights, running?, browser dialog",
+       {}},
+      {"no MMX",
+       [](ScriptedFacts& f, CSetupOptions&) { f.processor = kProcessorFeaturesKnown; },
+       {},
+       false,
+       L"rights, running?",
+       {L"MMX Not Available"}},
+      {"Windows NT",
+       [](ScriptedFacts& f, CSetupOptions&) { f.windows = 5; },
+       {},
+       false,
+       L"rights, running?",
        {L"Operating System Not Supported"}},
       {"Windows 2000", [](ScriptedFacts& f, CSetupOptions&) { f.windows = 6; }, {}, true, L"rights, running?", {}},
       {"Windows 7", [](ScriptedFacts& f, CSetupOptions&) { f.windows = 10; }, {}, true, L"rights, running?", {}},
@@ -149,14 +185,23 @@ TEST_F(CheckSystemCases, MessagesFillEveryPlaceWithTheProductsNames) {
       {[](ScriptedFacts& f) { f.rights = false; }, 0,
        L"Sorry, but you do not have sufficient rights to install the program.\r\nPlease make sure you have "
        L"administrative rights before you begin the installation."},
-      {[](ScriptedFacts& f) { f.runningAnswers = {true, true, true}; }, 0,
+      {[](ScriptedFacts& f) {
+         f.runningAnswers = {true, true, true};
+       },
+       0,
        L"The Quavera Downloader Setupwright has detected a running copy of Quavera Downloader.\r\n\r\nDo you want "
        L"Setupwright to close Quavera Downloader and continue setup?"},
-      {[](ScriptedFacts& f) { f.runningAnswers = {true, true, true}; }, 1,
+      {[](ScriptedFacts& f) {
+         f.runningAnswers = {true, true, true};
+       },
+       1,
        L"Setupwright could not close the running copy of Quavera Downloader.\r\nPlease manually close Quavera "
        L"Downloader and then press 'OK'.\r\n\r\nIf you can not close Quavera Downloader restart your computer and "
        L"run Setupwright again."},
-      {[](ScriptedFacts& f) { f.runningAnswers = {true, true, true}; }, 2,
+      {[](ScriptedFacts& f) {
+         f.runningAnswers = {true, true, true};
+       },
+       2,
        L"Quavera Downloader is still running.  Setupwright can not continue.\r\n\r\nPlease restart your computer "
        L"and run Setupwright again."},
       {[](ScriptedFacts& f) { f.processor = kProcessorFeaturesKnown; }, 0,
@@ -207,12 +252,10 @@ TEST_F(CheckSystemCases, BrowserVersionAgainstTheMinimum) {
     bool sufficient;
   };
   const Case cases[] = {
-      {false, L"11.0.0.0", "", false},  // no control: however high the version
-      {true, L"5.0.0.0", "", true},     // the built-in minimum 5.0.0.0
-      {true, L"4.72.3110.8", "", false},
-      {true, L"1.0.0.0", "", false},    // what a missing "Version" reads as
-      {true, L"6.0.2900.2180", "7.0", false},
-      {true, L"8.0.6001.18702", "7.0", true},
+      {false, L"11.0.0.0", "", false},                                        // no control: however high the version
+      {true, L"5.0.0.0", "", true},                                           // the built-in minimum 5.0.0.0
+      {true, L"4.72.3110.8", "", false},      {true, L"1.0.0.0", "", false},  // what a missing "Version" reads as
+      {true, L"6.0.2900.2180", "7.0", false}, {true, L"8.0.6001.18702", "7.0", true},
       {true, L"7.0.0.0", "7.0.0.0", true},
   };
   for (const Case& c : cases) {

@@ -46,13 +46,6 @@ const CopyDestination kCopyDestinations[] = {
     {L"COPY_VISSCRIPTS", L"Visualizations\\Lumagram\\", true},
 };
 
-struct RegistryRoot {
-  const wchar_t* name;
-  HKEY (*root)();
-};
-HKEY UserRootKey() { return ovsetup::UserRoot(); }
-HKEY MachineRootKey() { return ovsetup::MachineRoot(); }
-
 // The only keys a package may write below: the maker's own.
 constexpr const wchar_t* kMakerKey = L"Software\\Orvane\\";
 
@@ -118,7 +111,8 @@ OVString CPluginPackage::ResolveFile(const OVString& fileValue, bool asWritten) 
     const OVString full = OVLibrary::IsFullPath(fileValue) ? GetFullPath(fileValue) : OVString();
     for (const OVString& folder : {workFolder, GetProgramFolder()}) {
       if (full.IsEmpty() || folder.IsEmpty() || full.GetLength() <= folder.GetLength()) continue;
-      if (_wcsnicmp(full, folder, folder.GetLength()) == 0 && IsSafeRelativePath(full.MidToEnd(folder.GetLength()), false)) {
+      if (_wcsnicmp(full, folder, folder.GetLength()) == 0 &&
+          IsSafeRelativePath(full.MidToEnd(folder.GetLength()), false)) {
         path = full;
         break;
       }
@@ -144,8 +138,8 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
   if (command.Left(5) == L"COPY_") {
     const OVString destination = GetCopyDestination(command, parameter);
     if (destination.IsEmpty()) {
-      errorText = OVString(GetLocalizedString(L"The package names a folder outside the program folder.\r\n%s"),
-                           parameter);
+      errorText =
+          OVString(GetLocalizedString(L"The package names a folder outside the program folder.\r\n%s"), parameter);
       return false;
     }
     EnsureDirectoryExists(destination, false);
@@ -202,8 +196,7 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
                            static_cast<int>(GetLastError()));
       return false;
     }
-    if (RunProgramAndWait(path, parameter, true, true, nullptr, NORMAL_PRIORITY_CLASS, false, 0, nullptr,
-                          OVString())) {
+    if (RunProgramAndWait(path, parameter, true, true, nullptr, NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString())) {
       return true;
     }
     errorText = OVString(GetLocalizedString(L"Failed to start process.\r\n%s %s\r\nError: %d"), path, parameter,
@@ -273,7 +266,8 @@ bool CPluginPackage::WriteRegistryValue(const OVString& parameter) {
   const size_t makerLength = wcslen(kMakerKey);
   if (!rootAllowed || static_cast<size_t>(key.GetLength()) <= makerLength ||
       _wcsnicmp(key, kMakerKey, makerLength) != 0 || key.Find(L"\\\\") >= 0) {
-    errorText = OVString(GetLocalizedString(L"The package may not write this registry value.\r\n%s\\%s"), rootName, key);
+    errorText =
+        OVString(GetLocalizedString(L"The package may not write this registry value.\r\n%s\\%s"), rootName, key);
     return false;
   }
   OVString program = GetProgramFolder();

@@ -175,12 +175,11 @@ bool CPluginPackage::Install(bool delayProgress) {
   archivePath = MakeTempFilename(OVString(L"InstallPackage"), extension, false, true, tempFolder);
 
   if (confirmActions) {
-    const bool hasFileActions =
-        packageXml ? packageXml->FindElementText(L"/*/Package/HasActions") == L"1"
-                   : !ReadIniValue(packageFile, L"Action", L"File1").IsEmpty();
+    const bool hasFileActions = packageXml ? packageXml->FindElementText(L"/*/Package/HasActions") == L"1"
+                                           : !ReadIniValue(packageFile, L"Action", L"File1").IsEmpty();
     if (hasFileActions) {
-      const OVString question =
-          ovsetup::GetProgramName() + GetLocalizedString(L" is about to install a component.  Do you wish to continue?");
+      const OVString question = ovsetup::GetProgramName() +
+                                GetLocalizedString(L" is about to install a component.  Do you wish to continue?");
       if (ShowMessageBoxEx(question, GetLocalizedString(L"Confirm Action"), MB_YESNO, IDYES, IDNO) != IDYES) {
         return false;
       }
@@ -275,7 +274,8 @@ bool CPluginPackage::RunActions() {
     OVXMLDoc& document = *packageXml;
     document.ResetPosition();
     if (document.FindElement(L"/*/Actions")) {
-      for (bool entry = document.FindChild(L"FileEntry", true); entry; entry = document.FindChild(L"FileEntry", false)) {
+      for (bool entry = document.FindChild(L"FileEntry", true); entry;
+           entry = document.FindChild(L"FileEntry", false)) {
         OVString file;
         OVString fileType;
         OVStringArray commands;

@@ -8,10 +8,10 @@
 
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
-#include "system/files/OVFolders.h"
-#include "system/modules/OVBridges.h"
 #include "interfaces/OVDecompressor.h"
 #include "system/files/OVFileNames.h"
+#include "system/files/OVFolders.h"
+#include "system/modules/OVBridges.h"
 #include "system/process/OVSharedMemory.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
@@ -101,7 +101,8 @@ class PluginPackage : public SetupTest {
   }
   LONG FailureFlag() const { return *static_cast<volatile LONG*>(flag_.GetView()); }
   std::wstring UninstallValue(int index) {
-    return ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall\\" + name_), std::to_wstring(index).c_str());
+    return ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall\\" + name_),
+                              std::to_wstring(index).c_str());
   }
   std::wstring UnpackFolder() { return std::wstring(GetTempFolder(true, true).GetText()) + name_ + L"\\"; }
 
@@ -121,13 +122,10 @@ TEST_F(PluginPackage, Open_XmlVersionsAndRequiredValues) {
     bool opens;
   };
   const Case cases[] = {
-      {"2.0", "UNZIPDIR", "archive.zip", true},
-      {"2", "UNZIPDIR", "archive.zip", true},
+      {"2.0", "UNZIPDIR", "archive.zip", true},  {"2", "UNZIPDIR", "archive.zip", true},
       {"2.1", "UNZIPDIR", "archive.zip", false},  // read as 21
-      {"1.0", "UNZIPDIR", "archive.zip", false},
-      {"2.0", "", "archive.zip", false},
-      {"2.0", " | ", "archive.zip", false},
-      {"2.0", "UNZIPDIR", "", false},
+      {"1.0", "UNZIPDIR", "archive.zip", false}, {"2.0", "", "archive.zip", false},
+      {"2.0", " | ", "archive.zip", false},      {"2.0", "UNZIPDIR", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + c.actions + " " + c.url);
@@ -145,7 +143,8 @@ TEST_F(PluginPackage, Open_XmlVersionsAndRequiredValues) {
 
 TEST_F(PluginPackage, Open_RefusesOtherRootsAndNamesWithSeparators) {
   const std::wstring path = packages_ + L"other.qzp";
-  WriteFileBytes(path, "<Other version=\"2.0\"><Package><Name>N</Name><URL>u.zip</URL><Action>NONE</Action></Package></Other>");
+  WriteFileBytes(
+      path, "<Other version=\"2.0\"><Package><Name>N</Name><URL>u.zip</URL><Action>NONE</Action></Package></Other>");
   CPluginPackage other(false, false, true);
   EXPECT_FALSE(other.Open(OVString(path.c_str())));
   EXPECT_EQ(Narrowless(other.GetName()), L"");
@@ -231,9 +230,8 @@ TEST_F(PluginPackage, UnzipToFolder_WritesFilesAndRefusesHostileOrBrokenArchives
 
 TEST_F(PluginPackage, Install_UnzipsCopiesRecordsAndCleansUp) {
   PlaceArchive(L"package-files.zip");
-  const std::wstring path = WriteXmlPackage(
-      "UNZIPDIR|SAVE_DIR_STRUCT", "archive.zip",
-      Entry("readme.txt", {{"COPY_PLUGINDIR", ""}}), "2.0", "3.1");
+  const std::wstring path = WriteXmlPackage("UNZIPDIR|SAVE_DIR_STRUCT", "archive.zip",
+                                            Entry("readme.txt", {{"COPY_PLUGINDIR", ""}}), "2.0", "3.1");
   CPluginPackage package(false, false, true);
   ASSERT_TRUE(package.Open(OVString(path.c_str())));
   ASSERT_TRUE(package.Install(false)) << ovmodtest::Narrow(package.GetErrorText().GetText());
@@ -267,10 +265,9 @@ TEST_F(PluginPackage, Install_CopyIntoMissingSubFolderFails) {
 
 TEST_F(PluginPackage, Install_RecordsVersionAndUninstallRecordsInReverse) {
   PlaceArchive(L"package-files.zip");
-  const std::wstring path =
-      WriteXmlPackage("UNZIPDIR", "archive.zip",
-                      Entry("readme.txt", {{"COPY_PLUGINDIR", ""}}) + Entry("stored.txt", {{"COPY_PLUGINDIR", ""}}),
-                      "2.0", "3.1");
+  const std::wstring path = WriteXmlPackage(
+      "UNZIPDIR", "archive.zip",
+      Entry("readme.txt", {{"COPY_PLUGINDIR", ""}}) + Entry("stored.txt", {{"COPY_PLUGINDIR", ""}}), "2.0", "3.1");
   CPluginPackage package(false, false, true);
   ASSERT_TRUE(package.Open(OVString(path.c_str())));
   ASSERT_TRUE(package.Install(false));
@@ -346,8 +343,8 @@ TEST_F(PluginPackage, DoAction_CopyDeleteAndCase) {
     DeleteFileW((destination_ + L"Plugins\\readme.txt").c_str());
     PlaceArchive(L"package-files.zip");
     CPluginPackage package(false, false, true);
-    ASSERT_TRUE(package.Open(OVString(WriteXmlPackage("UNZIPDIR|DONT_CLEANUP", "archive.zip",
-                                                      Entry("readme.txt", c.actions)).c_str())));
+    ASSERT_TRUE(package.Open(
+        OVString(WriteXmlPackage("UNZIPDIR|DONT_CLEANUP", "archive.zip", Entry("readme.txt", c.actions)).c_str())));
     ASSERT_TRUE(package.Install(false));
     EXPECT_EQ(PathExists(destination_ + L"Plugins\\readme.txt"), c.copyRemains);
     EXPECT_EQ(PathExists(UnpackFolder() + L"readme.txt"), c.originalRemains);
@@ -358,7 +355,7 @@ TEST_F(PluginPackage, DoAction_RegistryValues) {
   struct Case {
     std::string parameter;
     bool succeeds;
-    HKEY root;            // where the value lands (null: nowhere)
+    HKEY root;  // where the value lands (null: nowhere)
     std::wstring key;
     const wchar_t* name;
     std::wstring data;
@@ -412,7 +409,8 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
       {"Tool.exe", "RUN", "DONTWAIT", true, true, "Tool.exe\t\"<packages>Tool.exe\""},
       {"Tool.exe", "EXECUTE", "/a DONTWAIT", true, true, "Tool.exe\t\"<packages>Tool.exe\" /a DONTWAIT"},
       {"UnsignedTool.exe", "RUN", "", true, false, ""},
-      {"Tool.exe", "INSTALL", "", true, true, "Kitloader.exe\t\"<destination>Kitloader.exe\" /Q /Install \"<packages>Tool.exe\""},
+      {"Tool.exe", "INSTALL", "", true, true,
+       "Kitloader.exe\t\"<destination>Kitloader.exe\" /Q /Install \"<packages>Tool.exe\""},
       {"Tool.exe", "START_KT", "", true, true, ""},
       {"Tool.exe", "CLOSE_KT", "", true, true, ""},
   };
@@ -422,8 +420,7 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
     CPluginPackage package(false, false, c.skipProductControl);
     OVString path(Widen(ovmodtest::Narrow(packages_) + c.file).c_str());
     OVString folder(packages_.c_str());
-    EXPECT_EQ(package.DoAction(path, folder, path, OVString(Widen(c.file).c_str()),
-                               OVString(Widen(c.command).c_str()),
+    EXPECT_EQ(package.DoAction(path, folder, path, OVString(Widen(c.file).c_str()), OVString(Widen(c.command).c_str()),
                                OVString(Widen(c.parameter).c_str())),
               c.succeeds);
     // A start without waiting may record a moment later.
@@ -435,7 +432,8 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
     std::string expected = c.recorded;
     for (const auto& [mark, value] : {std::pair<std::string, std::wstring>{"<packages>", packages_},
                                       std::pair<std::string, std::wstring>{"<destination>", destination_}}) {
-      for (size_t at; (at = expected.find(mark)) != std::string::npos;) expected.replace(at, mark.size(), ovmodtest::Narrow(value));
+      for (size_t at; (at = expected.find(mark)) != std::string::npos;)
+        expected.replace(at, mark.size(), ovmodtest::Narrow(value));
     }
     if (!expected.empty()) expected += "\n";
     EXPECT_EQ(recorded, expected);

@@ -12,6 +12,7 @@
 #include "system/dialogs/OVMessageBox.h"
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
+#include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
 
 namespace {
@@ -130,8 +131,7 @@ bool CPluginRegistrar::RegisterWinampInput(const OVString& path) {
     const size_t extensionsLength = strnlen(list, ovsetup::kMaxWinampListLength - read);
     const char* next = list + extensionsLength + 1;
     const size_t descriptionLength = strnlen(next, ovsetup::kMaxWinampListLength);
-    RegisterInputPluginExtension(PluginText(list), description, PluginText(next), path,
-                                 kOVInputPluginInterfaceVersion);
+    RegisterInputPluginExtension(PluginText(list), description, PluginText(next), path, kOVInputPluginInterfaceVersion);
     read += static_cast<int>(extensionsLength + descriptionLength + 2);
     if (next[0] == '\0') break;
     list = next + descriptionLength + 1;
@@ -142,7 +142,7 @@ bool CPluginRegistrar::RegisterWinampInput(const OVString& path) {
 bool CPluginRegistrar::RegisterWinampDsp(const OVString& path) {
   OVLibrary library;
   if (!library.Load(path)) return false;
-  const auto getHeader = reinterpret_cast<OVWinampDspGetHeaderExport>(library.GetProcAddress("winampDSPGetHeader2"));
+  const auto getHeader = ovsystem::ExportAs<OVWinampDspGetHeaderExport>(library.GetProcAddress("winampDSPGetHeader2"));
   OVWinampDspHeader* header = getHeader != nullptr ? getHeader() : nullptr;
   if (header == nullptr) return false;
   const OVString description = PluginText(header->description);

@@ -38,14 +38,17 @@ TEST_F(PluginRegistration, RegisterPluginLibrary_EachKindWritesItsNodes) {
   struct Case {
     const wchar_t* kind;
     bool registered;
-    const wchar_t* name;  // the registrar's name afterwards
+    const wchar_t* name;              // the registrar's name afterwards
     std::vector<std::wstring> nodes;  // "K" records, below the product key
-    const wchar_t* message;  // the box shown, "" none
+    const wchar_t* message;           // the box shown, "" none
   };
   const Case cases[] = {
       {L"InputV4", true, L"Test Input Plugin", {L"Plugins\\Input\\TST", L"Plugins\\Input\\TS2"}, L""},
-      {L"WinampInput", true, L"Winamp Test Input",
-       {L"Plugins\\Input\\WTA", L"Plugins\\Input\\WTB", L"Plugins\\Input\\WTC"}, L""},
+      {L"WinampInput",
+       true,
+       L"Winamp Test Input",
+       {L"Plugins\\Input\\WTA", L"Plugins\\Input\\WTB", L"Plugins\\Input\\WTC"},
+       L""},
       {L"WinampDsp", true, L"Winamp Test DSP", {L"Plugins\\DSP\\Winamp Test DSP"}, L""},
       {L"Vst24", true, L"effect", {L"Plugins\\DSP\\effect"}, L""},
       {L"Vst25", false, L"", {}, L"Unsupported plugin type.  The plugin can not be installed."},
@@ -109,8 +112,9 @@ TEST_F(PluginRegistration, RegisterPluginLibrary_DescriptionsAndVersionMessage) 
   CPluginRegistrar oldRegistrar(OVString(), nullptr);
   EXPECT_FALSE(oldRegistrar.RegisterPluginLibrary(OVString(old.c_str()), false));
   ASSERT_EQ(MessageCount(), 2);
-  EXPECT_EQ(MessageText(0), L"The input plugin 'Test Input Plugin' is not the correct version.\r\n\r\nPlugin version: "
-                            L"3\r\nRequired version: 4");
+  EXPECT_EQ(MessageText(0),
+            L"The input plugin 'Test Input Plugin' is not the correct version.\r\n\r\nPlugin version: "
+            L"3\r\nRequired version: 4");
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Input")));
   // Quiet: no boxes.
   GetDialogService(true)->SetAutomation(true);
@@ -222,8 +226,10 @@ TEST_F(VstHost, MissingOrEmptySettingsLeaveTheEffectsProgram) {
   const std::wstring path = Place(L"Vst24", L"Keep.dll");
   for (int variant = 0; variant < 2; ++variant) {
     SCOPED_TRACE(variant);
-    WriteRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Plugins\\DSP\\Keep"), L"Last Program Index", variant == 0 ? 0xFFFFFFFF : 2);
-    WriteRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins\\DSP\\Keep"), L"Last Program Data", variant == 0 ? L"x" : L"");
+    WriteRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Plugins\\DSP\\Keep"), L"Last Program Index",
+                       variant == 0 ? 0xFFFFFFFF : 2);
+    WriteRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins\\DSP\\Keep"), L"Last Program Data",
+                        variant == 0 ? L"x" : L"");
     CVstHost host;
     ASSERT_TRUE(host.Load(OVString(path.c_str()), true));
     EXPECT_EQ(host.Dispatch(kVstGetProgram, 0, 0, nullptr, 0.0f), 0);

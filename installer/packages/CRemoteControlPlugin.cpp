@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
 
 namespace {
@@ -21,12 +22,16 @@ constexpr int kTextBytes = 255;
 HWND hostWindow = nullptr;
 DWORD lastEventTicks = 0;
 
-int __cdecl AnswerZero() { return 0; }
+int __cdecl AnswerZero() {
+  return 0;
+}
 int __cdecl CopyText(const char* from, char* to) {
   if (from != nullptr && to != nullptr) strcpy(to, from);
   return 1;
 }
-double __cdecl AnswerZeroValue() { return 0.0; }
+double __cdecl AnswerZeroValue() {
+  return 0.0;
+}
 int __cdecl PostEvent(const char* text) {
   const DWORD now = GetTickCount();
   const DWORD elapsed = now - lastEventTicks;
@@ -59,14 +64,14 @@ bool CRemoteControlPlugin::Load(const OVString& path, HWND window) {
   table_.functions[17] = reinterpret_cast<void*>(&AnswerZeroValue);
   table_.functions[24] = reinterpret_cast<void*>(&PostEvent);
   table_.functions[26] = nullptr;
-  const auto requestedApi = reinterpret_cast<RequestedApiExport>(library_.GetProcAddress("gir_requested_api"));
-  const auto open = reinterpret_cast<OpenExport>(library_.GetProcAddress("gir_open"));
+  const auto requestedApi = ovsystem::ExportAs<RequestedApiExport>(library_.GetProcAddress("gir_requested_api"));
+  const auto open = ovsystem::ExportAs<OpenExport>(library_.GetProcAddress("gir_open"));
   if (requestedApi == nullptr || open == nullptr || requestedApi(1) != 1 || open(3, 2, 9, &table_) != 1) {
     library_.Free();
     return false;
   }
-  for (const char* name : {"gir_devicenum", "gir_close", "gir_start", "gir_stop", "gir_name", "gir_description",
-                           "gir_version"}) {
+  for (const char* name :
+       {"gir_devicenum", "gir_close", "gir_start", "gir_stop", "gir_name", "gir_description", "gir_version"}) {
     if (library_.GetProcAddress(name) == nullptr) {
       library_.Free();
       return false;
@@ -77,11 +82,11 @@ bool CRemoteControlPlugin::Load(const OVString& path, HWND window) {
 
 bool CRemoteControlPlugin::Register(const OVString& path) {
   if (!Load(path, hostWindow)) return false;
-  reinterpret_cast<DeviceNumberExport>(library_.GetProcAddress("gir_devicenum"))();
+  ovsystem::ExportAs<DeviceNumberExport>(library_.GetProcAddress("gir_devicenum"))();
   char name[kTextBytes + 1] = {};
   char version[kTextBytes + 1] = {};
-  reinterpret_cast<TextExport>(library_.GetProcAddress("gir_name"))(name, kTextBytes);
-  reinterpret_cast<TextExport>(library_.GetProcAddress("gir_version"))(version, kTextBytes);
+  ovsystem::ExportAs<TextExport>(library_.GetProcAddress("gir_name"))(name, kTextBytes);
+  ovsystem::ExportAs<TextExport>(library_.GetProcAddress("gir_version"))(version, kTextBytes);
   name[kTextBytes] = '\0';
   version[kTextBytes] = '\0';
   OVString pluginName;

@@ -4,6 +4,7 @@
 
 #include "core/OVByteBuffer.h"
 #include "core/OVPropertySet.h"
+#include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVSkinModeGuard.h"
 #include "system/paths/OVPaths.h"
 #include "system/settings/OVSettings.h"
@@ -73,7 +74,7 @@ bool CVstHost::Load(const OVString& path, bool force) {
   name_ = GetFileNameOfPath(path);
   const int dot = name_.ReverseFind(L'.');
   if (dot > 0) name_ = name_.Left(dot);
-  const auto main = reinterpret_cast<OVVstMainExport>(library_.GetProcAddress("main"));
+  const auto main = ovsystem::ExportAs<OVVstMainExport>(library_.GetProcAddress("main"));
   OVVstEffect* effect = main != nullptr ? main(&CVstHost::HostCallback) : nullptr;
   if (effect == nullptr || effect->magic != kOVVstMagic || effect->dispatcher == nullptr) {
     library_.Free();
@@ -81,7 +82,8 @@ bool CVstHost::Load(const OVString& path, bool force) {
     return false;
   }
   effect_ = effect;
-  if (Dispatch(kVstOpen, 0, 0, nullptr, 0.0f) != 0 || Dispatch(kVstGetVstVersion, 0, 0, nullptr, 0.0f) > kOVVstHostVersion) {
+  if (Dispatch(kVstOpen, 0, 0, nullptr, 0.0f) != 0 ||
+      Dispatch(kVstGetVstVersion, 0, 0, nullptr, 0.0f) > kOVVstHostVersion) {
     Close();
     return false;
   }

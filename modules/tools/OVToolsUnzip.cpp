@@ -39,7 +39,9 @@ constexpr uint64_t kMaxFileSize = 1ull << 30;
 constexpr uint64_t kMaxTotalSize = 4ull << 30;
 constexpr size_t kChunk = 64 * 1024;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Read16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Read32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
@@ -58,8 +60,8 @@ struct Entry {
 class ArchiveFile {
  public:
   explicit ArchiveFile(const wchar_t* path)
-      : file_(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                          nullptr)) {
+      : file_(
+            CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
     LARGE_INTEGER size = {};
     if (file_ && GetFileSizeEx(file_.Get(), &size)) size_ = static_cast<uint64_t>(size.QuadPart);
   }
@@ -91,7 +93,8 @@ std::wstring DecodeName(const uint8_t* bytes, size_t length, bool utf8) {
   if (length == 0) return std::wstring();
   // Names without the UTF-8 flag are in the IBM PC code page (APPNOTE appendix D).
   const UINT codePage = utf8 ? CP_UTF8 : 437;
-  int count = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(bytes), static_cast<int>(length), nullptr, 0);
+  int count =
+      MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(bytes), static_cast<int>(length), nullptr, 0);
   if (count <= 0) return std::wstring();
   std::wstring name(static_cast<size_t>(count), L'\0');
   MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(bytes), static_cast<int>(length), name.data(), count);
@@ -174,7 +177,8 @@ bool CreateFolders(const std::wstring& folder, const std::wstring& relative) {
 // The folder and every missing folder above it; true when it is a folder now.
 bool EnsureFolder(const std::wstring& folder) {
   for (size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
-    if (at > 0 && folder[at - 1] != L':' && folder[at - 1] != L'\\') CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    if (at > 0 && folder[at - 1] != L':' && folder[at - 1] != L'\\')
+      CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
   }
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -185,11 +189,11 @@ bool ExtractEntry(ArchiveFile& archive, const Entry& entry, const std::wstring& 
   uint8_t header[kLocalHeaderSize];
   if (!archive.ReadAt(entry.localHeaderOffset, header, sizeof(header))) return false;
   if (Read32(header) != kLocalHeaderSignature) return false;
-  uint64_t offset = static_cast<uint64_t>(entry.localHeaderOffset) + kLocalHeaderSize + Read16(header + 26) +
-                    Read16(header + 28);
+  uint64_t offset =
+      static_cast<uint64_t>(entry.localHeaderOffset) + kLocalHeaderSize + Read16(header + 26) + Read16(header + 28);
   if (entry.size > kMaxFileSize || total + entry.size > kMaxTotalSize) return false;
-  OVFileHandle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
+  OVFileHandle out(
+      CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return false;
   std::vector<uint8_t> input(kChunk);
   std::vector<uint8_t> output(kChunk);

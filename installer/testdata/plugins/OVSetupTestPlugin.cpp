@@ -57,8 +57,8 @@ OV_EXPORT OVInputSource* __cdecl GetInputSource(OVPluginHost*) {
 namespace {
 char description[] = "Winamp Test Input";
 char extensions[] = "WTA;WTB\0Winamp Test Files (*.WTA;*.WTB)\0WTC\0Third Kind\0";
-OVWinampInputModule module = {0x100, description, nullptr, nullptr, extensions, 0, 1,
-                              nullptr, nullptr, nullptr, nullptr};
+OVWinampInputModule module = {0x100, description, nullptr, nullptr, extensions, 0,
+                              1,     nullptr,     nullptr, nullptr, nullptr};
 }  // namespace
 OV_EXPORT OVWinampInputModule* __cdecl winampGetInModule2() {
   return &module;
@@ -104,7 +104,8 @@ void Log(int32_t opcode, intptr_t value) {
 }
 
 intptr_t __cdecl Dispatcher(OVVstEffect*, int32_t opcode, int32_t index, intptr_t value, void* pointer, float) {
-  if (opcode != kVstGetProgramName && opcode != kVstGetProgram) Log(opcode, opcode == kVstSetChunk ? value : index + value);
+  if (opcode != kVstGetProgramName && opcode != kVstGetProgram)
+    Log(opcode, opcode == kVstSetChunk ? value : index + value);
   switch (opcode) {
     case kVstOpen:
       return 0;
