@@ -33,6 +33,7 @@
 #include "ui/framework/windows/OVWndRef.h"
 
 class OVButton;
+class OVImageCtrl;
 class OVStatic;
 
 class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
@@ -46,6 +47,9 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   static constexpr int kPreferredClientHeight = 400;
   // The click event of buttons.
   static constexpr int kClickEvent = 0x46;
+  // The link targets: the store's help and FAQ page and the maker's page.
+  static constexpr const wchar_t* kHelpPage = L"https://www.quavera.example/index.php?file=staticpage&pagename=faq";
+  static constexpr const wchar_t* kMakerPage = L"https://www.orvane.example/quavera.html";
 
   // Loads the settings; saved credentials go to the store client.
   CMainWnd();
@@ -124,9 +128,17 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   // Items that succeeded since the last check began.
   int finishedSinceCheck_ = 0;
 
+  // Destroyed after the controls that show it.
+  struct PictureRelease {
+    void operator()(OVPicture* picture) const;
+  };
+  std::unique_ptr<OVPicture, PictureRelease> logo_;
+  OVWndRefT<OVImageCtrl> logoControl_;
   OVWndRefT<OVStatic> userName_;
   OVWndRefT<OVButton> changeButton_;
   OVWndRefT<OVButton> settingsButton_;
   OVWndRefT<OVButton> checkButton_;
   OVWndRefT<OVButton> showButton_;
+  OVWndRefT<OVStatic> helpLink_;
+  OVWndRefT<OVStatic> makerLink_;
 };
