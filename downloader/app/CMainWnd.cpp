@@ -35,6 +35,7 @@ CMainWnd::CMainWnd() {
 }
 
 CMainWnd::~CMainWnd() {
+  updater_.reset();
   // Each item stops its worker before it goes; the store client outlives them all.
   items_.clear();
 }
@@ -83,6 +84,10 @@ void CMainWnd::Initialize() {
   }
 
   preferredSize_ = CalcWindowSize(kPreferredClientWidth, kPreferredClientHeight, true);
+
+  // The updater's automatic check: silent, there is no owner to show its news.
+  updater_ = std::make_unique<CReleaseUpdater>(nullptr);
+  updater_->CheckForUpdates(CReleaseUpdateCheck::kAutomatic);
 
   if (OVProcessInfo* info = GetProcessInfo(true)) info->SetMainWindow(GetHwnd());
   SetTimer(kCheckTimer, kCheckTimerDelayMs);
