@@ -31,7 +31,9 @@ using ovctrltest::PressKey;
 using ovctrltest::ScriptedMenuDesktop;
 using Step = MenuScript::Step;
 
-const RECT kAnchor{200, 150, 200, 150};
+// The menus open right of and below the area where the window tests of the other folders
+// compare screen pixels: the menus are topmost, and the test programs run side by side.
+const RECT kAnchor{800, 500, 800, 500};
 
 class MenuTest : public ovuitest::ModulesTest {
  protected:
@@ -296,7 +298,7 @@ TEST_F(OVNotificationWndMouse, HoverOpensASubmenuAfterADelayAndAClickChoosesInIt
 }
 
 TEST_F(OVNotificationWndMouse, AClickOutsideClosesAndStaysQueuedForTheWindowClicked) {
-  HWND outside = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 600, 600, 50, 50, nullptr, nullptr,
+  HWND outside = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 1150, 900, 50, 50, nullptr, nullptr,
                                    nullptr, nullptr);
   ASSERT_NE(outside, nullptr);
   OVNotificationWnd menu;
@@ -312,7 +314,7 @@ TEST_F(OVNotificationWndMouse, AClickOutsideClosesAndStaysQueuedForTheWindowClic
 }
 
 TEST_F(OVNotificationWndMouse, TheClickGuardLetsAnEarlyClickOnTheOwnerThrough) {
-  HWND owner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 600, 600, 50, 50, nullptr, nullptr,
+  HWND owner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 1150, 900, 50, 50, nullptr, nullptr,
                                  nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   OVNotificationWnd menu;
@@ -432,7 +434,7 @@ class NestingListener : public OVMenuListener {
     nested = &inner;
     innerRoot = inner.Setup(OVWndRef(), nullptr);
     innerRoot->AppendItem(100, OVString(L"Inner"), 0, 0, OVString());
-    innerResult = inner.TrackMenu(RECT{500, 300, 500, 300}, nullptr).id;
+    innerResult = inner.TrackMenu(RECT{1000, 700, 1000, 700}, nullptr).id;
     nested = nullptr;
     innerEnded = true;
   }
