@@ -185,4 +185,36 @@ TEST_F(OVTextMeasurer, DrawText_OverOpaquePixelsStaysOpaque) {
   }
 }
 
+TEST_F(OVTextMeasurer, DrawText_FollowsAMovedOriginOverOpaqueAndClearPixels) {
+  // A windowless child is painted with the origin at its corner: its text must land
+  // there, inside the child's clip, and nowhere else.
+  for (bool opaque : {true, false}) {
+    SCOPED_TRACE(opaque ? "opaque" : "clear");
+    PicturePtr picture = NewPicture(200, 60);
+    uint32_t background = opaque ? 0xFFFFFFFF : 0;
+    if (opaque) picture->Fill(RGB(255, 255, 255), 255);
+    RECT child{100, 30, 180, 50};
+    picture->SetClipRect(&child, 1);
+    picture->SetOrigin(100, 30);
+    RECT rect{0, 0, 80, 20};
+    ASSERT_TRUE(picture->DrawText(L"Downloads", &rect, RGB(0, 0, 0), nullptr, 0, -1, 255));
+    picture->SetOrigin(0, 0);
+    picture->SetClipRect(nullptr, 1);
+    int inside = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        uint32_t pixel = picture->GetPixel(x, y);
+        POINT point{x, y};
+        if (!PtInRect(&child, point)) {
+          ASSERT_EQ(Hex(pixel), Hex(background)) << "outside the child at " << x << "," << y;
+        } else if (pixel != background) {
+          ++inside;
+          if (opaque) ASSERT_EQ(pixel >> 24, 255u) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(inside, 20);
+  }
+}
+
 }  // namespace

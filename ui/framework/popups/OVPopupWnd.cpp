@@ -96,7 +96,9 @@ void OVPopupWnd::Initialize() {
     default:
       break;
   }
-  SetMeasuredSize(CalcWindowSize(0, 0, false));
+  // Padded: a form starts one gap unit inside every edge (GetFormRect), and the form
+  // scopes add only what the form itself uses.
+  SetMeasuredSize(CalcWindowSize(0, 0, true));
 }
 
 bool OVPopupWnd::IsLayoutAllowed() { return !creating_ && OVControlsWnd::IsLayoutAllowed(); }
@@ -186,6 +188,12 @@ LRESULT OVPopupWnd::OnClose() {
   }
   Destroy();
   return 0;
+}
+
+bool OVPopupWnd::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) {
+  PaintSkinBackground(canvas, rect);
+  PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
+  return true;
 }
 
 LRESULT OVPopupWnd::OnGetMinMaxInfo(MINMAXINFO* info) {

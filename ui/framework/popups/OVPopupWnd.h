@@ -88,7 +88,7 @@ class OVPopupWnd : public OVControlsWnd {
   // ---- Primary interface ----
   // The popup's setup inside WM_CREATE: the composite's, the program icon, the image
   // module's default font, the frame's border styles, the measured size of an empty
-  // client area.
+  // client area with the form margins (CalcWindowSize (0, 0, pad)).
   void Initialize() override;
   // False while the popup is being created and placed.
   bool IsLayoutAllowed() override;
@@ -124,6 +124,8 @@ class OVPopupWnd : public OVControlsWnd {
   // In a modal run the result becomes -1 and the owner is enabled again; the window is
   // destroyed in every case.
   LRESULT OnClose() override;
+  // The skin's dialog background, then the children. True.
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
   // The minimum tracking size; a fixed height (frame 3) or width (frame 2) unless the
   // window is being created, placed or positioned.
   LRESULT OnGetMinMaxInfo(MINMAXINFO* info) override;

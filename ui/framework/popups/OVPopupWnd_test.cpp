@@ -14,6 +14,9 @@
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/monitors/OVMonitorTestSupport.h"
 #include "ui/framework/popups/OVPopupWndTestSupport.h"
+#include "ui/framework/skin/OVSkin.h"
+#include "ui/framework/skinned/OVBackgroundRequest.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
 
 using ovui::RectHeight;
 using ovui::RectWidth;
@@ -351,6 +354,36 @@ TEST_F(OVPopupWndModal, FrameTypesSetTheBordersAndTheTrackingSizes) {
     EXPECT_EQ(info.ptMaxTrackSize.y, test.frameType == 3 ? 200 : 5000);
     popup.Destroy();
   }
+}
+
+// A windowless child that fills itself with one colour.
+class FilledControl : public ovuitest::TestControl {
+ public:
+  bool OnDraw(OVCanvas* canvas, const RECT&, int, int) override {
+    canvas->FillRect(GetClientRect(), RGB(200, 0, 0));
+    return true;
+  }
+};
+
+TEST_F(OVPopupWndModal, PaintsTheSkinBackgroundAndItsChildrenThroughTheDrawnWindow) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  PlainWindow owner(WS_POPUP);
+  TestPopup popup;
+  EXPECT_TRUE(popup.IsKindOf("OVDrawWnd"));
+  ASSERT_TRUE(popup.CreatePopup(OVWndRef(owner.Get(), false), 300, 200, false, false));
+  FilledControl child;
+  child.Create(&popup);
+  popup.AddChild(OVWndRef(&child), false);
+  child.SetWindowPos(RECT{10, 10, 30, 30}, SWP_SHOWWINDOW, OVWndRef());
+  ASSERT_TRUE(popup.PaintWindow(nullptr, RECT{}));
+  OVPicture* painted = popup.GetOffscreenImage()->GetPicture();
+  RECT client = popup.GetClientRect();
+  OVOffscreenImage direct(client.right, client.bottom);
+  ovui::PaintDialogBackground(&direct, client);
+  EXPECT_EQ(ovuitest::Hex(painted->GetPixel(50, 50)), ovuitest::Hex(direct.GetPicture()->GetPixel(50, 50)));
+  EXPECT_EQ(ovuitest::Hex(painted->GetPixel(15, 15)), ovuitest::Hex(ovuitest::Opaque(RGB(200, 0, 0))));
+  popup.RemoveChildRef(OVWndRef(&child));
+  popup.Destroy();
 }
 
 }  // namespace
