@@ -68,6 +68,7 @@ class StandInControl : public OVControlWnd {
   DWORD textFlags = 0;
   DWORD labelOptions = 0;
   int format = 0;
+  COLORREF textColour = static_cast<COLORREF>(-1);  // -1: the default ink
   int clicks = 0;
 
   OVString GetText() override { return text; }
@@ -86,7 +87,7 @@ class StandInControl : public OVControlWnd {
         return SIZE{TextSize(kOVNoWidthLimit).cx + 20, GetCheckBoxHeight()};
       case kStatic: {
         if (text.IsEmpty() && (labelOptions & 0x2) != 0) return SIZE{-1, 2};
-        SIZE size = TextSize(query.width > 0 ? query.width : kOVNoWidthLimit);
+        SIZE size = TextSize(query.width > 0 ? query.width : kOVNoWidthLimit, kOVTextWrap);
         if (labelOptions & 0x1) {
           size.cx += 12;
           size.cy += 12;
@@ -185,7 +186,8 @@ class StandInControl : public OVControlWnd {
           picture->DrawLine(0, height / 2 + 1, width, height / 2 + 1, RGB(255, 255, 255), 255);
           break;
         }
-        COLORREF colour = format != 0 ? RGB(0, 102, 204) : ink;
+        COLORREF colour = textColour != static_cast<COLORREF>(-1) ? textColour : ink;
+        if (format != 0) colour = RGB(0, 102, 204);
         RECT area = box;
         if (labelOptions & 0x1) {
           area.left += 6;
@@ -292,10 +294,10 @@ class StandInControl : public OVControlWnd {
   }
 
  private:
-  SIZE TextSize(int width) {
+  SIZE TextSize(int width, int flags = 0) {
     OVOwnedRef<OVFont> font;
     GetFont(font);
-    SIZE size = ovui::MeasureLayoutText(text, font.Get(), 0, width);
+    SIZE size = ovui::MeasureLayoutText(text, font.Get(), flags, width);
     if (size.cy <= 0) size.cy = ovui::GetLineHeight();
     return size;
   }
@@ -367,6 +369,9 @@ inline ovui::OVControlMakers StandInMakers() {
     StandInControl* text = StandIn(label);
     text->textFlags = (text->textFlags & ~textRemove) | textAdd;
     text->labelOptions = (text->labelOptions & ~labelRemove) | labelAdd;
+  };
+  makers.setStaticColors = [](OVControlWnd* label, COLORREF text, COLORREF, COLORREF) {
+    StandIn(label)->textColour = text;
   };
   makers.setStaticFormat = [](OVControlWnd* label, int format) {
     StandIn(label)->format = format;

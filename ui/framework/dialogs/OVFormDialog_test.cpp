@@ -1,6 +1,7 @@
 // Form dialogs with stand-ins for the controls: the form scope's heights and the
 // dialog's size for its form, labelled groups and group boxes placing their controls,
-// and a screenshot of a form holding every control kind the factory makes.
+// and a screenshot of a form holding every control kind the factory makes under a
+// control container.
 
 #include "ui/framework/dialogs/OVFormDialog.h"
 
@@ -14,6 +15,7 @@
 #include "testing/OVTestStrings.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/composite/OVStandInControls.h"
+#include "ui/framework/dialogs/OVControlContainer.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRectMath.h"
@@ -199,6 +201,8 @@ TEST_F(OVFormDialogTest, GroupsAndGroupBoxesPlaceTheirControls) {
 // A form with every control kind the factory makes, in the groups and rows a real
 // dialog would use.
 void BuildEveryKind(TestForm& self, OVFormScope& form) {
+  CreateAndPlaceControlContainer(&self, OVString(L"Sign in to hear your library on every device."),
+                                 OVString(L"Key"), &form, false);
   {
     OVLayoutGroup group(&self, &form, OVString(L"Account"), OVLayoutGroup::kDefaultIndent);
     OVWndRef name(self.CreateEdit(OVString(L"Ada Lovelace")));

@@ -32,7 +32,8 @@ class OVPopupWnd : public OVControlsWnd {
   static constexpr UINT kCentreOnMessage = 0x36B;
   // The Win32 class of every popup and dialog.
   static constexpr const wchar_t* kWindowClass = L"Orvane Popup Class";
-  // An open window of this class is never an owner and keeps Enter and Escape.
+  // An open window of this class is never an owner, and one of this process keeps Enter
+  // and Escape.
   static constexpr const wchar_t* kMenuClass = L"Orvane Menu Class";
   // The settings node of saved placements.
   static constexpr const wchar_t* kPlacementNode = L"Properties";
@@ -116,10 +117,10 @@ class OVPopupWnd : public OVControlsWnd {
   virtual void OnEscapeKey();
 
   // ---- Event operations ----
-  // Enter and Escape as dialog keys (WantsDialogKeys): not while a popup menu is open,
-  // the popup is disabled or the focused window wants the key; Enter also not when the
-  // message's window asks for every message (DLGC_WANTMESSAGE). The rest goes to the
-  // composite.
+  // Enter and Escape as dialog keys (WantsDialogKeys): not while a popup menu of this
+  // process is open, the popup is disabled or the focused window wants the key; Enter
+  // also not when the message's window asks for every message (DLGC_WANTMESSAGE). The
+  // rest goes to the composite.
   bool PreTranslateKey(MSG* message) override;
   // In a modal run the result becomes -1 and the owner is enabled again; the window is
   // destroyed in every case.

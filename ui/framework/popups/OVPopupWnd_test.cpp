@@ -386,4 +386,61 @@ TEST_F(OVPopupWndModal, PaintsTheSkinBackgroundAndItsChildrenThroughTheDrawnWind
   popup.Destroy();
 }
 
+// The child half of the next test: a process with an open popup menu, until told to go.
+constexpr const wchar_t* kMenuChildVariable = L"OV_TEST_MENU_CHILD";
+
+TEST(OVPopupWndMenuChild, Run) {
+  wchar_t names[64] = {};
+  if (::GetEnvironmentVariableW(kMenuChildVariable, names, 64) == 0) GTEST_SKIP() << "runs as a child only";
+  std::wstring suffix(names);
+  WNDCLASSW menuClass{};
+  menuClass.lpfnWndProc = ::DefWindowProcW;
+  menuClass.hInstance = ::GetModuleHandleW(nullptr);
+  menuClass.lpszClassName = OVPopupWnd::kMenuClass;
+  ::RegisterClassW(&menuClass);
+  PlainWindow menu(WS_POPUP, nullptr, OVPopupWnd::kMenuClass);
+  HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, (L"OVMenuChildReady-" + suffix).c_str());
+  HANDLE done = ::OpenEventW(SYNCHRONIZE, FALSE, (L"OVMenuChildDone-" + suffix).c_str());
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(done, nullptr);
+  ::SetEvent(ready);
+  ::WaitForSingleObject(done, 30000);
+  ::CloseHandle(ready);
+  ::CloseHandle(done);
+}
+
+TEST_F(OVPopupWndModal, AMenuOfAnotherProcessLeavesEnterToThePopup) {
+  std::wstring suffix = std::to_wstring(::GetCurrentProcessId());
+  HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, (L"OVMenuChildReady-" + suffix).c_str());
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, (L"OVMenuChildDone-" + suffix).c_str());
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=OVPopupWndMenuChild.Run";
+  ::SetEnvironmentVariableW(kMenuChildVariable, suffix.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &child);
+  ::SetEnvironmentVariableW(kMenuChildVariable, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(::WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  ASSERT_NE(::FindWindowW(OVPopupWnd::kMenuClass, nullptr), nullptr);
+
+  PlainWindow owner(WS_POPUP);
+  TestPopup popup;
+  ASSERT_TRUE(popup.CreatePopup(OVWndRef(owner.Get(), false), 300, 200, false, false));
+  ::PostMessageW(popup.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  ovuitest::PumpMessages();
+  EXPECT_EQ(popup.enterKeys, 1);
+  popup.Destroy();
+
+  ::SetEvent(done);
+  ::WaitForSingleObject(child.hProcess, 30000);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  ::CloseHandle(ready);
+  ::CloseHandle(done);
+}
+
 }  // namespace
