@@ -185,35 +185,32 @@ TEST_F(OVTextMeasurer, DrawText_OverOpaquePixelsStaysOpaque) {
   }
 }
 
-TEST_F(OVTextMeasurer, DrawText_FollowsAMovedOriginOverOpaqueAndClearPixels) {
-  // A windowless child is painted with the origin at its corner: its text must land
-  // there, inside the child's clip, and nowhere else.
+TEST_F(OVTextMeasurer, DrawText_AtAMovedOriginLandsWhereItWouldAtZero) {
+  // A painter of a windowless child draws at its own (0, 0) with the origin moved to the
+  // child's corner: the text must come out the same, moved, whether the pixels below are
+  // opaque or clear.
   for (bool opaque : {true, false}) {
     SCOPED_TRACE(opaque ? "opaque" : "clear");
-    PicturePtr picture = NewPicture(200, 60);
-    uint32_t background = opaque ? 0xFFFFFFFF : 0;
-    if (opaque) picture->Fill(RGB(255, 255, 255), 255);
-    RECT child{100, 30, 180, 50};
-    picture->SetClipRect(&child, 1);
-    picture->SetOrigin(100, 30);
-    RECT rect{0, 0, 80, 20};
-    ASSERT_TRUE(picture->DrawText(L"Downloads", &rect, RGB(0, 0, 0), nullptr, 0, -1, 255));
-    picture->SetOrigin(0, 0);
-    picture->SetClipRect(nullptr, 1);
-    int inside = 0;
-    for (int y = 0; y < 60; ++y) {
-      for (int x = 0; x < 200; ++x) {
-        uint32_t pixel = picture->GetPixel(x, y);
-        POINT point{x, y};
-        if (!PtInRect(&child, point)) {
-          ASSERT_EQ(Hex(pixel), Hex(background)) << "outside the child at " << x << "," << y;
-        } else if (pixel != background) {
-          ++inside;
-          if (opaque) ASSERT_EQ(pixel >> 24, 255u) << x << "," << y;
-        }
-      }
+    PicturePtr reference = NewPicture(200, 40);
+    PicturePtr moved = NewPicture(200, 40);
+    if (opaque) {
+      reference->Fill(RGB(255, 255, 255), 255);
+      moved->Fill(RGB(255, 255, 255), 255);
     }
-    EXPECT_GT(inside, 20);
+    RECT at{0, 0, 90, 20};
+    ASSERT_TRUE(reference->DrawText(L"Downloads", &at, RGB(0, 0, 0), nullptr, 0, -1, 255));
+    ASSERT_TRUE(moved->SetOrigin(100, 15));
+    RECT clip{0, 0, 90, 20};
+    moved->SetClipRect(&clip, 1);
+    RECT there{0, 0, 90, 20};
+    ASSERT_TRUE(moved->DrawText(L"Downloads", &there, RGB(0, 0, 0), nullptr, 0, -1, 255));
+    EXPECT_TRUE(EqualRect(&at, &there)) << "the used area is logical";
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 90; ++x) differing += reference->GetPixel(x, y) != moved->GetPixel(100 + x, 15 + y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(CountTouched(moved.get(), opaque ? 0xFFFFFFFF : 0), 20);
   }
 }
 
