@@ -54,6 +54,8 @@ struct OVControlMakers {
   // cleared, then each bit in an add mask set.
   void (*modifyStatic)(OVControlWnd* staticText, DWORD textFlagsRemove, DWORD textFlagsAdd, DWORD labelRemove,
                        DWORD labelAdd) = nullptr;
+  // OVStatic::SetColors (text, link, hover); (COLORREF) -1 keeps a colour's default.
+  void (*setStaticColors)(OVControlWnd* staticText, COLORREF text, COLORREF link, COLORREF hover) = nullptr;
   // OVStatic::SetTextFormat (0 plain, 1 command link, 2 URL link).
   void (*setStaticFormat)(OVControlWnd* staticText, int format) = nullptr;
   // The static's link target.

@@ -8,7 +8,7 @@ OVControlsWnd::OVControlsWnd() { background_.SetParentBackground(); }
 const char* OVControlsWnd::GetClassName() const { return "OVControlsWnd"; }
 
 bool OVControlsWnd::IsKindOf(const char* className) const {
-  return std::strcmp(className, "OVControlsWnd") == 0 || OVSystemWnd::IsKindOf(className);
+  return std::strcmp(className, "OVControlsWnd") == 0 || OVDrawWnd::IsKindOf(className);
 }
 
 bool OVControlsWnd::CreateControlsWindow(const OVWndRef& parent, const wchar_t* title, const wchar_t* className,
@@ -17,7 +17,9 @@ bool OVControlsWnd::CreateControlsWindow(const OVWndRef& parent, const wchar_t* 
 }
 
 bool OVControlsWnd::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) {
-  background_.Paint(this, canvas, rect, 255, RECT{});
+  // A background that cannot paint (a picture or skin element that is missing) must not
+  // leave the off-screen image's old pixels behind the controls.
+  if (!background_.Paint(this, canvas, rect, 255, RECT{})) PaintSkinBackground(canvas, rect);
   PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
   return true;
 }

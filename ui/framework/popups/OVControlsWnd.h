@@ -1,16 +1,16 @@
 #pragma once
-// OVControlsWnd: a drawn window that hosts controls. It paints its background
-// description first and its windowless children over it. Popups and dialogs derive
-// from it and answer its class name.
+// OVControlsWnd: a drawn window (OVDrawWnd: painted through an off-screen image) that
+// hosts controls. It paints its background description first and its windowless
+// children over it. Popups and dialogs derive from it and answer its class name.
 //
 // Threading: the thread that owns the window (the UI thread).
 
 #include <windows.h>
 
 #include "ui/framework/skinned/OVBackgroundSpec.h"
-#include "ui/framework/syswnd/OVSystemWnd.h"
+#include "ui/framework/skinned/OVDrawWnd.h"
 
-class OVControlsWnd : public OVSystemWnd {
+class OVControlsWnd : public OVDrawWnd {
  public:
   // The background starts as the parent's background: what lies behind the window in
   // the drawn window it sits in, the skin's dialog background for a top-level window.
@@ -28,7 +28,8 @@ class OVControlsWnd : public OVSystemWnd {
   OVBackgroundSpec& GetBackground() { return background_; }
 
   // ---- Event operations ----
-  // The background description at full opacity, then the children. True.
+  // The background description at full opacity (the skin background where it paints
+  // nothing), then the children. True.
   bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
 
  private:

@@ -6,7 +6,19 @@
 
 namespace {
 
-bool IsMenuOpen() { return ::FindWindowW(OVPopupWnd::kMenuClass, nullptr) != nullptr; }
+// A popup menu of this process is open. Menus of other programs (another copy of this
+// one) are theirs: FindWindow alone would find them on the shared desktop and leave our
+// dialogs deaf to Enter and Escape for as long as they stay open.
+bool IsMenuOpen() {
+  DWORD process = ::GetCurrentProcessId();
+  for (HWND menu = ::FindWindowExW(nullptr, nullptr, OVPopupWnd::kMenuClass, nullptr); menu != nullptr;
+       menu = ::FindWindowExW(nullptr, menu, OVPopupWnd::kMenuClass, nullptr)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(menu, &owner);
+    if (owner == process) return true;
+  }
+  return false;
+}
 
 // Whether the focused window takes key itself (a multi-line edit takes Enter).
 bool FocusWantsKey(int key) {
@@ -96,7 +108,9 @@ void OVPopupWnd::Initialize() {
     default:
       break;
   }
-  SetMeasuredSize(CalcWindowSize(0, 0, false));
+  // Padded: a form starts one gap unit inside every edge (GetFormRect), and the form
+  // scopes add only what the form itself uses.
+  SetMeasuredSize(CalcWindowSize(0, 0, true));
 }
 
 bool OVPopupWnd::IsLayoutAllowed() { return !creating_ && OVControlsWnd::IsLayoutAllowed(); }
@@ -186,6 +200,12 @@ LRESULT OVPopupWnd::OnClose() {
   }
   Destroy();
   return 0;
+}
+
+bool OVPopupWnd::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) {
+  PaintSkinBackground(canvas, rect);
+  PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
+  return true;
 }
 
 LRESULT OVPopupWnd::OnGetMinMaxInfo(MINMAXINFO* info) {

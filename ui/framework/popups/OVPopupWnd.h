@@ -32,7 +32,8 @@ class OVPopupWnd : public OVControlsWnd {
   static constexpr UINT kCentreOnMessage = 0x36B;
   // The Win32 class of every popup and dialog.
   static constexpr const wchar_t* kWindowClass = L"Orvane Popup Class";
-  // An open window of this class is never an owner and keeps Enter and Escape.
+  // An open window of this class is never an owner, and one of this process keeps Enter
+  // and Escape.
   static constexpr const wchar_t* kMenuClass = L"Orvane Menu Class";
   // The settings node of saved placements.
   static constexpr const wchar_t* kPlacementNode = L"Properties";
@@ -88,7 +89,7 @@ class OVPopupWnd : public OVControlsWnd {
   // ---- Primary interface ----
   // The popup's setup inside WM_CREATE: the composite's, the program icon, the image
   // module's default font, the frame's border styles, the measured size of an empty
-  // client area.
+  // client area with the form margins (CalcWindowSize (0, 0, pad)).
   void Initialize() override;
   // False while the popup is being created and placed.
   bool IsLayoutAllowed() override;
@@ -116,14 +117,16 @@ class OVPopupWnd : public OVControlsWnd {
   virtual void OnEscapeKey();
 
   // ---- Event operations ----
-  // Enter and Escape as dialog keys (WantsDialogKeys): not while a popup menu is open,
-  // the popup is disabled or the focused window wants the key; Enter also not when the
-  // message's window asks for every message (DLGC_WANTMESSAGE). The rest goes to the
-  // composite.
+  // Enter and Escape as dialog keys (WantsDialogKeys): not while a popup menu of this
+  // process is open, the popup is disabled or the focused window wants the key; Enter
+  // also not when the message's window asks for every message (DLGC_WANTMESSAGE). The
+  // rest goes to the composite.
   bool PreTranslateKey(MSG* message) override;
   // In a modal run the result becomes -1 and the owner is enabled again; the window is
   // destroyed in every case.
   LRESULT OnClose() override;
+  // The skin's dialog background, then the children. True.
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
   // The minimum tracking size; a fixed height (frame 3) or width (frame 2) unless the
   // window is being created, placed or positioned.
   LRESULT OnGetMinMaxInfo(MINMAXINFO* info) override;

@@ -14,6 +14,9 @@
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/monitors/OVMonitorTestSupport.h"
 #include "ui/framework/popups/OVPopupWndTestSupport.h"
+#include "ui/framework/skin/OVSkin.h"
+#include "ui/framework/skinned/OVBackgroundRequest.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
 
 using ovui::RectHeight;
 using ovui::RectWidth;
@@ -351,6 +354,93 @@ TEST_F(OVPopupWndModal, FrameTypesSetTheBordersAndTheTrackingSizes) {
     EXPECT_EQ(info.ptMaxTrackSize.y, test.frameType == 3 ? 200 : 5000);
     popup.Destroy();
   }
+}
+
+// A windowless child that fills itself with one colour.
+class FilledControl : public ovuitest::TestControl {
+ public:
+  bool OnDraw(OVCanvas* canvas, const RECT&, int, int) override {
+    canvas->FillRect(GetClientRect(), RGB(200, 0, 0));
+    return true;
+  }
+};
+
+TEST_F(OVPopupWndModal, PaintsTheSkinBackgroundAndItsChildrenThroughTheDrawnWindow) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  PlainWindow owner(WS_POPUP);
+  TestPopup popup;
+  EXPECT_TRUE(popup.IsKindOf("OVDrawWnd"));
+  ASSERT_TRUE(popup.CreatePopup(OVWndRef(owner.Get(), false), 300, 200, false, false));
+  FilledControl child;
+  child.Create(&popup);
+  popup.AddChild(OVWndRef(&child), false);
+  child.SetWindowPos(RECT{10, 10, 30, 30}, SWP_SHOWWINDOW, OVWndRef());
+  ASSERT_TRUE(popup.PaintWindow(nullptr, RECT{}));
+  OVPicture* painted = popup.GetOffscreenImage()->GetPicture();
+  RECT client = popup.GetClientRect();
+  OVOffscreenImage direct(client.right, client.bottom);
+  ovui::PaintDialogBackground(&direct, client);
+  EXPECT_EQ(ovuitest::Hex(painted->GetPixel(50, 50)), ovuitest::Hex(direct.GetPicture()->GetPixel(50, 50)));
+  EXPECT_EQ(ovuitest::Hex(painted->GetPixel(15, 15)), ovuitest::Hex(ovuitest::Opaque(RGB(200, 0, 0))));
+  popup.RemoveChildRef(OVWndRef(&child));
+  popup.Destroy();
+}
+
+// The child half of the next test: a process with an open popup menu, until told to go.
+constexpr const wchar_t* kMenuChildVariable = L"OV_TEST_MENU_CHILD";
+
+TEST(OVPopupWndMenuChild, Run) {
+  wchar_t names[64] = {};
+  if (::GetEnvironmentVariableW(kMenuChildVariable, names, 64) == 0) GTEST_SKIP() << "runs as a child only";
+  std::wstring suffix(names);
+  WNDCLASSW menuClass{};
+  menuClass.lpfnWndProc = ::DefWindowProcW;
+  menuClass.hInstance = ::GetModuleHandleW(nullptr);
+  menuClass.lpszClassName = OVPopupWnd::kMenuClass;
+  ::RegisterClassW(&menuClass);
+  PlainWindow menu(WS_POPUP, nullptr, OVPopupWnd::kMenuClass);
+  HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, (L"OVMenuChildReady-" + suffix).c_str());
+  HANDLE done = ::OpenEventW(SYNCHRONIZE, FALSE, (L"OVMenuChildDone-" + suffix).c_str());
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(done, nullptr);
+  ::SetEvent(ready);
+  ::WaitForSingleObject(done, 30000);
+  ::CloseHandle(ready);
+  ::CloseHandle(done);
+}
+
+TEST_F(OVPopupWndModal, AMenuOfAnotherProcessLeavesEnterToThePopup) {
+  std::wstring suffix = std::to_wstring(::GetCurrentProcessId());
+  HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, (L"OVMenuChildReady-" + suffix).c_str());
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, (L"OVMenuChildDone-" + suffix).c_str());
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=OVPopupWndMenuChild.Run";
+  ::SetEnvironmentVariableW(kMenuChildVariable, suffix.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &child);
+  ::SetEnvironmentVariableW(kMenuChildVariable, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(::WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  ASSERT_NE(::FindWindowW(OVPopupWnd::kMenuClass, nullptr), nullptr);
+
+  PlainWindow owner(WS_POPUP);
+  TestPopup popup;
+  ASSERT_TRUE(popup.CreatePopup(OVWndRef(owner.Get(), false), 300, 200, false, false));
+  ::PostMessageW(popup.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  ovuitest::PumpMessages();
+  EXPECT_EQ(popup.enterKeys, 1);
+  popup.Destroy();
+
+  ::SetEvent(done);
+  ::WaitForSingleObject(child.hProcess, 30000);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  ::CloseHandle(ready);
+  ::CloseHandle(done);
 }
 
 }  // namespace
