@@ -52,6 +52,8 @@ inline std::wstring ModulesFolder() {
   std::wstring& folder = ModulesFolderEnvironment::Folder();
   if (!folder.empty()) return folder;
   folder = ovmodtest::MakeModulesFolder(ProductKey());
+  // The image module draws the plug-in's windows.
+  ovmodtest::CopyModule(L"OVImage.dll", folder, L"OVImage.dll");
   SetInstallationModuleFolder(OVString(folder.c_str()));
   return folder;
 }

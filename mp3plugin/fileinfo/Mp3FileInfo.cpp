@@ -6,6 +6,7 @@
 #include "core/OVPropertySet.h"
 #include "core/OVStringSink.h"
 #include "mp3plugin/options/Mp3OptionsDialog.h"
+#include "mp3plugin/options/RemoveTagsWindow.h"
 #include "mp3plugin/readers/HeadCacheReader.h"
 #include "mp3plugin/readers/ReaderOwner.h"
 #include "system/paths/OVFilename.h"
@@ -226,6 +227,9 @@ int Mp3FileInfo::Control(int code, int value, int) {
     }
     case 1:
       return id3v2SaveMode_ == 2 || (id3v2SaveMode_ == 1 && hadID3v2_ == 0) ? 1 : -1;
+    case 2:
+      // Only asks: the host hands the answer to code 0.
+      return AskRemoveTagsMode();
     default:
       return -1;
   }

@@ -180,7 +180,6 @@ TEST_F(Mp3FileInfoValues, ControlZeroRemovesTheChosenTags) {
     PluginObject<OVFileInfo> info(Loaded(path));
     EXPECT_EQ(info->Control(0, 1, 0), 0);
     EXPECT_EQ(info->Control(0, 3, 0), -1);
-    EXPECT_EQ(info->Control(2, 0, 0), -1);
   }
   std::vector<uint8_t> bytes = Bytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
