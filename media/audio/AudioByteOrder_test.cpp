@@ -8,11 +8,11 @@
 
 namespace {
 
-// The word-wide paths against one sample at a time, for every length around the word
-// size and at an unaligned start, with the partial sample at the end left alone.
+// The vector- and word-wide paths against one sample at a time, for every length up to a
+// few vectors and at an unaligned start, with the partial sample at the end left alone.
 TEST(AudioByteOrder, ReverseSampleBytes_EverySampleWholeTheTailUntouched) {
   for (int sampleBytes : {2, 3, 4, 8}) {
-    for (int count = 0; count <= 41; ++count) {
+    for (int count = 0; count <= 100; ++count) {
       SCOPED_TRACE(testing::Message() << sampleBytes << " bytes per sample, " << count << " bytes");
       std::vector<uint8_t> storage(static_cast<size_t>(count) + 1);
       for (size_t i = 0; i < storage.size(); ++i) storage[i] = static_cast<uint8_t>(i * 37 + 11);

@@ -142,20 +142,23 @@ int CAiffFile::ParseHeader(int) {
 
 int CAiffFile::ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount, int64_t* bytesRead,
                           bool restorePosition) {
-  const int result = CAudioFile::ReadFrames(buffer, firstFrame, frameCount, bytesRead, restorePosition);
-  if (result != 0 || bytesRead == nullptr || *bytesRead <= 0) return result;
+  // The samples are converted whether or not the caller asks for the count.
+  int64_t done = 0;
+  const int result = CAudioFile::ReadFrames(buffer, firstFrame, frameCount, &done, restorePosition);
+  if (bytesRead != nullptr) *bytesRead = done;
+  if (result != 0 || done <= 0) return result;
   auto* data = static_cast<uint8_t*>(buffer);
   const int bits = format_.wave.Format.wBitsPerSample;
   if (bits <= 8) {
-    ovaudio::FlipSignBits8(data, *bytesRead);
+    ovaudio::FlipSignBits8(data, done);
   } else if (bits <= 16) {
-    ovaudio::ReverseSampleBytes(data, *bytesRead, 2);
+    ovaudio::ReverseSampleBytes(data, done, 2);
   } else if (bits <= 24) {
-    ovaudio::ReverseSampleBytes(data, *bytesRead, 3);
+    ovaudio::ReverseSampleBytes(data, done, 3);
   } else if (bits <= 32) {
-    ovaudio::ReverseSampleBytes(data, *bytesRead, 4);
+    ovaudio::ReverseSampleBytes(data, done, 4);
     if (compression_ == kNone && format_.wave.Samples.wValidBitsPerSample == 32) {
-      ovaudio::IntegerToFloat32(data, *bytesRead);
+      ovaudio::IntegerToFloat32(data, done);
     }
   }
   return result;

@@ -63,13 +63,16 @@ int CAuFile::ParseHeader(int) {
 
 int CAuFile::ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount, int64_t* bytesRead,
                         bool restorePosition) {
-  const int result = CAudioFile::ReadFrames(buffer, firstFrame, frameCount, bytesRead, restorePosition);
-  if (result != 0 || bytesRead == nullptr || *bytesRead <= 0) return result;
+  // The samples are converted whether or not the caller asks for the count.
+  int64_t done = 0;
+  const int result = CAudioFile::ReadFrames(buffer, firstFrame, frameCount, &done, restorePosition);
+  if (bytesRead != nullptr) *bytesRead = done;
+  if (result != 0 || done <= 0) return result;
   auto* data = static_cast<uint8_t*>(buffer);
   const int bits = format_.wave.Format.wBitsPerSample;
   // Whole frames only.
   const int frameBytes = GetFrameBits() / 8;
-  const int64_t count = frameBytes > 0 ? *bytesRead / frameBytes * frameBytes : 0;
+  const int64_t count = frameBytes > 0 ? done / frameBytes * frameBytes : 0;
   if (bits == 8) {
     // Signed linear samples become unsigned; mu-law codes are handed out as stored.
     if (encoding_ == kLinear8Encoding) ovaudio::FlipSignBits8(data, count);

@@ -21,6 +21,7 @@
 #include "media/audio/AudioByteOrder.h"
 #include "media/audio/CAudioFile.h"
 #include "media/id3/ID3FileAccess.h"
+#include "system/files/OVFile.h"
 #include "system/files/OVFileNames.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/paths/OVFilename.h"
@@ -148,6 +149,16 @@ bool ReadMovedPieces(OVReader* source, SavePlan& plan) {
     piece.sourceOffset = -1;
   }
   return true;
+}
+
+// Makes path as a new empty file, refusing a name that exists. The copy of a save is
+// then opened as it stands: a file made by truncation (the usual create-or-replace) is
+// written out in full by ext4 when it is closed, as a guard for programs that replace
+// files by renaming without flushing them; for a copy of a large file that alone took
+// longer than writing it.
+bool CreateNewEmptyFile(const OVString& path) {
+  OVFile file(OVFilename(path), OVFile::kWrite, 0, OVFile::kCreateNew);
+  return file.Open();
 }
 
 }  // namespace
@@ -328,7 +339,7 @@ bool CAudioFile::SaveChanges(bool removeID3, bool refresh) {
       OVOwnedPtr<OVReader> copy(id3::CreateSystemFileObject(copyPath), false, true);
       OVByteBuffer buffer;
       int64_t end = 0;
-      written = copy->Create() && CopyRange(reader_.Get(), 0, copy.Get(), 0, plan.writeStart, buffer) &&
+      written = CreateNewEmptyFile(copyPath) && copy->Open() && CopyRange(reader_.Get(), 0, copy.Get(), 0, plan.writeStart, buffer) &&
                 ApplyPatches(copy.Get(), plan) && WriteTail(reader_.Get(), copy.Get(), plan, &end) &&
                 (plan.sizeDelta == 0 || AdjustHeaderSize(copy.Get(), static_cast<int32_t>(plan.sizeDelta)));
       copy->Close();

@@ -10,8 +10,9 @@
 //       beside the file and puts it in place; mutagen (mutagen.wave, run natively as a
 //       reference outside Wine, timing its own load and save) moves the bytes inside the
 //       file. Counter moved_bytes: the bytes behind the tag that had to move.
-// The files are written into the fixture folder when the benchmarks first need them and
-// deleted when the program ends.
+// The files are written into the fixture folder when the benchmarks first need them,
+// flushed to disk before anything is timed, and deleted when the program ends. Each read
+// benchmark reads its file once untimed first: both sides then start from the same cache.
 
 #include <windows.h>
 
@@ -127,7 +128,9 @@ bool WriteBenchFile(const std::wstring& path, const std::vector<uint8_t>& header
   if (!trailer.empty() && !WriteFile(file.Get(), trailer.data(), static_cast<DWORD>(trailer.size()), &written, nullptr)) {
     return false;
   }
-  return true;
+  // On disk before anything is timed: otherwise the benchmark that runs first after the
+  // file was made shares the machine with the system writing a gigabyte back.
+  return FlushFileBuffers(file.Get()) != 0;
 }
 
 // The benchmark files made so far, deleted when the program ends.
@@ -170,6 +173,43 @@ std::wstring ReadBenchFile(bool aiff, int bits) {
   });
 }
 
+// Reads the whole file once with ours; the bytes read, or -1 when it does not open.
+int64_t ReadAllOurs(const std::wstring& path, std::vector<uint8_t>& block) {
+  CAudioFile* file = CreateAudioFile(OVFilename(path.c_str()));
+  if (file->Open(OVString(path.c_str()), 0) != 0) {
+    file->DeleteInstance();
+    return -1;
+  }
+  int64_t total = 0;
+  const int64_t frames = kBlockBytes / file->GetBlockAlign();
+  const int64_t count = file->GetFrameCount();
+  for (int64_t first = 0; first < count; first += frames) {
+    int64_t read = 0;
+    if (file->ReadFrames(block.data(), first, frames, &read, false) != 0 || read <= 0) break;
+    total += read;
+  }
+  file->DeleteInstance();
+  return total;
+}
+
+// Reads the whole file once with libsndfile; the bytes read, or -1 when it does not open.
+int64_t ReadAllSndfile(const std::wstring& path, int bits, std::vector<uint8_t>& block) {
+  SF_INFO info{};
+  SNDFILE* file = sf_wchar_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return -1;
+  const int frameBytes = kChannels * bits / 8;
+  const sf_count_t frames = kBlockBytes / frameBytes;
+  int64_t total = 0;
+  sf_count_t got = 0;
+  do {
+    got = bits == 16 ? sf_readf_short(file, reinterpret_cast<short*>(block.data()), frames)
+                     : sf_readf_int(file, reinterpret_cast<int*>(block.data()), frames);
+    total += got * frameBytes;
+  } while (got == frames);
+  sf_close(file);
+  return total;
+}
+
 void ReadOurs(benchmark::State& state, bool aiff, int bits) {
   SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
   const std::wstring path = ReadBenchFile(aiff, bits);
@@ -178,23 +218,12 @@ void ReadOurs(benchmark::State& state, bool aiff, int bits) {
     return;
   }
   std::vector<uint8_t> block(kBlockBytes);
-  int64_t total = 0;
-  for (auto _ : state) {
-    CAudioFile* file = CreateAudioFile(OVFilename(path.c_str()));
-    if (file->Open(OVString(path.c_str()), 0) != 0) {
-      file->DeleteInstance();
-      state.SkipWithError("the file does not open");
-      break;
-    }
-    const int64_t frames = kBlockBytes / file->GetBlockAlign();
-    const int64_t count = file->GetFrameCount();
-    for (int64_t first = 0; first < count; first += frames) {
-      int64_t read = 0;
-      if (file->ReadFrames(block.data(), first, frames, &read, false) != 0 || read <= 0) break;
-      total += read;
-    }
-    file->DeleteInstance();
+  if (ReadAllOurs(path, block) != DataBytes(bits)) {
+    state.SkipWithError("the file does not open or is not read to its end");
+    return;
   }
+  int64_t total = 0;
+  for (auto _ : state) total += ReadAllOurs(path, block);
   if (total != DataBytes(bits) * state.iterations()) state.SkipWithError("not every sample was read");
   state.SetBytesProcessed(total);
 }
@@ -206,24 +235,12 @@ void ReadSndfile(benchmark::State& state, bool aiff, int bits) {
     return;
   }
   std::vector<uint8_t> block(kBlockBytes * 2);
-  int64_t total = 0;
-  for (auto _ : state) {
-    SF_INFO info{};
-    SNDFILE* file = sf_wchar_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-      state.SkipWithError("libsndfile does not open the file");
-      break;
-    }
-    const int frameBytes = kChannels * bits / 8;
-    const sf_count_t frames = kBlockBytes / frameBytes;
-    sf_count_t got = 0;
-    do {
-      got = bits == 16 ? sf_readf_short(file, reinterpret_cast<short*>(block.data()), frames)
-                       : sf_readf_int(file, reinterpret_cast<int*>(block.data()), frames);
-      total += got * frameBytes;
-    } while (got == frames);
-    sf_close(file);
+  if (ReadAllSndfile(path, bits, block) != DataBytes(bits)) {
+    state.SkipWithError("libsndfile does not open the file or read it to its end");
+    return;
   }
+  int64_t total = 0;
+  for (auto _ : state) total += ReadAllSndfile(path, bits, block);
   if (total != DataBytes(bits) * state.iterations()) state.SkipWithError("not every sample was read");
   state.SetBytesProcessed(total);
 }
@@ -279,10 +296,17 @@ std::wstring TagWork() {
   return g_files.Get("bench_tag_work.wav", [](const std::wstring&) { return true; });
 }
 
-// Copies the template over the work file, outside the timing.
+// Makes the work file a fresh copy of the template, outside the timing, and on disk like
+// a file that has been lying there: copied over the old one (a truncation), the file
+// system would write it out at its close and keep the pages busy into the timed save.
 bool ResetWorkFile(benchmark::State& state) {
   state.PauseTiming();
-  const bool copied = CopyFileW(TagTemplate().c_str(), TagWork().c_str(), FALSE) != 0;
+  DeleteFileW(TagWork().c_str());
+  bool copied = CopyFileW(TagTemplate().c_str(), TagWork().c_str(), TRUE) != 0;
+  if (copied) {
+    OVFileHandle work(CreateFileW(TagWork().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    copied = work && FlushFileBuffers(work.Get()) != 0;
+  }
   state.ResumeTiming();
   return copied;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -90,6 +91,11 @@ TEST_F(CAudioFileRead, Fixtures_FramesMatchTheNativeDecode) {
     ASSERT_FALSE(expected.empty());
     // Blocks that end inside the samples and one that runs past their end.
     EXPECT_EQ(ReadAllFrames(*file, 997), expected);
+    // Without the count asked for, the samples still come out converted.
+    const int frameBytes = entry.channels * entry.bits / 8;
+    Bytes first(std::min<size_t>(expected.size(), 997) / frameBytes * frameBytes);
+    EXPECT_EQ(file->ReadFrames(first.data(), 0, static_cast<int64_t>(first.size()) / frameBytes, nullptr, false), 0);
+    EXPECT_EQ(first, Bytes(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(first.size())));
     int64_t read = -1;
     std::vector<uint8_t> block(64);
     // (A cut file may end in part of a frame, which the last block holds.)

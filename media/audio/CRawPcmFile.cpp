@@ -24,9 +24,12 @@ int CRawPcmFile::ParseHeader(int) {
 
 int CRawPcmFile::ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount, int64_t* bytesRead,
                             bool restorePosition) {
-  const int result = CAudioFile::ReadFrames(buffer, firstFrame, frameCount, bytesRead, restorePosition);
-  if (result == 0 && bytesRead != nullptr && *bytesRead > 0 && format_.wave.Format.wBitsPerSample == 16) {
-    ovaudio::ReverseSampleBytes(static_cast<uint8_t*>(buffer), *bytesRead, 2);
+  // The samples are converted whether or not the caller asks for the count.
+  int64_t done = 0;
+  const int result = CAudioFile::ReadFrames(buffer, firstFrame, frameCount, &done, restorePosition);
+  if (bytesRead != nullptr) *bytesRead = done;
+  if (result == 0 && done > 0 && format_.wave.Format.wBitsPerSample == 16) {
+    ovaudio::ReverseSampleBytes(static_cast<uint8_t*>(buffer), done, 2);
   }
   return result;
 }

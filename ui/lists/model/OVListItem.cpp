@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "system/modules/OVBridges.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/framework/skin/OVSkin.h"
 #include "ui/lists/model/OVListModel.h"
 
 OVListItem::OVListItem(OVListModel* owner) : owner_(owner) {}
@@ -95,8 +97,9 @@ int OVListItem::GetChildrenBottomSpacing() { return 0; }
 int OVListItem::GetVerticalGap() { return 0; }
 int OVListItem::GetHorizontalGap() { return 0; }
 
-// The plain model keeps its expand buttons at the left.
-int OVListItem::GetChildIndent(OVListModel*) { return 14; }
+int OVListItem::GetChildIndent(OVListModel* model) {
+  return (model != nullptr && model->HasRightExpandButtons(model->GetItemLevel(this))) ? 4 : 14;
+}
 
 int OVListItem::GetCellMargin() { return 4; }
 int OVListItem::GetRightButtonMargin() { return 1; }
@@ -121,4 +124,33 @@ int OVTextListItem::MeasureText(bool exact) {
     }
   }
   return static_cast<int>(std::lround(text.GetLength() * model->GetAverageCharWidth() * 1.1));
+}
+
+// ---- Variants ----
+
+OVHeadingListItem::OVHeadingListItem(OVListModel* owner) : OVTextListItem(owner) { SetFlags(0, kOVItemHeading); }
+
+bool OVHeadingListItem::IsGroup() { return true; }
+
+int OVHeadingListItem::GetRowHeight() {
+  if (HasFlag(kOVItemHidden) || GetOwner() == nullptr) return 0;
+  return static_cast<int>(GetOwner()->GetRowHeight() * 2.5);
+}
+
+int OVBandListItem::GetRowHeight() {
+  if (HasFlag(kOVItemHidden) || GetOwner() == nullptr) return 0;
+  return static_cast<int>(GetOwner()->GetRowHeight() * 1.2);
+}
+
+int OVBandListItem::GetCellMargin() {
+  // The skin's element name is spelt this way.
+  return ovui::GetSkinElement(L"Tree", L"RootItemBackgound", false) != nullptr ? 8 : 4;
+}
+
+OVPictureListItem::OVPictureListItem(OVListModel* owner, const wchar_t* path) : OVBandListItem(owner) {
+  if (path != nullptr && path[0] != L'\0') picture_ = LoadImageFile(path);
+}
+
+OVPictureListItem::~OVPictureListItem() {
+  if (picture_ != nullptr) picture_->Destroy(1);
 }

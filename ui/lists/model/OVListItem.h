@@ -2,7 +2,10 @@
 // OVListItem: one node of a list model's tree (OVListModel): its links, its texts (kept
 // by the model in the form of its text storage mode), image index, item data, flags and
 // the place the last layout gave it. OVTextListItem is the standard item a model
-// creates; list windows derive their own items from either.
+// creates; list windows derive their own items from either. The framework's further
+// variants: OVHeadingListItem (a group heading whose children are tiles),
+// OVBandListItem (a taller top-level band on the skin's band background) and
+// OVPictureListItem (a band that shows a picture after its text).
 //
 // Ownership: a parent owns its children (destroyed through their own Release); the model
 // owns its root. Links are kept by the model; items never link themselves.
@@ -15,6 +18,7 @@
 
 #include "core/OVArray.h"
 #include "core/OVString.h"
+#include "interfaces/OVImageServices.h"
 
 class OVListModel;
 class OVListItem;
@@ -80,7 +84,7 @@ class OVListItem {
   virtual int GetChildrenBottomSpacing();
   virtual int GetVerticalGap();
   virtual int GetHorizontalGap();
-  // 14: the indent of children under expand buttons at the left.
+  // 4 when the expand buttons of the item's level sit at the right, else 14.
   virtual int GetChildIndent(OVListModel* model);
   virtual int GetCellMargin();
   virtual int GetRightButtonMargin();
@@ -141,4 +145,36 @@ class OVTextListItem : public OVListItem {
   // no measurer exists, estimated), else estimated as length x average character width
   // x 1.1, rounded.
   virtual int MeasureText(bool exact);
+};
+
+// A heading: its children are laid out as tiles, and selecting it collapses the other
+// headings of its row. The heading flag is set at construction; rows are 2.5 times the
+// model's row height.
+class OVHeadingListItem : public OVTextListItem {
+ public:
+  explicit OVHeadingListItem(OVListModel* owner);
+  bool IsGroup() override;
+  int GetRowHeight() override;
+};
+
+// A top-level band: rows 1.2 times the model's row height, on the skin element
+// "RootItemBackgound" of section "Tree" when the skin has it (the cell margin is then 8,
+// else 4).
+class OVBandListItem : public OVTextListItem {
+ public:
+  explicit OVBandListItem(OVListModel* owner) : OVTextListItem(owner) {}
+  int GetRowHeight() override;
+  int GetCellMargin() override;
+};
+
+// A band that shows a picture after its text; a picture that does not load leaves it
+// without one. Owns its picture.
+class OVPictureListItem : public OVBandListItem {
+ public:
+  OVPictureListItem(OVListModel* owner, const wchar_t* path);
+  ~OVPictureListItem() override;
+  OVPicture* GetPicture() const { return picture_; }
+
+ private:
+  OVPicture* picture_ = nullptr;
 };

@@ -282,10 +282,18 @@ class OVListModel {
   // Parents of cascading check lists take their children's common state (2: mixed).
   bool RecomputeCheckStates();
 
+  // Whether the expand buttons of items at level (0: top level) sit at the row's right
+  // end; the scrolling model sets it (SetRightExpandButtons).
+  bool HasRightExpandButtons(int level) const { return level <= 0 ? rightButtonsTop_ : rightButtonsDeeper_; }
+
   // Derived windows may allocate their items here in CreateItem; RemoveAllItems empties it.
   OVBlockPool& GetItemPool() { return itemPool_; }
 
  protected:
+  void SetRightExpandButtonLevels(bool topLevel, bool deeper) {
+    rightButtonsTop_ = topLevel;
+    rightButtonsDeeper_ = deeper;
+  }
   // Items destroyed since the model was made; a cache of item pointers compares it.
   uint32_t GetRemovalCount() const { return removals_; }
   // The selected flag of the current item (OVListModelSelection.cpp).
@@ -344,4 +352,6 @@ class OVListModel {
   uint32_t removals_ = 0;
   // Whether the running RecomputeCheckStates changed a state.
   bool recomputeChanged_ = false;
+  bool rightButtonsTop_ = false;
+  bool rightButtonsDeeper_ = false;
 };

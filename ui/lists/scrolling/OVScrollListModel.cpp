@@ -347,11 +347,32 @@ bool OVScrollListModel::ScrollTo(int x, int y, bool animate) {
       changed |= kOVChangeScrollX;
     }
   }
+  OVListItem* pageItem = nullptr;
   if (y != -1 && CanScrollVertically()) {
     if (y != 0) y = std::max(0, std::min(y, GetVerticalScrollRange()));
     if (y != scrollY_) {
       scrollY_ = y;
       changed |= kOVChangeScrollY;
+    }
+    if (pageMode_) {
+      // Pages snap: the item under the viewport's centre at the new target (the exact
+      // position, not the tween's) comes to the viewport's top.
+      UpdateLayout(false);
+      const bool exact = exactPosition_;
+      exactPosition_ = true;
+      pageItem = ItemFromPoint(viewport_.left + Width(viewport_) / 2, viewport_.top + Height(viewport_) / 2, 0, false);
+      int offset = 0;
+      if (pageItem != nullptr) offset = ContentToWindowRect(pageItem->GetRect()).top - viewport_.top;
+      exactPosition_ = exact;
+      if (pageItem != nullptr) {
+        if (offset != 0) {
+          const int snapped = std::max(0, std::min(scrollY_ + offset, GetVerticalScrollRange()));
+          if (snapped != scrollY_) {
+            scrollY_ = snapped;
+            changed |= kOVChangeScrollY;
+          }
+        }
+      }
     }
   }
   const OVVector3& shown = animator_.GetPosition();
@@ -377,6 +398,7 @@ bool OVScrollListModel::ScrollTo(int x, int y, bool animate) {
     }
   }
   if (changed != 0) MarkDirty(changed);
+  if (pageItem != nullptr) SelectItem(pageItem, false, 1, false, 0);
   block.SetApply(changed != 0);
   return changed != 0;
 }
@@ -498,6 +520,68 @@ RECT OVScrollListModel::GetItemRect(OVListItem* item, bool toWindow) {
   if (item == nullptr) return RECT{0, 0, 0, 0};
   UpdateLayout(false);
   return toWindow ? ContentToWindowRect(item->GetRect()) : item->GetRect();
+}
+
+RECT OVScrollListModel::GetItemScreenRect(OVListItem* item) {
+  OVWnd* owner = GetOwnerWindow();
+  if (item == nullptr || owner == nullptr) return RECT{0, 0, 0, 0};
+  RECT rect = GetItemRect(item, true);
+  owner->ClientToScreenRect(rect);
+  return rect;
+}
+
+void OVScrollListModel::GetExtentWithMargins(int* width, int* height, bool withMargins) {
+  int extentHeight = 0;
+  GetExtent(width, &extentHeight);
+  if (withMargins) extentHeight += (clientRect_.bottom - viewport_.bottom) + viewport_.top;
+  if (height != nullptr) *height = extentHeight;
+}
+
+OVListItem* OVScrollListModel::FindTopLevelAtScroll() {
+  OVListItem* root = GetRoot();
+  const int count = root != nullptr ? root->GetChildCount() : 0;
+  if (count == 0) return nullptr;
+  const int top = GetVerticalScrollPos();
+  // Top-level tops only grow in display order: the last one not below the position.
+  int low = 0;
+  int high = count - 1;
+  int found = 0;
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    if (root->GetChild(middle)->GetRect().top <= top) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return root->GetChild(found);
+}
+
+OVListItem* OVScrollListModel::GetNextVisibleItem(OVListItem* item) {
+  UpdateLayout(false);
+  OVListItem* walk = item != nullptr ? GetNextItem(item, false, true, 0) : FindTopLevelAtScroll();
+  while (walk != nullptr) {
+    const int place = ClassifyRect(walk->GetRect());
+    if (place == kShowing) return walk;
+    if (place == kBelow) {
+      // Everything after it in its parent lies lower still: go on after the parent.
+      OVListItem* next = nullptr;
+      for (OVListItem* parent = walk->GetParent(); parent != nullptr && parent != GetRoot();
+           parent = parent->GetParent()) {
+        if ((next = GetNextSibling(parent)) != nullptr) break;
+      }
+      walk = next;
+      continue;
+    }
+    walk = GetNextItem(walk, false, true, 0);
+  }
+  return nullptr;
+}
+
+int OVScrollListModel::GetFirstVisibleIndex() {
+  OVListItem* item = GetFirstVisibleItem();
+  return item != nullptr ? item->GetSequence() : -1;
 }
 
 RECT OVScrollListModel::GetViewportRect(bool updateFirst) {

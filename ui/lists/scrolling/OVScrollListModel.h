@@ -111,6 +111,16 @@ class OVScrollListModel : public OVListModel {
   // ---- Geometry ----
   // The item's rectangle in content coordinates, or in window coordinates.
   RECT GetItemRect(OVListItem* item, bool toWindow);
+  // The item's window rectangle in screen coordinates; empty without an owner window.
+  RECT GetItemScreenRect(OVListItem* item);
+  // GetExtent; with margins the height adds the window's parts outside the viewport
+  // (client bottom minus viewport bottom, plus viewport top).
+  void GetExtentWithMargins(int* width, int* height, bool withMargins);
+  // The next item after item (null: from the top) that shows in the viewport; items
+  // below it end their parent's subtree. Null when no further item shows.
+  OVListItem* GetNextVisibleItem(OVListItem* item);
+  OVListItem* GetFirstVisibleItem() { return GetNextVisibleItem(nullptr); }
+  int GetFirstVisibleIndex();
   RECT GetViewportRect(bool updateFirst);
   RECT GetClientRectangle() const { return clientRect_; }
   RECT GetItemsRect() const { return itemsRect_; }
@@ -129,10 +139,9 @@ class OVScrollListModel : public OVListModel {
   int GetColumnCount() const { return columnCount_; }
   void SetLayoutDirty(bool flag, bool now);
   void SetBorder(bool on) { border_ = on; }
-  void SetRightExpandButtons(bool topLevel, bool deeper) {
-    rightButtonsTop_ = topLevel;
-    rightButtonsDeeper_ = deeper;
-  }
+  // Expand buttons at the row's right end for top-level items and for deeper ones; their
+  // children are then indented by 4 instead of 14.
+  void SetRightExpandButtons(bool topLevel, bool deeper) { SetRightExpandButtonLevels(topLevel, deeper); }
   void SetFullWidthRows(bool on) { fullWidthRows_ = on; }
   void SetPageMode(bool on) { pageMode_ = on; }
   void SetExactPosition(bool on) { exactPosition_ = on; }
@@ -149,10 +158,10 @@ class OVScrollListModel : public OVListModel {
   void FindAnchorItem();
   void KeepAnchor();
   bool IsShowing(const RECT& contentRect);
+  // The last top-level item whose top is not below the shown vertical position.
+  OVListItem* FindTopLevelAtScroll();
 
   bool border_ = false;
-  bool rightButtonsTop_ = false;
-  bool rightButtonsDeeper_ = false;
   RECT clientRect_{0, 0, 0, 0};
   RECT itemsRect_{0, 0, 0, 0};
   RECT viewport_{0, 0, 0, 0};

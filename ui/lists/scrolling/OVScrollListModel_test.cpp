@@ -379,3 +379,108 @@ TEST(OVScrollListModel, Rows_DoNotOutliveItemsRemovedThroughTheItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OVScrollListModel, NextVisibleItem_WalksTheRowsThatShowAndStopsBelow) {
+  ScrollModel model(200, 100);
+  std::vector<OVListItem*> items = model.AddRows(nullptr, 30);
+  OVListItem* folder = items[8];
+  for (int i = 0; i < 3; ++i) model.Add(folder, L"child");
+  folder->SetFlags(0, kOVItemExpanded);
+  model.SetLayoutDirty(true, false);
+  model.ScrollTo(-1, 5 * kRow + 7, false);
+  std::vector<std::wstring> shown;
+  for (OVListItem* item = model.GetFirstVisibleItem(); item != nullptr; item = model.GetNextVisibleItem(item)) {
+    shown.push_back(model.GetItemText(item, 0).GetText());
+  }
+  // Rows 5 (partly) to 10 of the window: 5, 6, 7, 8, its three children, and not 9.
+  const std::vector<std::wstring> expected = {L"5", L"6", L"7", L"8", L"child", L"child"};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(model.GetFirstVisibleIndex(), 5);
+  model.ScrollTo(-1, 0, false);
+  EXPECT_EQ(model.GetFirstVisibleItem(), items[0]);
+}
+
+TEST(OVScrollListModel, RightExpandButtons_IndentChildrenByFourAtThatLevel) {
+  ScrollModel model(200, 100);
+  OVListItem* top = model.Add(nullptr, L"top");
+  OVListItem* middle = model.Add(top, L"middle");
+  OVListItem* leaf = model.Add(middle, L"leaf");
+  top->SetFlags(0, kOVItemExpanded);
+  middle->SetFlags(0, kOVItemExpanded);
+  model.SetRightExpandButtons(true, false);
+  model.SetLayoutDirty(true, true);
+  EXPECT_EQ(middle->GetRect().left, 4);
+  EXPECT_EQ(leaf->GetRect().left, 18);
+  model.SetRightExpandButtons(false, false);
+  model.SetLayoutDirty(true, true);
+  EXPECT_EQ(middle->GetRect().left, 14);
+  EXPECT_EQ(leaf->GetRect().left, 28);
+}
+
+TEST(OVScrollListModel, ExtentWithMargins_AddsWhatLiesOutsideTheViewport) {
+  ScrollModel model(200, 100);
+  model.SetBorder(true);
+  model.AddRows(nullptr, 3);
+  int width = 0;
+  int height = 0;
+  model.GetExtentWithMargins(&width, &height, false);
+  EXPECT_EQ(height, 3 * kRow);
+  model.GetExtentWithMargins(&width, &height, true);
+  EXPECT_EQ(height, 3 * kRow + 2);
+  EXPECT_TRUE(SameRect(model.GetViewportRect(false), RECT{1, 1, 199, 99}));
+}
+
+TEST(OVScrollListModel, PageMode_ItemsFillTheViewportAndScrollingSnapsToTheirTops) {
+  ScrollModel model(200, 100);
+  std::vector<OVListItem*> items = model.AddRows(nullptr, 5);
+  model.SetExpandOnSelect(false);
+  model.SetPageMode(true);
+  model.SetLayoutDirty(true, true);
+  EXPECT_TRUE(SameRect(items[2]->GetRect(), RECT{0, 200, 200, 300}));
+  model.ScrollTo(-1, 130, false);
+  EXPECT_EQ(model.GetTargetScrollY(), 100);
+  EXPECT_EQ(model.SelectedTexts(), L"1");
+  model.ScrollTo(-1, 260, false);
+  EXPECT_EQ(model.GetTargetScrollY(), 300);
+  EXPECT_EQ(model.SelectedTexts(), L"3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OVScrollListModel, Headings_ShareARowAndExpandingOneCollapsesTheOthers) {
+  ScrollModel model(300, 200);
+  model.SetExpandOnSelect(false);
+  std::vector<OVListItem*> headings;
+  for (const wchar_t* text : {L"Rock", L"Jazz", L"Folk"}) {
+    OVListItem* heading = model.InsertItemSorted(new OVHeadingListItem(&model), nullptr, kOVInsertLast, true);
+    model.SetItemText(heading, 0, OVString(text));
+    model.Add(heading, L"album");
+    headings.push_back(heading);
+  }
+  model.Add(nullptr, L"after");
+  model.UpdateLayout(false);
+  const int headingHeight = static_cast<int>(kRow * 2.5);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(headings[i]->GetLayoutRow(), 0);
+    EXPECT_EQ(headings[i]->GetLayoutColumn(), i);
+    EXPECT_EQ(headings[i]->GetRect().bottom, headingHeight);
+  }
+  EXPECT_TRUE(headings[0]->HasFlag(kOVItemHeading));
+  model.SetItemExpanded(headings[0], 1, false);
+  model.SetItemExpanded(headings[2], 1, false);
+  EXPECT_FALSE(headings[0]->HasFlag(kOVItemExpanded));
+  EXPECT_TRUE(headings[2]->HasFlag(kOVItemExpanded));
+  // Selecting a heading collapses the others of its row too.
+  model.SetItemExpanded(headings[1], 1, false);
+  model.SetItemExpanded(headings[2], 1, false);
+  model.SelectItem(headings[0], false, 1, false, 0);
+  EXPECT_FALSE(headings[1]->HasFlag(kOVItemExpanded));
+  EXPECT_FALSE(headings[2]->HasFlag(kOVItemExpanded));
+}
+
+}  // namespace
