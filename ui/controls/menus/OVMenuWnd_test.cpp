@@ -25,6 +25,10 @@ using ovctrltest::PressKey;
 using ovctrltest::ScriptedMenuDesktop;
 using Step = MenuScript::Step;
 
+// The menus open right of and below the area where the window tests of the other folders
+// compare screen pixels: the menus are topmost, and the test programs run side by side.
+const RECT kMenuAnchor{1000, 420, 1000, 420};
+
 TEST(OVMenuPlacement, PlaceMenuSpanOpensAfterTheAnchorOrFlips) {
   struct Case {
     const char* name;
@@ -101,7 +105,7 @@ TEST_F(OVMenuWndLayout, ShortcutsFormOneColumnRightOfTheWidestLabel) {
   OVMenuLevel* root = menu.Setup(OVWndRef(), nullptr);
   root->AppendItem(1, OVString(L"Copy\tCtrl+C"), 0, 0, OVString());
   root->AppendItem(2, OVString(L"Paste Special\tCtrl+Shift+V"), 0, 0, OVString());
-  ShowAndCheck(menu, RECT{100, 100, 100, 100}, [&] {
+  ShowAndCheck(menu, kMenuAnchor, [&] {
     OVMenuWnd* window = root->GetMenuWnd();
     // The labels carry their mnemonics' markers while measured; the widest is "Paste Special".
     int widest = std::max(TextWidth(menu.GetFont(), L"Paste Special"), TextWidth(menu.GetFont(), L"Wy"));
@@ -120,13 +124,13 @@ TEST_F(OVMenuWndLayout, RootIsAtLeastAsWideAsItsAnchorAndItemsUnderAHeaderAreInd
   root->AppendItem(1, OVString(L"a"), 0, 0, OVString());
   root->AddHeader(OVString(L"Header"));
   root->AppendItem(2, OVString(L"b"), 0, 0, OVString());
-  const RECT combo{100, 100, 520, 122};
+  const RECT combo{700, 600, 1120, 622};
   ShowAndCheck(menu, combo, [&] {
     RECT rect;
     ::GetWindowRect(LevelWindow(root), &rect);
     EXPECT_GE(rect.right - rect.left, 420);
-    EXPECT_EQ(rect.top, 122);  // below the combo box
-    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 622);  // below the combo box
+    EXPECT_EQ(rect.left, 700);
     EXPECT_EQ(root->GetItem(0)->rowRect.left, 0);
     EXPECT_EQ(root->GetItem(1)->rowRect.left, 0);
     EXPECT_EQ(root->GetItem(2)->rowRect.left, TextWidth(menu.GetFont(), L"    "));
@@ -153,7 +157,7 @@ TEST_F(OVMenuWndLayout, ALevelOfSeparatorsOnlyShowsOneDisabledItem) {
                              return true;
                            },
                            ovctrltest::PressKeys(root, {VK_ESCAPE, VK_ESCAPE})});
-  EXPECT_EQ(menu.TrackMenu(RECT{100, 100, 100, 100}, nullptr).id, -1);
+  EXPECT_EQ(menu.TrackMenu(kMenuAnchor, nullptr).id, -1);
   EXPECT_FALSE(script.TimedOut());
 }
 
@@ -166,7 +170,7 @@ TEST_F(OVMenuWndScroll, ALevelTallerThanTheWorkAreaScrollsWithinItsLimits) {
     root->AppendItem(i + 1, OVString((L"Item " + std::to_wstring(i + 1)).c_str()), 0, 0, OVString());
   }
   OVMonitor monitor;
-  monitor.SelectFromPoint(100, 100, MONITOR_DEFAULTTONEAREST);
+  monitor.SelectFromPoint(kMenuAnchor.left, kMenuAnchor.top, MONITOR_DEFAULTTONEAREST);
   const RECT work = monitor.GetRect(true);
   OVMenuWnd* window = nullptr;
   int rowHeight = 0;
@@ -235,7 +239,7 @@ TEST_F(OVMenuWndScroll, ALevelTallerThanTheWorkAreaScrollsWithinItsLimits) {
          PressKey(root, VK_RETURN);
          return true;
        }});
-  OVMenuResult result = menu.TrackMenu(RECT{100, 100, 100, 100}, nullptr);
+  OVMenuResult result = menu.TrackMenu(kMenuAnchor, nullptr);
   EXPECT_FALSE(script.TimedOut());
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(result.id, 150);
@@ -246,7 +250,7 @@ TEST_F(OVMenuWndScroll, NoScrollKeepsTheFullHeight) {
   menu.SetNoScroll(true);
   OVMenuLevel* root = menu.Setup(OVWndRef(), nullptr);
   for (int i = 0; i < 150; ++i) root->AppendItem(i + 1, OVString(L"Item"), 0, 0, OVString());
-  ShowAndCheck(menu, RECT{100, 100, 100, 100}, [&] {
+  ShowAndCheck(menu, kMenuAnchor, [&] {
     EXPECT_FALSE(root->GetMenuWnd()->IsScrollMode());
     EXPECT_EQ(root->GetMenuWnd()->GetMaxScroll(), 0);
     RECT rect;

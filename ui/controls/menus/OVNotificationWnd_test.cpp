@@ -31,7 +31,9 @@ using ovctrltest::PressKey;
 using ovctrltest::ScriptedMenuDesktop;
 using Step = MenuScript::Step;
 
-const RECT kAnchor{200, 150, 200, 150};
+// The menus open right of and below the area where the window tests of the other folders
+// compare screen pixels: the menus are topmost, and the test programs run side by side.
+const RECT kAnchor{800, 500, 800, 500};
 
 class MenuTest : public ovuitest::ModulesTest {
  protected:
@@ -162,6 +164,20 @@ TEST_F(OVNotificationWndKeys, ResultCarriesTextsAndTheChainOfParents) {
   EXPECT_EQ(result.pathData[2], 210);
 }
 
+TEST_F(OVNotificationWndKeys, RightOnAPlainItemChoosesItOnceTheMenuHasBeenOpenAWhile) {
+  OVNotificationWnd menu;
+  BasicMenu items(menu);
+  DWORD opened = 0;
+  OVMenuResult result = Run(menu, {Shown(items.root),
+                                   [&] {
+                                     opened = ::GetTickCount();
+                                     return true;
+                                   },
+                                   Key(items.root, VK_DOWN), [&] { return ::GetTickCount() - opened > 600; },
+                                   Key(items.root, VK_RIGHT)});
+  EXPECT_EQ(result.id, 1);
+}
+
 TEST_F(OVNotificationWndKeys, EscapeInASubmenuGoesBackThenCloses) {
   OVNotificationWnd menu;
   OVMenuLevel* root = menu.Setup(OVWndRef(), nullptr);
@@ -282,7 +298,7 @@ TEST_F(OVNotificationWndMouse, HoverOpensASubmenuAfterADelayAndAClickChoosesInIt
 }
 
 TEST_F(OVNotificationWndMouse, AClickOutsideClosesAndStaysQueuedForTheWindowClicked) {
-  HWND outside = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 600, 600, 50, 50, nullptr, nullptr,
+  HWND outside = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 1150, 900, 50, 50, nullptr, nullptr,
                                    nullptr, nullptr);
   ASSERT_NE(outside, nullptr);
   OVNotificationWnd menu;
@@ -298,7 +314,7 @@ TEST_F(OVNotificationWndMouse, AClickOutsideClosesAndStaysQueuedForTheWindowClic
 }
 
 TEST_F(OVNotificationWndMouse, TheClickGuardLetsAnEarlyClickOnTheOwnerThrough) {
-  HWND owner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 600, 600, 50, 50, nullptr, nullptr,
+  HWND owner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 1150, 900, 50, 50, nullptr, nullptr,
                                  nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   OVNotificationWnd menu;
@@ -410,6 +426,47 @@ TEST_F(OVNotificationWndListener, LevelsArePopulatedOnceAndStaysOpenItemsReportW
   EXPECT_EQ(listener.populated, (std::vector<std::wstring>{L"", L"Lazy"}));
 }
 
+// Opens a nested menu from the toggle of the outer one.
+class NestingListener : public OVMenuListener {
+ public:
+  void OnItemToggled(OVMenuItem*) override {
+    OVNotificationWnd inner;
+    nested = &inner;
+    innerRoot = inner.Setup(OVWndRef(), nullptr);
+    innerRoot->AppendItem(100, OVString(L"Inner"), 0, 0, OVString());
+    innerResult = inner.TrackMenu(RECT{1000, 700, 1000, 700}, nullptr).id;
+    nested = nullptr;
+    innerEnded = true;
+  }
+  OVNotificationWnd* nested = nullptr;
+  OVMenuLevel* innerRoot = nullptr;
+  int innerResult = 0;
+  bool innerEnded = false;
+};
+
+TEST_F(OVNotificationWndListener, ActivatingAnOlderMenusWindowClosesTheNestedMenuOnly) {
+  NestingListener listener;
+  OVNotificationWnd outer;
+  OVMenuLevel* root = outer.Setup(OVWndRef(), &listener);
+  OVMenuItem* toggle = root->AppendItem(1, OVString(L"Nest"), OVMenuItem::StaysOpen, 0, OVString());
+  OVMenuResult result = Run(outer, {Shown(root), Click(toggle),
+                                    [&] { return listener.nested != nullptr && IsLevelVisible(listener.innerRoot); },
+                                    Check([&] {
+                                      EXPECT_GT(listener.nested->GetGeneration(), outer.GetGeneration());
+                                      // The outer menu's window comes to the front.
+                                      desktop_.foreground = LevelWindow(root);
+                                    }),
+                                    [&] { return listener.innerEnded; },
+                                    Check([&] {
+                                      EXPECT_EQ(listener.innerResult, -1);
+                                      EXPECT_FALSE(outer.IsEnded());
+                                    }),
+                                    Key(root, VK_ESCAPE)});
+  desktop_.foreground = nullptr;
+  EXPECT_EQ(result.id, -1);
+  EXPECT_TRUE(listener.innerEnded);
+}
+
 class OVNotificationWndLook : public MenuTest {};
 
 TEST_F(OVNotificationWndLook, ScreenshotOfAMenuWithAnOpenSubmenu) {
@@ -438,7 +495,17 @@ TEST_F(OVNotificationWndLook, ScreenshotOfAMenuWithAnOpenSubmenu) {
                ::UnionRect(&both, &a, &b);
                std::vector<uint32_t> pixels = ovtest::CaptureScreen(both);
                path = ovtest::ArtifactPath(L"popup_menu_with_submenu.png");
-               EXPECT_TRUE(ovtest::WritePng(path, pixels, both.right - both.left, both.bottom - both.top));
+               const int width = both.right - both.left;
+               EXPECT_TRUE(ovtest::WritePng(path, pixels, width, both.bottom - both.top));
+               // The hot item of the submenu is filled with the hot colour, the root's rows
+               // lie on the background colour.
+               auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y - both.top) * width + (x - both.left)]; };
+               const OVMenuItem* details = view->GetItem(0);
+               EXPECT_EQ(ovuitest::Hex(pixel(b.left + details->rowRect.left + 4, b.top + details->rowRect.top + 1)),
+                         ovuitest::Hex(ovuitest::Opaque(menu.GetHotFillColor())));
+               const OVMenuItem* settings = root->GetItem(root->GetItemCount() - 1);
+               EXPECT_EQ(ovuitest::Hex(pixel(a.left + settings->rowRect.left + 4, a.top + settings->rowRect.top + 1)),
+                         ovuitest::Hex(ovuitest::Opaque(menu.GetBackColor())));
                return true;
              },
              Key(root, VK_ESCAPE), Key(root, VK_ESCAPE)});

@@ -56,7 +56,7 @@ class TestHost : public OVPopupHost {
 
 struct PlainParent {
   PlainParent() {
-    hwnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 50, 50, 300, 300, nullptr, nullptr, nullptr,
+    hwnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 700, 300, 300, 300, nullptr, nullptr, nullptr,
                              nullptr);
   }
   ~PlainParent() { ::DestroyWindow(hwnd); }
@@ -108,12 +108,15 @@ TEST(OVPopupHost, TheFirstRectangleShowsTheWindowOnceAndTheSameOneDoesNotMoveIt)
   EXPECT_EQ(host.closed, 2);
 }
 
+// Away from the area where the window tests of the other folders compare screen pixels.
+const RECT kOwnerRect{700, 650, 1000, 680};
+
 class OVPopupHostMenu : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
     owner_ = new OVDrawWnd();
-    ASSERT_TRUE(owner_->Create(0, L"OVPopupHostTestOwner", L"", WS_POPUP | WS_VISIBLE, RECT{100, 100, 400, 130},
+    ASSERT_TRUE(owner_->Create(0, L"OVPopupHostTestOwner", L"", WS_POPUP | WS_VISIBLE, kOwnerRect,
                                OVWndRef(), 0, nullptr, true, true));
   }
   void TearDown() override { delete owner_; }
@@ -144,12 +147,12 @@ TEST_F(OVPopupHostMenu, TheContentIsTheOnlyItemOfAFlatMenuUntilCloseMenu) {
                        EXPECT_EQ(client.bottom, 80 + 2 * menu->GetItemPadding());
                        RECT window;
                        ::GetWindowRect(menuWindow, &window);
-                       EXPECT_EQ(window.left, 100);
-                       EXPECT_EQ(window.top, 130);
+                       EXPECT_EQ(window.left, kOwnerRect.left);
+                       EXPECT_EQ(window.top, kOwnerRect.bottom);
                        EXPECT_TRUE(host.CloseMenu());
                        return true;
                      }});
-  EXPECT_TRUE(host.ShowAsMenu(OVWndRef(owner_), 7, RECT{100, 100, 400, 130}, -1, &aborted));
+  EXPECT_TRUE(host.ShowAsMenu(OVWndRef(owner_), 7, kOwnerRect, -1, &aborted));
   EXPECT_FALSE(script.TimedOut());
   EXPECT_FALSE(aborted);
   EXPECT_EQ(host.shown, 1);
@@ -168,7 +171,7 @@ TEST_F(OVPopupHostMenu, AnOwnerDestroyedDuringTheRunAbortsIt) {
                        owner_->Destroy();
                        return true;
                      }});
-  EXPECT_FALSE(host.ShowAsMenu(OVWndRef(owner_), 0, RECT{100, 100, 400, 130}, -1, &aborted));
+  EXPECT_FALSE(host.ShowAsMenu(OVWndRef(owner_), 0, kOwnerRect, -1, &aborted));
   EXPECT_FALSE(script.TimedOut());
   EXPECT_TRUE(aborted);
 }
@@ -184,7 +187,7 @@ TEST_F(OVPopupHostMenu, AHostDeletedDuringTheRunAbortsIt) {
                        delete host;
                        return true;
                      }});
-  EXPECT_FALSE(host->ShowAsMenu(OVWndRef(owner_), 0, RECT{100, 100, 400, 130}, -1, &aborted));
+  EXPECT_FALSE(host->ShowAsMenu(OVWndRef(owner_), 0, kOwnerRect, -1, &aborted));
   EXPECT_FALSE(script.TimedOut());
   EXPECT_TRUE(aborted);
 }
@@ -193,14 +196,14 @@ TEST_F(OVPopupHostMenu, WithoutAnAbortedFlagItAlwaysCleansUp) {
   TestHost host;
   MenuScript script([&] { return host.GetOwnMenu(); },
                     {[&] { return host.GetPopupWnd().IsWindow(); }, [&] { return host.CloseMenu(); }});
-  EXPECT_TRUE(host.ShowAsMenu(OVWndRef(), 0, RECT{100, 100, 400, 130}, -1, nullptr));
+  EXPECT_TRUE(host.ShowAsMenu(OVWndRef(), 0, kOwnerRect, -1, nullptr));
   EXPECT_FALSE(script.TimedOut());
   EXPECT_EQ(host.GetOwnMenu(), nullptr);
   // With the flag and no framework owner the run counts as aborted.
   bool aborted = false;
   MenuScript again([&] { return host.GetOwnMenu(); },
                    {[&] { return host.GetPopupWnd().IsWindow(); }, [&] { return host.CloseMenu(); }});
-  EXPECT_FALSE(host.ShowAsMenu(OVWndRef(), 0, RECT{100, 100, 400, 130}, -1, &aborted));
+  EXPECT_FALSE(host.ShowAsMenu(OVWndRef(), 0, kOwnerRect, -1, &aborted));
   EXPECT_TRUE(aborted);
 }
 
