@@ -67,6 +67,18 @@ class OVDecompressor {
   // A stream over the decoded content of a compressed file (coding detected as with
   // kOVDetectCoding); null when the file cannot be opened for reading.
   virtual OVDecompressStream* OpenFile(const wchar_t* path) = 0;
+  // Unpacks a ZIP archive (PKWARE's APPNOTE: stored and deflated entries; no
+  // encryption, no ZIP64, no archive spread over several files) into folder, which is
+  // created when missing. keepFolders: each file keeps its folders below folder;
+  // otherwise every file lands in folder itself and folder entries are passed over. A
+  // file already there is replaced.
+  // The archive is outside input: its entry names are checked before anything is
+  // written, and when one could leave folder (IsSafeRelativePath, core/OVRelativePath.h)
+  // nothing is written and the answer is false. Limits: 65535 entries, 1 GiB a file,
+  // 4 GiB in all, counted by what the data decodes to, not by what the archive claims.
+  // False also when a file's data is corrupt or not what its CRC-32 says; files written
+  // before that one stay.
+  virtual bool UnzipToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders) = 0;
 
  protected:
   ~OVDecompressor() = default;

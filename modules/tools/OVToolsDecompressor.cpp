@@ -253,3 +253,8 @@ OVDecompressStream* Decompressor::OpenFile(const wchar_t* path) {
     return new InflateStream(std::move(file), kOVDetectCoding);
   });
 }
+
+bool Decompressor::UnzipToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders) {
+  return ovcore::RunAtBoundary("OVDecompressor::UnzipToFolder",
+                               [&]() { return ovtools::UnzipArchiveToFolder(archive, folder, keepFolders); });
+}

@@ -13,4 +13,10 @@ class Decompressor final : public OVDecompressor {
   OVDecompressStream* CreateStream(int windowBits, int kind) override;
   OVBlockDecoder* CreateBlockDecoder() override;
   OVDecompressStream* OpenFile(const wchar_t* path) override;
+  bool UnzipToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders) override;
 };
+
+namespace ovtools {
+// The ZIP reader behind Decompressor::UnzipToFolder (modules/tools/OVToolsUnzip.cpp).
+bool UnzipArchiveToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders);
+}  // namespace ovtools

@@ -1,0 +1,274 @@
+#include "installer/checks/CSystemChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/OVProcessorFeatures.h"
+#include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupTestSupport.h"
+#include "system/info/OVVersionInfo.h"
+
+namespace {
+
+using namespace ovsetuptest;
+
+// A machine as a case describes it; every question it is asked is logged.
+class ScriptedFacts : public CSystemFacts {
+ public:
+  bool HasAdministratorRights() override {
+    log.push_back(L"rights");
+    return rights;
+  }
+  bool IsProductRunning() override {
+    log.push_back(L"running?");
+    if (runningAnswers.empty()) return false;
+    const bool answer = runningAnswers.front();
+    runningAnswers.erase(runningAnswers.begin());
+    return answer;
+  }
+  void CloseRunningProduct() override { log.push_back(L"close"); }
+  void StopService(const OVString& folder) override { log.push_back(L"stop " + std::wstring(folder.GetText())); }
+  OVString GetProgramFolder() override { return OVString(programFolder.c_str()); }
+  bool IsBrowserSufficient() override { return browserSufficient; }
+  int AskAboutBrowser() override {
+    log.push_back(L"browser dialog");
+    return browserAnswer;
+  }
+  void OpenBrowserDownloadPage() override { log.push_back(L"download page"); }
+  uint32_t GetProcessorFeatures() override { return processor; }
+  int GetWindowsVersion() override { return windows; }
+
+  bool rights = true;
+  std::vector<bool> runningAnswers;
+  std::wstring programFolder;
+  bool browserSufficient = true;
+  int browserAnswer = ovsetup::kBrowserQuitSetup;
+  uint32_t processor = kProcessorFeaturesKnown | kProcessorMMX;
+  int windows = 7;
+  std::vector<std::wstring> log;
+};
+
+std::wstring Join(const std::vector<std::wstring>& lines) {
+  std::wstring joined;
+  for (const std::wstring& line : lines) joined += (joined.empty() ? L"" : L", ") + line;
+  return joined;
+}
+
+class CheckSystemCases : public SetupTest {
+ protected:
+  // The product data with "MinIEVersion" in its special features ("" none).
+  void SetMinimum(const std::string& minimum) {
+    std::string data = MakeProductData({});
+    const size_t at = data.find("[SpecialFeatures]\n");
+    ASSERT_NE(at, std::string::npos);
+    if (!minimum.empty()) data.insert(at + 18, "MinIEVersion=" + minimum + "\n");
+    GetModuleLoader().UnloadAll(false);
+    ovmodtest::WriteTextFile(ModulesFolder() + L"ProductData.ini", data);
+    GetDialogService(true)->SetAutomation(true);
+  }
+};
+
+TEST_F(CheckSystemCases, EachCheckFailsWithItsMessageAndStopsTheRest) {
+  struct Case {
+    const char* name;
+    void (*arrange)(ScriptedFacts&, CSetupOptions&);
+    std::vector<const wchar_t*> answers;  // queued answers of the boxes, in order
+    bool passes;
+    const wchar_t* facts;                  // the questions asked, in order
+    std::vector<const wchar_t*> captions;  // the boxes shown, in order
+  };
+  const Case cases[] = {
+      {"every check passes", [](ScriptedFacts&, CSetupOptions&) {}, {}, true, L"rights, running?", {}},
+      {"no rights", [](ScriptedFacts& f, CSetupOptions&) { f.rights = false; }, {}, false, L"rights", {L"Information"}},
+      {"running, silent: closed without a question",
+       [](ScriptedFacts& f, CSetupOptions& o) {
+         f.runningAnswers = {true, false};
+         o.silent = true;
+       },
+       {},
+       true,
+       L"rights, running?, close, running?",
+       {}},
+      {"running, the person says No",
+       [](ScriptedFacts& f, CSetupOptions&) { f.runningAnswers = {true}; },
+       {L"7"},
+       false,
+       L"rights, running?",
+       {L"Quavera Downloader Open"}},
+      {"running, Yes, closed",
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.runningAnswers = {true, false};
+       },
+       {L"6"},
+       true,
+       L"rights, running?, close, running?",
+       {L"Quavera Downloader Open"}},
+      {"running, Yes, closed by hand after the box",
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.runningAnswers = {true, true, false};
+       },
+       {L"6"},
+       true,
+       L"rights, running?, close, running?, running?",
+       {L"Quavera Downloader Open", L"Please Close Quavera Downloader"}},
+      {"running, Yes, still running",
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.runningAnswers = {true, true, true};
+       },
+       {L"6"},
+       false,
+       L"rights, running?, close, running?, running?",
+       {L"Quavera Downloader Open", L"Please Close Quavera Downloader", L"Setupwright Error"}},
+      {"an installation: its service is stopped",
+       [](ScriptedFacts& f, CSetupOptions&) { f.programFolder = L"C:\\Product\\"; },
+       {},
+       true,
+       L"rights, running?, stop C:\\Product\\",
+       {}},
+      {"old browser, Download",
+       [](ScriptedFacts& f, CSetupOptions&) {
+         f.browserSufficient = false;
+         f.browserAnswer = ovsetup::kBrowserDownload;
+       },
+       {},
+       false,
+       L"rights, running?, browser dialog, download page",
+       {}},
+      {"old browser, Quit Setup",
+       [](ScriptedFacts& f, CSetupOptions&) { f.browserSufficient = false; },
+       {},
+       false,
+       L"rights, running?, browser dialog",
+       {}},
+      {"no MMX",
+       [](ScriptedFacts& f, CSetupOptions&) { f.processor = kProcessorFeaturesKnown; },
+       {},
+       false,
+       L"rights, running?",
+       {L"MMX Not Available"}},
+      {"Windows NT",
+       [](ScriptedFacts& f, CSetupOptions&) { f.windows = 5; },
+       {},
+       false,
+       L"rights, running?",
+       {L"Operating System Not Supported"}},
+      {"Windows 2000", [](ScriptedFacts& f, CSetupOptions&) { f.windows = 6; }, {}, true, L"rights, running?", {}},
+      {"Windows 7", [](ScriptedFacts& f, CSetupOptions&) { f.windows = 10; }, {}, true, L"rights, running?", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetDialogService(true)->SetAutomation(true);
+    for (const wchar_t* answer : c.answers) QueueAnswer(answer);
+    ScriptedFacts facts;
+    CSetupOptions options;
+    c.arrange(facts, options);
+    EXPECT_EQ(CheckSystem(options, facts), c.passes);
+    EXPECT_EQ(Join(facts.log), c.facts);
+    ASSERT_EQ(MessageCount(), static_cast<int>(c.captions.size()));
+    for (size_t i = 0; i < c.captions.size(); ++i) {
+      std::wstring caption;
+      MessageText(static_cast<int>(i), &caption);
+      EXPECT_EQ(caption, c.captions[i]) << i;
+    }
+  }
+}
+
+TEST_F(CheckSystemCases, MessagesFillEveryPlaceWithTheProductsNames) {
+  struct Case {
+    void (*arrange)(ScriptedFacts&);
+    int index;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {[](ScriptedFacts& f) { f.rights = false; }, 0,
+       L"Sorry, but you do not have sufficient rights to install the program.\r\nPlease make sure you have "
+       L"administrative rights before you begin the installation."},
+      {[](ScriptedFacts& f) {
+         f.runningAnswers = {true, true, true};
+       },
+       0,
+       L"The Quavera Downloader Setupwright has detected a running copy of Quavera Downloader.\r\n\r\nDo you want "
+       L"Setupwright to close Quavera Downloader and continue setup?"},
+      {[](ScriptedFacts& f) {
+         f.runningAnswers = {true, true, true};
+       },
+       1,
+       L"Setupwright could not close the running copy of Quavera Downloader.\r\nPlease manually close Quavera "
+       L"Downloader and then press 'OK'.\r\n\r\nIf you can not close Quavera Downloader restart your computer and "
+       L"run Setupwright again."},
+      {[](ScriptedFacts& f) {
+         f.runningAnswers = {true, true, true};
+       },
+       2,
+       L"Quavera Downloader is still running.  Setupwright can not continue.\r\n\r\nPlease restart your computer "
+       L"and run Setupwright again."},
+      {[](ScriptedFacts& f) { f.processor = kProcessorFeaturesKnown; }, 0,
+       L"The Quavera Downloader Setupwright failed to detect an MMX-capable CPU.\r\n\r\nQuavera Downloader requires "
+       L"MMX capabilities to run.  Setup will now abort."},
+      {[](ScriptedFacts& f) { f.windows = 4; }, 0,
+       L"The Quavera Downloader Setupwright can not run on this version of Microsoft Windows.\r\n\r\nQuavera "
+       L"Downloader requires Windows 2000 or later.  Setup will now abort."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    GetDialogService(true)->SetAutomation(true);
+    QueueAnswer(L"6");
+    ScriptedFacts facts;
+    c.arrange(facts);
+    CSetupOptions options;
+    EXPECT_FALSE(CheckSystem(options, facts));
+    ASSERT_GT(MessageCount(), c.index);
+    EXPECT_EQ(MessageText(c.index), c.text);
+  }
+}
+
+TEST_F(CheckSystemCases, BrowserQuestionOffersDownloadAndQuit) {
+  for (const wchar_t* answer : {L"Download", L"Quit Setup"}) {
+    SCOPED_TRACE(ovmodtest::Narrow(answer));
+    GetDialogService(true)->SetAutomation(true);
+    QueueAnswer(answer);
+    CSystemFacts facts;
+    EXPECT_EQ(facts.AskAboutBrowser(),
+              std::wstring(answer) == L"Download" ? ovsetup::kBrowserDownload : ovsetup::kBrowserQuitSetup);
+    std::wstring caption;
+    EXPECT_NE(MessageText(0, &caption).find(L"did not detect a new enough version"), std::wstring::npos);
+    EXPECT_EQ(caption, L"Internet Explorer Warning");
+  }
+}
+
+TEST_F(CheckSystemCases, RightsTestWritesBelowTheMachineRootAndLeavesNothing) {
+  EXPECT_TRUE(TestAdministratorRights());
+  EXPECT_TRUE(RegistryKeyExists(machine_.Get(), L"Software\\Orvane"));
+  EXPECT_FALSE(RegistryKeyExists(machine_.Get(), L"Software\\Orvane\\Rights Check"));
+}
+
+TEST_F(CheckSystemCases, BrowserVersionAgainstTheMinimum) {
+  struct Case {
+    bool control;
+    const wchar_t* version;
+    const char* minimum;  // "" : none in the product data
+    bool sufficient;
+  };
+  const Case cases[] = {
+      {false, L"11.0.0.0", "", false},                                        // no control: however high the version
+      {true, L"5.0.0.0", "", true},                                           // the built-in minimum 5.0.0.0
+      {true, L"4.72.3110.8", "", false},      {true, L"1.0.0.0", "", false},  // what a missing "Version" reads as
+      {true, L"6.0.2900.2180", "7.0", false}, {true, L"8.0.6001.18702", "7.0", true},
+      {true, L"7.0.0.0", "7.0.0.0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.version) + " / " + c.minimum);
+    SetMinimum(c.minimum);
+    EXPECT_EQ(CBrowserVersion(c.control, ParseVersion64(OVString(c.version))).IsVersionSufficient(), c.sufficient);
+  }
+}
+
+TEST_F(CheckSystemCases, BrowserVersionIsReadFromTheMachineRoot) {
+  EXPECT_EQ(CBrowserVersion().GetVersion(), ParseVersion64(OVString(L"1.0.0.0")));
+  WriteRegistryString(machine_.Get(), L"Software\\Microsoft\\Internet Explorer", L"Version", L"9.0.8112.16421");
+  EXPECT_EQ(CBrowserVersion().GetVersion(), ParseVersion64(OVString(L"9.0.8112.16421")));
+}
+
+}  // namespace
