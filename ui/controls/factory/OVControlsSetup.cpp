@@ -85,6 +85,11 @@ void SetStaticLinkTarget(OVControlWnd* control, const OVString& target) {
   if (OVStatic* label = AsStatic(control)) label->SetUrl(target);
 }
 
+// The three colours in the static's order; -1 keeps the skin's colour of that place.
+void SetStaticColors(OVControlWnd* control, COLORREF normal, COLORREF second, COLORREF third) {
+  if (OVStatic* label = AsStatic(control)) label->SetColors(normal, second, third);
+}
+
 // The factory's background colour is not used: the image control shows what lies
 // behind it where its picture is transparent.
 OVControlWnd* MakeImage(const OVWndRef& parent, int id, OVPicture* picture, bool owned, COLORREF) {
@@ -157,6 +162,7 @@ void ConnectControls() {
   makers.modifyStatic = ModifyStatic;
   makers.setStaticFormat = SetStaticFormat;
   makers.setStaticLinkTarget = SetStaticLinkTarget;
+  makers.setStaticColors = SetStaticColors;
   makers.image = MakeImage;
   makers.loadImageFile = LoadImageFile;
   makers.setImageName = SetImageName;

@@ -124,6 +124,12 @@ TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
     EXPECT_EQ(c.label->GetTabStop(), c.kind != 0);
   }
   EXPECT_EQ(OVString(labels[4].label->GetUrl()), OVString(L"https://quavera.example/"));
+  // The colours other layers give a label (a dialog's container caption, an error line).
+  ASSERT_NE(ovui::GetControlMakers().setStaticColors, nullptr);
+  ovui::GetControlMakers().setStaticColors(labels[0].label.Get(), RGB(200, 10, 20), RGB(1, 2, 3), RGB(4, 5, 6));
+  EXPECT_EQ(labels[0].label->GetNormalColour(), RGB(200, 10, 20));
+  EXPECT_EQ(labels[0].label->GetDisabledColour(), RGB(1, 2, 3));
+  EXPECT_EQ(labels[0].label->GetHotColour(), RGB(4, 5, 6));
 
   OVWndRefT<OVProgressBar> bar = form.CreateProgressBar(30, 0, 60);
   EXPECT_EQ(bar->GetPos(), 30);
