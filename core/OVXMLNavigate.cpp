@@ -72,14 +72,9 @@ class NameProbe {
   wchar_t firstFolded_;
 };
 
-// '&', '<' and NUL: a text without them reads as itself.
-bool IsSpecialUnit(wchar_t c) { return c == L'&' || c == L'<' || c == 0; }
-
+// A text without '&', '<' or NUL reads as itself.
 bool IsPlainText(const wchar_t* text, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (IsSpecialUnit(text[i])) return false;
-  }
-  return true;
+  return ovcore::xml::FindMarkupUnit(text, length) == length;
 }
 
 // An exact copy of length units into an empty string (the caller knows there is no NUL
@@ -88,9 +83,9 @@ void CopyUnits(const wchar_t* text, int length, OVString& copy) {
   if (length > 0) {
     OVStringWriter writer(copy, length);
     wchar_t* target = writer.GetBuffer();
-    if (length <= 32) {
-      // Field texts are short: a loop beats the library call.
-      for (int i = 0; i < length; ++i) target[i] = text[i];
+    if (length <= 64) {
+      // Field texts are short: a word-wide loop beats the library call.
+      ovcore::xml::CopyLanes(target, text, length);
     } else {
       std::wmemcpy(target, text, static_cast<size_t>(length));
     }
@@ -677,8 +672,7 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
   const wchar_t* content = text + contentStart;
   // The usual content is text with nothing to decode (no '&', '<' or NUL): copied as it
   // stands. Text with references but no markup is decoded in one go.
-  int plain = 0;
-  while (plain < contentLength && !IsSpecialUnit(content[plain])) ++plain;
+  const int plain = ovcore::xml::FindMarkupUnit(content, contentLength);
   if (plain == contentLength) {
     CopyUnits(content, contentLength, result);
     return;
@@ -826,9 +820,7 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
 void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
   if (text == nullptr) return;
   // Decoding stops at a NUL unit whatever the length says.
-  int available = 0;
-  while ((length < 0 || available < length) && text[available] != 0) ++available;
-  length = available;
+  length = length < 0 ? WideTextLength(text) : ovcore::xml::FindNul(text, length);
   if (length == 0) return;
 
   // The result is never longer than the text: every reference is longer than what it
@@ -836,13 +828,13 @@ void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
   wchar_t* out = result.LockBuffer(length, true, false);
   int written = 0;
   int i = 0;
-  while (i < length) {
-    const wchar_t c = text[i];
-    if (c != L'&') {
-      out[written++] = c;
-      ++i;
-      continue;
-    }
+  for (;;) {
+    // The run up to the next reference (there is no NUL left) is copied whole.
+    const int run = ovcore::xml::FindAmpersandOrNul(text + i, length - i);
+    ovcore::xml::CopyLanes(out + written, text + i, run);
+    written += run;
+    i += run;
+    if (i >= length) break;
     if (i + 1 < length && text[i + 1] == L'#') {
       // A numeric reference, decimal or after a lower-case x hexadecimal, with any
       // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,
