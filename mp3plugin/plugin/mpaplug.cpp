@@ -37,11 +37,14 @@ extern "C" OVInputSource* __cdecl GetInputSource(OVPluginHost* host) {
   return ovcore::RunAtBoundary("GetInputSource", [&]() -> OVInputSource* { return new Mp3InputSource(host); });
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   return ovcore::RunAtBoundary("mpaplug.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) ovcore::InstallOutOfMemoryHandler("mpaplug.dll");
-    // Without its application object the module has no instance to load its
-    // resources from.
-    return OVApplication::GetCurrent() != nullptr ? TRUE : FALSE;
+    // Every notification goes to the module's application object, which keeps the
+    // instance its windows are made from and unregisters their classes at the last
+    // detach. Without it the module has no instance to load its resources from.
+    OVApplication* application = OVApplication::GetCurrent();
+    if (application == nullptr) return FALSE;
+    return application->Initialize(instance, reason, reserved) ? TRUE : FALSE;
   });
 }
