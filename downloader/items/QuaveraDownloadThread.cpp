@@ -236,8 +236,8 @@ bool QuaveraDownloadThread::Thread() {
 }
 
 bool QuaveraDownloadThread::OnEvent(int code, int value) {
-  (void)value;
   if (code == kEventFinished) {
+    succeeded_ = value == 1;
     const bool stopRequested = IsStopRequested();
     Stop(-1);
     if (owner_ != nullptr) {

@@ -63,6 +63,8 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   ~QuaveraDownloadThread() override;
 
   int GetTrackId() const { return trackId_; }
+  // Whether the worker's end, once reported on the UI thread, was a success.
+  bool Succeeded() const { return succeeded_; }
   OVString GetStatusText() const;
   float GetDownloadProgress() const { return downloadProgress_.load(); }
   float GetConversionProgress() const { return conversionProgress_.load(); }
@@ -123,6 +125,7 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   QuaveraDownloadOwner* owner_;
   CStoreSession* session_;
   int trackId_;
+  bool succeeded_ = false;  // UI thread
   std::atomic<float> downloadProgress_{0.0f};
   std::atomic<float> conversionProgress_{0.0f};
   mutable OVCriticalSection statusLock_;  // guards statusText_

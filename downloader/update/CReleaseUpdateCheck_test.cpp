@@ -273,25 +273,9 @@ TEST_F(CReleaseUpdateCheckChannels, StopDuringTheCheckCancels) {
   UseScenario(L"", ovtest::ServerUrl(L"/delay?ms=8000", ovtest::ServerPort::kHttps));
   StoreChannel(ReleaseChannelSettings::kStable, L"");
   OVSettings(L"Installer", 0).SetInt(CReleaseUpdateCheck::kLastCheckSuccessValue, 1);
-  // The stop must come while the request waits on the server. On an overloaded machine
-  // the test server can refuse the connection so that the check has already failed
-  // when the stop comes; that attempt proves nothing and is made again.
-  std::unique_ptr<CReleaseUpdateCheck> owned;
-  for (int attempt = 0; attempt < 3 && !owned; ++attempt) {
-    auto candidate = std::make_unique<CReleaseUpdateCheck>(nullptr);
-    candidate->CheckForUpdates(CReleaseUpdateCheck::kManual);
-    Sleep(500);
-    if (candidate->IsChecking()) {
-      owned = std::move(candidate);
-    } else {
-      candidate->Stop(-1);
-      ovtest::PumpMessages();
-      OVSettings(L"Installer", 0).SetInt(CReleaseUpdateCheck::kLastCheckSuccessValue, 1);
-      OVSettings(L"Installer", 0).DeleteValue(CReleaseUpdateCheck::kLastCheckDateValue);
-    }
-  }
-  ASSERT_TRUE(owned) << "every check ended before it could be stopped";
-  CReleaseUpdateCheck& check = *owned;
+  CReleaseUpdateCheck check(nullptr);
+  check.CheckForUpdates(CReleaseUpdateCheck::kManual);
+  Sleep(500);
   check.StopCheck();
   EXPECT_FALSE(check.IsChecking());
   EXPECT_EQ(Wide(check.GetStatusText()), L"The check for updates has been canceled");

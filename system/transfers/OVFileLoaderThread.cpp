@@ -20,8 +20,11 @@ bool OVFileLoaderThread::Start(int priority, bool force) {
 }
 
 bool OVFileLoaderThread::SetStopRequest(bool stop) {
+  // The flag before the abort: a worker whose transfer the abort breaks off must
+  // already see that it was stopped, or it reports a failure instead of the stop.
+  const bool result = OVThread::SetStopRequest(stop);
   if (stop) loader_.Abort();
-  return OVThread::SetStopRequest(stop);
+  return result;
 }
 
 OVTempDownloadThread::OVTempDownloadThread(const OVFilename& source, OVTempDownloadListener* listener, bool start)
@@ -37,8 +40,9 @@ OVTempDownloadThread::~OVTempDownloadThread() {
 }
 
 bool OVTempDownloadThread::SetStopRequest(bool stop) {
+  const bool result = OVFileLoaderThread::SetStopRequest(stop);
   if (stop) downloadLoader_.Abort();
-  return OVFileLoaderThread::SetStopRequest(stop);
+  return result;
 }
 
 bool OVTempDownloadThread::Run() {

@@ -26,8 +26,9 @@ class OVFileLoaderThread : public OVThread {
 
   // Clears the stop flag of the loaders when no worker runs, then starts.
   bool Start(int priority, bool force) override;
-  // With stop set: the loader's abort flag is set and its running reader closed (under
-  // the loader's lock); then the base's stop request.
+  // The base's stop request first (so a worker sees the stop before its transfer
+  // breaks off); then, with stop set, the loader's abort flag is set and its running
+  // reader closed (under the loader's lock).
   bool SetStopRequest(bool stop) override;
 
   OVFileLoader& GetLoader() { return loader_; }

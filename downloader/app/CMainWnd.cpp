@@ -1,0 +1,249 @@
+// The downloader's main window: building it, the check for new downloads, stopping,
+// the change of account and the scheduling of the download items.
+
+#include "downloader/app/CMainWnd.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "downloader/app/CQuaveraDownloader.h"
+#include "system/dialogs/OVMessageBox.h"
+#include "system/diagnostics/OVTraceScope.h"
+#include "system/files/OVFolders.h"
+#include "system/modules/OVBridges.h"
+#include "system/modules/OVSystemFunctions.h"
+#include "system/paths/OVPaths.h"
+#include "system/process/OVProcessInfo.h"
+#include "ui/framework/windowless/OVControlWnd.h"
+
+namespace {
+
+// Buttons and links are windowless controls, whose events their owners bind.
+OVControlWnd* AsControl(const OVWndRef& window) {
+  OVWnd* target = window.Get();
+  return target != nullptr && target->IsKindOf("OVControlWnd") ? static_cast<OVControlWnd*>(target) : nullptr;
+}
+
+}  // namespace
+
+CMainWnd::CMainWnd() {
+  // The settings loaded their values when they were made.
+  if (!settings_.GetUserName().IsEmpty() && !settings_.GetPassword().IsEmpty()) {
+    session_.SetCredentials(settings_.GetUserName(), settings_.GetPassword());
+  }
+}
+
+CMainWnd::~CMainWnd() {
+  // Each item stops its worker before it goes; the store client outlives them all.
+  items_.clear();
+}
+
+const char* CMainWnd::GetClassName() const { return "CMainWnd"; }
+
+bool CMainWnd::IsKindOf(const char* className) const {
+  return std::strcmp(className, "CMainWnd") == 0 || OVPopupWnd::IsKindOf(className);
+}
+
+OVString CMainWnd::GetCaption() { return GetLocalizedString(kCaption); }
+
+void CMainWnd::Initialize() {
+  OVPopupWnd::Initialize();
+  ModifyStyle(0, WS_MINIMIZEBOX, 0);
+
+  userName_ = CreateTextLabel(session_.GetUserName());
+  CreateLabelForControl(userName_, GetLocalizedString(L"Username:"), 0);
+
+  struct Button {
+    OVWndRefT<OVButton>* field;
+    const wchar_t* caption;
+    void (CMainWnd::*handler)();
+  };
+  const Button buttons[] = {
+      {&changeButton_, L"Change", &CMainWnd::OnChangeUser},
+      {&checkButton_, L"Check For New Downloads", &CMainWnd::OnCheckForNewDownloads},
+      {&showButton_, L"Show Downloads", &CMainWnd::OnShowDownloads},
+      {&settingsButton_, L"Settings", nullptr},
+  };
+  for (const Button& button : buttons) {
+    *button.field = CreateButton(GetLocalizedString(button.caption));
+    OVControlWnd* control = AsControl(*button.field);
+    if (button.handler != nullptr && control != nullptr) control->BindCommand(this, kClickEvent, button.handler);
+  }
+
+  preferredSize_ = CalcWindowSize(kPreferredClientWidth, kPreferredClientHeight, true);
+
+  if (OVProcessInfo* info = GetProcessInfo(true)) info->SetMainWindow(GetHwnd());
+  SetTimer(kCheckTimer, kCheckTimerDelayMs);
+
+  // A second copy started at a lower integrity level may still post the wake-up.
+  OVUser32Api user32;
+  if (user32.ChangeWindowMessageFilter != nullptr) {
+    user32.ChangeWindowMessageFilter(CQuaveraDownloader::kCheckForDownloadsMessage, MSGFLT_ADD);
+  }
+  BindMessage<CMainWnd>(CQuaveraDownloader::kCheckForDownloadsMessage, &CMainWnd::OnCheckForNewDownloads, nullptr, nullptr);
+}
+
+SIZE CMainWnd::GetPreferredSize(const OVSizeQuery&) { return preferredSize_; }
+
+LRESULT CMainWnd::OnClose() {
+  if (!StopAllDownloads(true)) return 0;
+  return OVPopupWnd::OnClose();
+}
+
+LRESULT CMainWnd::OnTimer(UINT_PTR id) {
+  if (id != kCheckTimer) return OVPopupWnd::OnTimer(id);
+  KillTimer(kCheckTimer);
+  CheckForNewDownloads();
+  return 0;
+}
+
+void CMainWnd::OnLayout(OVRect* layout) {
+  OVPopupWnd::OnLayout(layout);
+  layout->DeflateAll(GapSize(1));
+
+  // Header: the buttons on the right, reading "Check For New Downloads", "Show
+  // Downloads", "Settings" from left to right.
+  const int buttonHeight = settingsButton_.IsSet() ? MeasureHeight(settingsButton_, -1) : -1;
+  if (buttonHeight > 0) {
+    OVRect header = layout->TakeTop(buttonHeight, -1, true);
+    for (const OVWndRef* button : {static_cast<const OVWndRef*>(&settingsButton_), static_cast<const OVWndRef*>(&showButton_),
+                                   static_cast<const OVWndRef*>(&checkButton_)}) {
+      if (button->IsSet()) PlaceChildRightDefault(*button, &header);
+    }
+  }
+
+  // Footer: "Change" at the right, the user name (its caption before it) left of it.
+  int footerHeight = -1;
+  if (userName_.IsSet()) footerHeight = MeasureHeight(userName_, -1);
+  if (changeButton_.IsSet()) footerHeight = std::max(footerHeight, MeasureHeight(changeButton_, -1));
+  if (footerHeight > 0) {
+    OVRect footer = layout->TakeBottom(footerHeight, -1, true);
+    if (changeButton_.IsSet()) PlaceChildRightDefault(changeButton_, &footer);
+    if (userName_.IsSet()) PlaceChildRightDefault(userName_, &footer);
+  }
+}
+
+// ---- Downloads ----
+
+bool CMainWnd::CheckForNewDownloads() {
+  OVTraceScope scope(1, L"CMainWnd::CheckForNewDownloads");
+  OVOwnedPtr<OVProgressWindow> progress;
+  if (OVDialogService* dialogs = GetDialogService(true)) {
+    progress.Assign(dialogs->ShowProgress(GetLocalizedString(L"Retrieving download list..."), 0, 0, true, 0, 0,
+                                          &abortTarget_, 0, 0),
+                    false, true);
+  }
+
+  finishedSinceCheck_ = 0;
+  OVIntArray trackIds;
+  const bool delivered = session_.GetDownloadList(trackIds);
+  if (delivered) settings_.SetCredentials(session_);
+  ShowUserName();
+
+  bool cancelled = false;
+  for (int i = 0; i < trackIds.GetCount(); ++i) {
+    if (progress && progress->IsCancelled()) {
+      cancelled = true;
+      break;
+    }
+    const int trackId = trackIds[i];
+    if (session_.FindTrack(trackId) == nullptr) continue;
+    // An item held for the same id goes first (its worker stopped), and so does its row.
+    if (items_.erase(trackId) != 0) {
+      for (int row = rowTrackIds_.GetCount() - 1; row >= 0; --row) {
+        if (rowTrackIds_[row] == trackId) rowTrackIds_.RemoveAt(row, 1);
+      }
+    }
+    items_[trackId] = std::make_unique<QuaveraDownloadThread>(this, &session_, trackId);
+    rowTrackIds_.Add(trackId);
+  }
+  if (!cancelled) ScheduleDownloads();
+  return delivered;
+}
+
+bool CMainWnd::StopAllDownloads(bool ask) {
+  bool asked = false;
+  for (auto& entry : items_) {
+    QuaveraDownloadThread* item = entry.second.get();
+    if (!item->IsRunning()) continue;
+    if (ask && !asked) {
+      const int answer = ShowMessageBoxEx(
+          GetLocalizedString(L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?"),
+          GetLocalizedString(L"Confirm Stop Downloads"), MB_YESNO, IDYES, IDNO);
+      if (answer != IDYES) return false;
+      asked = true;
+    }
+    item->Stop(-1);
+  }
+  return true;
+}
+
+void CMainWnd::ScheduleDownloads() {
+  int running = 0;
+  for (int row = 0; row < rowTrackIds_.GetCount(); ++row) {
+    QuaveraDownloadThread* item = FindItem(rowTrackIds_[row]);
+    if (item != nullptr && item->IsRunning()) ++running;
+  }
+  // Read anew each time, so a change in the settings dialog applies to the next start.
+  const int maximum = settings_.GetMaximumDownloads();
+  for (int row = 0; row < rowTrackIds_.GetCount() && running < maximum; ++row) {
+    QuaveraDownloadThread* item = FindItem(rowTrackIds_[row]);
+    // An item that ran before is never started again, whatever its status.
+    if (item == nullptr || item->IsRunning() || item->GetStartCount() > 0) continue;
+    item->Start(0, false);
+    ++running;
+  }
+}
+
+QuaveraDownloadThread* CMainWnd::FindItem(int trackId) const {
+  auto found = items_.find(trackId);
+  return found != items_.end() ? found->second.get() : nullptr;
+}
+
+void CMainWnd::OnItemChanged(QuaveraDownloadThread*) {
+  // The row's status cell repaints once the download list shows the rows.
+}
+
+void CMainWnd::OnItemFinished(QuaveraDownloadThread* item) {
+  if (item != nullptr && item->Succeeded()) ++finishedSinceCheck_;
+  ScheduleDownloads();
+  for (const auto& entry : items_) {
+    QuaveraDownloadThread* held = entry.second.get();
+    if (held->GetStartCount() == 0 || held->IsRunning()) return;
+  }
+  if (settings_.GetOpenFolderWhenComplete()) OnShowDownloads();
+  // The store offers failed tracks again at every check. After a round in which
+  // nothing succeeded, checking again would only fail them again, over and over.
+  if (finishedSinceCheck_ == 0) return;
+  // The check replaces items of the tracks it offers again, and the item reporting
+  // here is still on the stack: the check runs from the timer instead.
+  SetTimer(kCheckTimer, kCheckTimerDelayMs);
+}
+
+OVFilename CMainWnd::GetDownloadFolder() { return settings_.GetDownloadFolder(); }
+
+// ---- Command handlers ----
+
+void CMainWnd::OnCheckForNewDownloads() { CheckForNewDownloads(); }
+
+void CMainWnd::OnShowDownloads() {
+  OpenFolderInExplorer(OVFilename(CanonicalizePath(settings_.GetDownloadFolder().GetPath())));
+}
+
+void CMainWnd::OnChangeUser() {
+  if (!StopAllDownloads(true)) return;
+  session_.Login(true, false, OVString());
+  if (!settings_.SetCredentials(session_)) return;
+  session_.ClearOrders();
+  RemoveAllItems();
+  CheckForNewDownloads();
+}
+
+void CMainWnd::ShowUserName() {
+  if (OVControlWnd* control = AsControl(userName_)) control->SetText(settings_.GetUserName());
+}
+
+void CMainWnd::RemoveAllItems() {
+  items_.clear();
+  rowTrackIds_.RemoveAll();
+}

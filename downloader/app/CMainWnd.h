@@ -1,0 +1,132 @@
+#pragma once
+// CMainWnd: the downloader's only main window, run modally for the whole life of the
+// program. It owns the store client, the settings and one download item per track id,
+// shows the account's user name with a "Change" button and the buttons "Check For New
+// Downloads", "Show Downloads" and "Settings". A check for new downloads runs 100 ms
+// after the window is made, on the button, on message 0x8A28 from a second copy
+// started by the URL protocol, after a change of account and when every item has run.
+//
+// Scheduling: at most "Maximum Concurrent Downloads" workers run at once (read anew
+// each time), started in the order of the rows; an item is started at most once. A
+// worker ending by itself frees its slot for the next waiting row; a stopped one does
+// not start others. When every item has run, the download folder opens (when the
+// setting asks) and a new check follows from the timer (never inside the finishing
+// item's own event, which the check may delete) - unless nothing succeeded since the
+// last check, since the store offers failed tracks again at every check.
+//
+// The rows: until the download list control exists, the rows are the track ids in the
+// order the checks added them (RowTrackIds); every check appends at the end.
+//
+// Threading: the UI thread. Items report through the event dispatcher, so their
+// events arrive here on the UI thread too; StopAllDownloads blocks until the stopped
+// workers have ended.
+
+#include <map>
+#include <memory>
+
+#include "core/OVArray.h"
+#include "downloader/items/QuaveraDownloadThread.h"
+#include "downloader/settings/CDownloaderSettings.h"
+#include "downloader/store/CStoreSession.h"
+#include "interfaces/OVToolsServices.h"
+#include "ui/framework/popups/OVPopupWnd.h"
+#include "ui/framework/windows/OVWndRef.h"
+
+class OVButton;
+class OVStatic;
+
+class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
+ public:
+  static constexpr const wchar_t* kCaption = L"Quavera Downloader";
+  static constexpr UINT_PTR kCheckTimer = 1;
+  static constexpr UINT kCheckTimerDelayMs = 100;
+  static constexpr int kMinimumWidth = 700;
+  static constexpr int kMinimumHeight = 350;
+  static constexpr int kPreferredClientWidth = 950;
+  static constexpr int kPreferredClientHeight = 400;
+  // The click event of buttons.
+  static constexpr int kClickEvent = 0x46;
+
+  // Loads the settings; saved credentials go to the store client.
+  CMainWnd();
+  // Stops and deletes every item, then the store client and the settings go.
+  ~CMainWnd() override;
+
+  const char* GetClassName() const override;
+  bool IsKindOf(const char* className) const override;
+
+  // ---- Popup ----
+  // Builds the window: buttons and user name, preferred size, the main-window record,
+  // the first check's timer and message 0x8A28.
+  void Initialize() override;
+  int GetFrameType() override { return 1; }  // sizable
+  SIZE GetMinimumSize() override { return SIZE{kMinimumWidth, kMinimumHeight}; }
+  OVString GetCaption() override;
+  // The window size of a 950 x 400 client area, so a first start opens at that size.
+  SIZE GetPreferredSize(const OVSizeQuery& query) override;
+  // The placement is kept under the window's own name.
+  OVString GetSettingsName() override { return L"CMainWnd"; }
+
+  // ---- Events ----
+  // Closes only when StopAllDownloads (asking) agrees.
+  LRESULT OnClose() override;
+  // Timer 1: the first check for new downloads.
+  LRESULT OnTimer(UINT_PTR id) override;
+  void OnLayout(OVRect* layout) override;
+
+  // ---- Downloads ----
+  // Signs in when needed and fetches the open orders under a progress window, then
+  // makes an item (and a row) per new track and schedules. True when the store
+  // delivered a list.
+  bool CheckForNewDownloads();
+  // Stops every running worker; with ask, one Yes/No question first (anything but Yes:
+  // false, nothing stopped).
+  bool StopAllDownloads(bool ask);
+  // Starts waiting rows, in row order, while fewer than the maximum run.
+  void ScheduleDownloads();
+
+  // ---- Command handlers ----
+  void OnCheckForNewDownloads();
+  void OnShowDownloads();
+  void OnChangeUser();
+
+  // ---- Download items (QuaveraDownloadOwner) ----
+  OVFilename GetDownloadFolder() override;
+  void OnItemChanged(QuaveraDownloadThread* item) override;
+  void OnItemFinished(QuaveraDownloadThread* item) override;
+
+  CStoreSession& GetStoreSession() { return session_; }
+  CDownloaderSettings& GetSettings() { return settings_; }
+  QuaveraDownloadThread* FindItem(int trackId) const;
+  const OVIntArray& RowTrackIds() const { return rowTrackIds_; }
+
+ private:
+  // Cancels the store client's running request when the progress window is cancelled.
+  class StoreAbort : public OVAbortable {
+   public:
+    explicit StoreAbort(CStoreSession* session) : session_(session) {}
+    void Abort() override { session_->Cancel(); }
+
+   private:
+    CStoreSession* session_;
+  };
+
+  void ShowUserName();
+  void RemoveAllItems();
+
+  StoreAbort abortTarget_{&session_};
+  CStoreSession session_;
+  CDownloaderSettings settings_;
+  // Items by track id; deleting one stops its worker first.
+  std::map<int, std::unique_ptr<QuaveraDownloadThread>> items_;
+  OVIntArray rowTrackIds_;
+  SIZE preferredSize_{-1, -1};
+  // Items that succeeded since the last check began.
+  int finishedSinceCheck_ = 0;
+
+  OVWndRefT<OVStatic> userName_;
+  OVWndRefT<OVButton> changeButton_;
+  OVWndRefT<OVButton> settingsButton_;
+  OVWndRefT<OVButton> checkButton_;
+  OVWndRefT<OVButton> showButton_;
+};

@@ -1,0 +1,263 @@
+// The downloader's start-up rules and its main window: the registration switches, the
+// second copy waking the running one, the window's frame, the first check from the
+// timer, at most "Maximum Concurrent Downloads" workers in row order, the check after
+// every item has run, and the end of the modal run on request.
+
+#include "downloader/app/CMainWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "downloader/DownloaderTestSupport.h"
+#include "core/OVStringSink.h"
+#include "downloader/app/CQuaveraDownloader.h"
+#include "system/modules/OVBridges.h"
+#include "system/process/OVProcessInfo.h"
+#include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
+
+using ovtest::Wide;
+
+namespace {
+
+// Dialog-service automation on: message boxes and progress windows are recorded, never
+// shown.
+class MainWindowTest : public ovdltest::DownloaderTest {
+ protected:
+  void SetUp() override {
+    DownloaderTest::SetUp();
+    dialogs_ = GetDialogService(true);
+    ASSERT_NE(dialogs_, nullptr);
+    dialogs_->SetAutomation(true);
+    downloads_ = ovmodtest::MakeScratchFolder();
+  }
+  void TearDown() override {
+    if (dialogs_ != nullptr) dialogs_->SetAutomation(false);
+    DownloaderTest::TearDown();
+  }
+  int RecordCount() { return dialogs_->GetAutomationRecordCount(); }
+  // The text and caption of a recorded box or progress window.
+  std::wstring RecordText(int index, std::wstring* caption = nullptr) {
+    OVString text, captionText, answer;
+    OVStringSink textSink(&text), captionSink(&captionText), answerSink(&answer);
+    int style = 0;
+    dialogs_->GetAutomationRecord(index, &textSink, &captionSink, &style, &answerSink);
+    if (caption != nullptr) *caption = Wide(captionText);
+    return Wide(text);
+  }
+  // A window's store client on a scenario of the test server, signed in by the prompt.
+  void UseStore(CMainWnd& window, const wchar_t* scenario) {
+    window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(scenario).c_str());
+    window.GetStoreSession().SetCredentialsPrompt(&prompt_);
+    prompt_.PushAccount(ovdltest::kBasicAccount);
+    window.GetSettings().SetDownloadFolder(OVFilename(downloads_.c_str()));
+  }
+  static int CountStarted(const CMainWnd& window) {
+    int started = 0;
+    for (int row = 0; row < window.RowTrackIds().GetCount(); ++row) {
+      QuaveraDownloadThread* item = window.FindItem(window.RowTrackIds()[row]);
+      if (item != nullptr && item->GetStartCount() > 0) ++started;
+    }
+    return started;
+  }
+  static int CountRunning(const CMainWnd& window) {
+    int running = 0;
+    for (int row = 0; row < window.RowTrackIds().GetCount(); ++row) {
+      QuaveraDownloadThread* item = window.FindItem(window.RowTrackIds()[row]);
+      if (item != nullptr && item->IsRunning()) ++running;
+    }
+    return running;
+  }
+
+  OVDialogService* dialogs_ = nullptr;
+  std::wstring downloads_;
+  ovdltest::ScriptedPrompt prompt_;
+};
+
+using CQuaveraDownloaderStart = MainWindowTest;
+
+TEST_F(CQuaveraDownloaderStart, RegistrationSwitchesEndAtOnce) {
+  for (const wchar_t* commandLine : {L"Q.exe /register", L"Q.exe /UNREGISTER", L"Q.exe a /Register b"}) {
+    SCOPED_TRACE(ovmodtest::Narrow(commandLine));
+    CQuaveraDownloader application;
+    application.GetCommandLine().Parse(commandLine);
+    EXPECT_FALSE(application.InitInstance());
+    // Nothing else happened: no single-instance mutex, no window, no message.
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\Quavera Downloader");
+    EXPECT_EQ(mutex, nullptr);
+    if (mutex != nullptr) CloseHandle(mutex);
+    EXPECT_EQ(application.GetMainWindow(), nullptr);
+    EXPECT_EQ(RecordCount(), 0);
+  }
+}
+
+TEST_F(CQuaveraDownloaderStart, SecondCopyWakesTheRunningWindowOnlyThroughTheProtocol) {
+  const struct {
+    const wchar_t* commandLine;
+    const wchar_t* runningTitle;  // null: no running window
+    bool told;
+  } cases[] = {
+      {L"Q.exe", L"Quavera Downloader", false},
+      {L"Q.exe /Protocol QUAVERA://RUN/orders?x=1", L"Quavera Downloader", true},
+      {L"Q.exe /protocol \"quavera://Run\"", L"quavera downloader", true},  // the title compares without case
+      {L"Q.exe quavera://Run /Protocol", L"Quavera Downloader", false},     // nothing after the switch
+      {L"Q.exe /Protocol quavera://Run", nullptr, false},
+      {L"Q.exe /Protocol quavera://Run", L"Quavera Downloader - old", false},
+      {L"Q.exe /Protocol http://quavera/Run", L"Quavera Downloader", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.commandLine));
+    HWND running = nullptr;
+    if (c.runningTitle != nullptr) {
+      running = CreateWindowExW(0, L"STATIC", c.runningTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(running, nullptr);
+    }
+    const int recordsBefore = RecordCount();
+    const bool told = CQuaveraDownloader::TellRunningInstance(OVCommandLine(c.commandLine));
+    EXPECT_EQ(told, c.told);
+    MSG message;
+    const bool posted = running != nullptr &&
+                        PeekMessageW(&message, running, CQuaveraDownloader::kCheckForDownloadsMessage,
+                                     CQuaveraDownloader::kCheckForDownloadsMessage, PM_REMOVE) != FALSE;
+    EXPECT_EQ(posted, c.told);
+    if (c.told) {
+      EXPECT_EQ(RecordCount(), recordsBefore);
+    } else {
+      ASSERT_EQ(RecordCount(), recordsBefore + 1);
+      std::wstring caption;
+      EXPECT_EQ(RecordText(recordsBefore, &caption),
+                L"Another instance of the Quavera Downloader is already running on this system.");
+      EXPECT_EQ(caption, L"Already Running");
+    }
+    if (running != nullptr) DestroyWindow(running);
+  }
+}
+
+TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
+  // No saved account and no prompt: the window's first check cancels its sign-in and
+  // sends nothing.
+  static CQuaveraDownloader* application = nullptr;
+  CQuaveraDownloader running;
+  application = &running;
+  static bool firstAnswer = true;
+  static bool secondAnswer = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    CMainWnd* window = application->GetMainWindow();
+    // A command line without the protocol does nothing; with it, the window checks.
+    secondAnswer = window != nullptr && window->IsWindow() && !application->OnCommandLine(L"/x") &&
+                   application->OnCommandLine(L"/Protocol quavera://run");
+    firstAnswer = application->RequestExit();
+  });
+  ASSERT_NE(timer, 0u);
+  running.RunMessageLoop();
+  EXPECT_FALSE(firstAnswer);  // the window went first
+  EXPECT_TRUE(secondAnswer);
+  EXPECT_EQ(running.GetMainWindow(), nullptr);
+  // Without a window every exit is agreed at once, and no command line is taken.
+  EXPECT_TRUE(running.RequestExit());
+  EXPECT_FALSE(running.OnCommandLine(L"quavera://Run"));
+  application = nullptr;
+}
+
+using CMainWndFrame = MainWindowTest;
+
+TEST_F(CMainWndFrame, CaptionSizesAndRecord) {
+  CMainWnd window;
+  ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
+  window.KillTimer(CMainWnd::kCheckTimer);
+  const HWND hwnd = window.GetHwnd();
+  wchar_t title[64] = {};
+  GetWindowTextW(hwnd, title, 64);
+  EXPECT_STREQ(title, L"Quavera Downloader");
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+  EXPECT_NE(style & WS_THICKFRAME, 0);
+  MINMAXINFO limits = {};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, CMainWnd::kMinimumWidth);
+  EXPECT_EQ(limits.ptMinTrackSize.y, CMainWnd::kMinimumHeight);
+  // A first start opens at the size of a 950 x 400 client area.
+  RECT client = {};
+  GetClientRect(hwnd, &client);
+  EXPECT_GE(client.right, CMainWnd::kPreferredClientWidth);
+  EXPECT_GE(client.bottom, CMainWnd::kPreferredClientHeight);
+  EXPECT_EQ(GetProcessInfo(true)->GetMainWindow(), hwnd);
+  window.Destroy();
+}
+
+using CMainWndDownloads = MainWindowTest;
+
+TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
+  // The store answers one open order at a time: four tracks first, the fifth once the
+  // first order is complete.
+  CMainWnd window;
+  UseStore(window, L"basic");
+  ASSERT_EQ(window.GetSettings().GetMaximumDownloads(), 3);
+  ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return window.RowTrackIds().GetCount() == 4; }));
+  // Rows 1 to 3 started at once, in order; row 4 waits for a free slot.
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(window.FindItem(window.RowTrackIds()[row])->GetStartCount(), row < 3 ? 1 : 0);
+  }
+  std::wstring caption;
+  RecordText(0, &caption);
+  EXPECT_EQ(caption, L"Retrieving download list...");
+
+  // Never more than three at once; every row starts exactly once. When all have run, a
+  // check from the timer brings the second order's track, and after it a third check
+  // finds nothing more.
+  int mostRunning = 0;
+  ASSERT_TRUE(ovtest::PumpUntil([&] {
+    mostRunning = std::max(mostRunning, CountRunning(window));
+    return window.RowTrackIds().GetCount() == 5 && CountStarted(window) == 5 && CountRunning(window) == 0 &&
+           RecordCount() >= 3;
+  })) << window.RowTrackIds().GetCount() << " rows, " << CountStarted(window) << " started, " << CountRunning(window)
+      << " running, " << RecordCount() << " checks";
+  EXPECT_LE(mostRunning, 3);
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    QuaveraDownloadThread* item = window.FindItem(window.RowTrackIds()[row]);
+    EXPECT_EQ(item->GetStartCount(), 1);
+    EXPECT_EQ(Wide(item->GetStatusText()), L"Finished");
+  }
+  ovtest::PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(RecordCount(), 3);
+  EXPECT_EQ(window.RowTrackIds().GetCount(), 5);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloads, RoundWithoutSuccessChecksNoMore) {
+  // A download folder that is a file: every item fails. The store offers failed tracks
+  // again at every check, so checking after such a round would loop for ever.
+  const std::wstring blocked = downloads_ + L"not a folder";
+  ovmodtest::WriteTextFile(blocked, "x");
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetDownloadFolder(OVFilename((blocked + L"\\").c_str()));
+  window.GetSettings().SetMaximumDownloads(5);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  ASSERT_EQ(window.RowTrackIds().GetCount(), 4);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return CountStarted(window) == 4 && CountRunning(window) == 0; }));
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(Wide(window.FindItem(window.RowTrackIds()[row])->GetStatusText()), L"Failed");
+  }
+  ovtest::PumpUntil([] { return false; }, 600);
+  EXPECT_EQ(RecordCount(), 1);  // the first check's progress window only
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);  // nothing starts
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  const int records = RecordCount();
+  EXPECT_TRUE(window.StopAllDownloads(true));
+  EXPECT_EQ(RecordCount(), records);
+  EXPECT_EQ(CountStarted(window), 0);
+}
+
+}  // namespace
