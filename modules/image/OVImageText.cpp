@@ -275,9 +275,9 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
   RECT visible = VisiblePart(IntersectRects(placement.drawn, box), geometry);
   if (IsEmptyRect(visible)) return true;
   // Glyphs reach at most a few pixels beyond the measured text (overhangs, smoothing).
-  RECT ink = IntersectRects(RECT{placement.used.left - kInkMargin, placement.used.top,
-                                 placement.used.right + kInkMargin, placement.used.bottom},
-                            visible);
+  // The text's area is logical; visible and ink are pixel positions.
+  RECT used = OffsetRectBy(placement.used, geometry.origin.x, geometry.origin.y);
+  RECT ink = IntersectRects(RECT{used.left - kInkMargin, used.top, used.right + kInkMargin, used.bottom}, visible);
   if (IsEmptyRect(ink)) return true;
 
   PixelRows rows = Rows();

@@ -2,6 +2,7 @@
 
 #include "modules/tools/OVToolsSkin.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 
@@ -15,6 +16,9 @@ constexpr COLORREF kBackBottom = RGB(0xE6, 0xEA, 0xF0);
 constexpr COLORREF kFrameLine = RGB(0xA9, 0xB2, 0xBE);
 constexpr COLORREF kEtchDark = RGB(0xC3, 0xCA, 0xD3);
 constexpr COLORREF kEtchLight = RGB(0xFF, 0xFF, 0xFF);
+// Rows of a group box's side borders above the top border's line (half the caption band
+// of the default font).
+constexpr int kCaptionLineOffset = 7;
 // Inactive strips are mixed towards the background.
 constexpr int kInactiveBlendColor = RGB(0xE6, 0xEA, 0xF0);
 
@@ -36,8 +40,118 @@ bool PaintHorizontalEtch(OVPicture* surface, const RECT& rect, int) {
 
 bool PaintVerticalEtch(OVPicture* surface, const RECT& rect, int) {
   int middle = rect.left + (rect.right - rect.left) / 2;
-  return surface->FillRect(middle - 1, rect.top, middle, rect.bottom, kEtchDark, 255, 255) &&
-         surface->FillRect(middle, rect.top, middle + 1, rect.bottom, kEtchLight, 255, 255);
+  // A side border spans the whole box while the top border's line runs through the
+  // middle of the caption band: the sides begin where that line runs for the default
+  // caption font, so the corners meet.
+  int top = std::min<LONG>(rect.top + kCaptionLineOffset, rect.bottom);
+  return surface->FillRect(middle - 1, top, middle, rect.bottom, kEtchDark, 255, 255) &&
+         surface->FillRect(middle, top, middle + 1, rect.bottom, kEtchLight, 255, 255);
+}
+
+// The controls' looks by visual state: 0 normal, 1 hot, 2 pressed, 3 disabled.
+struct StateLook {
+  COLORREF top;
+  COLORREF bottom;
+  COLORREF border;
+  COLORREF mark;  // check marks, radio dots and arrows
+};
+constexpr StateLook kStateLooks[4] = {
+    {RGB(0xFF, 0xFF, 0xFF), RGB(0xE9, 0xED, 0xF2), RGB(0xA9, 0xB2, 0xBE), RGB(0x1F, 0x23, 0x29)},
+    {RGB(0xF4, 0xF9, 0xFF), RGB(0xDC, 0xE9, 0xF8), RGB(0x6C, 0x9B, 0xD2), RGB(0x0A, 0x64, 0xC8)},
+    {RGB(0xD5, 0xE3, 0xF3), RGB(0xE6, 0xEE, 0xF8), RGB(0x4F, 0x7F, 0xB8), RGB(0x08, 0x50, 0xA8)},
+    {RGB(0xF4, 0xF5, 0xF7), RGB(0xF4, 0xF5, 0xF7), RGB(0xCD, 0xD2, 0xD8), RGB(0xA0, 0xA6, 0xAE)},
+};
+
+const StateLook& LookOf(int state) { return kStateLooks[state >= 0 && state < 4 ? state : 0]; }
+
+bool PaintCaptionArea(OVPicture* surface, const RECT& rect, int) {
+  return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, kBackBottom, 255, 255);
+}
+
+bool PaintButton(OVPicture* surface, const RECT& rect, int state) {
+  const StateLook& look = LookOf(state);
+  return surface->FillGradient(&rect, look.top, look.top, look.bottom, look.bottom, 255) &&
+         surface->Draw3DRect(rect.left, rect.top, rect.right, rect.bottom, look.border, look.border, 255);
+}
+
+// A 13 x 13 box centred in rect; answers its rectangle.
+RECT CentredBox(const RECT& rect) {
+  int size = 13;
+  int left = rect.left + (rect.right - rect.left - size) / 2;
+  int top = rect.top + (rect.bottom - rect.top - size) / 2;
+  return RECT{left, top, left + size, top + size};
+}
+
+bool PaintCheckBox(OVPicture* surface, const RECT& rect, int index) {
+  const StateLook& look = LookOf(index / 2);
+  RECT box = CentredBox(rect);
+  COLORREF inside = index / 2 == 3 ? kStateLooks[3].top : RGB(0xFF, 0xFF, 0xFF);
+  if (!surface->FillRect(box.left, box.top, box.right, box.bottom, inside, 255, 255) ||
+      !surface->Draw3DRect(box.left, box.top, box.right, box.bottom, look.border, look.border, 255)) {
+    return false;
+  }
+  if (index % 2 == 0) return true;
+  // A tick two pixels thick: down to the bottom left third, then up to the top right.
+  for (int thickness = 0; thickness < 2; ++thickness) {
+    int y = box.top + 6 + thickness;
+    surface->DrawLine(box.left + 3, y, box.left + 5, y + 2, look.mark, 255);
+    surface->DrawLine(box.left + 5, y + 2, box.left + 10, y - 3, look.mark, 255);
+  }
+  return true;
+}
+
+// Fills the rows of a disc of the radius (in half pixels) centred in box.
+void FillDisc(OVPicture* surface, const RECT& box, int radiusHalves, COLORREF colour) {
+  int size = box.right - box.left;
+  for (int row = 0; row < size; ++row) {
+    // Distances in half pixels from the centre of the box to the centre of the row.
+    int dy = 2 * row + 1 - size;
+    int span = radiusHalves * radiusHalves - dy * dy;
+    if (span < 0) continue;
+    // The widest row whose outer pixel centres lie inside the circle.
+    int halfWidth = 0;
+    while (4 * (halfWidth + 1) * (halfWidth + 1) <= span) ++halfWidth;
+    int centre = box.left + size / 2;
+    surface->FillRect(centre - halfWidth, box.top + row, centre + halfWidth + 1, box.top + row + 1, colour, 255, 255);
+  }
+}
+
+bool PaintRadioButton(OVPicture* surface, const RECT& rect, int index) {
+  const StateLook& look = LookOf(index / 2);
+  RECT box = CentredBox(rect);
+  FillDisc(surface, box, 13, look.border);
+  FillDisc(surface, box, 11, index / 2 == 3 ? kStateLooks[3].top : RGB(0xFF, 0xFF, 0xFF));
+  if (index % 2 == 1) FillDisc(surface, box, 5, look.mark);
+  return true;
+}
+
+// A spin button: the push button's face with a small arrow up or down.
+bool PaintSpin(OVPicture* surface, const RECT& rect, int state, bool up) {
+  if (!PaintButton(surface, rect, state)) return false;
+  const StateLook& look = LookOf(state);
+  int centreX = rect.left + (rect.right - rect.left) / 2;
+  int centreY = rect.top + (rect.bottom - rect.top) / 2;
+  for (int row = 0; row < 3; ++row) {
+    int y = up ? centreY - 1 + row : centreY + 1 - row;
+    surface->FillRect(centreX - row, y, centreX + row + 1, y + 1, look.mark, 255, 255);
+  }
+  return true;
+}
+
+bool PaintSpinUp(OVPicture* surface, const RECT& rect, int state) { return PaintSpin(surface, rect, state, true); }
+
+bool PaintSpinDown(OVPicture* surface, const RECT& rect, int state) {
+  return PaintSpin(surface, rect, state, false);
+}
+
+bool PaintProgressBack(OVPicture* surface, const RECT& rect, int) {
+  return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, RGB(0xFF, 0xFF, 0xFF), 255, 255) &&
+         surface->Draw3DRect(rect.left, rect.top, rect.right, rect.bottom, kFrameLine, kFrameLine, 255);
+}
+
+bool PaintProgressFront(OVPicture* surface, const RECT& rect, int) {
+  return surface->FillGradient(&rect, RGB(0x5A, 0xA0, 0xEB), RGB(0x0A, 0x64, 0xC8), RGB(0x3C, 0x8C, 0xE1),
+                               RGB(0x08, 0x50, 0xA8), 255);
 }
 
 SkinElement g_elements[] = {
@@ -47,6 +161,14 @@ SkinElement g_elements[] = {
     {L"Groupbox", L"BottomBorder", SIZE{2, 2}, true, PaintHorizontalEtch},
     {L"Groupbox", L"LeftBorder", SIZE{2, 2}, true, PaintVerticalEtch},
     {L"Groupbox", L"RightBorder", SIZE{2, 2}, true, PaintVerticalEtch},
+    {L"Groupbox", L"CaptionArea", SIZE{16, 16}, false, PaintCaptionArea},
+    {L"Frame", L"Button", SIZE{16, 23}, false, PaintButton, 4},
+    {L"Frame", L"CheckBox", SIZE{13, 13}, true, PaintCheckBox, 8},
+    {L"Frame", L"RadioButton", SIZE{13, 13}, true, PaintRadioButton, 8},
+    {L"UpDown", L"Up", SIZE{16, 11}, false, PaintSpinUp, 4},
+    {L"UpDown", L"Down", SIZE{16, 11}, false, PaintSpinDown, 4},
+    {L"ProgressBar", L"Back", SIZE{16, 14}, false, PaintProgressBack},
+    {L"ProgressBar", L"Front", SIZE{16, 14}, false, PaintProgressFront},
 };
 
 struct SkinValue {
@@ -55,8 +177,21 @@ struct SkinValue {
   int value;
 };
 
+constexpr int kCaptionText = RGB(0x1F, 0x23, 0x29);
+constexpr int kCaptionHot = RGB(0x0A, 0x3C, 0x78);
+constexpr int kCaptionDisabled = RGB(0x8A, 0x90, 0x99);
+
 constexpr SkinValue kValues[] = {
     {L"Toolbars", L"InactiveBlendColor", kInactiveBlendColor},
+    {L"Frame::Button", L"TextColor", kCaptionText},
+    {L"Frame::Button", L"OverTextColor", kCaptionHot},
+    {L"Frame::Button", L"PressedTextColor", kCaptionHot},
+    {L"Frame::Button", L"DisabledTextColor", kCaptionDisabled},
+    {L"Frame::Checkbox", L"TextColor", kCaptionText},
+    {L"Frame::Checkbox", L"DisabledTextColor", kCaptionDisabled},
+    {L"Frame::RadioButton", L"TextColor", kCaptionText},
+    {L"Frame::RadioButton", L"DisabledTextColor", kCaptionDisabled},
+    {L"Groupbox", L"TextColor", kCaptionText},
 };
 
 bool SameName(const wchar_t* a, const wchar_t* b) {

@@ -9,8 +9,15 @@
 //   Frame / Window         a window's frame: the background inside a one-pixel border
 //   Groupbox / TopBorder, BottomBorder, LeftBorder, RightBorder: etched two-pixel lines
 //   Groupbox / CaptionArea the band behind a group box caption (dialog background)
+//   Frame / Button         push button: 4 images (normal, hot, pressed, disabled)
+//   Frame / CheckBox, RadioButton: 13 x 13 boxes, 8 images (unchecked and checked for
+//                          each of normal, hot, pressed, disabled)
+//   UpDown / Up, Down      spin buttons: 4 images like the push button, with an arrow
+//   ProgressBar / Back, Front: the empty track and its filled part
 // Values: Toolbars / InactiveBlendColor, the colour inactive image strips are mixed
-// towards.
+// towards; TextColor, OverTextColor, PressedTextColor and DisabledTextColor of the
+// caption sections "Frame::Button", "Frame::Checkbox" and "Frame::RadioButton";
+// TextColor of "Groupbox".
 //
 // Threading: the element table is fixed at compile time and the elements keep no
 // state, so GetElement and drawing may run on any thread; the mode is an atomic.
@@ -30,15 +37,16 @@ class SkinElement final : public OVSkinElement {
   using Painter = bool (*)(OVPicture* surface, const RECT& rect, int state);
 
   constexpr SkinElement(const wchar_t* section, const wchar_t* name, SIZE size, bool transparent,
-                        Painter painter)
-      : section_(section), name_(name), size_(size), transparent_(transparent), painter_(painter) {}
+                        Painter painter, int images = 1)
+      : section_(section), name_(name), size_(size), transparent_(transparent), painter_(painter),
+        images_(images) {}
 
   bool PaintIntoPicture(OVPicture* picture, int reserved1, int reserved2, int reserved3) override;
   bool Draw(OVPicture* surface, RECT rect, int flags) override;
   bool GetSize(SIZE* out) override;
   bool IsValid() override { return painter_ != nullptr; }
   bool HasTransparency() override { return transparent_; }
-  int GetImageCount() override { return 1; }
+  int GetImageCount() override { return images_; }
 
   const wchar_t* Section() const { return section_; }
   const wchar_t* Name() const { return name_; }
@@ -49,6 +57,7 @@ class SkinElement final : public OVSkinElement {
   SIZE size_;
   bool transparent_;
   Painter painter_;
+  int images_;
 };
 
 class SkinService final : public OVSkinService {

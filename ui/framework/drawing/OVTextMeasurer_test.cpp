@@ -185,4 +185,33 @@ TEST_F(OVTextMeasurer, DrawText_OverOpaquePixelsStaysOpaque) {
   }
 }
 
+TEST_F(OVTextMeasurer, DrawText_AtAMovedOriginLandsWhereItWouldAtZero) {
+  // A painter of a windowless child draws at its own (0, 0) with the origin moved to the
+  // child's corner: the text must come out the same, moved, whether the pixels below are
+  // opaque or clear.
+  for (bool opaque : {true, false}) {
+    SCOPED_TRACE(opaque ? "opaque" : "clear");
+    PicturePtr reference = NewPicture(200, 40);
+    PicturePtr moved = NewPicture(200, 40);
+    if (opaque) {
+      reference->Fill(RGB(255, 255, 255), 255);
+      moved->Fill(RGB(255, 255, 255), 255);
+    }
+    RECT at{0, 0, 90, 20};
+    ASSERT_TRUE(reference->DrawText(L"Downloads", &at, RGB(0, 0, 0), nullptr, 0, -1, 255));
+    ASSERT_TRUE(moved->SetOrigin(100, 15));
+    RECT clip{0, 0, 90, 20};
+    moved->SetClipRect(&clip, 1);
+    RECT there{0, 0, 90, 20};
+    ASSERT_TRUE(moved->DrawText(L"Downloads", &there, RGB(0, 0, 0), nullptr, 0, -1, 255));
+    EXPECT_TRUE(EqualRect(&at, &there)) << "the used area is logical";
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 90; ++x) differing += reference->GetPixel(x, y) != moved->GetPixel(100 + x, 15 + y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(CountTouched(moved.get(), opaque ? 0xFFFFFFFF : 0), 20);
+  }
+}
+
 }  // namespace

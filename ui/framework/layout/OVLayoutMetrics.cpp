@@ -66,7 +66,7 @@ RECT GetComboBoxMargins() { return RECT{5, 3, 5 + GetScrollArrowWidth(), 3}; }
 
 RECT GetGroupBoxBorders() {
   RECT borders{0, 0, 0, 0};
-  if (GetSkinService(false) == nullptr) return borders;
+  if (ovui::GetLoadedSkinService() == nullptr) return borders;
   SIZE size{0, 0};
   if (ovui::GetElementSize(L"Groupbox", L"LeftBorder", size)) borders.left = size.cx;
   if (ovui::GetElementSize(L"Groupbox", L"TopBorder", size)) borders.top = size.cy;

@@ -6,8 +6,27 @@
 
 namespace ovui {
 
+namespace {
+
+OVSkinService* g_override = nullptr;
+
+}  // namespace
+
+OVSkinService* GetLoadedSkinService() { return g_override != nullptr ? g_override : GetSkinService(false); }
+
+int GetSkinValue(const wchar_t* section, const wchar_t* name, int defaultValue, int kind, int flags) {
+  OVSkinService* service = GetLoadedSkinService();
+  return service != nullptr ? service->GetValue(section, name, defaultValue, kind, flags) : defaultValue;
+}
+
+OVSkinService* SetSkinServiceOverride(OVSkinService* service) {
+  OVSkinService* previous = g_override;
+  g_override = service;
+  return previous;
+}
+
 OVSkinService* EnsureSkinService() {
-  OVSkinService* service = GetSkinService(false);
+  OVSkinService* service = GetLoadedSkinService();
   if (service != nullptr) return service;
   service = GetSkinService(true);
   if (service == nullptr) return nullptr;
@@ -17,7 +36,7 @@ OVSkinService* EnsureSkinService() {
 }
 
 OVSkinElement* GetSkinElement(const wchar_t* section, const wchar_t* name, bool create) {
-  OVSkinService* service = GetSkinService(false);
+  OVSkinService* service = GetLoadedSkinService();
   if (service == nullptr) return nullptr;
   OVSkinElement* element = service->GetElement(section, name, create);
   return element != nullptr && element->IsValid() ? element : nullptr;

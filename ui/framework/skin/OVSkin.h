@@ -26,4 +26,16 @@ OVSkinService* EnsureSkinService();
 // null when there is no service or element, or the element is not valid.
 OVSkinElement* GetSkinElement(const wchar_t* section, const wchar_t* name, bool create);
 
+// The skin service now in use, never loading the tools module: a service put in place
+// with SetSkinServiceOverride, else the loaded module's; null when there is none.
+OVSkinService* GetLoadedSkinService();
+// An integer value of the loaded skin (section, name), or defaultValue without a
+// service or value; kind and flags go to the service unchanged.
+int GetSkinValue(const wchar_t* section, const wchar_t* name, int defaultValue, int kind, int flags);
+
+// Puts service in place of the tools module's for EnsureSkinService, GetSkinElement,
+// GetLoadedSkinService and GetSkinValue (tests script skins with it); null puts the
+// module's back. Answers the previous override.
+OVSkinService* SetSkinServiceOverride(OVSkinService* service);
+
 }  // namespace ovui

@@ -1,0 +1,81 @@
+#pragma once
+// Helpers of the controls' tests: a windowless host composite that records what its
+// controls post and fade and runs their timers on a clock the test moves, and a canvas
+// to paint controls into.
+
+#include <windows.h>
+
+#include <map>
+#include <vector>
+
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace ovctrltest {
+
+// A windowless parent: posted messages and cross-fades are recorded, host timers run on
+// a virtual clock (Advance).
+class HostWnd : public ovuitest::TestWnd {
+ public:
+  struct Posted {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  struct Fade {
+    int milliseconds;
+    RECT rect;
+  };
+
+  bool PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    posted.push_back(Posted{message, wParam, lParam});
+    return true;
+  }
+  bool StartCrossFade(int milliseconds, const RECT* rect) override {
+    fades.push_back(Fade{milliseconds, rect != nullptr ? *rect : RECT{0, 0, 0, 0}});
+    return true;
+  }
+  bool SetTimer(UINT_PTR timer, UINT milliseconds) override {
+    due[timer] = now + milliseconds;
+    return ovuitest::TestWnd::SetTimer(timer, milliseconds);
+  }
+  bool KillTimer(UINT_PTR timer) override {
+    due.erase(timer);
+    return ovuitest::TestWnd::KillTimer(timer);
+  }
+  // Moves the clock on by milliseconds, running each timer when it falls due (a timer
+  // set again runs again).
+  void Advance(DWORD milliseconds) {
+    DWORD end = now + milliseconds;
+    for (;;) {
+      UINT_PTR next = 0;
+      DWORD at = end + 1;
+      for (const auto& entry : due) {
+        if (entry.second <= end && entry.second < at) {
+          next = entry.first;
+          at = entry.second;
+        }
+      }
+      if (at > end) break;
+      now = at;
+      // A Windows timer keeps running until it is killed.
+      due[next] = now + timers[next];
+      OnTimer(next);
+    }
+    now = end;
+  }
+  // The WM_COMMAND messages posted, by their wParam.
+  std::vector<WPARAM> Commands() const {
+    std::vector<WPARAM> commands;
+    for (const Posted& post : posted) {
+      if (post.message == WM_COMMAND) commands.push_back(post.wParam);
+    }
+    return commands;
+  }
+
+  std::vector<Posted> posted;
+  std::vector<Fade> fades;
+  std::map<UINT_PTR, DWORD> due;
+  DWORD now = 0;
+};
+
+}  // namespace ovctrltest

@@ -1,0 +1,232 @@
+// The button behaviour over a recording host: visual states and their fades, clicks and
+// their notifications, keys, auto-repeat on the host's clock, tip-on-click, captions.
+
+#include "ui/controls/buttons/OVButtonBase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace {
+
+using ovctrltest::HostWnd;
+
+// Records the events it is bound to.
+class Listener : public ovuitest::TestWnd {
+ public:
+  void Clicked() { events.push_back(70); }
+  void Repeated() { events.push_back(71); }
+  void TipWanted() { events.push_back(72); }
+  std::vector<int> events;
+};
+
+class OVButtonBaseFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.Create(nullptr);
+    host.rect = RECT{0, 0, 300, 200};
+    listener.Create(nullptr);
+  }
+  void TearDown() override { host.KillAllTimers(); }
+
+  // Creates control in the host at rect with id and binds the listener to its events.
+  template <typename T>
+  T* Add(T* control, const RECT& rect, int id, const wchar_t* caption = L"OK") {
+    control->Create(OVWndRef(&host), OVString(caption), id);
+    host.AddChild(OVWndRef(control), true);
+    control->SetWindowPos(rect, 0, OVWndRef());
+    control->BindCommand(&listener, 70, &Listener::Clicked);
+    control->BindCommand(&listener, 71, &Listener::Repeated);
+    return control;
+  }
+
+  ovuitest::ScopedFakeMeasurer fake;
+  HostWnd host;
+  Listener listener;
+};
+
+class OVButtonBase : public OVButtonBaseFixture {};
+class OVCheckbox : public OVButtonBaseFixture {};
+class OVSpinButton : public OVButtonBaseFixture {};
+
+TEST_F(OVButtonBase, VisualState_FollowsEnablingPressFocusAndHoverWithFades) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  struct Step {
+    const char* what;
+    bool enabled;
+    bool pressed;  // forced
+    bool hot;      // forced
+    int x, y;      // cursor in the button
+    int state;
+    int fade;  // 0: no fade (no change)
+  };
+  const Step steps[] = {
+      {"outside", true, false, false, 100, 100, 0, 0},
+      {"hovered", true, false, false, 5, 5, 1, 150},
+      {"still hovered", true, false, false, 6, 6, 1, 0},
+      {"forced pressed", true, true, false, 100, 100, 2, 150},
+      {"forced hot", true, false, true, 100, 100, 1, 150},
+      {"left", true, false, false, 100, 100, 0, 250},
+      {"disabled wins", false, true, true, 5, 5, 3, 150},
+      {"enabled again", true, false, false, 100, 100, 0, 250},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    button->Enable(step.enabled);
+    button->SetForcedPressed(step.pressed);
+    button->SetForcedHot(step.hot);
+    host.fades.clear();
+    button->UpdateVisualState(step.x, step.y);
+    EXPECT_EQ(button->GetVisualState(), step.state);
+    if (step.fade == 0) {
+      EXPECT_TRUE(host.fades.empty());
+    } else {
+      ASSERT_EQ(host.fades.size(), 1u);
+      EXPECT_EQ(host.fades[0].milliseconds, step.fade);
+      RECT whole = button->GetRectInParent();
+      EXPECT_TRUE(EqualRect(&host.fades[0].rect, &whole)) << "the whole button fades";
+    }
+  }
+  // The focus gives the hot look.
+  button->SetFocus();
+  button->UpdateVisualState(100, 100);
+  EXPECT_EQ(button->GetVisualState(), 1);
+}
+
+TEST_F(OVButtonBase, Click_OnReleaseInsidePostsCommandThenFiresEvent) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  button->OnLButtonDown(5, 5);
+  EXPECT_TRUE(button->IsPressed());
+  EXPECT_TRUE(button->HasCapture());
+  EXPECT_TRUE(button->HasFocus(false)) << "a press takes the focus";
+  EXPECT_TRUE(host.Commands().empty()) << "nothing before the release";
+  button->UpdateVisualState(5, 5);
+  EXPECT_EQ(button->GetVisualState(), 2);
+  button->OnLButtonUp(6, 6);
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_FALSE(button->HasCapture());
+  EXPECT_EQ(host.Commands(), std::vector<WPARAM>{21});
+  ASSERT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(host.posted[0].lParam, 0);
+  EXPECT_EQ(listener.events, std::vector<int>{70});
+}
+
+TEST_F(OVButtonBase, Click_ReleasedOutsideOrWithoutPressDoesNothing) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  button->OnLButtonDown(5, 5);
+  button->OnLButtonUp(200, 5);  // dragged off before the release
+  EXPECT_FALSE(button->IsPressed());
+  button->OnLButtonUp(5, 5);  // a release without a press
+  button->OnLButtonDown(-3, 5);  // a press beside the button
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_TRUE(host.posted.empty());
+  EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(OVButtonBase, Keys_EnterAndSpaceClickAtKeyDown) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  EXPECT_TRUE(button->WantsKey(VK_RETURN));
+  EXPECT_TRUE(button->WantsKey(VK_SPACE));
+  EXPECT_FALSE(button->WantsKey(VK_ESCAPE));
+  button->OnKeyDown(VK_RETURN, 1, 0);
+  button->OnKeyDown(VK_SPACE, 1, 0);
+  button->OnKeyDown(VK_TAB, 1, 0);
+  EXPECT_EQ(host.Commands(), (std::vector<WPARAM>{21, 21}));
+  EXPECT_EQ(button->GetVisualState(), 0) << "no pressed look from the keyboard";
+}
+
+TEST_F(OVButtonBase, AutoRepeat_PushButtonFiresEvent71AndNeverClicks) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  button->SetAutoRepeat(100, 50);
+  button->OnLButtonDown(5, 5);
+  host.Advance(210);  // ticks at 100, 150, 200
+  button->OnLButtonUp(5, 5);  // and one more at the release
+  EXPECT_EQ(listener.events, (std::vector<int>{71, 71, 71, 71}));
+  EXPECT_TRUE(host.posted.empty());
+  EXPECT_TRUE(host.due.empty()) << "the repeat timer is gone";
+}
+
+TEST_F(OVButtonBase, TipOnClick_ShowsTheTipInsteadOfNotifying) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  button->EnableTipOnClick(&listener, &Listener::TipWanted);
+  EXPECT_EQ(button->GetTipIdAt(5, 5), reinterpret_cast<OVTipId>(button));
+  EXPECT_EQ(button->GetTipIdAt(500, 5), 0u);
+  EXPECT_TRUE(button->ShowTip(reinterpret_cast<OVTipId>(button)));
+  EXPECT_FALSE(button->ShowTip(1));
+  EXPECT_EQ(listener.events, std::vector<int>{72});
+  button->OnKeyDown(VK_RETURN, 1, 0);
+  EXPECT_TRUE(host.posted.empty());
+  EXPECT_EQ(button->GetPendingTipId(), reinterpret_cast<OVTipId>(button)) << "the tip is on its way";
+}
+
+TEST(OVButtonBaseCaption, LiteralCaption_DoubledAmpersandsBecomeOne) {
+  struct Case {
+    const wchar_t* caption;
+    const wchar_t* drawn;
+  };
+  const Case cases[] = {
+      {L"Save && Close", L"Save & Close"}, {L"&Open", L"&Open"}, {L"&&&x", L"&&x"}, {L"A&&&&B", L"A&&B"},
+      {L"", L""},                          {L"&", L"&"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << OVString(c.caption).ToUTF8String().GetText());
+    EXPECT_EQ(OVString(ovui::LiteralCaption(OVString(c.caption))), OVString(c.drawn));
+  }
+}
+
+TEST_F(OVCheckbox, Click_CyclesCheckedAndUncheckedAndNotifiesEachTime) {
+  ::OVCheckbox* box = Add(new ::OVCheckbox(), RECT{10, 50, 150, 70}, 22, L"Open folder");
+  // The hit area is the painted one.
+  OVCanvas canvas(140, 20);
+  box->OnDraw(&canvas, RECT{0, 0, 140, 20}, -1, -1);
+  EXPECT_TRUE(box->HitTest(3, 3, true));
+  const int expected[] = {1, 0, 1};
+  for (int state : expected) {
+    box->OnLButtonDown(3, 3);
+    box->OnLButtonUp(3, 3);
+    EXPECT_EQ(box->GetCheck(), state);
+  }
+  box->SetCheck(::OVCheckbox::kIndeterminate);
+  box->OnKeyDown(VK_SPACE, 1, 0);
+  EXPECT_EQ(box->GetCheck(), 1) << "an indeterminate box becomes checked";
+  EXPECT_EQ(host.Commands(), (std::vector<WPARAM>{22, 22, 22, 22}));
+  EXPECT_EQ(listener.events.size(), 4u);
+}
+
+TEST_F(OVCheckbox, HitTest_OnlyInsideTheLastPaint) {
+  ::OVCheckbox* box = Add(new ::OVCheckbox(), RECT{10, 50, 150, 70}, 22, L"Open folder");
+  EXPECT_FALSE(box->HitTest(3, 3, true)) << "nothing hits before the first paint";
+  OVCanvas canvas(140, 20);
+  box->OnDraw(&canvas, RECT{0, 0, 60, 20}, -1, -1);
+  EXPECT_TRUE(box->HitTest(59, 3, true));
+  EXPECT_FALSE(box->HitTest(60, 3, true));
+}
+
+TEST_F(OVSpinButton, Hold_StepsAfter300ThenEvery80AndOnceMoreAtRelease) {
+  ::OVSpinButton* spin = Add(new ::OVSpinButton(::OVSpinButton::kUp), RECT{10, 80, 26, 91}, 23, L"");
+  spin->OnLButtonDown(3, 3);
+  host.Advance(299);
+  EXPECT_TRUE(host.Commands().empty()) << "no step before 300 ms";
+  host.Advance(1);
+  EXPECT_EQ(host.Commands().size(), 1u) << "the first step at 300 ms";
+  host.Advance(200);  // 380, 460
+  EXPECT_EQ(host.Commands().size(), 3u);
+  spin->OnLButtonUp(3, 3);
+  EXPECT_EQ(host.Commands().size(), 4u) << "one more at the release";
+  EXPECT_EQ(listener.events.size(), 4u);
+  // A short press steps exactly once, at the release.
+  host.posted.clear();
+  spin->OnLButtonDown(3, 3);
+  host.Advance(120);
+  EXPECT_TRUE(host.Commands().empty());
+  spin->OnLButtonUp(3, 3);
+  EXPECT_EQ(host.Commands(), std::vector<WPARAM>{23});
+}
+
+}  // namespace

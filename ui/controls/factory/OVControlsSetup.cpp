@@ -1,0 +1,155 @@
+// The makers of this layer's controls for the composite's factory, and the static
+// text's layout hooks.
+
+#include "ui/controls/factory/OVControlsSetup.h"
+
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/controls/displays/OVGroupBox.h"
+#include "ui/controls/displays/OVImageCtrl.h"
+#include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/statics/OVStatic.h"
+#include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/layout/OVLayoutMetrics.h"
+
+namespace {
+
+OVControlWnd* MakeButton(const OVWndRef& parent, const OVString& caption, int id) {
+  auto* button = new OVButton();
+  button->Create(parent, caption, id);
+  return button;
+}
+
+void SetButtonSections(OVControlWnd* control, const OVString& frameSection, const OVString& skinSection) {
+  if (control == nullptr || !control->IsKindOf("OVButton")) return;
+  auto* button = static_cast<OVButton*>(control);
+  button->SetFrameSection(frameSection);
+  button->SetSkinSection(skinSection);
+}
+
+OVControlWnd* MakeCheckbox(const OVWndRef& parent, const OVString& caption, int id, bool checked) {
+  auto* box = new OVCheckbox();
+  box->Create(parent, caption, id);
+  box->SetCheck(checked ? OVCheckbox::kChecked : OVCheckbox::kUnchecked);
+  return box;
+}
+
+OVControlWnd* MakeSpinButton(const OVWndRef& parent, int kind, int id) {
+  auto* spin = new OVSpinButton(kind);
+  spin->Create(parent, OVString(), id);
+  return spin;
+}
+
+OVControlWnd* MakeStatic(const OVWndRef& parent, const OVString& text, int id) {
+  auto* label = new OVStatic();
+  label->Create(parent, text, id);
+  return label;
+}
+
+OVStatic* AsStatic(OVControlWnd* control) {
+  return control != nullptr && control->IsKindOf("OVStatic") ? static_cast<OVStatic*>(control) : nullptr;
+}
+
+void ModifyStatic(OVControlWnd* control, DWORD textRemove, DWORD textAdd, DWORD labelRemove, DWORD labelAdd) {
+  if (OVStatic* label = AsStatic(control)) {
+    label->SetTextFormat((label->GetTextFormat() & ~textRemove) | textAdd);
+    label->SetLabelStyle((label->GetLabelStyle() & ~labelRemove) | labelAdd);
+    label->Invalidate(false, nullptr, false);
+  }
+}
+
+void SetStaticFormat(OVControlWnd* control, int kind) {
+  if (OVStatic* label = AsStatic(control)) label->SetLinkKind(kind);
+}
+
+void SetStaticLinkTarget(OVControlWnd* control, const OVString& target) {
+  if (OVStatic* label = AsStatic(control)) label->SetUrl(target);
+}
+
+// The factory's background colour is not used: the image control shows what lies
+// behind it where its picture is transparent.
+OVControlWnd* MakeImage(const OVWndRef& parent, int id, OVPicture* picture, bool owned, COLORREF) {
+  auto* image = new OVImageCtrl();
+  image->Create(parent, id);
+  if (picture != nullptr) image->SetImageObject(picture, owned);
+  return image;
+}
+
+OVImageCtrl* AsImage(OVControlWnd* control) { return static_cast<OVImageCtrl*>(control); }
+
+void LoadImageFile(OVControlWnd* image, const OVString& path) {
+  if (image != nullptr) AsImage(image)->LoadImageFile(path);
+}
+
+void SetImageName(OVControlWnd* image, const OVString& name) {
+  if (image != nullptr) AsImage(image)->SetImageName(name);
+}
+
+void SetSkinImage(OVControlWnd* image, const OVString& section, const OVString& element) {
+  if (image != nullptr) AsImage(image)->SetSkinImage(section, element);
+}
+
+OVControlWnd* MakeProgressBar(const OVWndRef& parent, int id, int position, int minimum, int maximum) {
+  auto* bar = new OVProgressBar();
+  bar->Create(parent, id);
+  bar->SetRange(minimum, maximum);
+  bar->SetPos(position);
+  return bar;
+}
+
+OVControlWnd* MakeGroupBox(OVWnd* owner, const OVString& caption) {
+  auto* box = new OVGroupBox();
+  box->Create(OVWndRef(owner), caption);
+  return box;
+}
+
+// ---- The layout's questions about a static text ----
+
+bool HasLabelPadding(OVWnd* window) {
+  return window != nullptr && window->IsKindOf("OVStatic") &&
+         (static_cast<OVStatic*>(window)->GetLabelStyle() & OVStatic::kFramed) != 0;
+}
+
+bool IsSingleLine(OVWnd* window) {
+  return window != nullptr && window->IsKindOf("OVStatic") && static_cast<OVStatic*>(window)->GetLines() == 1;
+}
+
+void GetStaticFont(OVWnd* window, OVOwnedRef<OVFont>& font) {
+  if (window != nullptr && window->IsKindOf("OVStatic")) {
+    static_cast<OVStatic*>(window)->GetFont(font);
+  } else {
+    font.Set(nullptr, false);
+  }
+}
+
+}  // namespace
+
+namespace ovui {
+
+void ConnectControls() {
+  OVControlMakers makers = GetControlMakers();
+  makers.button = MakeButton;
+  makers.setButtonSections = SetButtonSections;
+  makers.checkbox = MakeCheckbox;
+  makers.spinButton = MakeSpinButton;
+  makers.staticText = MakeStatic;
+  makers.modifyStatic = ModifyStatic;
+  makers.setStaticFormat = SetStaticFormat;
+  makers.setStaticLinkTarget = SetStaticLinkTarget;
+  makers.image = MakeImage;
+  makers.loadImageFile = LoadImageFile;
+  makers.setImageName = SetImageName;
+  makers.setSkinImage = SetSkinImage;
+  makers.progressBar = MakeProgressBar;
+  makers.groupBox = MakeGroupBox;
+  SetControlMakers(makers);
+
+  OVStaticTextHooks hooks;
+  hooks.hasLabelPadding = HasLabelPadding;
+  hooks.isSingleLine = IsSingleLine;
+  hooks.getFont = GetStaticFont;
+  SetStaticTextHooks(hooks);
+}
+
+}  // namespace ovui

@@ -1,0 +1,263 @@
+// The composite's factory with the real controls connected, and a drawn window holding
+// every control kind of this layer in each of its looks: the screenshot is kept as the
+// artifact controls_states.png, and a state change cross-fades through the window.
+
+#include "ui/controls/factory/OVControlsSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/controls/displays/OVGroupBox.h"
+#include "ui/controls/displays/OVImageCtrl.h"
+#include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/statics/OVStatic.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/framework/skin/OVSkin.h"
+#include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace {
+
+using ovuitest::Hex;
+
+// A drawn top-level window: the skin's dialog background, then its controls.
+class FormWnd : public OVDrawWnd {
+ public:
+  bool CreateAt(const RECT& rect) {
+    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ControlsForm").c_str(), L"Controls",
+                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
+      return false;
+    }
+    // Shown without activation: Wine waits for the focus to move when an active window
+    // goes away without a window manager.
+    Show(SW_SHOWNOACTIVATE);
+    return true;
+  }
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
+    PaintSkinBackground(canvas, rect);
+    PaintChildren(canvas, rect, OVPoint(cursorX, cursorY));
+    ++draws;
+    return true;
+  }
+  int draws = 0;
+};
+
+class OVControlsSetup : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ovuitest::ModulesTest::SetUp();
+    ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+    ovui::SetControlMakers(ovui::OVControlMakers());
+    ovui::ConnectControls();
+  }
+  void TearDown() override {
+    ovui::SetControlMakers(ovui::OVControlMakers());
+    ovui::SetStaticTextHooks(ovui::OVStaticTextHooks());
+  }
+};
+
+OVControlWnd* FakeList(const OVWndRef&, int) { return nullptr; }
+
+TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
+  ovui::OVControlMakers others;
+  others.list = FakeList;
+  ovui::SetControlMakers(others);
+  ovui::ConnectControls();
+  EXPECT_EQ(ovui::GetControlMakers().list, FakeList) << "another layer's maker stays";
+
+  ovuitest::TestWnd form;
+  form.Create(nullptr);
+  OVWndRefT<OVButton> button = form.CreateButton(OVString(L"Start"));
+  ASSERT_NE(button.Get(), nullptr);
+  EXPECT_TRUE(button->IsKindOf("OVButton"));
+  EXPECT_EQ(OVString(button->GetText()), OVString(L"Start"));
+  EXPECT_EQ(button->GetDlgCtrlID(), OVCompositeWnd::kFirstControlId);
+  EXPECT_TRUE(button->GetTabStop());
+  EXPECT_TRUE(form.ContainsChild(button));
+
+  OVWndRefT<OVButton> image = form.CreateImageButton(OVString(L"Toolbar"), OVString(L"Play"), OVString());
+  EXPECT_EQ(OVString(image->GetFrameSection()), OVString(L"Toolbar"));
+  EXPECT_EQ(OVString(image->GetSkinSection()), OVString(L"Play"));
+  EXPECT_FALSE(image->GetUseDefaultSize());
+  EXPECT_FALSE(image->GetTabStop());
+
+  OVWndRefT<OVCheckbox> box = form.CreateCheckbox(OVString(L"Open folder"), true);
+  EXPECT_EQ(box->GetCheck(), 1);
+  OVWndRefT<OVSpinButton> spin = form.CreateSpinButton(1);
+  EXPECT_EQ(spin->GetDirection(), 1);
+  EXPECT_EQ(spin->GetAutoRepeatDelay(), 300);
+
+  struct LabelCase {
+    const char* what;
+    OVWndRefT<OVStatic> label;
+    int kind;
+    DWORD textFormat;
+    DWORD style;
+  };
+  LabelCase labels[] = {
+      {"label", form.CreateLabel(OVString(L"Name")), 0, 0, 0},
+      {"flagged", form.CreateFlaggedLabel(OVString(L"Name")), 0, 0x1, 0},
+      {"padded", form.CreateTextLabel(OVString(L"Name")), 0, 0, 0x1},
+      {"separator", form.CreateEmptyStatic(), 0, 0, 0x2},
+      {"link", form.CreateStaticText(OVString(L"Help"), OVString(L"https://quavera.example/")), 2, 0, 0},
+      {"command link", form.CreateCommandLink(OVString(L"More")), 1, 0, 0},
+      {"wide command link", form.CreateWideCommandLink(OVString(L"More")), 1, 0x4, 0x120},
+  };
+  for (LabelCase& c : labels) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.label.Get(), nullptr);
+    EXPECT_EQ(c.label->GetLinkKind(), c.kind);
+    EXPECT_EQ(c.label->GetTextFormat(), c.textFormat);
+    EXPECT_EQ(c.label->GetLabelStyle(), c.style);
+    EXPECT_EQ(c.label->GetTabStop(), c.kind != 0);
+  }
+  EXPECT_EQ(OVString(labels[4].label->GetUrl()), OVString(L"https://quavera.example/"));
+
+  OVWndRefT<OVProgressBar> bar = form.CreateProgressBar(30, 0, 60);
+  EXPECT_EQ(bar->GetPos(), 30);
+  EXPECT_EQ(bar->GetMaximum(), 60);
+  OVWndRefT<OVImageCtrl> picture = form.CreateSkinImage(OVString(L"Frame"), OVString(L"Window"));
+  EXPECT_EQ(picture->GetImageSize().cx, 16) << "the skin element's picture";
+  OVWndRefT<OVGroupBox> group = form.CreateGroupBox(OVString(L"Downloads"));
+  EXPECT_EQ(OVString(group->GetText()), OVString(L"Downloads"));
+  form.KillAllTimers();
+}
+
+TEST_F(OVControlsSetup, StaticTextHooks_AnswerTheLayoutsQuestions) {
+  ovuitest::TestWnd form;
+  form.Create(nullptr);
+  OVWndRefT<OVStatic> padded = form.CreateTextLabel(OVString(L"Name"));
+  OVWndRefT<OVStatic> plain = form.CreateLabel(OVString(L"Name"));
+  plain->SetLines(1);
+  const ovui::OVStaticTextHooks& hooks = ovui::GetStaticTextHooks();
+  ASSERT_NE(hooks.hasLabelPadding, nullptr);
+  EXPECT_TRUE(hooks.hasLabelPadding(padded.Get()));
+  EXPECT_FALSE(hooks.hasLabelPadding(plain.Get()));
+  EXPECT_TRUE(hooks.isSingleLine(plain.Get()));
+  EXPECT_FALSE(hooks.isSingleLine(padded.Get()));
+  OVOwnedRef<OVFont> font;
+  hooks.getFont(plain.Get(), font);
+  EXPECT_EQ(font.Get(), ovui::GetLayoutTextMeasurer()->GetDefaultFont());
+  EXPECT_EQ(OVString(plain->GetWin32ClassName()), OVString(L"Orvane Static Class"));
+  // The layout measures a padded label 6 px higher.
+  EXPECT_EQ(form.MeasureHeight(padded, 200), form.MeasureHeight(plain, 200) + 6);
+  form.KillAllTimers();
+}
+
+// Places control at (x, y) at its preferred size (or the given one).
+void Place(const OVWndRef& control, int x, int y, int width = -1, int height = -1) {
+  SIZE size = control.Get()->GetPreferredSize(OVSizeQuery{-1, -1, OVSizeQuery::kWantWidth});
+  if (width > 0) size.cx = width;
+  if (height > 0) size.cy = height;
+  control.Get()->SetWindowPos(RECT{x, y, x + size.cx, y + size.cy}, 0, OVWndRef());
+}
+
+// Puts a button-like control into a visual state: 0 normal, 1 hot, 2 pressed, 3 disabled.
+void Force(OVButtonBase* control, int state) {
+  control->SetForcedHot(state == 1);
+  control->SetForcedPressed(state == 2);
+  control->Enable(state != 3);
+}
+
+TEST_F(OVControlsSetup, Window_ShowsEveryKindInEveryLookAndFadesStateChanges) {
+  constexpr RECT kRect{40, 320, 40 + 560, 320 + 330};
+  FormWnd form;
+  ASSERT_TRUE(form.CreateAt(kRect));
+  const wchar_t* const kStates[] = {L"Normal", L"Hot", L"Pressed", L"Disabled"};
+  std::vector<OVButtonBase*> normals;
+  OVWndRefT<OVGroupBox> group = form.CreateGroupBox(OVString(L"Every control, every look"));
+  Place(group, 8, 6, 544, 316);
+  for (int state = 0; state < 4; ++state) {
+    int x = 24 + state * 130;
+    OVWndRefT<OVButton> button = form.CreateButton(OVString(kStates[state]));
+    Place(button, x, 32, 110);
+    OVWndRefT<OVCheckbox> unchecked = form.CreateCheckbox(OVString(L"Unchecked"), false);
+    Place(unchecked, x, 66);
+    OVWndRefT<OVCheckbox> checked = form.CreateCheckbox(OVString(L"Checked"), true);
+    Place(checked, x, 88);
+    OVWndRefT<OVCheckbox> mixed = form.CreateCheckbox(OVString(L"Mixed && more"), false);
+    mixed->SetCheck(OVCheckbox::kIndeterminate);
+    Place(mixed, x, 110);
+    OVWndRefT<OVSpinButton> up = form.CreateSpinButton(OVSpinButton::kUp);
+    OVWndRefT<OVSpinButton> down = form.CreateSpinButton(OVSpinButton::kDown);
+    Place(up, x, 138, 16, 11);
+    Place(down, x, 149, 16, 11);
+    OVWndRefT<OVStatic> link = form.CreateStaticText(OVString(L"Web link"), OVString(L"https://quavera.example/"));
+    Place(link, x + 26, 140);
+    OVWndRefT<OVStatic> command = form.CreateCommandLink(OVString(L"Command link"));
+    Place(command, x, 166);
+    OVButtonBase* controls[] = {button.Get(), unchecked.Get(), checked.Get(), mixed.Get(),
+                                up.Get(),     down.Get(),      link.Get(),    command.Get()};
+    for (OVButtonBase* control : controls) {
+      Force(control, state);
+      if (state == 0) normals.push_back(control);
+    }
+  }
+  OVWndRefT<OVStatic> framed = form.CreateTextLabel(OVString(L"Framed label"));
+  Place(framed, 24, 196);
+  OVWndRefT<OVStatic> separator = form.CreateStatic(OVString(L"Separator"), false, false, true);
+  Place(separator, 154, 199, 250);
+  OVWndRefT<OVStatic> dropDown = form.CreateWideCommandLink(OVString(L"Drop-down"));
+  Place(dropDown, 420, 199);
+  OVWndRefT<OVStatic> caption = form.CreateCaptionLabel(OVString(L"Bold caption"), false);
+  Place(caption, 24, 226);
+  OVWndRefT<OVStatic> small = form.CreateSmallLabel(OVString(L"Small label at 90 percent"));
+  Place(small, 154, 228);
+  const int positions[] = {0, 35, 100};
+  for (int i = 0; i < 3; ++i) {
+    OVWndRefT<OVProgressBar> bar = form.CreateProgressBar(positions[i], 0, 100);
+    Place(bar, 24 + i * 130, 256, 110, 14);
+  }
+  OVWndRefT<OVImageCtrl> image = form.CreateSkinImage(OVString(L"UpDown"), OVString(L"Up"));
+  Place(image, 420, 250, 48, 33);
+  OVWndRefT<OVStatic> last = form.CreateLabel(OVString(L"Image control: a skin picture scaled"));
+  Place(last, 24, 290);
+
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return form.draws > 0; }, 5000));
+  // The first paint moves every forced control into its look with a fade; the picture is
+  // taken once they have ended.
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return form.GetFadeOverlays()->GetCount() == 0; }, 5000));
+  ::UpdateWindow(form.GetHwnd());
+  ovtest::PumpMessages();
+  std::wstring path = ovtest::SaveWindowScreenshot(form.GetHwnd(), L"controls_states.png");
+  EXPECT_FALSE(path.empty());
+
+  // The screen holds what was painted; the four looks of a button differ.
+  std::vector<uint32_t> screen = ovtest::CaptureScreen(kRect);
+  ASSERT_EQ(screen.size(), 560u * 330u);
+  auto at = [&](int x, int y) { return screen[y * 560 + x] & 0xFFFFFF; };
+  std::vector<uint32_t> faces;
+  for (int state = 0; state < 4; ++state) faces.push_back(at(24 + state * 130 + 3, 34));
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) EXPECT_NE(Hex(faces[a]), Hex(faces[b])) << a << " and " << b;
+  }
+  // 35 % of 110 px: the first 39 columns are filled, the rest shows the white track.
+  EXPECT_NE(Hex(at(24 + 130 + 2, 262)), "00FFFFFF");
+  EXPECT_NE(Hex(at(24 + 130 + 37, 262)), "00FFFFFF");
+  EXPECT_EQ(Hex(at(24 + 130 + 40, 262)), "00FFFFFF");
+  EXPECT_EQ(Hex(at(24 + 130 + 100, 262)), "00FFFFFF");
+
+  // A change of look fades: the window takes a snapshot and repaints under it.
+  OVButtonBase* normal = normals[0];
+  RECT area = normal->GetRectInParent();
+  normal->SetForcedHot(true);
+  form.UpdateVisualState(-100, -100);
+  EXPECT_EQ(normal->GetVisualState(), 1);
+  ASSERT_EQ(form.GetFadeOverlays()->GetCount(), 1);
+  RECT faded = form.GetFadeOverlays()->GetRect(0);
+  EXPECT_TRUE(EqualRect(&faded, &area));
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return form.GetFadeOverlays()->GetCount() == 0; }, 5000))
+      << "the fade ends by itself";
+  form.Destroy();
+}
+
+}  // namespace

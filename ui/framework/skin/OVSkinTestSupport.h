@@ -1,0 +1,119 @@
+#pragma once
+// A skin scripted by a test: elements with a chosen natural size and image count and
+// values by section and name. Every element paints image i as a solid fill in
+// ScriptedSkin::ImageColour (i), so a pixel tells which image went where, and each Draw
+// is recorded. ScopedScriptedSkin puts it in place of the tools module's skin while it
+// lives (ovui::SetSkinServiceOverride).
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/OVImageServices.h"
+#include "interfaces/OVToolsServices.h"
+#include "ui/framework/skin/OVSkin.h"
+
+namespace ovuitest {
+
+class ScriptedSkin final : public OVSkinService {
+ public:
+  struct Draw {
+    std::wstring section;
+    std::wstring name;
+    RECT rect;
+    int index;
+    OVPicture* surface;
+  };
+
+  class Element final : public OVSkinElement {
+   public:
+    Element(ScriptedSkin* skin, std::wstring section, std::wstring name, SIZE size, int images)
+        : skin_(skin), section_(std::move(section)), name_(std::move(name)), size_(size), images_(images) {}
+    bool PaintIntoPicture(OVPicture* picture, int, int, int) override {
+      if (picture == nullptr || !picture->Create(size_.cx, size_.cy, nullptr, 0)) return false;
+      return Draw(picture, picture->GetBounds(), 0);
+    }
+    bool Draw(OVPicture* surface, RECT rect, int flags) override {
+      skin_->draws.push_back(ScriptedSkin::Draw{section_, name_, rect, flags, surface});
+      if (surface == nullptr) return false;
+      return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, ImageColour(flags), 255, 255);
+    }
+    bool GetSize(SIZE* out) override {
+      if (out != nullptr) *out = size_;
+      return out != nullptr;
+    }
+    bool IsValid() override { return true; }
+    bool HasTransparency() override { return false; }
+    int GetImageCount() override { return images_; }
+
+   private:
+    ScriptedSkin* skin_;
+    std::wstring section_;
+    std::wstring name_;
+    SIZE size_;
+    int images_;
+  };
+
+  // A distinct opaque colour per image index.
+  static COLORREF ImageColour(int index) { return RGB(10 + 20 * (index & 7), 200 - 20 * (index & 7), 40 * (index & 3)); }
+
+  void AddElement(const std::wstring& section, const std::wstring& name, SIZE size, int images) {
+    elements_[Key(section, name)] = std::make_unique<Element>(this, section, name, size, images);
+  }
+  void SetValue(const std::wstring& section, const std::wstring& name, int value) { values_[Key(section, name)] = value; }
+  // The draws of one element, in order.
+  std::vector<Draw> DrawsOf(const std::wstring& section, const std::wstring& name) const {
+    std::vector<Draw> found;
+    for (const Draw& draw : draws) {
+      if (draw.section == section && draw.name == name) found.push_back(draw);
+    }
+    return found;
+  }
+
+  bool Load() override { return true; }
+  OVSkinElement* GetElement(const wchar_t* section, const wchar_t* name, bool) override {
+    if (section == nullptr || name == nullptr) return nullptr;
+    auto found = elements_.find(Key(section, name));
+    return found != elements_.end() ? found->second.get() : nullptr;
+  }
+  bool HasElement(const wchar_t* section, const wchar_t* name) override { return GetElement(section, name, false) != nullptr; }
+  int GetValue(const wchar_t* section, const wchar_t* name, int defaultValue, int, int) override {
+    if (section == nullptr || name == nullptr) return defaultValue;
+    auto found = values_.find(Key(section, name));
+    return found != values_.end() ? found->second : defaultValue;
+  }
+  OVSkinService* SetMode(int mode) override {
+    mode_ = mode;
+    return this;
+  }
+  uint8_t GetMode() override { return static_cast<uint8_t>(mode_); }
+  HICON LoadIcon(const wchar_t*, int) override { return nullptr; }
+
+  std::vector<Draw> draws;
+
+ private:
+  static std::wstring Key(const std::wstring& section, const std::wstring& name) { return section + L"|" + name; }
+
+  std::map<std::wstring, std::unique_ptr<Element>> elements_;
+  std::map<std::wstring, int> values_;
+  int mode_ = 0;
+};
+
+// Puts a scripted skin in place of the module's while it lives.
+class ScopedScriptedSkin {
+ public:
+  ScopedScriptedSkin() : previous_(ovui::SetSkinServiceOverride(&skin)) {}
+  ~ScopedScriptedSkin() { ovui::SetSkinServiceOverride(previous_); }
+  ScopedScriptedSkin(const ScopedScriptedSkin&) = delete;
+  ScopedScriptedSkin& operator=(const ScopedScriptedSkin&) = delete;
+
+  ScriptedSkin skin;
+
+ private:
+  OVSkinService* previous_;
+};
+
+}  // namespace ovuitest
