@@ -38,9 +38,11 @@ struct ProcessManagerStarter {
 
 // Called by the loader as every thread of the process ends, for the program or DLL this
 // library is linked into (each module has its own process manager and slot), so that a
-// thread's cached blocks are not lost with it.
+// thread's cached blocks are not lost with it. Not as the process ends: the other
+// threads are gone by then, perhaps one of them inside the shared cache's lock, and the
+// memory goes with the process anyway.
 void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID) {
-  if (reason == DLL_THREAD_DETACH || reason == DLL_PROCESS_DETACH) OVStringManager::CloseThreadCache();
+  if (reason == DLL_THREAD_DETACH) OVStringManager::CloseThreadCache();
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ bool IsClosed(const void* cache) { return reinterpret_cast<uintptr_t>(cache) == 
 // TlsGetValue without the call: the first 64 slots are the thread block's own TlsSlots
 // array (the documented layout of winternl.h), read directly on every string made or
 // freed. Later slots live elsewhere; the system call reads those.
-void* ReadThreadSlot(DWORD slot) {
+inline void* ReadThreadSlot(DWORD slot) {
   constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
   if (slot >= kSlotsInThreadBlock) return TlsGetValue(slot);
   // The thread block is what the gs (64-bit) or fs (32-bit) segment addresses.
@@ -92,15 +94,18 @@ OVStringManager* OVStringManager::CreateInstance() {
   return instance_;
 }
 
-OVStringManager::ThreadCache* OVStringManager::GetThreadCache() {
+// Kept small enough to inline into Allocate and Free; the first use on a thread makes
+// the cache out of line.
+inline OVStringManager::ThreadCache* OVStringManager::GetThreadCache() {
   if (threadCacheSlot_ == TLS_OUT_OF_INDEXES) return nullptr;
   auto* cache = static_cast<ThreadCache*>(ReadThreadSlot(threadCacheSlot_));
-  if (IsClosed(cache)) return nullptr;
-  if (cache == nullptr) {
-    cache = new (std::nothrow) ThreadCache;
-    if (cache == nullptr) return nullptr;
-    TlsSetValue(threadCacheSlot_, cache);
-  }
+  if (cache == nullptr) return MakeThreadCache();
+  return IsClosed(cache) ? nullptr : cache;
+}
+
+OVStringManager::ThreadCache* OVStringManager::MakeThreadCache() {
+  auto* cache = new (std::nothrow) ThreadCache;
+  if (cache != nullptr) TlsSetValue(threadCacheSlot_, cache);
   return cache;
 }
 

@@ -165,6 +165,7 @@ class OVStringManager final : public OVStringAllocator {
   // null for any other manager, when the thread's cache is closed or cannot be made.
   struct ThreadCache;
   ThreadCache* GetThreadCache();
+  [[gnu::noinline]] ThreadCache* MakeThreadCache();
   // The shared cache's half of Free (the block is below the cache limit or not).
   void FreeShared(OVStringHeader* header);
 

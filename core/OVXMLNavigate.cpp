@@ -334,6 +334,30 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
 
 // ---- Moves ----
 
+void OVXMLDoc::FetchAhead(int element) const {
+  // An element found is mostly read next: its children's records and its markup are
+  // asked of memory at once, where the reads would otherwise wait for them one line at
+  // a time. Only a bounded stretch is asked for, so that finding a large element costs
+  // nothing more.
+  constexpr int kLine = 64;
+  constexpr int kMarkupBytes = 4096;
+  constexpr int kRecords = 32;
+  const OVXMLElement& record = elements_[element];
+  const char* markup = reinterpret_cast<const char*>(text_.GetText() + record.start);
+  int bytes = record.length * static_cast<int>(sizeof(wchar_t));
+  if (bytes > kMarkupBytes) bytes = kMarkupBytes;
+  for (int offset = 0; offset < bytes; offset += kLine) __builtin_prefetch(markup + offset);
+  // Records after the element's own in its segment: a parse numbers children next.
+  const int slot = element & (OVXMLElementTable::kSegmentSize - 1);
+  int records = record.firstChild != 0 ? kRecords : 0;
+  if (slot + records >= OVXMLElementTable::kSegmentSize) records = OVXMLElementTable::kSegmentSize - 1 - slot;
+  if (element + records >= nextNew_) records = nextNew_ - 1 - element;
+  const char* table = reinterpret_cast<const char*>(&record);
+  for (int offset = kLine; offset <= records * static_cast<int>(sizeof(OVXMLElement)); offset += kLine) {
+    __builtin_prefetch(table + offset);
+  }
+}
+
 void OVXMLDoc::ClearNode() {
   nodeType_ = currentElement_ != 0 ? kElementNode : 0;
   nodeOffset_ = 0;
@@ -344,6 +368,7 @@ bool OVXMLDoc::FindElement(const wchar_t* path) {
   if (elements_.capacity <= 0 || nextNew_ <= 0) return false;
   int found = 0;
   if (!FindElementAt(currentParent_, currentElement_, path, found)) return false;
+  FetchAhead(found);
   currentElement_ = found;
   currentParent_ = elements_[found].parent;
   currentChild_ = 0;
