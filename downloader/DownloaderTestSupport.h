@@ -101,6 +101,7 @@ inline std::wstring ModulesFolder() {
   folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
   ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
+  ovmodtest::CopyModule(L"OVImage.dll", folder, L"OVImage.dll");
   ovmodtest::CopyModule(L"OVTestPlayer.dll", folder, L"OVPlayer.dll");
   return folder;
 }

@@ -10,6 +10,7 @@
 #include "system/dialogs/OVMessageBox.h"
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/files/OVFolders.h"
+#include "system/info/OVDataFiles.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVSystemFunctions.h"
 #include "system/paths/OVPaths.h"
@@ -34,6 +35,7 @@ CMainWnd::CMainWnd() {
 }
 
 CMainWnd::~CMainWnd() {
+  updater_.reset();
   // Each item stops its worker before it goes; the store client outlives them all.
   items_.clear();
 }
@@ -49,6 +51,11 @@ OVString CMainWnd::GetCaption() { return GetLocalizedString(kCaption); }
 void CMainWnd::Initialize() {
   OVPopupWnd::Initialize();
   ModifyStyle(0, WS_MINIMIZEBOX, 0);
+
+  // The logo: without its file the control stays empty.
+  const OVString logoPath = FindDataFile(L"image:Logo", 3);
+  if (!logoPath.IsEmpty()) logo_.reset(LoadImageFile(logoPath));
+  logoControl_ = CreateImage(logo_.get(), false, GetSkinColor(1, nullptr));
 
   userName_ = CreateTextLabel(session_.GetUserName());
   CreateLabelForControl(userName_, GetLocalizedString(L"Username:"), 0);
@@ -70,7 +77,17 @@ void CMainWnd::Initialize() {
     if (button.handler != nullptr && control != nullptr) control->BindCommand(this, kClickEvent, button.handler);
   }
 
+  helpLink_ = CreateStaticText(GetLocalizedString(L"Help / FAQ"), kHelpPage);
+  makerLink_ = CreateStaticText(GetLocalizedString(L"Made by Orvane"), kMakerPage);
+  if (OVControlWnd* link = AsControl(makerLink_)) {
+    link->SetTipText(GetLocalizedString(L"Visit the Orvane web site"));
+  }
+
   preferredSize_ = CalcWindowSize(kPreferredClientWidth, kPreferredClientHeight, true);
+
+  // The updater's automatic check: silent, there is no owner to show its news.
+  updater_ = std::make_unique<CReleaseUpdater>(nullptr);
+  updater_->CheckForUpdates(CReleaseUpdateCheck::kAutomatic);
 
   if (OVProcessInfo* info = GetProcessInfo(true)) info->SetMainWindow(GetHwnd());
   SetTimer(kCheckTimer, kCheckTimerDelayMs);
@@ -101,11 +118,16 @@ void CMainWnd::OnLayout(OVRect* layout) {
   OVPopupWnd::OnLayout(layout);
   layout->DeflateAll(GapSize(1));
 
-  // Header: the buttons on the right, reading "Check For New Downloads", "Show
-  // Downloads", "Settings" from left to right.
+  // Header: as high as the logo, the logo at its left; the buttons on its bottom edge
+  // at the right, reading "Check For New Downloads", "Show Downloads", "Settings" from
+  // left to right.
   const int buttonHeight = settingsButton_.IsSet() ? MeasureHeight(settingsButton_, -1) : -1;
-  if (buttonHeight > 0) {
-    OVRect header = layout->TakeTop(buttonHeight, -1, true);
+  const int logoHeight = logoControl_.IsSet() ? MeasureHeight(logoControl_, -1) : -1;
+  const int headerHeight = std::max(buttonHeight, logoHeight);
+  if (headerHeight > 0) {
+    OVRect header = layout->TakeTop(headerHeight, -1, true);
+    if (logoControl_.IsSet() && logoHeight > 0) PlaceChildLeftDefault(logoControl_, &header);
+    if (buttonHeight > 0 && headerHeight > buttonHeight) header.Deflate(0, headerHeight - buttonHeight, 0, 0);
     for (const OVWndRef* button : {static_cast<const OVWndRef*>(&settingsButton_), static_cast<const OVWndRef*>(&showButton_),
                                    static_cast<const OVWndRef*>(&checkButton_)}) {
       if (button->IsSet()) PlaceChildRightDefault(*button, &header);
@@ -118,9 +140,12 @@ void CMainWnd::OnLayout(OVRect* layout) {
   if (changeButton_.IsSet()) footerHeight = std::max(footerHeight, MeasureHeight(changeButton_, -1));
   if (footerHeight > 0) {
     OVRect footer = layout->TakeBottom(footerHeight, -1, true);
+    if (helpLink_.IsSet()) PlaceChildLeft(helpLink_, &footer, -1, 2);
+    if (makerLink_.IsSet()) PlaceChildLeft(makerLink_, &footer, -1, 2);
     if (changeButton_.IsSet()) PlaceChildRightDefault(changeButton_, &footer);
-    if (userName_.IsSet()) PlaceChildRightDefault(userName_, &footer);
+    if (userName_.IsSet()) PlaceChildRight(userName_, &footer, -1, 2);
   }
+  // The download list takes what is left once it exists.
 }
 
 // ---- Downloads ----
@@ -246,4 +271,8 @@ void CMainWnd::ShowUserName() {
 void CMainWnd::RemoveAllItems() {
   items_.clear();
   rowTrackIds_.RemoveAll();
+}
+
+void CMainWnd::PictureRelease::operator()(OVPicture* picture) const {
+  if (picture != nullptr) picture->Destroy(1);
 }

@@ -2,7 +2,8 @@
 // CMainWnd: the downloader's only main window, run modally for the whole life of the
 // program. It owns the store client, the settings and one download item per track id,
 // shows the account's user name with a "Change" button and the buttons "Check For New
-// Downloads", "Show Downloads" and "Settings". A check for new downloads runs 100 ms
+// Downloads", "Show Downloads" and "Settings", and starts the silent release-channel
+// updater. A check for new downloads runs 100 ms
 // after the window is made, on the button, on message 0x8A28 from a second copy
 // started by the URL protocol, after a change of account and when every item has run.
 //
@@ -28,11 +29,13 @@
 #include "downloader/items/QuaveraDownloadThread.h"
 #include "downloader/settings/CDownloaderSettings.h"
 #include "downloader/store/CStoreSession.h"
+#include "downloader/update/CReleaseUpdater.h"
 #include "interfaces/OVToolsServices.h"
 #include "ui/framework/popups/OVPopupWnd.h"
 #include "ui/framework/windows/OVWndRef.h"
 
 class OVButton;
+class OVImageCtrl;
 class OVStatic;
 
 class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
@@ -46,6 +49,9 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   static constexpr int kPreferredClientHeight = 400;
   // The click event of buttons.
   static constexpr int kClickEvent = 0x46;
+  // The link targets: the store's help and FAQ page and the maker's page.
+  static constexpr const wchar_t* kHelpPage = L"https://www.quavera.example/index.php?file=staticpage&pagename=faq";
+  static constexpr const wchar_t* kMakerPage = L"https://www.orvane.example/quavera.html";
 
   // Loads the settings; saved credentials go to the store client.
   CMainWnd();
@@ -98,6 +104,7 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   CStoreSession& GetStoreSession() { return session_; }
   CDownloaderSettings& GetSettings() { return settings_; }
   QuaveraDownloadThread* FindItem(int trackId) const;
+  CReleaseUpdater* GetUpdater() const { return updater_.get(); }
   const OVIntArray& RowTrackIds() const { return rowTrackIds_; }
 
  private:
@@ -119,14 +126,23 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   CDownloaderSettings settings_;
   // Items by track id; deleting one stops its worker first.
   std::map<int, std::unique_ptr<QuaveraDownloadThread>> items_;
+  std::unique_ptr<CReleaseUpdater> updater_;
   OVIntArray rowTrackIds_;
   SIZE preferredSize_{-1, -1};
   // Items that succeeded since the last check began.
   int finishedSinceCheck_ = 0;
 
+  // Destroyed after the controls that show it.
+  struct PictureRelease {
+    void operator()(OVPicture* picture) const;
+  };
+  std::unique_ptr<OVPicture, PictureRelease> logo_;
+  OVWndRefT<OVImageCtrl> logoControl_;
   OVWndRefT<OVStatic> userName_;
   OVWndRefT<OVButton> changeButton_;
   OVWndRefT<OVButton> settingsButton_;
   OVWndRefT<OVButton> checkButton_;
   OVWndRefT<OVButton> showButton_;
+  OVWndRefT<OVStatic> helpLink_;
+  OVWndRefT<OVStatic> makerLink_;
 };

@@ -14,7 +14,9 @@
 #include "downloader/app/CQuaveraDownloader.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVProcessInfo.h"
+#include "testing/OVScreenshot.h"
 #include "testing/OVTestStrings.h"
+#include "ui/controls/factory/OVControlsSetup.h"
 #include "testing/OVTestSupport.h"
 
 using ovtest::Wide;
@@ -164,7 +166,10 @@ TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
 using CMainWndFrame = MainWindowTest;
 
 TEST_F(CMainWndFrame, CaptionSizesAndRecord) {
+  ovui::ConnectControls();
   CMainWnd window;
+  UseStore(window, L"empty");
+  window.GetStoreSession().SetCredentials(L"listener", L"Open Sesame 7");
   ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
   window.KillTimer(CMainWnd::kCheckTimer);
   const HWND hwnd = window.GetHwnd();
@@ -184,6 +189,14 @@ TEST_F(CMainWndFrame, CaptionSizesAndRecord) {
   EXPECT_GE(client.right, CMainWnd::kPreferredClientWidth);
   EXPECT_GE(client.bottom, CMainWnd::kPreferredClientHeight);
   EXPECT_EQ(GetProcessInfo(true)->GetMainWindow(), hwnd);
+  ovtest::PumpUntil([] { return false; }, 500);
+  ::UpdateWindow(hwnd);
+  ovtest::PumpMessages();
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(hwnd, L"downloader_main_window.png").empty());
+
+  // A second copy's wake-up runs a check (the store has no open order).
+  PostMessageW(hwnd, CQuaveraDownloader::kCheckForDownloadsMessage, 0, 0);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return RecordCount() == 1; }));
   window.Destroy();
 }
 

@@ -10,6 +10,7 @@
 #include "system/modules/OVModuleLoader.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "system/process/OVProcessInfo.h"
+#include "ui/controls/factory/OVControlsSetup.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
 
 CQuaveraDownloader::CQuaveraDownloader() = default;
@@ -27,6 +28,8 @@ bool CQuaveraDownloader::InitInstance() {
 
   if (OVProcessInfo* info = GetProcessInfo(true)) info->SetInstallPath(GetModuleFolder(), true, true);
   if (!OVGuiApplication::InitInstance()) return false;
+  // The factory's buttons, texts and pictures are the controls layer's.
+  ovui::ConnectControls();
 
   // A module that fails to load is left to the bridges' own fallbacks.
   GetModuleLoader().LoadCoreModules(OVString());

@@ -4,6 +4,7 @@
 // message, the interval of automatic checks and cancelling.
 
 #include "downloader/update/CReleaseUpdateCheck.h"
+#include "downloader/update/CReleaseUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,37 @@ TEST_F(CReleaseUpdateCheckChannels, StopDuringTheCheckCancels) {
   OVString date;
   OVSettings(L"Installer", 0).GetString(date, CReleaseUpdateCheck::kLastCheckDateValue, L"none");
   EXPECT_EQ(Wide(date), L"none");
+}
+
+using CReleaseUpdaterWindow = ReleaseUpdateTest;
+
+TEST_F(CReleaseUpdaterWindow, HiddenWindowWhoseTimerAsksForAnAutomaticCheck) {
+  UseScenario(L"newer", std::wstring(), ovdltest::kTestPublisher);
+  StoreChannel(ReleaseChannelSettings::kStable, L"");
+  CountingOwner owner;
+  CReleaseUpdater updater(&owner);
+  const HWND hwnd = updater.GetHwnd();
+  ASSERT_NE(hwnd, nullptr);
+  wchar_t text[64] = {};
+  GetClassNameW(hwnd, text, 64);
+  EXPECT_STREQ(text, L"Orvane Notification Class");
+  GetWindowTextW(hwnd, text, 64);
+  EXPECT_STREQ(text, L"Orvane Notification Window");
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(updater.StartTimer());
+
+  // Timer 1 (as the minute's tick delivers it) starts an automatic check, which is due:
+  // nothing was checked before.
+  SendMessageW(hwnd, WM_TIMER, CReleaseUpdater::kCheckTimer, 0);
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return SuccessValue() == 1 && !updater.GetCheck().IsChecking(); }, kSafetyNetMs));
+  EXPECT_EQ(Wide(updater.GetCheck().GetStatusText()), L"An update is ready to install.");
+
+  // The next tick finds no check due (the stable channel waits 48 hours).
+  OVSettings(L"Installer", 0).SetInt(CReleaseUpdateCheck::kLastCheckSuccessValue, 7);
+  SendMessageW(hwnd, WM_TIMER, CReleaseUpdater::kCheckTimer, 0);
+  ovtest::PumpMessages();
+  EXPECT_FALSE(updater.GetCheck().IsChecking());
+  EXPECT_EQ(SuccessValue(), 7);
 }
 
 using CReleaseUpdateCheckInterval = ReleaseUpdateTest;
