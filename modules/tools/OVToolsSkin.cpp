@@ -154,6 +154,38 @@ bool PaintProgressFront(OVPicture* surface, const RECT& rect, int) {
                                RGB(0x08, 0x50, 0xA8), 255);
 }
 
+// Slider grooves: a 4 px band across the middle of the rectangle, along its long side.
+bool PaintGroove(OVPicture* surface, const RECT& rect, COLORREF fill, bool vertical) {
+  RECT band = rect;
+  if (vertical) {
+    int middle = rect.left + (rect.right - rect.left) / 2;
+    band.left = middle - 2;
+    band.right = middle + 2;
+  } else {
+    int middle = rect.top + (rect.bottom - rect.top) / 2;
+    band.top = middle - 2;
+    band.bottom = middle + 2;
+  }
+  return surface->FillRect(band.left, band.top, band.right, band.bottom, fill, 255, 255) &&
+         surface->Draw3DRect(band.left, band.top, band.right, band.bottom, kFrameLine, kFrameLine, 255);
+}
+
+bool PaintHorizontalGroove(OVPicture* surface, const RECT& rect, int) {
+  return PaintGroove(surface, rect, RGB(0xFF, 0xFF, 0xFF), false);
+}
+
+bool PaintVerticalGroove(OVPicture* surface, const RECT& rect, int) {
+  return PaintGroove(surface, rect, RGB(0xFF, 0xFF, 0xFF), true);
+}
+
+bool PaintHorizontalFill(OVPicture* surface, const RECT& rect, int) {
+  return PaintGroove(surface, rect, RGB(0x3C, 0x8C, 0xE1), false);
+}
+
+bool PaintVerticalFill(OVPicture* surface, const RECT& rect, int) {
+  return PaintGroove(surface, rect, RGB(0x3C, 0x8C, 0xE1), true);
+}
+
 SkinElement g_elements[] = {
     {L"Frame", L"DialogBack", SIZE{32, 32}, false, PaintDialogBack},
     {L"Frame", L"Window", SIZE{16, 16}, false, PaintWindow},
@@ -169,6 +201,12 @@ SkinElement g_elements[] = {
     {L"UpDown", L"Down", SIZE{16, 11}, false, PaintSpinDown, 4},
     {L"ProgressBar", L"Back", SIZE{16, 14}, false, PaintProgressBack},
     {L"ProgressBar", L"Front", SIZE{16, 14}, false, PaintProgressFront},
+    {L"Slider", L"HorizontalBackground", SIZE{16, 18}, true, PaintHorizontalGroove},
+    {L"Slider", L"HorizontalFront", SIZE{16, 18}, true, PaintHorizontalFill},
+    {L"Slider", L"HorizontalHandle", SIZE{10, 18}, false, PaintButton, 4},
+    {L"Slider", L"VerticalBackground", SIZE{18, 16}, true, PaintVerticalGroove},
+    {L"Slider", L"VerticalFront", SIZE{18, 16}, true, PaintVerticalFill},
+    {L"Slider", L"VerticalHandle", SIZE{18, 10}, false, PaintButton, 4},
 };
 
 struct SkinValue {

@@ -14,6 +14,8 @@
 //                          each of normal, hot, pressed, disabled)
 //   UpDown / Up, Down      spin buttons: 4 images like the push button, with an arrow
 //   ProgressBar / Back, Front: the empty track and its filled part
+//   Slider / HorizontalBackground, HorizontalFront, HorizontalHandle and the Vertical
+//                          ones: groove, filled groove and a handle of 4 images
 // Values: Toolbars / InactiveBlendColor, the colour inactive image strips are mixed
 // towards; TextColor, OverTextColor, PressedTextColor and DisabledTextColor of the
 // caption sections "Frame::Button", "Frame::Checkbox" and "Frame::RadioButton";

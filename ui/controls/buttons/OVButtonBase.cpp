@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "system/process/OVProcessInfo.h"
-#include "ui/framework/drawing/OVImageBridge.h"
+#include "ui/framework/frames/OVControlFrames.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/skin/OVSkin.h"
 
@@ -134,19 +134,7 @@ void OVButtonBase::DrawButtonText(OVCanvas* canvas, const RECT& rect, const OVSt
 
 void OVButtonBase::DrawElementImage(OVPicture* target, OVSkinElement* element, const RECT& rect, int index,
                                     int opacity) {
-  if (target == nullptr || element == nullptr) return;
-  if (opacity >= 255) {
-    element->Draw(target, rect, index);
-    return;
-  }
-  int width = rect.right - rect.left;
-  int height = rect.bottom - rect.top;
-  OVOwnedRef<OVPicture> layer;
-  layer.Set(ovui::CreateImage(), true);
-  if (layer.Get() == nullptr || !layer.Get()->Create(width, height, nullptr, 0)) return;
-  element->Draw(layer.Get(), RECT{0, 0, width, height}, index);
-  layer.Get()->SetOpacity(opacity);
-  layer.Get()->DrawTo(target, &rect, 0);
+  ovui::DrawSkinImage(target, element, rect, index, opacity);
 }
 
 void OVButtonBase::SetForcedPressed(bool on) {

@@ -9,6 +9,8 @@
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/radios/OVRadio.h"
+#include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
@@ -33,6 +35,22 @@ OVControlWnd* MakeCheckbox(const OVWndRef& parent, const OVString& caption, int 
   box->Create(parent, caption, id);
   box->SetCheck(checked ? OVCheckbox::kChecked : OVCheckbox::kUnchecked);
   return box;
+}
+
+OVControlWnd* MakeRadio(const OVWndRef& parent, OVRadioGroup* group, const OVString& caption, int id,
+                        bool checked) {
+  auto* radio = new OVRadio(group);
+  radio->Create(parent, caption, id);
+  if (checked) radio->SetCheck(1);
+  return radio;
+}
+
+OVControlWnd* MakeSlider(const OVWndRef& parent, int minimum, int maximum, int value, bool vertical) {
+  auto* slider = new OVSlider(vertical ? 0 : 1);
+  slider->SetRange(minimum, maximum);
+  slider->SetValue(value, false);
+  slider->Create(parent);
+  return slider;
 }
 
 OVControlWnd* MakeSpinButton(const OVWndRef& parent, int kind, int id) {
@@ -132,7 +150,9 @@ void ConnectControls() {
   makers.button = MakeButton;
   makers.setButtonSections = SetButtonSections;
   makers.checkbox = MakeCheckbox;
+  makers.radio = MakeRadio;
   makers.spinButton = MakeSpinButton;
+  makers.slider = MakeSlider;
   makers.staticText = MakeStatic;
   makers.modifyStatic = ModifyStatic;
   makers.setStaticFormat = SetStaticFormat;

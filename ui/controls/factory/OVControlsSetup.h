@@ -1,8 +1,8 @@
 #pragma once
 // Connects the controls of this layer to the framework: the control makers behind the
-// composite's factory (OVCompositeWnd::CreateButton, CreateCheckbox, CreateSpinButton,
-// CreateStatic and the labels and links, CreateImage*, CreateProgressBar,
-// CreateGroupBox) and the static-text hooks the layout measures labels with. A program
+// composite's factory (OVCompositeWnd::CreateButton, CreateCheckbox, CreateRadio,
+// CreateSpinButton, CreateStatic and the labels and links, CreateImage*,
+// CreateProgressBar, CreateSlider, CreateGroupBox) and the static-text hooks the layout measures labels with. A program
 // calls ConnectControls once at start-up, before its first window; a test that wants the
 // real controls from the factory does the same. Kinds of other layers (lists, edit
 // fields, ...) keep the makers they have.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "testing/OVScreenshot.h"
@@ -16,6 +17,8 @@
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/radios/OVRadio.h"
+#include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/composite/OVControlMakers.h"
@@ -169,13 +172,16 @@ void Force(OVButtonBase* control, int state) {
 }
 
 TEST_F(OVControlsSetup, Window_ShowsEveryKindInEveryLookAndFadesStateChanges) {
-  constexpr RECT kRect{40, 320, 40 + 560, 320 + 330};
+  constexpr int kWidth = 560;
+  constexpr int kHeight = 400;
+  constexpr RECT kRect{40, 300, 40 + kWidth, 300 + kHeight};
   FormWnd form;
   ASSERT_TRUE(form.CreateAt(kRect));
   const wchar_t* const kStates[] = {L"Normal", L"Hot", L"Pressed", L"Disabled"};
   std::vector<OVButtonBase*> normals;
+  std::vector<std::unique_ptr<OVRadioGroup>> groups;
   OVWndRefT<OVGroupBox> group = form.CreateGroupBox(OVString(L"Every control, every look"));
-  Place(group, 8, 6, 544, 316);
+  Place(group, 8, 6, kWidth - 16, kHeight - 14);
   for (int state = 0; state < 4; ++state) {
     int x = 24 + state * 130;
     OVWndRefT<OVButton> button = form.CreateButton(OVString(kStates[state]));
@@ -195,32 +201,47 @@ TEST_F(OVControlsSetup, Window_ShowsEveryKindInEveryLookAndFadesStateChanges) {
     Place(link, x + 26, 140);
     OVWndRefT<OVStatic> command = form.CreateCommandLink(OVString(L"Command link"));
     Place(command, x, 166);
+    groups.push_back(std::make_unique<OVRadioGroup>(&form));
+    OVRadioGroup& radios = *groups.back();
+    OVWndRef off = radios.AddRadio(OVString(L"Radio"), OVString(L"off"), OVString());
+    OVWndRef on = radios.AddRadio(OVString(L"Checked radio"), OVString(L"on"), OVString());
+    radios.SetSelection(1);
+    Place(off, x, 190);
+    Place(on, x, 210);
     OVButtonBase* controls[] = {button.Get(), unchecked.Get(), checked.Get(), mixed.Get(),
-                                up.Get(),     down.Get(),      link.Get(),    command.Get()};
+                                up.Get(),     down.Get(),      link.Get(),    command.Get(),
+                                static_cast<OVButtonBase*>(off.Get()), static_cast<OVButtonBase*>(on.Get())};
     for (OVButtonBase* control : controls) {
       Force(control, state);
       if (state == 0) normals.push_back(control);
     }
   }
   OVWndRefT<OVStatic> framed = form.CreateTextLabel(OVString(L"Framed label"));
-  Place(framed, 24, 196);
+  Place(framed, 24, 238);
   OVWndRefT<OVStatic> separator = form.CreateStatic(OVString(L"Separator"), false, false, true);
-  Place(separator, 154, 199, 250);
+  Place(separator, 154, 241, 250);
   OVWndRefT<OVStatic> dropDown = form.CreateWideCommandLink(OVString(L"Drop-down"));
-  Place(dropDown, 420, 199);
+  Place(dropDown, 420, 241);
   OVWndRefT<OVStatic> caption = form.CreateCaptionLabel(OVString(L"Bold caption"), false);
-  Place(caption, 24, 226);
+  Place(caption, 24, 268);
   OVWndRefT<OVStatic> small = form.CreateSmallLabel(OVString(L"Small label at 90 percent"));
-  Place(small, 154, 228);
+  Place(small, 154, 270);
   const int positions[] = {0, 35, 100};
   for (int i = 0; i < 3; ++i) {
     OVWndRefT<OVProgressBar> bar = form.CreateProgressBar(positions[i], 0, 100);
-    Place(bar, 24 + i * 130, 256, 110, 14);
+    Place(bar, 24 + i * 130, 298, 110, 14);
   }
+  OVWndRefT<OVSlider> slider = form.CreateSlider(0, 100, 35, false);
+  Place(slider, 24, 326, 110);
+  OVWndRefT<OVSlider> disabledSlider = form.CreateSlider(0, 100, 70, false);
+  Place(disabledSlider, 154, 326, 110);
+  disabledSlider->Enable(false);
+  OVWndRefT<OVSlider> vertical = form.CreateSlider(0, 100, 60, true);
+  Place(vertical, 500, 270, -1, 90);
   OVWndRefT<OVImageCtrl> image = form.CreateSkinImage(OVString(L"UpDown"), OVString(L"Up"));
-  Place(image, 420, 250, 48, 33);
-  OVWndRefT<OVStatic> last = form.CreateLabel(OVString(L"Image control: a skin picture scaled"));
-  Place(last, 24, 290);
+  Place(image, 420, 292, 48, 33);
+  OVWndRefT<OVStatic> last = form.CreateLabel(OVString(L"Sliders: 35, disabled 70, vertical 60; image control: a skin picture"));
+  Place(last, 24, 360);
 
   ASSERT_TRUE(ovtest::PumpUntil([&] { return form.draws > 0; }, 5000));
   // The first paint moves every forced control into its look with a fade; the picture is
@@ -233,18 +254,18 @@ TEST_F(OVControlsSetup, Window_ShowsEveryKindInEveryLookAndFadesStateChanges) {
 
   // The screen holds what was painted; the four looks of a button differ.
   std::vector<uint32_t> screen = ovtest::CaptureScreen(kRect);
-  ASSERT_EQ(screen.size(), 560u * 330u);
-  auto at = [&](int x, int y) { return screen[y * 560 + x] & 0xFFFFFF; };
+  ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
+  auto at = [&](int x, int y) { return screen[y * kWidth + x] & 0xFFFFFF; };
   std::vector<uint32_t> faces;
   for (int state = 0; state < 4; ++state) faces.push_back(at(24 + state * 130 + 3, 34));
   for (int a = 0; a < 4; ++a) {
     for (int b = a + 1; b < 4; ++b) EXPECT_NE(Hex(faces[a]), Hex(faces[b])) << a << " and " << b;
   }
   // 35 % of 110 px: the first 39 columns are filled, the rest shows the white track.
-  EXPECT_NE(Hex(at(24 + 130 + 2, 262)), "00FFFFFF");
-  EXPECT_NE(Hex(at(24 + 130 + 37, 262)), "00FFFFFF");
-  EXPECT_EQ(Hex(at(24 + 130 + 40, 262)), "00FFFFFF");
-  EXPECT_EQ(Hex(at(24 + 130 + 100, 262)), "00FFFFFF");
+  EXPECT_NE(Hex(at(24 + 130 + 2, 304)), "00FFFFFF");
+  EXPECT_NE(Hex(at(24 + 130 + 37, 304)), "00FFFFFF");
+  EXPECT_EQ(Hex(at(24 + 130 + 40, 304)), "00FFFFFF");
+  EXPECT_EQ(Hex(at(24 + 130 + 100, 304)), "00FFFFFF");
 
   // A change of look fades: the window takes a snapshot and repaints under it.
   OVButtonBase* normal = normals[0];

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "system/modules/OVBridges.h"
+#include "ui/framework/drawing/OVImageBridge.h"
+#include "ui/framework/layout/OVOwnedRef.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/skin/OVSkin.h"
 
@@ -66,6 +68,22 @@ bool DrawEditFrame(OVCanvas* canvas, const RECT& rect, const OVString& text, boo
     picture->RestoreAlpha(255, &rect);
   }
   return true;
+}
+
+void DrawSkinImage(OVPicture* target, OVSkinElement* element, const RECT& rect, int index, int opacity) {
+  if (target == nullptr || element == nullptr) return;
+  if (opacity >= 255) {
+    element->Draw(target, rect, index);
+    return;
+  }
+  int width = rect.right - rect.left;
+  int height = rect.bottom - rect.top;
+  OVOwnedRef<OVPicture> layer;
+  layer.Set(CreateImage(), true);
+  if (layer.Get() == nullptr || !layer.Get()->Create(width, height, nullptr, 0)) return;
+  element->Draw(layer.Get(), RECT{0, 0, width, height}, index);
+  layer.Get()->SetOpacity(opacity);
+  layer.Get()->DrawTo(target, &rect, 0);
 }
 
 int GetRowStateImageIndex(bool selected, bool focused, bool hot, bool dropTarget) {

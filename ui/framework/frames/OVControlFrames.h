@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "core/OVString.h"
+#include "interfaces/OVToolsServices.h"
 #include "ui/framework/drawing/OVOffscreenImage.h"
 
 namespace ovui {
@@ -55,6 +56,11 @@ bool DrawEditFrame(OVCanvas* canvas, const RECT& rect, const OVString& text, boo
 bool DrawSkinElement(OVCanvas* canvas, const RECT& rect, bool selected, bool focused, bool hot, bool dropTarget,
                      COLORREF background, COLORREF selection, COLORREF inactiveSelection, COLORREF hotColour,
                      COLORREF dropColour, const wchar_t* section, const wchar_t* element, bool fillBackground);
+
+// Image index of a skin element over rect of target at an opacity: at 255 straight, below
+// through a picture of its own drawn at that opacity (an element cannot be faded itself).
+// Nothing for a null target or element.
+void DrawSkinImage(OVPicture* target, OVSkinElement* element, const RECT& rect, int index, int opacity);
 
 // The image index DrawSkinElement uses for a row state.
 int GetRowStateImageIndex(bool selected, bool focused, bool hot, bool dropTarget);

@@ -382,35 +382,3 @@ bool OVTooltipWnd::IsPointOverOwner(const OVPoint& screenPoint) {
   HWND owner = owner_.Get()->GetHost(true).GetHwnd();
   return under == GetHwnd() || under == owner || (owner != nullptr && ::IsChild(owner, under));
 }
-
-// ---- Control tips ----
-
-OVControlTip::~OVControlTip() { DestroyTip(); }
-
-void OVControlTip::SetText(const OVString& text) {
-  if (text != text_) text_ = text;
-  if (tooltip_ == nullptr) return;
-  OVTooltipText& source = tooltip_->GetDefaultSource();
-  source.text = text_;
-  source.SetPosition(positionX_, positionY_);
-  tooltip_->Update(true);
-}
-
-void OVControlTip::Show(OVWnd* owner) {
-  if (tooltip_ == nullptr && owner != nullptr && !text_.IsEmpty()) {
-    tooltip_ = new OVTooltipWnd();
-    tooltip_->SetShowDelay(delay_);
-    tooltip_->GetDefaultSource().text = text_;
-    tooltip_->GetDefaultSource().SetPosition(positionX_, positionY_);
-    OVWndRef ref;
-    ref.Set(owner);
-    tooltip_->SetOwner(ref);
-  }
-  if (tooltip_ != nullptr && owner != nullptr) tooltip_->TrackCursor(&tooltip_->GetDefaultSource());
-}
-
-void OVControlTip::DestroyTip() {
-  OVTooltipWnd* tooltip = tooltip_;
-  tooltip_ = nullptr;
-  if (tooltip != nullptr) tooltip->DeleteInstance(1);
-}

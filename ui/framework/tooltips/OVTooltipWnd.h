@@ -11,7 +11,7 @@
 // it after the hide time, timer 3 checks the cursor every 100 ms) -> hidden (timer 4:
 // the window is destroyed a second later unless the tip comes back meanwhile).
 //
-// Windowless controls hold their tip through an OVControlTip.
+// Windowless controls hold their tip through an OVControlTip (OVControlTip.h).
 //
 // Threading: the UI thread. The fetch thread builds the picture from the tooltip's text,
 // image and tip key while the UI thread leaves them alone (the tip is hidden and no
@@ -196,39 +196,6 @@ class OVTooltipWnd : public OVDrawWnd {
   RECT windowRect_{0, 0, 0, 0};
   OVOwnedPtr<OVTooltipFetchThread> fetchThread_;
   DWORD uiThread_;  // the thread that made the tooltip and owns its state
-};
-
-// The tip of a windowless control: made when the mouse first rests over the control
-// with a text, deleted when it leaves.
-class OVControlTip {
- public:
-  OVControlTip() = default;
-  // Deletes the tooltip.
-  ~OVControlTip();
-  OVControlTip(const OVControlTip&) = delete;
-  OVControlTip& operator=(const OVControlTip&) = delete;
-
-  // Stores a changed text; a tooltip takes it (and the position) at once.
-  void SetText(const OVString& text);
-  // Makes the tooltip for owner when there is none and the text is not empty, then
-  // tracks the cursor with it.
-  void Show(OVWnd* owner);
-  void DestroyTip();
-
-  void SetDelay(int milliseconds) { delay_ = milliseconds; }
-  void SetPosition(int x, int y) {
-    positionX_ = x;
-    positionY_ = y;
-  }
-  const OVString& GetText() const { return text_; }
-  OVTooltipWnd* GetTooltip() const { return tooltip_; }
-
- private:
-  OVString text_;
-  OVTooltipWnd* tooltip_ = nullptr;
-  int delay_ = 750;
-  int positionX_ = -1;
-  int positionY_ = -1;
 };
 
 namespace ovui {

@@ -17,6 +17,7 @@
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/monitors/OVMonitor.h"
+#include "ui/framework/tooltips/OVControlTip.h"
 
 namespace {
 

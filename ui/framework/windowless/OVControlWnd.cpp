@@ -8,7 +8,11 @@
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRectMath.h"
 
-OVControlWnd::~OVControlWnd() { SetFontObject(nullptr, false, false); }
+OVControlWnd::~OVControlWnd() {
+  // The tooltip refers to the control as its owner: it goes first.
+  hoverTip_.DestroyTip();
+  SetFontObject(nullptr, false, false);
+}
 
 const char* OVControlWnd::GetClassName() const { return "OVControlWnd"; }
 
@@ -249,7 +253,11 @@ void OVControlWnd::TrackMouse(int x, int y) {
   OVWndDestroyWatch watch(this);
   OVEventWnd::TrackMouse(x, y);
   if (watch.IsDestroyed()) return;
-  shownTipText_ = GetTipTextAt(x, y);
+  hoverTip_.SetText(GetTipTextAt(x, y));
+  hoverTip_.Show(this);
 }
 
-void OVControlWnd::OnMouseLeave() { shownTipText_ = OVString(); }
+void OVControlWnd::OnMouseLeave() {
+  hoverTip_.DestroyTip();
+  hoverTip_.SetText(OVString());
+}

@@ -15,8 +15,12 @@
 // Visibility: Show changes the control's own flag; native windows inside it follow
 // (they are hidden with it and come back with it), through every windowless level.
 //
+// Hover tip: at each mouse move the control's tip at the point (GetTipTextAt) goes to
+// its OVControlTip, which shows a tooltip window after the tip's delay while the cursor
+// rests; the tooltip goes when the mouse leaves the control or the control dies.
+//
 // Ownership: the control owns its font when told so (SetFontObject) and its hover tip
-// text. The owning composite destroys and deletes the control (Destroy does not take it
+// (text and tooltip window). The owning composite destroys and deletes the control (Destroy does not take it
 // out of the parent's child list).
 //
 // Threading: the UI thread; the creating thread is recorded for IsCurrentThread.
@@ -26,12 +30,14 @@
 #include "core/OVString.h"
 #include "interfaces/OVImageServices.h"
 #include "ui/framework/layout/OVOwnedRef.h"
+#include "ui/framework/tooltips/OVControlTip.h"
 #include "ui/framework/windows/OVEventWnd.h"
 
 class OVControlWnd : public OVEventWnd {
  public:
   OVControlWnd() = default;
-  // Destroys an owned font; the destroy listeners hear of the control afterwards.
+  // Deletes the hover tip's tooltip and destroys an owned font; the destroy listeners
+  // hear of the control afterwards.
   ~OVControlWnd() override;
 
   const char* GetClassName() const override;
@@ -116,9 +122,10 @@ class OVControlWnd : public OVEventWnd {
   // ---- Event operations ----
   // Paints the control's windowless children. True.
   bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
-  // Enter detection and tip scheduling, then the hover tip takes the text at the point.
+  // Enter detection and tip scheduling, then the hover tip takes the text at the point
+  // and shows itself for the control (after its delay; an empty text hides it).
   void TrackMouse(int x, int y) override;
-  // The hover tip closes.
+  // The hover tip's window goes and its text empties.
   void OnMouseLeave() override;
 
   // ---- Fields ----
@@ -128,7 +135,10 @@ class OVControlWnd : public OVEventWnd {
   void SetTipText(const OVString& text) { tipText_ = text; }
   // The text the hover tip shows now (the last TrackMouse's); empty while the mouse is
   // outside the control.
-  const OVString& GetShownTipText() const { return shownTipText_; }
+  const OVString& GetShownTipText() const { return hoverTip_.GetText(); }
+  // The hover tip: its delay and position may be set; its tooltip is null while the
+  // mouse is outside the control.
+  OVControlTip& GetHoverTip() { return hoverTip_; }
 
  private:
   // Shows or hides the native windows below this control after its visibility changed.
@@ -146,6 +156,6 @@ class OVControlWnd : public OVEventWnd {
   DWORD style_ = WS_CHILD | WS_VISIBLE;
   bool tabStop_ = false;
   OVString tipText_;
-  OVString shownTipText_;
+  OVControlTip hoverTip_;
   DWORD threadId_ = 0;
 };

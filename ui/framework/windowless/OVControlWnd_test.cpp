@@ -1,7 +1,8 @@
 // The windowless control base: state answered from its fields, creation and teardown,
 // input through the parent composite, the invalidation chain up to a window with an
-// HWND (checked on a real window's update region), fonts and hover-tip texts, and
-// native windows following a control's visibility.
+// HWND (checked on a real window's update region), fonts, the hover tip (its tooltip
+// window under the virtual display with a scripted cursor), and native windows
+// following a control's visibility.
 
 #include "ui/framework/windowless/OVControlWnd.h"
 
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "testing/OVTestStrings.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/tooltips/OVTooltipWnd.h"
 #include "ui/framework/windows/OVBasicWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
@@ -466,6 +470,141 @@ TEST(OVControlWndTip, TheTipTextFollowsTheMouse) {
   EXPECT_TRUE(control.GetShownTipText().IsEmpty());
   control.KillTimer(OVCoreWnd::kTimerLeavePoll);
   parent.KillAllTimers();
+}
+
+// The tooltips' desktop with the cursor where the test puts it, always over the owner.
+class ScriptedTipDesktop : public ovui::OVTooltipDesktop {
+ public:
+  OVPoint GetCursorPos() override { return cursor; }
+  bool IsMouseOverOwner(const OVWndRef& owner, const OVPoint&, bool) override { return owner.IsWindow(); }
+  OVPoint cursor{300, 300};
+};
+
+// A control with two tip areas: the left half and the right half; nothing below y 20.
+class TwoAreaControl : public Control {
+ public:
+  OVString GetTipTextAt(int x, int y) override {
+    if (y >= 20) return OVString();
+    return OVString(x < 50 ? L"Left half" : L"Right half");
+  }
+};
+
+class OVControlWndHoverTip : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ModulesTest::SetUp();
+    ovui::SetTooltipDesktop(&desktop);
+    parent.Create(nullptr);
+  }
+  void TearDown() override {
+    parent.KillAllTimers();
+    ovui::SetTooltipDesktop(nullptr);
+  }
+  // control created inside the parent at (0, 0, 100, 40) with a quick tip.
+  void Place(Control& control) {
+    control.Create(OVWndRef(&parent));
+    control.SetWindowPos(RECT{0, 0, 100, 40}, 0, OVWndRef());
+    control.GetHoverTip().SetDelay(30);
+  }
+  // The mouse at (x, y) in the control; the tooltips' cursor follows.
+  void Move(Control& control, int x, int y) {
+    desktop.cursor = OVPoint{300 + x, 300 + y};
+    control.GetEvents()->TrackMouse(x, y);
+  }
+  static bool WaitShown(Control& control, bool shown) {
+    return ovuitest::PumpUntil(
+        [&] {
+          OVTooltipWnd* tooltip = control.GetHoverTip().GetTooltip();
+          return (tooltip != nullptr && tooltip->IsVisible(false)) == shown;
+        },
+        5000);
+  }
+  static void Leave(Control& control) {
+    control.GetEvents()->OnMouseLeave();
+    control.KillTimer(OVCoreWnd::kTimerLeavePoll);
+  }
+
+  ScriptedTipDesktop desktop;
+  TestWnd parent;
+};
+
+TEST_F(OVControlWndHoverTip, ShowsTheTipTextOverTheControlAndGoesWhenTheMouseLeaves) {
+  Control control;
+  Place(control);
+  Move(control, 5, 5);
+  EXPECT_EQ(control.GetHoverTip().GetTooltip(), nullptr);  // no tip text, no tooltip
+
+  control.SetTipText(OVString(L"Opens the folder"));
+  Move(control, 6, 5);
+  OVTooltipWnd* tooltip = control.GetHoverTip().GetTooltip();
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_TRUE(tooltip->GetOwner().Get() == &control);
+  ASSERT_TRUE(WaitShown(control, true));
+  EXPECT_EQ(ovtest::Wide(tooltip->GetDefaultSource().text), L"Opens the folder");
+  HWND window = tooltip->GetHwnd();
+  EXPECT_TRUE(::IsWindowVisible(window));
+
+  Leave(control);
+  EXPECT_EQ(control.GetHoverTip().GetTooltip(), nullptr);
+  EXPECT_FALSE(::IsWindow(window));  // the window went with the tooltip
+  EXPECT_TRUE(control.GetShownTipText().IsEmpty());
+
+  // Back over the control: a new tooltip.
+  Move(control, 7, 5);
+  EXPECT_TRUE(WaitShown(control, true));
+  Leave(control);
+}
+
+TEST_F(OVControlWndHoverTip, FollowsTheTipAreasUnderTheMouse) {
+  TwoAreaControl control;
+  Place(control);
+  Move(control, 10, 5);
+  ASSERT_TRUE(WaitShown(control, true));
+  OVTooltipWnd* tooltip = control.GetHoverTip().GetTooltip();
+  EXPECT_EQ(ovtest::Wide(tooltip->GetDefaultSource().text), L"Left half");
+
+  Move(control, 60, 5);  // the other area, still near the spot: shown again at once
+  EXPECT_EQ(control.GetHoverTip().GetTooltip(), tooltip);
+  EXPECT_EQ(ovtest::Wide(tooltip->GetDefaultSource().text), L"Right half");
+  EXPECT_TRUE(tooltip->IsVisible(false));
+
+  Move(control, 60, 30);  // a part of the control without a tip: hidden
+  EXPECT_FALSE(tooltip->IsVisible(false));
+  Leave(control);
+}
+
+TEST_F(OVControlWndHoverTip, MovesOverOneTextKeepTheHideTime) {
+  Control control;
+  Place(control);
+  control.SetTipText(OVString(L"Stays a while"));
+  Move(control, 5, 5);
+  ASSERT_TRUE(WaitShown(control, true));
+  OVTooltipWnd* tooltip = control.GetHoverTip().GetTooltip();
+  tooltip->SetHideTimer(300);
+  // The mouse keeps moving over the control: the tip is not drawn anew with each move,
+  // so it still times out.
+  DWORD start = ::GetTickCount();
+  int step = 0;
+  while (tooltip->IsVisible(false) && ::GetTickCount() - start < 3000) {
+    Move(control, 5 + (++step % 2), 5);
+    ovuitest::PumpUntil([] { return false; }, 20);
+  }
+  EXPECT_FALSE(tooltip->IsVisible(false));
+  Leave(control);
+}
+
+TEST_F(OVControlWndHoverTip, TheTooltipGoesWithTheControl) {
+  HWND window = nullptr;
+  {
+    Control control;
+    Place(control);
+    control.SetTipText(OVString(L"Going"));
+    Move(control, 5, 5);
+    ASSERT_TRUE(WaitShown(control, true));
+    window = control.GetHoverTip().GetTooltip()->GetHwnd();
+    control.KillTimer(OVCoreWnd::kTimerLeavePoll);
+  }
+  EXPECT_FALSE(::IsWindow(window));
 }
 
 TEST(OVControlWndNative, NativeWindowsInsideFollowTheControlsVisibility) {
