@@ -18,7 +18,8 @@
 
 namespace {
 
-OVStringAllocator* ProcessManager() { return OVStringManager::Get(); }
+// The process manager by its own type, so that its members are called directly.
+OVStringManager* ProcessManager() { return OVStringManager::Get(); }
 
 // Lengths are 32-bit; a sum that does not fit is an allocation the heap could never
 // satisfy, reported the way the heap reports it.
@@ -80,8 +81,6 @@ wchar_t* OVString::CopyText(const OVString& source, OVStringAllocator* manager) 
   // Stops at an embedded NUL, as every copy across managers does.
   return manager->CreateString(source.text_, source.GetLength(), -1, false, false, true);
 }
-
-OVString::OVString() : text_(ProcessManager()->GetEmptyString()) {}
 
 OVString::OVString(const wchar_t* text)
     : text_(ProcessManager()->CreateString(text, -1, -1, false, false, true)) {}
@@ -618,9 +617,9 @@ int OVString::RoundCapacity(int n) {
 
 OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator* allocator)
     : text_(&target.text_) {
-  if (allocator == nullptr) allocator = OVStringManager::Get();
   if (capacity < 0) capacity = 0;
-  header_ = allocator->Allocate(capacity, true);
+  header_ = allocator != nullptr ? allocator->Allocate(capacity, true)
+                                 : OVStringManager::Get()->Allocate(capacity, true);
   // Consistent from the start, so the target reads as empty until End.
   header_->Text()[0] = L'\0';
   header_->length = 0;
@@ -628,10 +627,6 @@ OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator
   target.text_ = header_->Text();
 }
 
-void OVStringWriter::SetCount(int count) {
-  const int capacity = GetCapacity();
-  count_ = count < 0 ? 0 : (count > capacity ? capacity : count);
-}
 
 bool OVStringWriter::Put(wchar_t c) {
   if (count_ >= GetCapacity()) return false;
@@ -639,14 +634,6 @@ bool OVStringWriter::Put(wchar_t c) {
   return true;
 }
 
-void OVStringWriter::End() {
-  if (ended_) return;
-  ended_ = true;
-  // Only if the target still holds the buffer being filled.
-  if (*text_ != header_->Text()) return;
-  header_->Text()[count_] = L'\0';
-  header_->length = count_;
-}
 
 // ---- Wide C string helpers ----
 

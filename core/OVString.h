@@ -26,7 +26,7 @@ class OVString {
  public:
   // ---- Type, sharing, comparison, concatenation, hashes (OVString.cpp) ----
   // A null wide C string argument reads as the empty text throughout.
-  OVString();                                   // the shared empty string
+  OVString() : text_(OVStringManager::Get()->GetEmptyString()) {}  // the shared empty string
   OVString(const wchar_t* text);                // NOLINT: implicit by design
   OVString(const wchar_t* text, int count);     // first count units, fewer at a NUL
   explicit OVString(wchar_t c);                 // NUL gives the empty string
@@ -684,9 +684,20 @@ class OVStringWriter {
   wchar_t* GetBuffer() const { return header_->Text(); }
   int GetCapacity() const { return header_->capacity - 1; }  // characters, not cells
   int GetCount() const { return count_; }
-  void SetCount(int count);         // after writing through GetBuffer; clamped to capacity
+  // After writing through GetBuffer; clamped to capacity.
+  void SetCount(int count) {
+    const int capacity = GetCapacity();
+    count_ = count < 0 ? 0 : (count > capacity ? capacity : count);
+  }
   bool Put(wchar_t c);              // false when full
-  void End();                       // idempotent
+  // Idempotent; only touches the buffer while the target still holds it.
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    if (*text_ != header_->Text()) return;
+    header_->Text()[count_] = L'\0';
+    header_->length = count_;
+  }
 
  private:
   wchar_t** text_;                  // the target string's text pointer

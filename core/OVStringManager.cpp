@@ -1,6 +1,9 @@
 #include "core/OVStringManager.h"
 
+#include <winternl.h>
+
 #include <clocale>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -33,11 +36,89 @@ struct ProcessManagerStarter {
   ProcessManagerStarter() { OVStringManager::Get(); }
 } processManagerStarter;
 
+// Called by the loader as every thread of the process ends, for the program or DLL this
+// library is linked into (each module has its own process manager and slot), so that a
+// thread's cached blocks are not lost with it. Not as the process ends: the other
+// threads are gone by then, perhaps one of them inside the shared cache's lock, and the
+// memory goes with the process anyway.
+void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID) {
+  if (reason == DLL_THREAD_DETACH) OVStringManager::CloseThreadCache();
+}
+
+}  // namespace
+
+// The C run time's thread-local-storage directory calls every callback placed between
+// its .CRT$XLA and .CRT$XLZ markers, in a program and in a DLL alike.
+extern "C" __attribute__((section(".CRT$XLO"), used))
+const PIMAGE_TLS_CALLBACK ovStringThreadCacheCallback = CloseThreadCacheAtThreadEnd;
+
+// A thread's small blocks of the process manager. Most strings are made and freed on
+// one thread; taking a block from here and giving it back need no interlocked
+// instruction, which every pass through the shared cache's lock costs.
+struct OVStringManager::ThreadCache {
+  static constexpr int kSlots = 8;
+  OVStringHeader* blocks[kSlots] = {};
+  int32_t capacities[kSlots] = {};  // of the block in the same slot
+  int count = 0;                    // blocks held
+};
+
+namespace {
+
+// The slot value of a thread whose cache is closed.
+constexpr uintptr_t kClosedThreadCache = 1;
+
+bool IsClosed(const void* cache) { return reinterpret_cast<uintptr_t>(cache) == kClosedThreadCache; }
+
+// TlsGetValue without the call: the first 64 slots are the thread block's own TlsSlots
+// array (the documented layout of winternl.h), read directly on every string made or
+// freed. Later slots live elsewhere; the system call reads those.
+inline void* ReadThreadSlot(DWORD slot) {
+  constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
+  if (slot >= kSlotsInThreadBlock) return TlsGetValue(slot);
+  // The thread block is what the gs (64-bit) or fs (32-bit) segment addresses.
+  const uintptr_t offset = offsetof(TEB, TlsSlots) + slot * sizeof(void*);
+  void* value;
+#if defined(__x86_64__)
+  __asm__("movq %%gs:(%1), %0" : "=r"(value) : "r"(offset));
+#else
+  __asm__("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+#endif
+  return value;
+}
+
 }  // namespace
 
 OVStringManager* OVStringManager::CreateInstance() {
   instance_ = new OVStringManager();
+  instance_->threadCacheSlot_ = TlsAlloc();
   return instance_;
+}
+
+// Kept small enough to inline into Allocate and Free; the first use on a thread makes
+// the cache out of line.
+inline OVStringManager::ThreadCache* OVStringManager::GetThreadCache() {
+  if (threadCacheSlot_ == TLS_OUT_OF_INDEXES) return nullptr;
+  auto* cache = static_cast<ThreadCache*>(ReadThreadSlot(threadCacheSlot_));
+  if (cache == nullptr) return MakeThreadCache();
+  return IsClosed(cache) ? nullptr : cache;
+}
+
+OVStringManager::ThreadCache* OVStringManager::MakeThreadCache() {
+  auto* cache = new (std::nothrow) ThreadCache;
+  if (cache != nullptr) TlsSetValue(threadCacheSlot_, cache);
+  return cache;
+}
+
+void OVStringManager::CloseThreadCache() {
+  OVStringManager* manager = instance_;
+  if (manager == nullptr || manager->threadCacheSlot_ == TLS_OUT_OF_INDEXES) return;
+  auto* cache = static_cast<ThreadCache*>(TlsGetValue(manager->threadCacheSlot_));
+  TlsSetValue(manager->threadCacheSlot_, reinterpret_cast<void*>(kClosedThreadCache));
+  if (cache == nullptr || IsClosed(cache)) return;
+  for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
+    if (cache->blocks[slot] != nullptr) manager->FreeShared(cache->blocks[slot]);
+  }
+  delete cache;
 }
 
 OVStringManager::OVStringManager() {
@@ -80,6 +161,28 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
   const int cells = characters + 1;  // may not wrap: the cache test below comes first
   OVStringHeader* header = nullptr;
   if (useCache && characters < kCacheCellLimit - 1) {
+    // The thread's own cache first, by the same best-fit rule as the shared one.
+    if (ThreadCache* own = GetThreadCache(); own != nullptr && own->count > 0) {
+      int best = -1;
+      int bestSurplus = 0;
+      for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
+        if (own->blocks[slot] == nullptr) continue;
+        const int surplus = own->capacities[slot] - cells;
+        if (surplus < 0) continue;
+        if (best < 0 || surplus < bestSurplus) {
+          best = slot;
+          bestSurplus = surplus;
+        }
+        if (bestSurplus < 16) break;  // wastes little enough; stop looking
+      }
+      if (best >= 0) {
+        header = own->blocks[best];
+        own->blocks[best] = nullptr;
+        --own->count;
+      }
+    }
+  }
+  if (header == nullptr && useCache && characters < kCacheCellLimit - 1) {
     LockCache();
     const int cached = cacheCount_.load(std::memory_order_relaxed);
     if (cached > 0) {
@@ -124,6 +227,22 @@ void OVStringManager::Free(OVStringHeader* header) {
   if (header == nullptr) return;
   // The shared empty string lives as long as its manager, whatever a caller says.
   if (header->refCount == kOVStringConstant) return;
+  if (header->capacity < kCacheCellLimit) {
+    if (ThreadCache* own = GetThreadCache(); own != nullptr && own->count < ThreadCache::kSlots) {
+      for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
+        if (own->blocks[slot] == nullptr) {
+          own->blocks[slot] = header;
+          own->capacities[slot] = header->capacity;
+          ++own->count;
+          return;
+        }
+      }
+    }
+  }
+  FreeShared(header);
+}
+
+void OVStringManager::FreeShared(OVStringHeader* header) {
   // A full cache is refused first without the lock, then again under it.
   if (header->capacity < kCacheCellLimit &&
       cacheCount_.load(std::memory_order_relaxed) < kCacheSlots) {

@@ -6,7 +6,10 @@
 // Threading: the manager is created during static initialisation and lives until the
 // process ends. Its free-buffer cache is guarded by cacheLock_; the tables are written
 // only by the constructor and by SetLocale (called once at start-up, before other
-// threads run) and are read without a lock afterwards.
+// threads run) and are read without a lock afterwards. In front of the shared cache the
+// process manager keeps a small cache per thread (in a thread-local slot, owned by that
+// thread alone, so it needs no lock); a thread's blocks go to the shared cache or the
+// heap when the thread ends.
 
 #include <windows.h>
 
@@ -138,8 +141,14 @@ class OVStringManager final : public OVStringAllocator {
   const uint16_t* GetLowerCaseTable() const { return lowerCase_; }
   const uint32_t* GetClassTable() const { return classes_; }
 
-  // Number of buffers waiting in the cache (diagnostics and tests).
+  // Number of buffers waiting in the cache (diagnostics and tests). The process
+  // manager's per-thread caches are not counted.
   int GetCacheCount() const;
+
+  // Hands the calling thread's cached blocks to the shared cache or the heap and keeps
+  // the thread from caching again (called as the thread ends; later frees on it go to
+  // the shared cache).
+  static void CloseThreadCache();
 
  private:
   static constexpr uint32_t kMarker = 0xB23A8C33;
@@ -151,6 +160,14 @@ class OVStringManager final : public OVStringAllocator {
   static void FreeLarge(OVStringHeader* header);
   static wchar_t FoldHighChar(wchar_t c);
   void FillTables();
+
+  // The calling thread's cache of the process manager's small blocks, made on first use;
+  // null for any other manager, when the thread's cache is closed or cannot be made.
+  struct ThreadCache;
+  ThreadCache* GetThreadCache();
+  [[gnu::noinline]] ThreadCache* MakeThreadCache();
+  // The shared cache's half of Free (the block is below the cache limit or not).
+  void FreeShared(OVStringHeader* header);
 
   // The cache lock is held only for a look at 16 slots, so it is a spin lock: taking it
   // is one interlocked exchange and releasing it one store, where a critical section
@@ -175,4 +192,6 @@ class OVStringManager final : public OVStringAllocator {
   std::atomic<int> cacheCount_{0};
   uint16_t lowerCase_[256] = {};
   uint32_t classes_[256] = {};
+  // The thread-local slot of the per-thread caches; only the process manager has one.
+  DWORD threadCacheSlot_ = TLS_OUT_OF_INDEXES;
 };

@@ -376,6 +376,35 @@ TEST(OVStringManager, Allocate_TakesCachedBlockOnlyBelowLimit) {
   manager.Free(uncached);
 }
 
+// The process manager keeps a thread's freed small blocks for that thread and hands
+// them to the shared cache when the thread ends, so none is lost with the thread.
+TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
+  OVStringManager* manager = OVStringManager::Get();
+  // Empties this thread's cache (at most 8 blocks) and the shared one (at most 16):
+  // a block of no characters takes any cached block.
+  std::vector<OVStringHeader*> drained;
+  for (int i = 0; i < 24; ++i) drained.push_back(manager->Allocate(0, true));
+  ASSERT_EQ(manager->GetCacheCount(), 0);
+
+  int sharedWhileRunning = -1;
+  std::thread worker([&] {
+    for (int length : {3, 40, 700}) {
+      OVString text;
+      OVStringWriter writer(text, length);
+      for (int i = 0; i < length; ++i) writer.Put(L'a');
+    }
+    // Strings made and freed again on one thread while it runs: a round trip.
+    const OVString again(L"abc");
+    sharedWhileRunning = manager->GetCacheCount();
+  });
+  worker.join();
+  EXPECT_EQ(sharedWhileRunning, 0);
+  EXPECT_EQ(manager->GetCacheCount(), 3);
+
+  for (OVStringHeader* block : drained) manager->Free(block);
+  EXPECT_EQ(manager->GetCacheCount(), 16);
+}
+
 TEST(OVStringManager, Allocate_BestFitStopsEarlyBelowSixteenCellsSurplus) {
   struct Case {
     std::vector<int> cachedCharacters;  // freed in this order into slots 0, 1, ...

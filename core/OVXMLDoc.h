@@ -417,6 +417,8 @@ class OVXMLDoc {
   bool FindElementAt(int parent, int position, const wchar_t* path, int& found) const;
   int FindPrevAt(int parent, int position, const wchar_t* name) const;
   int NextInDocumentOrder(int index) const;
+  // Asks memory for what reading a found element needs (a hint; changes nothing).
+  void FetchAhead(int element) const;
   bool ElementNameMatches(int element, const wchar_t* given) const;
   bool HasAttribute(int element, const wchar_t* name) const;
   bool HasChildNamed(int element, const wchar_t* name) const;

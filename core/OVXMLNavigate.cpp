@@ -72,14 +72,9 @@ class NameProbe {
   wchar_t firstFolded_;
 };
 
-// '&', '<' and NUL: a text without them reads as itself.
-bool IsSpecialUnit(wchar_t c) { return c == L'&' || c == L'<' || c == 0; }
-
+// A text without '&', '<' or NUL reads as itself.
 bool IsPlainText(const wchar_t* text, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (IsSpecialUnit(text[i])) return false;
-  }
-  return true;
+  return ovcore::xml::FindMarkupUnit(text, length) == length;
 }
 
 // An exact copy of length units into an empty string (the caller knows there is no NUL
@@ -88,9 +83,9 @@ void CopyUnits(const wchar_t* text, int length, OVString& copy) {
   if (length > 0) {
     OVStringWriter writer(copy, length);
     wchar_t* target = writer.GetBuffer();
-    if (length <= 32) {
-      // Field texts are short: a loop beats the library call.
-      for (int i = 0; i < length; ++i) target[i] = text[i];
+    if (length <= 64) {
+      // Field texts are short: a word-wide loop beats the library call.
+      ovcore::xml::CopyLanes(target, text, length);
     } else {
       std::wmemcpy(target, text, static_cast<size_t>(length));
     }
@@ -339,6 +334,30 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
 
 // ---- Moves ----
 
+void OVXMLDoc::FetchAhead(int element) const {
+  // An element found is mostly read next: its children's records and its markup are
+  // asked of memory at once, where the reads would otherwise wait for them one line at
+  // a time. Only a bounded stretch is asked for, so that finding a large element costs
+  // nothing more.
+  constexpr int kLine = 64;
+  constexpr int kMarkupBytes = 4096;
+  constexpr int kRecords = 32;
+  const OVXMLElement& record = elements_[element];
+  const char* markup = reinterpret_cast<const char*>(text_.GetText() + record.start);
+  int bytes = record.length * static_cast<int>(sizeof(wchar_t));
+  if (bytes > kMarkupBytes) bytes = kMarkupBytes;
+  for (int offset = 0; offset < bytes; offset += kLine) __builtin_prefetch(markup + offset);
+  // Records after the element's own in its segment: a parse numbers children next.
+  const int slot = element & (OVXMLElementTable::kSegmentSize - 1);
+  int records = record.firstChild != 0 ? kRecords : 0;
+  if (slot + records >= OVXMLElementTable::kSegmentSize) records = OVXMLElementTable::kSegmentSize - 1 - slot;
+  if (element + records >= nextNew_) records = nextNew_ - 1 - element;
+  const char* table = reinterpret_cast<const char*>(&record);
+  for (int offset = kLine; offset <= records * static_cast<int>(sizeof(OVXMLElement)); offset += kLine) {
+    __builtin_prefetch(table + offset);
+  }
+}
+
 void OVXMLDoc::ClearNode() {
   nodeType_ = currentElement_ != 0 ? kElementNode : 0;
   nodeOffset_ = 0;
@@ -349,6 +368,7 @@ bool OVXMLDoc::FindElement(const wchar_t* path) {
   if (elements_.capacity <= 0 || nextNew_ <= 0) return false;
   int found = 0;
   if (!FindElementAt(currentParent_, currentElement_, path, found)) return false;
+  FetchAhead(found);
   currentElement_ = found;
   currentParent_ = elements_[found].parent;
   currentChild_ = 0;
@@ -677,8 +697,7 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
   const wchar_t* content = text + contentStart;
   // The usual content is text with nothing to decode (no '&', '<' or NUL): copied as it
   // stands. Text with references but no markup is decoded in one go.
-  int plain = 0;
-  while (plain < contentLength && !IsSpecialUnit(content[plain])) ++plain;
+  const int plain = ovcore::xml::FindMarkupUnit(content, contentLength);
   if (plain == contentLength) {
     CopyUnits(content, contentLength, result);
     return;
@@ -826,9 +845,7 @@ OVString OVXMLDoc::UnescapeText(const wchar_t* text, int length) {
 void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
   if (text == nullptr) return;
   // Decoding stops at a NUL unit whatever the length says.
-  int available = 0;
-  while ((length < 0 || available < length) && text[available] != 0) ++available;
-  length = available;
+  length = length < 0 ? WideTextLength(text) : ovcore::xml::FindNul(text, length);
   if (length == 0) return;
 
   // The result is never longer than the text: every reference is longer than what it
@@ -836,13 +853,13 @@ void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
   wchar_t* out = result.LockBuffer(length, true, false);
   int written = 0;
   int i = 0;
-  while (i < length) {
-    const wchar_t c = text[i];
-    if (c != L'&') {
-      out[written++] = c;
-      ++i;
-      continue;
-    }
+  for (;;) {
+    // The run up to the next reference (there is no NUL left) is copied whole.
+    const int run = ovcore::xml::FindAmpersandOrNul(text + i, length - i);
+    ovcore::xml::CopyLanes(out + written, text + i, run);
+    written += run;
+    i += run;
+    if (i >= length) break;
     if (i + 1 < length && text[i + 1] == L'#') {
       // A numeric reference, decimal or after a lower-case x hexadecimal, with any
       // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,

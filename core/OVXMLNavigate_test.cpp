@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,62 @@
 namespace {
 
 std::wstring Str(const OVString& s) { return std::wstring(s.GetText(), s.GetLength()); }
+
+// The entity rules spelled out one unit at a time, as the decoder's independent
+// reference: numeric references (decimal, or hexadecimal after a lower-case x) of 1 to
+// U+10FFFF ending in ';', the five named ones, any other '&' as itself.
+std::wstring ReferenceUnescape(const std::wstring& raw) {
+  auto digit = [](wchar_t c, bool hex) -> int {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (hex && c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (hex && c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+  };
+  const wchar_t* const names[] = {L"lt;", L"amp;", L"gt;", L"apos;", L"quot;"};
+  const wchar_t values[] = {L'<', L'&', L'>', L'\'', L'"'};
+  std::wstring out;
+  size_t i = 0;
+  while (i < raw.size()) {
+    if (raw[i] != L'&') {
+      out += raw[i++];
+      continue;
+    }
+    if (i + 1 < raw.size() && raw[i + 1] == L'#') {
+      size_t j = i + 2;
+      const bool hex = j < raw.size() && raw[j] == L'x';
+      if (hex) ++j;
+      const size_t first = j;
+      uint64_t value = 0;
+      for (; j < raw.size() && digit(raw[j], hex) >= 0; ++j) {
+        if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit(raw[j], hex));
+      }
+      if (j > first && j < raw.size() && raw[j] == L';' && value != 0 && value <= 0x10FFFF) {
+        if (value > 0xFFFF) {
+          out += static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10));
+          out += static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+        } else {
+          out += static_cast<wchar_t>(value);
+        }
+        i = j + 1;
+        continue;
+      }
+      out += L'&';
+      ++i;
+      continue;
+    }
+    bool named = false;
+    for (size_t k = 0; k < 5 && !named; ++k) {
+      const std::wstring name = names[k];
+      if (raw.compare(i + 1, name.size(), name) == 0) {
+        out += values[k];
+        i += 1 + name.size();
+        named = true;
+      }
+    }
+    if (!named) out += raw[i++];
+  }
+  return out;
+}
 
 // Each search (FindElement, FindChild, the backward search, the child predicate) finds
 // an element exactly when NameMatches accepts its name: folding through the string
@@ -78,6 +135,41 @@ TEST(OVXMLDocNavigate, PlainAndEscapedTextsReadAsTheDecoderReadsThem) {
     const std::wstring expected = Str(OVXMLDoc::UnescapeText(value, -1));
     EXPECT_EQ(Str(doc.FindChildText(L"e")), expected);
     EXPECT_EQ(Str(doc.GetCurrentAttribute(L"v")), expected);
+  }
+}
+
+// Texts are scanned and copied several units at a time: every length around those
+// steps, with a reference (or a broken one) at every place, cut at every length and at
+// a NUL, reads as the rules say.
+TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
+  const wchar_t* const pieces[] = {
+      L"", L"&amp;", L"&lt;", L"&gt;", L"&apos;", L"&quot;", L"&#65;", L"&#x1F600;", L"&#X41;",
+      L"&", L"&am", L"&#;", L"&#1114112;", L"&AMP;", L"\u00e9", L"\U0001F600",
+  };
+  for (const wchar_t* piece : pieces) {
+    for (int length = 0; length <= 13; ++length) {
+      for (int at = 0; at <= length; ++at) {
+        std::wstring raw(static_cast<size_t>(at), L'x');
+        raw += piece;
+        for (int k = at; k < length; ++k) raw += static_cast<wchar_t>(L'a' + k);
+        SCOPED_TRACE(testing::Message() << "piece " << piece << " after " << at << " of " << length);
+        const std::wstring expected = ReferenceUnescape(raw);
+        OVXMLDoc doc((L"<r v=\"" + raw + L"\"><e>" + raw + L"</e></r>").c_str());
+        ASSERT_TRUE(doc.IsWellFormed());
+        EXPECT_EQ(Str(doc.FindChildText(L"e")), expected);
+        EXPECT_EQ(Str(doc.GetCurrentAttribute(L"v")), expected);
+        EXPECT_EQ(Str(OVXMLDoc::UnescapeText(raw.c_str(), -1)), expected);
+        // Cut by the length given, and by a NUL before it.
+        for (size_t cut = 0; cut <= raw.size(); ++cut) {
+          EXPECT_EQ(Str(OVXMLDoc::UnescapeText(raw.c_str(), static_cast<int>(cut))),
+                    ReferenceUnescape(raw.substr(0, cut)));
+          std::wstring withNul = raw;
+          withNul.insert(cut, 1, L'\0');
+          EXPECT_EQ(Str(OVXMLDoc::UnescapeText(withNul.c_str(), static_cast<int>(withNul.size()))),
+                    ReferenceUnescape(raw.substr(0, cut)));
+        }
+      }
+    }
   }
 }
 

@@ -61,6 +61,56 @@ bool NextAttributeToken(const wchar_t* text, int end, int* position, bool afterE
   return true;
 }
 
+// The common shape of a start tag, read for one attribute: the tag name, then names
+// each followed directly by '=' and a quoted value, separated by white space. Gives the
+// same result as the general scan below for every list it takes; a list it cannot
+// follow exactly (quotes in a name, '=' or a value where a name is due, white space
+// around '=', an unquoted value, a name without value) is left to the general scan
+// (false).
+bool ScanSimpleAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, bool ignoreCase,
+                             AttributeListScan* scan) {
+  int p = from;
+  // Reads the token that starts at p (no quote in it), up to a token stop; false when
+  // it holds a quote.
+  auto readName = [&]() {
+    const int start = p;
+    while (p < end && text[p] != 0 && !HasClass(text[p], kTokenStop)) {
+      if (HasClass(text[p], kQuote)) return false;
+      ++p;
+    }
+    return p > start;
+  };
+  while (p < end && IsSpace(text[p])) ++p;
+  if (p >= end || text[p] == 0 || !readName()) return false;  // the tag's own name
+  for (;;) {
+    const int spaceStart = p;
+    while (p < end && IsSpace(text[p])) ++p;
+    if (p >= end || text[p] == 0) return true;  // the list ended without the attribute
+    const wchar_t c = text[p];
+    if (c == L'>' || c == L'/' || c == L'?') return true;  // the end of the list
+    const int nameStart = p;
+    if (!readName()) return false;
+    const int nameEnd = p;
+    if (p + 1 >= end || text[p] != L'=' || !HasClass(text[p + 1], kQuote)) return false;
+    const wchar_t quote = text[p + 1];
+    const int valueStart = p + 1;
+    int q = p + 2;
+    while (q < end && text[q] != 0 && text[q] != quote) ++q;
+    p = q < end && text[q] == quote ? q + 1 : q;
+    if (OVXMLDoc::NameMatches(text + nameStart, nameEnd - nameStart, name, ignoreCase)) {
+      scan->found = true;
+      scan->spaceStart = spaceStart;
+      scan->nameStart = nameStart;
+      scan->nameEnd = nameEnd;
+      scan->hasValue = true;
+      scan->quoted = true;
+      scan->valueStart = valueStart;
+      scan->valueEnd = p;
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
 bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX, uint32_t* value, int* after) {
@@ -87,6 +137,11 @@ bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
                                     bool ignoreCase, bool stopAtFound) {
   AttributeListScan scan;
+  // A reader after one value takes the usual shape of a tag in one quick pass.
+  if (stopAtFound && name != nullptr && ScanSimpleAttributeList(text, from, end, name, ignoreCase, &scan)) {
+    return scan;
+  }
+  scan = AttributeListScan();
   scan.listEnd = from;
   int position = from;
   bool first = true;

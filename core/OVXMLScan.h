@@ -8,6 +8,7 @@
 // Reentrant; no state.
 
 #include <cstdint>
+#include <cstring>
 
 namespace ovcore::xml {
 
@@ -77,6 +78,76 @@ inline bool IsElementNameStart(wchar_t c) {
 // quote, or one of '<', '>', '=', '\', '/', '?', '!' (the node scanner, the name
 // reader or the attribute reader would end the name there or read it otherwise).
 bool IsWritableName(const wchar_t* name, int length, bool elementName);
+
+// ---- Word-at-a-time scans ----
+
+// Field texts are short runs between markup; these scans test four UTF-16 units per
+// step in one 64-bit word (no vector instructions, so every target runs the same code).
+
+// A 64-bit word with the unit c in each of its four 16-bit lanes.
+constexpr uint64_t UnitInLanes(wchar_t c) { return 0x0001000100010001ull * static_cast<uint16_t>(c); }
+
+// Non-zero when some 16-bit lane of word is zero. Exact as a whole (no lane is
+// reported when none is zero); which lane carries the mark is not, so callers find the
+// unit itself one by one.
+constexpr uint64_t ZeroLane(uint64_t word) {
+  return (word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull;
+}
+
+inline uint64_t ReadLanes(const wchar_t* text) {
+  uint64_t word;
+  std::memcpy(&word, text, sizeof(word));
+  return word;
+}
+
+// Index of the first '&', '<' or NUL in text[0, length); length when there is none.
+// These are the units that keep a text from reading as itself.
+inline int FindMarkupUnit(const wchar_t* text, int length) {
+  int i = 0;
+  for (; i + 4 <= length; i += 4) {
+    const uint64_t word = ReadLanes(text + i);
+    if ((ZeroLane(word) | ZeroLane(word ^ UnitInLanes(L'&')) | ZeroLane(word ^ UnitInLanes(L'<'))) != 0) {
+      break;
+    }
+  }
+  for (; i < length; ++i) {
+    const wchar_t c = text[i];
+    if (c == L'&' || c == L'<' || c == 0) return i;
+  }
+  return length;
+}
+
+// Index of the first NUL in text[0, length); length when there is none.
+inline int FindNul(const wchar_t* text, int length) {
+  int i = 0;
+  for (; i + 4 <= length; i += 4) {
+    if (ZeroLane(ReadLanes(text + i)) != 0) break;
+  }
+  for (; i < length; ++i) {
+    if (text[i] == 0) return i;
+  }
+  return length;
+}
+
+// Index of the first '&' or NUL in text[0, length); length when there is none.
+inline int FindAmpersandOrNul(const wchar_t* text, int length) {
+  int i = 0;
+  for (; i + 4 <= length; i += 4) {
+    const uint64_t word = ReadLanes(text + i);
+    if ((ZeroLane(word) | ZeroLane(word ^ UnitInLanes(L'&'))) != 0) break;
+  }
+  for (; i < length; ++i) {
+    if (text[i] == L'&' || text[i] == 0) return i;
+  }
+  return length;
+}
+
+// Copies count units (no overlap), four at a time.
+inline void CopyLanes(wchar_t* target, const wchar_t* source, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(target + i, source + i, 4 * sizeof(wchar_t));
+  for (; i < count; ++i) target[i] = source[i];
+}
 
 // ---- Character references ----
 

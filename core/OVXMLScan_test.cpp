@@ -1,0 +1,65 @@
+// The attribute-list scanner's quick reading of the usual tag shape against its
+// general scan: a reader after one value must find exactly what the editor's full scan
+// of the same list finds, whatever the shape of the list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/OVXMLScan.h"
+
+namespace {
+
+TEST(OVXMLScanAttributeList, OneValueReadsAsTheWholeListScanReadsIt) {
+  // Tag texts from one character after '<' up to the closing "/>", ">" or "?>".
+  const wchar_t* const lists[] = {
+      L"Track id=\"1\" duration=\"300\" explicit=\"false\"",
+      L"Track  id='1'\tduration=\"3'0\"\r\nexplicit=\"\"",
+      L"t a = \"1\" b=\"2\"",           // white space around '='
+      L"t a=1 b=\"2\"",                 // an unquoted value
+      L"t a b=\"2\"",                   // a name without a value
+      L"t a\"x\"=\"1\" b=\"2\"",        // a quote inside a name
+      L"t \"v\" a=\"1\"",               // a value where a name is due
+      L"t =\"1\" a=\"2\"",              // '=' where a name is due
+      L"t a=\"1\"b=\"2\"",              // no space between attributes
+      L"t a=\"1 b=\"2\"",               // an unterminated quote
+      L"t a=\"1\" / b=\"2\"",           // '/' ends the list
+      L"t a=\"1\" ? b=\"2\"",
+      L"t a=\"x>y\" b=\"2\"",           // markup characters inside values
+      L"t a=\"1\" a=\"2\"",             // the first of two
+      L"t A=\"1\" ab=\"2\" a=\"3\"",     // names sharing a prefix, other case
+      L"'t' a=\"1\"",                   // a quoted tag name
+      L"t",
+      L"",
+      L"  t a=\"1\"",
+      L"t a=",
+      L"t a=\"",
+      L"t a",
+  };
+  const wchar_t* const names[] = {L"a", L"A", L"ab", L"b", L"id", L"duration", L"explicit", L"x", L"a b", L"b="};
+  for (const wchar_t* list : lists) {
+    const std::wstring text = list;
+    for (const wchar_t* name : names) {
+      for (bool ignoreCase : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "list [" << list << "] name [" << name << "] ignoring case " << ignoreCase);
+        const int end = static_cast<int>(text.size());
+        const ovcore::xml::AttributeListScan quick =
+            ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name, 0, ignoreCase, true);
+        const ovcore::xml::AttributeListScan whole =
+            ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name, 0, ignoreCase, false);
+        ASSERT_EQ(quick.found, whole.found);
+        if (!whole.found) continue;
+        EXPECT_EQ(quick.spaceStart, whole.spaceStart);
+        EXPECT_EQ(quick.nameStart, whole.nameStart);
+        EXPECT_EQ(quick.nameEnd, whole.nameEnd);
+        EXPECT_EQ(quick.hasValue, whole.hasValue);
+        if (!whole.hasValue) continue;
+        EXPECT_EQ(quick.quoted, whole.quoted);
+        EXPECT_EQ(quick.valueStart, whole.valueStart);
+        EXPECT_EQ(quick.valueEnd, whole.valueEnd);
+      }
+    }
+  }
+}
+
+}  // namespace
