@@ -15,17 +15,9 @@
 #include "system/modules/OVSystemFunctions.h"
 #include "system/paths/OVPaths.h"
 #include "system/process/OVProcessInfo.h"
-#include "ui/framework/windowless/OVControlWnd.h"
-
-namespace {
-
-// Buttons and links are windowless controls, whose events their owners bind.
-OVControlWnd* AsControl(const OVWndRef& window) {
-  OVWnd* target = window.Get();
-  return target != nullptr && target->IsKindOf("OVControlWnd") ? static_cast<OVControlWnd*>(target) : nullptr;
-}
-
-}  // namespace
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/displays/OVImageCtrl.h"
+#include "ui/controls/statics/OVStatic.h"
 
 CMainWnd::CMainWnd() {
   // The settings loaded their values when they were made.
@@ -54,8 +46,8 @@ void CMainWnd::Initialize() {
 
   // The logo: without its file the control stays empty.
   const OVString logoPath = FindDataFile(L"image:Logo", 3);
-  if (!logoPath.IsEmpty()) logo_.reset(LoadImageFile(logoPath));
-  logoControl_ = CreateImage(logo_.get(), false, GetSkinColor(1, nullptr));
+  if (!logoPath.IsEmpty()) logo_.Set(LoadImageFile(logoPath), true);
+  logoControl_ = CreateImage(logo_.Get(), false, GetSkinColor(1, nullptr));
 
   userName_ = CreateTextLabel(session_.GetUserName());
   CreateLabelForControl(userName_, GetLocalizedString(L"Username:"), 0);
@@ -73,15 +65,12 @@ void CMainWnd::Initialize() {
   };
   for (const Button& button : buttons) {
     *button.field = CreateButton(GetLocalizedString(button.caption));
-    OVControlWnd* control = AsControl(*button.field);
-    if (button.handler != nullptr && control != nullptr) control->BindCommand(this, kClickEvent, button.handler);
+    if (button.handler != nullptr && button.field->IsSet()) (*button.field)->BindCommand(this, kClickEvent, button.handler);
   }
 
   helpLink_ = CreateStaticText(GetLocalizedString(L"Help / FAQ"), kHelpPage);
   makerLink_ = CreateStaticText(GetLocalizedString(L"Made by Orvane"), kMakerPage);
-  if (OVControlWnd* link = AsControl(makerLink_)) {
-    link->SetTipText(GetLocalizedString(L"Visit the Orvane web site"));
-  }
+  if (makerLink_.IsSet()) makerLink_->SetTipText(GetLocalizedString(L"Visit the Orvane web site"));
 
   preferredSize_ = CalcWindowSize(kPreferredClientWidth, kPreferredClientHeight, true);
 
@@ -265,14 +254,10 @@ void CMainWnd::OnChangeUser() {
 }
 
 void CMainWnd::ShowUserName() {
-  if (OVControlWnd* control = AsControl(userName_)) control->SetText(settings_.GetUserName());
+  if (userName_.IsSet()) userName_->SetText(settings_.GetUserName());
 }
 
 void CMainWnd::RemoveAllItems() {
   items_.clear();
   rowTrackIds_.RemoveAll();
-}
-
-void CMainWnd::PictureRelease::operator()(OVPicture* picture) const {
-  if (picture != nullptr) picture->Destroy(1);
 }

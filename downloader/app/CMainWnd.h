@@ -30,7 +30,9 @@
 #include "downloader/settings/CDownloaderSettings.h"
 #include "downloader/store/CStoreSession.h"
 #include "downloader/update/CReleaseUpdater.h"
+#include "interfaces/OVImageServices.h"
 #include "interfaces/OVToolsServices.h"
+#include "ui/framework/layout/OVOwnedRef.h"
 #include "ui/framework/popups/OVPopupWnd.h"
 #include "ui/framework/windows/OVWndRef.h"
 
@@ -132,11 +134,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   // Items that succeeded since the last check began.
   int finishedSinceCheck_ = 0;
 
-  // Destroyed after the controls that show it.
-  struct PictureRelease {
-    void operator()(OVPicture* picture) const;
-  };
-  std::unique_ptr<OVPicture, PictureRelease> logo_;
+  // The picture the logo control shows without owning it.
+  OVOwnedRef<OVPicture> logo_;
   OVWndRefT<OVImageCtrl> logoControl_;
   OVWndRefT<OVStatic> userName_;
   OVWndRefT<OVButton> changeButton_;

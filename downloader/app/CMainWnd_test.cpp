@@ -10,7 +10,6 @@
 #include <string>
 
 #include "downloader/DownloaderTestSupport.h"
-#include "core/OVStringSink.h"
 #include "downloader/app/CQuaveraDownloader.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVProcessInfo.h"
@@ -41,12 +40,9 @@ class MainWindowTest : public ovdltest::DownloaderTest {
   int RecordCount() { return dialogs_->GetAutomationRecordCount(); }
   // The text and caption of a recorded box or progress window.
   std::wstring RecordText(int index, std::wstring* caption = nullptr) {
-    OVString text, captionText, answer;
-    OVStringSink textSink(&text), captionSink(&captionText), answerSink(&answer);
-    int style = 0;
-    dialogs_->GetAutomationRecord(index, &textSink, &captionSink, &style, &answerSink);
-    if (caption != nullptr) *caption = Wide(captionText);
-    return Wide(text);
+    const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(index);
+    if (caption != nullptr) *caption = record.caption;
+    return record.text;
   }
   // A window's store client on a scenario of the test server, signed in by the prompt.
   void UseStore(CMainWnd& window, const wchar_t* scenario) {

@@ -18,7 +18,6 @@
 
 #include "core/OVHandle.h"
 #include "core/OVString.h"
-#include "core/OVStringSink.h"
 #include "installer/engine/CInstallProgress.h"
 #include "installer/options/CSetupRegistry.h"
 #include "modules/OVModuleJournal.h"
@@ -263,16 +262,9 @@ class SetupTest : public ::testing::Test {
   int MessageCount() { return GetDialogService(true)->GetAutomationRecordCount(); }
   // The text and caption of a recorded message box.
   std::wstring MessageText(int index, std::wstring* caption = nullptr) {
-    OVString text;
-    OVString captionText;
-    OVString answer;
-    OVStringSink textSink(&text);
-    OVStringSink captionSink(&captionText);
-    OVStringSink answerSink(&answer);
-    int style = 0;
-    GetDialogService(true)->GetAutomationRecord(index, &textSink, &captionSink, &style, &answerSink);
-    if (caption != nullptr) *caption = captionText.GetText();
-    return text.GetText();
+    const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(index);
+    if (caption != nullptr) *caption = record.caption;
+    return record.text;
   }
   std::string RecordedStarts() { return ReadFileText(record_); }
   // The settings key of a node of the product settings.

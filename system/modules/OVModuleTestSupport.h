@@ -13,8 +13,10 @@
 
 #include "core/OVHandle.h"
 #include "core/OVString.h"
+#include "core/OVStringSink.h"
 #include "modules/OVModuleJournal.h"
 #include "system/files/OVFilesTestSupport.h"
+#include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "testing/OVTestSupport.h"
 
@@ -126,5 +128,24 @@ class ModuleTest : public ::testing::Test {
     ovjournal::Stop();
   }
 };
+
+// A message box or progress window the dialog service's automation recorded: for a box
+// its text and caption, for a progress window its last line and its caption.
+struct AutomationRecord {
+  std::wstring text;
+  std::wstring caption;
+  std::wstring answer;
+  int style = 0;
+};
+inline AutomationRecord GetAutomationRecord(int index) {
+  OVString text, caption, answer;
+  OVStringSink textSink(&text), captionSink(&caption), answerSink(&answer);
+  AutomationRecord record;
+  GetDialogService(true)->GetAutomationRecord(index, &textSink, &captionSink, &record.style, &answerSink);
+  record.text = text.GetText();
+  record.caption = caption.GetText();
+  record.answer = answer.GetText();
+  return record;
+}
 
 }  // namespace ovmodtest
