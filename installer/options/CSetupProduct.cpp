@@ -21,6 +21,9 @@ OVString GetProgramFileName() { return GetSettingsText(&OVSettingsService::GetPr
 OVString GetLauncherName() { return GetSettingsText(&OVSettingsService::GetLauncherName); }
 OVString GetDisplayVersion() { return GetSettingsText(&OVSettingsService::GetDisplayVersion); }
 OVString GetProductWebAddress() { return GetSettingsText(&OVSettingsService::GetProductWebAddress); }
+OVString GetLauncherPath() { return GetSettingsText(&OVSettingsService::GetLauncherPath); }
+OVString GetStartMenuFolderName() { return GetSettingsText(&OVSettingsService::GetStartMenuFolderName); }
+OVString GetStartMenuVersion() { return GetSettingsText(&OVSettingsService::GetStartMenuVersion); }
 
 OVString GetServiceValue(const wchar_t* path, const wchar_t* defaultValue) {
   OVSettingsService* settings = GetSettingsService(true);

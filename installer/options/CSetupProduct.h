@@ -21,6 +21,9 @@ OVString GetProgramFileName();
 OVString GetLauncherName();
 OVString GetDisplayVersion();
 OVString GetProductWebAddress();
+OVString GetLauncherPath();
+OVString GetStartMenuFolderName();
+OVString GetStartMenuVersion();
 
 // The value at a settings-service path ("/*/Section/Key"), or defaultValue.
 OVString GetServiceValue(const wchar_t* path, const wchar_t* defaultValue);
