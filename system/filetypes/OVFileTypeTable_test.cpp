@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
 #include "system/dialogs/OVMessageBox.h"
+#include "system/filetypes/OVPluginRegistry.h"
 #include "system/filetypes/OVFileTypeTestSupport.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
@@ -137,6 +139,54 @@ TEST_F(OVFileTypeTableLists, Lists_ReadFromTheFilePluginsAndSettingsWithoutEmpty
   EXPECT_EQ(Items(defaults), List(kFileTypesDefault));
   OVFileTypeTable::GetDefaultTypes(defaults, true);
   EXPECT_EQ(Items(defaults), List(kFileTypesDefaultAssociated));
+}
+
+// The earlier product's machine-wide registrations (below HKEY_LOCAL_MACHINE, which
+// every run shares: the names carry this process's id, and the keys go again at the end).
+class EarlierInputPlugins {
+ public:
+  ~EarlierInputPlugins() {
+    for (const std::wstring& name : names_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, Key(name).c_str());
+  }
+  void Register(const std::wstring& name, int version) {
+    names_.push_back(name);
+    OVRegKeyHandle key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Key(name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              key.Receive(), nullptr),
+              ERROR_SUCCESS);
+    const DWORD value = static_cast<DWORD>(version);
+    ASSERT_EQ(RegSetValueExW(key.Get(), L"IVersion", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof(value)),
+              ERROR_SUCCESS);
+  }
+
+ private:
+  static std::wstring Key(const std::wstring& name) {
+    return std::wstring(kOVEarlierPluginsKey) + L"\\Input\\" + name;
+  }
+  std::vector<std::wstring> names_;
+};
+
+TEST_F(OVFileTypeTableLists, InputPlugins_TheProductsOwnListNamesThemAnEarlierRegistrationMayAcceptOne) {
+  const std::wstring id = std::to_wstring(GetCurrentProcessId());
+  const std::wstring onlyEarlier = L"Earlier" + id;  // registered by the earlier product alone
+  const std::wstring upgraded = L"Upgraded" + id;    // own registration of version 3, earlier one of 4
+  const std::wstring refused = L"Refused" + id;      // version 3 in both places
+  EarlierInputPlugins earlier;
+  earlier.Register(onlyEarlier, 4);
+  earlier.Register(upgraded, 4);
+  earlier.Register(refused, 3);
+  RegisterInputPlugin(upgraded.c_str(), 3);
+  RegisterInputPlugin(refused.c_str(), 3);
+
+  std::wstring lowerUpgraded = upgraded;
+  for (wchar_t& c : lowerUpgraded) c = towlower(c);
+  const std::vector<std::wstring> audio = List(kFileTypesAudio);
+  ASSERT_FALSE(audio.empty());
+  EXPECT_EQ(audio.back(), upgraded + L" (" + lowerUpgraded + L")");
+  const std::vector<std::wstring> qzTypes = List(kFileTypesQZ);
+  EXPECT_EQ(qzTypes, (std::vector<std::wstring>{L"mp3", L"ape", L"wav", L"a", L"abd", lowerUpgraded}))
+      << "neither the plug-in only the earlier product registered nor the refused one";
 }
 
 TEST_F(OVFileTypeTableLists, DefaultAssociatedTypes_WithoutTheSettingEqualTheOfferedTypes) {
