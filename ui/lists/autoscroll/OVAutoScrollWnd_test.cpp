@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,9 @@ class RecordingTarget : public OVAutoScrollTarget {
   std::vector<POINT> steps;
 };
 
-// A list stand-in to be focused, a recording target and the origin at the cursor (so a
-// pointer move the system makes by itself lands in the dead zone).
+// A list stand-in to be focused, a recording target, and the cursor put at the origin
+// before each start (so a pointer move the system reports by itself lands in the dead
+// zone).
 class OVAutoScrollWndLive : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
@@ -146,8 +148,6 @@ class OVAutoScrollWndLive : public ovuitest::ModulesTest {
                               nullptr, nullptr);
     ::ShowWindow(list_, SW_SHOWNOACTIVATE);
     ASSERT_NE(list_, nullptr);
-    ::SetCursorPos(300, 250);
-    ::GetCursorPos(&origin_);
   }
   void TearDown() override {
     if (OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen()) open->Destroy();
@@ -156,6 +156,8 @@ class OVAutoScrollWndLive : public ovuitest::ModulesTest {
   }
 
   OVAutoScrollWnd* Start(int mode) {
+    ::SetCursorPos(origin_.x, origin_.y);
+    cursor_ = origin_;
     OVAutoScrollWnd* window = OVAutoScrollWnd::Start(&target_, OVWndRef(list_, false), origin_.x, origin_.y,
                                                      OVAutoScrollWnd::kListDivisor, OVAutoScrollWnd::kListPeriodMs,
                                                      mode);
@@ -163,8 +165,13 @@ class OVAutoScrollWndLive : public ovuitest::ModulesTest {
     ovuitest::PumpMessages();
     return window;
   }
-  // Posts a mouse message at dx, dy px from the origin, in the popup's coordinates.
+  // Posts a mouse message at dx, dy px from the origin, in the popup's coordinates; a
+  // move takes the real cursor there too, so a move the system reports agrees.
   void Post(UINT message, int dx, int dy, WPARAM keys = 0) {
+    if (message == WM_MOUSEMOVE) {
+      cursor_ = POINT{origin_.x + dx, origin_.y + dy};
+      ::SetCursorPos(cursor_.x, cursor_.y);
+    }
     int x = OVAutoScrollWnd::kOriginOffset + dx;
     int y = OVAutoScrollWnd::kOriginOffset + dy;
     ::PostMessageW(hwnd_, message, keys, MAKELPARAM(x, y));
@@ -182,61 +189,87 @@ class OVAutoScrollWndLive : public ovuitest::ModulesTest {
     ovuitest::PumpUntil([] { return false; }, ms);
     return target_.steps;
   }
+  // Runs an attempt up to three times. The test programs of one run share a display:
+  // another program's window taking the activation takes the capture too, which ends
+  // autoscroll as it should, and another program moving the cursor moves the pointer
+  // autoscroll follows. An attempt answers false when either happened before it was
+  // done (it checks nothing then), and the next one starts afresh.
+  void WithRetries(const std::function<bool()>& attempt) {
+    for (int i = 0; i < 3; ++i) {
+      if (attempt()) return;
+      if (OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen()) open->Destroy();
+      ovuitest::PumpMessages();
+    }
+    ADD_FAILURE() << "autoscroll ended early in every attempt";
+  }
+  // The attempt's autoscroll is still open, and the cursor is where the test left it.
+  bool StillOpen(OVAutoScrollWnd* window) {
+    POINT cursor{0, 0};
+    ::GetCursorPos(&cursor);
+    return window != nullptr && OVAutoScrollWnd::GetOpen() == window && cursor.x == cursor_.x &&
+           cursor.y == cursor_.y;
+  }
   bool Ended() {
     return ovuitest::PumpUntil([&] { return OVAutoScrollWnd::GetOpen() == nullptr && !::IsWindow(hwnd_); }, 5000);
   }
 
   HWND list_ = nullptr;
   HWND hwnd_ = nullptr;
-  POINT origin_{0, 0};
+  POINT origin_{333, 277};  // over the list
+  POINT cursor_{0, 0};  // where the test put the cursor last
   RecordingTarget target_;
 };
 
 TEST_F(OVAutoScrollWndLive, OpensTheRoundPopupAtThePointerWithTheCapture) {
-  OVAutoScrollWnd* window = Start(kAutoScrollBoth);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(OVAutoScrollWnd::GetOpen(), window);
-  EXPECT_TRUE(window->IsKindOf("OVAutoScrollWnd"));
-  wchar_t className[64] = {};
-  ::GetClassNameW(hwnd_, className, 64);
-  EXPECT_EQ(std::wstring(className), L"Orvane Middle Scroll Window Class");
-  EXPECT_TRUE(::IsWindowVisible(hwnd_));
-  RECT rect{};
-  ::GetWindowRect(hwnd_, &rect);
-  EXPECT_EQ(rect.left, origin_.x - 17);
-  EXPECT_EQ(rect.top, origin_.y - 17);
-  EXPECT_EQ(rect.right, origin_.x + 19);
-  EXPECT_EQ(rect.bottom, origin_.y + 19);
-  EXPECT_EQ(::GetCapture(), hwnd_);
-  EXPECT_EQ(::GetCursor(), window->GetCursorHandle(Cursor::kNeutral));
-  // Round: the corners lie outside the window's region, the middle and the edges' midpoints inside.
-  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-  ASSERT_NE(::GetWindowRgn(hwnd_, region), ERROR);
-  EXPECT_FALSE(::PtInRegion(region, 1, 1));
-  EXPECT_FALSE(::PtInRegion(region, 34, 34));
-  EXPECT_TRUE(::PtInRegion(region, 17, 17));
-  EXPECT_TRUE(::PtInRegion(region, 17, 1));
-  ::DeleteObject(region);
-  // Nothing scrolls while the pointer stays at the origin.
-  ovuitest::PumpUntil([] { return false; }, 100);
-  EXPECT_TRUE(target_.steps.empty());
+  WithRetries([&] {
+    OVAutoScrollWnd* window = Start(kAutoScrollBoth);
+    if (window == nullptr) return false;
+    HWND capture = ::GetCapture();
+    HCURSOR cursor = ::GetCursor();
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // The painted surface reaches the screen a moment later; nothing scrolls meanwhile
+    // with the pointer at the origin.
+    std::vector<POINT> steps = StepsWithin(300);
+    RECT screen{};
+    ::GetWindowRect(hwnd_, &screen);
+    // The window's own picture (the screen may show another program's window over it).
+    HDC dc = ::GetDC(hwnd_);
+    COLORREF centre = ::GetPixel(dc, 17, 17);
+    COLORREF fill = ::GetPixel(dc, 26, 26);
+    ::ReleaseDC(hwnd_, dc);
+    std::wstring path = ovtest::SaveWindowScreenshot(hwnd_, L"autoscroll_popup.png");
+    if (!StillOpen(window)) return false;
 
-  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  // The painted surface reaches the screen a moment later.
-  ovuitest::PumpUntil([] { return false; }, 300);
-  EXPECT_FALSE(ovtest::SaveWindowScreenshot(hwnd_, L"autoscroll_popup.png").empty());
-  // On the screen: the origin's diamond in black on the ellipse in skin colour 5.
-  RECT screen{};
-  ::GetWindowRect(hwnd_, &screen);
-  std::vector<uint32_t> pixels = ovtest::CaptureScreen(screen);
-  ASSERT_EQ(pixels.size(), 36u * 36u);
-  EXPECT_EQ(ovuitest::Hex(pixels[17 * 36 + 17]), "FF000000");
-  EXPECT_EQ(ovuitest::Hex(pixels[26 * 36 + 26]), ovuitest::Hex(ovuitest::Opaque(GetSkinColor(5, nullptr))));
+    EXPECT_TRUE(window->IsKindOf("OVAutoScrollWnd"));
+    wchar_t className[64] = {};
+    ::GetClassNameW(hwnd_, className, 64);
+    EXPECT_EQ(std::wstring(className), L"Orvane Middle Scroll Window Class");
+    EXPECT_TRUE(::IsWindowVisible(hwnd_));
+    EXPECT_EQ(screen.left, origin_.x - 17);
+    EXPECT_EQ(screen.top, origin_.y - 17);
+    EXPECT_EQ(screen.right, origin_.x + 19);
+    EXPECT_EQ(screen.bottom, origin_.y + 19);
+    EXPECT_EQ(capture, hwnd_);
+    EXPECT_EQ(cursor, window->GetCursorHandle(Cursor::kNeutral));
+    EXPECT_TRUE(steps.empty());
+    // Round: the corners lie outside the window's region, the middle and the edges'
+    // midpoints inside.
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(::GetWindowRgn(hwnd_, region), ERROR);
+    EXPECT_FALSE(::PtInRegion(region, 1, 1));
+    EXPECT_FALSE(::PtInRegion(region, 34, 34));
+    EXPECT_TRUE(::PtInRegion(region, 17, 17));
+    EXPECT_TRUE(::PtInRegion(region, 17, 1));
+    ::DeleteObject(region);
+    // The origin's diamond in black on the ellipse in skin colour 5.
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(centre, RGB(0, 0, 0));
+    EXPECT_EQ(fill, GetSkinColor(5, nullptr));
+    return true;
+  });
 }
 
 TEST_F(OVAutoScrollWndLive, ScrollsEveryTickByThePointersDistance) {
-  OVAutoScrollWnd* window = Start(kAutoScrollVertical);
-  ASSERT_NE(window, nullptr);
   struct Move {
     const char* name;
     int dx;
@@ -251,43 +284,53 @@ TEST_F(OVAutoScrollWndLive, ScrollsEveryTickByThePointersDistance) {
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.name);
-    Post(WM_MOUSEMOVE, move.dx, move.dy);
-    EXPECT_EQ(window->GetStepY(), move.stepY);
-    EXPECT_EQ(::GetCursor(), window->GetCursorHandle(move.cursor));
-    std::vector<POINT> steps = NextSteps(3);
-    ASSERT_GE(steps.size(), 3u);
-    for (POINT step : steps) {
-      EXPECT_EQ(step.x, 0);
-      EXPECT_EQ(step.y, move.stepY);
-    }
+    WithRetries([&] {
+      OVAutoScrollWnd* window = Start(kAutoScrollVertical);
+      if (window == nullptr) return false;
+      Post(WM_MOUSEMOVE, move.dx, move.dy);
+      int stepY = window->GetStepY();
+      HCURSOR cursor = ::GetCursor();
+      std::vector<POINT> steps = NextSteps(3);
+      if (!StillOpen(window)) return false;
+      EXPECT_EQ(stepY, move.stepY);
+      EXPECT_EQ(cursor, window->GetCursorHandle(move.cursor));
+      EXPECT_GE(steps.size(), 3u);
+      for (POINT step : steps) {
+        EXPECT_EQ(step.x, 0);
+        EXPECT_EQ(step.y, move.stepY);
+      }
+      // Back inside the dead zone: no more steps, though a release now ends it.
+      Post(WM_MOUSEMOVE, 0, 16);
+      steps = StepsWithin(150);
+      if (!StillOpen(window)) return false;
+      EXPECT_TRUE(steps.empty());
+      EXPECT_TRUE(window->IsArmed());
+      Post(WM_MBUTTONUP, 0, 16);
+      EXPECT_TRUE(Ended());
+      return true;
+    });
   }
-  // Back inside the dead zone: no more steps, though a release now ends it.
-  Post(WM_MOUSEMOVE, 0, 16);
-  EXPECT_TRUE(StepsWithin(150).empty());
-  EXPECT_TRUE(window->IsArmed());
-  Post(WM_MBUTTONUP, 0, 16);
-  EXPECT_TRUE(Ended());
 }
 
 TEST_F(OVAutoScrollWndLive, HorizontalModeScrollsAcross) {
-  OVAutoScrollWnd* window = Start(kAutoScrollHorizontal);
-  ASSERT_NE(window, nullptr);
-  Post(WM_MOUSEMOVE, 100, 0);
-  EXPECT_EQ(::GetCursor(), window->GetCursorHandle(Cursor::kRight));
-  std::vector<POINT> steps = NextSteps(2);
-  ASSERT_GE(steps.size(), 2u);
-  EXPECT_EQ(steps[0].x, 20);
-  EXPECT_EQ(steps[0].y, 0);
+  WithRetries([&] {
+    OVAutoScrollWnd* window = Start(kAutoScrollHorizontal);
+    if (window == nullptr) return false;
+    Post(WM_MOUSEMOVE, 100, 0);
+    HCURSOR cursor = ::GetCursor();
+    std::vector<POINT> steps = NextSteps(2);
+    if (!StillOpen(window)) return false;
+    EXPECT_EQ(cursor, window->GetCursorHandle(Cursor::kRight));
+    EXPECT_GE(steps.size(), 2u);
+    for (POINT step : steps) {
+      EXPECT_EQ(step.x, 20);
+      EXPECT_EQ(step.y, 0);
+    }
+    return true;
+  });
 }
 
 TEST_F(OVAutoScrollWndLive, MiddleClickKeepsItRunningUntilTheNextClick) {
-  OVAutoScrollWnd* window = Start(kAutoScrollVertical);
-  ASSERT_NE(window, nullptr);
-  Post(WM_MBUTTONUP, 0, 0);
-  ovuitest::PumpUntil([] { return false; }, 60);
-  EXPECT_EQ(OVAutoScrollWnd::GetOpen(), window);
-  EXPECT_EQ(::GetCapture(), hwnd_);
-
   struct Press {
     const char* name;
     UINT message;
@@ -301,23 +344,37 @@ TEST_F(OVAutoScrollWndLive, MiddleClickKeepsItRunningUntilTheNextClick) {
   };
   for (const Press& press : presses) {
     SCOPED_TRACE(press.name);
-    if (OVAutoScrollWnd::GetOpen() == nullptr) ASSERT_NE(Start(kAutoScrollVertical), nullptr);
-    Post(press.message, 2, 2, press.keys);
-    EXPECT_TRUE(Ended());
-    EXPECT_NE(::GetCapture(), hwnd_);
+    WithRetries([&] {
+      OVAutoScrollWnd* window = Start(kAutoScrollVertical);
+      if (window == nullptr) return false;
+      Post(WM_MBUTTONUP, 0, 0);
+      ovuitest::PumpUntil([] { return false; }, 60);
+      if (!StillOpen(window)) return false;
+      EXPECT_EQ(::GetCapture(), hwnd_);
+      Post(press.message, 2, 2, press.keys);
+      EXPECT_TRUE(Ended());
+      EXPECT_NE(::GetCapture(), hwnd_);
+      return true;
+    });
   }
 }
 
 TEST_F(OVAutoScrollWndLive, SidewaysMoveArmsTheReleaseWithoutScrolling) {
-  OVAutoScrollWnd* window = Start(kAutoScrollVertical);
-  ASSERT_NE(window, nullptr);
-  Post(WM_MOUSEMOVE, 20, 0);
-  EXPECT_TRUE(window->IsArmed());
-  EXPECT_EQ(::GetCursor(), window->GetCursorHandle(Cursor::kNeutral));
-  EXPECT_TRUE(StepsWithin(150).empty());
-  Post(WM_LBUTTONUP, 20, 0);
-  EXPECT_TRUE(Ended());
-  EXPECT_TRUE(target_.steps.empty());
+  WithRetries([&] {
+    OVAutoScrollWnd* window = Start(kAutoScrollVertical);
+    if (window == nullptr) return false;
+    Post(WM_MOUSEMOVE, 20, 0);
+    HCURSOR cursor = ::GetCursor();
+    std::vector<POINT> steps = StepsWithin(150);
+    if (!StillOpen(window)) return false;
+    EXPECT_TRUE(window->IsArmed());
+    EXPECT_EQ(cursor, window->GetCursorHandle(Cursor::kNeutral));
+    EXPECT_TRUE(steps.empty());
+    Post(WM_LBUTTONUP, 20, 0);
+    EXPECT_TRUE(Ended());
+    EXPECT_TRUE(target_.steps.empty());
+    return true;
+  });
 }
 
 TEST_F(OVAutoScrollWndLive, KeysAndTheWheelEndItTheWheelIsSwallowed) {
@@ -327,16 +384,21 @@ TEST_F(OVAutoScrollWndLive, KeysAndTheWheelEndItTheWheelIsSwallowed) {
   EXPECT_TRUE(Ended());
 
   // A mouse move passes untouched; the wheel ends autoscroll and is swallowed.
-  ASSERT_NE(Start(kAutoScrollBoth), nullptr);
   MOUSEHOOKSTRUCT event{};
-  event.pt = origin_;
-  event.hwnd = hwnd_;
-  EXPECT_EQ(OVAutoScrollWnd::MouseHookProc(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event)), 0);
-  ovuitest::PumpMessages();
-  EXPECT_NE(OVAutoScrollWnd::GetOpen(), nullptr);
-  EXPECT_NE(OVAutoScrollWnd::MouseHookProc(HC_ACTION, WM_MOUSEWHEEL, reinterpret_cast<LPARAM>(&event)), 0);
-  EXPECT_TRUE(Ended());
-  EXPECT_TRUE(target_.steps.empty());
+  WithRetries([&] {
+    OVAutoScrollWnd* window = Start(kAutoScrollBoth);
+    if (window == nullptr) return false;
+    event.pt = origin_;
+    event.hwnd = hwnd_;
+    LRESULT moved = OVAutoScrollWnd::MouseHookProc(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event));
+    ovuitest::PumpMessages();
+    if (!StillOpen(window)) return false;
+    EXPECT_EQ(moved, 0);
+    EXPECT_NE(OVAutoScrollWnd::MouseHookProc(HC_ACTION, WM_MOUSEWHEEL, reinterpret_cast<LPARAM>(&event)), 0);
+    EXPECT_TRUE(Ended());
+    EXPECT_TRUE(target_.steps.empty());
+    return true;
+  });
 
   // Without an open autoscroll the hooks pass everything on.
   EXPECT_EQ(OVAutoScrollWnd::MouseHookProc(HC_ACTION, WM_MOUSEWHEEL, reinterpret_cast<LPARAM>(&event)), 0);
@@ -356,13 +418,19 @@ TEST_F(OVAutoScrollWndLive, LosingTheCaptureOrTheActivationEndsIt) {
 }
 
 TEST_F(OVAutoScrollWndLive, TheListGoingAwayEndsItInsteadOfScrolling) {
-  ASSERT_NE(Start(kAutoScrollVertical), nullptr);
-  Post(WM_MOUSEMOVE, 0, 40);
-  EXPECT_FALSE(NextSteps(1).empty());
-  ::DestroyWindow(list_);
-  target_.steps.clear();
-  EXPECT_TRUE(Ended());
-  EXPECT_TRUE(target_.steps.empty());
+  WithRetries([&] {
+    OVAutoScrollWnd* window = Start(kAutoScrollVertical);
+    if (window == nullptr) return false;
+    Post(WM_MOUSEMOVE, 0, 40);
+    std::vector<POINT> steps = NextSteps(1);
+    if (!StillOpen(window)) return false;
+    EXPECT_FALSE(steps.empty());
+    ::DestroyWindow(list_);
+    target_.steps.clear();
+    EXPECT_TRUE(Ended());
+    EXPECT_TRUE(target_.steps.empty());
+    return true;
+  });
 }
 
 TEST_F(OVAutoScrollWndLive, NothingOpensWithoutADirectionOrATarget) {
