@@ -60,6 +60,9 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   // it widens to the viewport (clipped to the client rectangle).
   void AdjustInvalidRect(RECT& rect) override;
   using OVControlWnd::SetFont;
+  // The windowless children (no argument) and an item's children.
+  using OVControlWnd::GetChildCount;
+  using OVScrollListModel::GetChildCount;
 
   // ---- Operations appended, in slot order ----
   // Threads that paint rows which allow it: 1 (the UI thread alone).
