@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "downloader/DownloaderTestSupport.h"
@@ -306,6 +308,40 @@ TEST_F(CCredentialsPromptSignIn, StoreSignInRunsTheDialogWithItsTexts) {
   EXPECT_EQ(Wide(session.GetPassword()), ovdltest::kUnicodeAccount.password);
   EXPECT_EQ(Wide(session.GetLoginHash()),
             Wide(CStoreSession::MakeLoginHash(ovdltest::kUnicodeAccount.userName, ovdltest::kUnicodeAccount.password)));
+}
+
+TEST_F(CCredentialsPromptSignIn, AWorkersSignInRunsTheDialogOnThatThread) {
+  // A download worker reporting an order signs in on its own thread: the dialog runs
+  // modally there, while the UI thread goes on.
+  CStoreSession session;
+  CCredentialsPrompt prompt;
+  session.SetCredentialsPrompt(&prompt);
+  std::atomic<bool> done{false};
+  bool signedIn = false;
+  DWORD workerThread = 0;
+  DWORD dialogThread = 0;
+  std::thread worker([&] {
+    workerThread = ::GetCurrentThreadId();
+    {
+      ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
+        auto* dialog = static_cast<CCredentialsDlg*>(found);
+        dialogThread = ::GetWindowThreadProcessId(dialog->GetHwnd(), nullptr);
+        Type(dialog->GetUserNameField(), ovdltest::kBasicAccount.userName);
+        Type(dialog->GetPasswordField(), ovdltest::kBasicAccount.password);
+        ovuitest::PostClick(dialog, dialog->GetOKButton());
+      });
+      signedIn = session.Login(false, true, OVString());
+    }
+    done = true;
+  });
+  const bool ended = ovtest::PumpUntil([&] { return done.load(); });
+  if (!ended) session.Cancel();
+  worker.join();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(signedIn);
+  EXPECT_EQ(dialogThread, workerThread);
+  EXPECT_TRUE(session.HasCredentials());
+  EXPECT_EQ(Wide(session.GetUserName()), ovdltest::kBasicAccount.userName);
 }
 
 }  // namespace
