@@ -14,6 +14,7 @@
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/lists/setup/OVListsSetup.h"
 
 namespace {
 
@@ -151,6 +152,8 @@ void GetStaticFont(OVWnd* window, OVOwnedRef<OVFont>& font) {
 namespace ovui {
 
 void ConnectControls() {
+  // The list layer's makers and check-list operations first; ours are added to them.
+  ovlists::ConnectLists();
   OVControlMakers makers = GetControlMakers();
   makers.button = MakeButton;
   makers.setButtonSections = SetButtonSections;
