@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
 #include "system/dialogs/OVMessageBox.h"
+#include "system/filetypes/OVPluginRegistry.h"
 #include "system/filetypes/OVFileTypeTestSupport.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
@@ -50,12 +54,16 @@ void WriteUtf8(const std::wstring& path, const std::string& text) { ovmodtest::W
 // registered as the test says; afterwards the table is given the product's file again.
 class OVFileTypeTableLists : public ovmodtest::ModuleTest {
  protected:
-  static std::wstring ModulesFolder(bool withAssociatedSetting) {
-    static std::wstring folders[2];
-    std::wstring& folder = folders[withAssociatedSetting ? 1 : 0];
+  // The product settings of the default types: none, the offered ones, or both.
+  enum ProductTypes { kNoProductTypes, kOfferedProductTypes, kBothProductTypes };
+
+  static std::wstring ModulesFolder(ProductTypes productTypes) {
+    static std::wstring folders[3];
+    std::wstring& folder = folders[productTypes];
     if (folder.empty()) {
-      std::vector<std::pair<std::string, std::string>> values = {{"DefaultFileTypes", "Extra Type (ext);mpp"}};
-      if (withAssociatedSetting) values.push_back({"DefaultAssocFileTypes", "Assoc Only (aso)"});
+      std::vector<std::pair<std::string, std::string>> values;
+      if (productTypes != kNoProductTypes) values.push_back({"DefaultFileTypes", "Extra Type (ext);mpp"});
+      if (productTypes == kBothProductTypes) values.push_back({"DefaultAssocFileTypes", "Assoc Only (aso)"});
       folder = ovfiletypetest::ProductModulesFolder(L"filetypes", values);
     }
     return folder;
@@ -63,7 +71,7 @@ class OVFileTypeTableLists : public ovmodtest::ModuleTest {
 
   void SetUp() override {
     ModuleTest::SetUp();
-    UseModules(true);
+    UseModules(kBothProductTypes);
   }
   void TearDown() override {
     ovfiletypetest::UseDescriptionFile(ovfiletypetest::ProductDescriptionFile());
@@ -72,9 +80,9 @@ class OVFileTypeTableLists : public ovmodtest::ModuleTest {
     ModuleTest::TearDown();
   }
 
-  void UseModules(bool withAssociatedSetting) {
+  void UseModules(ProductTypes productTypes) {
     GetModuleLoader().UnloadAll(false);
-    SetInstallationModuleFolder(OVString(ModulesFolder(withAssociatedSetting).c_str()));
+    SetInstallationModuleFolder(OVString(ModulesFolder(productTypes).c_str()));
     RegDeleteTreeW(HKEY_CURRENT_USER, ovfiletypetest::ProcessProductKey(L"filetypes").c_str());
     ovfiletypetest::UseDescriptionFile(ovtest::SourcePath(L"filetypes\\testdata\\FileAssociationsSample.xml"));
   }
@@ -133,8 +141,56 @@ TEST_F(OVFileTypeTableLists, Lists_ReadFromTheFilePluginsAndSettingsWithoutEmpty
   EXPECT_EQ(Items(defaults), List(kFileTypesDefaultAssociated));
 }
 
+// The earlier product's machine-wide registrations (below HKEY_LOCAL_MACHINE, which
+// every run shares: the names carry this process's id, and the keys go again at the end).
+class EarlierInputPlugins {
+ public:
+  ~EarlierInputPlugins() {
+    for (const std::wstring& name : names_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, Key(name).c_str());
+  }
+  void Register(const std::wstring& name, int version) {
+    names_.push_back(name);
+    OVRegKeyHandle key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Key(name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              key.Receive(), nullptr),
+              ERROR_SUCCESS);
+    const DWORD value = static_cast<DWORD>(version);
+    ASSERT_EQ(RegSetValueExW(key.Get(), L"IVersion", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof(value)),
+              ERROR_SUCCESS);
+  }
+
+ private:
+  static std::wstring Key(const std::wstring& name) {
+    return std::wstring(kOVEarlierPluginsKey) + L"\\Input\\" + name;
+  }
+  std::vector<std::wstring> names_;
+};
+
+TEST_F(OVFileTypeTableLists, InputPlugins_TheProductsOwnListNamesThemAnEarlierRegistrationMayAcceptOne) {
+  const std::wstring id = std::to_wstring(GetCurrentProcessId());
+  const std::wstring onlyEarlier = L"Earlier" + id;  // registered by the earlier product alone
+  const std::wstring upgraded = L"Upgraded" + id;    // own registration of version 3, earlier one of 4
+  const std::wstring refused = L"Refused" + id;      // version 3 in both places
+  EarlierInputPlugins earlier;
+  earlier.Register(onlyEarlier, 4);
+  earlier.Register(upgraded, 4);
+  earlier.Register(refused, 3);
+  RegisterInputPlugin(upgraded.c_str(), 3);
+  RegisterInputPlugin(refused.c_str(), 3);
+
+  std::wstring lowerUpgraded = upgraded;
+  for (wchar_t& c : lowerUpgraded) c = towlower(c);
+  const std::vector<std::wstring> audio = List(kFileTypesAudio);
+  ASSERT_FALSE(audio.empty());
+  EXPECT_EQ(audio.back(), upgraded + L" (" + lowerUpgraded + L")");
+  const std::vector<std::wstring> qzTypes = List(kFileTypesQZ);
+  EXPECT_EQ(qzTypes, (std::vector<std::wstring>{L"mp3", L"ape", L"wav", L"a", L"abd", lowerUpgraded}))
+      << "neither the plug-in only the earlier product registered nor the refused one";
+}
+
 TEST_F(OVFileTypeTableLists, DefaultAssociatedTypes_WithoutTheSettingEqualTheOfferedTypes) {
-  UseModules(false);
+  UseModules(kOfferedProductTypes);
   EXPECT_EQ(List(kFileTypesDefaultAssociated), List(kFileTypesDefault));
   EXPECT_EQ(List(kFileTypesDefault), (std::vector<std::wstring>{L"MP3 Audio (MP3)", L"ape", L"Extra Type (ext)"}));
 }
@@ -249,6 +305,115 @@ TEST_F(OVFileTypeTableLists, Version_OneOrMoreIsAccepted) {
     EXPECT_EQ(List(kFileTypesQZ), (std::vector<std::wstring>{L"mp3", L"ogg"}));
     EXPECT_EQ(List(kFileTypesAudio), std::vector<std::wstring>{}) << "missing elements give empty lists";
     EXPECT_EQ(OVFileTypeTable::FindMimeEntry(L"audio/mpeg"), nullptr) << "no MIME entries";
+  }
+}
+
+// ---- Description files read by Python's xml.etree (testdata/gen_filetypes.py) ----
+
+// The lines of a generated text file.
+std::vector<std::string> FixtureLines(const std::wstring& name) {
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(ovtest::FixturePath(name));
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t byte : bytes) {
+    if (byte == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(byte);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A text the generator wrote as UTF-16 units in hexadecimal ("-" is the empty text).
+std::wstring FromHexUnits(const std::string& hex) {
+  std::wstring text;
+  if (hex == "-") return text;
+  for (size_t at = 0; at + 4 <= hex.size(); at += 4) {
+    text += static_cast<wchar_t>(std::stoul(hex.substr(at, 4), nullptr, 16));
+  }
+  return text;
+}
+
+// What the table holds, written as the generator writes its expectations.
+std::vector<std::string> TableAsLines() {
+  auto hex = [](const OVString& text) {
+    std::string out;
+    char unit[8];
+    for (int i = 0; i < text.GetLength(); ++i) {
+      snprintf(unit, sizeof(unit), "%04x", static_cast<unsigned>(static_cast<uint16_t>(text[i])));
+      out += unit;
+    }
+    return out.empty() ? std::string("-") : out;
+  };
+  std::vector<std::string> lines;
+  OVStringArray items;
+  for (int list = 0; list < kFileTypeListCount; ++list) {
+    OVFileTypeTable::GetList(list, items);
+    for (int i = 0; i < items.GetCount(); ++i) lines.push_back("L " + std::to_string(list) + " " + hex(items[i]));
+  }
+  const OVFileTypeTable::MimeList& mime = OVFileTypeTable::Instance(true)->GetMimeList();
+  for (int i = 0; i < mime.GetCount(); ++i) {
+    const OVFileTypeTable::MimeEntry* entry = mime.GetAt(i);
+    lines.push_back("M " + hex(entry->name) + " " + hex(entry->types) + " " + hex(entry->category));
+  }
+  OVFileTypeTable::GetKnownExtensions(items);
+  for (int i = 0; i < items.GetCount(); ++i) lines.push_back("K " + hex(items[i]));
+  OVFileTypeTable::GetAllExtensions(items);
+  for (int i = 0; i < items.GetCount(); ++i) lines.push_back("X " + hex(items[i]));
+  return lines;
+}
+
+// A line as a person reads it: the hexadecimal texts decoded.
+std::string Readable(const std::string& line) {
+  std::string out;
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    const std::string field = line.substr(at, end - at);
+    const bool isHex = field == "-" || (field.size() >= 4 && field.size() % 4 == 0 &&
+                                        field.find_first_not_of("0123456789abcdef") == std::string::npos);
+    out += (at == 0 || !isHex) ? field : ::testing::PrintToString(OVString(FromHexUnits(field).c_str()));
+    if (end < line.size()) out += ' ';
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST_F(OVFileTypeTableLists, GeneratedDescriptions_ReadAsPythonsXmlReaderReadsThem) {
+  UseModules(kNoProductTypes);
+  const std::vector<std::string> names = FixtureLines(L"filetypes_index.txt");
+  ASSERT_GE(names.size(), 5u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::wstring wideName(name.begin(), name.end());
+    ovfiletypetest::UseDescriptionFile(ovtest::FixturePath(wideName + L".xml"));
+    const std::vector<std::string> expected = FixtureLines(wideName + L".expected.txt");
+    const std::vector<std::string> actual = TableAsLines();
+    ASSERT_FALSE(expected.empty());
+    for (size_t i = 0; i < expected.size() || i < actual.size(); ++i) {
+      const std::string want = i < expected.size() ? expected[i] : "(nothing)";
+      const std::string got = i < actual.size() ? actual[i] : "(nothing)";
+      if (want != got) {
+        ADD_FAILURE() << "line " << i << "\n  Python: " << Readable(want) << "\n  table:  " << Readable(got);
+        break;
+      }
+    }
+  }
+}
+
+TEST(OVFileTypeTableReader, GeneratedVersions_AcceptedFromOneOn) {
+  const std::vector<std::string> cases = FixtureLines(L"filetypes_versions.txt");
+  ASSERT_GE(cases.size(), 10u);
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(line);
+    const std::string file = line.substr(2);
+    const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(ovtest::FixturePath(std::wstring(file.begin(), file.end())));
+    const std::wstring text(bytes.begin(), bytes.end());  // ASCII
+    EXPECT_EQ(ovsystem::CheckFileTypeDescription(OVString(text.c_str()), nullptr) >= 0, line[0] == '1');
   }
 }
 
