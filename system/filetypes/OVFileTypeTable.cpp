@@ -238,7 +238,9 @@ bool OVFileTypeTable::ReadDescription(const OVString& text, OVString& versionTex
   if (!document.ParseString(text)) return false;
   if (!document.FindElement(L"QZFA")) return false;
   versionText = document.GetCurrentAttribute(L"version");
-  if (OVString::ParseDouble(versionText.GetText(), nullptr, true) < 1.0) return false;
+  // Written as "not at least 1": a version reading "nan" is no number at all and must
+  // not pass as a new enough file.
+  if (!(OVString::ParseDouble(versionText.GetText(), nullptr, true) >= 1.0)) return false;
 
   for (int list = kFileTypesAudio; list < kFileTypeListCount; ++list) {
     if (kListElements[list] != nullptr) AppendItems(lists_[list], document.FindElementText(kListElements[list]));

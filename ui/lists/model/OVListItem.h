@@ -19,9 +19,32 @@
 #include "core/OVArray.h"
 #include "core/OVString.h"
 #include "interfaces/OVImageServices.h"
+#include "ui/framework/drawing/OVOffscreenImage.h"
 
+class OVFontSpec;
 class OVListModel;
 class OVListItem;
+class OVListView;
+
+// What the list view hands every row painter: read-only during a pass.
+struct OVListPaintContext {
+  OVListView* view = nullptr;       // the window painting
+  int pass = 0;                     // 0..2; rows paint in pass 1
+  POINT screenCursor{-1, -1};       // the cursor in screen coordinates
+  POINT clientCursor{-1, -1};       // and in the view's client coordinates
+  bool mouseOver = false;           // the mouse is over the view (rows track it: hot)
+  bool disabled = false;            // the view is disabled
+};
+
+// The cells of one row, in window coordinates; an empty rectangle is a cell not shown.
+struct OVListRowRects {
+  RECT row{0, 0, 0, 0};           // the item's rectangle as shown
+  RECT paintArea{0, 0, 0, 0};     // the background: the row, from the viewport's left edge
+  RECT expandButton{0, 0, 0, 0};  // 16 x 16
+  RECT checkBox{0, 0, 0, 0};      // 16 x 16
+  RECT image{0, 0, 0, 0};         // 16 x 16
+  RECT text{0, 0, 0, 0};          // the rest of the row
+};
 
 // The children of an item, in order.
 using OVListItemArray = OVTypedArray<OVListItem*>;
@@ -89,6 +112,47 @@ class OVListItem {
   virtual int GetCellMargin();
   virtual int GetRightButtonMargin();
   virtual bool ContainsChildren();
+
+  // ---- Row painting (OVListItemPaint.cpp); window: the list view painting ----
+  // The point (window coordinates) lies in the item's rectangle as the window shows it.
+  virtual bool HitTest(int x, int y);
+  // Whether the row may be painted on a paint worker of the list view: it then touches
+  // nothing shared while it paints. False here.
+  virtual bool PaintsConcurrently();
+  // The window's text colour, its selected or hot text colour; dimmed (or the dimmed
+  // flag): the text colour moved 76/128 toward the window's background. Low 24 bits.
+  virtual COLORREF GetTextColor(OVListView* window, bool selected, bool hot, bool dimmed);
+  // Widens rect to include other (an empty rect becomes other).
+  virtual void UnionRect(RECT& rect, const RECT& other);
+  // Paints the row in pass 1 (other passes paint nothing): background, expand button,
+  // check box, image, text. False when the row is empty or there is no window.
+  virtual bool Paint(const OVListPaintContext& context, OVCanvas* canvas);
+  // The window's selection element (section "Tree" for a tree look, else "List") over
+  // rect in the row's state; without the element a plain state fill.
+  virtual bool DrawBackground(OVListView* window, OVCanvas* canvas, bool selected, const RECT& rect, bool hot);
+  // The column-0 text into rect, vertically centred (centred for a heading; wrapped for
+  // an item with the text flag).
+  virtual bool DrawText(OVListView* window, OVCanvas* canvas, const RECT& rect, OVFont* font, COLORREF colour);
+  // The window's check image for the item's check state; nothing for an empty rect.
+  virtual void DrawCheckBox(OVListView* window, OVCanvas* canvas, const RECT& rect);
+  // Changes the font description for this row; true when it changed. False here.
+  virtual bool AdjustFont(OVListView* window, OVFontSpec& spec);
+  // The row and its cells. False (all empty) when the row is empty.
+  virtual bool GetLayoutRects(OVListView* window, OVListRowRects* rects);
+  // 16 x 16 at the left of row, followed by a margin of 4, taken from it, when the window
+  // shows check boxes (a check list); empty otherwise.
+  virtual RECT GetCheckBoxRect(OVListView* window, RECT& row);
+  // The image and text cells of the rest of the row (a group: its upper half is the
+  // heading line, where the expand button moves too).
+  virtual bool GetImageAndTextRects(OVListView* window, RECT& row, RECT* image, RECT* text, RECT* expandButton);
+  // The cursor the item wants at a point (window coordinates); 0 for the window's own.
+  virtual int GetCursor(int x, int y);
+  // Called on the next item in display order when rect (a repaint of the item before
+  // it) meets its rectangle; it may widen rect. Nothing here.
+  virtual void AdjustNeighbourRect(RECT& rect);
+
+  // Neither excluded nor hidden, and laid out with a non-empty rectangle.
+  bool HasVisibleRect() const;
 
   // ---- Record ----
   OVListItem* GetParent() const { return parent_; }
@@ -165,6 +229,9 @@ class OVBandListItem : public OVTextListItem {
   explicit OVBandListItem(OVListModel* owner) : OVTextListItem(owner) {}
   int GetRowHeight() override;
   int GetCellMargin() override;
+  // The skin's band element (image 2 selected, 1 hot, 0 otherwise); the base's
+  // selection without it.
+  bool DrawBackground(OVListView* window, OVCanvas* canvas, bool selected, const RECT& rect, bool hot) override;
 };
 
 // A band that shows a picture after its text; a picture that does not load leaves it
@@ -174,6 +241,9 @@ class OVPictureListItem : public OVBandListItem {
   OVPictureListItem(OVListModel* owner, const wchar_t* path);
   ~OVPictureListItem() override;
   OVPicture* GetPicture() const { return picture_; }
+  // The text, then the picture at x = max(text left + 2, 126) when it fits before the
+  // right edge.
+  bool DrawText(OVListView* window, OVCanvas* canvas, const RECT& rect, OVFont* font, COLORREF colour) override;
 
  private:
   OVPicture* picture_ = nullptr;

@@ -139,6 +139,7 @@ class OVScrollListModel : public OVListModel {
   int GetColumnCount() const { return columnCount_; }
   void SetLayoutDirty(bool flag, bool now);
   void SetBorder(bool on) { border_ = on; }
+  bool GetBorder() const { return border_; }
   // Expand buttons at the row's right end for top-level items and for deeper ones; their
   // children are then indented by 4 instead of 14.
   void SetRightExpandButtons(bool topLevel, bool deeper) { SetRightExpandButtonLevels(topLevel, deeper); }

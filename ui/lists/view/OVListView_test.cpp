@@ -1,0 +1,348 @@
+// OVListView and the row painter of OVListItem: the cells of a row, rows painted on a
+// canvas (selection across the viewport, text, check images, expand buttons, the grid's
+// alternate rows, the disabled look), nothing painted inside an update bracket, the
+// smooth-scroll glue, and a real window under the virtual display kept as a screenshot.
+
+#include "ui/lists/view/OVListView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/modules/OVBridges.h"
+#include "testing/OVScreenshot.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/frames/OVControlFrames.h"
+#include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+#include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/view/OVColor.h"
+#include "ui/lists/view/OVListViewTestSupport.h"
+
+namespace {
+
+using ovliststest::RecordingImageList;
+using ovliststest::TestView;
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 160;
+constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+
+class OVListViewPaint : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ovuitest::ModulesTest::SetUp();
+    previousImages_ = ovlists::SetSharedImageListOverride(&images_);
+    parent_.Create(nullptr);
+    parent_.rect = RECT{0, 0, kWidth, kHeight};
+    view_ = new TestView();
+    view_->Create(OVWndRef(&parent_));
+    parent_.AddChild(OVWndRef(view_), true);
+    view_->SetWindowPos(RECT{0, 0, kWidth, kHeight}, 0, OVWndRef());
+    canvas_.Prepare(kWidth, kHeight, nullptr, 0, false, nullptr);
+  }
+  void TearDown() override {
+    ovlists::SetSharedImageListOverride(previousImages_);
+    ovuitest::ModulesTest::TearDown();
+  }
+
+  OVListItem* Add(OVListItem* parent, const wchar_t* text) {
+    return view_->InsertItem(parent, OVString(text), -1, 0, kOVInsertLast);
+  }
+  // Paints the view on a canvas filled with kUnpainted first; OnDraw's answer.
+  bool Paint() {
+    canvas_.FillRect(RECT{0, 0, kWidth, kHeight}, kUnpainted);
+    return view_->OnDraw(&canvas_, RECT{0, 0, kWidth, kHeight}, -1, -1);
+  }
+  uint32_t Pixel(int x, int y) { return canvas_.GetPicture()->GetPixel(x, y) & 0x00FFFFFF; }
+  uint32_t Colour(COLORREF colour) { return ovuitest::Opaque(colour) & 0x00FFFFFF; }
+  OVListRowRects Cells(OVListItem* item) {
+    OVListRowRects rects;
+    item->GetLayoutRects(view_, &rects);
+    return rects;
+  }
+  // Whether some pixel of rect differs from colour (something was drawn there).
+  bool DrawnIn(const RECT& rect, COLORREF colour) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      for (int x = rect.left; x < rect.right; ++x) {
+        if (Pixel(x, y) != Colour(colour)) return true;
+      }
+    }
+    return false;
+  }
+
+  RecordingImageList images_;
+  OVImageListService* previousImages_ = nullptr;
+  ovuitest::TestWnd parent_;
+  TestView* view_ = nullptr;
+  OVOffscreenImage canvas_;
+};
+
+TEST_F(OVListViewPaint, Cells_TableOfRowOptions) {
+  OVListItem* parent = Add(nullptr, L"Parent");
+  OVListItem* child = Add(parent, L"Child");
+  OVListItem* leaf = Add(nullptr, L"Leaf");
+  view_->SetItemExpanded(parent, 1, false);
+  view_->SetItemImage(leaf, 3);
+
+  // A leaf without options: the text starts 4 pixels in; no other cell.
+  OVListRowRects cells = Cells(Add(nullptr, L"Plain"));
+  EXPECT_EQ(cells.text.left, cells.row.left + 4);
+  EXPECT_TRUE(IsRectEmpty(&cells.expandButton));
+  EXPECT_TRUE(IsRectEmpty(&cells.checkBox));
+  EXPECT_TRUE(IsRectEmpty(&cells.image));
+
+  // An item with children: the button at the left, 16 x 16, centred; the text after it.
+  cells = Cells(parent);
+  EXPECT_EQ(cells.expandButton.left, cells.row.left + 4);
+  EXPECT_EQ(cells.expandButton.right - cells.expandButton.left, 16);
+  EXPECT_EQ(cells.expandButton.bottom - cells.expandButton.top, 16);
+  EXPECT_NEAR((cells.expandButton.top + cells.expandButton.bottom) / 2.0, (cells.row.top + cells.row.bottom) / 2.0, 1);
+  EXPECT_EQ(cells.text.left, cells.expandButton.right + 4);
+
+  // A child row is indented by 14; its paint area still starts at the viewport's edge.
+  OVListRowRects childCells = Cells(child);
+  EXPECT_EQ(childCells.row.left, cells.row.left + 14);
+  EXPECT_EQ(childCells.paintArea.left, view_->GetViewportRect(false).left);
+
+  // An image: a 16 x 16 cell before the text.
+  cells = Cells(leaf);
+  EXPECT_EQ(cells.image.left, cells.row.left + 4);
+  EXPECT_EQ(cells.image.right - cells.image.left, 16);
+  EXPECT_EQ(cells.text.left, cells.image.right + 4);
+
+  // A check list: the check box first.
+  view_->SetCheckList(true);
+  cells = Cells(parent);
+  EXPECT_EQ(cells.checkBox.left, cells.expandButton.right + 4);
+  EXPECT_EQ(cells.text.left, cells.checkBox.right + 4);
+  view_->SetCheckList(false);
+
+  // Leaves keep the button's space, and the image cell when asked.
+  view_->keepButtonSpace = true;
+  view_->reserveImageCell = true;
+  cells = Cells(Add(nullptr, L"Kept"));
+  EXPECT_EQ(cells.image.left, cells.row.left + 4 + 16 + 4);
+  EXPECT_EQ(cells.text.left, cells.image.right + 4);
+
+  // Expand buttons at the right end.
+  view_->SetRightExpandButtons(true, true);
+  cells = Cells(parent);
+  EXPECT_EQ(cells.expandButton.right, cells.row.right - 4 - 1);
+  EXPECT_EQ(cells.text.right, cells.expandButton.left);
+
+  // Without top-level buttons a top-level parent shows none.
+  view_->SetRightExpandButtons(false, false);
+  view_->topLevelButtons = false;
+  cells = Cells(parent);
+  EXPECT_TRUE(IsRectEmpty(&cells.expandButton));
+}
+
+TEST_F(OVListViewPaint, Rows_SelectionAcrossTheViewportAndTextInItsColour) {
+  OVListItem* first = Add(nullptr, L"Alpha");
+  OVListItem* second = Add(nullptr, L"Beta");
+  view_->SelectItem(second, false, 1, false, 0);
+  ASSERT_TRUE(Paint());
+
+  const OVListLook& look = view_->GetLook();
+  OVListRowRects firstCells = Cells(first);
+  OVListRowRects secondCells = Cells(second);
+  const int middle = (secondCells.row.top + secondCells.row.bottom) / 2;
+  // The view has no focus: the inactive selection, from the viewport's left edge to the
+  // row's end.
+  const COLORREF inactive = ovui::InactiveSelectionColour(look.backgroundColour, look.selectedBackground);
+  EXPECT_EQ(ovuitest::Hex(Pixel(0, middle)), ovuitest::Hex(Colour(inactive)));
+  EXPECT_EQ(ovuitest::Hex(Pixel(secondCells.row.right - 1, middle)), ovuitest::Hex(Colour(inactive)));
+  // The unselected row and the space below the rows show the background.
+  EXPECT_EQ(Pixel(firstCells.row.right - 2, firstCells.row.top + 1), Colour(look.backgroundColour));
+  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(look.backgroundColour));
+  // Text was drawn in each text cell, and nothing on the canvas was left unpainted.
+  EXPECT_TRUE(DrawnIn(firstCells.text, look.backgroundColour));
+  EXPECT_TRUE(DrawnIn(secondCells.text, inactive));
+  for (int x = 0; x < kWidth; x += 7) ASSERT_NE(Pixel(x, kHeight - 1), Colour(kUnpainted));
+}
+
+TEST_F(OVListViewPaint, CheckImages_NamedByState) {
+  view_->SetCheckList(true);
+  const int states[] = {kOVUnchecked, kOVChecked, kOVCheckMixed, kOVNotCheckable};
+  std::vector<OVListItem*> items;
+  for (int state : states) {
+    OVListItem* item = Add(nullptr, L"Row");
+    item->SetCheckBits(state);
+    items.push_back(item);
+  }
+  ASSERT_TRUE(Paint());
+  ASSERT_EQ(images_.draws.size(), 4u);
+  const wchar_t* expected[] = {L"Unchecked", L"Checked", L"GrayedCheck", L"Unchecked"};
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(images_.NameOf(images_.draws[i].index), expected[i]);
+    OVListRowRects cells = Cells(items[i]);
+    EXPECT_TRUE(EqualRect(&images_.draws[i].rect, &cells.checkBox));
+    // The image list's picture landed in the check box cell.
+    EXPECT_EQ(Pixel(cells.checkBox.left + 8, cells.checkBox.top + 8),
+              RecordingImageList::ColourOf(images_.draws[i].index));
+  }
+  // Without the image list nothing is drawn, and painting still succeeds.
+  ovlists::SetSharedImageListOverride(nullptr);
+  EXPECT_TRUE(Paint());
+}
+
+TEST_F(OVListViewPaint, ExpandButton_PlusWhenCollapsedMinusWhenExpanded) {
+  OVListItem* parent = Add(nullptr, L"Parent");
+  Add(parent, L"Child");
+  const COLORREF outline = GetSkinColor(26, nullptr);
+  for (int expanded : {0, 1}) {
+    SCOPED_TRACE(expanded);
+    view_->SetItemExpanded(parent, expanded, false);
+    ASSERT_TRUE(Paint());
+    RECT button = Cells(parent).expandButton;
+    const int left = button.left + 3;  // the 9 x 9 box centred in 16 x 16
+    const int top = button.top + 3;
+    EXPECT_EQ(Pixel(left, top), Colour(outline));            // the box
+    EXPECT_EQ(Pixel(left + 3, top + 4), Colour(outline));    // the horizontal bar
+    EXPECT_EQ(Pixel(left + 4, top + 2), expanded ? Colour(view_->GetLook().backgroundColour) : Colour(outline));
+  }
+}
+
+TEST_F(OVListViewPaint, GridLookAndDisabledView) {
+  view_->GetLook().gridLook = true;
+  OVListItem* first = Add(nullptr, L"Row 0");
+  OVListItem* second = Add(nullptr, L"Row 1");
+  ASSERT_TRUE(Paint());
+  const OVListLook& look = view_->GetLook();
+  EXPECT_EQ(Pixel(1, Cells(first).row.top + 1), Colour(look.backgroundColour));
+  EXPECT_EQ(Pixel(1, Cells(second).row.top + 1), Colour(look.alternateBackground));
+
+  // Disabled: the disabled background; text dims toward the background, nearer to it.
+  view_->GetLook().gridLook = false;
+  parent_.enabled = false;
+  ASSERT_TRUE(Paint());
+  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(look.disabledBackground));
+  const COLORREF dimmed = first->GetTextColor(view_, false, false, true);
+  for (int shift : {0, 8, 16}) {
+    const int text = (look.textColour >> shift) & 0xFF;
+    const int target = (look.backgroundColour >> shift) & 0xFF;
+    const int channel = (dimmed >> shift) & 0xFF;
+    EXPECT_LE(std::abs(target - channel), std::abs(channel - text) + 1);
+  }
+  // The dimmed flag dims without the argument.
+  second->SetFlags(0, kOVItemDimmed);
+  EXPECT_EQ(second->GetTextColor(view_, false, false, false), dimmed);
+}
+
+TEST_F(OVListViewPaint, InsideAnUpdateBracket_NothingIsPainted) {
+  Add(nullptr, L"Row");
+  view_->BeginUpdate();
+  EXPECT_FALSE(Paint());
+  EXPECT_EQ(Pixel(5, 5), Colour(kUnpainted));
+  // Unless painting during updates is on.
+  view_->SetPaintDuringUpdate(true);
+  EXPECT_TRUE(Paint());
+  EXPECT_NE(Pixel(5, 5), Colour(kUnpainted));
+  view_->SetPaintDuringUpdate(false);
+  view_->EndUpdate(false);
+}
+
+TEST_F(OVListViewPaint, Changes_ApplyOnceAsALayoutAndARepaint) {
+  const int before = parent_.invalidateCalls;
+  {
+    OVListUpdateBlock block(view_);
+    for (int i = 0; i < 20; ++i) Add(nullptr, L"Row");
+  }
+  EXPECT_EQ(parent_.invalidateCalls - before, 1);
+  int count = 0, first = 0, last = 0;
+  view_->GetVisibleRange(&count, &first, &last);
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(view_->GetRowHeight(), view_->GetItemHeight() + 3);
+  EXPECT_EQ(view_->GetItemHeight(), view_->GetItemFont()->GetHeight());
+}
+
+TEST_F(OVListViewPaint, SmoothScroll_InvalidationsWidenToTheViewportAndStepsDropThem) {
+  for (int i = 0; i < 60; ++i) Add(nullptr, L"Row");
+  ASSERT_GT(view_->GetVerticalScrollRange(), 0);
+  RECT small{10, 10, 20, 20};
+  view_->AdjustInvalidRect(small);
+  EXPECT_EQ(small.right, 20);  // no tween: left alone
+
+  view_->ScrollTo(-1, 100, true);
+  ASSERT_TRUE(view_->IsSmoothScrolling());
+  EXPECT_NE(view_->GetSmoothScrollWorker(), nullptr);
+  RECT widened{10, 10, 20, 20};
+  view_->AdjustInvalidRect(widened);
+  RECT viewport = view_->GetViewportRect(false);
+  EXPECT_TRUE(EqualRect(&widened, &viewport));
+
+  // Each frame's visual-state update steps the tween; its end drops the worker.
+  for (int frame = 0; frame < 400 && view_->IsSmoothScrolling(); ++frame) {
+    Sleep(5);
+    view_->UpdateVisualState(-1, -1);
+  }
+  EXPECT_FALSE(view_->IsSmoothScrolling());
+  EXPECT_EQ(view_->GetSmoothScrollWorker(), nullptr);
+  EXPECT_EQ(view_->GetVerticalScrollPos(), 100);
+  EXPECT_EQ(view_->GetLastScrollPosition().y, 100);
+  // The next tween makes a new one.
+  view_->ScrollTo(-1, 0, true);
+  EXPECT_NE(view_->GetSmoothScrollWorker(), nullptr);
+}
+
+// ---- Under the virtual display ----
+
+class ListHost : public OVDrawWnd {
+ public:
+  bool CreatePopup(const RECT& rect) {
+    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ListHost").c_str(), L"", WS_POPUP, rect,
+                OVWndRef(), 0, nullptr, true, true)) {
+      return false;
+    }
+    Show(SW_SHOWNOACTIVATE);
+    return true;
+  }
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
+    canvas->FillRect(rect, RGB(255, 255, 255));
+    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
+    return true;
+  }
+};
+
+TEST_F(OVListViewPaint, Window_RowsPaintOnScreenAndTheTweenRunsItsWorker) {
+  images_.drawGlyphs = true;
+  ListHost host;
+  ASSERT_TRUE(host.CreatePopup(RECT{40, 40, 40 + kWidth, 40 + kHeight}));
+  auto* view = new TestView();
+  view->Create(OVWndRef(&host));
+  host.AddChild(OVWndRef(view), true);
+  view->SetWindowPos(RECT{10, 10, kWidth - 10, kHeight - 10}, 0, OVWndRef());
+  view->SetCheckList(true);
+  OVListItem* selected = nullptr;
+  {
+    OVListUpdateBlock block(view);
+    for (int i = 0; i < 30; ++i) {
+      OVListItem* item = view->InsertItem(nullptr, OVString((L"Track " + std::to_wstring(i + 1)).c_str()), -1, 0,
+                                          kOVInsertLast);
+      item->SetCheckBits(i % 3 == 0 ? kOVChecked : kOVUnchecked);
+      if (i == 2) selected = item;
+    }
+  }
+  view->SelectItem(selected, false, 1, false, 0);
+  ::UpdateWindow(host.GetHwnd());
+  ovuitest::PumpMessages();
+
+  // The tween scrolls through frames the worker paces until it ends.
+  view->ScrollTo(-1, 60, true);
+  EXPECT_TRUE(ovuitest::PumpUntil([&] { return !view->IsSmoothScrolling(); }, 10000));
+  EXPECT_EQ(view->GetVerticalScrollPos(), 60);
+  EXPECT_EQ(view->GetSmoothScrollWorker(), nullptr);
+  view->ScrollTo(-1, 0, false);
+  ::UpdateWindow(host.GetHwnd());
+  ovuitest::PumpMessages();
+  std::wstring path = ovtest::SaveWindowScreenshot(host.GetHwnd(), L"list_view.png");
+  EXPECT_FALSE(path.empty());
+  host.Destroy();
+  ovuitest::PumpMessages();
+}
+
+}  // namespace
