@@ -50,21 +50,17 @@ bool OVEditCtrl::PaintFrame(OVCanvas* canvas, const RECT& rect, bool) {
     ovui::DrawEditFrame(canvas, rect, OVString(), false, true, false, hot, true, false, false);
     return true;
   }
-  const wchar_t* section = frameStyle == 1 ? L"PlayerBar" : L"Frame::Edit";
-  const wchar_t* element = frameStyle == 1 ? L"Search" : L"Background";
-  int state = 0;
-  if (frameStyle == 0) {
-    if (!IsEnabled()) {
-      state = 3;
-    } else if (HasFocus(false) && readOnly != 1) {
-      state = 2;
-    } else if (hot && readOnly != 1) {
-      state = 1;
+  if (frameStyle == 1) {
+    if (OVSkinElement* skin = ovui::GetSkinElement(L"PlayerBar", L"Search", false)) {
+      ovui::DrawSkinImage(canvas->GetPicture(), skin, rect, 0, 255);
     }
+    return true;
   }
-  if (OVSkinElement* skin = ovui::GetSkinElement(section, element, false)) {
-    ovui::DrawSkinImage(canvas->GetPicture(), skin, rect, state, 255);
-  }
+  // "Frame::Edit" "Background" in state 3 disabled, 2 focused, 1 hot, 0 normal; a
+  // read-only field never looks focused or hot.
+  bool enabled = IsEnabled();
+  ovui::DrawEditFrame(canvas, rect, OVString(), false, enabled, enabled && HasFocus(false) && readOnly != 1,
+                      hot && readOnly != 1, false, false, false);
   return true;
 }
 
