@@ -7,14 +7,15 @@
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
 #include "ui/controls/displays/OVGroupBox.h"
-#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/lists/setup/OVListsSetup.h"
 
 namespace {
 
@@ -159,6 +160,8 @@ void GetStaticFont(OVWnd* window, OVOwnedRef<OVFont>& font) {
 namespace ovui {
 
 void ConnectControls() {
+  // The list layer's makers and check-list operations first; ours are added to them.
+  ovlists::ConnectLists();
   OVControlMakers makers = GetControlMakers();
   makers.button = MakeButton;
   makers.setButtonSections = SetButtonSections;

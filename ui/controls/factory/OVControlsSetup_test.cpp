@@ -69,14 +69,15 @@ class OVControlsSetup : public ovuitest::ModulesTest {
   }
 };
 
-OVControlWnd* FakeList(const OVWndRef&, int) { return nullptr; }
+OVControlWnd* FakeOptionList(const OVWndRef&) { return nullptr; }
 
 TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
   ovui::OVControlMakers others;
-  others.list = FakeList;
+  others.optionList = FakeOptionList;
   ovui::SetControlMakers(others);
   ovui::ConnectControls();
-  EXPECT_EQ(ovui::GetControlMakers().list, FakeList) << "another layer's maker stays";
+  EXPECT_EQ(ovui::GetControlMakers().optionList, FakeOptionList) << "another layer's maker stays";
+  EXPECT_NE(ovui::GetControlMakers().list, nullptr) << "the list layer's maker is connected";
 
   ovuitest::TestWnd form;
   form.Create(nullptr);

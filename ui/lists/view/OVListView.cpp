@@ -59,7 +59,8 @@ OVListView::~OVListView() {
   // The items go while the view's hooks still answer as the view's: the model's own
   // destructor would run them as the bare model's.
   worker_.reset();
-  OVScrollListModel::RemoveAllItems();
+  OVListView::RemoveAllItems();
+  SetItemWidgetProvider(nullptr, false);
   SetFontObject(nullptr, false, false);
 }
 
@@ -149,7 +150,21 @@ bool OVListView::DrawItemImage(int imageIndex, OVCanvas* canvas, const RECT& rec
 }
 
 bool OVListView::DrawItem(const OVListPaintContext& context, OVListItem* item, OVCanvas* canvas) {
-  return item != nullptr && item->Paint(context, canvas);
+  if (item == nullptr) return false;
+  if (HasItemWidgets()) {
+    if (OVItemWidget* widget = GetItemWidget(item)) {
+      if (context.pass == 1) {
+        widget->SetActive(false);
+        const RECT rect = widget->GetRect();
+        const POINT cursor = context.clientCursor;
+        const bool hover = context.mouseOver && cursor.x >= rect.left && cursor.x < rect.right &&
+                           cursor.y >= rect.top && cursor.y < rect.bottom;
+        widget->Paint(canvas, IsItemSelectedForPaint(item), hover, context.disabled);
+      }
+      return true;
+    }
+  }
+  return item->Paint(context, canvas);
 }
 
 bool OVListView::KeepsButtonSpace() { return false; }
@@ -169,6 +184,7 @@ void OVListView::UpdateVisualState(int x, int y) {
   GetScrollPos(&shown.x, &shown.y);
   if (shown.x != lastScroll_.x || shown.y != lastScroll_.y) {
     lastScroll_ = shown;
+    UpdateItemWidgets();
     OnScrollPositionChanged(true);
   }
   OVControlWnd::UpdateVisualState(x, y);
@@ -180,7 +196,14 @@ void OVListView::OnLayout(OVRect* layout) {
   MarkDirty(kOVChangeColumns);
 }
 
-int OVListView::GetCursorAt(int x, int y) { return OVControlWnd::GetCursorAt(x, y); }
+int OVListView::GetCursorAt(int x, int y) {
+  if (HasItemWidgets()) {
+    if (OVItemWidget* widget = GetItemWidget(ItemFromPoint(x, y, 0, false))) {
+      if (int cursor = widget->GetCursor(x, y)) return cursor;
+    }
+  }
+  return OVControlWnd::GetCursorAt(x, y);
+}
 
 // ---- The list model ----
 
@@ -191,6 +214,18 @@ bool OVListView::ApplyUpdate() {
 }
 
 OVWnd* OVListView::GetOwnerWindow() { return this; }
+
+bool OVListView::RemoveAllItems() {
+  DropAllWidgets();
+  return OVScrollListModel::RemoveAllItems();
+}
+
+bool OVListView::OnItemRemoved(OVListItem* item) {
+  // The widget outlives its row as a spare; the mapping must not keep the dead item.
+  const int index = FindWidget(item);
+  if (index >= 0) UnmapWidget(index);
+  return OVScrollListModel::OnItemRemoved(item);
+}
 
 OVFont* OVListView::GetItemFont() {
   return font_.Get() != nullptr ? font_.Get() : ovui::GetTextMeasurer()->GetDefaultFont();

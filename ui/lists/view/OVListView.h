@@ -15,7 +15,7 @@
 // window through ApplyUpdate: a relayout and an invalidation.
 //
 // Ownership: the view owns its font, its owned image list and the smooth-scroll worker;
-// the image list given unowned is copied. Items belong to the model part.
+// the image list given unowned is copied; the item widgets and an owned widget provider. Items belong to the model part.
 //
 // Threading: the UI thread; with more than one paint thread (GetPaintThreadCount), the
 // items that say so (OVListItem::PaintsConcurrently) are painted on workers as well,
@@ -28,6 +28,7 @@
 #include "core/OVArray.h"
 #include "interfaces/OVImageServices.h"
 #include "interfaces/OVToolsServices.h"
+#include "system/diagnostics/OVStopwatch.h"
 #include "ui/framework/layout/OVPoint.h"
 #include "ui/framework/fonts/OVFontSpec.h"
 #include "ui/framework/layout/OVOwnedRef.h"
@@ -36,10 +37,14 @@
 #include "ui/lists/scrolling/OVEdgeFadeBands.h"
 #include "ui/lists/scrolling/OVScrollListModel.h"
 #include "ui/lists/scrolling/OVSmoothScrollWorker.h"
+#include "ui/lists/view/OVItemWidget.h"
 #include "ui/lists/view/OVListLook.h"
 
 class OVListView : public OVControlWnd, public OVScrollListModel {
  public:
+  // The timer of the item widgets' animation.
+  static constexpr UINT_PTR kWidgetTimer = 3002;
+
   // skin: the skin service the list draws with; null takes ovui::EnsureSkinService.
   // The look's colours are read at once.
   explicit OVListView(OVSkinService* skin = nullptr);
@@ -60,6 +65,9 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   // it widens to the viewport (clipped to the client rectangle).
   void AdjustInvalidRect(RECT& rect) override;
   using OVControlWnd::SetFont;
+  // The windowless children (no argument) and an item's children.
+  using OVControlWnd::GetChildCount;
+  using OVScrollListModel::GetChildCount;
 
   // ---- Operations appended, in slot order ----
   // Threads that paint rows which allow it: 1 (the UI thread alone).
@@ -83,7 +91,8 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   virtual bool DrawCheckImage(int state, OVCanvas* canvas, const RECT& rect);
   // Cell index of the own image list into rect, else the shared image list's image. True.
   virtual bool DrawItemImage(int imageIndex, OVCanvas* canvas, const RECT& rect);
-  // The item paints itself for the context's pass (OVListItem::Paint).
+  // The item paints itself for the context's pass (OVListItem::Paint); a row with an
+  // item widget has the widget paint instead, in pass 1.
   virtual bool DrawItem(const OVListPaintContext& context, OVListItem* item, OVCanvas* canvas);
   // Row options read by the row painter: items without children keep the expand
   // button's space; the image cell is kept for items without an image; top-level items
@@ -93,6 +102,8 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   virtual bool ShowsTopLevelButtons();
 
   // ---- Event operations ----
+  // Timer 3002 animates the item widgets; others go to the control.
+  LRESULT OnTimer(UINT_PTR id) override;
   bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
   // The smooth-scroll step of this frame, then the children's visual state.
   void UpdateVisualState(int x, int y) override;
@@ -103,6 +114,10 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   // ---- Overrides of the list model ----
   // Lays out and repaints.
   bool ApplyUpdate() override;
+  // The item widgets go first (their rows are about to).
+  bool RemoveAllItems() override;
+  // A removed row's widget becomes a spare.
+  bool OnItemRemoved(OVListItem* item) override;
   OVWnd* GetOwnerWindow() override;
   // The view's font, else the text measurer's default font.
   OVFont* GetItemFont() override;
@@ -124,6 +139,27 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   // owned: the list is kept and destroyed with the view; otherwise a copy is made.
   void SetImageList(OVPicture* imageList, bool owned);
   OVPicture* GetImageList() const { return imageList_.Get(); }
+
+  // ---- Item widgets (OVListViewWidgets.cpp) ----
+  // Every widget goes, then provider is taken (owned: destroyed with the view, or by the
+  // next call). True when one is set.
+  bool SetItemWidgetProvider(OVItemWidgetProvider* provider, bool owned);
+  // On: the widgets animate every 50 ms (timer 3002) and are placed on the rows shown;
+  // off: the timer stops and every widget goes.
+  void EnableItemWidgets(bool on);
+  // Every widget goes; with widgets on, the next frame places them anew.
+  void ClearItemWidgets();
+  // The widget on item's row, or null.
+  OVItemWidget* GetItemWidget(OVListItem* item);
+  // A provider is set and widgets are on.
+  bool HasItemWidgets() const;
+  // Places a widget on every row shown (its own, a spare, or a new one from the
+  // provider), gives the widgets of rows no longer shown back as spares, keeps at most
+  // (rows + 2) x columns x 1.2 widgets in all and parks the spares. Without a provider
+  // or with widgets off, every widget goes.
+  void UpdateItemWidgets();
+  int GetMappedWidgetCount() const { return mappedWidgets_.GetCount(); }
+  int GetSpareWidgetCount() const { return spareWidgets_.GetCount(); }
 
   // ---- Painting helpers for items and layers ----
   // How a row is painted as selected: with a focus item set (and the model using one),
@@ -162,6 +198,11 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   bool MakeFont(const OVFontSpec& spec);
   // Paints the rows of items that meet the canvas in passes 0-2.
   void PaintItems(OVCanvas* canvas);
+  // Item widgets: destroys every one; the mapping index of item (-1 none); moves the
+  // mapped widget at index to the spares, parked.
+  void DropAllWidgets();
+  int FindWidget(OVListItem* item) const;
+  void UnmapWidget(int index);
 
   OVListLook look_;
   bool treeLook_ = false;
@@ -179,6 +220,16 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   bool stepping_ = false;
   bool paintDuringUpdate_ = false;
   std::unique_ptr<OVSmoothScrollWorker> worker_;
+  // Item widgets: on, the provider (owned when ownsProvider_), the rows with a widget and
+  // their widgets (same index), the spares, and the animation's clock.
+  bool widgetsOn_ = false;
+  OVItemWidgetProvider* provider_ = nullptr;
+  bool ownsProvider_ = false;
+  OVTypedArray<OVListItem*> widgetItems_;
+  OVTypedArray<OVItemWidget*> mappedWidgets_;
+  OVTypedArray<OVItemWidget*> spareWidgets_;
+  OVStopwatch animationWatch_;
+  bool animatingWidgets_ = false;
   OVEdgeFadeBands fadeBands_;
 };
 

@@ -289,6 +289,116 @@ TEST_F(OVListViewPaint, SmoothScroll_InvalidationsWidenToTheViewportAndStepsDrop
   EXPECT_NE(view_->GetSmoothScrollWorker(), nullptr);
 }
 
+// Widgets that record what the list asks of them; the provider counts the live ones.
+struct WidgetLog {
+  int live = 0;
+  int made = 0;
+  int updates = 0;
+  int paints = 0;
+  int animations = 0;
+};
+
+class RecordingWidget final : public OVItemWidget {
+ public:
+  explicit RecordingWidget(WidgetLog* log) : log_(log) { ++log_->live; }
+  ~RecordingWidget() override { --log_->live; }
+  void Place(const RECT& rect, int itemValue) override {
+    rect_ = rect;
+    value = itemValue;
+  }
+  void SetActive(bool) override {}
+  void Paint(OVCanvas* canvas, bool, bool, bool) override {
+    ++log_->paints;
+    canvas->FillRect(rect_, RGB(0, 128, 0));
+  }
+  RECT GetRect() override { return rect_; }
+  void Animate(int, int, int, bool) override { ++log_->animations; }
+  int GetCursor(int, int) override { return 0; }
+
+  int value = -2;
+
+ private:
+  WidgetLog* log_;
+  RECT rect_{0, 0, 0, 0};
+};
+
+class RecordingProvider final : public OVItemWidgetProvider {
+ public:
+  explicit RecordingProvider(WidgetLog* log) : log_(log) {}
+  void BeginUpdate() override { ++log_->updates; }
+  OVItemWidget* CreateWidget() override {
+    ++log_->made;
+    return new RecordingWidget(log_);
+  }
+
+ private:
+  WidgetLog* log_;
+};
+
+TEST_F(OVListViewPaint, ItemWidgets_FollowTheRowsShownAndAreRecycled) {
+  WidgetLog log;
+  std::vector<OVListItem*> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back(Add(nullptr, L"Row"));
+  EXPECT_TRUE(view_->SetItemWidgetProvider(new RecordingProvider(&log), true));
+  view_->EnableItemWidgets(true);
+  view_->UpdateItemWidgets();
+
+  int count = 0, firstRow = 0, lastRow = 0;
+  view_->GetVisibleRange(&count, &firstRow, &lastRow);
+  EXPECT_EQ(view_->GetMappedWidgetCount(), count);
+  auto* widget = static_cast<RecordingWidget*>(view_->GetItemWidget(rows[2]));
+  ASSERT_NE(widget, nullptr);
+  RECT rowRect = view_->GetItemRect(rows[2], true);
+  RECT placed = widget->GetRect();
+  EXPECT_TRUE(EqualRect(&placed, &rowRect));
+  EXPECT_EQ(widget->value, 2);
+  EXPECT_EQ(view_->GetItemWidget(rows[90]), nullptr);
+
+  // A row with a widget paints the widget in its place.
+  ASSERT_TRUE(Paint());
+  EXPECT_EQ(log.paints, count);
+  EXPECT_EQ(Pixel(placed.left + 2, placed.top + 2), 0x008000u);
+
+  // Scrolling far: the widgets move to the rows now shown; no more are kept than
+  // (rows + 2) x 1.2, and spares are parked.
+  const int madeBefore = log.made;
+  view_->ScrollTo(-1, 1000, false);
+  view_->UpdateVisualState(-1, -1);
+  EXPECT_EQ(view_->GetItemWidget(rows[2]), nullptr);
+  OVListItem* shown = view_->GetFirstVisibleItem();
+  ASSERT_NE(view_->GetItemWidget(shown), nullptr);
+  // Recycled: at most the one row more that a scrolled viewport shows needs a new one.
+  EXPECT_LE(log.made, madeBefore + 1);
+  int columns = 0, gridRows = 0, first = 0, last = 0;
+  view_->GetGridDimensions(&columns, &gridRows, &first, &last);
+  EXPECT_LE(log.live, std::max((gridRows + 2) * columns * 120 / 100, view_->GetMappedWidgetCount()));
+
+  // A removed row's widget is not kept for the dead row.
+  OVListItem* doomed = shown;
+  OVItemWidget* its = view_->GetItemWidget(doomed);
+  view_->RemoveItem(doomed);
+  for (int i = 0; i < 100; ++i) {
+    if (rows[i] == doomed) rows[i] = nullptr;
+  }
+  EXPECT_EQ(view_->GetItemWidget(doomed), nullptr);
+  view_->UpdateItemWidgets();
+  EXPECT_EQ(log.live, view_->GetMappedWidgetCount() + view_->GetSpareWidgetCount());
+  (void)its;
+
+  // The timer animates the mapped widgets.
+  view_->OnTimer(OVListView::kWidgetTimer);
+  EXPECT_EQ(log.animations, view_->GetMappedWidgetCount());
+
+  // Off: every widget goes; removing all rows with widgets on drops them first.
+  view_->EnableItemWidgets(false);
+  EXPECT_EQ(log.live, 0);
+  view_->EnableItemWidgets(true);
+  view_->UpdateItemWidgets();
+  EXPECT_GT(log.live, 0);
+  view_->RemoveAllItems();
+  EXPECT_EQ(log.live, 0);
+}
+
 // ---- Under the virtual display ----
 
 class ListHost : public OVDrawWnd {
