@@ -9,7 +9,6 @@
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
-#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
@@ -59,13 +58,6 @@ OVControlWnd* MakeSpinButton(const OVWndRef& parent, int kind, int id) {
   auto* spin = new OVSpinButton(kind);
   spin->Create(parent, OVString(), id);
   return spin;
-}
-
-OVControlWnd* MakeEdit(const OVWndRef& parent, const OVString& text, int id) {
-  auto* edit = new OVEditCtrl();
-  edit->Create(parent, id);
-  if (text.GetLength() > 0) edit->OVEditCore::SetText(text, 0, 0);
-  return edit;
 }
 
 OVControlWnd* MakeStatic(const OVWndRef& parent, const OVString& text, int id) {
@@ -169,7 +161,6 @@ void ConnectControls() {
   makers.radio = MakeRadio;
   makers.spinButton = MakeSpinButton;
   makers.slider = MakeSlider;
-  makers.edit = MakeEdit;
   makers.staticText = MakeStatic;
   makers.modifyStatic = ModifyStatic;
   makers.setStaticFormat = SetStaticFormat;
