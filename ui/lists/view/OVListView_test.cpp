@@ -233,6 +233,17 @@ TEST_F(OVListViewPaint, GridLookAndDisabledView) {
   EXPECT_EQ(second->GetTextColor(view_, false, false, false), dimmed);
 }
 
+TEST_F(OVListViewPaint, TreeLook_DefaultSectionColoursWithoutTheSkinsTreeBackground) {
+  Add(nullptr, L"Row");
+  view_->SetTreeLook(true);
+  view_->RefreshSkinMetrics();
+  EXPECT_EQ(view_->GetLook().backgroundColour, GetSkinColor(22, nullptr));
+  EXPECT_EQ(view_->GetLook().textColour, GetSkinColor(19, nullptr));
+  EXPECT_EQ(view_->GetLook().horizontalScrollMode, 3);
+  ASSERT_TRUE(Paint());
+  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(GetSkinColor(22, nullptr)));
+}
+
 TEST_F(OVListViewPaint, InsideAnUpdateBracket_NothingIsPainted) {
   Add(nullptr, L"Row");
   view_->BeginUpdate();
