@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "system/threads/OVEventHandle.h"
 #include "ui/framework/windows/OVBasicWnd.h"
@@ -255,6 +256,54 @@ TEST(OVWindowRegistry, RegistrationLookupAndAsking) {
   done.Signal();
   owner.join();
   EXPECT_EQ(g_askedOnOtherThread.load(), 0);
+}
+
+// Windows of several threads register, look up and leave at the same time; each
+// thread's window is then found from every other thread without asking it.
+TEST(OVWindowRegistry, HandlesOfEveryThreadAreFoundFromAnyThread) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  TestWnd objects[kThreads];
+  HWND windows[kThreads] = {};
+  OVEventHandle created[kThreads] = {OVEventHandle(true), OVEventHandle(true), OVEventHandle(true),
+                                     OVEventHandle(true)};
+  OVEventHandle done(true);
+  std::atomic<int> wrongLookups{0};
+  std::atomic<int> finished{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      windows[t] = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      RegisterWindowHandle(windows[t], &objects[t]);
+      created[t].Signal();
+      // Churn: handle values of this thread's own come and go while others look up.
+      for (int round = 0; round < kRounds; ++round) {
+        HWND churn = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x70000000 + t * kRounds + round));
+        RegisterWindowHandle(churn, &objects[t]);
+        if (FindWindowObject(churn, false) != &objects[t]) ++wrongLookups;
+        for (int other = 0; other < kThreads; ++other) {
+          if (::WaitForSingleObject(created[other].Get(), 0) == WAIT_OBJECT_0 &&
+              FindWindowObject(windows[other], false) != &objects[other]) {
+            ++wrongLookups;
+          }
+        }
+        UnregisterWindowHandle(churn);
+      }
+      // Every window stays registered until all threads are through.
+      ++finished;
+      ::WaitForSingleObject(done.Get(), 10000);
+      UnregisterWindowHandle(windows[t]);
+      ::DestroyWindow(windows[t]);
+    });
+  }
+  for (int t = 0; t < kThreads; ++t) ASSERT_EQ(::WaitForSingleObject(created[t].Get(), 10000), WAIT_OBJECT_0);
+  // From this thread, which created none of them: found by the map, never asked.
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(FindWindowObject(windows[t], true), &objects[t]);
+  for (int wait = 0; wait < 1000 && finished.load() < kThreads; ++wait) ::Sleep(10);
+  done.Signal();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrongLookups.load(), 0);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(FindWindowObject(windows[t], false), nullptr);
 }
 
 TEST(OVWindowRegistry, CursorAndRectangleQueriesOfAnEmptyReference) {
