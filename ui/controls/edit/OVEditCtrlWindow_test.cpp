@@ -13,6 +13,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
 #include "testing/OVScreenshot.h"
+#include "ui/controls/OVControlsTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/drawing/OVOffscreenImage.h"
@@ -24,24 +25,7 @@ namespace {
 
 std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
 
-// A drawn top-level window: the skin's dialog background, then its controls. Never
-// activated, so no other program's window takes a focus it depends on.
-class FormWnd : public OVDrawWnd {
- public:
-  bool CreateAt(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"EditForm").c_str(), L"Edit fields",
-                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    PaintSkinBackground(canvas, rect);
-    PaintChildren(canvas, rect, OVPoint(cursorX, cursorY));
-    return true;
-  }
-};
+using ovctrltest::FormWnd;
 
 class OVEditCtrlWindow : public ovuitest::ModulesTest {
  protected:
