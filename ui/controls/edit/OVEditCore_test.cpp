@@ -12,25 +12,15 @@
 #include <vector>
 
 #include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/edit/OVEditMarkup.h"
 
 namespace {
 
-using ovctrltest::HostWnd;
+using ovedittest::EditFixture;
 using ovuitest::FakeMeasurer;
 
 std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
-
-class Listener : public ovuitest::TestWnd {
- public:
-  void OnEvent(OVWndEvent* event) { events.push_back(event->code); }
-  int Count(int code) const {
-    int count = 0;
-    for (int event : events) count += event == code;
-    return count;
-  }
-  std::vector<int> events;
-};
 
 // An edit field whose completion list the test sets.
 class CompletingEdit : public OVEditCtrl {
@@ -40,40 +30,6 @@ class CompletingEdit : public OVEditCtrl {
     return true;
   }
   std::vector<const wchar_t*> entries;
-};
-
-class EditFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host.Create(nullptr);
-    host.rect = RECT{0, 0, 600, 400};
-    listener.Create(nullptr);
-  }
-  void TearDown() override { host.KillAllTimers(); }
-  // A field at rect, its options set by configure before creation.
-  template <typename T = OVEditCtrl>
-  T* Add(const RECT& rect, void (*configure)(T*) = nullptr) {
-    auto* edit = new T();
-    if (configure != nullptr) configure(edit);
-    edit->Create(OVWndRef(&host), 100);
-    host.AddChild(OVWndRef(edit), true);
-    edit->SetWindowPos(rect, 0, OVWndRef());
-    for (int code : {20, 21, 22, 23, 1000, 1001, 1002}) edit->BindCommand(&listener, code, &Listener::OnEvent);
-    return edit;
-  }
-  // The characters of the laid-out cells (end cells as '|', line breaks as '/').
-  static std::wstring Cells(OVEditCtrl* edit) {
-    std::wstring out;
-    for (int i = 0; i < edit->layout.GetCellCount(); ++i) {
-      wchar_t c = edit->layout.GetCell(i).ch;
-      out += c == 0 ? L'|' : c == L'\n' ? L'/' : c;
-    }
-    return out;
-  }
-
-  ovuitest::ScopedFakeMeasurer measurer;
-  HostWnd host;
-  Listener listener;
 };
 
 class OVEditCore : public EditFixture {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/edit/OVEditMarkup.h"
 #include "ui/controls/menus/OVMenuItem.h"
 #include "ui/controls/menus/OVMenuLevel.h"
@@ -18,16 +19,9 @@
 
 namespace {
 
-using ovctrltest::HostWnd;
 using ovuitest::FakeMeasurer;
 
 std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
-
-class Listener : public ovuitest::TestWnd {
- public:
-  void OnEvent(OVWndEvent* event) { events.push_back(event->code); }
-  std::vector<int> events;
-};
 
 // A field with a drop-down arrow, as the combo box's text part is.
 class DropDownEdit : public OVEditCtrl {
@@ -35,44 +29,11 @@ class DropDownEdit : public OVEditCtrl {
   bool HasDropDownButton() override { return true; }
 };
 
-class EditInputFixture : public ::testing::Test {
+// The change timer's event (21) is left out: the input tests check the events a key or
+// a click gives at once.
+class EditInputFixture : public ovedittest::EditFixture {
  protected:
-  void SetUp() override {
-    host.Create(nullptr);
-    host.rect = RECT{0, 0, 600, 400};
-    listener.Create(nullptr);
-  }
-  void TearDown() override { host.KillAllTimers(); }
-  template <typename T = OVEditCtrl>
-  T* Add(const RECT& rect, void (*configure)(T*) = nullptr) {
-    auto* edit = new T();
-    if (configure != nullptr) configure(edit);
-    edit->Create(OVWndRef(&host), 100);
-    host.AddChild(OVWndRef(edit), true);
-    edit->SetWindowPos(rect, 0, OVWndRef());
-    for (int code : {20, 22, 23, 1000, 1001, 1002}) edit->BindCommand(&listener, code, &Listener::OnEvent);
-    return edit;
-  }
-  // A field holding text, laid out, editing with the caret at the end.
-  OVEditCtrl* Editing(const wchar_t* text, bool multiLine, const RECT& rect = RECT{0, 0, 300, 25}) {
-    OVEditCtrl* edit = multiLine ? Add(rect, +[](OVEditCtrl* e) { e->multiLine = true; }) : Add(rect);
-    edit->OVEditCore::SetText(OVString(text), 0, 0);
-    host.Relayout(true);
-    edit->Activate(nullptr, 0);
-    edit->caret = edit->anchor = edit->EndPosition();
-    listener.events.clear();
-    return edit;
-  }
-  int LineOf(OVEditCtrl* edit, const OVEditPosition& position) {
-    int x = 0;
-    int line = -1;
-    edit->CaretX(position, &x, &line);
-    return line;
-  }
-
-  ovuitest::ScopedFakeMeasurer measurer;
-  HostWnd host;
-  Listener listener;
+  EditInputFixture() : EditFixture({20, 22, 23, 1000, 1001, 1002}) {}
 };
 
 class OVEditCtrlKeys : public EditInputFixture {};
