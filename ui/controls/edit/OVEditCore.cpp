@@ -86,7 +86,9 @@ void OVEditCore::HideCaret() {
 
 void OVEditCore::RestartBlink() {
   blinkPhase = 0;
-  SetWindowTimer(kBlinkTimer, static_cast<UINT>(ovui::GetEditBlinkRate()));
+  // Every caret move restarts the blink: the rate is read once, not at each move.
+  if (blinkRate <= 0) blinkRate = ovui::GetEditBlinkRate();
+  SetWindowTimer(kBlinkTimer, static_cast<UINT>(blinkRate));
 }
 
 void OVEditCore::EndDrag() {

@@ -274,6 +274,8 @@ class OVEditCore {
   RECT textRect{0, 0, 0, 0};
   RECT caretRect{0, 0, 0, 0};
   int blinkPhase = 0;
+  // The caret blink rate in milliseconds, read from the user's settings once (0: not yet).
+  int blinkRate = 0;
   OVWndRef menuButton;
   OVWndRef clearButton;
   OVWndRef goButton;
