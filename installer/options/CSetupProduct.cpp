@@ -38,4 +38,19 @@ int GetServiceInt(const wchar_t* path, int defaultValue) {
   return settings != nullptr ? settings->GetIntValue(path, defaultValue) : defaultValue;
 }
 
+HWND FindProductWindow() {
+  OVSettingsService* settings = GetSettingsService(true);
+  return settings != nullptr ? settings->FindProductWindow() : nullptr;
+}
+
+void CloseRunningProduct() {
+  constexpr DWORD kCloseWaitMs = 5000;
+  constexpr DWORD kClosePollMs = 100;
+  HWND window = FindProductWindow();
+  if (window == nullptr) return;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const DWORD start = GetTickCount();
+  while (FindProductWindow() != nullptr && GetTickCount() - start < kCloseWaitMs) Sleep(kClosePollMs);
+}
+
 }  // namespace ovsetup
