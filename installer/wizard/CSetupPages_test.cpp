@@ -86,7 +86,8 @@ class PageWizard : public CSetupWizard {
     ::Sleep(OVWizardWnd::kButtonGuardMs + 20);
     ovuitest::PostClick(GetButtonBar().Get(), button);
   }
-  // A click on a windowless control of the page shown.
+  // A click on a windowless control of the page shown. A check box hits only where it
+  // was painted, so a test that clicks one runs the wizard shown.
   void ClickOnPage(const OVWndRef& control) { ovuitest::PostClick(Current(), control); }
   // Keeps the wizard's look as a test artifact.
   void Screenshot(const wchar_t* name) {
@@ -288,7 +289,7 @@ TEST_F(CSetupPages, SetupTypeCustomPortableThenDestination) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(owner_, true), 1);
   EXPECT_EQ(field, L"");
   ASSERT_EQ(MessageCount(), 1);
   EXPECT_NE(MessageText(0).find(L"Quavera can not be installed to an empty folder."), std::wstring::npos);
@@ -338,7 +339,7 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(owner_, true), 1);
   EXPECT_TRUE(startTicked);
   EXPECT_TRUE(desktopTicked);
   EXPECT_TRUE(PathExists(places_ + L"Programs\\Quavera Folder\\Quavera Test.lnk"));
