@@ -55,21 +55,25 @@ class PageWizard : public CSetupWizard {
     pages_.push_back(std::move(page));
     return added;
   }
-  // Runs the steps, the wizard shown or not; the modal result.
-  int Run(const ovuitest::OwnerWindow& owner, bool shown) {
-    if (!CreatePopup(owner.Ref(), 0, 0, false, shown)) return -100;
+  // Runs the steps, the wizard shown or not; the modal result. Without an owner, as the
+  // program runs it (an owner disabled by the modal run would grey the pages' controls).
+  int Run(bool shown) {
+    if (!CreatePopup(OVWndRef(), 0, 0, true, shown)) return -100;
     Relayout(true);
     SetTimer(kStepTimer, kStepMs);
     return RunModalLoop();
   }
   LRESULT OnTimer(UINT_PTR id) override {
     if (id != kStepTimer) return CSetupWizard::OnTimer(id);
+    if (inStep_) return 0;  // a step that pumps messages is not entered again
     if (++ticks_ > kStepLimit) {
       ADD_FAILURE() << "the steps did not end; stopped at step " << step_;
       Cancel();
       return 0;
     }
+    inStep_ = true;
     if (step_ < steps.size() && steps[step_](*this)) ++step_;
+    inStep_ = false;
     return 0;
   }
 
@@ -94,6 +98,9 @@ class PageWizard : public CSetupWizard {
     Relayout(true);
     ::UpdateWindow(GetHwnd());
     ::RedrawWindow(GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The display shows what was painted a moment later; a step that runs meanwhile
+    // waits for its turn (OnTimer).
+    ovtest::PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(ovtest::SaveWindowScreenshot(GetHwnd(), name).empty());
   }
 
@@ -101,6 +108,7 @@ class PageWizard : public CSetupWizard {
 
  private:
   std::vector<std::unique_ptr<OVWizardPage>> pages_;
+  bool inStep_ = false;
   size_t step_ = 0;
   int ticks_ = 0;
 };
@@ -168,7 +176,6 @@ class CSetupPages : public SetupTest {
 
   CSetupOptions options_;
   std::wstring places_;
-  ovuitest::OwnerWindow owner_{RECT{100, 100, 800, 600}};
 };
 
 // ---- Welcome ----
@@ -198,7 +205,7 @@ TEST_F(CSetupPages, Welcome_ShowsTheLicenceAndAcceptsItWithNext) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 2);
+  EXPECT_EQ(wizard.Run(false), 2);
   EXPECT_EQ(licence, L"First line\r\nSecond line");
   EXPECT_FALSE(options_.express);
 }
@@ -210,7 +217,7 @@ TEST_F(CSetupPages, Welcome_SilentRunMovesOnWithoutAClick) {
   wizard.Add<CWelcomePage>();
   wizard.Add<CSetupTypePage>();
   wizard.Add<CCustomSetupPage>();
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_FALSE(options_.express);
   EXPECT_FALSE(options_.portable);
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Installer"), L"Run Auto Install", 9), 9u);
@@ -237,7 +244,7 @@ TEST_F(CSetupPages, Welcome_CountdownEndsInAnExpressInstallation) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_NE(title.find(L"Quavera Test - Setupwright (Auto Install in "), std::wstring::npos) << title;
   EXPECT_TRUE(options_.express);
   EXPECT_TRUE(options_.autoInstalled);
@@ -289,7 +296,7 @@ TEST_F(CSetupPages, SetupTypeCustomPortableThenDestination) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, true), 1);
+  EXPECT_EQ(wizard.Run(true), 1);
   EXPECT_EQ(field, L"");
   ASSERT_EQ(MessageCount(), 1);
   EXPECT_NE(MessageText(0).find(L"Quavera can not be installed to an empty folder."), std::wstring::npos);
@@ -311,7 +318,7 @@ TEST_F(CSetupPages, SetupTypeExpressPassesTheLaterPages) {
     w.Click(w.GetNextButton());
     return true;
   }};
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_TRUE(options_.express);
   EXPECT_FALSE(options_.portable);
   EXPECT_EQ(std::wstring(options_.GetDestinationFolder().GetText()), destination_);
@@ -339,7 +346,7 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, true), 1);
+  EXPECT_EQ(wizard.Run(true), 1);
   EXPECT_TRUE(startTicked);
   EXPECT_TRUE(desktopTicked);
   EXPECT_TRUE(PathExists(places_ + L"Programs\\Quavera Folder\\Quavera Test.lnk"));
@@ -376,7 +383,7 @@ TEST_F(CSetupPages, InstallingThenComplete_RunsTheStepsAndFinishes) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_FALSE(back);
   EXPECT_FALSE(next);
   EXPECT_EQ(steps.runs, (std::vector<std::wstring>{L"dependencies", L"files", L"plug-ins"}));
@@ -415,7 +422,7 @@ TEST_F(CSetupPages, Appearance_ListsTheSkinsOfEachViewAndStoresTheChoice) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_EQ(standardRows, (std::vector<std::wstring>{L"Blue", L"Red"}));
   EXPECT_EQ(miniRows, (std::vector<std::wstring>{L"Slim", L"Tiny"}));
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Standard View Skin"),
@@ -443,7 +450,7 @@ TEST_F(CSetupPages, FileAssociations_DefaultsTickedThenUnselectAllStoresNothing)
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_EQ(std::wstring(before.Join(L";").GetText()), L"aiff;aif;flac;mp3;m4a;wav");
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types"),
             L"");
@@ -477,10 +484,9 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
   wizard.Add<CInstallCompletePage>();
   // Each shown page: its picture, then Next; the Installing page once its file step
   // reported, then the step goes on.
-  auto shoot = [&](const wchar_t* heading, const wchar_t* name, std::function<void(PageWizard&)> before = nullptr) {
+  auto shoot = [&](const wchar_t* heading, const wchar_t* name) {
     return [=, &steps](PageWizard& w) {
       if (w.Heading() != heading) return false;
-      if (before) before(w);
       w.Screenshot(name);
       if (std::wstring(name) == L"setup-page-installing.png") {
         steps.held->ScheduleNextStep();
@@ -492,11 +498,12 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
   };
   wizard.steps = {
       shoot(L"Welcome", L"setup-page-welcome.png"),
-      shoot(L"Setup Type", L"setup-page-type.png",
-            [type](PageWizard& w) {
-              w.ClickOnPage(type->GetChoices().GetRadio(1));
-              ::Sleep(50);
-            }),
+      [&](PageWizard& w) {
+        if (w.Current() != type) return false;
+        w.ClickOnPage(type->GetChoices().GetRadio(1));  // Custom, shown in the picture
+        return true;
+      },
+      shoot(L"Setup Type", L"setup-page-type.png"),
       [&](PageWizard& w) { return w.Current() != type; },
       shoot(L"Setup Type", L"setup-page-custom.png"),
       shoot(L"Destination Folder", L"setup-page-destination.png"),
@@ -507,7 +514,7 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
       shoot(L"Create Shortcuts", L"setup-page-shortcuts.png"),
       shoot(L"Install Complete", L"setup-page-complete.png"),
   };
-  EXPECT_EQ(wizard.Run(owner_, true), 1);
+  EXPECT_EQ(wizard.Run(true), 1);
 }
 
 }  // namespace
