@@ -55,6 +55,9 @@ class PageWizard : public CSetupWizard {
     pages_.push_back(std::move(page));
     return added;
   }
+  // The wizard's own setup without the program's icons and its coming to the front: a
+  // test's wizard takes the activation from no other test program on the display.
+  void Initialize() override { OVWizardWnd::Initialize(); }
   // Runs the steps, the wizard shown or not; the modal result. Without an owner, as the
   // program runs it (an owner disabled by the modal run would grey the pages' controls).
   int Run(bool shown) {
