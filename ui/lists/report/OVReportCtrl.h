@@ -25,7 +25,7 @@
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
 #include "system/diagnostics/OVStopwatch.h"
-#include "ui/lists/report/OVAutoScrollTarget.h"
+#include "ui/lists/autoscroll/OVAutoScrollWnd.h"
 #include "ui/lists/scrollbars/OVScrollBarPair.h"
 #include "ui/lists/view/OVListView.h"
 
