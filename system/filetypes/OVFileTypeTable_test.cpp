@@ -1,7 +1,8 @@
 // The file-type table read from a sample description file, the registered input
-// plug-ins and the product settings of this process's own product data; the refused
-// description files, each in a fresh process (the table ends the program); and the
-// description-entry functions.
+// plug-ins and the product settings of this process's own product data; description
+// files generated with what Python's XML reader reads from them
+// (testdata/gen_filetypes.py); the refused description files, each in a fresh process
+// (the table ends the program); and the description-entry functions.
 
 #include "system/filetypes/OVFileTypeTable.h"
 
@@ -212,6 +213,24 @@ TEST_F(OVFileTypeTableLists, KnownTypesAndExtensions_NeedAnExtensionInTheExtensi
   EXPECT_EQ(Items(extensions),
             (std::vector<std::wstring>{L"ape", L"a", L"b", L"c", L"wav", L"MP3", L"dat", L"rnr", L"Broken (x", L"abc",
                                        L"bmp", L"mpg", L"mpeg", L"rss", L"xml", L"m3u", L"zzz"}));
+}
+
+TEST_F(OVFileTypeTableLists, ProductFile_DefaultTypesAreKnownExtensions) {
+  // The installer stores the default types as the chosen extensions and checks a type
+  // row when one of its extensions is listed: so each must be a bare extension the
+  // product can play.
+  UseModules(kNoProductTypes);
+  ovfiletypetest::UseDescriptionFile(ovfiletypetest::ProductDescriptionFile());
+  OVStringArray known;
+  OVFileTypeTable::GetKnownExtensions(known);
+  for (int list : {kFileTypesDefault, kFileTypesDefaultAssociated}) {
+    const std::vector<std::wstring> defaults = List(list);
+    EXPECT_FALSE(defaults.empty());
+    for (const std::wstring& type : defaults) {
+      EXPECT_GE(known.Find(type.c_str(), false, true), 0) << ovmodtest::Narrow(type);
+    }
+  }
+  EXPECT_EQ(List(kFileTypesDefault), List(kFileTypesDefaultAssociated));
 }
 
 TEST_F(OVFileTypeTableLists, ListQueries_IgnoreCaseAndAnswerEmptyOutsideTheTable) {
