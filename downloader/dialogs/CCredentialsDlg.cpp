@@ -90,10 +90,9 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
   }
   ResolveChildDependencies();
 
-  for (const OVWndRef* row : {static_cast<const OVWndRef*>(&promptLabel_), static_cast<const OVWndRef*>(&errorLabel_),
-                              static_cast<const OVWndRef*>(&userNameField_),
-                              static_cast<const OVWndRef*>(&passwordField_), static_cast<const OVWndRef*>(&verifyField_),
-                              static_cast<const OVWndRef*>(&savePasswordBox_)}) {
+  const OVWndRef* rows[] = {&promptLabel_,   &errorLabel_,  &userNameField_,
+                            &passwordField_, &verifyField_, &savePasswordBox_};
+  for (const OVWndRef* row : rows) {
     if (row->IsSet()) PlaceChildTop(*row, &form, -1, 0);
   }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "downloader/DownloaderTestSupport.h"
@@ -122,7 +124,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
     if (c.errorLine) dialog.SetErrorText(L"Wrong password.");
     bool userName = false, verify = false, box = false, help = false, error = false, verifyMasked = false;
     bool focusInUserName = false, focusInPassword = false, boxTicked = false;
-    std::wstring verifyText, prompt;
+    std::wstring verifyText, prompt, screenshot;
     dialog.step = [&](Dialog& self) {
       userName = self.GetUserNameField().IsSet();
       verify = self.GetVerifyField().IsSet();
@@ -138,6 +140,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
       OVWnd* focus = self.GetFocusChild(false);
       focusInUserName = userName && focus == ovdltest::WindowOf(self.GetUserNameField());
       focusInPassword = focus == ovdltest::WindowOf(self.GetPasswordField());
+      if (verify && box) screenshot = self.Screenshot(L"downloader_credentials_dialog_options.png");
       self.EndCancel(true);
     };
     EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
@@ -156,6 +159,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
     }
     if (c.showSavePassword) {
       EXPECT_TRUE(boxTicked);
+      EXPECT_FALSE(screenshot.empty());
     }
   }
 }
@@ -306,6 +310,40 @@ TEST_F(CCredentialsPromptSignIn, StoreSignInRunsTheDialogWithItsTexts) {
   EXPECT_EQ(Wide(session.GetPassword()), ovdltest::kUnicodeAccount.password);
   EXPECT_EQ(Wide(session.GetLoginHash()),
             Wide(CStoreSession::MakeLoginHash(ovdltest::kUnicodeAccount.userName, ovdltest::kUnicodeAccount.password)));
+}
+
+TEST_F(CCredentialsPromptSignIn, AWorkersSignInRunsTheDialogOnThatThread) {
+  // A download worker reporting an order signs in on its own thread: the dialog runs
+  // modally there, while the UI thread goes on.
+  CStoreSession session;
+  CCredentialsPrompt prompt;
+  session.SetCredentialsPrompt(&prompt);
+  std::atomic<bool> done{false};
+  bool signedIn = false;
+  DWORD workerThread = 0;
+  DWORD dialogThread = 0;
+  std::thread worker([&] {
+    workerThread = ::GetCurrentThreadId();
+    {
+      ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
+        auto* dialog = static_cast<CCredentialsDlg*>(found);
+        dialogThread = ::GetWindowThreadProcessId(dialog->GetHwnd(), nullptr);
+        Type(dialog->GetUserNameField(), ovdltest::kBasicAccount.userName);
+        Type(dialog->GetPasswordField(), ovdltest::kBasicAccount.password);
+        ovuitest::PostClick(dialog, dialog->GetOKButton());
+      });
+      signedIn = session.Login(false, true, OVString());
+    }
+    done = true;
+  });
+  const bool ended = ovtest::PumpUntil([&] { return done.load(); });
+  if (!ended) session.Cancel();
+  worker.join();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(signedIn);
+  EXPECT_EQ(dialogThread, workerThread);
+  EXPECT_TRUE(session.HasCredentials());
+  EXPECT_EQ(Wide(session.GetUserName()), ovdltest::kBasicAccount.userName);
 }
 
 }  // namespace

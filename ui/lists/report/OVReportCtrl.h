@@ -116,7 +116,6 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   // Fires event 31. True.
   virtual bool OnItemActivated(OVListItem* item, int x, int y, bool byKeyboard);
   virtual bool ClaimsContextMenu();  // false
-  bool IsFocused() override;
   virtual bool IsBusy();          // false: while true no tip shows and no menu opens
   virtual bool IsEditing();       // false
   virtual bool IsLassoActive();   // false
