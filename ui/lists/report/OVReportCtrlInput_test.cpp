@@ -371,11 +371,17 @@ TEST_F(OVReportCtrlInputTest, MiddlePressStartsAutoscrollOverAScrollingList) {
   // Vertical only: the list has no horizontal bar, so mode 1 has no left cursor.
   EXPECT_NE(open->GetCursorHandle(OVAutoScrollCursor::kDown), nullptr);
   EXPECT_EQ(open->GetCursorHandle(OVAutoScrollCursor::kLeft), nullptr);
-  // The target moves the bar: the list scrolls.
-  report_->ScrollBy(0, 40);
-  EXPECT_TRUE(ovuitest::PumpUntil([&] { return report_->GetTargetScrollY() == 40; }, 3000));
   open->Destroy();
   ovuitest::PumpMessages();
+
+  // The target moves the bar, and the bar the list. Checked with the popup gone: while
+  // it is open, its timer scrolls the list as well whenever the pointer rests away from
+  // its centre, which another program on the display may bring about at any time.
+  report_->ScrollTo(-1, 0, false);
+  ASSERT_EQ(report_->GetScrollBars().GetVerticalBar()->GetPosition(), 0);
+  report_->ScrollBy(0, 40);
+  EXPECT_EQ(report_->GetScrollBars().GetVerticalBar()->GetPosition(), 40);
+  EXPECT_EQ(report_->GetTargetScrollY(), 40);
 
   // With middle-button mode 1 a middle click selects the item instead.
   report_->SetMiddleButtonMode(1);
