@@ -94,8 +94,13 @@ class PageWizard : public CSetupWizard {
     ovuitest::PostClick(GetButtonBar().Get(), button);
   }
   // A click on a windowless control of the page shown. A check box hits only where it
-  // was painted, so a test that clicks one runs the wizard shown.
-  void ClickOnPage(const OVWndRef& control) { ovuitest::PostClick(Current(), control); }
+  // was painted: the page is painted off the screen first, so that the wizard need not
+  // be shown (a shown one takes the activation from other test programs).
+  void ClickOnPage(const OVWndRef& control) {
+    OVWizardPage* page = Current();
+    page->PaintWindow(nullptr, page->GetClientRect());
+    ovuitest::PostClick(page, control);
+  }
   // Keeps the wizard's look as a test artifact.
   void Screenshot(const wchar_t* name) {
     Relayout(true);
@@ -299,7 +304,7 @@ TEST_F(CSetupPages, SetupTypeCustomPortableThenDestination) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(true), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_EQ(field, L"");
   ASSERT_EQ(MessageCount(), 1);
   EXPECT_NE(MessageText(0).find(L"Quavera can not be installed to an empty folder."), std::wstring::npos);
@@ -349,7 +354,7 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(true), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_TRUE(startTicked);
   EXPECT_TRUE(desktopTicked);
   EXPECT_TRUE(PathExists(places_ + L"Programs\\Quavera Folder\\Quavera Test.lnk"));
