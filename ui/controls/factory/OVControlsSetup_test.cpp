@@ -18,6 +18,7 @@
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
@@ -74,6 +75,15 @@ TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
   EXPECT_EQ(OVString(image->GetSkinSection()), OVString(L"Play"));
   EXPECT_FALSE(image->GetUseDefaultSize());
   EXPECT_FALSE(image->GetTabStop());
+
+  OVWndRefT<OVEditCtrl> edit = form.CreateEdit(OVString(L"user@example.com"));
+  ASSERT_NE(edit.Get(), nullptr);
+  EXPECT_TRUE(edit->IsKindOf("OVEditCtrl"));
+  EXPECT_EQ(OVString(edit->GetText()), OVString(L"user@example.com"));
+  EXPECT_EQ(edit->GetDlgCtrlID(), OVCompositeWnd::kFirstControlId + 2);
+  EXPECT_TRUE(edit->GetTabStop());
+  EXPECT_TRUE(form.ContainsChild(edit));
+  EXPECT_EQ(OVString(form.CreateEdit(OVString())->GetText()), OVString());
 
   OVWndRefT<OVCheckbox> box = form.CreateCheckbox(OVString(L"Open folder"), true);
   EXPECT_EQ(box->GetCheck(), 1);
