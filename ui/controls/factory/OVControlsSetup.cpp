@@ -70,8 +70,10 @@ OVControlWnd* MakeEdit(const OVWndRef& parent, const OVString& text, int id) {
 }
 
 // The password option of a factory-made edit field: its text shown and measured as
-// circles from now on, and kept from the clipboard.
-void SetEditPassword(OVControlWnd* control, bool password) {
+// circles from now on, and kept from the clipboard. (Named apart from the framework's
+// ovui::SetEditPassword, which calls the hook: inside namespace ovui that name would
+// hide this one, and the hook would call itself for ever.)
+void SetEditCtrlPassword(OVControlWnd* control, bool password) {
   if (control == nullptr || !control->IsKindOf("OVEditCtrl")) return;
   auto* edit = static_cast<OVEditCtrl*>(control);
   if (edit->password == password) return;
@@ -195,7 +197,7 @@ void ConnectControls() {
   SetControlMakers(makers);
 
   OVFieldHooks fields = GetFieldHooks();
-  fields.setEditPassword = SetEditPassword;
+  fields.setEditPassword = SetEditCtrlPassword;
   SetFieldHooks(fields);
 
   OVStaticTextHooks hooks;

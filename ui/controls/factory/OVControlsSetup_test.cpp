@@ -24,6 +24,7 @@
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/skin/OVSkin.h"
@@ -47,10 +48,35 @@ class OVControlsSetup : public ovuitest::ModulesTest {
   void TearDown() override {
     ovui::SetControlMakers(ovui::OVControlMakers());
     ovui::SetStaticTextHooks(ovui::OVStaticTextHooks());
+    ovui::SetFieldHooks(ovui::OVFieldHooks());
   }
 };
 
 OVControlWnd* FakeOptionList(const OVWndRef&) { return nullptr; }
+
+// The framework's password operation reaches the real field through the connected
+// hook - one of this layer's own, never the framework's operation itself (which would
+// call itself for ever) - also on a field that is not placed yet.
+TEST_F(OVControlsSetup, FieldHooks_PasswordOptionReachesTheRealEditField) {
+  void (*connected)(OVControlWnd*, bool) = ovui::GetFieldHooks().setEditPassword;
+  ASSERT_NE(connected, nullptr);
+  ASSERT_NE(connected, &ovui::SetEditPassword);
+
+  ovuitest::TestWnd form;
+  form.Create(nullptr);
+  OVWndRefT<OVEditCtrl> edit = form.CreateEdit(OVString());
+  ASSERT_NE(edit.Get(), nullptr);
+  ovui::SetEditPassword(edit.Get(), true);
+  EXPECT_TRUE(edit->password);
+  edit->SetText(L"secret");
+  EXPECT_EQ(OVString(edit->GetText()), OVString(L"secret")) << "the text itself is kept";
+  ovui::SetEditPassword(edit.Get(), false);
+  EXPECT_FALSE(edit->password);
+
+  OVWndRefT<OVButton> button = form.CreateButton(OVString(L"Start"));
+  ovui::SetEditPassword(button.Get(), true);  // another kind: nothing happens
+  ovui::SetEditPassword(nullptr, true);
+}
 
 TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
   ovui::OVControlMakers others;
