@@ -271,9 +271,14 @@ TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
     EXPECT_FALSE(dialog.GetSavePassword());
   }
   {
-    // Empty fields: Escape ends the run without a message.
+    // Empty fields: Escape ends the run without a message. The focused field is
+    // editing and keeps the first Escape (which ends its editing); the second is the
+    // dialog's.
     Dialog dialog;
-    dialog.step = [&](Dialog& self) { self.PostKey(VK_ESCAPE); };
+    dialog.step = [&](Dialog& self) {
+      self.PostKey(VK_ESCAPE);
+      self.PostKey(VK_ESCAPE);
+    };
     EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
   }
   EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
