@@ -334,6 +334,85 @@ TEST_F(CSetupPages, SetupTypeExpressPassesTheLaterPages) {
   EXPECT_EQ(MessageCount(), 0);
 }
 
+// ---- The setup wizard's own pages ----
+
+// The program's wizard holds the nine pages in the order of an installation.
+TEST_F(CSetupPages, SetupWizard_HoldsItsPagesInOrder) {
+  CSetupWizard wizard(options_);
+  const char* const expected[] = {"CWelcomePage",         "CSetupTypePage",  "CCustomSetupPage",
+                                  "CDestinationPage",     "CInstallingPage", "CAppearancePage",
+                                  "CFileAssociationsPage", "CShortcutsPage", "CInstallCompletePage"};
+  ASSERT_EQ(wizard.GetPageCount(), 9);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(wizard.GetPage(i), nullptr);
+    EXPECT_STREQ(wizard.GetPage(i)->GetClassName(), expected[i]);
+    EXPECT_TRUE(wizard.GetPage(i)->IsKindOf("CSetupPage"));
+  }
+  EXPECT_EQ(wizard.GetPage(CSetupWizard::kInstallingPageIndex)->GetClassName(), std::string("CInstallingPage"));
+}
+
+// A page that always shows, to stop a walk after the pages under test.
+class StopPage : public CSetupPage {
+ public:
+  explicit StopPage(OVWizardWnd* wizard) : CSetupPage(wizard, OVString(L"Stop"), OVString()) {}
+  bool CanSkip() override { return false; }
+};
+
+// Custom and Portable, then Back to the first page and Express: the portable choice is
+// cleared again and the Normal/Portable page passes itself.
+TEST_F(CSetupPages, SetupTypeBackToExpressClearsPortable) {
+  PageWizard wizard(options_);
+  CSetupTypePage* type = wizard.Add<CSetupTypePage>();
+  CCustomSetupPage* custom = wizard.Add<CCustomSetupPage>();
+  StopPage* stop = wizard.Add<StopPage>();
+  bool portableOnTheWay = false;
+  bool backOnCustom = false;
+  wizard.steps = {
+      [&](PageWizard& w) {
+        w.ClickOnPage(type->GetChoices().GetRadio(1));  // Custom
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != custom) return false;
+        backOnCustom = w.BackEnabled();
+        w.ClickOnPage(custom->GetChoices().GetRadio(1));  // Portable
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != stop) return false;
+        portableOnTheWay = options_.portable;
+        w.Click(w.GetBackButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != custom) return false;
+        w.Click(w.GetBackButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != type) return false;
+        // The page shows as it was left.
+        EXPECT_EQ(type->GetChoices().GetSelection(), 1);
+        w.ClickOnPage(type->GetChoices().GetRadio(0));  // Express
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != stop) return false;  // the Normal/Portable page passed itself
+        w.Click(w.GetNextButton());
+        return true;
+      },
+  };
+  EXPECT_EQ(wizard.Run(false), 1);
+  EXPECT_TRUE(backOnCustom);
+  EXPECT_TRUE(portableOnTheWay);
+  EXPECT_TRUE(options_.express);
+  EXPECT_FALSE(options_.portable);
+}
+
 // ---- Shortcuts ----
 
 TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
@@ -478,6 +557,21 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
                  "[General]\nDoveZoza=Blue\nMiniSkin=Slim\n");
   WriteFileBytes(destination_ + L"Skins\\Standard View\\Blue\\main.xml",
                  "<QZMS version=\"3\"><Skin Name=\"Blue\"/><MAINFRAME/></QZMS>");
+  // A preview picture of the skin: a title band over a body, as a skin's picture shows
+  // its main window.
+  {
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 200;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t shade = static_cast<uint32_t>(200 - y / 4);
+        pixels[static_cast<size_t>(y) * kWidth + x] =
+            y < 24 ? 0xFF2050A0u : (0xFF000000u | (shade << 16) | (shade << 8) | 0xF0u);
+      }
+    }
+    ASSERT_TRUE(ovtest::WritePng(destination_ + L"Skins\\Standard View\\Blue\\TheSkin.png", pixels, kWidth, kHeight));
+  }
   QuickSteps steps;
   steps.hold = true;
   PageWizard wizard(options_);
