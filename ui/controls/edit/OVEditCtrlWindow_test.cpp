@@ -13,6 +13,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
 #include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
@@ -33,20 +34,44 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
     ovuitest::ModulesTest::SetUp();
     ASSERT_NE(ovui::EnsureSkinService(), nullptr);
     ASSERT_TRUE(form.CreateAt(RECT{40, 40, 420, 340}));
+    watched_ = form.GetHwnd();
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchFocus, nullptr, ::GetCurrentThreadId());
   }
-  void TearDown() override { form.Destroy(); }
+  void TearDown() override {
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    watched_ = nullptr;
+    form.Destroy();
+  }
+  // Counts the times the form lost the activation or the focus, which ends any editing.
+  static LRESULT CALLBACK WatchFocus(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->hwnd == watched_ &&
+        (message->message == WM_KILLFOCUS ||
+         (message->message == WM_ACTIVATE && LOWORD(message->wParam) == WA_INACTIVE))) {
+      ++focusLosses_;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  // The test programs of a run share the display, and another program's window may take
+  // the activation at any time, which ends the editing: step runs with the form in front
+  // and is done again (at most eight times) until no window took the activation during it.
+  template <typename Step>
+  void Undisturbed(Step step) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      ::SetForegroundWindow(form.GetHwnd());
+      ovtest::PumpUntil([this] { return ::GetForegroundWindow() == form.GetHwnd(); }, 2000);
+      ovuitest::PumpMessages();
+      focusLosses_ = 0;
+      step();
+      if (focusLosses_ == 0) return;
+    }
+  }
   OVEditCtrl* Add(const RECT& rect) {
     auto* edit = new OVEditCtrl();
     edit->Create(OVWndRef(&form), 100 + ++count);
     form.AddChild(OVWndRef(edit), true);
     edit->SetWindowPos(rect, 0, OVWndRef());
     return edit;
-  }
-  // Another program on the shared test display may have taken the activation: the form
-  // comes to the front again.
-  void ToFront() {
-    ::SetForegroundWindow(form.GetHwnd());
-    ovuitest::PumpMessages();
   }
   void Post(UINT message, WPARAM wParam, LPARAM lParam) {
     ASSERT_TRUE(::PostMessageW(form.GetHwnd(), message, wParam, lParam));
@@ -74,18 +99,16 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
 
   FormWnd form;
   int count = 0;
+  HHOOK hook_ = nullptr;
+  static inline HWND watched_ = nullptr;
+  static inline int focusLosses_ = 0;
 };
 
 TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
   OVEditCtrl* edit = Add(RECT{10, 10, 300, 36});
   OVEditCtrl* other = Add(RECT{10, 50, 300, 76});
   ovuitest::PumpMessages();
-  // Another program on the display may take the activation between messages, which ends
-  // the editing: each step brings the form to the front and starts over, at most three
-  // times.
-  std::wstring text;
-  for (int attempt = 0; attempt < 3 && text != L"i x!"; ++attempt) {
-    ToFront();
+  Undisturbed([&] {
     edit->OVEditCore::SetText(OVString(), 0, 0);
     edit->EndEditing(false);
     Click(20, LineY(edit));
@@ -96,13 +119,12 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
     Key(VK_DELETE);
     Post(WM_CHAR, 1, 1);  // Ctrl+A's character: not printable, not inserted
     ovuitest::PumpMessages();
-    text = W(edit->GetText());
-  }
-  EXPECT_EQ(text, L"i x!");
+  });
+  EXPECT_EQ(W(edit->GetText()), L"i x!");
+  EXPECT_TRUE(edit->editing);
   // A drag from before "x" to the end selects " x!" backwards from the pointer.
   int y = LineY(edit);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ToFront();
+  Undisturbed([&] {
     if (!edit->editing) Click(CharX(edit, 4) + 2, y);
     ovuitest::PumpMessages();
     ::Sleep(::GetDoubleClickTime() + 50);
@@ -111,19 +133,17 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
     Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 4) + 2, y));
     Post(WM_LBUTTONUP, 0, MAKELPARAM(CharX(edit, 4) + 2, y));
     ovuitest::PumpMessages();
-    if (edit->editing && edit->anchor.offset == 1 && edit->caret.offset == 4) break;
-  }
+  });
   EXPECT_TRUE(edit->editing);
   EXPECT_EQ(edit->anchor.offset, 1);
   EXPECT_EQ(edit->caret.offset, 4);
   EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L" x!");
   // A click into the other field moves the focus and ends this one's editing.
-  for (int attempt = 0; attempt < 3 && !other->editing; ++attempt) {
-    ToFront();
+  Undisturbed([&] {
     ::Sleep(::GetDoubleClickTime() + 50);
     Click(20, LineY(other));
     ovuitest::PumpMessages();
-  }
+  });
   EXPECT_TRUE(other->editing);
   EXPECT_FALSE(edit->editing);
 }
@@ -196,15 +216,14 @@ TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
   OVEditCtrl* selected = Add(RECT{10, 210, 360, 236});
   selected->OVEditCore::SetText(OVString(L"Selected words and the rest"), 0, 0);
   form.Relayout(true);
-  for (int attempt = 0; attempt < 3 && !selected->editing; ++attempt) {
-    ToFront();
+  Undisturbed([&] {
     lines->Activate(nullptr, 0);
     lines->ResetToEnd();
     selected->Activate(nullptr, 0);
     selected->anchor = selected->MakePosition(0, 0);
     selected->caret = selected->MakePosition(0, 14);
     ovuitest::PumpMessages();
-  }
+  });
   EXPECT_GT(lines->scrollY, 0) << "scrolled to its end";
   EXPECT_FALSE(lines->editing);
   EXPECT_TRUE(selected->editing);

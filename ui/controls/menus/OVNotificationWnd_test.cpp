@@ -498,13 +498,17 @@ TEST_F(OVNotificationWndLook, ScreenshotOfAMenuWithAnOpenSubmenu) {
                const int width = both.right - both.left;
                EXPECT_TRUE(ovtest::WritePng(path, pixels, width, both.bottom - both.top));
                // The hot item of the submenu is filled with the hot colour, the root's rows
-               // lie on the background colour.
-               auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y - both.top) * width + (x - both.left)]; };
+               // lie on the background colour. Each window's own pixels are read, so a
+               // window of another test program lying over the menu does not count.
+               auto pixel = [](HWND window, int x, int y) {
+                 std::vector<uint32_t> one = ovtest::CaptureWindow(window, RECT{x, y, x + 1, y + 1});
+                 return one.empty() ? 0u : one[0];
+               };
                const OVMenuItem* details = view->GetItem(0);
-               EXPECT_EQ(ovuitest::Hex(pixel(b.left + details->rowRect.left + 4, b.top + details->rowRect.top + 1)),
+               EXPECT_EQ(ovuitest::Hex(pixel(LevelWindow(view), details->rowRect.left + 4, details->rowRect.top + 1)),
                          ovuitest::Hex(ovuitest::Opaque(menu.GetHotFillColor())));
                const OVMenuItem* settings = root->GetItem(root->GetItemCount() - 1);
-               EXPECT_EQ(ovuitest::Hex(pixel(a.left + settings->rowRect.left + 4, a.top + settings->rowRect.top + 1)),
+               EXPECT_EQ(ovuitest::Hex(pixel(LevelWindow(root), settings->rowRect.left + 4, settings->rowRect.top + 1)),
                          ovuitest::Hex(ovuitest::Opaque(menu.GetBackColor())));
                return true;
              },
