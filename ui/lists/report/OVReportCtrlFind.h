@@ -6,10 +6,18 @@
 //
 // Threading: the UI thread.
 
+#include "core/OVStringArray.h"
 #include "ui/lists/report/OVReportCtrl.h"
 
 class OVReportCtrlFind : public OVReportCtrl {
  public:
   explicit OVReportCtrlFind(OVSkinService* skin = nullptr);
   ~OVReportCtrlFind() override;
+
+  // The find text split at blanks by the last search (the rich layer marks their hits);
+  // empty until a search ran.
+  const OVStringArray& GetSearchTerms() const { return searchTerms_; }
+
+ private:
+  OVStringArray searchTerms_;
 };
