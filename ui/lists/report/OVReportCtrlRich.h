@@ -78,7 +78,7 @@ class OVReportCtrlRich : public OVReportCtrlHeader {
   bool ApplyStyleBits() override;
   // Per cell: false in tile mode, else whether the cell's text is cut; the text rectangle
   // in screen coordinates goes to rect.
-  bool IsItemTextTruncated(OVListItem* item, int column, RECT* rect);
+  bool IsItemTextTruncated(OVListItem* item, int column, RECT* rect) override;
   // The lasso layer's answer, but no lasso from a left press on a cell's text.
   bool CanStartLasso(int x, int y) override;
   // False in tile mode.

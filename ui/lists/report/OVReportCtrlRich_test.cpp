@@ -499,6 +499,36 @@ TEST_F(OVReportCellInfo, MeasureCell_TextImageAndNothing) {
   }
 }
 
+TEST_F(OVReportCellInfo, IsItemTextTruncated_PerCellAndNeverForTiles) {
+  AddRows(1);
+  list_->rowHeight = 24;
+  OVListItem* item = list_->GetItemAt(0);
+  struct Case {
+    std::wstring text;
+    bool tiles;
+    bool cut;
+  };
+  const Case cases[] = {{L"short", false, false}, {std::wstring(200, L'W'), false, true}, {std::wstring(200, L'W'), true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text.size() << (c.tiles ? " tiles" : ""));
+    list_->ModifyStyleBits(0, 0xFFFFFFFFu, c.tiles ? 0 : 1);
+    list_->prepare = [&](::OVReportCellInfo& cell) {
+      cell.useTextOverride = true;
+      cell.textOverride = c.text.c_str();
+    };
+    RECT screen{0, 0, 0, 0};
+    EXPECT_EQ(list_->IsItemTextTruncated(item, 0, &screen), c.cut);
+    if (c.cut) {
+      RECT box;
+      const RECT extent = list_->GetCellTextRect(item, 0, box, nullptr);
+      const RECT shown = list_->GetItemScreenRect(item);
+      const RECT window = list_->GetItemRect(item, true);
+      EXPECT_EQ(screen.left, extent.left + shown.left - window.left);
+      EXPECT_EQ(screen.right - screen.left, box.right - box.left);
+    }
+  }
+}
+
 // ---- Search hits ----
 
 TEST(OVReportCellMarkup, FormatMarkupColour_RgbInUpperCaseHexWithoutLeadingZeros) {
