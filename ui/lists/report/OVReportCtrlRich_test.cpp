@@ -511,7 +511,9 @@ TEST_F(OVReportCellInfo, IsItemTextTruncated_PerCellAndNeverForTiles) {
   const Case cases[] = {{L"short", false, false}, {std::wstring(200, L'W'), false, true}, {std::wstring(200, L'W'), true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text.size() << (c.tiles ? " tiles" : ""));
-    list_->ModifyStyleBits(0, 0xFFFFFFFFu, c.tiles ? 0 : 1);
+    const DWORD view = c.tiles ? 0 : 1;
+    list_->ModifyStyleBits(0, ~view, view);
+    list_->UpdateLayout(true);
     list_->prepare = [&](::OVReportCellInfo& cell) {
       cell.useTextOverride = true;
       cell.textOverride = c.text.c_str();
