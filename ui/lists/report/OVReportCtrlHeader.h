@@ -26,4 +26,13 @@ class OVReportCtrlHeader : public OVReportCtrlLasso {
   void DrawColumnSeparators(const OVListPaintContext& /*context*/, OVCanvas* /*canvas*/, int /*top*/, int /*bottom*/) {}
   // The header band is reserved and the bar shown (the default).
   void SetHeaderShown(bool /*on*/) {}
+  // Inserts a column at position (clamped); width -1 is 100. The new column's number,
+  // -1 without a header bar.
+  int InsertColumn(int /*position*/, const OVString& /*text*/, int /*format*/, int /*width*/) { return -1; }
+  // Removes every column; false when there was none or no bar.
+  bool UpdateHeaderBar() { return false; }
+  // The number of columns; 0 without a bar.
+  int GetColumnCount() { return 0; }
+  // A negative width is the viewport's; clamped to 16..2000. False without the column.
+  bool SetColumnWidth(int /*column*/, int /*width*/) { return false; }
 };
