@@ -28,8 +28,15 @@
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "system/process/OVProcessInfo.h"
+#include "system/modules/OVBridges.h"
+#include "testing/OVScreenshot.h"
 #include "testing/OVTestServer.h"
 #include "testing/OVTestSupport.h"
+#include "ui/controls/factory/OVControlsSetup.h"
+#include "ui/framework/composite/OVFieldHooks.h"
+#include "ui/framework/composite/OVStandInControls.h"
+#include "ui/framework/dispatch/OVMessageWnd.h"
+#include "ui/framework/windows/OVWindowManager.h"
 
 namespace ovdltest {
 
@@ -255,6 +262,149 @@ class ScriptedPrompt : public CStoreCredentialsPrompt {
   std::vector<Call> calls_;
   std::function<void()> duringCall_;
 };
+
+// The control factory's kinds while it lives: the control layer's own controls where it
+// makes them, and the framework's stand-ins (with their entry-field operations) for the
+// kinds it does not make yet; the empty tables afterwards.
+class ScopedDialogControls {
+ public:
+  ScopedDialogControls() {
+    ovui::SetControlMakers(ovuitest::StandInMakers());
+    ovui::SetFieldHooks(ovui::OVFieldHooks());
+    ovui::ConnectControls();
+    ovui::SetFieldHooks(ovuitest::WithStandInFieldHooks(ovui::GetFieldHooks()));
+  }
+  ~ScopedDialogControls() {
+    ovui::SetControlMakers(ovui::OVControlMakers());
+    ovui::SetFieldHooks(ovui::OVFieldHooks());
+  }
+  ScopedDialogControls(const ScopedDialogControls&) = delete;
+  ScopedDialogControls& operator=(const ScopedDialogControls&) = delete;
+};
+
+// A dialog that runs step inside its modal run once it is shown, and again after each
+// PostStep (when the messages posted before it have been handled). A dialog still open
+// after 20 seconds fails the test and is cancelled.
+template <typename Dialog>
+class SteppedDialog : public Dialog {
+ public:
+  static constexpr UINT_PTR kWatchdogTimer = 0x7E57;
+
+  template <typename... Args>
+  explicit SteppedDialog(Args&&... args) : Dialog(std::forward<Args>(args)...) {}
+
+  std::function<void(SteppedDialog&)> step;
+
+  void Initialize() override {
+    Dialog::Initialize();
+    ::SetTimer(this->GetHwnd(), kWatchdogTimer, 20000, nullptr);
+    PostStep();
+  }
+  LRESULT OnTimer(UINT_PTR id) override {
+    if (id != kWatchdogTimer) return Dialog::OnTimer(id);
+    ::KillTimer(this->GetHwnd(), kWatchdogTimer);
+    ADD_FAILURE() << "the dialog was still open after 20 seconds";
+    this->EndCancel(false);
+    return 0;
+  }
+  LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
+    ovtest::PumpUntil([&] { return ::IsWindowVisible(this->GetHwnd()) != FALSE; }, 5000);
+    // Painted before the step: controls hit-test where they were drawn, and a posted
+    // click would otherwise come before the paint.
+    ::UpdateWindow(this->GetHwnd());
+    if (step) step(*this);
+    return 0;
+  }
+  void PostStep() { ::PostMessageW(this->GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0); }
+  // A key pressed and released, posted to the dialog.
+  void PostKey(int key) {
+    ::PostMessageW(this->GetHwnd(), WM_KEYDOWN, key, 1);
+    ::PostMessageW(this->GetHwnd(), WM_KEYUP, key, 0xC0000001);
+  }
+  // The screenshot of the dialog as it is now; its path, empty when it failed.
+  std::wstring Screenshot(const wchar_t* name) {
+    ::RedrawWindow(this->GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ovtest::PumpMessages();
+    return ovtest::SaveWindowScreenshot(this->GetHwnd(), name);
+  }
+};
+
+// The window and the windowless control behind a reference (typed references of
+// classes not built yet cannot give theirs).
+inline OVWnd* WindowOf(const OVWndRef& reference) { return reference.Get(); }
+inline OVControlWnd* ControlOf(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
+
+// The stand-in behind a factory field, or null.
+inline ovuitest::StandInControl* StandInOf(const OVWndRef& field) {
+  auto* control = static_cast<OVControlWnd*>(field.Get());
+  return control != nullptr && control->IsKindOf("StandInControl") ? static_cast<ovuitest::StandInControl*>(control)
+                                                                   : nullptr;
+}
+
+// Acts on the dialogs of one kind (by the window kind test) that this thread shows: a
+// thread timer, which the dialogs' own modal runs dispatch too, looks for a visible one
+// every 30 ms and runs action on it - on the first one only, unless repeat. One watcher
+// at a time.
+class ThreadDialogWatcher {
+ public:
+  ThreadDialogWatcher(const char* kind, std::function<void(OVWnd*)> action, bool repeat = false)
+      : kind_(kind), action_(std::move(action)), repeat_(repeat) {
+    Current() = this;
+    timer_ = ::SetTimer(nullptr, 0, 30, &ThreadDialogWatcher::OnTimer);
+  }
+  ~ThreadDialogWatcher() {
+    if (timer_ != 0) ::KillTimer(nullptr, timer_);
+    Current() = nullptr;
+  }
+  ThreadDialogWatcher(const ThreadDialogWatcher&) = delete;
+  ThreadDialogWatcher& operator=(const ThreadDialogWatcher&) = delete;
+  // How many dialogs it acted on.
+  int Count() const { return count_; }
+
+ private:
+  static ThreadDialogWatcher*& Current() {
+    static ThreadDialogWatcher* current = nullptr;
+    return current;
+  }
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    ThreadDialogWatcher* self = Current();
+    if (self == nullptr || (!self->repeat_ && self->count_ > 0)) return;
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+          ThreadDialogWatcher* watcher = Current();
+          OVWnd* window = ::IsWindowVisible(hwnd) ? FindWindowObject(hwnd, false) : nullptr;
+          if (window == nullptr || hwnd == watcher->last_ || !window->IsKindOf(watcher->kind_)) return TRUE;
+          *reinterpret_cast<HWND*>(param) = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found == nullptr) return;
+    self->last_ = found;
+    ++self->count_;
+    self->action_(FindWindowObject(found, false));
+  }
+
+  const char* kind_;
+  std::function<void(OVWnd*)> action_;
+  bool repeat_;
+  UINT_PTR timer_ = 0;
+  HWND last_ = nullptr;
+  int count_ = 0;
+};
+
+// The text and caption of each message box the dialog service's automation recorded,
+// as "caption: text".
+inline std::vector<std::wstring> RecordedBoxes() {
+  std::vector<std::wstring> boxes;
+  OVDialogService* dialogs = GetDialogService(false);
+  for (int i = 0; dialogs != nullptr && i < dialogs->GetAutomationRecordCount(); ++i) {
+    const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(i);
+    boxes.push_back(record.caption + L": " + record.text);
+  }
+  return boxes;
+}
 
 // Each test starts with the process's modules and product data, an empty settings key
 // and journal; the installation folder is a scratch folder of its own.

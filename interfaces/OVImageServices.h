@@ -59,10 +59,11 @@ constexpr int kOVNoWidthLimit = 0x7fffffff;
 class OVPicture {
  public:
   virtual void Destroy(int flags) = 0;  // 1
-  // Loads a PNG, JPEG, BMP, GIF or ICO file; the product passes (path, 0, 0, 0, -1, 1,
-  // 0, 0, 0, 0). frame -1 takes the largest image of an icon file, else the first.
-  // Refuses images above kOVMaxPictureSide pixels a side. False leaves the picture as
-  // it was.
+  // Loads a PNG, JPEG, BMP, GIF or ICO file, or the picture an http or https address
+  // answers with (status 200, at most 16 MiB, the server's certificate verified); the
+  // product passes (path, 0, 0, 0, -1, 1, 0, 0, 0, 0). frame -1 takes the largest
+  // image of an icon file, else the first. Refuses images above kOVMaxPictureSide
+  // pixels a side. False leaves the picture as it was.
   virtual bool Load(const wchar_t* path, int reserved1, int reserved2, int reserved3, int frame,
                     int reserved5, int reserved6, int reserved7, int reserved8,
                     int reserved9) = 0;  // 2

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "downloader/app/CQuaveraDownloader.h"
+#include "downloader/dialogs/CSettingsDlg.h"
 #include "system/dialogs/OVMessageBox.h"
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/files/OVFolders.h"
@@ -20,6 +21,8 @@
 #include "ui/controls/statics/OVStatic.h"
 
 CMainWnd::CMainWnd() {
+  session_.SetCredentialsPrompt(&credentialsPrompt_);
+  SetFolderOpener(nullptr);
   // The settings loaded their values when they were made.
   if (!settings_.GetUserName().IsEmpty() && !settings_.GetPassword().IsEmpty()) {
     session_.SetCredentials(settings_.GetUserName(), settings_.GetPassword());
@@ -28,6 +31,10 @@ CMainWnd::CMainWnd() {
 
 CMainWnd::~CMainWnd() {
   updater_.reset();
+  for (auto& entry : artwork_) {
+    if (entry.second != nullptr) entry.second->Destroy(1);
+  }
+  artwork_.clear();
   // Each item stops its worker before it goes; the store client outlives them all.
   items_.clear();
 }
@@ -61,11 +68,11 @@ void CMainWnd::Initialize() {
       {&changeButton_, L"Change", &CMainWnd::OnChangeUser},
       {&checkButton_, L"Check For New Downloads", &CMainWnd::OnCheckForNewDownloads},
       {&showButton_, L"Show Downloads", &CMainWnd::OnShowDownloads},
-      {&settingsButton_, L"Settings", nullptr},
+      {&settingsButton_, L"Settings", &CMainWnd::OnSettings},
   };
   for (const Button& button : buttons) {
     *button.field = CreateButton(GetLocalizedString(button.caption));
-    if (button.handler != nullptr && button.field->IsSet()) (*button.field)->BindCommand(this, kClickEvent, button.handler);
+    if (button.field->IsSet()) (*button.field)->BindCommand(this, kClickEvent, button.handler);
   }
 
   helpLink_ = CreateStaticText(GetLocalizedString(L"Help / FAQ"), kHelpPage);
@@ -170,6 +177,7 @@ bool CMainWnd::CheckForNewDownloads() {
     }
     items_[trackId] = std::make_unique<QuaveraDownloadThread>(this, &session_, trackId);
     rowTrackIds_.Add(trackId);
+    if (const CStoreTrack* track = session_.FindTrack(trackId)) GetArtworkImage(track->artwork);
   }
   if (!cancelled) ScheduleDownloads();
   return delivered;
@@ -241,7 +249,30 @@ OVFilename CMainWnd::GetDownloadFolder() { return settings_.GetDownloadFolder();
 void CMainWnd::OnCheckForNewDownloads() { CheckForNewDownloads(); }
 
 void CMainWnd::OnShowDownloads() {
-  OpenFolderInExplorer(OVFilename(CanonicalizePath(settings_.GetDownloadFolder().GetPath())));
+  folderOpener_(OVFilename(CanonicalizePath(settings_.GetDownloadFolder().GetPath())));
+}
+
+void CMainWnd::SetFolderOpener(FolderOpener opener) {
+  folderOpener_ = opener ? std::move(opener) : FolderOpener(&OpenFolderInExplorer);
+}
+
+OVPicture* CMainWnd::GetArtworkImage(const OVString& url) {
+  if (url.IsEmpty()) return nullptr;
+  const std::wstring key(url.GetText(), static_cast<size_t>(url.GetLength()));
+  auto found = artwork_.find(key);
+  if (found != artwork_.end()) return found->second;
+  OVPicture* picture = ::CreateImage();
+  if (picture == nullptr) return nullptr;
+  // The address is the store's text: only a web address is fetched. A local or network
+  // path would have the image module open files, or sign in to a share, on the
+  // store's say.
+  const bool web = url.BeginsWith(L"http://", true) || url.BeginsWith(L"https://", true);
+  if (web && picture->Load(url.GetText(), 0, 0, 0, -1, 1, 0, 0, 0, 0)) {
+    picture->Resize(kArtworkSide, kArtworkSide, 1, 1, 0);
+  }
+  // Kept even when it failed, so that an address is tried once.
+  artwork_[key] = picture;
+  return picture;
 }
 
 void CMainWnd::OnChangeUser() {
@@ -251,6 +282,12 @@ void CMainWnd::OnChangeUser() {
   session_.ClearOrders();
   RemoveAllItems();
   CheckForNewDownloads();
+}
+
+void CMainWnd::OnSettings() {
+  // The modal run finds its owner, this window, and keeps it disabled meanwhile.
+  CSettingsDlg dialog(&settings_);
+  dialog.DoModal(OVWndRef(), 0, 0);
 }
 
 void CMainWnd::ShowUserName() {

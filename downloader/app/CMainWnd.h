@@ -15,6 +15,13 @@
 // item's own event, which the check may delete) - unless nothing succeeded since the
 // last check, since the store offers failed tracks again at every check.
 //
+// Album pictures: GetArtworkImage loads the picture of an address once (through the
+// image module, which fetches http and https addresses itself), scales it to 48 x 48
+// and keeps it, a picture that failed to load included, until the window goes.
+//
+// The download folder opens through the folder opener ("Show Downloads", and the
+// all-done step when the settings ask): Explorer unless replaced, as tests do.
+//
 // The rows: until the download list control exists, the rows are the track ids in the
 // order the checks added them (RowTrackIds); every check appends at the end.
 //
@@ -22,10 +29,13 @@
 // events arrive here on the UI thread too; StopAllDownloads blocks until the stopped
 // workers have ended.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "core/OVArray.h"
+#include "downloader/dialogs/CCredentialsDlg.h"
 #include "downloader/items/QuaveraDownloadThread.h"
 #include "downloader/settings/CDownloaderSettings.h"
 #include "downloader/store/CStoreSession.h"
@@ -54,6 +64,11 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   // The link targets: the store's help and FAQ page and the maker's page.
   static constexpr const wchar_t* kHelpPage = L"https://www.quavera.example/index.php?file=staticpage&pagename=faq";
   static constexpr const wchar_t* kMakerPage = L"https://www.orvane.example/quavera.html";
+  // The side of an album picture in the list.
+  static constexpr int kArtworkSide = 48;
+
+  // Opens a folder; true when it did.
+  using FolderOpener = std::function<bool(const OVFilename& folder)>;
 
   // Loads the settings; saved credentials go to the store client.
   CMainWnd();
@@ -97,6 +112,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   void OnCheckForNewDownloads();
   void OnShowDownloads();
   void OnChangeUser();
+  // The settings dialog over this window's settings; it saves them on OK.
+  void OnSettings();
 
   // ---- Download items (QuaveraDownloadOwner) ----
   OVFilename GetDownloadFolder() override;
@@ -106,8 +123,18 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   CStoreSession& GetStoreSession() { return session_; }
   CDownloaderSettings& GetSettings() { return settings_; }
   QuaveraDownloadThread* FindItem(int trackId) const;
+  // The cached picture of url (compared exactly), loaded and scaled to 48 x 48 on
+  // first use; a url that failed to load keeps its empty picture and is not tried
+  // again. Null for an empty url, or when no picture can be made (nothing is cached
+  // then). The window owns the pictures.
+  OVPicture* GetArtworkImage(const OVString& url);
+  // Replaces what opens the download folder; none: Explorer again.
+  void SetFolderOpener(FolderOpener opener);
   CReleaseUpdater* GetUpdater() const { return updater_.get(); }
   const OVIntArray& RowTrackIds() const { return rowTrackIds_; }
+  const OVWndRefT<OVButton>& GetChangeButton() const { return changeButton_; }
+  const OVWndRefT<OVButton>& GetSettingsButton() const { return settingsButton_; }
+  const OVWndRefT<OVStatic>& GetUserNameText() const { return userName_; }
 
  private:
   // Cancels the store client's running request when the progress window is cancelled.
@@ -124,6 +151,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   void RemoveAllItems();
 
   StoreAbort abortTarget_{&session_};
+  // Asks for the account whenever the store client signs in (on the thread signing in).
+  CCredentialsPrompt credentialsPrompt_;
   CStoreSession session_;
   CDownloaderSettings settings_;
   // Items by track id; deleting one stops its worker first.
@@ -133,6 +162,10 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   SIZE preferredSize_{-1, -1};
   // Items that succeeded since the last check began.
   int finishedSinceCheck_ = 0;
+
+  // Album pictures by address, owned.
+  std::map<std::wstring, OVPicture*> artwork_;
+  FolderOpener folderOpener_;
 
   // The picture the logo control shows without owning it.
   OVOwnedRef<OVPicture> logo_;

@@ -1,16 +1,27 @@
 // The downloader's start-up rules and its main window: the registration switches, the
 // second copy waking the running one, the window's frame, the first check from the
 // timer, at most "Maximum Concurrent Downloads" workers in row order, the check after
-// every item has run, and the end of the modal run on request.
+// every item has run, the folder opened when all are done, the end of the modal run on
+// request, the "Change" and "Settings" buttons running their dialogs, and the album
+// pictures fetched from the local test server.
 
 #include "downloader/app/CMainWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "downloader/DownloaderTestSupport.h"
 #include "downloader/app/CQuaveraDownloader.h"
+#include "downloader/dialogs/CCredentialsDlg.h"
+#include "downloader/dialogs/CSettingsDlg.h"
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/statics/OVStatic.h"
+#include "ui/framework/composite/OVFieldHooks.h"
+#include "ui/framework/dialogs/OVDialogTestSupport.h"
+#include "ui/framework/windowless/OVControlWnd.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVProcessInfo.h"
 #include "testing/OVScreenshot.h"
@@ -135,8 +146,10 @@ TEST_F(CQuaveraDownloaderStart, SecondCopyWakesTheRunningWindowOnlyThroughThePro
 }
 
 TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
-  // No saved account and no prompt: the window's first check cancels its sign-in and
-  // sends nothing.
+  // No saved account: the window's checks ask for one, and every credentials dialog is
+  // cancelled, so nothing is sent.
+  ovdltest::ThreadDialogWatcher canceller(
+      "CCredentialsDlg", [](OVWnd* dialog) { static_cast<CCredentialsDlg*>(dialog)->EndCancel(true); }, true);
   static CQuaveraDownloader* application = nullptr;
   CQuaveraDownloader running;
   application = &running;
@@ -154,6 +167,7 @@ TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
   running.RunMessageLoop();
   EXPECT_FALSE(firstAnswer);  // the window went first
   EXPECT_TRUE(secondAnswer);
+  EXPECT_EQ(canceller.Count(), 2);  // the first check's sign-in and the protocol's
   EXPECT_EQ(running.GetMainWindow(), nullptr);
   // Without a window every exit is agreed at once, and no command line is taken.
   EXPECT_TRUE(running.RequestExit());
@@ -269,6 +283,148 @@ TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
   EXPECT_TRUE(window.StopAllDownloads(true));
   EXPECT_EQ(RecordCount(), records);
   EXPECT_EQ(CountStarted(window), 0);
+}
+
+TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
+  CMainWnd window;
+  UseStore(window, L"basic");
+  struct Opening {
+    std::wstring folder;
+    int running;
+  };
+  std::vector<Opening> openings;
+  window.SetFolderOpener([&](const OVFilename& folder) {
+    openings.push_back({Wide(folder.GetPath()), CountRunning(window)});
+    return true;
+  });
+  window.GetSettings().SetOpenFolderWhenComplete(true);
+  window.GetSettings().SetMaximumDownloads(5);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  ASSERT_EQ(window.RowTrackIds().GetCount(), 4);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return !openings.empty(); }));
+  EXPECT_EQ(openings[0].folder, downloads_);
+  EXPECT_EQ(openings[0].running, 0);
+  EXPECT_EQ(CountStarted(window), 4);
+  // "Show Downloads" opens it through the same opener.
+  window.OnShowDownloads();
+  ASSERT_EQ(openings.size(), 2u);
+  EXPECT_EQ(openings[1].folder, downloads_);
+}
+
+using CMainWndDialogs = MainWindowTest;
+
+TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
+  ovdltest::ScopedDialogControls controls;
+  CMainWnd window;
+  window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"empty").c_str());
+  window.GetSettings().SetOpenFolderWhenComplete(false);
+  window.GetStoreSession().SetCredentials(ovdltest::kUnicodeAccount.userName, ovdltest::kUnicodeAccount.password);
+  ASSERT_TRUE(window.GetSettings().SetCredentials(window.GetStoreSession()));
+  ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
+  window.KillTimer(CMainWnd::kCheckTimer);
+  bool windowDisabled = false;
+  std::wstring shownUserName, shownPassword;
+  ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
+    auto* dialog = static_cast<CCredentialsDlg*>(found);
+    windowDisabled = ::IsWindowEnabled(window.GetHwnd()) == FALSE;
+    shownUserName = Wide(ovdltest::WindowOf(dialog->GetUserNameField())->GetText());
+    shownPassword = Wide(ovdltest::WindowOf(dialog->GetPasswordField())->GetText());
+    ovdltest::StandInOf(dialog->GetUserNameField())->SetText(ovdltest::kBasicAccount.userName);
+    ovdltest::StandInOf(dialog->GetPasswordField())->SetText(ovdltest::kBasicAccount.password);
+    ovuitest::PostClick(dialog, dialog->GetOKButton());
+  });
+  ovuitest::PostClick(&window, window.GetChangeButton());
+  // The new account differs: a check follows (its progress window is recorded).
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return watcher.Count() == 1 && RecordCount() == 1; }));
+  EXPECT_TRUE(windowDisabled);
+  EXPECT_EQ(shownUserName, ovdltest::kUnicodeAccount.userName);
+  EXPECT_EQ(shownPassword, L"");
+  EXPECT_TRUE(::IsWindowEnabled(window.GetHwnd()));
+  EXPECT_EQ(Wide(window.GetUserNameText()->GetText()), ovdltest::kBasicAccount.userName);
+  CDownloaderSettings saved;
+  EXPECT_EQ(Wide(saved.GetUserName()), ovdltest::kBasicAccount.userName);
+  EXPECT_EQ(Wide(saved.GetPassword()), ovdltest::kBasicAccount.password);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDialogs, SettingsRunsTheDialogOverTheWindowsSettings) {
+  ovdltest::ScopedDialogControls controls;
+  CMainWnd window;
+  UseStore(window, L"empty");
+  ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
+  window.KillTimer(CMainWnd::kCheckTimer);
+  bool windowDisabled = false;
+  std::wstring shownFolder;
+  ovdltest::ThreadDialogWatcher watcher("CSettingsDlg", [&](OVWnd* found) {
+    auto* dialog = static_cast<CSettingsDlg*>(found);
+    windowDisabled = ::IsWindowEnabled(window.GetHwnd()) == FALSE;
+    shownFolder = Wide(ovdltest::WindowOf(dialog->GetFolderField())->GetText());
+    ovui::SelectComboText(ovdltest::ControlOf(dialog->GetDownloadsCombo()), L"6");
+    ovuitest::PostClick(dialog, dialog->GetOKButton());
+  });
+  ovuitest::PostClick(&window, window.GetSettingsButton());
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return watcher.Count() == 1 && window.GetSettings().GetMaximumDownloads() == 6; }));
+  EXPECT_TRUE(windowDisabled);
+  EXPECT_EQ(shownFolder, downloads_);
+  EXPECT_EQ(CDownloaderSettings().GetMaximumDownloads(), 6);  // saved
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return ::IsWindowEnabled(window.GetHwnd()) != FALSE; }));
+  window.Destroy();
+}
+
+using CMainWndArtwork = MainWindowTest;
+
+TEST_F(CMainWndArtwork, PicturesLoadOncePerAddressAt48By48) {
+  // A picture file on disk: the store's text never makes the window read one.
+  const std::wstring localPicture = downloads_ + L"cover.bmp";
+  {
+    std::string bmp(54 + 16, '\0');
+    auto put32 = [&](size_t at, uint32_t value) { memcpy(&bmp[at], &value, 4); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    ovmodtest::WriteTextFile(localPicture, bmp);
+  }
+  const struct {
+    const char* name;
+    std::wstring url;
+    bool loaded;
+    int width, height;
+  } cases[] = {
+      {"square over http", ovtest::ServerUrl(L"/picture/300x300.png"), true, 48, 48},
+      {"wide over https", ovtest::ServerUrl(L"/picture/200x100.png", ovtest::ServerPort::kHttps), true, 48, 24},
+      {"small", ovtest::ServerUrl(L"/picture/12x12.png"), true, 48, 48},
+      {"not found", ovtest::ServerUrl(L"/status/404"), false, 0, 0},
+      {"untrusted certificate", ovtest::ServerUrl(L"/picture/64x64.png", ovtest::ServerPort::kHttpsUntrusted), false,
+       0, 0},
+      {"local file", localPicture, false, 0, 0},
+      {"network path", L"\\\\127.0.0.1\\share\\cover.png", false, 0, 0},
+  };
+  CMainWnd window;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVPicture* picture = window.GetArtworkImage(c.url.c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->IsValid(), c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(picture->GetWidth(), c.width);
+      EXPECT_EQ(picture->GetHeight(), c.height);
+    }
+    // The same text gives the kept picture (a failed one is not tried again); the
+    // text is compared exactly.
+    EXPECT_EQ(window.GetArtworkImage(c.url.c_str()), picture);
+    OVString changed(c.url.c_str());
+    changed.MakeUpper();
+    if (changed != OVString(c.url.c_str())) {
+      EXPECT_NE(window.GetArtworkImage(changed), picture);
+    }
+  }
+  EXPECT_EQ(window.GetArtworkImage(OVString()), nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Pictures from outside: image files decoded by WIC, the screen, and icons.
+// Pictures from outside: image files and http(s) addresses decoded by WIC, the screen,
+// and icons.
 
 #include <objbase.h>
 #include <wincodec.h>
+#include <wininet.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "core/OVHandle.h"
 #include "modules/image/OVImagePicture.h"
 #include "modules/image/OVImageScratch.h"
 
@@ -70,8 +73,53 @@ UINT ChooseFrame(IWICBitmapDecoder* decoder, int asked) {
   return best;
 }
 
-// Decodes one frame of the file into premultiplied pixels; false for a file WIC
-// cannot read or an image above the size limit.
+// The largest picture body an address may deliver.
+constexpr DWORD kMaxDownloadBytes = 16u << 20;
+// Connecting, sending and receiving each give up after this long.
+constexpr DWORD kDownloadTimeoutMs = 20000;
+
+struct InternetHandleTraits {
+  using Handle = HINTERNET;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool Close(Handle handle) noexcept { return InternetCloseHandle(handle) != FALSE; }
+};
+using InternetHandle = OVOwnedHandle<InternetHandleTraits>;
+
+bool IsWebAddress(const wchar_t* path) {
+  return _wcsnicmp(path, L"http://", 7) == 0 || _wcsnicmp(path, L"https://", 8) == 0;
+}
+
+// The body of a GET of url; false unless the answer is 200 and the body at most
+// kMaxDownloadBytes. WinINet verifies server certificates; no dialog is ever shown.
+bool Download(const wchar_t* url, std::vector<BYTE>* body) {
+  InternetHandle session(InternetOpenW(L"OVImage", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) return false;
+  DWORD timeout = kDownloadTimeoutMs;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+    InternetSetOptionW(session.Get(), option, &timeout, sizeof(timeout));
+  }
+  InternetHandle request(InternetOpenUrlW(session.Get(), url, nullptr, 0,
+                                          INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH, 0));
+  if (!request) return false;
+  DWORD status = 0;
+  DWORD size = sizeof(status);
+  if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+      status != 200) {
+    return false;
+  }
+  BYTE buffer[16384];
+  for (;;) {
+    DWORD read = 0;
+    if (!InternetReadFile(request.Get(), buffer, sizeof(buffer), &read)) return false;
+    if (read == 0) return !body->empty();
+    if (body->size() + read > kMaxDownloadBytes) return false;
+    body->insert(body->end(), buffer, buffer + read);
+  }
+}
+
+// Decodes one frame of the file (or of the picture at an http(s) address) into
+// premultiplied pixels; false for a source WIC cannot read or an image above the size
+// limit.
 bool DecodeFile(const wchar_t* path, int asked, std::vector<uint32_t>* pixels, int* width, int* height) {
   ComScope com;
   ComRef<IWICImagingFactory> factory;
@@ -80,8 +128,18 @@ bool DecodeFile(const wchar_t* path, int asked, std::vector<uint32_t>* pixels, i
     return false;
   }
   ComRef<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ,
-                                                WICDecodeMetadataCacheOnDemand, decoder.Receive()))) {
+  // The stream reads the downloaded bytes; both live until the pixels are copied.
+  std::vector<BYTE> body;
+  ComRef<IWICStream> stream;
+  if (IsWebAddress(path)) {
+    if (!Download(path, &body) || FAILED(factory->CreateStream(stream.Receive())) ||
+        FAILED(stream->InitializeFromMemory(body.data(), static_cast<DWORD>(body.size()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                                decoder.Receive()))) {
+      return false;
+    }
+  } else if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                       decoder.Receive()))) {
     return false;
   }
   ComRef<IWICBitmapFrameDecode> frame;

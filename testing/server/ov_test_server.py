@@ -41,6 +41,7 @@ Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per li
                         zero bytes) and "length N"
     /typed?type=T&body=B&pad=N   the body B (then N blanks) with Content-Type T, or with
                         no Content-Type at all when type is missing
+    /picture/WxH.png    an RGB PNG picture W by H pixels (each 1 to 2000)
     /changing-version/TOKEN/N   version N of /changing/TOKEN, changing nothing
     /link/N             video/x-ms-asf whose body is the address of /link/N+1 (a chain of
                         links without end)
@@ -68,6 +69,7 @@ import random
 import signal
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -114,6 +116,16 @@ def make_files(root):
         raw = zlib.compressobj(6, zlib.DEFLATED, -15)
         CODED[("rawdeflate", name)] = raw.compress(data) + raw.flush()
     FILES["manifest"] = "".join(lines).encode()
+
+
+def png_picture(width, height):
+    """An RGB PNG of the size: red grows to the right, green downwards, blue fixed."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + b"".join(bytes((x * 255 // max(1, width - 1), y * 255 // max(1, height - 1), 160))
+                                        for x in range(width)) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 def etag_of(name):
@@ -223,6 +235,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ("/icy/", self.serve_icy),
             ("/form", self.serve_form),
             ("/typed", self.serve_typed),
+            ("/picture/", self.serve_picture),
             ("/manifest", lambda: self.send_body(200, FILES["manifest"], "text/plain")),
             ("/store/", lambda: ov_test_store.handle(self)),
             ("/store-files/", lambda: ov_test_store.handle(self)),
@@ -542,6 +555,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             lines.append("defect UnknownContentType")
         self.send_body(200, ("\n".join(lines) + "\n").encode(), "text/plain")
+
+    def serve_picture(self):
+        try:
+            width, height = (int(side) for side in self.path_only[len("/picture/"):].removesuffix(".png").split("x"))
+        except ValueError:
+            self.send_body(400, b"bad size\n", "text/plain")
+            return
+        if not (0 < width <= 2000 and 0 < height <= 2000):
+            self.send_body(400, b"bad size\n", "text/plain")
+            return
+        self.send_body(200, png_picture(width, height), "image/png")
 
     def serve_typed(self):
         body = self.query.get("body", [""])[0].encode("utf-8")

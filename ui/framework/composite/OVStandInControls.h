@@ -1,12 +1,14 @@
 #pragma once
 // Stand-ins for the controls of the list and control layers, for tests of the framework
-// (which may not include those layers): one windowless control class that plays every
-// kind the control factory makes, and the maker table that connects it
-// (ScopedStandInMakers). A stand-in keeps what the factory handed it, measures like the
+// (which may not include those layers) and of windows that use kinds not built yet: one
+// windowless control class that plays every kind the control factory makes, the maker
+// table that connects it and the entry-field operations on it (ScopedStandInMakers). A stand-in keeps what the factory handed it, measures like the
 // real kind (a button at GetButtonWidth x the default control height, a static text by
 // its text, flags and label options), paints a plain likeness of the kind (so that
 // screenshots of dialogs read as dialogs) and, as a button, fires event code 70 when it
-// is clicked.
+// is clicked. An edit in password mode paints U+25CF for every character; a combo box
+// shows its selected item; a file-name field of a folder mode gives its path with one
+// trailing backslash.
 //
 // Threading: the UI thread of the test.
 
@@ -16,9 +18,11 @@
 #include <string>
 
 #include "core/OVString.h"
+#include "core/OVStringArray.h"
 #include "interfaces/OVImageServices.h"
 #include "ui/framework/composite/OVCompositeWnd.h"
 #include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/drawing/OVOffscreenImage.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/windowless/OVControlWnd.h"
@@ -51,6 +55,17 @@ class StandInControl : public OVControlWnd {
 
   StandInControl(Kind kindValue, const OVString& textValue) : kind(kindValue), text(textValue) {}
 
+  const char* GetClassName() const override { return "StandInControl"; }
+  bool IsKindOf(const char* className) const override {
+    return std::string(className) == "StandInControl" || OVControlWnd::IsKindOf(className);
+  }
+  // The stand-in of kind behind control, or null (another class, or another kind).
+  static StandInControl* Of(OVControlWnd* control, Kind wanted) {
+    if (control == nullptr || !control->IsKindOf("StandInControl")) return nullptr;
+    auto* standIn = static_cast<StandInControl*>(control);
+    return standIn->kind == wanted ? standIn : nullptr;
+  }
+
   // Created inside parent with id.
   StandInControl* Make(const OVWndRef& parent, int id) {
     Create(parent);
@@ -70,6 +85,10 @@ class StandInControl : public OVControlWnd {
   int format = 0;
   COLORREF textColour = static_cast<COLORREF>(-1);  // -1: the default ink
   int clicks = 0;
+  bool password = false;    // an edit's password option
+  OVStringArray itemTexts;  // a combo box's items
+  OVStringArray itemValues;
+  int selected = -1;  // a combo box's selected item
 
   OVString GetText() override { return text; }
   void SetText(const wchar_t* value) override {
@@ -109,6 +128,18 @@ class StandInControl : public OVControlWnd {
         return SIZE{-1, line + 10};
       case kSpin:
         return SIZE{17, GetWindowFrameSkinMetric()};
+      case kCombo: {
+        // As wide as its widest item and the drop-down button, once it has items.
+        if (itemTexts.GetCount() == 0) return SIZE{-1, GetWindowFrameSkinMetric()};
+        OVOwnedRef<OVFont> font;
+        GetFont(font);
+        int widest = 0;
+        for (int i = 0; i < itemTexts.GetCount(); ++i) {
+          widest = std::max<int>(widest,
+                                 ovui::MeasureLayoutText(itemTexts[i], font.Get(), kOVTextSingleLine, kOVNoWidthLimit).cx);
+        }
+        return SIZE{widest + 10 + GetWindowFrameSkinMetric(), GetWindowFrameSkinMetric()};
+      }
       default:
         return SIZE{-1, GetWindowFrameSkinMetric()};
     }
@@ -149,7 +180,13 @@ class StandInControl : public OVControlWnd {
         picture->FillRect(0, 0, width, height, field, 255, 255);
         Frame(picture, box, edge);
         RECT inner{5, 0, width - (kind == kEdit ? 5 : height), height};
-        Text(picture, inner, ink, font.Get(), kOVTextVCenter | kOVTextSingleLine | kOVTextEllipsis);
+        if (password) {
+          // The text itself never reaches the screen.
+          std::wstring masked(static_cast<size_t>(text.GetLength()), L'\u25CF');
+          picture->DrawText(masked.c_str(), &inner, ink, font.Get(), kOVTextVCenter | kOVTextSingleLine, -1, 255);
+        } else {
+          Text(picture, inner, ink, font.Get(), kOVTextVCenter | kOVTextSingleLine | kOVTextEllipsis);
+        }
         if (kind != kEdit) {
           RECT side{width - height, 0, width, height};
           picture->FillRect(side.left, 1, side.right - 1, height - 1, RGB(230, 230, 230), 255, 255);
@@ -419,11 +456,76 @@ inline ovui::OVControlMakers StandInMakers() {
   return makers;
 }
 
-// Connects the stand-in makers while it lives; the empty table afterwards.
+// The entry-field operations on the stand-ins; each does nothing (and reads nothing)
+// for a control that is no stand-in of its kind, so the real fields' operations may be
+// connected beside them.
+inline ovui::OVFieldHooks StandInFieldHooks() {
+  using Kind = StandInControl::Kind;
+  ovui::OVFieldHooks hooks;
+  hooks.setEditPassword = [](OVControlWnd* control, bool on) {
+    if (StandInControl* edit = StandInControl::Of(control, Kind::kEdit)) {
+      edit->password = on;
+      edit->Invalidate(false, nullptr, false);
+    }
+  };
+  hooks.addComboItem = [](OVControlWnd* control, const OVString& text, const OVString& value) {
+    if (StandInControl* combo = StandInControl::Of(control, Kind::kCombo)) {
+      combo->itemTexts.Add(text);
+      combo->itemValues.Add(value);
+    }
+  };
+  hooks.selectComboText = [](OVControlWnd* control, const OVString& value) {
+    StandInControl* combo = StandInControl::Of(control, Kind::kCombo);
+    if (combo == nullptr) return false;
+    combo->selected = -1;
+    for (int i = 0; i < combo->itemValues.GetCount() && combo->selected < 0; ++i) {
+      if (combo->itemValues[i] == value) combo->selected = i;
+    }
+    combo->SetText(combo->selected >= 0 ? combo->itemTexts[combo->selected].GetText() : L"");
+    return combo->selected >= 0;
+  };
+  hooks.getComboSelectedItemText = [](OVControlWnd* control) {
+    StandInControl* combo = StandInControl::Of(control, Kind::kCombo);
+    return combo != nullptr && combo->selected >= 0 ? combo->itemValues[combo->selected] : OVString();
+  };
+  hooks.getFilenamePath = [](OVControlWnd* control) {
+    StandInControl* field = StandInControl::Of(control, Kind::kFilename);
+    if (field == nullptr) return OVFilename();
+    // The folder modes end the path in exactly one backslash (an empty text, and a text
+    // of two backslashes, stay as they are).
+    OVString path = field->text;
+    if (field->number >= 3 && field->number <= 5 && !path.IsEmpty() && path != OVString(L"\\\\")) {
+      while (path.GetLength() > 0 && path[path.GetLength() - 1] == L'\\') path = path.Left(path.GetLength() - 1);
+      path += L"\\";
+    }
+    return OVFilename(path);
+  };
+  return hooks;
+}
+
+// hooks with every operation it leaves null taken from the stand-ins'.
+inline ovui::OVFieldHooks WithStandInFieldHooks(ovui::OVFieldHooks hooks) {
+  const ovui::OVFieldHooks standIns = StandInFieldHooks();
+  if (hooks.setEditPassword == nullptr) hooks.setEditPassword = standIns.setEditPassword;
+  if (hooks.addComboItem == nullptr) hooks.addComboItem = standIns.addComboItem;
+  if (hooks.selectComboText == nullptr) hooks.selectComboText = standIns.selectComboText;
+  if (hooks.getComboSelectedItemText == nullptr) hooks.getComboSelectedItemText = standIns.getComboSelectedItemText;
+  if (hooks.getFilenamePath == nullptr) hooks.getFilenamePath = standIns.getFilenamePath;
+  return hooks;
+}
+
+// Connects the stand-in makers and field operations while it lives; the empty tables
+// afterwards.
 class ScopedStandInMakers {
  public:
-  ScopedStandInMakers() { ovui::SetControlMakers(StandInMakers()); }
-  ~ScopedStandInMakers() { ovui::SetControlMakers(ovui::OVControlMakers()); }
+  ScopedStandInMakers() {
+    ovui::SetControlMakers(StandInMakers());
+    ovui::SetFieldHooks(StandInFieldHooks());
+  }
+  ~ScopedStandInMakers() {
+    ovui::SetControlMakers(ovui::OVControlMakers());
+    ovui::SetFieldHooks(ovui::OVFieldHooks());
+  }
   ScopedStandInMakers(const ScopedStandInMakers&) = delete;
   ScopedStandInMakers& operator=(const ScopedStandInMakers&) = delete;
 };

@@ -1,0 +1,138 @@
+// The credentials dialog: its form, the tests of OK, and the store's sign-in prompt.
+
+#include "downloader/dialogs/CCredentialsDlg.h"
+
+#include <cstring>
+
+#include "system/dialogs/OVMessageBox.h"
+#include "system/help/OVHelp.h"
+#include "system/modules/OVBridges.h"
+#include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/statics/OVStatic.h"
+#include "ui/framework/composite/OVFieldHooks.h"
+#include "ui/framework/windowless/OVControlWnd.h"
+
+namespace {
+
+// The control behind a factory result (the fields are windowless controls), or null.
+OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
+
+OVString FieldText(const OVWndRef& field) {
+  OVWnd* window = field.Get();
+  return window != nullptr ? window->GetText() : OVString();
+}
+
+OVString Copy(const OVString& text) {
+  OVString copy;
+  copy.FromStringUnshared(text, true);
+  return copy;
+}
+
+}  // namespace
+
+CCredentialsDlg::CCredentialsDlg()
+    : prompt_(GetLocalizedString(L"Please enter your credentials below.")), title_(GetLocalizedString(L"Password")) {}
+
+CCredentialsDlg::~CCredentialsDlg() = default;
+
+const char* CCredentialsDlg::GetClassName() const { return "CCredentialsDlg"; }
+
+bool CCredentialsDlg::IsKindOf(const char* className) const {
+  return std::strcmp(className, "CCredentialsDlg") == 0 || OVFormDialog::IsKindOf(className);
+}
+
+void CCredentialsDlg::SetExpectedPassword(bool enable, const OVString& password) {
+  checkExpectedPassword_ = enable;
+  expectedPassword_ = password;
+}
+
+OVString CCredentialsDlg::GetUserName() const { return Copy(userName_); }
+
+OVString CCredentialsDlg::GetPassword() const { return Copy(password_); }
+
+OVString CCredentialsDlg::GetCaption() { return title_; }
+
+bool CCredentialsDlg::HasHelpButton() { return helpTopic_ != kNoHelpTopic; }
+
+void CCredentialsDlg::OnHelp() { ShowHelpTopic(helpTopic_); }
+
+void CCredentialsDlg::BuildForm(OVFormScope& form) {
+  // Every row first, so that the captions share one alignment column.
+  promptLabel_ = CreateLabel(prompt_);
+  if (promptLabel_.IsSet()) promptLabel_->SetLabelStyle(promptLabel_->GetLabelStyle() | OVStatic::kWrap);
+  if (!errorText_.IsEmpty()) {
+    // The store's own words: a plain label (never a link), wrapped to the form.
+    errorLabel_ = CreateLabel(errorText_);
+    if (errorLabel_.IsSet()) {
+      errorLabel_->SetLabelStyle(errorLabel_->GetLabelStyle() | OVStatic::kWrap);
+      errorLabel_->SetColors(GetSkinColor(kErrorColour, nullptr), static_cast<COLORREF>(-1),
+                             static_cast<COLORREF>(-1));
+    }
+  }
+  if (showUserName_) {
+    userNameField_ = CreateEdit(userName_);
+    CreateLabelForControl(userNameField_, GetLocalizedString(L"Username:"), kOVDependentLeftInColumn);
+  }
+  // A password field is masked before it holds any text.
+  auto makePasswordField = [this](const wchar_t* caption) {
+    OVWndRefT<OVEditCtrl> field = CreateEdit(OVString());
+    ovui::SetEditPassword(Control(field), true);
+    if (field.IsSet() && !password_.IsEmpty()) Control(field)->SetText(password_.GetText());
+    CreateLabelForControl(field, GetLocalizedString(caption), kOVDependentLeftInColumn);
+    return field;
+  };
+  passwordField_ = makePasswordField(L"Password:");
+  if (showVerify_) verifyField_ = makePasswordField(L"Verify password:");
+  if (showSavePassword_) {
+    savePasswordBox_ = CreateCheckbox(GetLocalizedString(L"Save password"), savePassword_);
+    // An empty caption keeps the box in line with the fields.
+    CreateLabelForControl(savePasswordBox_, OVString(), kOVDependentLeftInColumn);
+  }
+  ResolveChildDependencies();
+
+  const OVWndRef* rows[] = {&promptLabel_,   &errorLabel_,  &userNameField_,
+                            &passwordField_, &verifyField_, &savePasswordBox_};
+  for (const OVWndRef* row : rows) {
+    if (row->IsSet()) PlaceChildTop(*row, &form, -1, 0);
+  }
+
+  OVControlWnd* first = Control(showUserName_ ? userNameField_ : passwordField_);
+  if (first != nullptr) first->SetFocus();
+}
+
+void CCredentialsDlg::Refuse(const wchar_t* message, const OVWndRef& field) {
+  ShowMessageBox(GetLocalizedString(message).GetText(), GetLocalizedString(L"Information").GetText());
+  if (OVControlWnd* control = Control(field)) control->SetFocus();
+}
+
+void CCredentialsDlg::OnOK() {
+  if (showUserName_) userName_ = FieldText(userNameField_);
+  password_ = FieldText(passwordField_);
+  if (showSavePassword_ && savePasswordBox_.IsSet()) savePassword_ = savePasswordBox_->GetCheck() == OVCheckbox::kChecked;
+
+  if (password_.IsEmpty() && passwordRequired_) {
+    Refuse(L"Please enter a password.", passwordField_);
+  } else if (showVerify_ && password_ != FieldText(verifyField_)) {
+    Refuse(L"The passwords you entered were not identical. Please re-enter.", passwordField_);
+  } else if (showUserName_ && userName_.IsEmpty()) {
+    Refuse(L"Please enter a username.", userNameField_);
+  } else if (checkExpectedPassword_ && password_ != expectedPassword_) {
+    Refuse(L"The password you entered is not valid. Please re-enter.", passwordField_);
+  } else {
+    OVFormDialog::OnOK();
+  }
+}
+
+bool CCredentialsPrompt::AskForCredentials(const OVString& title, const OVString& prompt, const OVString& errorText,
+                                           OVString& userName, OVString& password) {
+  CCredentialsDlg dialog;
+  dialog.SetTitle(title);
+  dialog.SetPrompt(prompt);
+  dialog.SetErrorText(errorText);
+  dialog.SetUserName(userName);
+  dialog.SetPassword(password);
+  if (dialog.DoModal(OVWndRef(), 0, 0) != 1) return false;
+  userName = dialog.GetUserName();
+  password = dialog.GetPassword();
+  return true;
+}

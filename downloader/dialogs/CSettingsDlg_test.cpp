@@ -1,0 +1,255 @@
+// The settings dialog under the virtual display, with the control layer's buttons,
+// labels and check box and the framework's stand-ins for its folder field and combo
+// box, driven by posted clicks and keys; the dialog service's automation answers its
+// message boxes: the form showing the settings, OK storing and saving every value,
+// folders it refuses, a stored number the list cannot show, and Cancel. A screenshot
+// of the dialog is kept.
+
+#include "downloader/dialogs/CSettingsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/OVBStr.h"
+#include "downloader/DownloaderTestSupport.h"
+#include "downloader/settings/CDownloaderSettings.h"
+#include "system/files/OVFolders.h"
+#include "system/modules/OVBridges.h"
+#include "testing/OVTestStrings.h"
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/statics/OVStatic.h"
+#include "ui/framework/dialogs/OVDialogTestSupport.h"
+
+using ovtest::Wide;
+
+namespace {
+
+using Dialog = ovdltest::SteppedDialog<CSettingsDlg>;
+
+constexpr wchar_t kRefusal[] =
+    L"Information: The selected download folder could not be created.\r\n\r\nPlease select a different download "
+    L"folder.";
+
+class SettingsDialogTest : public ovdltest::DownloaderTest {
+ protected:
+  void SetUp() override {
+    DownloaderTest::SetUp();
+    dialogs_ = GetDialogService(true);
+    ASSERT_NE(dialogs_, nullptr);
+    dialogs_->SetAutomation(true);
+    folder_ = ovmodtest::MakeScratchFolder();
+    // Stored values to start from: an account, the scratch folder, 5 at once, no
+    // folder opening.
+    CDownloaderSettings settings;
+    CStoreSession session;
+    session.SetCredentials(ovdltest::kBasicAccount.userName, ovdltest::kBasicAccount.password);
+    settings.SetDownloadFolder(OVFilename(folder_.c_str()));
+    settings.SetMaximumDownloads(5);
+    settings.SetOpenFolderWhenComplete(false);
+    ASSERT_TRUE(settings.SetCredentials(session));
+  }
+  void TearDown() override {
+    ovsystem::SetFolderOpenProbeForTesting(nullptr);
+    if (dialogs_ != nullptr) dialogs_->SetAutomation(false);
+    DownloaderTest::TearDown();
+  }
+  static ovuitest::StandInControl* Field(const OVWndRef& field) { return ovdltest::StandInOf(field); }
+  // The stand-in combo box's selected text ("" for none).
+  static std::wstring Selected(Dialog& dialog) {
+    ovuitest::StandInControl* combo = Field(dialog.GetDownloadsCombo());
+    return combo != nullptr && combo->selected >= 0 ? Wide(combo->itemTexts[combo->selected]) : L"";
+  }
+  // The person picks value in the list.
+  static void Choose(Dialog& dialog, const wchar_t* value) {
+    ovui::SelectComboText(ovdltest::ControlOf(dialog.GetDownloadsCombo()), value);
+  }
+
+  OVDialogService* dialogs_ = nullptr;
+  std::wstring folder_;
+  ovdltest::ScopedDialogControls controls_;
+  ovuitest::OwnerWindow owner_{RECT{0, 0, 900, 700}, true};
+};
+
+using CSettingsDlgForm = SettingsDialogTest;
+
+TEST_F(CSettingsDlgForm, ShowsTheStoredValues_Screenshot) {
+  CDownloaderSettings settings;
+  Dialog dialog(&settings);
+  std::wstring title, folder, selected, version, path;
+  std::vector<std::wstring> items;
+  int folderMode = -1;
+  bool ticked = true;
+  RECT folderRect{}, comboRect{}, boxRect{}, versionRect{}, okRect{}, cancelRect{};
+  dialog.step = [&](Dialog& self) {
+    wchar_t text[128] = L"";
+    ::GetWindowTextW(self.GetHwnd(), text, 128);
+    title = text;
+    folder = Wide(ovdltest::WindowOf(self.GetFolderField())->GetText());
+    folderMode = Field(self.GetFolderField())->number;
+    ovuitest::StandInControl* combo = Field(self.GetDownloadsCombo());
+    for (int i = 0; i < combo->itemTexts.GetCount(); ++i) items.push_back(Wide(combo->itemTexts[i]));
+    selected = Selected(self);
+    ticked = self.GetOpenFolderBox()->GetCheck() == OVCheckbox::kChecked;
+    version = Wide(self.GetVersionLabel().Get()->GetText());
+    folderRect = ovdltest::WindowOf(self.GetFolderField())->GetRectInHost();
+    comboRect = ovdltest::WindowOf(self.GetDownloadsCombo())->GetRectInHost();
+    boxRect = self.GetOpenFolderBox().Get()->GetRectInHost();
+    versionRect = self.GetVersionLabel().Get()->GetRectInHost();
+    okRect = self.GetOKButton().Get()->GetRectInHost();
+    cancelRect = self.GetCancelButton().Get()->GetRectInHost();
+    path = self.Screenshot(L"downloader_settings_dialog.png");
+    self.EndCancel(true);
+  };
+  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
+  EXPECT_FALSE(path.empty());
+  EXPECT_EQ(title, L"Quavera Settings");
+  EXPECT_EQ(folder, folder_);
+  EXPECT_EQ(folderMode, CSettingsDlg::kFolderMode);
+  EXPECT_EQ(items, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
+  EXPECT_EQ(selected, L"5");
+  EXPECT_FALSE(ticked);
+  OVBStr productVersion;
+  ASSERT_NE(GetSettingsService(false), nullptr);
+  GetSettingsService(false)->GetVersionText(productVersion.Receive());
+  EXPECT_EQ(version, L"Version: " + Wide(OVString(productVersion)));
+  // The folder under "Download Folder", then the number and the check box under
+  // "Options"; the version left of the buttons, in their band.
+  EXPECT_LT(folderRect.bottom, comboRect.top);
+  EXPECT_LT(comboRect.bottom, boxRect.top);
+  EXPECT_LT(versionRect.right, okRect.left);
+  EXPECT_LT(okRect.right, cancelRect.left);
+  EXPECT_GT(versionRect.bottom, okRect.top);
+  EXPECT_LT(versionRect.top, okRect.bottom);
+  EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
+}
+
+using CSettingsDlgOK = SettingsDialogTest;
+
+TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
+  CDownloaderSettings settings;
+  const std::wstring chosen = folder_ + L"New Downloads\\Sub\\\\";
+  Dialog dialog(&settings);
+  int stepIndex = 0;
+  dialog.step = [&](Dialog& self) {
+    if (stepIndex++ == 0) {
+      Field(self.GetFolderField())->SetText(chosen.c_str());
+      Choose(self, L"2");
+      ovuitest::PostClick(&self, self.GetOpenFolderBox());
+      self.PostStep();
+      return;
+    }
+    ovuitest::PostClick(&self, self.GetOKButton());
+  };
+  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 1);
+  EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
+  // The folder was made, and the field's path (one trailing backslash) stored.
+  const std::wstring made = folder_ + L"New Downloads\\Sub\\";
+  EXPECT_NE(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Wide(settings.GetDownloadFolder().GetPath()), made);
+  EXPECT_EQ(settings.GetMaximumDownloads(), 2);
+  EXPECT_TRUE(settings.GetOpenFolderWhenComplete());
+  // Every value was saved: a fresh load reads them, the account (its password
+  // enciphered) included.
+  CDownloaderSettings reloaded;
+  EXPECT_EQ(Wide(reloaded.GetDownloadFolder().GetPath()), made);
+  EXPECT_EQ(reloaded.GetMaximumDownloads(), 2);
+  EXPECT_TRUE(reloaded.GetOpenFolderWhenComplete());
+  EXPECT_EQ(Wide(reloaded.GetUserName()), ovdltest::kBasicAccount.userName);
+  EXPECT_EQ(Wide(reloaded.GetPassword()), ovdltest::kBasicAccount.password);
+}
+
+TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
+  const std::wstring file = folder_ + L"a file";
+  ovmodtest::WriteTextFile(file, "x");
+  const struct {
+    const char* name;
+    std::wstring typed;
+    bool unwritable;
+  } cases[] = {
+      {"relative", L"Music\\Quavera", false},
+      {"empty", L"", false},
+      {"a file in the way", file + L"\\Downloads", false},
+      {"cannot be written to", folder_, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Wine lets the tests write anywhere: the write test's first probe is made to fail,
+    // and a folder in the way of its test file fails the second.
+    ovsystem::FolderOpenProbe probe = nullptr;
+    if (c.unwritable) {
+      probe = [](const OVString& folder) {
+        CreateDirectoryW((std::wstring(folder.GetText()) + L"\\Directory Write Test (" +
+                          std::to_wstring(GetCurrentThreadId()) + L").tmp")
+                             .c_str(),
+                         nullptr);
+        return false;
+      };
+    }
+    ovsystem::SetFolderOpenProbeForTesting(probe);
+    const size_t boxesBefore = ovdltest::RecordedBoxes().size();
+    CDownloaderSettings settings;
+    Dialog dialog(&settings);
+    int stepIndex = 0;
+    bool stayedOpen = false;
+    dialog.step = [&](Dialog& self) {
+      if (stepIndex++ == 0) {
+        Field(self.GetFolderField())->SetText(c.typed.c_str());
+        Choose(self, L"7");
+        self.PostKey(VK_RETURN);
+        self.PostStep();
+        return;
+      }
+      stayedOpen = true;
+      self.EndCancel(true);
+    };
+    EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
+    EXPECT_TRUE(stayedOpen);
+    std::vector<std::wstring> boxes = ovdltest::RecordedBoxes();
+    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{kRefusal}));
+    EXPECT_EQ(settings.GetMaximumDownloads(), 5);
+    EXPECT_EQ(CDownloaderSettings().GetMaximumDownloads(), 5);
+    EXPECT_EQ(Wide(CDownloaderSettings().GetDownloadFolder().GetPath()), folder_);
+  }
+}
+
+TEST_F(CSettingsDlgOK, NumberTheListCannotShowStaysAsItWas) {
+  // Another tool stored 12: the list selects nothing, and OK keeps 12 rather than
+  // reading the empty choice as no downloads at all.
+  {
+    CDownloaderSettings stored;
+    stored.SetMaximumDownloads(12);
+    ASSERT_TRUE(stored.Save());
+  }
+  CDownloaderSettings settings;
+  ASSERT_EQ(settings.GetMaximumDownloads(), 12);
+  Dialog dialog(&settings);
+  std::wstring selected = L"(not read)";
+  dialog.step = [&](Dialog& self) {
+    selected = Selected(self);
+    ovuitest::PostClick(&self, self.GetOKButton());
+  };
+  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 1);
+  EXPECT_EQ(selected, L"");
+  EXPECT_EQ(settings.GetMaximumDownloads(), 12);
+  EXPECT_EQ(CDownloaderSettings().GetMaximumDownloads(), 12);
+}
+
+TEST_F(CSettingsDlgOK, CancelChangesNothing) {
+  CDownloaderSettings settings;
+  Dialog dialog(&settings);
+  dialog.step = [&](Dialog& self) {
+    Field(self.GetFolderField())->SetText((folder_ + L"Elsewhere\\").c_str());
+    Choose(self, L"1");
+    ovuitest::PostClick(&self, self.GetCancelButton());
+  };
+  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
+  EXPECT_EQ(settings.GetMaximumDownloads(), 5);
+  EXPECT_EQ(Wide(settings.GetDownloadFolder().GetPath()), folder_);
+  EXPECT_EQ(GetFileAttributesW((folder_ + L"Elsewhere").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
