@@ -72,6 +72,23 @@ class NameProbe {
   wchar_t firstFolded_;
 };
 
+// The next sibling of a record: its link, read from the table. A parse numbers the
+// children of an element one after another where they have no children of their own
+// (a track's fields): the guess "index + 1", once the link proves it right, lets the
+// processor go on to the next record before the link has been read, where it would
+// otherwise wait for each link in turn. The result is the link either way.
+inline int NextSiblingOf(const OVXMLElementTable& table, int index) {
+  const int next = table[index].nextSibling;
+  int guess = index + 1;
+  if (next == guess) {
+    // Keeps the compiler from taking the equal link instead, which would make the next
+    // step wait for the read again.
+    __asm__("" : "+r"(guess));
+    return guess;
+  }
+  return next;
+}
+
 // A text without '&', '<' or NUL reads as itself.
 bool IsPlainText(const wchar_t* text, int length) {
   return ovcore::xml::FindMarkupUnit(text, length) == length;
@@ -231,7 +248,7 @@ bool OVXMLDoc::HasAttribute(int element, const wchar_t* name) const {
 bool OVXMLDoc::HasChildNamed(int element, const wchar_t* name) const {
   const NameProbe probe(name, IgnoresCase());
   const wchar_t* text = text_.GetText();
-  for (int child = elements_[element].firstChild; child != 0; child = elements_[child].nextSibling) {
+  for (int child = elements_[element].firstChild; child != 0; child = NextSiblingOf(elements_, child)) {
     if (probe.Matches(text, elements_[child].start)) return true;
   }
   return false;
@@ -277,7 +294,7 @@ bool OVXMLDoc::FindElementAt(int parent, int position, const wchar_t* path, int&
     };
     int match = 0;
     for (int c = candidate; c != 0;
-         c = descendants ? NextInDocumentOrder(c) : elements_[c].nextSibling) {
+         c = descendants ? NextInDocumentOrder(c) : NextSiblingOf(elements_, c)) {
       if (!nameMatches(c)) continue;
       bool holds = true;
       if (segment.predicate == PathSegment::kAttribute) {
@@ -288,8 +305,8 @@ bool OVXMLDoc::FindElementAt(int parent, int position, const wchar_t* path, int&
         if (segment.number < 1) return false;
         int nth = c;
         for (int counted = 1; counted < segment.number; ++counted) {
-          nth = elements_[nth].nextSibling;
-          while (nth != 0 && !nameMatches(nth)) nth = elements_[nth].nextSibling;
+          nth = NextSiblingOf(elements_, nth);
+          while (nth != 0 && !nameMatches(nth)) nth = NextSiblingOf(elements_, nth);
           if (nth == 0) return false;
         }
         c = nth;

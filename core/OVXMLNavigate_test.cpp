@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,285 @@ TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
       }
     }
   }
+}
+
+// ---- Searches against the plain scan ----
+
+// The path search spelled out over the public records, comparing every candidate's
+// name (as GetTagName reads it) by NameMatches: what FindElement finds without any
+// shortcut. Paths as the generator below writes them: an optional "/" or "//", then
+// segments joined by '/', each a name (empty or "*" for any) with an optional "[n]" or
+// "[child]".
+class PlainScan {
+ public:
+  explicit PlainScan(const OVXMLDoc& doc) : doc_(doc), names_(static_cast<size_t>(doc.GetElementCount())) {
+    for (int e = 1; e < doc.GetElementCount(); ++e) names_[static_cast<size_t>(e)] = Str(doc.GetTagName(e));
+  }
+
+  // The element FindElement(path) finds from this parent and element; 0 for none.
+  int Find(int parent, int position, const wchar_t* path) const {
+    bool descendants = false;
+    int candidate;
+    if (path[0] == L'/' && path[1] == L'/') {
+      descendants = true;
+      path += 2;
+      candidate = InDocumentOrderAfter(position != 0 ? position : parent);
+    } else if (path[0] == L'/') {
+      path += 1;
+      candidate = Record(0).firstChild;
+    } else {
+      candidate = position != 0 ? Record(position).nextSibling : Record(parent).firstChild;
+    }
+    for (;;) {
+      const wchar_t* end = path;
+      while (*end != 0 && *end != L'/' && *end != L'[') ++end;
+      const bool anyName = end == path || (end - path == 1 && *path == L'*');
+      int number = 0;
+      const wchar_t* childName = nullptr;
+      const wchar_t* rest = end;
+      if (*rest == L'[') {
+        ++rest;
+        if (*rest >= L'0' && *rest <= L'9') {
+          for (; *rest >= L'0' && *rest <= L'9'; ++rest) number = number * 10 + (*rest - L'0');
+        } else {
+          childName = rest;
+          while (*rest != L']') ++rest;
+        }
+        ++rest;  // the ']'
+      }
+      auto matches = [&](int e) { return anyName || NameIs(e, path); };
+      int match = 0;
+      for (int c = candidate; c != 0 && match == 0;
+           c = descendants ? InDocumentOrderAfter(c) : Record(c).nextSibling) {
+        if (!matches(c)) continue;
+        if (number > 0) {
+          int nth = c;
+          for (int counted = 1; counted < number && nth != 0; ++counted) {
+            do {
+              nth = Record(nth).nextSibling;
+            } while (nth != 0 && !matches(nth));
+          }
+          if (nth == 0) return 0;
+          match = nth;
+        } else if (childName != nullptr) {
+          for (int d = Record(c).firstChild; d != 0 && match == 0; d = Record(d).nextSibling) {
+            if (NameIs(d, childName)) match = c;
+          }
+        } else {
+          match = c;
+        }
+      }
+      if (match == 0) return 0;
+      if (*rest != L'/') return match;
+      if (descendants) return 0;
+      path = rest + 1;
+      candidate = Record(match).firstChild;
+    }
+  }
+
+ private:
+  const OVXMLElement& Record(int e) const { return doc_.GetElementRecord(e); }
+  bool NameIs(int e, const wchar_t* given) const {
+    const std::wstring& name = names_[static_cast<size_t>(e)];
+    return OVXMLDoc::NameMatches(name.c_str(), static_cast<int>(name.size()), given, true);
+  }
+  int InDocumentOrderAfter(int e) const {
+    if (Record(e).firstChild != 0) return Record(e).firstChild;
+    for (; e != 0; e = Record(e).parent) {
+      if (Record(e).nextSibling != 0) return Record(e).nextSibling;
+    }
+    return 0;
+  }
+
+  const OVXMLDoc& doc_;
+  std::vector<std::wstring> names_;
+};
+
+// Name pieces that cross every rule a name search has: case pairs folded by the table
+// and above U+00FF by the run time, characters a given name ends at ('[', ']', '=' and
+// space, which an element's name may hold or be cut at), and name stops.
+const wchar_t* const kNameStarts[] = {
+    L"a", L"A", L"b", L"B", L"_", L":", L"i", L"I", L"\u00e9", L"\u00c9", L"\u00ff", L"\u0178",
+    L"\u0130", L"\u0131", L"\u03a3", L"\u03c3", L"\u03c2", L"\u00df", L"\u212a", L"k", L"K",
+};
+const wchar_t* const kNameParts[] = {
+    L"a", L"A", L"b", L"i", L"I", L"\u00e9", L"\u00c9", L"\u03a3", L"\u03c3", L"[", L"]", L"=", L"!",
+    L"?", L"\\", L"-", L".", L"1", L"\u212a", L"k", L"Track", L"TRACK", L"title",
+};
+
+template <size_t N>
+const wchar_t* Pick(std::mt19937& random, const wchar_t* const (&pieces)[N]) {
+  return pieces[random() % N];
+}
+
+// An element name as a start tag holds it (the node scanner reads it up to white
+// space, '/' or '>').
+std::wstring RandomElementName(std::mt19937& random) {
+  std::wstring name = Pick(random, kNameStarts);
+  for (int parts = static_cast<int>(random() % 4); parts > 0; --parts) name += Pick(random, kNameParts);
+  return name;
+}
+
+void AppendRandomElements(std::mt19937& random, int depth, std::vector<std::wstring>& used, std::wstring& markup) {
+  for (int count = static_cast<int>(random() % 7); count > 0; --count) {
+    const std::wstring name = random() % 3 == 0 && !used.empty() ? used[random() % used.size()]
+                                                                  : RandomElementName(random);
+    used.push_back(name);
+    markup += L"<" + name;
+    if (random() % 4 == 0) markup += L" x=\"1\"";
+    if (depth >= 3 || random() % 3 == 0) {
+      markup += L"/>";
+      continue;
+    }
+    markup += L">";
+    AppendRandomElements(random, depth + 1, used, markup);
+    markup += L"</" + name + L">";
+  }
+}
+
+// A name to search for: one of the document's (as written, cased otherwise, cut or
+// grown), or a new one, ending as given names may end.
+std::wstring RandomGivenName(std::mt19937& random, const std::vector<std::wstring>& used) {
+  std::wstring name = used.empty() || random() % 4 == 0 ? RandomElementName(random) : used[random() % used.size()];
+  switch (random() % 6) {
+    case 0:
+      for (wchar_t& c : name) c = static_cast<wchar_t>(random() % 2 ? std::towupper(c) : std::towlower(c));
+      break;
+    case 1:
+      if (name.size() > 1) name.resize(1 + random() % (name.size() - 1));
+      break;
+    case 2:
+      name += Pick(random, kNameParts);
+      break;
+    default:
+      break;
+  }
+  // '/' and '[' are path syntax here.
+  std::wstring given;
+  for (wchar_t c : name) {
+    if (c != L'/' && c != L'[') given += c;
+  }
+  const wchar_t* const endings[] = {L"", L"", L"", L" x", L"=v", L"]", L"]b"};
+  return given + Pick(random, endings);
+}
+
+std::wstring RandomPath(std::mt19937& random, const std::vector<std::wstring>& used) {
+  std::wstring path;
+  const unsigned form = random() % 8;
+  if (form == 0) path = L"/";
+  if (form == 1) path = L"//";
+  const int segments = form == 1 ? 1 : 1 + static_cast<int>(random() % 3);
+  for (int s = 0; s < segments; ++s) {
+    if (s > 0) path += L'/';
+    if (random() % 12 == 0) {
+      path += random() % 2 ? L"*" : L"";
+    } else {
+      path += RandomGivenName(random, used);
+    }
+    const unsigned predicate = random() % 8;
+    if (predicate == 0) path += L"[" + std::to_wstring(1 + random() % 3) + L"]";
+    if (predicate == 1) {
+      std::wstring child;
+      for (wchar_t c : RandomGivenName(random, used)) {
+        if (c != L']' && c != L'/' && c != L'[' && c != L'=' && c != L' ') child += c;
+      }
+      path += L"[" + child + L"]";
+    }
+  }
+  return path;
+}
+
+// Searches compared, and how many of them found an element.
+struct SearchTally {
+  int compared = 0;
+  int found = 0;
+};
+
+// Runs searches from random places and compares each with the plain scan, also as a
+// run of FindElement calls walking every match in turn.
+void CompareSearches(std::mt19937& random, OVXMLDoc& doc, const std::vector<std::wstring>& used, int paths,
+                     SearchTally& tally) {
+  const PlainScan plain(doc);
+  std::vector<int> live;
+  for (int e = 1; e < doc.GetElementCount(); ++e) {
+    if (!doc.GetElementRecord(e).HasFlag(OVXMLElement::kReleased)) live.push_back(e);
+  }
+  for (int i = 0; i < paths; ++i) {
+    const std::wstring path = RandomPath(random, used);
+    SCOPED_TRACE(testing::Message() << "path " << path);
+    // From the document level, inside a random element, or after one.
+    int parent = 0;
+    int element = 0;
+    if (!live.empty() && random() % 3 != 0) {
+      const int chosen = live[random() % live.size()];
+      if (random() % 2) {
+        parent = chosen;
+      } else {
+        element = chosen;
+        parent = doc.GetElementRecord(chosen).parent;
+      }
+    }
+    EXPECT_TRUE(doc.SetPositions(parent, element, 0));
+    for (int step = 0; step < 50; ++step) {
+      const int expected = plain.Find(doc.GetCurrentParent(), doc.GetCurrentElement(), path.c_str());
+      const bool found = doc.FindElement(path.c_str());
+      ++tally.compared;
+      EXPECT_EQ(found, expected != 0) << "step " << step;
+      if (!found || expected == 0) break;
+      ++tally.found;
+      EXPECT_EQ(doc.GetCurrentElement(), expected) << "step " << step;
+      if (doc.GetCurrentElement() != expected) break;
+    }
+    // The child search is the same search one level down.
+    if (parent != 0 && element == 0) {
+      EXPECT_TRUE(doc.SetPositions(doc.GetElementRecord(parent).parent, parent, 0));
+      const int expected = plain.Find(parent, 0, path.c_str());
+      EXPECT_EQ(doc.FindChild(path.c_str(), true), expected != 0);
+      if (expected != 0) {
+        EXPECT_EQ(doc.GetCurrentChild(), expected);
+      }
+    }
+  }
+}
+
+// Many generated documents, searched from random places along random paths, then
+// edited (new records take released or fresh indexes, so siblings no longer follow
+// one another in the table) and searched again: every search finds exactly what the
+// plain scan finds.
+TEST(OVXMLDocSearch, RandomDocumentsAndPaths_FindWhatThePlainScanFinds) {
+  std::mt19937 random(24);
+  SearchTally tally;
+  for (int round = 0; round < 1000; ++round) {
+    SCOPED_TRACE(testing::Message() << "document " << round);
+    std::vector<std::wstring> used;
+    std::wstring markup = L"<r>";
+    AppendRandomElements(random, 0, used, markup);
+    markup += L"</r>";
+    OVXMLDoc doc(markup.c_str());
+    CompareSearches(random, doc, used, 20, tally);
+    if (round % 4 != 0) continue;
+    // Edits: new elements of random names, attributes, removals.
+    for (int edit = 0; edit < 6; ++edit) {
+      doc.ResetPosition();
+      if (!doc.FindElement(L"/r")) break;
+      const std::wstring name = RandomElementName(random);
+      switch (random() % 3) {
+        case 0:
+          if (doc.AddElement(name.c_str(), L"t", OVXMLDoc::kNodeAsChild)) used.push_back(name);
+          break;
+        case 1:
+          doc.SetCurrentAttribute(L"y", name.c_str());
+          break;
+        default:
+          if (doc.EnterElement() && doc.FindElement(L"*")) doc.RemoveCurrentElement();
+          break;
+      }
+      CompareSearches(random, doc, used, 10, tally);
+    }
+  }
+  // Enough of them, and enough finding something, to have walked every kind of match.
+  EXPECT_GT(tally.compared, 40000);
+  EXPECT_GT(tally.found, 10000);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ class OVTranslator {
   virtual bool GetLanguageName(BSTR* out) = 0;
   // Translates the texts of a window and its children.
   virtual void TranslateWindow(HWND window) = 0;
+  // Lets the person choose the language (a modal choice; nothing with one language).
+  virtual void ShowLanguageSelection() = 0;
 
  protected:
   ~OVTranslator() = default;
@@ -115,6 +117,9 @@ class OVSkinService {
   virtual uint8_t GetMode() = 0;
   // A new icon of the skin (the caller destroys it), null when the skin has none.
   virtual HICON LoadIcon(const wchar_t* name, int size) = 0;
+  // The skin file to load from now on (a skin folder's path); false when the service
+  // cannot take it.
+  virtual bool SetSkinFile(const wchar_t* path) = 0;
 
  protected:
   ~OVSkinService() = default;

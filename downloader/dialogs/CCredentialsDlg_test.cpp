@@ -124,7 +124,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
     if (c.errorLine) dialog.SetErrorText(L"Wrong password.");
     bool userName = false, verify = false, box = false, help = false, error = false, verifyMasked = false;
     bool focusInUserName = false, focusInPassword = false, boxTicked = false;
-    std::wstring verifyText, prompt;
+    std::wstring verifyText, prompt, screenshot;
     dialog.step = [&](Dialog& self) {
       userName = self.GetUserNameField().IsSet();
       verify = self.GetVerifyField().IsSet();
@@ -140,6 +140,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
       OVWnd* focus = self.GetFocusChild(false);
       focusInUserName = userName && focus == ovdltest::WindowOf(self.GetUserNameField());
       focusInPassword = focus == ovdltest::WindowOf(self.GetPasswordField());
+      if (verify && box) screenshot = self.Screenshot(L"downloader_credentials_dialog_options.png");
       self.EndCancel(true);
     };
     EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
@@ -158,6 +159,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
     }
     if (c.showSavePassword) {
       EXPECT_TRUE(boxTicked);
+      EXPECT_FALSE(screenshot.empty());
     }
   }
 }

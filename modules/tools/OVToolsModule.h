@@ -100,6 +100,9 @@ class Translator final : public OVTranslator {
   void TranslateWithContext(OVStringSink* text, int contextId) override;
   bool GetLanguageName(BSTR* out) override;
   void TranslateWindow(HWND window) override;
+  // One language: nothing to choose; "tools:ShowLanguageSelection" goes to the module
+  // journal.
+  void ShowLanguageSelection() override;
 
   void ReadAutomationFromEnvironment();
 

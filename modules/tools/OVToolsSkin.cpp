@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <string>
+
+#include "modules/OVModuleJournal.h"
 
 namespace ovtools {
 
@@ -291,5 +294,10 @@ uint8_t SkinService::GetMode() { return static_cast<uint8_t>(mode_.load()); }
 
 // The default skin has no icons; callers fall back to the program's own.
 HICON SkinService::LoadIcon(const wchar_t*, int) { return nullptr; }
+
+bool SkinService::SetSkinFile(const wchar_t* path) {
+  ovjournal::Append(std::wstring(L"tools:SetSkinFile ") + (path != nullptr ? path : L""));
+  return true;
+}
 
 }  // namespace ovtools

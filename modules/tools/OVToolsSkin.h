@@ -72,6 +72,9 @@ class SkinService final : public OVSkinService {
   OVSkinService* SetMode(int mode) override;
   uint8_t GetMode() override;
   HICON LoadIcon(const wchar_t* name, int size) override;
+  // The default skin draws on whatever file is named; the name goes to the module
+  // journal as "tools:SetSkinFile <path>".
+  bool SetSkinFile(const wchar_t* path) override;
 
  private:
   // 1 until the product asks for its own skinning (mode 0).

@@ -6,6 +6,7 @@
 
 #include "core/OVStringManager.h"
 #include "core/OVStringSink.h"
+#include "modules/OVModuleJournal.h"
 
 namespace {
 
@@ -146,3 +147,5 @@ bool Translator::GetLanguageName(BSTR* out) {
 }
 
 void Translator::TranslateWindow(HWND) {}
+
+void Translator::ShowLanguageSelection() { ovjournal::Append(L"tools:ShowLanguageSelection"); }

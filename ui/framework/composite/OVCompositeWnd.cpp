@@ -232,6 +232,12 @@ int OVCompositeWnd::AllocateControlId() {
   return id;
 }
 
+int OVCompositeWnd::ReserveControlIds(int count) {
+  const int first = AllocateControlId();
+  if (count > 1) nextControlId_ = first + count;
+  return first;
+}
+
 bool OVCompositeWnd::AddDependent(const OVWndRef& master, const OVWndRef& dependent, int style) {
   OVDependencyRecord* record = new OVDependencyRecord();
   record->dependent = dependent;

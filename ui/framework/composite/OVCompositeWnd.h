@@ -171,6 +171,12 @@ class OVCompositeWnd : public OVLayoutWnd {
   // The next free control id: counting from 20000 per composite, skipping ids of child
   // windows that GetDlgItem finds.
   int AllocateControlId();
+  // A block of count ids (count at least 1) that AllocateControlId does not hand out
+  // afterwards: its first id, allocated as above.
+  int ReserveControlIds(int count);
+  // The id AllocateControlId tries next (a composite whose ids come from another's
+  // reserved block starts there).
+  void SetNextControlId(int id) { nextControlId_ = id; }
 
   // ---- Control factory ----
   // Each makes a control inside this composite (the new control's parent) and adds it

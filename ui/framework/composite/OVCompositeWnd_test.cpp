@@ -62,6 +62,11 @@ TEST_F(OVCompositeWndChildren, ControlIdsCountFrom20000PerComposite) {
   EXPECT_EQ(parent.AllocateControlId(), 20002);
   TestWnd other;
   EXPECT_EQ(other.AllocateControlId(), 20000);
+  // A reserved block is never handed out again; a composite may count inside it.
+  EXPECT_EQ(parent.ReserveControlIds(100), 20003);
+  EXPECT_EQ(parent.AllocateControlId(), 20103);
+  other.SetNextControlId(20003);
+  EXPECT_EQ(other.AllocateControlId(), 20003);
 
   // A composite with an HWND skips the ids of its child windows.
   PlainWindow top;

@@ -21,8 +21,7 @@ inline void PostClick(OVWnd* host, const OVWndRef& control) {
   ::PostMessageW(host->GetHwnd(), WM_LBUTTONUP, 0, point);
 }
 
-// An owner window at rect, hidden unless asked: under the virtual display a window that
-// was shown costs two seconds when it goes.
+// An owner window at rect, hidden unless asked.
 struct OwnerWindow {
   explicit OwnerWindow(const RECT& rect, bool visible = false) : window(WS_POPUP | (visible ? WS_VISIBLE : 0)) {
     ::SetWindowPos(window.Get(), nullptr, rect.left, rect.top, ovui::RectWidth(rect), ovui::RectHeight(rect),

@@ -215,6 +215,7 @@ class TestSkin final : public OVSkinService {
   OVSkinService* SetMode(int) override { return this; }
   uint8_t GetMode() override { return 0; }
   HICON LoadIcon(const wchar_t*, int) override { return nullptr; }
+  bool SetSkinFile(const wchar_t*) override { return true; }
 
  private:
   int blendColour_;

@@ -91,6 +91,7 @@ class ScriptedSkin final : public OVSkinService {
   }
   uint8_t GetMode() override { return static_cast<uint8_t>(mode_); }
   HICON LoadIcon(const wchar_t*, int) override { return nullptr; }
+  bool SetSkinFile(const wchar_t*) override { return true; }
 
   std::vector<Draw> draws;
 

@@ -1,0 +1,288 @@
+// The installer's start-up: a second start, a failed check, the keys that skip the
+// checks, the switches and the skin it takes, the launcher's name; and the program
+// itself, started under the virtual display, its wizard closed by the person's answer.
+
+#include "installer/app/CSetupApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/OVProcessorFeatures.h"
+#include "installer/checks/CSystemChecks.h"
+#include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupTestSupport.h"
+#include "modules/OVModuleJournal.h"
+#include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
+#include "ui/framework/popups/OVPopupWnd.h"
+
+namespace {
+
+using namespace ovsetuptest;
+
+// A machine whose every check passes, unless a case says otherwise; the questions asked
+// are counted.
+class PassingFacts : public CSystemFacts {
+ public:
+  bool HasAdministratorRights() override {
+    ++asked;
+    return rights;
+  }
+  bool IsProductRunning() override { return false; }
+  void CloseRunningProduct() override {}
+  void StopService(const OVString&) override {}
+  OVString GetProgramFolder() override { return OVString(); }
+  bool IsBrowserSufficient() override { return true; }
+  int AskAboutBrowser() override { return ovsetup::kBrowserQuitSetup; }
+  void OpenBrowserDownloadPage() override {}
+  uint32_t GetProcessorFeatures() override { return kProcessorFeaturesKnown | kProcessorMMX; }
+  int GetWindowsVersion() override { return 7; }
+
+  bool rights = true;
+  int asked = 0;
+};
+
+SHORT WINAPI AllKeysDown(int) { return static_cast<SHORT>(0x8000); }
+SHORT WINAPI NoKeysDown(int) { return 0; }
+
+// Every shown popup of this thread is asked to close as the title-bar button asks, the
+// question answered with Yes.
+HWND FindPopupOfThisThread() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (wcscmp(name, OVPopupWnd::kWindowClass) != 0 || !IsWindowVisible(window)) return TRUE;
+        reinterpret_cast<Search*>(data)->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool g_closeAsked = false;
+void CALLBACK CloseTheWizard(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_closeAsked) return;
+  HWND wizard = FindPopupOfThisThread();
+  if (wizard == nullptr) return;
+  g_closeAsked = true;
+  GetDialogService(true)->QueueAutomationAnswer(L"6", nullptr);
+  PostMessageW(wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+class CSetupAppTest : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    SetProductData({{"LauncherName", "Quavera Launcher.exe"}});
+    options.SetInstallerFolder(OVString(installerFolder_.c_str()));
+    WriteFileBytes(installerFolder_ + L"System\\Always Overwrite\\Vireo Launcher.exe", "launcher");
+    app.SetMutexName(OVString((L"Orvane Installer test " + ProcessTag()).c_str()));
+    app.SetSystemFacts(&facts);
+    app.SetKeyStateFunction(&NoKeysDown);
+    SetEnvironmentVariableW(ovjournal::kVariable, L">");
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(ovjournal::kVariable, nullptr);
+    if (OVProcessInfo* info = GetProcessInfo(true)) info->SetInstallerFlag(false);
+    SetupTest::TearDown();
+  }
+  bool LauncherRenamed() {
+    return PathExists(installerFolder_ + L"System\\Always Overwrite\\Quavera Launcher.exe") &&
+           !PathExists(installerFolder_ + L"System\\Always Overwrite\\Vireo Launcher.exe");
+  }
+  // Runs the start step with a timer that closes the wizard once it shows.
+  bool RunStart(const wchar_t* commandLine) {
+    app.GetCommandLine().Parse(commandLine);
+    g_closeAsked = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, &CloseTheWizard);
+    const bool result = app.InitInstance();
+    KillTimer(nullptr, timer);
+    return result;
+  }
+
+  CSetupOptions options;
+  PassingFacts facts;
+  CSetupApp app{options};
+};
+
+using CSetupAppStart = CSetupAppTest;
+
+TEST_F(CSetupAppStart, ASecondStartSaysSoAndTouchesNothingElse) {
+  OVMutex running;
+  ASSERT_TRUE(running.Create(OVString((L"Orvane Installer test " + ProcessTag()).c_str())));
+  EXPECT_FALSE(RunStart(L"/NoRun"));
+  ASSERT_EQ(MessageCount(), 1);
+  std::wstring caption;
+  EXPECT_EQ(MessageText(0, &caption),
+            L"Another instance of the Orvane installer is already running on this system.\r\n\r\n"
+            L"Please finish any other Orvane installations and try again.");
+  EXPECT_EQ(caption, L"Orvane Installer");
+  EXPECT_EQ(facts.asked, 0);  // no check ran
+  EXPECT_FALSE(LauncherRenamed());
+  EXPECT_FALSE(g_closeAsked);
+}
+
+TEST_F(CSetupAppStart, AFailedCheckEndsBeforeTheLauncherAndTheWizard) {
+  facts.rights = false;
+  EXPECT_FALSE(RunStart(L""));
+  ASSERT_EQ(MessageCount(), 1);
+  std::wstring caption;
+  MessageText(0, &caption);
+  EXPECT_EQ(caption, L"Information");
+  EXPECT_FALSE(LauncherRenamed());
+  EXPECT_FALSE(g_closeAsked);
+}
+
+TEST_F(CSetupAppStart, ThePreparedProcessRunsTheWizardAndEnds) {
+  struct Case {
+    const char* name;
+    SHORT(WINAPI* keys)(int);
+    bool rights;
+    int checksAsked;
+  } cases[] = {
+      {"checks pass", &NoKeysDown, true, 1},
+      {"Ctrl+Shift+F skips a failing check", &AllKeysDown, false, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    facts.rights = test.rights;
+    facts.asked = 0;
+    app.SetKeyStateFunction(test.keys);
+    WriteFileBytes(installerFolder_ + L"System\\Always Overwrite\\Vireo Launcher.exe", "launcher");
+    DeleteFileW((installerFolder_ + L"System\\Always Overwrite\\Quavera Launcher.exe").c_str());
+    SetEnvironmentVariableW(ovjournal::kVariable, L">");
+
+    EXPECT_FALSE(RunStart(L"/NoRun /DistributorID  Acme "));
+    EXPECT_EQ(facts.asked, test.checksAsked);
+    EXPECT_TRUE(LauncherRenamed());
+    // The switches, the payload as the process's module and data folder, the skin below
+    // the payload's Standard View.
+    EXPECT_TRUE(options.noRun);
+    EXPECT_EQ(options.GetDistributorID(), OVString(L"Acme"));
+    const std::wstring payload = installerFolder_ + L"Auralith\\";
+    EXPECT_EQ(std::wstring(GetProcessInfo(true)->GetModuleFolder().GetText()), payload);
+    EXPECT_EQ(std::wstring(GetProcessInfo(true)->GetDataFolder().GetText()), payload);
+    EXPECT_TRUE(GetProcessInfo(true)->IsInstallerProcess());
+    const std::wstring journal = ovjournal::ReadRaw();
+    EXPECT_NE(journal.find(L"tools:SetSkinFile " + payload + L"Skins\\Standard View\\;"), std::wstring::npos)
+        << ovmodtest::Narrow(journal);
+    EXPECT_EQ(journal.find(L"tools:ShowLanguageSelection"), std::wstring::npos);
+    // The wizard is gone; when it showed, closing it asked first.
+    EXPECT_EQ(FindPopupOfThisThread(), nullptr);
+    if (g_closeAsked) {
+      std::wstring caption;
+      MessageText(MessageCount() - 1, &caption);
+      EXPECT_EQ(caption, L"Confirm Cancellation");
+    }
+  }
+}
+
+TEST(CSetupAppSkin, TheSavedChoiceReplacesTheSettingOnlyWhenItIsASkin) {
+  bool (*isValid)(const OVString&) = [](const OVString& path) { return path.Find(L"Green") >= 0; };
+  struct Case {
+    const wchar_t* setting;
+    const wchar_t* current;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"Blue", L"", L"C:\\Payload\\Skins\\Standard View\\Blue"},
+      {L"Blue", L"C:\\Program Files\\Quavera\\Skins\\Standard View\\Green\\",
+       L"C:\\Payload\\Skins\\Standard View\\Green"},
+      {L"Blue", L"Green", L"C:\\Payload\\Skins\\Standard View\\Blue"},  // one part only
+      {L"Blue", L"C:\\Skins\\Red\\", L"C:\\Payload\\Skins\\Standard View\\Blue"},  // not a skin
+      {L"", L"", L"C:\\Payload\\Skins\\Standard View\\"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(test.current));
+    EXPECT_EQ(std::wstring(ovsetup::ChooseSkinFile(OVString(L"C:\\Payload\\Skins\\Standard View\\"),
+                                                   OVString(test.setting), OVString(test.current), isValid)
+                               .GetText()),
+              test.expected);
+  }
+}
+
+// ---- The program ----
+
+// The top-level popup of a process, shown; null when there is none.
+HWND FindPopupOfProcess(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND found = nullptr;
+  } search{processId};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (owner != search->processId || wcscmp(name, OVPopupWnd::kWindowClass) != 0 || !IsWindowVisible(window)) {
+          return TRUE;
+        }
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+using SetupwrightProgram = SetupTest;
+
+TEST_F(SetupwrightProgram, StartsShowsItsWizardAndEndsWhenTheWizardIsClosed) {
+  // The installer beside its payload: the modules with this process's product data.
+  const std::wstring folder = installerFolder_;
+  ovmodtest::CopyModule(L"Setupwright.exe", folder, L"Setupwright.exe");
+  const std::wstring payload = folder + L"Auralith\\";
+  CreateDirectoryW(payload.c_str(), nullptr);
+  ovmodtest::CopyModule(L"OVTools.dll", payload, L"OVTools.dll");
+  ovmodtest::CopyModule(L"OVReader.dll", payload, L"OVReader.dll");
+  ovmodtest::CopyModule(L"OVImage.dll", payload, L"OVImage.dll");
+  ovmodtest::WriteTextFile(payload + L"ProductData.ini", MakeProductData({{"LauncherName", "Quavera Launcher.exe"}}));
+  WriteFileBytes(folder + L"System\\Always Overwrite\\Vireo Launcher.exe", "launcher");
+  const bool orvaneKeyExisted = RegistryKeyExists(HKEY_LOCAL_MACHINE, L"Software\\Orvane");
+
+  // Nothing is installed: no page is passed by itself, and closing is answered Yes.
+  std::wstring commandLine = L"\"" + folder + L"Setupwright.exe\" /NoDependencies /NoAssociations /NoRun /NoUpgrade";
+  SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", L"6");
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                      &startup, &process);
+  SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", nullptr);
+  ASSERT_TRUE(started);
+  OVKernelHandle processHandle(process.hProcess);
+  OVKernelHandle threadHandle(process.hThread);
+
+  HWND wizard = nullptr;
+  const bool ready = ovtest::PumpUntil(
+      [&] {
+        wizard = FindPopupOfProcess(process.dwProcessId);
+        return wizard != nullptr || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+      },
+      30000);
+  ASSERT_TRUE(ready);
+  if (wizard != nullptr) {
+    ovtest::PumpUntil([] { return false; }, 500);
+    EXPECT_FALSE(ovtest::SaveWindowScreenshot(wizard, L"setupwright_wizard.png").empty());
+    wchar_t title[128] = {};
+    GetWindowTextW(wizard, title, 128);
+    EXPECT_NE(std::wstring(title).find(L"Setupwright"), std::wstring::npos) << ovmodtest::Narrow(title);
+    PostMessageW(wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  // The checks passed (the launcher got its name after them) and left nothing behind.
+  EXPECT_TRUE(PathExists(folder + L"System\\Always Overwrite\\Quavera Launcher.exe"));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, L"Software\\Orvane\\Rights Check"));
+  if (!orvaneKeyExisted) RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\Orvane");
+}
+
+}  // namespace
