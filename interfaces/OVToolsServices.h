@@ -165,6 +165,11 @@ class OVSettingsService {
   virtual bool GetProductWebAddress(BSTR* out) = 0;
   // The main window of a running copy of the product's program; null when none runs.
   virtual HWND FindProductWindow() = 0;
+  // The name of the product's folder in the Start menu's programs folder.
+  virtual bool GetStartMenuFolderName(BSTR* out) = 0;
+  // The number (as text) of the product version whose Start-menu shortcuts the
+  // installer makes; a new number makes the installer rebuild the folder.
+  virtual bool GetStartMenuVersion(BSTR* out) = 0;
 
  protected:
   ~OVSettingsService() = default;

@@ -31,9 +31,6 @@ CMainWnd::CMainWnd() {
 
 CMainWnd::~CMainWnd() {
   updater_.reset();
-  for (auto& entry : artwork_) {
-    if (entry.second != nullptr) entry.second->Destroy(1);
-  }
   artwork_.clear();
   // Each item stops its worker before it goes; the store client outlives them all.
   items_.clear();
@@ -260,7 +257,7 @@ OVPicture* CMainWnd::GetArtworkImage(const OVString& url) {
   if (url.IsEmpty()) return nullptr;
   const std::wstring key(url.GetText(), static_cast<size_t>(url.GetLength()));
   auto found = artwork_.find(key);
-  if (found != artwork_.end()) return found->second;
+  if (found != artwork_.end()) return found->second.Get();
   OVPicture* picture = ::CreateImage();
   if (picture == nullptr) return nullptr;
   // The address is the store's text: only a web address is fetched. A local or network
@@ -271,7 +268,7 @@ OVPicture* CMainWnd::GetArtworkImage(const OVString& url) {
     picture->Resize(kArtworkSide, kArtworkSide, 1, 1, 0);
   }
   // Kept even when it failed, so that an address is tried once.
-  artwork_[key] = picture;
+  artwork_[key].Set(picture, true);
   return picture;
 }
 

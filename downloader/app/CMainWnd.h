@@ -164,7 +164,7 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   int finishedSinceCheck_ = 0;
 
   // Album pictures by address, owned.
-  std::map<std::wstring, OVPicture*> artwork_;
+  std::map<std::wstring, OVOwnedRef<OVPicture>> artwork_;
   FolderOpener folderOpener_;
 
   // The picture the logo control shows without owning it.

@@ -19,8 +19,6 @@
 namespace {
 
 // How long a running copy is given to close after it was asked to.
-constexpr DWORD kCloseWaitMs = 5000;
-constexpr DWORD kClosePollMs = 100;
 
 // The web-browser control, {8856F961-340A-11D0-A96B-00C04FD705A2}.
 constexpr CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
@@ -67,20 +65,9 @@ bool CSystemFacts::HasAdministratorRights() {
   return TestAdministratorRights();
 }
 
-bool CSystemFacts::IsProductRunning() {
-  OVSettingsService* settings = GetSettingsService(true);
-  return settings != nullptr && settings->FindProductWindow() != nullptr;
-}
+bool CSystemFacts::IsProductRunning() { return ovsetup::FindProductWindow() != nullptr; }
 
-void CSystemFacts::CloseRunningProduct() {
-  OVSettingsService* settings = GetSettingsService(true);
-  if (settings == nullptr) return;
-  HWND window = settings->FindProductWindow();
-  if (window == nullptr) return;
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  const DWORD start = GetTickCount();
-  while (settings->FindProductWindow() != nullptr && GetTickCount() - start < kCloseWaitMs) Sleep(kClosePollMs);
-}
+void CSystemFacts::CloseRunningProduct() { ovsetup::CloseRunningProduct(); }
 
 void CSystemFacts::StopService(const OVString& programFolder) {
   RunProgram(programFolder + L"OVService.exe", OVString(L"/Stop"), false, false, false, nullptr, NORMAL_PRIORITY_CLASS,

@@ -21,6 +21,9 @@ OVString GetProgramFileName() { return GetSettingsText(&OVSettingsService::GetPr
 OVString GetLauncherName() { return GetSettingsText(&OVSettingsService::GetLauncherName); }
 OVString GetDisplayVersion() { return GetSettingsText(&OVSettingsService::GetDisplayVersion); }
 OVString GetProductWebAddress() { return GetSettingsText(&OVSettingsService::GetProductWebAddress); }
+OVString GetLauncherPath() { return GetSettingsText(&OVSettingsService::GetLauncherPath); }
+OVString GetStartMenuFolderName() { return GetSettingsText(&OVSettingsService::GetStartMenuFolderName); }
+OVString GetStartMenuVersion() { return GetSettingsText(&OVSettingsService::GetStartMenuVersion); }
 
 OVString GetServiceValue(const wchar_t* path, const wchar_t* defaultValue) {
   OVSettingsService* settings = GetSettingsService(true);
@@ -33,6 +36,21 @@ OVString GetServiceValue(const wchar_t* path, const wchar_t* defaultValue) {
 int GetServiceInt(const wchar_t* path, int defaultValue) {
   OVSettingsService* settings = GetSettingsService(true);
   return settings != nullptr ? settings->GetIntValue(path, defaultValue) : defaultValue;
+}
+
+HWND FindProductWindow() {
+  OVSettingsService* settings = GetSettingsService(true);
+  return settings != nullptr ? settings->FindProductWindow() : nullptr;
+}
+
+void CloseRunningProduct() {
+  constexpr DWORD kCloseWaitMs = 5000;
+  constexpr DWORD kClosePollMs = 100;
+  HWND window = FindProductWindow();
+  if (window == nullptr) return;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const DWORD start = GetTickCount();
+  while (FindProductWindow() != nullptr && GetTickCount() - start < kCloseWaitMs) Sleep(kClosePollMs);
 }
 
 }  // namespace ovsetup

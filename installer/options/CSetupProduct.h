@@ -5,6 +5,8 @@
 //
 // Threading: any thread.
 
+#include <windows.h>
+
 #include "core/OVString.h"
 #include "interfaces/OVToolsServices.h"
 
@@ -21,10 +23,18 @@ OVString GetProgramFileName();
 OVString GetLauncherName();
 OVString GetDisplayVersion();
 OVString GetProductWebAddress();
+OVString GetLauncherPath();
+OVString GetStartMenuFolderName();
+OVString GetStartMenuVersion();
 
 // The value at a settings-service path ("/*/Section/Key"), or defaultValue.
 OVString GetServiceValue(const wchar_t* path, const wchar_t* defaultValue);
 int GetServiceInt(const wchar_t* path, int defaultValue);
+
+// The running product's main window (through the settings service), or null.
+HWND FindProductWindow();
+// Asks the running product to close and waits up to 5 s for its window to go.
+void CloseRunningProduct();
 
 // The publisher the product's uninstall entries carry.
 constexpr const wchar_t* kPublisher = L"Orvane, Inc.";

@@ -30,7 +30,6 @@
 namespace {
 
 // How long a running copy is given to close before START_KT starts it again.
-constexpr DWORD kCloseWaitMs = 5000;
 
 struct CopyDestination {
   const wchar_t* command;
@@ -53,21 +52,8 @@ bool IsSystemCopy(const OVString& command) {
   return command == L"COPY_SYSDIR" || command == L"COPY_WINDIR";
 }
 
-HWND FindProduct() {
-  OVSettingsService* settings = GetSettingsService(true);
-  return settings != nullptr ? settings->FindProductWindow() : nullptr;
-}
-
-void CloseProduct() {
-  HWND window = FindProduct();
-  if (window == nullptr) return;
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  const DWORD start = GetTickCount();
-  while (FindProduct() != nullptr && GetTickCount() - start < kCloseWaitMs) Sleep(50);
-}
-
 void StartProduct() {
-  if (FindProduct() != nullptr) return;
+  if (ovsetup::FindProductWindow() != nullptr) return;
   RunProgram(GetProgramFolder() + ovsetup::GetProgramFileName(), OVString(), true, false, false, nullptr,
              NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
 }
@@ -219,7 +205,7 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
   }
   if (command == L"REGISTRY") return WriteRegistryValue(parameter);
   if (command == L"CLOSE_KT") {
-    if (!skipProductControl) CloseProduct();
+    if (!skipProductControl) ovsetup::CloseRunningProduct();
     return true;
   }
   if (command == L"START_KT") {
@@ -227,13 +213,13 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
     return true;
   }
   if (command == L"RESTART_KT") {
-    if (skipProductControl || FindProduct() == nullptr) return true;
+    if (skipProductControl || ovsetup::FindProductWindow() == nullptr) return true;
     const OVString question =
         OVString(GetLocalizedString(L"%s must be restarted to complete installation of the package.\r\n\r\n"),
                  ovsetup::GetProgramName()) +
         GetLocalizedString(L"Do you want to restart it now?");
     if (ShowMessageBoxEx(question, GetLocalizedString(L"Confirm Action"), MB_YESNO, IDYES, IDNO) == IDYES) {
-      CloseProduct();
+      ovsetup::CloseRunningProduct();
       StartProduct();
     }
     return true;

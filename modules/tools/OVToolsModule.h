@@ -141,6 +141,8 @@ class SettingsService final : public OVSettingsService {
   // The top-level window of the class the product data names ("MainWindowClass"); no
   // class, no running copy.
   HWND FindProductWindow() override;
+  bool GetStartMenuFolderName(BSTR* out) override;
+  bool GetStartMenuVersion(BSTR* out) override;
 
   // A value of the product data's [Product] section.
   std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }

@@ -114,6 +114,8 @@ bool SettingsService::GetProductTitle(BSTR* out) { return StoreProductText(out, 
 bool SettingsService::GetProgramName(BSTR* out) { return StoreProductText(out, L"ProgramName"); }
 bool SettingsService::GetDisplayVersion(BSTR* out) { return StoreProductText(out, L"DisplayVersion"); }
 bool SettingsService::GetProductWebAddress(BSTR* out) { return StoreProductText(out, L"WebAddress"); }
+bool SettingsService::GetStartMenuFolderName(BSTR* out) { return StoreProductText(out, L"StartMenuFolderName"); }
+bool SettingsService::GetStartMenuVersion(BSTR* out) { return StoreProductText(out, L"StartMenuVersion"); }
 
 HWND SettingsService::FindProductWindow() {
   const std::wstring windowClass = ProductValue(L"MainWindowClass");

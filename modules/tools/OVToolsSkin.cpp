@@ -189,6 +189,18 @@ bool PaintVerticalFill(OVPicture* surface, const RECT& rect, int) {
   return PaintGroove(surface, rect, RGB(0x3C, 0x8C, 0xE1), true);
 }
 
+// Edit frames by state (0 normal, 1 hot, 2 focused, 3 disabled): the field's background
+// (the edit frame colours 38 to 41) inside a one-pixel border.
+bool PaintEditBackground(OVPicture* surface, const RECT& rect, int state) {
+  static constexpr COLORREF kFill[4] = {RGB(0xFF, 0xFF, 0xFF), RGB(0xFA, 0xFC, 0xFF), RGB(0xFF, 0xFF, 0xFF),
+                                        RGB(0xF0, 0xF2, 0xF5)};
+  static constexpr COLORREF kBorder[4] = {RGB(0xA9, 0xB2, 0xBE), RGB(0x6C, 0x9B, 0xD2), RGB(0x0A, 0x64, 0xC8),
+                                          RGB(0xCD, 0xD2, 0xD8)};
+  int index = state >= 0 && state < 4 ? state : 0;
+  return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, kFill[index], 255, 255) &&
+         surface->Draw3DRect(rect.left, rect.top, rect.right, rect.bottom, kBorder[index], kBorder[index], 255);
+}
+
 SkinElement g_elements[] = {
     {L"Frame", L"DialogBack", SIZE{32, 32}, false, PaintDialogBack},
     {L"Frame", L"Window", SIZE{16, 16}, false, PaintWindow},
@@ -198,6 +210,7 @@ SkinElement g_elements[] = {
     {L"Groupbox", L"RightBorder", SIZE{2, 2}, true, PaintVerticalEtch},
     {L"Groupbox", L"CaptionArea", SIZE{16, 16}, false, PaintCaptionArea},
     {L"Frame", L"Button", SIZE{16, 23}, false, PaintButton, 4},
+    {L"Frame::Edit", L"Background", SIZE{16, 16}, false, PaintEditBackground, 4},
     {L"Frame", L"CheckBox", SIZE{13, 13}, true, PaintCheckBox, 8},
     {L"Frame", L"RadioButton", SIZE{13, 13}, true, PaintRadioButton, 8},
     {L"UpDown", L"Up", SIZE{16, 11}, false, PaintSpinUp, 4},

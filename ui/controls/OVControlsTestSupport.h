@@ -1,13 +1,15 @@
 #pragma once
 // Helpers of the controls' tests: a windowless host composite that records what its
-// controls post and fade and runs their timers on a clock the test moves, and a canvas
-// to paint controls into.
+// controls post and fade and runs their timers on a clock the test moves, a canvas to
+// paint controls into, and a drawn top-level form for controls on the screen.
 
 #include <windows.h>
 
 #include <map>
 #include <vector>
 
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace ovctrltest {
@@ -76,6 +78,28 @@ class HostWnd : public ovuitest::TestWnd {
   std::vector<Fade> fades;
   std::map<UINT_PTR, DWORD> due;
   DWORD now = 0;
+};
+
+// A drawn top-level window: the skin's dialog background, then its controls. Topmost and
+// never activated, so no other program's window takes a focus it depends on; draws
+// counts its paints.
+class FormWnd : public OVDrawWnd {
+ public:
+  bool CreateAt(const RECT& rect) {
+    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ControlsForm").c_str(), L"Controls",
+                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
+      return false;
+    }
+    Show(SW_SHOWNOACTIVATE);
+    return true;
+  }
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
+    PaintSkinBackground(canvas, rect);
+    PaintChildren(canvas, rect, OVPoint(cursorX, cursorY));
+    ++draws;
+    return true;
+  }
+  int draws = 0;
 };
 
 }  // namespace ovctrltest

@@ -11,6 +11,7 @@
 
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
+#include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
@@ -32,27 +33,7 @@ namespace {
 
 using ovuitest::Hex;
 
-// A drawn top-level window: the skin's dialog background, then its controls.
-class FormWnd : public OVDrawWnd {
- public:
-  bool CreateAt(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ControlsForm").c_str(), L"Controls",
-                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    // Shown without activation: Wine waits for the focus to move when an active window
-    // goes away without a window manager.
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    PaintSkinBackground(canvas, rect);
-    PaintChildren(canvas, rect, OVPoint(cursorX, cursorY));
-    ++draws;
-    return true;
-  }
-  int draws = 0;
-};
+using ovctrltest::FormWnd;
 
 class OVControlsSetup : public ovuitest::ModulesTest {
  protected:

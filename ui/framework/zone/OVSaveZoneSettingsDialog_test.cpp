@@ -204,13 +204,7 @@ TEST_F(OVSaveZoneSettingsDialogRun, TheFormOffersTheZonesSectionsAllTicked_Scree
   dialog.step = [&](TestZoneDialog& self) {
     entries = self.List()->entries;
     ticks = self.List()->ticks;
-    // Another test program on the shared display can take the activation away, and a
-    // host that loses the focus clears its focus child; only a dialog still active here
-    // says anything about where its initialisation put the focus.
-    DWORD foregroundProcess = 0;
-    ::GetWindowThreadProcessId(::GetForegroundWindow(), &foregroundProcess);
-    editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get() ||
-                   foregroundProcess != ::GetCurrentProcessId();
+    editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get();
     wchar_t text[128] = L"";
     ::GetWindowTextW(self.GetHwnd(), text, 128);
     title = text;

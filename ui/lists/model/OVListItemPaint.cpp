@@ -7,6 +7,7 @@
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/fonts/OVFontSpec.h"
 #include "ui/framework/frames/OVControlFrames.h"
+#include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/skin/OVSkin.h"
 #include "ui/lists/model/OVListItem.h"
 #include "ui/lists/model/OVListModel.h"
@@ -19,7 +20,6 @@ constexpr int kBox = 16;        // expand buttons, check boxes and images are 16
 constexpr int kPlusBox = 9;     // the drawn expand button
 constexpr int kDimWeight = 152;  // 76/128 of the way
 
-bool IsEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 // A 16 x 16 box at left, vertically centred in band (or at its top).
 RECT BoxAt(int left, const RECT& band, bool centred) {
@@ -54,7 +54,7 @@ void DrawExpandButton(OVCanvas* canvas, const RECT& box, bool expanded) {
 }  // namespace
 
 bool OVListItem::HasVisibleRect() const {
-  return (flags_ & (kOVItemExcluded | kOVItemHidden)) == 0 && !IsEmpty(rect_);
+  return (flags_ & (kOVItemExcluded | kOVItemHidden)) == 0 && !ovui::IsRectEmptyOrInverted(rect_);
 }
 
 bool OVListItem::HitTest(int x, int y) {
@@ -82,8 +82,8 @@ COLORREF OVListItem::GetTextColor(OVListView* window, bool selected, bool hot, b
 }
 
 void OVListItem::UnionRect(RECT& rect, const RECT& other) {
-  if (IsEmpty(other)) return;
-  if (IsEmpty(rect)) {
+  if (ovui::IsRectEmptyOrInverted(other)) return;
+  if (ovui::IsRectEmptyOrInverted(rect)) {
     rect = other;
     return;
   }
@@ -105,18 +105,17 @@ bool OVListItem::Paint(const OVListPaintContext& context, OVCanvas* canvas) {
   const bool hot = context.mouseOver && HasVisibleRect() && cursor.x >= rects.row.left &&
                    cursor.x < rects.row.right && cursor.y >= rects.row.top && cursor.y < rects.row.bottom;
 
-  // The row's font: the view's, unless this row or its level asks for another.
+  // The row's font: the view's (its top-level font for level 0, which the view keeps),
+  // unless this row asks for another, made for this paint only.
+  const bool topLevel = owner_->GetItemLevel(this) == 0;
+  OVFont* font = topLevel && window->GetTopLevelFont() != nullptr ? window->GetTopLevelFont() : window->GetItemFont();
   OVFontSpec spec = window->GetFontSpec();
-  bool ownFont = AdjustFont(window, spec);
-  if (owner_->GetItemLevel(this) == 0 &&
-      (window->GetTopLevelFontHeightPercent() != 100 || window->GetTopLevelFontWeightPercent() != 100)) {
-    spec.ScaleHeight(window->GetTopLevelFontHeightPercent());
-    spec.ScaleWeight(window->GetTopLevelFontWeightPercent());
-    ownFont = true;
-  }
-  OVFont* font = window->GetItemFont();
   OVOwnedRef<OVFont> made;
-  if (ownFont) {
+  if (AdjustFont(window, spec)) {
+    if (topLevel) {
+      spec.ScaleHeight(window->GetTopLevelFontHeightPercent());
+      spec.ScaleWeight(window->GetTopLevelFontWeightPercent());
+    }
     LOGFONTW description;
     spec.ToLogFont(description);
     made.Set(ovui::GetTextMeasurer()->CreateFontFromLogFont(&description), true);
@@ -124,9 +123,9 @@ bool OVListItem::Paint(const OVListPaintContext& context, OVCanvas* canvas) {
   }
 
   DrawBackground(window, canvas, selected, rects.paintArea, hot);
-  if (!IsEmpty(rects.expandButton)) DrawExpandButton(canvas, rects.expandButton, HasFlag(kOVItemExpanded));
+  if (!ovui::IsRectEmptyOrInverted(rects.expandButton)) DrawExpandButton(canvas, rects.expandButton, HasFlag(kOVItemExpanded));
   DrawCheckBox(window, canvas, rects.checkBox);
-  if (!IsEmpty(rects.image) && imageIndex_ >= 0) window->DrawItemImage(imageIndex_, canvas, rects.image);
+  if (!ovui::IsRectEmptyOrInverted(rects.image) && imageIndex_ >= 0) window->DrawItemImage(imageIndex_, canvas, rects.image);
   DrawText(window, canvas, rects.text, font, GetTextColor(window, selected, hot, context.disabled));
   return true;
 }
@@ -143,7 +142,7 @@ bool OVListItem::DrawBackground(OVListView* window, OVCanvas* canvas, bool selec
 
 bool OVListItem::DrawText(OVListView*, OVCanvas* canvas, const RECT& rect, OVFont* font, COLORREF colour) {
   OVPicture* picture = canvas != nullptr ? canvas->GetPicture() : nullptr;
-  if (picture == nullptr || IsEmpty(rect)) return false;
+  if (picture == nullptr || ovui::IsRectEmptyOrInverted(rect)) return false;
   OVString text;
   GetText(text, 0);
   if (text.IsEmpty()) return true;
@@ -155,7 +154,7 @@ bool OVListItem::DrawText(OVListView*, OVCanvas* canvas, const RECT& rect, OVFon
 }
 
 void OVListItem::DrawCheckBox(OVListView* window, OVCanvas* canvas, const RECT& rect) {
-  if (window != nullptr && !IsEmpty(rect)) window->DrawCheckImage(GetCheckBits(), canvas, rect);
+  if (window != nullptr && !ovui::IsRectEmptyOrInverted(rect)) window->DrawCheckImage(GetCheckBits(), canvas, rect);
 }
 
 bool OVListItem::AdjustFont(OVListView*, OVFontSpec&) { return false; }
@@ -164,7 +163,7 @@ bool OVListItem::GetLayoutRects(OVListView* window, OVListRowRects* rects) {
   *rects = OVListRowRects();
   if (window == nullptr || owner_ == nullptr) return false;
   const RECT row = window->GetItemRect(this, true);
-  if (IsEmpty(row)) return false;
+  if (ovui::IsRectEmptyOrInverted(row)) return false;
   rects->row = row;
   rects->paintArea = row;
   // Rows of the first column are highlighted across the whole viewport.
@@ -216,7 +215,7 @@ bool OVListItem::GetImageAndTextRects(OVListView* window, RECT& row, RECT* image
       *image = BoxAt(line.left, line, true);
       line.left = image->right + GetCellMargin();
     }
-    if (expandButton != nullptr && !IsEmpty(*expandButton)) {
+    if (expandButton != nullptr && !ovui::IsRectEmptyOrInverted(*expandButton)) {
       const int top = line.top + (line.bottom - line.top - kBox) / 2;
       expandButton->bottom = top + kBox;
       expandButton->top = top;

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
-
 // The border flag of the second style word.
 constexpr DWORD kBorderStyleBit = 1u << 9;
 
@@ -130,7 +128,7 @@ POINT OVReportCtrl::GetContextMenuPoint(OVListItem* item) {
   if (item == nullptr) item = GetSelectedItem(false);
   if (item != nullptr) {
     const RECT rect = GetItemScreenRect(item);
-    if (!IsEmpty(rect)) return POINT{rect.left + 4, (rect.top + rect.bottom) / 2};
+    if (!ovui::IsRectEmptyOrInverted(rect)) return POINT{rect.left + 4, (rect.top + rect.bottom) / 2};
   }
   return POINT{cursor.x, cursor.y};
 }
@@ -187,7 +185,6 @@ bool OVReportCtrl::OnItemActivated(OVListItem*, int, int, bool) {
 }
 
 bool OVReportCtrl::ClaimsContextMenu() { return false; }
-bool OVReportCtrl::IsFocused() { return HasFocus(false); }
 bool OVReportCtrl::IsBusy() { return false; }
 bool OVReportCtrl::IsEditing() { return false; }
 bool OVReportCtrl::IsLassoActive() { return false; }
@@ -300,7 +297,7 @@ bool OVReportCtrl::PlaceScrollBars(const RECT& vertical, const RECT& horizontal,
   const RECT places[3] = {vertical, horizontal, corner};
   for (int i = 0; i < 3; ++i) {
     if (parts[i] == nullptr) continue;
-    if (IsEmpty(places[i])) {
+    if (ovui::IsRectEmptyOrInverted(places[i])) {
       parts[i]->Show(SW_HIDE);
     } else {
       parts[i]->SetWindowPos(places[i], i == 2 ? SWP_SHOWWINDOW : 0, OVWndRef());

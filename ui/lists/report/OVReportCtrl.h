@@ -25,7 +25,7 @@
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
 #include "system/diagnostics/OVStopwatch.h"
-#include "ui/lists/report/OVAutoScrollTarget.h"
+#include "ui/lists/autoscroll/OVAutoScrollWnd.h"
 #include "ui/lists/scrollbars/OVScrollBarPair.h"
 #include "ui/lists/view/OVListView.h"
 
@@ -111,7 +111,6 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   // Fires event 31. True.
   virtual bool OnItemActivated(OVListItem* item, int x, int y, bool byKeyboard);
   virtual bool ClaimsContextMenu();  // false
-  bool IsFocused() override;
   virtual bool IsBusy();          // false: while true no tip shows and no menu opens
   virtual bool IsEditing();       // false
   virtual bool IsLassoActive();   // false

@@ -2,6 +2,7 @@
 // and the smooth-scroll tween, scrolling rectangles and items into view, hit testing,
 // view state, sampling widths and the anchor kept across a relayout.
 
+#include "ui/framework/layout/OVRectMath.h"
 #include "ui/lists/scrolling/OVScrollListModel.h"
 
 #include <algorithm>
@@ -24,7 +25,9 @@ constexpr int kVerticalRangeExtra = 20;
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
-bool IsEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+// Unlike IntersectRectangles, a lasso of no width (a drag straight down) still meets
+// the rows it crosses.
 bool Overlaps(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -88,7 +91,7 @@ bool OVScrollListModel::UpdateLayout(bool force) {
     inLayout_ = true;
     removalsAtLayout_ = GetRemovalCount();
     OnLayoutStarting();
-    if (!IsEmpty(viewport_)) FindAnchorItem();
+    if (!ovui::IsRectEmptyOrInverted(viewport_)) FindAnchorItem();
 
     OVWnd* owner = GetOwnerWindow();
     const RECT client = owner != nullptr ? owner->GetClientRect() : RECT{0, 0, 0, 0};
@@ -497,7 +500,7 @@ bool OVScrollListModel::ScrollRectIntoView(const RECT& rect, int mode, int margi
 bool OVScrollListModel::ScrollToItem(OVListItem* item, bool showChildren, int mode, int margin) {
   if (item == nullptr) return false;
   UpdateLayout(false);
-  if (IsEmpty(viewport_)) return false;
+  if (ovui::IsRectEmptyOrInverted(viewport_)) return false;
   OVListUpdateBlock block(this);
   std::vector<OVListItem*> ancestors;
   for (OVListItem* parent = item->GetParent(); parent != nullptr && parent != GetRoot(); parent = parent->GetParent()) {
@@ -505,11 +508,11 @@ bool OVScrollListModel::ScrollToItem(OVListItem* item, bool showChildren, int mo
   }
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) SetItemExpanded(*it, 1, false);
   UpdateLayout(false);
-  if (IsEmpty(item->GetRect())) return false;
+  if (ovui::IsRectEmptyOrInverted(item->GetRect())) return false;
   if (showChildren && item->GetChildCount() > 0) {
     OVListItem* below = GetNextSibling(item);
     if (below == nullptr && item->HasFlag(kOVItemExpanded)) below = item->GetChild(item->GetChildCount() - 1);
-    if (below != nullptr && !IsEmpty(below->GetRect())) ScrollRectIntoView(below->GetRect(), kScrollNearest, 1, true);
+    if (below != nullptr && !ovui::IsRectEmptyOrInverted(below->GetRect())) ScrollRectIntoView(below->GetRect(), kScrollNearest, 1, true);
   }
   return ScrollRectIntoView(item->GetRect(), mode, margin, true);
 }
@@ -604,7 +607,7 @@ RECT OVScrollListModel::WindowToContentRect(const RECT& rect) {
 bool OVScrollListModel::IsShowing(const RECT& contentRect) { return ClassifyRect(contentRect) == kShowing; }
 
 int OVScrollListModel::ClassifyRect(const RECT& rect) {
-  if (IsEmpty(rect)) return kOutside;
+  if (ovui::IsRectEmptyOrInverted(rect)) return kOutside;
   const int top = GetVerticalScrollPos();
   const int bottom = top + Height(viewport_);
   if (rect.bottom <= top) return kAbove;
@@ -619,7 +622,7 @@ bool OVScrollListModel::IsItemFullyVisible(OVListItem* item) {
   UpdateLayout(false);
   const RECT& rect = item->GetRect();
   const int top = GetVerticalScrollPos();
-  return !IsEmpty(rect) && rect.top >= top && rect.bottom <= top + Height(viewport_);
+  return !ovui::IsRectEmptyOrInverted(rect) && rect.top >= top && rect.bottom <= top + Height(viewport_);
 }
 
 int OVScrollListModel::GetVisibleRowCount() {
@@ -716,7 +719,7 @@ void OVScrollListModel::FindAnchorItem() {
   for (OVListItem* item = GetNextItem(nullptr, false, true, 0); item != nullptr;
        item = GetNextItem(item, false, true, 0)) {
     const RECT& rect = item->GetRect();
-    if (item->HasFlag(kOVItemSelected) && !item->HasFlag(kOVItemExcluded) && !IsEmpty(rect) && rect.top >= top &&
+    if (item->HasFlag(kOVItemSelected) && !item->HasFlag(kOVItemExcluded) && !ovui::IsRectEmptyOrInverted(rect) && rect.top >= top &&
         rect.bottom <= bottom) {
       anchor_ = item;
       break;
@@ -755,7 +758,7 @@ void OVScrollListModel::FindAnchorItem() {
 void OVScrollListModel::KeepAnchor() {
   OVListItem* anchor = anchor_;
   anchor_ = nullptr;
-  if (anchor == nullptr || IsEmpty(viewport_) || IsEmpty(anchor->GetRect())) return;
+  if (anchor == nullptr || ovui::IsRectEmptyOrInverted(viewport_) || ovui::IsRectEmptyOrInverted(anchor->GetRect())) return;
   const RECT rect = anchor->GetRect();
   ScrollTo(-1, (rect.top + rect.bottom) / 2 - anchorOffset_, false);
   if (Height(rect) * 3 >= Height(viewport_) && !pageMode_) {

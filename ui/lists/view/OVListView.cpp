@@ -231,6 +231,19 @@ OVFont* OVListView::GetItemFont() {
   return font_.Get() != nullptr ? font_.Get() : ovui::GetTextMeasurer()->GetDefaultFont();
 }
 
+OVFont* OVListView::GetTopLevelFont() {
+  if (topLevelHeightPercent_ == 100 && topLevelWeightPercent_ == 100) return nullptr;
+  if (topLevelFont_.Get() == nullptr) {
+    OVFontSpec spec = fontSpec_;
+    spec.ScaleHeight(topLevelHeightPercent_);
+    spec.ScaleWeight(topLevelWeightPercent_);
+    LOGFONTW description;
+    spec.ToLogFont(description);
+    topLevelFont_.Set(ovui::GetTextMeasurer()->CreateFontFromLogFont(&description), true);
+  }
+  return topLevelFont_.Get();
+}
+
 int OVListView::GetItemHeight() { return itemHeight_; }
 
 int OVListView::GetAverageCharWidth() { return averageCharWidth_; }
@@ -258,6 +271,7 @@ bool OVListView::MakeFont(const OVFontSpec& spec) {
   if (font == nullptr) return false;
   SetFontObject(font, false, false);
   font_.Set(font, true);
+  topLevelFont_.Release();
   fontSpec_ = spec;
   itemHeight_ = font->GetHeight();
   averageCharWidth_ = font->GetAverageCharWidth();

@@ -189,7 +189,11 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   void SetTopLevelFontPercents(int height, int weight) {
     topLevelHeightPercent_ = height;
     topLevelWeightPercent_ = weight;
+    topLevelFont_.Release();
   }
+  // The font of top-level rows: the item font scaled by those percentages, made on first
+  // use and kept until the font or the percentages change; null while both are 100.
+  OVFont* GetTopLevelFont();
   // The frame worker of the running tween; null while none runs.
   OVSmoothScrollWorker* GetSmoothScrollWorker() const { return worker_.get(); }
 
@@ -213,6 +217,7 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   OVPtrArray parallelItems_;
   OVBackgroundSpec background_;
   OVOwnedRef<OVFont> font_;
+  OVOwnedRef<OVFont> topLevelFont_;
   OVFontSpec fontSpec_;
   int itemHeight_ = 16;
   int averageCharWidth_ = 10;

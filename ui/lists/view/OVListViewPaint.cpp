@@ -30,9 +30,6 @@ class PaintJob final : public OVParallelJob {
   OVCanvas* canvas_;
 };
 
-bool Overlaps(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 }  // namespace
 
@@ -116,7 +113,8 @@ void OVListView::PaintItems(OVCanvas* canvas) {
     const int below = next != nullptr ? GetItemRect(next, true).top : viewport.bottom;
     rect.bottom = std::max(rect.bottom, static_cast<LONG>(below));
     if (rect.top >= bounds.bottom && rect.top >= viewport.bottom) break;
-    if (Overlaps(rect, bounds)) {
+    RECT overlap;
+    if (IntersectRectangles(&overlap, &rect, &bounds)) {
       if (item->PaintsConcurrently()) {
         parallelItems_.Add(item);
       } else {

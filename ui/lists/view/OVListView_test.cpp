@@ -15,6 +15,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/frames/OVControlFrames.h"
+#include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
@@ -231,6 +232,43 @@ TEST_F(OVListViewPaint, GridLookAndDisabledView) {
   // The dimmed flag dims without the argument.
   second->SetFlags(0, kOVItemDimmed);
   EXPECT_EQ(second->GetTextColor(view_, false, false, false), dimmed);
+}
+
+TEST_F(OVListViewPaint, TreeLook_DefaultSectionColoursWithoutTheSkinsTreeBackground) {
+  Add(nullptr, L"Row");
+  view_->SetTreeLook(true);
+  view_->RefreshSkinMetrics();
+  EXPECT_EQ(view_->GetLook().backgroundColour, GetSkinColor(22, nullptr));
+  EXPECT_EQ(view_->GetLook().textColour, GetSkinColor(19, nullptr));
+  EXPECT_EQ(view_->GetLook().horizontalScrollMode, 3);
+  ASSERT_TRUE(Paint());
+  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(GetSkinColor(22, nullptr)));
+}
+
+TEST_F(OVListViewPaint, BandItems_DrawTheSkinsBandBackgroundByState) {
+  ovuitest::ScopedScriptedSkin scripted;
+  scripted.skin.AddElement(L"Tree", L"RootItemBackgound", SIZE{16, 16}, 3);
+  auto* band = new OVBandListItem(view_);
+  ASSERT_EQ(view_->InsertItemSorted(band, nullptr, kOVInsertLast, true), band);
+  band->SetText(OVString(L"Band"), 0);
+  OVListItem* plain = Add(nullptr, L"Plain");
+  EXPECT_EQ(band->GetCellMargin(), 8);
+  struct Case {
+    const char* name;
+    bool selected;
+    int image;
+  };
+  for (const Case& test : {Case{"normal", false, 0}, Case{"selected", true, 2}}) {
+    SCOPED_TRACE(test.name);
+    view_->SelectItem(test.selected ? band : plain, false, 1, false, 0);
+    scripted.skin.draws.clear();
+    ASSERT_TRUE(Paint());
+    std::vector<ovuitest::ScriptedSkin::Draw> draws = scripted.skin.DrawsOf(L"Tree", L"RootItemBackgound");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].index, test.image);
+    RECT area = Cells(band).paintArea;
+    EXPECT_TRUE(EqualRect(&draws[0].rect, &area));
+  }
 }
 
 TEST_F(OVListViewPaint, InsideAnUpdateBracket_NothingIsPainted) {

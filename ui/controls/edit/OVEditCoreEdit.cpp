@@ -1,0 +1,402 @@
+// What changes the edit control's text: cleaning incoming text, inserting with inline
+// completion, deleting characters, tokens and the selection, the clipboard commands,
+// word movement, the suggestion hook and the formatting commands of design view.
+
+#include <algorithm>
+
+#include "core/OVEncoding.h"
+#include "system/modules/OVBridges.h"
+#include "system/web/OVClipboard.h"
+#include "ui/controls/edit/OVEditCore.h"
+#include "ui/controls/edit/OVEditCtrl.h"
+#include "ui/controls/edit/OVEditMarkup.h"
+
+namespace {
+
+// The clipboard's owner window: the control's host, or none.
+HWND ClipboardWindow(OVEditCore* core) {
+  OVEditCtrl* window = core->GetWindow();
+  if (window == nullptr) return nullptr;
+  OVWndRef host = window->GetHost(true);
+  return host.IsSet() ? host.GetHwnd() : nullptr;
+}
+
+// Completion compares as the text service does for type-ahead (case ignored).
+bool StartsWithWord(const OVString& entry, const OVString& word) {
+  OVString head = entry.Left(word.GetLength());
+  if (OVTextService* text = GetTextService(false)) return text->Compare(head.GetText(), word.GetText(), -1, 65539) == 0;
+  return head.CompareNoCase(word.GetText()) == 0;
+}
+
+// The runs (white space, words, digit runs, single other characters) of a token's
+// visible text, as source offsets.
+struct WordRuns {
+  OVIntArray starts;
+  OVIntArray ends;
+  OVString plain;
+  OVIntArray map;      // source offset -> plain index (design view)
+  OVIntArray inverse;  // plain index -> first source offset (design view)
+  bool design = false;
+
+  int ToPlain(int offset) const {
+    if (!design) return offset;
+    return offset >= 0 && offset < map.GetCount() ? map[offset] : plain.GetLength();
+  }
+  int ToSource(int index) const {
+    if (!design) return index;
+    return index >= 0 && index < inverse.GetCount() ? inverse[index] : map.GetCount() - 1;
+  }
+  // The run holding plain index, or -1.
+  int RunAt(int index) const {
+    for (int i = 0; i < starts.GetCount(); ++i) {
+      if (index >= starts[i] && index < ends[i]) return i;
+    }
+    return -1;
+  }
+};
+
+void ReadWordRuns(const OVString& text, bool design, WordRuns& runs) {
+  runs.design = design;
+  runs.plain = design ? ovui::EditMarkupToPlainText(text, &runs.map) : text;
+  if (design) {
+    for (int i = 0; i <= runs.plain.GetLength(); ++i) runs.inverse.Add(-1);
+    for (int offset = runs.map.GetCount() - 1; offset >= 0; --offset) runs.inverse[runs.map[offset]] = offset;
+  }
+  OVStringArray pieces;
+  OVIntArray kinds;
+  runs.plain.Tokenize(pieces, kinds, false, true);
+  int at = 0;
+  for (int i = 0; i < pieces.GetCount(); ++i) {
+    int found = runs.plain.Find(pieces[i].GetText(), at);
+    if (found < 0) continue;
+    runs.starts.Add(found);
+    runs.ends.Add(found + pieces[i].GetLength());
+    at = found + pieces[i].GetLength();
+  }
+}
+
+}  // namespace
+
+void OVEditCore::SanitizeText(OVString& text, bool isMarkup) {
+  if (maxLength > 0) {
+    // What a selection holds is replaced, so it does not count against the limit.
+    int current = GetText(false, 0).GetLength();
+    if (HasSelection()) current -= GetText(true, 0).GetLength();
+    if (current + text.GetLength() > maxLength) text = text.Left(std::max(0, maxLength - current));
+  }
+  if (designView) {
+    if (isMarkup) {
+      text.ReplaceNoCase(L"<br>", L"<br />");
+      text.ReplaceNoCase(L"<br >", L"<br />");
+      text.ReplaceChar(L'\t', L' ');
+      for (int start = text.Find(L"<!--", 0); start >= 0; start = text.Find(L"<!--", start)) {
+        int end = text.Find(L"-->", start + 4);
+        text.Delete(start, end < 0 ? text.GetLength() - start : end + 3 - start);
+      }
+    } else {
+      text.EncodeXML(kXMLEscapeQuote | kXMLEscapeControls);
+    }
+  }
+  const wchar_t* lineBreak = L"\n";
+  if (!multiLine) {
+    lineBreak = L" ";
+  } else if (designView) {
+    lineBreak = isMarkup ? L" " : L"<br />";
+  }
+  text.FlattenLines(false, OVString(lineBreak));
+  if (!allowTabs) text.Replace(L"\t", L"    ");
+  for (int i = 0; i < text.GetLength(); ++i) {
+    wchar_t c = text[i];
+    if (c < 32 && c != L'\n' && c != L'\t') text.SetAt(i, L'?');
+  }
+}
+
+bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMarkup, int caretAdjust) {
+  if (text.GetLength() == 0 || !IsEnabled() || readOnly != 0) return false;
+  OVString clean = text;
+  SanitizeText(clean, isMarkup);
+  CancelCompletion();
+  if (clean.GetLength() == 0) return false;
+  bool deleted = false;
+  if (HasSelection()) {
+    DeleteSelection(0);
+    deleted = true;
+  }
+  int completionLength = 0;
+  if (!caret.IsValid() || tokens.GetCount() == 0) {
+    int index = tokens.Add(CreateToken(clean));
+    caret = anchor = MakePosition(index, clean.GetLength());
+  } else {
+    OVEditCtrlToken* token = tokens[caret.token];
+    OVString old = token->GetText();
+    int offset = std::clamp(caret.offset, 0, old.GetLength());
+    OVString updated = old.Left(offset) + clean + old.MidToEnd(offset);
+    OVStringArray entries;
+    if (!suggestionPopup && offset == old.GetLength() && GetAutoCompleteList(entries) && entries.GetCount() > 0) {
+      OVString word = updated.RightOfLastAny(GetWordSeparators());
+      int match = -1;
+      bool conflict = false;
+      for (int i = 0; i < entries.GetCount() && word.GetLength() > 0; ++i) {
+        if (entries[i].GetLength() < word.GetLength() || !StartsWithWord(entries[i], word)) continue;
+        if (match < 0) {
+          match = i;
+        } else if (entries[i] != entries[match]) {
+          conflict = true;
+        }
+      }
+      if (match >= 0 && !conflict) {
+        completionText = updated.Left(updated.GetLength() - word.GetLength()) + entries[match];
+        if (completionText.GetLength() > updated.GetLength()) {
+          OVString rest = entries[match].MidToEnd(word.GetLength());
+          updated.Append(rest);
+          completionLength = rest.GetLength();
+        }
+      }
+    }
+    token->SetText(updated);
+    caret.offset = offset + clean.GetLength() + caretAdjust;
+    if (!(deleted && selectInserted)) anchor = caret;
+  }
+  if (completionLength > 0) {
+    completionToken = caret.token;
+    anchor = caret;
+    anchor.offset += completionLength;
+  } else {
+    completionText = OVString();
+  }
+  ClampPositions();
+  NotifyChanged(false, 1);
+  EnsureVisible(caret);
+  return true;
+}
+
+bool OVEditCore::AcceptCompletion() {
+  if (completionToken < 0) return false;
+  if (OVEditCtrlToken* token = GetToken(completionToken)) token->SetText(completionText);
+  caret = anchor;
+  ClampPositions();
+  CancelCompletion();
+  NotifyChanged(false, 1);
+  return true;
+}
+
+void OVEditCore::CancelCompletion() {
+  completionToken = -1;
+  completionText = OVString();
+}
+
+bool OVEditCore::RemoveTokenAt(OVEditPosition& position, int direction) {
+  if (!position.IsValid()) return false;
+  int index = position.token;
+  OVEditPosition previous = MakePosition(0, 0);
+  if (index > 0) previous = MakePosition(index - 1, tokens[index - 1]->GetLength());
+  tokens.RemoveAt(index);
+  if (tokens.GetCount() == 0) {
+    tokens.Add(CreateToken(OVString()));
+    position = MakePosition(0, 0);
+    return true;
+  }
+  if (direction < 0) {
+    position = previous;
+  } else {
+    position = index < tokens.GetCount() ? MakePosition(index, 0) : EndPosition();
+  }
+  return true;
+}
+
+bool OVEditCore::DeleteCharAt(OVEditPosition& position, int direction) {
+  if (!position.IsValid()) return false;
+  if (direction > 0) {
+    int length = tokens[position.token]->GetLength();
+    if (position.offset >= length) {
+      if (position.token + 1 >= tokens.GetCount()) return false;
+      position.StepToken(1);
+    }
+    OVEditPosition before = position;
+    MovePosition(position, 1, 0);
+    if (position == before) {
+      if (tokens[position.token]->IsEmpty() && position.token > 0) return RemoveTokenAt(position, -1);
+      return false;
+    }
+  }
+  if (position.offset <= 0) {
+    if (tokens[position.token]->IsEmpty() && position.token > 0) return RemoveTokenAt(position, -1);
+    if (position.token == 0) return false;
+    position = MakePosition(position.token - 1, tokens[position.token - 1]->GetLength());
+    if (position.offset == 0) return RemoveTokenAt(position, 1);
+  }
+  OVEditCtrlToken* token = tokens[position.token];
+  OVString text = token->GetText();
+  int start = position.offset - 1;
+  int end = position.offset;
+  if (designView && !ovui::FindPreviousMarkupCharacter(text, position.offset, &start, &end)) return false;
+  OVString updated = text.Left(start) + text.MidToEnd(end);
+  if (updated.GetLength() == 0) {
+    position.Set(position.token, 0);
+    return RemoveTokenAt(position, -1);
+  }
+  token->SetText(updated);
+  position.Set(position.token, start);
+  return true;
+}
+
+bool OVEditCore::DeleteChar(int direction) { return DeleteCharAt(caret, direction); }
+
+bool OVEditCore::RemoveToken(int direction) { return RemoveTokenAt(caret, direction); }
+
+void OVEditCore::DeleteSelection(int direction) {
+  if (!anchor.IsValid()) anchor = MakePosition(0, 0);
+  if (!HasSelection()) {
+    if (!DeleteCharAt(caret, direction) && direction != 0) MovePosition(caret, direction, 0);
+    anchor = caret;
+  } else {
+    OVEditPosition first;
+    OVEditPosition last;
+    GetSelection(first, last);
+    if (first == MakePosition(0, 0) && last == EndPosition()) {
+      Clear();
+    } else {
+      OVEditPosition end = last;
+      for (int guard = 0; first < end && guard < 1000000; ++guard) {
+        OVEditPosition before = end;
+        if (!DeleteCharAt(end, -1)) MovePosition(end, -1, 0);
+        if (end == before) break;
+      }
+      caret = anchor = first < end ? first : end;
+    }
+  }
+  ClampPositions();
+  EnsureVisible(caret);
+}
+
+void OVEditCore::Copy() {
+  if (password || !HasSelection()) return;
+  HWND window = ClipboardWindow(this);
+  SetClipboardText(GetText(true, 0), window, false);
+  if (designView) SetClipboardHtml(GetText(true, 2), window, true);
+}
+
+void OVEditCore::Cut() {
+  if (password || !HasSelection()) return;
+  Copy();
+  if (readOnly != 0) return;
+  DeleteSelection(1);
+  TidyMarkup();
+  NotifyChanged(false, 1);
+}
+
+void OVEditCore::Delete() {
+  if (readOnly != 0) return;
+  DeleteSelection(1);
+  TidyMarkup();
+  NotifyChanged(false, 1);
+}
+
+void OVEditCore::Paste() {
+  HWND window = ClipboardWindow(this);
+  OVString text;
+  bool markup = designView && GetClipboardHtml(text, window) && text.GetLength() > 0;
+  if (!markup && !GetClipboardText(text, window)) return;
+  if (text.GetLength() == 0) return;
+  if (!multiLine) text = text.LeftOfAny(OVString(L"\r\n"));
+  InsertText(text, false, markup, 0);
+}
+
+void OVEditCore::WordRight(OVEditPosition& position) {
+  if (!position.IsValid()) return;
+  OVString text = tokens[position.token]->GetText();
+  if (position.offset >= text.GetLength()) {
+    position.StepToken(1);
+    return;
+  }
+  WordRuns runs;
+  ReadWordRuns(text, designView, runs);
+  int index = runs.ToPlain(position.offset);
+  int run = runs.RunAt(index);
+  if (run >= 0) index = runs.ends[run];
+  if (runs.plain.GetAt(index) == L' ') ++index;
+  position.Set(position.token, std::clamp(runs.ToSource(index), 0, text.GetLength()));
+}
+
+void OVEditCore::WordLeft(OVEditPosition& position) {
+  if (!position.IsValid()) return;
+  if (position.offset <= 0) {
+    position.StepToken(-1);
+    return;
+  }
+  OVString text = tokens[position.token]->GetText();
+  WordRuns runs;
+  ReadWordRuns(text, designView, runs);
+  int index = runs.ToPlain(position.offset);
+  int run = runs.RunAt(index - 1);
+  if (run >= 0) index = runs.starts[run];
+  if (runs.plain.GetAt(index) == L' ' && index > 0) {
+    run = runs.RunAt(index - 1);
+    if (run >= 0) index = runs.starts[run];
+  }
+  position.Set(position.token, std::clamp(runs.ToSource(index), 0, text.GetLength()));
+}
+
+void OVEditCore::SelectWord() {
+  if (!caret.IsValid() || !anchor.IsValid()) return;
+  WordRuns runs;
+  ReadWordRuns(tokens[anchor.token]->GetText(), designView, runs);
+  int index = runs.ToPlain(anchor.offset);
+  int run = runs.RunAt(index - 1);
+  if (run >= 0 && index > 0) anchor.Set(anchor.token, runs.ToSource(runs.starts[run]));
+  WordRuns caretRuns;
+  ReadWordRuns(tokens[caret.token]->GetText(), designView, caretRuns);
+  index = caretRuns.ToPlain(caret.offset);
+  run = caretRuns.RunAt(index);
+  if (run >= 0) caret.Set(caret.token, caretRuns.ToSource(caretRuns.ends[run]));
+  ClampPositions();
+}
+
+void OVEditCore::UpdateSuggestions() {
+  if (suggestions == nullptr && suggestionPopup) {
+    suggestions = CreateSuggestions();
+    ownsSuggestions = true;
+  }
+  if (suggestions == nullptr) return;
+  OVString word = GetText(false, 0).RightOfLastAny(GetWordSeparators());
+  suggestions->Query(word, OVWndRef(GetWindow()));
+}
+
+bool OVEditCore::ApplyTag(const OVEditTag& tag) {
+  if (!designView || !caret.IsValid()) return false;
+  OVEditCtrlToken* token = tokens[caret.token];
+  OVString markup = token->GetText();
+  int start = caret.offset;
+  int end = caret.offset;
+  if (anchor.IsValid() && anchor.token == caret.token) {
+    start = std::min(caret.offset, anchor.offset);
+    end = std::max(caret.offset, anchor.offset);
+  }
+  int newAnchor = start;
+  int newCaret = end;
+  if (!ovui::ApplyEditTag(markup, tag, start, end, &newAnchor, &newCaret)) return false;
+  // An empty pair made for typing into stays until the next tidy.
+  if (start != end) ovui::RemoveEmptyEditTagPairs(markup, &newAnchor, &newCaret);
+  token->SetText(markup);
+  anchor = MakePosition(caret.token, newAnchor);
+  caret = MakePosition(caret.token, newCaret);
+  ClampPositions();
+  NotifyChanged(false, 1);
+  return true;
+}
+
+bool OVEditCore::TidyMarkup() {
+  if (!designView) return false;
+  bool changed = false;
+  for (int i = 0; i < tokens.GetCount(); ++i) {
+    OVString markup = tokens[i]->GetText();
+    int* caretOffset = caret.token == i ? &caret.offset : nullptr;
+    int* anchorOffset = anchor.token == i ? &anchor.offset : nullptr;
+    if (ovui::RemoveEmptyEditTagPairs(markup, caretOffset, anchorOffset)) {
+      tokens[i]->SetText(markup);
+      changed = true;
+    }
+  }
+  if (changed) NotifyChanged(false, 1);
+  return changed;
+}

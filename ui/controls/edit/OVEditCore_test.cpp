@@ -1,0 +1,422 @@
+// The edit field's text model in a windowless host with a measurer of fixed metrics
+// (7 px characters, 15 px lines): text forms and events, the layout (wrapping, centring,
+// design-view cells), positions from points and the caret's x, scrolling into view, and
+// the text-changing operations (cleaning, the length limit, deleting, words, inline
+// completion, undo and redo).
+
+#include "ui/controls/edit/OVEditCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/edit/OVEditTestSupport.h"
+#include "ui/controls/edit/OVEditMarkup.h"
+
+namespace {
+
+using ovedittest::EditFixture;
+using ovuitest::FakeMeasurer;
+
+std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+
+// An edit field whose completion list the test sets.
+class CompletingEdit : public OVEditCtrl {
+ public:
+  bool GetAutoCompleteList(OVStringArray& out) override {
+    for (const wchar_t* entry : entries) out.Add(OVString(entry));
+    return true;
+  }
+  std::vector<const wchar_t*> entries;
+};
+
+class OVEditCore : public EditFixture {};
+
+TEST_F(OVEditCore, NewField_HasNoTokensUntilActivated) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 200, 25});
+  EXPECT_EQ(edit->GetTokenCount(), 0);
+  EXPECT_EQ(W(edit->OVEditCore::GetText(false, 0)), L"");
+  ASSERT_TRUE(edit->Activate(nullptr, -1));
+  EXPECT_TRUE(edit->editing);
+  EXPECT_EQ(edit->GetTokenCount(), 1);
+  EXPECT_EQ(edit->caret.token, 0);
+  EXPECT_EQ(edit->caret.offset, 0);
+  EXPECT_TRUE(edit->HasFocus(false));
+}
+
+TEST_F(OVEditCore, SetText_EqualTextFiresOnceAndModeTwoRecordsAgain) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 200, 25});
+  edit->OVEditCore::SetText(OVString(L"abc"), 1, 0);
+  edit->OVEditCore::SetText(OVString(L"abc"), 1, 0);
+  EXPECT_EQ(listener.Count(20), 1);
+  int snapshots = edit->undo.snapshots.GetCount();
+  edit->OVEditCore::SetText(OVString(L"abc"), 2, 0);
+  EXPECT_EQ(edit->undo.snapshots.GetCount(), snapshots + 1);
+  EXPECT_EQ(listener.Count(21), 0);
+  host.Advance(9);
+  EXPECT_EQ(listener.Count(21), 0);
+  host.Advance(1);
+  EXPECT_EQ(listener.Count(21), 1) << "10 ms after the last change, once";
+  host.Advance(100);
+  EXPECT_EQ(listener.Count(21), 1);
+  edit->OVEditCore::SetText(OVString(L"abd"), 0, 0);
+  EXPECT_EQ(listener.Count(20), 2) << "mode 2 fired, mode 0 fires nothing";
+  EXPECT_EQ(W(edit->GetText()), L"abd");
+}
+
+TEST_F(OVEditCore, TextForms_PlainMarkupAndSelection) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 400, 100}, +[](OVEditCtrl* e) { e->multiLine = true; });
+  edit->OVEditCore::SetText(OVString(L"one\ntwo"), 1, 0);
+  EXPECT_EQ(W(edit->GetText()), L"one\r\ntwo") << "line breaks come back as CR LF";
+  EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), L"one\ntwo");
+  edit->anchor = edit->MakePosition(0, 1);
+  edit->caret = edit->MakePosition(0, 5);
+  EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L"ne\r\nt");
+  edit->SetMarkup(OVString(L"a<b>bold</b><br />c &amp; d"));
+  EXPECT_TRUE(edit->designView);
+  EXPECT_EQ(W(edit->GetText()), L"abold\nc & d");
+  EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), L"a<b>bold</b><br />c &amp; d");
+  edit->anchor = edit->MakePosition(0, 5);  // "ol"
+  edit->caret = edit->MakePosition(0, 7);
+  EXPECT_EQ(W(edit->OVEditCore::GetText(true, 2)), L"<b>ol</b>");
+}
+
+TEST_F(OVEditCore, SingleLine_NeverWrapsAndTakesLineBreaksAsBlanks) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 60, 25});
+  edit->OVEditCore::SetText(OVString(L"hello\r\nworld"), 1, 0);
+  EXPECT_EQ(W(edit->GetText()), L"hello world");
+  host.Relayout(true);
+  ASSERT_EQ(edit->layout.GetLineCount(), 1);
+  const RECT& text = edit->textRect;
+  EXPECT_EQ(text.left, 4) << "the indent";
+  for (int i = 0; i < edit->layout.GetCellCount(); ++i) {
+    EXPECT_EQ(edit->layout.GetCell(i).x, text.left + 7 * i);
+    EXPECT_EQ(edit->layout.GetCell(i).line, 0);
+  }
+  EXPECT_EQ(edit->layout.GetLine(0).top, text.top + (text.bottom - text.top - 15) / 2) << "centred vertically";
+}
+
+TEST_F(OVEditCore, MultiLine_WrapsWordsBreaksLongOnesAndEndsWithAnEmptyLine) {
+  // 4 px indent each side, 4 px inset, a scroll bar: the text gets about 7 characters.
+  OVEditCtrl* edit = Add(RECT{0, 0, 120, 200}, +[](OVEditCtrl* e) { e->multiLine = true; });
+  host.Relayout(true);
+  int width = edit->textRect.right - edit->textRect.left;
+  int perLine = width / FakeMeasurer::kCharWidth;
+  ASSERT_GE(perLine, 6);
+  std::wstring text = L"ab cd ef " + std::wstring(perLine + 3, L'x') + L"\nz";
+  edit->OVEditCore::SetText(OVString(text.c_str()), 1, 0);
+  host.Relayout(true);
+  std::vector<std::wstring> lines(edit->layout.GetLineCount());
+  for (int i = 0; i < edit->layout.GetCellCount(); ++i) {
+    const OVEditCell& cell = edit->layout.GetCell(i);
+    lines[cell.line] += cell.ch == L'\n' ? L'/' : cell.ch;
+    EXPECT_LE(cell.x + cell.width, edit->textRect.right + FakeMeasurer::kCharWidth) << "only a blank may overhang";
+  }
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), L"") << "an empty line after the last";
+  std::wstring joined;
+  for (const std::wstring& line : lines) joined += line + L"|";
+  EXPECT_NE(joined.find(L"|" + std::wstring(perLine, L'x') + L"|"), std::wstring::npos)
+      << "a word longer than a line is broken: " << joined;
+  EXPECT_NE(joined.find(L"xxx/|z|"), std::wstring::npos) << joined;
+}
+
+TEST_F(OVEditCore, Centred_ShortTextMovesToTheMiddleLongTextStays) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 108, 25}, +[](OVEditCtrl* e) { e->centred = true; });
+  edit->OVEditCore::SetText(OVString(L"ab"), 1, 0);
+  host.Relayout(true);
+  int free = edit->textRect.right - (edit->textRect.left + 14);
+  EXPECT_EQ(edit->layout.GetCell(0).x, edit->textRect.left + free / 2);
+  edit->OVEditCore::SetText(OVString(L"a text wider than the field"), 1, 0);
+  host.Relayout(true);
+  EXPECT_EQ(edit->layout.GetCell(0).x, edit->textRect.left);
+}
+
+TEST_F(OVEditCore, Password_MeasuresCirclesAndKeepsTheText) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 200, 25}, +[](OVEditCtrl* e) { e->password = true; });
+  edit->OVEditCore::SetText(OVString(L"secret"), 1, 0);
+  host.Relayout(true);
+  EXPECT_EQ(W(edit->GetText()), L"secret");
+  EXPECT_EQ(edit->layout.GetCellCount(), 6);
+  uint32_t key = 0x25CF;
+  SIZE size{};
+  EXPECT_TRUE(edit->measureCache.Lookup(key, size)) << "every character measured as the circle";
+  EXPECT_EQ(edit->measureCache.GetCount(), 1);
+}
+
+TEST_F(OVEditCore, PositionFromPoint_HalvesOfCellsAndTheWrapPoint) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 200, 25});
+  edit->OVEditCore::SetText(OVString(L"abcd"), 1, 0);
+  host.Relayout(true);
+  int left = edit->textRect.left;
+  int y = (edit->layout.GetLine(0).top + edit->layout.GetLine(0).bottom) / 2;
+  const struct {
+    int x;
+    bool clamp;
+    bool found;
+    int offset;
+  } cases[] = {
+      {left + 2, false, true, 0},   {left + 5, false, true, 1},  {left + 7 + 2, false, true, 1},
+      {left + 27, false, true, 4},  {left + 40, false, false, 0}, {left + 40, true, true, 4},
+      {left - 3, false, false, 0},  {left - 3, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    OVEditPosition position;
+    EXPECT_EQ(edit->PositionFromPoint(c.x, y, false, c.clamp, false, position), c.found);
+    if (c.found) EXPECT_EQ(position.offset, c.offset);
+  }
+  OVEditCtrl* wrapped = Add(RECT{0, 100, 120, 300}, +[](OVEditCtrl* e) { e->multiLine = true; });
+  host.Relayout(true);
+  int perLine = (wrapped->textRect.right - wrapped->textRect.left) / FakeMeasurer::kCharWidth;
+  wrapped->OVEditCore::SetText(OVString(std::wstring(perLine + 2, L'w').c_str()), 1, 0);
+  host.Relayout(true);
+  int lastOnLine = perLine - 1;
+  const OVEditCell& cell = wrapped->layout.GetCell(lastOnLine);
+  ASSERT_EQ(cell.line, 0);
+  ASSERT_EQ(wrapped->layout.GetCell(lastOnLine + 1).line, 1);
+  const RECT& line = wrapped->layout.GetLine(0);
+  OVEditPosition position;
+  ASSERT_TRUE(wrapped->PositionFromPoint(cell.x + cell.width - 1, (line.top + line.bottom) / 2, false, true, false,
+                                         position));
+  EXPECT_EQ(position.offset, lastOnLine) << "the caret stays before the wrap point's character";
+  int x = 0;
+  int onLine = -1;
+  ASSERT_TRUE(wrapped->CaretX(wrapped->MakePosition(0, lastOnLine), &x, &onLine));
+  EXPECT_EQ(x, cell.x);
+  EXPECT_EQ(onLine, 0);
+  ASSERT_TRUE(wrapped->CaretX(wrapped->EndPosition(), &x, &onLine));
+  EXPECT_EQ(onLine, 1);
+  EXPECT_EQ(x, wrapped->textRect.left + 2 * FakeMeasurer::kCharWidth);
+}
+
+TEST_F(OVEditCore, EnsureVisible_KeepsScrollXInsideTheText) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 78, 25});  // a 70 px text rectangle: 10 characters
+  edit->OVEditCore::SetText(OVString(L"0123456789abcdefghij"), 1, 0);
+  host.Relayout(true);
+  int contentEnd = edit->textRect.left + 20 * 7;
+  for (int offset : {0, 5, 12, 20, 3, 0}) {
+    SCOPED_TRACE(offset);
+    ASSERT_TRUE(edit->EnsureVisible(edit->MakePosition(0, offset)));
+    EXPECT_GE(edit->scrollX, 0);
+    EXPECT_LE(edit->scrollX, contentEnd - edit->textRect.right);
+    int x = edit->textRect.left + offset * 7 - edit->scrollX;
+    EXPECT_GE(x, edit->textRect.left);
+    EXPECT_LE(x, edit->textRect.right);
+  }
+  EXPECT_FALSE(edit->EnsureVisible(edit->MakePosition(5, 0)));
+}
+
+TEST_F(OVEditCore, DesignView_CellsForTagsFieldsAndLists) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 500, 100}, +[](OVEditCtrl* e) {
+    e->multiLine = true;
+    e->showFieldLabels = true;
+  });
+  edit->SetMarkup(OVString(L"a<B>b</B><li>c</li><f hidden=\"1\">no</f><f hidden=\"0\" type=\"Artist\">d</f>"
+                           L"<a href=\"x\">e</a><f name=\"website\">w</f>"));
+  host.Relayout(true);
+  EXPECT_EQ(Cells(edit), L"ab   \x25CF" L"c/d|   artist ew|   website |");
+  // The bold cell has a style with a font of its own; the plain ones the default.
+  const OVEditCell& bold = edit->layout.GetCell(1);
+  ASSERT_NE(bold.style, nullptr);
+  EXPECT_NE(bold.style->font, nullptr);
+  const OVEditCell& plain = edit->layout.GetCell(0);
+  EXPECT_TRUE(plain.style == nullptr || plain.style->font == nullptr);
+  // The label's letters are links, its blanks are not; they carry the field's offset.
+  int label = static_cast<int>(Cells(edit).find(L"artist"));
+  const OVEditCell& letter = edit->layout.GetCell(label);
+  EXPECT_EQ(letter.flags & kOVEditCellLink, kOVEditCellLink);
+  EXPECT_EQ(letter.offset, -1);
+  EXPECT_EQ(letter.fieldPos, OVString(L"a<B>b</B><li>c</li><f hidden=\"1\">no</f>").GetLength());
+  EXPECT_EQ(edit->layout.GetCell(label - 1).flags & kOVEditCellLink, 0u);
+  int link = static_cast<int>(Cells(edit).find(L"e"));
+  EXPECT_EQ(edit->layout.GetCell(link).flags & kOVEditCellLink, kOVEditCellLink);
+  int website = static_cast<int>(Cells(edit).find(L"ew")) + 1;
+  EXPECT_EQ(edit->layout.GetCell(website).flags & kOVEditCellCtrlLink, kOVEditCellCtrlLink);
+  EXPECT_EQ(W(edit->GetText()), L"abcnodew") << "a hidden field's text is part of the plain text";
+}
+
+TEST_F(OVEditCore, DesignView_ColourSizeAndTheInnermostFont) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 500, 25});
+  edit->SetMarkup(OVString(L"<font size=\"150%\" color=\"00ff00\">a<font color=\"ff00\">b</font></font>c"));
+  host.Relayout(true);
+  ASSERT_EQ(Cells(edit), L"abc|");
+  EXPECT_EQ(edit->layout.GetCell(0).style->colour, RGB(0, 255, 0));
+  EXPECT_NE(edit->layout.GetCell(0).style->font, nullptr);
+  EXPECT_EQ(edit->layout.GetCell(1).style->colour, static_cast<COLORREF>(-1)) << "four digits give no colour";
+  EXPECT_NE(edit->layout.GetCell(1).style->font, nullptr) << "the outer size stays";
+  EXPECT_EQ(edit->layout.GetCell(2).style->font, nullptr);
+}
+
+// ---- Editing ----
+
+TEST_F(OVEditCore, Insert_LengthLimitCleaningAndTyping) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 200, 25}, +[](OVEditCtrl* e) { e->maxLength = 5; });
+  edit->OVEditCore::SetText(OVString(L"abc"), 1, 0);
+  edit->Activate(nullptr, 0);
+  edit->caret = edit->anchor = edit->EndPosition();
+  EXPECT_TRUE(edit->InsertText(OVString(L"12345"), false, false, 0));
+  EXPECT_EQ(W(edit->GetText()), L"abc12");
+  EXPECT_FALSE(edit->InsertText(OVString(L"x"), false, false, 0)) << "full";
+  edit->SelectAll();
+  EXPECT_TRUE(edit->InsertText(OVString(L"z"), false, false, 0));
+  EXPECT_EQ(W(edit->GetText()), L"z") << "typing over a selection in a full field replaces it";
+  OVEditCtrl* plain = Add(RECT{0, 30, 200, 55});
+  plain->Activate(nullptr, 0);
+  plain->InsertText(OVString(L"a\tb\x01" L"c\r\nd"), false, false, 0);
+  EXPECT_EQ(W(plain->GetText()), L"a    b?c d");
+  plain->readOnly = 1;
+  EXPECT_FALSE(plain->InsertText(OVString(L"x"), false, false, 0));
+  plain->readOnly = 0;
+  plain->Enable(false);
+  EXPECT_FALSE(plain->InsertText(OVString(L"x"), false, false, 0));
+  OVEditCtrl* design = Add(RECT{0, 60, 200, 160}, +[](OVEditCtrl* e) { e->multiLine = true; });
+  design->SetMarkup(OVString(L"x"));
+  design->Activate(nullptr, 0);
+  design->caret = design->anchor = design->EndPosition();
+  design->InsertText(OVString(L"<a & \"b\">\nc"), false, false, 0);
+  EXPECT_EQ(W(design->OVEditCore::GetText(false, 1)), L"x&lt;a &amp; &quot;b&quot;&gt;<br />c");
+  design->InsertText(OVString(L"<BR><!-- note -->\t<br >"), false, true, 0);
+  EXPECT_EQ(W(design->OVEditCore::GetText(false, 1)), L"x&lt;a &amp; &quot;b&quot;&gt;<br />c<br /> <br />");
+}
+
+TEST_F(OVEditCore, Delete_CharactersSelectionsAndDesignViewSpans) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"hello world"), 1, 0);
+  edit->Activate(nullptr, 0);
+  edit->caret = edit->anchor = edit->MakePosition(0, 5);
+  edit->DeleteSelection(-1);
+  EXPECT_EQ(W(edit->GetText()), L"hell world");
+  edit->DeleteSelection(1);
+  EXPECT_EQ(W(edit->GetText()), L"hellworld");
+  edit->anchor = edit->MakePosition(0, 1);
+  edit->caret = edit->MakePosition(0, 6);
+  edit->DeleteSelection(0);
+  EXPECT_EQ(W(edit->GetText()), L"hrld");
+  EXPECT_EQ(edit->caret, edit->MakePosition(0, 1));
+  EXPECT_EQ(edit->anchor, edit->caret);
+  edit->caret = edit->anchor = edit->EndPosition();
+  edit->DeleteSelection(1);
+  EXPECT_EQ(W(edit->GetText()), L"hrld") << "nothing after the end";
+  edit->SelectAll();
+  edit->DeleteSelection(-1);
+  EXPECT_EQ(W(edit->GetText()), L"");
+  EXPECT_EQ(edit->GetTokenCount(), 1) << "an empty token to type into";
+  OVEditCtrl* design = Add(RECT{0, 30, 300, 55});
+  design->SetMarkup(OVString(L"a<b>x</b>&amp;"));
+  design->Activate(nullptr, 0);
+  design->caret = design->anchor = design->EndPosition();
+  design->DeleteSelection(-1);
+  EXPECT_EQ(W(design->OVEditCore::GetText(false, 1)), L"a<b>x</b>") << "the whole entity goes";
+  design->DeleteSelection(-1);
+  design->TidyMarkup();
+  EXPECT_EQ(W(design->OVEditCore::GetText(false, 1)), L"a") << "an emptied tag pair is tidied away";
+  EXPECT_EQ(design->caret, design->MakePosition(0, 1));
+}
+
+TEST_F(OVEditCore, Words_MoveAndSelectByRuns) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"one two,3 four"), 1, 0);
+  OVEditPosition position = edit->MakePosition(0, 0);
+  std::vector<int> rights;
+  for (int i = 0; i < 6; ++i) {
+    edit->WordRight(position);
+    rights.push_back(position.offset);
+  }
+  EXPECT_EQ(rights, (std::vector<int>{4, 7, 8, 10, 14, 14}));
+  std::vector<int> lefts;
+  for (int i = 0; i < 6; ++i) {
+    edit->WordLeft(position);
+    lefts.push_back(position.offset);
+  }
+  EXPECT_EQ(lefts, (std::vector<int>{10, 8, 7, 4, 0, 0}));
+  edit->caret = edit->anchor = edit->MakePosition(0, 5);
+  edit->SelectWord();
+  EXPECT_EQ(edit->anchor.offset, 4);
+  EXPECT_EQ(edit->caret.offset, 7);
+}
+
+TEST_F(OVEditCore, Completion_OneMatchCompletesTwoDoNot) {
+  auto* edit = Add<CompletingEdit>(RECT{0, 0, 300, 25}, +[](CompletingEdit* e) {
+    e->entries = {L"Beethoven", L"Bach", L"bACH", L"Brahms"};
+  });
+  edit->Activate(nullptr, 0);
+  edit->InsertText(OVString(L"be"), false, false, 0);
+  EXPECT_EQ(W(edit->GetText()), L"beethoven");
+  EXPECT_EQ(edit->caret.offset, 2);
+  EXPECT_EQ(edit->anchor.offset, 9) << "the completed part is selected, the caret before it";
+  EXPECT_TRUE(edit->WantsKey(VK_TAB)) << "Tab accepts the completion";
+  EXPECT_TRUE(edit->HandleKey(VK_TAB, false, false));
+  EXPECT_EQ(W(edit->GetText()), L"Beethoven") << "the entry's spelling";
+  EXPECT_EQ(edit->caret.offset, 9);
+  edit->SelectAll();
+  edit->InsertText(OVString(L"ba"), false, false, 0);
+  EXPECT_EQ(W(edit->GetText()), L"ba") << "Bach and bACH differ: nothing is completed";
+  edit->SelectAll();
+  edit->InsertText(OVString(L"br"), false, false, 0);
+  EXPECT_EQ(W(edit->GetText()), L"brahms");
+  EXPECT_TRUE(edit->HandleKey(VK_RIGHT, false, false));
+  EXPECT_EQ(W(edit->GetText()), L"Brahms");
+  EXPECT_FALSE(edit->HandleKey(VK_TAB, false, false)) << "nothing pending";
+}
+
+TEST_F(OVEditCore, Undo_ThreeChangesBackToTheStartThenNothing) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"a"), 1, 0);
+  edit->Activate(nullptr, 0);
+  edit->caret = edit->anchor = edit->EndPosition();
+  for (const wchar_t* typed : {L"b", L"c", L"d"}) edit->InsertText(OVString(typed), false, false, 0);
+  EXPECT_EQ(W(edit->GetText()), L"abcd");
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 4; ++i) {
+    edit->HandleKey('Z', true, false);
+    texts.push_back(W(edit->GetText()));
+  }
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"abc", L"ab", L"a", L"a"}));
+  EXPECT_EQ(edit->anchor, edit->MakePosition(0, 0));
+  EXPECT_EQ(edit->caret, edit->EndPosition()) << "at the oldest snapshot everything is selected";
+  EXPECT_TRUE(edit->editing);
+  edit->HandleKey('Y', true, false);
+  EXPECT_EQ(W(edit->GetText()), L"ab");
+  EXPECT_TRUE(edit->CanRedo());
+  edit->caret = edit->anchor = edit->EndPosition();
+  edit->InsertText(OVString(L"x"), false, false, 0);
+  EXPECT_FALSE(edit->CanRedo()) << "a change drops the redo steps";
+  edit->HandleKey('Y', true, false);
+  EXPECT_EQ(W(edit->GetText()), L"abx");
+}
+
+TEST_F(OVEditCore, Undo_TheOldestSnapshotGoesAfterTheLimit) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"0"), 1, 0);
+  for (int i = 1; i <= 1000; ++i) {
+    OVString number;
+    number.FromInt(i);
+    edit->OVEditCore::SetText(number, 1, 0);
+  }
+  EXPECT_EQ(edit->undo.snapshots.GetCount(), 1000);
+  EXPECT_TRUE(edit->undo.trimmed);
+  EXPECT_EQ(edit->undo.index, 999);
+  EXPECT_EQ(W(edit->undo.snapshots[0]->tokens[0]->GetText()), L"1") << "the first text was dropped";
+}
+
+TEST_F(OVEditCore, ApplyTag_OnTheSelectionInDesignView) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->SetMarkup(OVString(L"one two"));
+  edit->Activate(nullptr, 0);
+  edit->anchor = edit->MakePosition(0, 4);
+  edit->caret = edit->MakePosition(0, 7);
+  ASSERT_TRUE(edit->HandleKey('B', true, false));
+  EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), L"one <b>two</b>");
+  EXPECT_EQ(W(edit->GetText()), L"one two");
+  edit->anchor = edit->MakePosition(0, 7);
+  edit->caret = edit->MakePosition(0, 10);
+  ASSERT_TRUE(edit->HandleKey('B', true, false));
+  EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), L"one two") << "off again, the empty pairs tidied away";
+  edit->designView = false;
+  EXPECT_FALSE(edit->ApplyTag(OVEditTag(OVString(L"b")))) << "HTML view applies nothing";
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The edit field in a drawn window under the virtual display: typing, moving and
+// selecting through posted key, character and mouse messages; the clipboard with the
+// test's own data; and its looks (cue text, selection, a scrolled multi-line field,
+// password, disabled), painted off screen for their pixels and kept as the screenshot
+// artifact edit_looks.png.
+
+#include "ui/controls/edit/OVEditCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "system/modules/OVBridges.h"
+#include "system/web/OVClipboard.h"
+#include "testing/OVScreenshot.h"
+#include "ui/controls/OVControlsTestSupport.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/drawing/OVOffscreenImage.h"
+#include "ui/framework/skin/OVSkin.h"
+#include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace {
+
+std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+
+using ovctrltest::FormWnd;
+
+class OVEditCtrlWindow : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ovuitest::ModulesTest::SetUp();
+    ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+    ASSERT_TRUE(form.CreateAt(RECT{40, 40, 420, 340}));
+  }
+  void TearDown() override { form.Destroy(); }
+  OVEditCtrl* Add(const RECT& rect) {
+    auto* edit = new OVEditCtrl();
+    edit->Create(OVWndRef(&form), 100 + ++count);
+    form.AddChild(OVWndRef(edit), true);
+    edit->SetWindowPos(rect, 0, OVWndRef());
+    return edit;
+  }
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) {
+    ASSERT_TRUE(::PostMessageW(form.GetHwnd(), message, wParam, lParam));
+  }
+  void Click(int x, int y) {
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    Post(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  void Type(const wchar_t* text) {
+    for (const wchar_t* c = text; *c != 0; ++c) Post(WM_CHAR, *c, 1);
+  }
+  void Key(int key) {
+    Post(WM_KEYDOWN, key, 1);
+    Post(WM_KEYUP, key, 0xC0000001);
+  }
+  // The middle of the text line of a single-line field, in the form's coordinates.
+  int LineY(OVEditCtrl* edit) {
+    const RECT& line = edit->layout.GetLine(0);
+    return edit->GetRectInParent().top + (line.top + line.bottom) / 2;
+  }
+  // The left edge of a character's cell, in the form's coordinates.
+  int CharX(OVEditCtrl* edit, int offset) {
+    return edit->GetRectInParent().left + edit->layout.GetCell(offset).x - edit->scrollX;
+  }
+
+  FormWnd form;
+  int count = 0;
+};
+
+TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
+  OVEditCtrl* edit = Add(RECT{10, 10, 300, 36});
+  OVEditCtrl* other = Add(RECT{10, 50, 300, 76});
+  ovuitest::PumpMessages();
+  // Another program may take the activation between messages: each round starts over.
+  std::wstring text;
+  for (int attempt = 0; attempt < 3 && text != L"i x!"; ++attempt) {
+    edit->OVEditCore::SetText(OVString(), 0, 0);
+    edit->EndEditing(false);
+    Click(20, LineY(edit));
+    Type(L"Hi!");
+    Key(VK_LEFT);
+    Type(L" x");
+    Key(VK_HOME);
+    Key(VK_DELETE);
+    Post(WM_CHAR, 1, 1);  // Ctrl+A's character: not printable, not inserted
+    ovuitest::PumpMessages();
+    text = W(edit->GetText());
+  }
+  EXPECT_EQ(text, L"i x!");
+  EXPECT_TRUE(edit->editing);
+  // A drag from before "x" to the end selects " x!" backwards from the pointer.
+  ::Sleep(::GetDoubleClickTime() + 50);
+  int y = LineY(edit);
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(CharX(edit, 1) + 1, y));
+  Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 3) + 2, y));
+  Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 4) + 2, y));
+  Post(WM_LBUTTONUP, 0, MAKELPARAM(CharX(edit, 4) + 2, y));
+  ovuitest::PumpMessages();
+  EXPECT_EQ(edit->anchor.offset, 1);
+  EXPECT_EQ(edit->caret.offset, 4);
+  EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L" x!");
+  // A click into the other field moves the focus and ends this one's editing.
+  ::Sleep(::GetDoubleClickTime() + 50);
+  Click(20, LineY(other));
+  ovuitest::PumpMessages();
+  EXPECT_TRUE(other->editing);
+  EXPECT_FALSE(edit->editing);
+}
+
+TEST_F(OVEditCtrlWindow, Clipboard_PastesCopiesAndCutsTheTestsOwnText) {
+  OVEditCtrl* edit = Add(RECT{10, 10, 300, 36});
+  ovuitest::PumpMessages();
+  std::wstring mine = L"quavera-edit-" + std::to_wstring(::GetCurrentProcessId());
+  // The clipboard is shared with every program on the display: a round whose text was
+  // replaced meanwhile is tried again.
+  std::wstring pasted;
+  for (int attempt = 0; attempt < 3 && pasted != mine; ++attempt) {
+    edit->OVEditCore::SetText(OVString(), 0, 0);
+    edit->Activate(nullptr, 0);
+    ASSERT_TRUE(SetClipboardText(OVString((mine + L"\r\nsecond line").c_str()), nullptr, false));
+    edit->HandleKey('V', true, false);
+    pasted = W(edit->GetText());
+  }
+  EXPECT_EQ(pasted, mine) << "a single-line field takes the first line";
+  edit->anchor = edit->MakePosition(0, 0);
+  edit->caret = edit->MakePosition(0, 8);
+  OVString copied;
+  for (int attempt = 0; attempt < 3 && W(copied) != L"quavera-"; ++attempt) {
+    edit->HandleKey('C', true, false);
+    GetClipboardText(copied, nullptr);
+  }
+  EXPECT_EQ(W(copied), L"quavera-");
+  edit->HandleKey(VK_DELETE, false, true);  // Shift+Delete cuts
+  EXPECT_EQ(W(edit->GetText()), mine.substr(8));
+  edit->password = true;
+  edit->SelectAll();
+  ASSERT_TRUE(SetClipboardText(OVString(mine.c_str()), nullptr, false));
+  edit->HandleKey('C', true, false);
+  edit->HandleKey('X', true, false);
+  EXPECT_EQ(W(edit->GetText()), mine.substr(8)) << "a password field neither copies nor cuts";
+  OVString after;
+  GetClipboardText(after, nullptr);
+  EXPECT_NE(W(after), mine.substr(8));
+}
+
+// Reads a pixel of the canvas (its own coordinates) as 0x00RRGGBB.
+uint32_t Pixel(OVCanvas& canvas, int x, int y) { return canvas.GetPicture()->GetPixel(x, y) & 0xFFFFFF; }
+
+bool HasPixel(OVCanvas& canvas, const RECT& rect, uint32_t rgb) {
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (Pixel(canvas, x, y) == rgb) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
+  OVEditCtrl* cue = Add(RECT{10, 10, 360, 36});
+  cue->cueText = OVString(L"Search the store");
+  OVEditCtrl* password = Add(RECT{10, 46, 360, 72});
+  password->password = true;
+  password->OVEditCore::SetText(OVString(L"secret"), 0, 0);
+  OVEditCtrl* disabled = Add(RECT{10, 82, 360, 108});
+  disabled->OVEditCore::SetText(OVString(L"A disabled field"), 0, 0);
+  disabled->Enable(false);
+  auto* lines = new OVEditCtrl();
+  lines->multiLine = true;
+  lines->Create(OVWndRef(&form), 120);
+  form.AddChild(OVWndRef(lines), true);
+  lines->SetWindowPos(RECT{10, 118, 360, 200}, 0, OVWndRef());
+  std::wstring many;
+  for (int i = 1; i <= 12; ++i) many += L"Line " + std::to_wstring(i) + L" of a multi-line field\n";
+  lines->OVEditCore::SetText(OVString(many.c_str()), 0, 0);
+  OVEditCtrl* selected = Add(RECT{10, 210, 360, 236});
+  selected->OVEditCore::SetText(OVString(L"Selected words and the rest"), 0, 0);
+  form.Relayout(true);
+  lines->Activate(nullptr, 0);
+  lines->ResetToEnd();
+  selected->Activate(nullptr, 0);
+  selected->anchor = selected->MakePosition(0, 0);
+  selected->caret = selected->MakePosition(0, 14);
+  ovuitest::PumpMessages();
+  EXPECT_GT(lines->scrollY, 0) << "scrolled to its end";
+  EXPECT_FALSE(lines->editing);
+  EXPECT_TRUE(selected->editing);
+
+  const COLORREF selection = GetSkinColor(33, nullptr);
+  const COLORREF disabledBack = RGB(0xF0, 0xF2, 0xF5);
+  struct Look {
+    const char* what;
+    OVEditCtrl* edit;
+  } looks[] = {{"cue", cue}, {"password", password}, {"disabled", disabled}, {"lines", lines}, {"selected", selected}};
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.what);
+    RECT client = look.edit->GetClientRect();
+    OVCanvas canvas(client);
+    ASSERT_NE(canvas.GetPicture(), nullptr);
+    canvas.FillRect(client, RGB(1, 2, 3));
+    look.edit->OnDraw(&canvas, client, -1, -1);
+    RECT text = look.edit->textRect;
+    bool selectionShown = HasPixel(canvas, text, (GetRValue(selection) << 16) | (GetGValue(selection) << 8) |
+                                                     GetBValue(selection));
+    EXPECT_EQ(selectionShown, look.edit == selected);
+    // Something is written in the text rectangle: pixels darker than the background.
+    int dark = 0;
+    for (int y = text.top; y < text.bottom; ++y) {
+      for (int x = text.left; x < text.right; ++x) {
+        uint32_t pixel = Pixel(canvas, x, y);
+        if (((pixel >> 16) & 0xFF) < 0xC0 && ((pixel >> 8) & 0xFF) < 0xC0) ++dark;
+      }
+    }
+    EXPECT_GT(dark, 10) << "text or cue drawn";
+    if (look.edit == disabled) {
+      EXPECT_EQ(Pixel(canvas, client.right - 3, client.bottom / 2),
+                (GetRValue(disabledBack) << 16) | (GetGValue(disabledBack) << 8) | GetBValue(disabledBack));
+    }
+  }
+  ::RedrawWindow(form.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ovuitest::PumpMessages();
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(form.GetHwnd(), L"edit_looks.png").empty());
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The edit field's input and looks in a windowless host with a measurer of fixed metrics:
+// keys (Enter, Escape, Home and End, the vertical keys, Left and Right), the caret
+// blink rate, mouse clicks, drags and multiple clicks, losing the focus, the cursor,
+// read-only fields, and the context menu's items and commands.
+
+#include "ui/controls/edit/OVEditCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/edit/OVEditTestSupport.h"
+#include "ui/controls/edit/OVEditMarkup.h"
+#include "ui/controls/menus/OVMenuItem.h"
+#include "ui/controls/menus/OVMenuLevel.h"
+#include "ui/controls/menus/OVNotificationWnd.h"
+
+namespace {
+
+using ovuitest::FakeMeasurer;
+
+std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+
+// A field with a drop-down arrow, as the combo box's text part is.
+class DropDownEdit : public OVEditCtrl {
+ public:
+  bool HasDropDownButton() override { return true; }
+};
+
+// The change timer's event (21) is left out: the input tests check the events a key or
+// a click gives at once.
+class EditInputFixture : public ovedittest::EditFixture {
+ protected:
+  EditInputFixture() : EditFixture({20, 22, 23, 1000, 1001, 1002}) {}
+};
+
+class OVEditCtrlKeys : public EditInputFixture {};
+
+TEST_F(OVEditCtrlKeys, Escape_EndsEditingOrWithShiftEmptiesTheField) {
+  OVEditCtrl* edit = Editing(L"text", false);
+  EXPECT_FALSE(edit->HandleKey(VK_ESCAPE, false, true));
+  EXPECT_EQ(W(edit->GetText()), L"");
+  EXPECT_TRUE(edit->editing) << "Shift+Escape keeps editing";
+  EXPECT_EQ(listener.events, (std::vector<int>{22, 20})) << "emptied like SetText, then editing again";
+  listener.events.clear();
+  EXPECT_FALSE(edit->HandleKey(VK_ESCAPE, false, false));
+  EXPECT_FALSE(edit->editing);
+  EXPECT_EQ(listener.events, (std::vector<int>{22, 1001}));
+  listener.events.clear();
+  EXPECT_FALSE(edit->HandleKey(VK_ESCAPE, false, true));
+  EXPECT_TRUE(edit->editing) << "Shift+Escape starts editing again";
+}
+
+TEST_F(OVEditCtrlKeys, Enter_FiresCommitAndStillReachesTheDialog) {
+  OVEditCtrl* edit = Editing(L"text", false);
+  EXPECT_FALSE(edit->HandleKey(VK_RETURN, false, false));
+  EXPECT_EQ(listener.events, std::vector<int>{1000});
+  EXPECT_FALSE(edit->WantsKey(VK_RETURN));
+  listener.events.clear();
+  edit->notifyEnter = true;
+  EXPECT_TRUE(edit->WantsKey(VK_RETURN));
+  EXPECT_FALSE(edit->HandleKey(VK_RETURN, false, false));
+  EXPECT_EQ(listener.events, (std::vector<int>{23, 1000})) << "23 comes first";
+  listener.events.clear();
+  edit->notifyEnter = false;
+  edit->endOnEnter = true;
+  EXPECT_FALSE(edit->HandleKey(VK_RETURN, false, false));
+  EXPECT_FALSE(edit->editing);
+  EXPECT_EQ(listener.events, std::vector<int>{22}) << "ends editing instead of committing";
+  OVEditCtrl* lines = Editing(L"one", true, RECT{0, 30, 300, 130});
+  EXPECT_FALSE(lines->HandleKey(VK_RETURN, false, false));
+  EXPECT_EQ(W(lines->GetText()), L"one\r\n");
+  EXPECT_TRUE(lines->WantsKey(VK_RETURN));
+}
+
+TEST_F(OVEditCtrlKeys, HomeEnd_LineOrWholeText) {
+  OVEditCtrl* edit = Editing(L"first\nsecond\nthird", true, RECT{0, 0, 300, 200});
+  edit->caret = edit->anchor = edit->MakePosition(0, 9);  // inside "second"
+  edit->HandleKey(VK_HOME, false, false);
+  EXPECT_EQ(edit->caret.offset, 6);
+  edit->HandleKey(VK_END, false, false);
+  EXPECT_EQ(edit->caret.offset, 12) << "before the line break";
+  edit->HandleKey(VK_HOME, false, true);
+  EXPECT_EQ(edit->caret.offset, 6);
+  EXPECT_EQ(edit->anchor.offset, 12);
+  edit->HandleKey(VK_END, false, true);
+  EXPECT_EQ(edit->caret.offset, 18) << "with a selection: the end of the whole text";
+  edit->caret = edit->anchor = edit->MakePosition(0, 9);
+  edit->HandleKey(VK_HOME, true, false);
+  EXPECT_EQ(edit->caret.offset, 0) << "Ctrl+Home";
+  OVEditCtrl* single = Editing(L"abc def", false, RECT{0, 250, 300, 275});
+  single->caret = single->anchor = single->MakePosition(0, 3);
+  single->HandleKey(VK_HOME, false, false);
+  EXPECT_EQ(single->caret.offset, 0);
+  single->HandleKey(VK_END, false, false);
+  EXPECT_EQ(single->caret.offset, 7);
+}
+
+TEST_F(OVEditCtrlKeys, UpDownAndPages_MoveByLinesNeverPastTheLast) {
+  std::wstring text;
+  for (int i = 0; i < 20; ++i) text += L"line" + std::to_wstring(i) + L"\n";
+  text += L"end";
+  OVEditCtrl* edit = Editing(text.c_str(), true, RECT{0, 0, 300, 120});
+  edit->caret = edit->anchor = edit->MakePosition(0, 0);
+  edit->HandleKey(VK_DOWN, false, false);
+  EXPECT_EQ(LineOf(edit, edit->caret), 1);
+  edit->HandleKey(VK_NEXT, false, false);
+  EXPECT_EQ(LineOf(edit, edit->caret), 9);
+  EXPECT_GT(edit->scrollY, 0) << "scrolled to keep the caret's line in view";
+  edit->HandleKey(VK_NEXT, false, false);
+  edit->HandleKey(VK_NEXT, false, false);
+  EXPECT_EQ(edit->caret, edit->EndPosition()) << "never past the last line";
+  edit->HandleKey(VK_UP, false, true);
+  EXPECT_EQ(LineOf(edit, edit->caret), 19);
+  EXPECT_EQ(edit->anchor, edit->EndPosition()) << "Shift extends";
+  edit->HandleKey(VK_PRIOR, false, false);
+  EXPECT_EQ(LineOf(edit, edit->caret), 11);
+  OVEditCtrl* single = Editing(L"abc", false, RECT{0, 250, 300, 275});
+  EXPECT_TRUE(single->HandleKey(VK_DOWN, false, false));
+  EXPECT_FALSE(single->editing) << "Down in a single-line field ends editing";
+}
+
+TEST_F(OVEditCtrlKeys, LeftRight_CollapseTheSelectionTowardsTheKey) {
+  OVEditCtrl* edit = Editing(L"abcdef", false);
+  edit->anchor = edit->MakePosition(0, 1);
+  edit->caret = edit->MakePosition(0, 4);
+  edit->HandleKey(VK_LEFT, false, false);
+  EXPECT_EQ(edit->caret.offset, 1);
+  EXPECT_EQ(edit->anchor.offset, 1);
+  edit->anchor = edit->MakePosition(0, 4);
+  edit->caret = edit->MakePosition(0, 1);
+  edit->HandleKey(VK_RIGHT, false, false);
+  EXPECT_EQ(edit->caret.offset, 4);
+  EXPECT_EQ(edit->anchor.offset, 4);
+  edit->HandleKey(VK_LEFT, false, true);
+  EXPECT_EQ(edit->caret.offset, 3);
+  EXPECT_EQ(edit->anchor.offset, 4);
+  edit->HandleKey(VK_RIGHT, true, false);
+  EXPECT_EQ(edit->caret.offset, 6);
+  EXPECT_TRUE(edit->HandleKey('A', true, false));
+  EXPECT_EQ(edit->anchor.offset, 0);
+  EXPECT_EQ(edit->caret.offset, 6);
+}
+
+TEST(OVEditCtrlBlink, RateIsClampedAndDefaultsTo530) {
+  const struct {
+    const wchar_t* text;
+    int rate;
+  } cases[] = {{L"50", 100}, {L"5000", 1000}, {L"700", 700}, {L"", 530}, {L"-1", 530}, {L"fast", 530}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ovui::EditBlinkRateFromText(OVString(c.text)), c.rate);
+  }
+  EXPECT_EQ(ovui::BlendCueColour(RGB(0, 0, 0), RGB(255, 255, 255)), RGB(101, 101, 101));
+  EXPECT_EQ(ovui::BlendCueColour(RGB(200, 100, 0), RGB(0, 100, 200)), RGB(120, 100, 79)) << "shifts round down";
+}
+
+class OVEditCtrlMouse : public EditInputFixture {};
+
+TEST_F(OVEditCtrlMouse, Click_ActivatesDragSelectsDoubleAndTripleClickSelect) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"hello big world"), 0, 0);
+  host.Relayout(true);
+  edit->selectAllOnActivate = false;
+  int y = (edit->layout.GetLine(0).top + edit->layout.GetLine(0).bottom) / 2;
+  auto xAt = [&](int offset) { return edit->textRect.left + offset * FakeMeasurer::kCharWidth; };
+  edit->OnLButtonDown(xAt(2) + 1, y);
+  EXPECT_TRUE(edit->editing);
+  EXPECT_TRUE(edit->HasCapture());
+  EXPECT_EQ(edit->caret.offset, 2);
+  edit->TrackMouse(xAt(9) + 1, y);
+  EXPECT_EQ(edit->anchor.offset, 2);
+  EXPECT_EQ(edit->caret.offset, 9) << "the selection follows the pointer";
+  edit->OnLButtonUp(xAt(9) + 1, y);
+  EXPECT_FALSE(edit->HasCapture());
+  edit->TrackMouse(xAt(12), y);
+  EXPECT_EQ(edit->caret.offset, 9) << "no drag after the release";
+  edit->caret = edit->anchor = edit->MakePosition(0, 7);
+  edit->OnLButtonDblClk(xAt(7), y);
+  EXPECT_EQ(edit->anchor.offset, 6);
+  EXPECT_EQ(edit->caret.offset, 9);
+  edit->OnTripleClick(xAt(7), y);
+  EXPECT_EQ(edit->anchor.offset, 0);
+  EXPECT_EQ(edit->caret.offset, 15);
+}
+
+TEST_F(OVEditCtrlMouse, FocusLeaving_EndsEditingAndTellsTheOwner) {
+  OVEditCtrl* edit = Editing(L"abc", false);
+  OVEditCtrl* other = Add(RECT{0, 50, 300, 75});
+  listener.events.clear();
+  // A windowless host has no Win32 focus to move: the composite's calls are made here.
+  edit->OnKillFocus(OVWndRef(other));
+  other->OnSetFocus(OVWndRef(edit));
+  EXPECT_FALSE(edit->editing);
+  EXPECT_EQ(listener.events, (std::vector<int>{22, 1002}));
+  EXPECT_TRUE(other->editing) << "the focus arriving starts editing";
+  listener.events.clear();
+  other->dropDownOpen = true;
+  other->OnKillFocus(OVWndRef(edit));
+  EXPECT_TRUE(other->editing) << "not while the drop-down is open";
+  other->dropDownOpen = false;
+  other->menuOpen = true;
+  other->OnKillFocus(OVWndRef(edit));
+  EXPECT_TRUE(other->editing) << "nor while the context menu runs";
+  other->menuOpen = false;
+  other->OnKillFocus(OVWndRef(other));
+  EXPECT_TRUE(other->editing) << "nor when the focus stays inside";
+}
+
+TEST_F(OVEditCtrlMouse, CursorAndFocus_ReadOnlyFields) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"abc"), 0, 0);
+  host.Relayout(true);
+  int y = (edit->layout.GetLine(0).top + edit->layout.GetLine(0).bottom) / 2;
+  EXPECT_EQ(edit->GetCursorAt(edit->textRect.left + 3, y), OVEditCtrl::kBeamCursor);
+  EXPECT_TRUE(edit->CanTakeFocus());
+  edit->readOnly = 1;
+  EXPECT_EQ(edit->GetCursorAt(edit->textRect.left + 3, y), OVEditCtrl::kArrowCursor);
+  EXPECT_FALSE(edit->CanTakeFocus());
+  EXPECT_FALSE(edit->Activate(nullptr, -1)) << "only the focus moves";
+  EXPECT_FALSE(edit->editing);
+  auto* dropDown = Add<DropDownEdit>(RECT{0, 30, 300, 55}, +[](DropDownEdit* e) { e->readOnly = 1; });
+  EXPECT_TRUE(dropDown->CanTakeFocus());
+  OVEditCtrl* empty = Add(RECT{0, 60, 300, 85});
+  host.Relayout(true);
+  EXPECT_EQ(empty->GetCursorAt(20, 72), OVEditCtrl::kArrowCursor) << "no token at all";
+}
+
+TEST_F(OVEditCtrlMouse, Timers_BlinkTheCaretWhileEditing) {
+  OVEditCtrl* edit = Editing(L"abc", false);
+  host.Advance(50);
+  edit->UpdateCaret();
+  ASSERT_FALSE(::IsRectEmpty(&edit->caretRect));
+  int phase = edit->blinkPhase;
+  host.Advance(1000);
+  EXPECT_GE(edit->blinkPhase, phase + 1);
+  edit->EndEditing(false);
+  EXPECT_TRUE(::IsRectEmpty(&edit->caretRect));
+  phase = edit->blinkPhase;
+  host.Advance(3000);
+  EXPECT_EQ(edit->blinkPhase, phase) << "timer 2 stops with the caret";
+}
+
+class OVEditCtrlMenu : public EditInputFixture {
+ protected:
+  // The items BuildContextMenu makes, as "id:flags" with the disabled (D) and checked
+  // (C) flags.
+  std::vector<std::string> Items(OVEditCtrl* edit) {
+    OVNotificationWnd menu;
+    OVMenuLevel* root = menu.Setup(OVWndRef(edit), nullptr);
+    edit->BuildContextMenu(root, OVEditPosition());
+    std::vector<std::string> items;
+    for (int i = 0; i < root->GetItemCount(); ++i) {
+      OVMenuItem* item = root->GetItem(i);
+      if (item->HasFlag(OVMenuItem::Separator)) {
+        items.push_back("-");
+        continue;
+      }
+      std::string entry = std::to_string(item->id);
+      if (item->HasFlag(OVMenuItem::Disabled)) entry += "D";
+      if (item->HasFlag(OVMenuItem::Checked)) entry += "C";
+      items.push_back(entry);
+    }
+    return items;
+  }
+};
+
+TEST_F(OVEditCtrlMenu, Items_EnabledByStateAndLook) {
+  OVEditCtrl* edit = Editing(L"abc", false);
+  edit->InsertText(OVString(L"d"), false, false, 0);
+  edit->anchor = edit->MakePosition(0, 0);
+  std::vector<std::string> items = Items(edit);
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(items[0], "10000");
+  EXPECT_EQ(items[1], "10001");
+  EXPECT_EQ(items[3], "10003");
+  EXPECT_EQ(items[5], "10004");
+  EXPECT_EQ(items[6], "10005D") << "nothing to redo";
+  EXPECT_EQ(items[8], "10006");
+  edit->readOnly = 1;
+  items = Items(edit);
+  EXPECT_EQ((std::vector<std::string>{items[0], items[1], items[2], items[3], items[5], items[6]}),
+            (std::vector<std::string>{"10000D", "10001", "10002D", "10003D", "10004D", "10005D"}))
+      << "read-only: only Copy of the editing items";
+  edit->readOnly = 0;
+  edit->password = true;
+  items = Items(edit);
+  EXPECT_EQ(items[0], "10000D");
+  EXPECT_EQ(items[1], "10001D") << "a password never reaches the clipboard";
+  edit->password = false;
+  edit->caret = edit->anchor;
+  items = Items(edit);
+  EXPECT_EQ(items[0], "10000D");
+  EXPECT_EQ(items[1], "10001D");
+  EXPECT_EQ(items[3], "10003D");
+
+  OVEditCtrl* design = Add(RECT{0, 30, 300, 55}, +[](OVEditCtrl* e) { e->formatMenu = true; });
+  design->SetMarkup(OVString(L"<b>x</b>y"));
+  design->Activate(nullptr, 0);
+  design->caret = design->anchor = design->MakePosition(0, 3);
+  items = Items(design);
+  EXPECT_EQ((std::vector<std::string>(items.begin(), items.begin() + 13)),
+            (std::vector<std::string>{"10200C", "10201", "10202", "-", "10300", "10301", "10302", "-1", "-",
+                                      "10400C", "10400", "-", "10000D"}));
+  design->readOnly = 1;
+  items = Items(design);
+  EXPECT_EQ(items[0], "10400C") << "no formatting items in a read-only field";
+  design->readOnly = 0;
+  design->designView = false;
+  items = Items(design);
+  EXPECT_EQ(items[0], "10400");
+  EXPECT_EQ(items[1], "10400C");
+  design->formatMenu = false;
+  EXPECT_EQ(Items(design)[0], "10000D") << "the view items only with the format menu";
+}
+
+TEST_F(OVEditCtrlMenu, Commands_ReplaceTheWordSwitchTheViewAndFormat) {
+  OVEditCtrl* edit = Editing(L"a speling error", false);
+  OVMenuResult result;
+  result.id = OVEditCore::kCmdSpellingSuggestion;
+  result.extraText.SerializeInt(0);
+  result.extraText.SerializeInt(2);
+  result.extraText.SerializeInt(9);
+  result.extraText.SerializeText(OVString(L"spelling"));
+  EXPECT_TRUE(edit->HandleMenuCommand(result));
+  EXPECT_EQ(W(edit->GetText()), L"a spelling error");
+  EXPECT_EQ(edit->anchor.offset, 2);
+  EXPECT_EQ(edit->caret.offset, 10) << "the suggestion stays selected";
+  result.Clear();
+  result.extraText = OVString();
+  result.extraText.SerializeInt(0);
+  result.extraText.SerializeInt(5);
+  result.extraText.SerializeInt(500);
+  result.extraText.SerializeText(OVString(L"x"));
+  result.id = OVEditCore::kCmdSpellingSuggestion;
+  EXPECT_FALSE(edit->HandleMenuCommand(result)) << "a record outside the text changes nothing";
+  EXPECT_EQ(W(edit->GetText()), L"a spelling error");
+
+  result.Clear();
+  result.id = OVEditCore::kCmdView;
+  result.pathData.Add(1);
+  EXPECT_TRUE(edit->HandleMenuCommand(result));
+  EXPECT_TRUE(edit->designView);
+  edit->SelectAll();
+  result.Clear();
+  result.id = OVEditCore::kCmdColour;
+  result.pathData.Add(-1);
+  result.pathData.Add(0x0000FF);
+  EXPECT_TRUE(edit->HandleMenuCommand(result));
+  EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), L"<font color=\"FF0000\">a spelling error</font>");
+  result.Clear();
+  result.id = 12345;
+  EXPECT_FALSE(edit->HandleMenuCommand(result));
+}
+
+}  // namespace
