@@ -42,6 +42,12 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
     edit->SetWindowPos(rect, 0, OVWndRef());
     return edit;
   }
+  // Another program on the shared test display may have taken the activation: the form
+  // comes to the front again.
+  void ToFront() {
+    ::SetForegroundWindow(form.GetHwnd());
+    ovuitest::PumpMessages();
+  }
   void Post(UINT message, WPARAM wParam, LPARAM lParam) {
     ASSERT_TRUE(::PostMessageW(form.GetHwnd(), message, wParam, lParam));
   }
@@ -77,13 +83,9 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
   // Another program on the display may take the activation between messages, which ends
   // the editing: each step brings the form to the front and starts over, at most three
   // times.
-  auto toFront = [this] {
-    ::SetForegroundWindow(form.GetHwnd());
-    ovuitest::PumpMessages();
-  };
   std::wstring text;
   for (int attempt = 0; attempt < 3 && text != L"i x!"; ++attempt) {
-    toFront();
+    ToFront();
     edit->OVEditCore::SetText(OVString(), 0, 0);
     edit->EndEditing(false);
     Click(20, LineY(edit));
@@ -100,7 +102,7 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
   // A drag from before "x" to the end selects " x!" backwards from the pointer.
   int y = LineY(edit);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    toFront();
+    ToFront();
     if (!edit->editing) Click(CharX(edit, 4) + 2, y);
     ovuitest::PumpMessages();
     ::Sleep(::GetDoubleClickTime() + 50);
@@ -117,7 +119,7 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
   EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L" x!");
   // A click into the other field moves the focus and ends this one's editing.
   for (int attempt = 0; attempt < 3 && !other->editing; ++attempt) {
-    toFront();
+    ToFront();
     ::Sleep(::GetDoubleClickTime() + 50);
     Click(20, LineY(other));
     ovuitest::PumpMessages();
@@ -194,12 +196,15 @@ TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
   OVEditCtrl* selected = Add(RECT{10, 210, 360, 236});
   selected->OVEditCore::SetText(OVString(L"Selected words and the rest"), 0, 0);
   form.Relayout(true);
-  lines->Activate(nullptr, 0);
-  lines->ResetToEnd();
-  selected->Activate(nullptr, 0);
-  selected->anchor = selected->MakePosition(0, 0);
-  selected->caret = selected->MakePosition(0, 14);
-  ovuitest::PumpMessages();
+  for (int attempt = 0; attempt < 3 && !selected->editing; ++attempt) {
+    ToFront();
+    lines->Activate(nullptr, 0);
+    lines->ResetToEnd();
+    selected->Activate(nullptr, 0);
+    selected->anchor = selected->MakePosition(0, 0);
+    selected->caret = selected->MakePosition(0, 14);
+    ovuitest::PumpMessages();
+  }
   EXPECT_GT(lines->scrollY, 0) << "scrolled to its end";
   EXPECT_FALSE(lines->editing);
   EXPECT_TRUE(selected->editing);
