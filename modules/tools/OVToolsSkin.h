@@ -16,6 +16,7 @@
 //   ProgressBar / Back, Front: the empty track and its filled part
 //   Slider / HorizontalBackground, HorizontalFront, HorizontalHandle and the Vertical
 //                          ones: groove, filled groove and a handle of 4 images
+//   List / Lasso           the rubber-band rectangle of list selection: translucent
 // Values: Toolbars / InactiveBlendColor, the colour inactive image strips are mixed
 // towards; TextColor, OverTextColor, PressedTextColor and DisabledTextColor of the
 // caption sections "Frame::Button", "Frame::Checkbox" and "Frame::RadioButton";
