@@ -1,7 +1,5 @@
 #include "ui/controls/suggest/OVSuggestionList.h"
 
-#include <algorithm>
-
 #include "ui/controls/suggest/OVSuggestionPopup.h"
 #include "ui/framework/fonts/OVFontSpec.h"
 
@@ -35,14 +33,6 @@ bool OVSuggestionList::IsTitleRow(OVListItem* item) {
   return item != nullptr && dynamic_cast<OVSuggestionTitleItem*>(item) != nullptr;
 }
 
-bool OVSuggestionList::IsItemVisible(OVListItem* item, int visibility) {
-  if (IsTitleRow(item) && !item->HasFlag(kOVItemHidden)) {
-    const RECT& rect = item->GetRect();
-    return rect.right > rect.left && rect.bottom > rect.top;
-  }
-  return OVReportCtrl::IsItemVisible(item, visibility);
-}
-
 bool OVSuggestionList::ExecuteItem(OVListItem* item) {
   if (item == nullptr || controller_ == nullptr) return false;
   auto* result = reinterpret_cast<OVSuggestionResult*>(GetItemData(item));
@@ -64,57 +54,36 @@ bool OVSuggestionList::ExecuteItem(OVListItem* item) {
 
 bool OVSuggestionList::OnItemClicked(OVListItem* item, int x, int y) {
   if (ExecuteItem(item)) return true;
-  return OVReportCtrl::OnItemClicked(item, x, y);
+  return OVReportCtrlLasso::OnItemClicked(item, x, y);
 }
 
 bool OVSuggestionList::OnItemActivated(OVListItem* item, int x, int y, bool byKeyboard) {
   if (ExecuteItem(item)) return true;
-  return OVReportCtrl::OnItemActivated(item, x, y, byKeyboard);
+  return OVReportCtrlLasso::OnItemActivated(item, x, y, byKeyboard);
 }
 
-OVListItem* OVSuggestionList::GetFirstRow() { return StepRow(nullptr, 1); }
+namespace {
 
-OVListItem* OVSuggestionList::GetLastRow() { return StepRow(nullptr, -1); }
-
-OVListItem* OVSuggestionList::StepRow(OVListItem* item, int steps) {
-  auto selectable = [this](OVListItem* walk) {
-    return walk != nullptr && !IsTitleRow(walk) && !walk->HasFlag(kOVItemExcluded | kOVItemHidden);
-  };
-  // Display order over the expanded rows.
-  auto next = [this](OVListItem* walk, bool down) {
-    return down ? GetNextItem(walk, false, true, 0) : GetPreviousItem(walk, false, true, 0);
-  };
-  const bool down = steps >= 0;
-  if (item == nullptr) {
-    OVListItem* walk = down ? GetNextItem(nullptr, false, true, 0) : GetLastItem(false);
-    while (walk != nullptr && walk != GetRoot() && !selectable(walk)) walk = next(walk, down);
-    return walk == GetRoot() ? nullptr : walk;
-  }
-  OVListItem* reached = item;
-  int remaining = std::abs(steps);
-  for (OVListItem* walk = next(item, down); walk != nullptr && walk != GetRoot() && remaining > 0;
-       walk = next(walk, down)) {
-    if (!selectable(walk)) continue;
-    reached = walk;
-    --remaining;
-  }
-  return reached;
+bool TakesSelection(OVListItem* item) {
+  return !OVSuggestionList::IsTitleRow(item) && !item->HasFlag(kOVItemExcluded | kOVItemHidden);
 }
 
-bool OVSuggestionList::HandleKey(int key, bool isCharacter) {
-  if (OVReportCtrl::HandleKey(key, isCharacter)) return true;
-  if (isCharacter) return false;
-  int steps = 0;
-  switch (key) {
-    case VK_UP: steps = -1; break;
-    case VK_DOWN: steps = 1; break;
-    case VK_PRIOR: steps = -std::max(1, GetVisibleRowCount()); break;
-    case VK_NEXT: steps = std::max(1, GetVisibleRowCount()); break;
-    default: return false;
+}  // namespace
+
+OVListItem* OVSuggestionList::GetFirstRow() {
+  for (OVListItem* walk = GetNextItem(nullptr, false, true, 0); walk != nullptr && walk != GetRoot();
+       walk = GetNextItem(walk, false, true, 0)) {
+    if (TakesSelection(walk)) return walk;
   }
-  OVListItem* target = StepRow(GetSelectedItem(false), steps);
-  if (target != nullptr) SelectItem(target, false, 1, true, 0);
-  return true;
+  return nullptr;
+}
+
+OVListItem* OVSuggestionList::GetLastRow() {
+  for (OVListItem* walk = GetLastItem(false); walk != nullptr && walk != GetRoot();
+       walk = GetPreviousItem(walk, false, true, 0)) {
+    if (TakesSelection(walk)) return walk;
+  }
+  return nullptr;
 }
 
 OVListItem* OVSuggestionList::AddResultRow(OVListItem* parent, OVSuggestionResult* result, int jobIndex) {

@@ -4,13 +4,14 @@
 // item data the OVSuggestionResult inside a set the popup window holds), optionally
 // under a title row per job (OVSuggestionTitleItem), and a more-results row whose
 // children are all of one job's results. Activating or clicking a result row runs it
-// through its job.
+// through its job. Keys, clicks and the selection are the report control's: title rows
+// are excluded items, which its navigation passes over.
 //
 // Threading: the UI thread.
 
 #include "ui/controls/suggest/OVSuggestionResults.h"
 #include "ui/lists/model/OVListItem.h"
-#include "ui/lists/report/OVReportCtrl.h"
+#include "ui/lists/report/OVReportCtrlLasso.h"
 
 class OVSuggestionPopup;
 
@@ -29,7 +30,7 @@ class OVSuggestionTitleItem : public OVTextListItem {
   bool italic_;
 };
 
-class OVSuggestionList : public OVReportCtrl {
+class OVSuggestionList : public OVReportCtrlLasso {
  public:
   explicit OVSuggestionList(OVSuggestionPopup* controller);
   ~OVSuggestionList() override;
@@ -43,29 +44,19 @@ class OVSuggestionList : public OVReportCtrl {
   // ExecuteItem first; the report control's own handling when it did nothing.
   bool OnItemClicked(OVListItem* item, int x, int y) override;
   bool OnItemActivated(OVListItem* item, int x, int y, bool byKeyboard) override;
-  // The report control's keys; where it does not take the key, the arrows and the page
-  // keys move the selection over the rows (title rows passed over).
-  bool HandleKey(int key, bool isCharacter) override;
 
   // Appends a row under parent (null: the root).
   OVListItem* AddResultRow(OVListItem* parent, OVSuggestionResult* result, int jobIndex);
   OVListItem* AddTitleRow(const OVString& title, bool italic);
   OVListItem* AddTextRow(OVListItem* parent, const OVString& text);
 
-  // ---- Rows the selection can take (not titles, not hidden), in display order ----
-  // The first and last of the shown rows; null when there is none.
+  // The first and last row the selection can take (not a title, not hidden), in
+  // display order over the expanded rows; null when there is none.
   OVListItem* GetFirstRow();
   OVListItem* GetLastRow();
-  // The row steps rows away from item (negative: up), stopping at the first or last;
-  // from no item: the first row going down, the last going up.
-  OVListItem* StepRow(OVListItem* item, int steps);
   static bool IsTitleRow(OVListItem* item);
   // The popup let go of the window: rows run nothing any more.
   void DetachController() { controller_ = nullptr; }
-
-  // Title rows are excluded (never selected or numbered) but shown: they count as
-  // visible so that the paint pass walks over them.
-  bool IsItemVisible(OVListItem* item, int visibility) override;
 
  private:
   OVSuggestionPopup* controller_;

@@ -432,7 +432,7 @@ TEST_F(OVSuggestionPopupOnScreen, Click_RunsTheRowAndTheWindowOutlivesTheClick) 
   ASSERT_TRUE(OVSuggestionList::IsTitleRow(title));
   EXPECT_FALSE(list->ExecuteItem(title));  // a title runs nothing
 
-  OVListItem* apple = list->StepRow(list->GetFirstRow(), 1);
+  OVListItem* apple = list->GetLastRow();
   EXPECT_TRUE(list->OnItemClicked(apple, 5, 5));
   EXPECT_EQ(popup.Job(0)->executed, (std::vector<std::wstring>{L"apple"}));
   // The popup is hidden at once, but its window (and the list still handling the
@@ -442,6 +442,22 @@ TEST_F(OVSuggestionPopupOnScreen, Click_RunsTheRowAndTheWindowOutlivesTheClick) 
   EXPECT_FALSE(watch.IsDestroyed());
   EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
   EXPECT_TRUE(ovtest::PumpUntil([&] { return watch.IsDestroyed(); }, 5000));
+
+  // A click posted to the popup: the report control's press and release run the row
+  // and go on with the list after the popup was hidden under them.
+  QueryQuietly(popup, field, L"a");
+  window = popup.GetPopupWindow();
+  ASSERT_NE(window, nullptr);
+  list = window->GetList();
+  OVWndDestroyWatch secondWatch(window);
+  const RECT row = list->GetItemRect(list->GetFirstRow(), true);
+  const LPARAM point = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  ::Sleep(12);
+  ::PostMessageW(window->GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+  ::PostMessageW(window->GetHwnd(), WM_LBUTTONUP, 0, point);
+  EXPECT_TRUE(ovtest::PumpUntil([&] { return secondWatch.IsDestroyed(); }, 5000));
+  EXPECT_EQ(popup.Job(0)->executed, (std::vector<std::wstring>{L"apple", L"alpha"}));
+  EXPECT_FALSE(popup.IsVisible());
 }
 
 TEST_F(OVSuggestionPopupOnScreen, Focus_LossClosesThePopupWithin250Ms) {
