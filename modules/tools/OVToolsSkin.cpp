@@ -201,6 +201,13 @@ bool PaintEditBackground(OVPicture* surface, const RECT& rect, int state) {
          surface->Draw3DRect(rect.left, rect.top, rect.right, rect.bottom, kBorder[index], kBorder[index], 255);
 }
 
+// The lasso: a translucent blue over the rows it crosses, inside a solid border.
+bool PaintLasso(OVPicture* surface, const RECT& rect, int) {
+  return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, RGB(0x3C, 0x8C, 0xE1), 255, 56) &&
+         surface->Draw3DRect(rect.left, rect.top, rect.right, rect.bottom, RGB(0x0A, 0x64, 0xC8),
+                             RGB(0x0A, 0x64, 0xC8), 255);
+}
+
 // Tabs lean in at their upper corners, which stay transparent: overlapping neighbours
 // show through there, and clicks there reach them.
 constexpr int kTabSlant = 3;
@@ -295,6 +302,7 @@ SkinElement g_elements[] = {
     {L"Slider", L"VerticalBackground", SIZE{18, 16}, true, PaintVerticalGroove},
     {L"Slider", L"VerticalFront", SIZE{18, 16}, true, PaintVerticalFill},
     {L"Slider", L"VerticalHandle", SIZE{18, 10}, false, PaintButton, 4},
+    {L"List", L"Lasso", SIZE{16, 16}, true, PaintLasso},
     {L"Tab", L"Button", SIZE{16, 24}, true, PaintTab, 3},
     {L"Tab", L"LeftBorder", SIZE{1, 1}, false, PaintFrameLine},
     {L"Tab", L"RightBorder", SIZE{1, 1}, false, PaintFrameLine},

@@ -16,6 +16,7 @@
 //   ProgressBar / Back, Front: the empty track and its filled part
 //   Slider / HorizontalBackground, HorizontalFront, HorizontalHandle and the Vertical
 //                          ones: groove, filled groove and a handle of 4 images
+//   List / Lasso           the rubber-band rectangle of list selection: translucent
 //   Tab / Button           a tab with cut upper corners: 3 images (normal, hot, selected)
 //   Tab / LeftBorder, RightBorder, TopBorder, BottomBorder: the page frame's lines
 //   SplitViewTab / Button  3 images (normal, selected in the accent colour, hot)

@@ -68,7 +68,7 @@ bool OVWndEvents::OnDeviceChange(WPARAM, LPARAM) { return DefaultProc() != 0; }
 LRESULT OVWndEvents::OnDisplayChange(int, int, int) { return DefaultProc(); }
 LRESULT OVWndEvents::OnSysColorChange() { return DefaultProc(); }
 LRESULT OVWndEvents::OnHotKey(WPARAM, LPARAM) { return DefaultProc(); }
-bool OVWndEvents::CreateDragImage() { return false; }
+bool OVWndEvents::CreateDragImage(OVPicture**, POINT*) { return false; }
 LRESULT OVWndEvents::OnAppCommand(WPARAM, LPARAM) { return DefaultProc(); }
 LRESULT OVWndEvents::OnSysCommand(WPARAM, LPARAM) { return DefaultProc(); }
 LRESULT OVWndEvents::OnPrivateMessage(WPARAM, LPARAM) { return 0; }

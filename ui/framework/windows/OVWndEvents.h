@@ -108,7 +108,9 @@ class OVWndEvents {
   virtual LRESULT OnDisplayChange(int bitsPerPixel, int width, int height);  // 61: forward
   virtual LRESULT OnSysColorChange();                            // 62: forward
   virtual LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);        // 63: forward
-  virtual bool CreateDragImage();                                // 64: false
+  // 64: a picture of what a drag from this window carries (*picture replaced; the
+  // caller destroys it) and the hot spot in client coordinates; false here.
+  virtual bool CreateDragImage(OVPicture** picture, POINT* hotSpot);
   virtual LRESULT OnAppCommand(WPARAM wParam, LPARAM lParam);    // 65: forward
   virtual LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);    // 66: forward
   virtual LRESULT OnPrivateMessage(WPARAM wParam, LPARAM lParam);  // 67: 0

@@ -116,6 +116,10 @@ bool OVListModel::ItemMatchesText(const OVString& search, OVListItem* item) {
   if (item == nullptr) return false;
   OVString text;
   ReadItemText(item, 0, text);
+  return TextMatchesSearch(text, search);
+}
+
+bool OVListModel::TextMatchesSearch(const OVString& text, const OVString& search) {
   if (OVTextService* service = GetTextService(false)) return service->MatchesSearch(text.GetText(), search.GetText());
   // Without the tools module: contains, ignoring case.
   int length = search.GetLength();

@@ -159,6 +159,9 @@ class OVListModel {
   OVString GetItemTextAt(int index, int column);
   // An empty text removes the entry; a column the storage mode cannot hold is ignored.
   void SetItemText(OVListItem* item, int column, const OVString& text);
+  // The text service's search match of a text (type-ahead and find); without the tools
+  // module: text contains search, ignoring case (an empty search matches).
+  static bool TextMatchesSearch(const OVString& text, const OVString& search);
   INT_PTR GetItemData(OVListItem* item);
   void SetItemData(OVListItem* item, INT_PTR data);
   int GetItemImage(OVListItem* item);

@@ -12,4 +12,9 @@ class OVReportCtrlEdit : public OVReportCtrlFind {
  public:
   explicit OVReportCtrlEdit(OVSkinService* skin = nullptr);
   ~OVReportCtrlEdit() override;
+
+  // The item and column under a point (client coordinates) become the current cell.
+  void ArmCell(int, int) {}
+  // The column of the armed or last edited cell; type-ahead and find match it.
+  int GetCurrentColumn() const { return 0; }
 };

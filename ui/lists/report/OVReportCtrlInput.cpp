@@ -386,9 +386,13 @@ bool OVReportCtrl::HandleKey(int key, bool isCharacter) {
 }
 
 OVListItem* OVReportCtrl::RowsAway(OVListItem* current, int rows) {
-  // Without a current item the first shown item is the target.
-  if (current == nullptr) return GetFirstVisibleItem();
-  return StepRows(current, rows, false, 1);
+  if (current != nullptr) return StepRows(current, rows, false, 1);
+  // Without a current item the first shown item is the target: one the selection can
+  // take, so a heading (an excluded item) at the top is passed over as the steps do.
+  for (OVListItem* item = GetFirstVisibleItem(); item != nullptr; item = GetNextVisibleItem(item)) {
+    if (!item->HasFlag(kOVItemExcluded | kOVItemHidden)) return item;
+  }
+  return nullptr;
 }
 
 bool OVReportCtrl::SelectionStep(OVListItem* target, OVListItem* current) {

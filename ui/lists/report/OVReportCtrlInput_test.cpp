@@ -285,6 +285,16 @@ TEST_F(OVReportCtrlInputTest, KeyboardTable) {
   EXPECT_EQ(report_->GetVerticalScrollPos() == 0 || report_->IsSmoothScrolling(), true);
 }
 
+TEST_F(OVReportCtrlInputTest, DownWithNothingSelectedPassesOverAHeadingAtTheTop) {
+  std::vector<OVListItem*> items = Fill(4);
+  items[0]->SetFlags(0, kOVItemExcluded);
+  report_->SetLayoutDirty(true, true);
+  EXPECT_TRUE(HandleKey(VK_DOWN));
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2"}));
+  EXPECT_TRUE(HandleKey(VK_DOWN));
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 3"}));
+}
+
 TEST_F(OVReportCtrlInputTest, SpaceInACheckListTogglesTheCheckAndGoesOn) {
   report_->SetCheckList(true);
   std::vector<OVListItem*> items = Fill(3);

@@ -655,7 +655,7 @@ OVListItem* OVScrollListModel::ItemFromPoint(int x, int y, int, bool outsideToo)
   return container;
 }
 
-bool OVScrollListModel::SelectItemsInRect(int x1, int y1, int x2, int y2, bool add, bool scroll) {
+bool OVScrollListModel::SelectItemsInRect(int x1, int y1, int x2, int y2, bool add, bool scroll, int select) {
   UpdateLayout(false);
   const RECT lasso{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   OVTypedArray<OVListItem*> items;
@@ -666,7 +666,7 @@ bool OVScrollListModel::SelectItemsInRect(int x1, int y1, int x2, int y2, bool a
     if (fullWidthRows_) rect.right = std::max(static_cast<int>(rect.right), contentWidth_);
     if (Overlaps(rect, lasso)) items.Add(item);
   }
-  return SelectItems(items.GetData(), items.GetCount(), add, 1, scroll, 0);
+  return SelectItems(items.GetData(), items.GetCount(), add, select, scroll, 0);
 }
 
 // ---- View state ----

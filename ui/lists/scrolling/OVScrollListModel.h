@@ -131,8 +131,9 @@ class OVScrollListModel : public OVListModel {
   int GetVisibleRowCount();
   RECT ContentToWindowRect(const RECT& rect);
   RECT WindowToContentRect(const RECT& rect);
-  // Selects every shown item overlapping the rectangle (content coordinates).
-  bool SelectItemsInRect(int x1, int y1, int x2, int y2, bool add, bool scroll);
+  // Selects (select 1) or deselects (0) every shown item overlapping the rectangle
+  // (content coordinates); without add, the other items are deselected.
+  bool SelectItemsInRect(int x1, int y1, int x2, int y2, bool add, bool scroll, int select = 1);
 
   // ---- Options ----
   void SetColumnCount(int count);  // below 2 gives 1

@@ -100,14 +100,25 @@ void OVListView::PaintItems(OVCanvas* canvas) {
   parallelItems_.RemoveAll();
   std::vector<OVListItem*> serial;
 
+  // Excluded rows (headings) are laid out and drawn like any other; only the walk of
+  // the keyboard passes over them. Hidden rows have no height and paint nothing.
+  auto painted = [this](OVListItem* walk) {
+    while (walk != nullptr && walk != GetRoot() && walk->HasFlag(kOVItemHidden)) {
+      walk = GetNextItem(walk, false, true, 0);
+    }
+    return walk == GetRoot() ? nullptr : walk;
+  };
   OVListItem* item = GetFirstVisibleItem();
   if (item != nullptr) {
     // A row above the first shown one may reach into the viewport (a taller tile).
-    OVListItem* previous = GetPreviousItem(item, false, false, 0);
+    OVListItem* previous = GetPreviousItem(item, false, true, 0);
+    while (previous != nullptr && previous != GetRoot() && previous->HasFlag(kOVItemHidden)) {
+      previous = GetPreviousItem(previous, false, true, 0);
+    }
     if (previous != nullptr && previous != GetRoot()) item = previous;
   }
   while (item != nullptr) {
-    OVListItem* next = GetNextItem(item, false, false, 0);
+    OVListItem* next = painted(GetNextItem(item, false, true, 0));
     RECT rect = GetItemRect(item, true);
     // The row's share reaches down to the next row, the last one to the viewport's end.
     const int below = next != nullptr ? GetItemRect(next, true).top : viewport.bottom;

@@ -165,6 +165,24 @@ TEST_F(OVListViewPaint, Rows_SelectionAcrossTheViewportAndTextInItsColour) {
   for (int x = 0; x < kWidth; x += 7) ASSERT_NE(Pixel(x, kHeight - 1), Colour(kUnpainted));
 }
 
+TEST_F(OVListViewPaint, ExcludedRows_ArePaintedLikeAnyOtherAndHiddenOnesNot) {
+  // Headings (excluded rows) between rows, also where the paint does not start with
+  // them; a hidden row takes no room.
+  OVListItem* first = Add(nullptr, L"First");
+  OVListItem* heading = Add(nullptr, L"Heading");
+  OVListItem* hidden = Add(nullptr, L"Hidden");
+  OVListItem* last = Add(nullptr, L"Last");
+  heading->SetFlags(0, kOVItemExcluded);
+  hidden->SetFlags(0, kOVItemHidden);
+  view_->SetLayoutDirty(true, true);
+  ASSERT_TRUE(Paint());
+  const COLORREF background = view_->GetLook().backgroundColour;
+  EXPECT_TRUE(DrawnIn(Cells(first).text, background));
+  EXPECT_TRUE(DrawnIn(Cells(heading).text, background));
+  EXPECT_TRUE(DrawnIn(Cells(last).text, background));
+  EXPECT_EQ(Cells(last).row.top, Cells(heading).row.bottom);
+}
+
 TEST_F(OVListViewPaint, CheckImages_NamedByState) {
   view_->SetCheckList(true);
   const int states[] = {kOVUnchecked, kOVChecked, kOVCheckMixed, kOVNotCheckable};
