@@ -285,13 +285,6 @@ OVString OVXMLDoc::StartTagName(int element) const {
   return state.text;
 }
 
-int OVXMLDoc::AttributeListEnd(int element) const {
-  const OVXMLElement& record = elements_[element];
-  int end = record.start + record.StartTagLength() - 1;  // the closing '>'
-  if (end - 1 > record.start && text_[end - 1] == L'/') --end;  // "/>" closes it
-  return end;
-}
-
 int OVXMLDoc::ScanNode(TextCursor& cursor, ParseState& state) const {
   const wchar_t* t = cursor.text;
   const int start = cursor.next;

@@ -367,7 +367,16 @@ class OVXMLDoc {
   // tag, whose length must fit its 10-bit record field.
   bool CanTakeContent(int parent) const;
   // Where an element's attribute list ends: its closing "/>" or ">".
-  int AttributeListEnd(int element) const;
+  int AttributeListEnd(int element) const {
+    const OVXMLElement& record = elements_[element];
+    int end = record.start + record.StartTagLength() - 1;  // the closing '>'
+    if (end - 1 > record.start && text_[end - 1] == L'/') --end;  // "/>" closes it
+    return end;
+  }
+  // Where the attribute list of an element (or of the current processing instruction)
+  // lies: from after its name's '<' (or "<?") up to its closing characters. False when
+  // the element is not live or the instruction is not current.
+  bool AttributeListBounds(int element, int& from, int& end) const;
   // Puts markup in (callers have checked InsertionIsSafe); returns characters replaced.
   int InsertElement(const OVString& markup, int flags, int parent, int reference, bool useNode,
                     InsertPlace& place);

@@ -208,29 +208,28 @@ bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
     return true;
   }
   next = scan.valueEnd;
-  nameStart = scan.valueStart;
-  nameEnd = scan.valueEnd - 1;
-  if (scan.quoted) {
-    flags |= kQuoted;
-    ++nameStart;  // after the opening quote
-    // before the closing quote, unless the value ran to the end of the tag unclosed
-    if (nameEnd > scan.valueStart && text[nameEnd] == text[scan.valueStart]) --nameEnd;
+  if (scan.quoted) flags |= kQuoted;
+  ovcore::xml::ValueSpan(text, scan, &nameStart, &nameEnd);
+  --nameEnd;  // inclusive
+  return true;
+}
+
+bool OVXMLDoc::AttributeListBounds(int element, int& from, int& end) const {
+  if (element != 0 && nodeType_ == kElementNode) {
+    if (!IsValidElement(element)) return false;
+    from = elements_[element].start + 1;
+    end = AttributeListEnd(element);
+  } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode && nodeLength_ > 0) {
+    from = nodeOffset_ + 2;
+    end = nodeOffset_ + nodeLength_ - 2;  // before "?>"
+  } else {
+    return false;
   }
   return true;
 }
 
 bool OVXMLDoc::LocateAttribute(int element, const wchar_t* name, int n, TextCursor& cursor) const {
-  if (element != 0 && nodeType_ == kElementNode) {
-    if (!IsValidElement(element)) return false;
-    cursor.next = elements_[element].start + 1;
-    cursor.end = AttributeListEnd(element);
-  } else if (element == currentElement_ && nodeType_ == kProcessingInstructionNode && nodeLength_ > 0) {
-    cursor.next = nodeOffset_ + 2;
-    cursor.end = nodeOffset_ + nodeLength_ - 2;  // before "?>"
-  } else {
-    return false;
-  }
-  return cursor.FindAttribute(name, n);
+  return AttributeListBounds(element, cursor.next, cursor.end) && cursor.FindAttribute(name, n);
 }
 
 // ---- Element search ----
@@ -642,15 +641,24 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   // One result object on every path, so that it is built in the caller's place: a copy
   // would count the buffer up and down again.
   OVString result;
-  TextCursor cursor(text_.GetText(), documentFlags_);
-  if (name != nullptr && LocateAttribute(element, name, 0, cursor)) {
-    const wchar_t* value = cursor.text + cursor.nameStart;
-    const int length = cursor.NameLength();
-    if (IsPlainText(value, length)) {
-      CopyUnits(value, length, result);
-    } else {
-      Unescape(value, length, result);
-    }
+  int from = 0;
+  int end = 0;
+  if (name == nullptr || !AttributeListBounds(element, from, end)) return result;
+  // The list is scanned directly rather than through a cursor: a value read is the
+  // cursor's FindAttribute result without the bookkeeping a cursor keeps for editing.
+  const wchar_t* text = text_.GetText();
+  const ovcore::xml::AttributeListScan scan =
+      ovcore::xml::ScanAttributeList(text, from, end, name, 0, IgnoresCase(), true);
+  if (!scan.found) return result;
+  int valueStart = scan.nameStart;  // written without a value: its name stands for it
+  int valueEnd = scan.nameEnd;
+  if (scan.hasValue) ovcore::xml::ValueSpan(text, scan, &valueStart, &valueEnd);
+  const wchar_t* value = text + valueStart;
+  const int length = valueEnd - valueStart;
+  if (IsPlainText(value, length)) {
+    CopyUnits(value, length, result);
+  } else {
+    Unescape(value, length, result);
   }
   return result;
 }
@@ -719,7 +727,7 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
     CopyUnits(content, contentLength, result);
     return;
   }
-  if (std::wmemchr(content + plain, L'<', contentLength - plain) == nullptr) {
+  if (ovcore::xml::FindUnit(content + plain, contentLength - plain, L'<') == contentLength - plain) {
     Unescape(content, contentLength, result);
     return;
   }

@@ -3,6 +3,7 @@
 #include "core/OVXMLScan.h"
 
 #include "core/OVEncoding.h"
+#include "core/OVStringManager.h"
 #include "core/OVXMLDoc.h"
 
 namespace ovcore::xml {
@@ -71,15 +72,25 @@ bool ScanSimpleAttributeList(const wchar_t* text, int from, int end, const wchar
                              AttributeListScan* scan) {
   int p = from;
   // Reads the token that starts at p (no quote in it), up to a token stop; false when
-  // it holds a quote.
+  // it holds a quote. One look at the class table per unit.
   auto readName = [&]() {
     const int start = p;
-    while (p < end && text[p] != 0 && !HasClass(text[p], kTokenStop)) {
-      if (HasClass(text[p], kQuote)) return false;
-      ++p;
+    for (; p < end; ++p) {
+      const wchar_t c = text[p];
+      if (c == 0) break;
+      if (static_cast<unsigned>(c) < 128) {
+        const uint8_t classes = kClassTable.bits[static_cast<unsigned>(c)];
+        if ((classes & kQuote) != 0) return false;
+        if ((classes & kTokenStop) != 0) break;
+      }
     }
     return p > start;
   };
+  // A name whose first unit differs from the given name's, folded where case is
+  // ignored, fails NameMatches at that unit: most names of a list are passed over
+  // on that one test.
+  const wchar_t givenFirst = name[0];
+  const wchar_t givenFirstFolded = ignoreCase ? OVStringManager::FoldChar(givenFirst) : givenFirst;
   while (p < end && IsSpace(text[p])) ++p;
   if (p >= end || text[p] == 0 || !readName()) return false;  // the tag's own name
   for (;;) {
@@ -97,7 +108,9 @@ bool ScanSimpleAttributeList(const wchar_t* text, int from, int end, const wchar
     int q = p + 2;
     while (q < end && text[q] != 0 && text[q] != quote) ++q;
     p = q < end && text[q] == quote ? q + 1 : q;
-    if (OVXMLDoc::NameMatches(text + nameStart, nameEnd - nameStart, name, ignoreCase)) {
+    const wchar_t first = text[nameStart];
+    if ((first == givenFirst || (ignoreCase && OVStringManager::FoldChar(first) == givenFirstFolded)) &&
+        OVXMLDoc::NameMatches(text + nameStart, nameEnd - nameStart, name, ignoreCase)) {
       scan->found = true;
       scan->spaceStart = spaceStart;
       scan->nameStart = nameStart;

@@ -142,6 +142,19 @@ inline int FindAmpersandOrNul(const wchar_t* text, int length) {
   return length;
 }
 
+// Index of the first unit c in text[0, length); length when there is none (wmemchr,
+// four units at a time).
+inline int FindUnit(const wchar_t* text, int length, wchar_t c) {
+  int i = 0;
+  for (; i + 4 <= length; i += 4) {
+    if (ZeroLane(ReadLanes(text + i) ^ UnitInLanes(c)) != 0) break;
+  }
+  for (; i < length; ++i) {
+    if (text[i] == c) return i;
+  }
+  return length;
+}
+
 // Copies count units (no overlap), four at a time.
 inline void CopyLanes(wchar_t* target, const wchar_t* source, int count) {
   int i = 0;
@@ -172,6 +185,18 @@ struct AttributeListScan {
   int valueEnd = 0;
   int listEnd = 0;  // after the last name or value of the list
 };
+
+// The value of an attribute found with one (hasValue) without its quotes, as
+// text[*start, *end): a quoted value loses its opening quote and its closing one, unless
+// the value ran unclosed to the end of the list.
+inline void ValueSpan(const wchar_t* text, const AttributeListScan& scan, int* start, int* end) {
+  *start = scan.valueStart;
+  *end = scan.valueEnd;
+  if (scan.quoted) {
+    ++*start;
+    if (*end - 1 > scan.valueStart && text[*end - 1] == text[scan.valueStart]) --*end;
+  }
+}
 
 // Scans the attribute list of a tag from `from` (one character after the '<' of a start
 // tag, two after the start of a processing instruction) up to `end` (the tag's closing

@@ -35,8 +35,11 @@ TEST(OVXMLScanAttributeList, OneValueReadsAsTheWholeListScanReadsIt) {
       L"t a=",
       L"t a=\"",
       L"t a",
+      L"t \u00c9t\u00e9=\"1\" \u03a3a=\"2\"",  // first units folded from U+00C9 and U+03A3
   };
-  const wchar_t* const names[] = {L"a", L"A", L"ab", L"b", L"id", L"duration", L"explicit", L"x", L"a b", L"b="};
+  const wchar_t* const names[] = {L"a",         L"A",         L"ab",        L"b",
+                                  L"id",        L"duration",  L"explicit",  L"x",
+                                  L"a b",       L"b=",        L"\u00e9t\u00e9", L"\u03c3a"};
   for (const wchar_t* list : lists) {
     const std::wstring text = list;
     for (const wchar_t* name : names) {
