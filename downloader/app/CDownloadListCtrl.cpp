@@ -26,7 +26,8 @@ CDownloadListCtrl::~CDownloadListCtrl() = default;
 
 void CDownloadListCtrl::Initialize() {
   OVListUpdateBlock block(this);
-  OVReportCtrlTips::Initialize();
+  // The layers' initialisation (the tooltip layer's is the first that does any).
+  OVReportCtrlRich::Initialize();
   SetSingleSelect(false);
 }
 

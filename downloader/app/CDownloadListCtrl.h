@@ -36,8 +36,7 @@ class CDownloadListCtrl : public OVReportCtrlRich {
   explicit CDownloadListCtrl(CMainWnd* owner);
   ~CDownloadListCtrl() override;
 
-  // Inside one update bracket: the tooltip layer's initialisation and several rows
-  // selectable.
+  // Inside one update bracket: the layers' initialisation and several rows selectable.
   void Initialize() override;
   // The lasso layer's overlay, then the owner's logo, faint, centred behind the rows.
   bool DrawOverlay(OVCanvas* canvas, const RECT& viewport) override;
