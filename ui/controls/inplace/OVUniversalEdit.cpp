@@ -269,7 +269,8 @@ bool OVUniversalEdit::PreTranslateKey(MSG* message) {
 
 void OVUniversalEdit::KillAllTimers() {
   OVWndRef parent = GetParent();
-  if (parent.IsSet() && HoldsFocus()) {
+  // A parent that is being torn down itself takes no focus.
+  if (parent.IsSet() && !parent.Get()->IsDestroyed(true) && HoldsFocus()) {
     FlagScope scope(suppressFocusNotify);
     parent.Get()->SetFocus();
   }
