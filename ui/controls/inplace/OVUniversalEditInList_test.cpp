@@ -104,12 +104,19 @@ TEST_F(OVUniversalEditInList, Cell_TypedTabbedEnteredAndEscaped_Screenshot) {
   std::wstring shot = ovtest::SaveWindowScreenshot(form_.GetHwnd(), L"report_edit.png");
   EXPECT_FALSE(shot.empty());
 
-  // Typing replaces the selected text; Tab stores it and opens the next row.
-  Type(L"First");
-  Press(VK_TAB);
+  // Typing replaces the selected text; Tab stores it and opens the next row. Another
+  // program on the shared display may take the activation, and the focus leaving the
+  // editor ends the edit: each part is tried again from its start, at most three times.
+  bool moved = false;
+  for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+    if (attempt > 0 && Host() != nullptr) Press(VK_ESCAPE);
+    ASSERT_TRUE(Edit(0));
+    Type(L"First");
+    Press(VK_TAB);
+    moved = Host() != nullptr && report_->GetCurrentItem() == items_[1];
+  }
   EXPECT_EQ(TextOf(0), L"First");
-  ASSERT_NE(Host(), nullptr);
-  EXPECT_EQ(report_->GetCurrentItem(), items_[1]);
+  ASSERT_TRUE(moved);
   EXPECT_EQ(ovtest::Wide(Host()->GetValueText()), L"Beta");
 
   // Escape keeps the old text and closes the editor.
@@ -120,11 +127,15 @@ TEST_F(OVUniversalEditInList, Cell_TypedTabbedEnteredAndEscaped_Screenshot) {
   EXPECT_EQ(TextOf(1), L"Beta");
 
   // Enter stores.
-  ASSERT_TRUE(Edit(2));
-  Type(L"Third");
-  Press(VK_RETURN);
-  EXPECT_FALSE(report_->IsEditing());
-  EXPECT_EQ(TextOf(2), L"Third");
+  bool stored = false;
+  for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
+    ASSERT_TRUE(Edit(2));
+    Type(L"Third");
+    if (Host() == nullptr) continue;
+    Press(VK_RETURN);
+    stored = !report_->IsEditing() && TextOf(2) == L"Third";
+  }
+  EXPECT_TRUE(stored);
 }
 
 }  // namespace

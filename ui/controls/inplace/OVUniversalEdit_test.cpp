@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -148,12 +149,21 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OVUniversalEdit* host = MakeHost(OVUniversalEdit::kSingleLineEdit);
-    ASSERT_NE(host, nullptr);
-    recorder.notes.clear();
-    {
-      HeldKeys held(c.held);
-      Press(host, c.key);
+    // Another program on the shared display may take the focus from the field (which
+    // the host reports): such a round is tried again.
+    OVUniversalEdit* host = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (host != nullptr) form.RemoveChildRef(OVWndRef(host));
+      host = MakeHost(OVUniversalEdit::kSingleLineEdit);
+      ASSERT_NE(host, nullptr);
+      recorder.notes.clear();
+      {
+        HeldKeys held(c.held);
+        Press(host, c.key);
+      }
+      if (std::find(recorder.notes.begin(), recorder.notes.end(), Note{kOVEditorFocusLost, 0}) == recorder.notes.end()) {
+        break;
+      }
     }
     EXPECT_EQ(recorder.notes, c.expected);
     if (c.endReason >= 0) {

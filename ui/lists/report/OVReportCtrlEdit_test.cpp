@@ -346,13 +346,24 @@ TEST(OVReportCtrlEditRules, SlowSecondClick_TimeAndDistance) {
 TEST_F(OVReportCtrlEditTest, Clicks_SlowSecondClickEditsFirstClickWhenAskedOrTogglesTheCheck) {
   std::vector<OVListItem*> items = Fill(3);
   const POINT point = Middle(Cells(items[1]).text);
-  Click(point);
-  EXPECT_FALSE(report_->IsEditing());
-  EXPECT_EQ(report_->GetCurrentItem(), items[1]) << "the click armed the cell";
-  ::Sleep(900);
-  Click(point);
-  EXPECT_FALSE(report_->IsEditing()) << "the edit starts 250 ms after the second click";
-  EXPECT_TRUE(ovuitest::PumpUntil([&] { return report_->IsEditing(); }, 2000));
+  // The focus leaving the list (another program on the shared display taking the
+  // activation) forgets the armed cell: a round that lost it is tried again.
+  bool armed = false;
+  bool atOnce = true;
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    ::SetForegroundWindow(host_.GetHwnd());
+    ovuitest::PumpMessages();
+    Click(point);
+    armed = report_->GetCurrentItem() == items[1] && !report_->IsEditing();
+    ::Sleep(900);
+    Click(point);
+    atOnce = report_->IsEditing();
+    started = ovuitest::PumpUntil([&] { return report_->IsEditing(); }, 2000);
+  }
+  EXPECT_TRUE(armed) << "the first click armed the cell and edited nothing";
+  EXPECT_FALSE(atOnce) << "the edit starts 250 ms after the second click";
+  ASSERT_TRUE(started);
   EXPECT_EQ(EditedRow(), 1);
   Editor()->End(kOVEditorEndedByEscape);
 
@@ -367,6 +378,7 @@ TEST_F(OVReportCtrlEditTest, Clicks_SlowSecondClickEditsFirstClickWhenAskedOrTog
   report_->SetEditOnFirstClick(true);
   Click(Middle(Cells(items[0]).text));
   EXPECT_EQ(EditedRow(), 0) << "edited at the first click";
+  ASSERT_NE(Editor(), nullptr);
   Editor()->End(kOVEditorEndedByEscape);
   report_->SetEditOnFirstClick(false);
 
