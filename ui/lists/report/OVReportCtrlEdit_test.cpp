@@ -70,9 +70,13 @@ ovlists::OVEditorHostHooks StandInEditorHooks() {
   return hooks;
 }
 
-// An editing list that counts its commits and may store unchanged texts.
+// An editing list that counts its commits and may store unchanged texts. Another
+// program on the shared display may take the activation from the test's window at any
+// time; the list, whose stand-in editor takes no focus of its own, keeps its cell then
+// (the list's own focus handling has its tests).
 class EditReport : public OVReportCtrlEdit {
  public:
+  LRESULT OnKillFocus(const OVWndRef&) override { return 0; }
   bool CommitsUnchangedText(const OVString&) override { return commitsUnchanged; }
   bool CommitEdit(const OVTypedArray<OVListItem*>& items, int column, const OVString& text) override {
     commits.push_back(ovtest::Wide(text));
