@@ -113,36 +113,43 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Dialog dialog;
-    dialog.SetShowUserName(c.showUserName);
-    dialog.SetShowVerify(c.showVerify);
-    dialog.SetShowSavePassword(c.showSavePassword);
-    dialog.SetSavePassword(true);
-    dialog.SetHelpTopic(c.helpTopic);
-    dialog.SetPassword(L"old secret");
-    if (c.errorLine) dialog.SetErrorText(L"Wrong password.");
     bool userName = false, verify = false, box = false, help = false, error = false, verifyMasked = false;
     bool focusInUserName = false, focusInPassword = false, boxTicked = false;
     std::wstring verifyText, prompt, screenshot;
-    dialog.step = [&](Dialog& self) {
-      userName = self.GetUserNameField().IsSet();
-      verify = self.GetVerifyField().IsSet();
-      box = self.GetSavePasswordBox().IsSet();
-      help = self.GetHelpButton().IsSet();
-      error = self.GetErrorLabel().IsSet();
-      prompt = TextOf(self.GetPromptLabel());
-      if (verify) {
-        verifyText = TextOf(self.GetVerifyField());
-        verifyMasked = ovdltest::IsMasked(self.GetVerifyField());
-      }
-      if (box) boxTicked = self.GetSavePasswordBox()->GetCheck() == OVCheckbox::kChecked;
-      OVWnd* focus = self.GetFocusChild(false);
-      focusInUserName = userName && focus == ovdltest::WindowOf(self.GetUserNameField());
-      focusInPassword = focus == ovdltest::WindowOf(self.GetPasswordField());
-      if (verify && box) screenshot = self.Screenshot(L"downloader_credentials_dialog_options.png");
-      self.EndCancel(true);
-    };
-    EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
+    int result = 0;
+    // Another program on the shared display may take the activation, and the focus
+    // with it, before the step looks: the run is repeated, at most three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Dialog dialog;
+      dialog.SetShowUserName(c.showUserName);
+      dialog.SetShowVerify(c.showVerify);
+      dialog.SetShowSavePassword(c.showSavePassword);
+      dialog.SetSavePassword(true);
+      dialog.SetHelpTopic(c.helpTopic);
+      dialog.SetPassword(L"old secret");
+      if (c.errorLine) dialog.SetErrorText(L"Wrong password.");
+      dialog.step = [&](Dialog& self) {
+        userName = self.GetUserNameField().IsSet();
+        verify = self.GetVerifyField().IsSet();
+        box = self.GetSavePasswordBox().IsSet();
+        help = self.GetHelpButton().IsSet();
+        error = self.GetErrorLabel().IsSet();
+        prompt = TextOf(self.GetPromptLabel());
+        if (verify) {
+          verifyText = TextOf(self.GetVerifyField());
+          verifyMasked = ovdltest::IsMasked(self.GetVerifyField());
+        }
+        if (box) boxTicked = self.GetSavePasswordBox()->GetCheck() == OVCheckbox::kChecked;
+        OVWnd* focus = self.GetFocusChild(false);
+        focusInUserName = userName && focus == ovdltest::WindowOf(self.GetUserNameField());
+        focusInPassword = focus == ovdltest::WindowOf(self.GetPasswordField());
+        if (verify && box) screenshot = self.Screenshot(L"downloader_credentials_dialog_options.png");
+        self.EndCancel(true);
+      };
+      result = dialog.DoModal(owner_.Ref(), 0, 0);
+      if (focusInUserName == c.showUserName && focusInPassword == !c.showUserName) break;
+    }
+    EXPECT_EQ(result, 2);
     EXPECT_EQ(prompt, L"Please enter your credentials below.");
     EXPECT_EQ(userName, c.showUserName);
     EXPECT_EQ(verify, c.showVerify);

@@ -10,6 +10,7 @@
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
 #include "ui/controls/edit/OVEditCtrl.h"
+#include "ui/controls/inplace/OVUniversalEdit.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
@@ -208,6 +209,7 @@ void ConnectControls() {
   OVFieldHooks fields = GetFieldHooks();
   fields.setEditPassword = SetEditCtrlPassword;
   SetFieldHooks(fields);
+  ConnectEditorHost();
 
   OVStaticTextHooks hooks;
   hooks.hasLabelPadding = HasLabelPadding;

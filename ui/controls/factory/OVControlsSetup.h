@@ -2,8 +2,9 @@
 // Connects the controls of this layer to the framework: the control makers behind the
 // composite's factory (OVCompositeWnd::CreateButton, CreateCheckbox, CreateRadio,
 // CreateSpinButton, CreateEdit, CreateStatic and the labels and links, CreateImage*,
-// CreateProgressBar, CreateSlider, CreateGroupBox) and the static-text hooks the layout measures labels with, after
-// the list layer's (ovlists::ConnectLists: CreateList and the check-list operations). A
+// CreateProgressBar, CreateSlider, CreateGroupBox), the edit field's password hook, the
+// static-text hooks the layout measures labels with and the lists' in-place editor
+// (OVUniversalEdit, ovui::ConnectEditorHost), after the list layer's (ovlists::ConnectLists: CreateList and the check-list operations). A
 // program calls ConnectControls once at start-up, before its first window; a test that
 // wants the real controls from the factory does the same. Kinds not connected here keep
 // the makers they have.

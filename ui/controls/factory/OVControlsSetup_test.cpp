@@ -29,6 +29,7 @@
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/skin/OVSkin.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/lists/report/OVEditorHost.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
@@ -49,6 +50,7 @@ class OVControlsSetup : public ovuitest::ModulesTest {
     ovui::SetControlMakers(ovui::OVControlMakers());
     ovui::SetStaticTextHooks(ovui::OVStaticTextHooks());
     ovui::SetFieldHooks(ovui::OVFieldHooks());
+    ovlists::SetEditorHostHooks(ovlists::OVEditorHostHooks());
   }
 };
 
@@ -61,6 +63,7 @@ TEST_F(OVControlsSetup, FieldHooks_PasswordOptionReachesTheRealEditField) {
   void (*connected)(OVControlWnd*, bool) = ovui::GetFieldHooks().setEditPassword;
   ASSERT_NE(connected, nullptr);
   ASSERT_NE(connected, &ovui::SetEditPassword);
+  EXPECT_NE(ovlists::GetEditorHostHooks().createLineEditor, nullptr) << "the lists' in-place editor";
 
   ovuitest::TestWnd form;
   form.Create(nullptr);

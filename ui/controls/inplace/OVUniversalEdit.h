@@ -1,0 +1,148 @@
+#pragma once
+// OVUniversalEdit: the in-place editor that lists put over a cell. A small child window
+// ("Orvane Universal Edit Class") that holds exactly one editor, sizes it to the cell,
+// passes the value in and out as text and tells its owner what the user does: commit
+// or cancel (Enter, Escape), leaving, changing the text, or a navigation key the owner
+// should handle (the next cell, scrolling the list). The notification codes and the
+// callback are the list layer's (ui/lists/report/OVEditorHost.h), which reaches this
+// host through the operations ovui::ConnectControls connects.
+//
+// Kinds: 0 a single-line edit field, 1 a multi-line one (at least six text lines high).
+// The combo box kinds (2, 4, 5, 6) and the list dialog's list (3) need controls this
+// layer does not have yet: creating them fails.
+//
+// Notifications go to the callback when one is set, else as message 0x88A4 (code,
+// value) to the host's parent window. The owner reads GetValueText and endReason after
+// kOVEditorCommit or kOVEditorFocusLost; it may destroy the host from inside a
+// notification.
+//
+// Ownership: the host owns its editor (a child); the owner owns the host.
+//
+// Threading: the UI thread.
+
+#include <windows.h>
+
+#include "core/OVString.h"
+#include "core/OVStringArray.h"
+#include "ui/framework/popups/OVControlsWnd.h"
+#include "ui/lists/report/OVEditorHost.h"
+
+class OVEditCtrl;
+
+class OVUniversalEdit : public OVControlsWnd {
+ public:
+  enum Kind : int {
+    kSingleLineEdit = 0,
+    kMultiLineEdit = 1,
+    kComboBox = 2,
+    kList = 3,
+    kDropListComboBox = 4,
+    kOptionComboBox = 5,
+    kPlainOptionComboBox = 6,
+  };
+  // The message a host without a callback sends its parent: wParam the code, lParam
+  // the value.
+  static constexpr UINT kNotifyMessage = 0x88A4;
+  static constexpr int kEditId = 1000;
+  // Lines a multi-line editor is at least high.
+  static constexpr int kMultiLineRows = 6;
+
+  // The colours are not used (callers pass -1). readOnly: the editor is read-only;
+  // handleEnter: the editor keeps the Enter key (it reaches the host, not a dialog's
+  // default button).
+  OVUniversalEdit(int textColor, int backColor, bool readOnly, bool handleEnter);
+  ~OVUniversalEdit() override;
+
+  // ---- Creation (each makes the host window first; false, no editor, when that fails) ----
+  // Kinds 0 and 1 (CreateEdit without an external field or password); false for others.
+  bool Create(int kind, const OVWndRef& parent);
+  // Kind 1 with multiLine, else 0. An external field is moved into the host and
+  // becomes the editor; otherwise a new one is made (id 1000, 12 characters wide).
+  bool CreateEdit(const OVWndRef& parent, bool multiLine, OVEditCtrl* externalEdit, bool password);
+
+  // ---- Use ----
+  // With fitToContent the rectangle grows to the preferred size. The host moves there
+  // (the parent's client coordinates) and shows without activation; with focus it
+  // takes the focus (and its editor with it). True.
+  bool ShowAt(const RECT& rect, bool fitToContent, bool focus);
+  // The editor's value: the text (kind 0 selects all of it). choices are for the combo
+  // box kinds. True.
+  bool SetValue(const OVString& text, const OVStringArray* choices);
+  // The values joined with the separator.
+  OVString GetValueText();
+  // The array emptied, then the editor's values (an edit field: its text). True.
+  bool GetValues(OVStringArray& values);
+  // The editor's values appended to the array. True.
+  bool AppendValues(OVStringArray& values);
+  void SetSeparator(const OVString& text) { separator = text; }
+  // To the callback (its answer as 0 or 1), else message 0x88A4 to the parent window;
+  // 0 when the host window does not exist.
+  int Notify(int code, int value);
+
+  OVEditCtrl* GetEdit();
+
+  // ---- Operations appended to the primary interface ----
+  // The edit field's text changed (kinds 0, 1): kOVEditorChanged.
+  virtual void OnEditChanged();
+  // The edit field lost the focus: kOVEditorFocusLost unless the focus went into the
+  // host or the host moves it itself.
+  virtual void OnEditFocusLost();
+  virtual void OnComboChanged();
+  virtual void OnComboChoiceChanged();
+  // Enter: end reason 2; with Ctrl a kOVEditorKey of VK_RETURN, else kOVEditorCommit.
+  virtual void OnEnter();
+  // Escape: end reason 1, kOVEditorCommit.
+  virtual void OnEscape();
+  virtual void OnChildFocusLost();
+
+  // ---- Overrides ----
+  // The focus goes back to the parent when the host has it; then the base teardown.
+  void KillAllTimers() override;
+  // The editor's preferred size (kind 1 at least six lines high); (-1, -1) without one.
+  SIZE GetPreferredSize(const OVSizeQuery& query) override;
+  // The base's, without reporting the focus the editor loses meanwhile.
+  void SetFocus() override;
+  // Navigation keys for the owner: Tab (unless the focused window wants it), Page Up and
+  // Down, Ctrl+Home and Ctrl+End (not in a multi-line editor), Up and Down (not with
+  // Shift, nor in a multi-line editor).
+  bool PreTranslateKey(MSG* message) override;
+  // The default background, then the editor.
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
+  // The editor fills a new, non-empty client rectangle.
+  void OnLayout(OVRect* layout) override;
+  // The focus goes on to the editor.
+  LRESULT OnSetFocus(const OVWndRef& lostFocus) override;
+  // The window getting the focus is kept while the editor hears of the loss: Windows
+  // may not report it as the focus window yet.
+  LRESULT OnKillFocus(const OVWndRef& getsFocus) override;
+
+  // ---- State (read by the owner and the tests) ----
+  bool readOnly;
+  bool handleEnter;
+  bool suppressFocusNotify = false;
+  OVEditorHostCallback* callback = nullptr;
+  OVString separator{L"; "};
+  int kind = kSingleLineEdit;
+  // How editing ended: kOVEditorEndedByEscape, kOVEditorEndedByEnter, or 0.
+  int endReason = 0;
+  OVWndRef editWnd;
+  bool created = false;
+  RECT lastLayoutRect{0, 0, 0, 0};
+
+ private:
+  bool CreateHostWindow(const OVWndRef& parent);
+  // The focus window (the one getting it, while the host loses it) is the host or
+  // inside it.
+  bool HoldsFocus();
+
+  bool losingFocus_ = false;
+  OVWndRef focusGoesTo_;
+};
+
+namespace ovui {
+
+// The list layer's in-place editor operations on this host (OVEditorHost.h); connected
+// by ConnectControls.
+void ConnectEditorHost();
+
+}  // namespace ovui
