@@ -26,13 +26,11 @@ class ComRef {
   T* pointer_ = nullptr;
 };
 
-}  // namespace
-
-std::vector<uint32_t> CaptureScreen(const RECT& rect) {
-  int width = rect.right - rect.left;
-  int height = rect.bottom - rect.top;
+// Copies width x height pixels at (x, y) of source into top-first 0xAARRGGBB pixels with
+// the alpha byte set; empty on failure.
+std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height) {
   std::vector<uint32_t> pixels;
-  if (width <= 0 || height <= 0) return pixels;
+  if (source == nullptr || width <= 0 || height <= 0) return pixels;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -43,21 +41,32 @@ std::vector<uint32_t> CaptureScreen(const RECT& rect) {
   void* bits = nullptr;
   OVGdiObjectHandle<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   OVMemoryDC dc(CreateCompatibleDC(nullptr));
-  HDC screen = GetDC(nullptr);
-  if (!bitmap || !dc || screen == nullptr) {
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return pixels;
-  }
+  if (!bitmap || !dc) return pixels;
   HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
-  bool copied = BitBlt(dc.Get(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
-  ReleaseDC(nullptr, screen);
+  bool copied = BitBlt(dc.Get(), 0, 0, width, height, source, x, y, SRCCOPY) != FALSE;
   GdiFlush();
   if (copied) {
-    const auto* source = static_cast<const uint32_t*>(bits);
-    pixels.assign(source, source + static_cast<size_t>(width) * height);
+    const auto* first = static_cast<const uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<size_t>(width) * height);
     for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
   }
   SelectObject(dc.Get(), old);
+  return pixels;
+}
+
+}  // namespace
+
+std::vector<uint32_t> CaptureScreen(const RECT& rect) {
+  HDC screen = GetDC(nullptr);
+  std::vector<uint32_t> pixels = CopyPixels(screen, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+std::vector<uint32_t> CaptureWindow(HWND window, const RECT& rect) {
+  HDC dc = GetWindowDC(window);
+  std::vector<uint32_t> pixels = CopyPixels(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  if (dc != nullptr) ReleaseDC(window, dc);
   return pixels;
 }
 
@@ -93,7 +102,7 @@ bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int
 std::wstring SaveWindowScreenshot(HWND window, const std::wstring& name) {
   RECT rect{};
   if (!GetWindowRect(window, &rect)) return std::wstring();
-  std::vector<uint32_t> pixels = CaptureScreen(rect);
+  std::vector<uint32_t> pixels = CaptureWindow(window, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
   std::wstring path = ArtifactPath(name);
   if (!WritePng(path, pixels, rect.right - rect.left, rect.bottom - rect.top)) return std::wstring();
   return path;

@@ -1,6 +1,7 @@
 #pragma once
 // Screenshots of windows under test, kept as test artifacts in the build folder: the
-// window's area is copied from the screen and written as a PNG through WIC.
+// window's own pixels are copied (what it painted, whatever covers it on the shared test
+// display) and written as a PNG through WIC.
 
 #include <windows.h>
 
@@ -14,10 +15,16 @@ namespace ovtest {
 // alpha byte set; empty on failure.
 std::vector<uint32_t> CaptureScreen(const RECT& rect);
 
+// The pixels the window painted in rect (window coordinates: 0,0 is the window's top left
+// corner, frame included), read from the window's own surface, so windows of other
+// programs lying over it do not show; 0xAARRGGBB, rows top first, alpha set; empty on
+// failure.
+std::vector<uint32_t> CaptureWindow(HWND window, const RECT& rect);
+
 // Writes width x height opaque pixels (rows top first) as a PNG file; false on failure.
 bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int width, int height);
 
-// Captures the window's rectangle from the screen and keeps it as the artifact name
+// Captures the whole window from its own surface (CaptureWindow) and keeps it as the artifact name
 // (ArtifactPath). Answers the file's path, empty on failure.
 std::wstring SaveWindowScreenshot(HWND window, const std::wstring& name);
 

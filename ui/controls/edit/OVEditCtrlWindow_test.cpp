@@ -42,6 +42,12 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
     edit->SetWindowPos(rect, 0, OVWndRef());
     return edit;
   }
+  // Another program on the shared test display may have taken the activation: the form
+  // comes to the front again.
+  void ToFront() {
+    ::SetForegroundWindow(form.GetHwnd());
+    ovuitest::PumpMessages();
+  }
   void Post(UINT message, WPARAM wParam, LPARAM lParam) {
     ASSERT_TRUE(::PostMessageW(form.GetHwnd(), message, wParam, lParam));
   }
@@ -74,9 +80,12 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
   OVEditCtrl* edit = Add(RECT{10, 10, 300, 36});
   OVEditCtrl* other = Add(RECT{10, 50, 300, 76});
   ovuitest::PumpMessages();
-  // Another program may take the activation between messages: each round starts over.
+  // Another program on the display may take the activation between messages, which ends
+  // the editing: each step brings the form to the front and starts over, at most three
+  // times.
   std::wstring text;
   for (int attempt = 0; attempt < 3 && text != L"i x!"; ++attempt) {
+    ToFront();
     edit->OVEditCore::SetText(OVString(), 0, 0);
     edit->EndEditing(false);
     Click(20, LineY(edit));
@@ -90,22 +99,31 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
     text = W(edit->GetText());
   }
   EXPECT_EQ(text, L"i x!");
-  EXPECT_TRUE(edit->editing);
   // A drag from before "x" to the end selects " x!" backwards from the pointer.
-  ::Sleep(::GetDoubleClickTime() + 50);
   int y = LineY(edit);
-  Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(CharX(edit, 1) + 1, y));
-  Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 3) + 2, y));
-  Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 4) + 2, y));
-  Post(WM_LBUTTONUP, 0, MAKELPARAM(CharX(edit, 4) + 2, y));
-  ovuitest::PumpMessages();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ToFront();
+    if (!edit->editing) Click(CharX(edit, 4) + 2, y);
+    ovuitest::PumpMessages();
+    ::Sleep(::GetDoubleClickTime() + 50);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(CharX(edit, 1) + 1, y));
+    Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 3) + 2, y));
+    Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 4) + 2, y));
+    Post(WM_LBUTTONUP, 0, MAKELPARAM(CharX(edit, 4) + 2, y));
+    ovuitest::PumpMessages();
+    if (edit->editing && edit->anchor.offset == 1 && edit->caret.offset == 4) break;
+  }
+  EXPECT_TRUE(edit->editing);
   EXPECT_EQ(edit->anchor.offset, 1);
   EXPECT_EQ(edit->caret.offset, 4);
   EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L" x!");
   // A click into the other field moves the focus and ends this one's editing.
-  ::Sleep(::GetDoubleClickTime() + 50);
-  Click(20, LineY(other));
-  ovuitest::PumpMessages();
+  for (int attempt = 0; attempt < 3 && !other->editing; ++attempt) {
+    ToFront();
+    ::Sleep(::GetDoubleClickTime() + 50);
+    Click(20, LineY(other));
+    ovuitest::PumpMessages();
+  }
   EXPECT_TRUE(other->editing);
   EXPECT_FALSE(edit->editing);
 }
@@ -178,12 +196,15 @@ TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
   OVEditCtrl* selected = Add(RECT{10, 210, 360, 236});
   selected->OVEditCore::SetText(OVString(L"Selected words and the rest"), 0, 0);
   form.Relayout(true);
-  lines->Activate(nullptr, 0);
-  lines->ResetToEnd();
-  selected->Activate(nullptr, 0);
-  selected->anchor = selected->MakePosition(0, 0);
-  selected->caret = selected->MakePosition(0, 14);
-  ovuitest::PumpMessages();
+  for (int attempt = 0; attempt < 3 && !selected->editing; ++attempt) {
+    ToFront();
+    lines->Activate(nullptr, 0);
+    lines->ResetToEnd();
+    selected->Activate(nullptr, 0);
+    selected->anchor = selected->MakePosition(0, 0);
+    selected->caret = selected->MakePosition(0, 14);
+    ovuitest::PumpMessages();
+  }
   EXPECT_GT(lines->scrollY, 0) << "scrolled to its end";
   EXPECT_FALSE(lines->editing);
   EXPECT_TRUE(selected->editing);

@@ -240,8 +240,8 @@ TEST_F(OVControlsSetup, Window_ShowsEveryKindInEveryLookAndFadesStateChanges) {
   std::wstring path = ovtest::SaveWindowScreenshot(form.GetHwnd(), L"controls_states.png");
   EXPECT_FALSE(path.empty());
 
-  // The screen holds what was painted; the four looks of a button differ.
-  std::vector<uint32_t> screen = ovtest::CaptureScreen(kRect);
+  // The window holds what was painted; the four looks of a button differ.
+  std::vector<uint32_t> screen = ovtest::CaptureWindow(form.GetHwnd(), RECT{0, 0, kWidth, kHeight});
   ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
   auto at = [&](int x, int y) { return screen[y * kWidth + x] & 0xFFFFFF; };
   std::vector<uint32_t> faces;

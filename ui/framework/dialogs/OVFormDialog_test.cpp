@@ -293,8 +293,9 @@ TEST_F(OVFormDialogTest, EveryControlKindInAFormDialog_Screenshot) {
     RECT client = self.GetClientRect();
     POINT origin{0, 0};
     ::ClientToScreen(self.GetHwnd(), &origin);
-    for (uint32_t pixel : ovtest::CaptureScreen(RECT{origin.x, origin.y, origin.x + client.right,
-                                                     origin.y + client.bottom})) {
+    POINT inWindow{origin.x - window.left, origin.y - window.top};
+    for (uint32_t pixel : ovtest::CaptureWindow(self.GetHwnd(), RECT{inWindow.x, inWindow.y, inWindow.x + client.right,
+                                                                     inWindow.y + client.bottom})) {
       colours.insert(pixel);
     }
     self.EndOK(true);

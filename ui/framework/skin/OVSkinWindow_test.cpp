@@ -102,9 +102,9 @@ TEST_F(OVSkinWindow, PaintedWithTheDefaultSkin_ReachesTheScreenAsPainted) {
 
   std::wstring path = ovtest::SaveWindowScreenshot(window, L"skinned_window.png");
   EXPECT_FALSE(path.empty());
-  std::vector<uint32_t> screen = ovtest::CaptureScreen(RECT{60, 60, 60 + kWidth, 60 + kHeight});
+  std::vector<uint32_t> screen = ovtest::CaptureWindow(window, RECT{0, 0, kWidth, kHeight});
   ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
-  // The screen shows exactly what the canvas holds, where the canvas is opaque.
+  // The window shows exactly what the canvas holds, where the canvas is opaque.
   OVPicture* picture = canvas.GetPicture();
   ASSERT_NE(picture, nullptr);
   const POINT probes[] = {{2, 2}, {kWidth - 3, kHeight - 3}, {100, 158}, {300, 158}, {20, 60}, {210, 190}};

@@ -145,7 +145,7 @@ TEST_F(OVDrawWndTest, OnScreen_BuffersFreedWhenIdleAndMadeAgainWithTheSameResult
   ovuitest::PumpMessages();
   std::wstring path = ovtest::SaveWindowScreenshot(window.GetHwnd(), L"draw_window.png");
   EXPECT_FALSE(path.empty());
-  std::vector<uint32_t> before = ovtest::CaptureScreen(kRect);
+  std::vector<uint32_t> before = ovtest::CaptureWindow(window.GetHwnd(), RECT{0, 0, kRect.right - kRect.left, kRect.bottom - kRect.top});
   ASSERT_EQ(before.size(), 100u * 60u);
   EXPECT_EQ(Hex(before[0] & 0xFFFFFF), Hex(Rgb(kTeal)));
   EXPECT_EQ(Hex(before[15 * 100 + 15] & 0xFFFFFF), Hex(Rgb(kOrange)));
@@ -164,7 +164,7 @@ TEST_F(OVDrawWndTest, OnScreen_BuffersFreedWhenIdleAndMadeAgainWithTheSameResult
   ovuitest::PumpMessages();
   EXPECT_GT(window.draws, draws);
   EXPECT_TRUE(window.HasPaintBuffers());
-  std::vector<uint32_t> after = ovtest::CaptureScreen(kRect);
+  std::vector<uint32_t> after = ovtest::CaptureWindow(window.GetHwnd(), RECT{0, 0, kRect.right - kRect.left, kRect.bottom - kRect.top});
   EXPECT_EQ(after, before);
 }
 

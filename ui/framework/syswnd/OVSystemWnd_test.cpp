@@ -243,7 +243,7 @@ TEST(OVSystemWnd, PaintedWindowOnScreen) {
   ovuitest::PumpMessages();
   std::wstring path = ovtest::SaveWindowScreenshot(window.GetHwnd(), L"OVSystemWnd_painted.png");
   EXPECT_FALSE(path.empty());
-  std::vector<uint32_t> pixels = ovtest::CaptureScreen(RECT{60, 60, 260, 160});
+  std::vector<uint32_t> pixels = ovtest::CaptureWindow(window.GetHwnd(), RECT{0, 0, 200, 100});
   ASSERT_EQ(pixels.size(), 200u * 100u);
   EXPECT_EQ(pixels[5 * 200 + 5] & 0xFFFFFF, 0x1E3CC8u);
   EXPECT_EQ(pixels[50 * 200 + 100] & 0xFFFFFF, 0xF0C814u);

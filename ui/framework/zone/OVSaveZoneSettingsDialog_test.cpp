@@ -204,6 +204,13 @@ TEST_F(OVSaveZoneSettingsDialogRun, TheFormOffersTheZonesSectionsAllTicked_Scree
   dialog.step = [&](TestZoneDialog& self) {
     entries = self.List()->entries;
     ticks = self.List()->ticks;
+    // A window of another test program on the shared display may have taken the
+    // activation, which clears the focus child: the dialog comes to the front again and
+    // its focus child must be the name field once more.
+    if (::GetForegroundWindow() != self.GetHwnd()) {
+      ::SetForegroundWindow(self.GetHwnd());
+      ovtest::PumpMessages();
+    }
     editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get();
     wchar_t text[128] = L"";
     ::GetWindowTextW(self.GetHwnd(), text, 128);

@@ -1,0 +1,5 @@
+#include "ui/lists/report/OVReportCtrlHeader.h"
+
+OVReportCtrlHeader::OVReportCtrlHeader(OVSkinService* skin) : OVReportCtrlLasso(skin) {}
+
+OVReportCtrlHeader::~OVReportCtrlHeader() = default;

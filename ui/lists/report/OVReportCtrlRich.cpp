@@ -1,0 +1,5 @@
+#include "ui/lists/report/OVReportCtrlRich.h"
+
+OVReportCtrlRich::OVReportCtrlRich(OVSkinService* skin) : OVReportCtrlHeader(skin) {}
+
+OVReportCtrlRich::~OVReportCtrlRich() = default;
