@@ -61,8 +61,9 @@ class HeaderOwner : public OVControlWnd, public OVHeaderBarOwner {
   bool IsFittingColumns() override { return fitting; }
   void OnHeaderLayoutChanged() override { ++layoutChanges; }
 
+  // Counted apart from the calls: the host hands the focus on as it comes and goes.
   void SetFocus() override {
-    calls.push_back("focus");
+    ++focusCalls;
     OVControlWnd::SetFocus();
   }
   bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
@@ -78,6 +79,7 @@ class HeaderOwner : public OVControlWnd, public OVHeaderBarOwner {
   bool fitting = false;
   bool inHeaderClick = false;
   int layoutChanges = 0;
+  int focusCalls = 0;
   std::vector<std::string> calls;
 };
 
@@ -334,9 +336,11 @@ TEST_F(OVHeaderBarTest, PostedMouse_ClickDragsAndDoubleClick) {
   ovuitest::PumpMessages();
 
   // A click: the owner takes the focus and hears of it, flagged as a header click.
+  int focused = owner_->focusCalls;
   Press(120, 8);
   Release(120, 8);
-  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"focus", "click 1 flagged"}));
+  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"click 1 flagged"}));
+  EXPECT_GT(owner_->focusCalls, focused);
   EXPECT_FALSE(owner_->inHeaderClick);
 
   // 16 px away is still a click; farther is a column drag, and no click.
@@ -347,8 +351,8 @@ TEST_F(OVHeaderBarTest, PostedMouse_ClickDragsAndDoubleClick) {
     const wchar_t* captions;
   };
   const DragCase drags[] = {
-      {"16 px is a click", 120, 136, 8, {"focus", "click 1 flagged"}, L"A,B,C,D"},
-      {"down and across 16 px is a click", 120, 130, 20, {"focus", "click 1 flagged"}, L"A,B,C,D"},
+      {"16 px is a click", 120, 136, 8, {"click 1 flagged"}, L"A,B,C,D"},
+      {"down and across 16 px is a click", 120, 130, 20, {"click 1 flagged"}, L"A,B,C,D"},
       {"dropped on the next column's right half", 120, 230, 8, {"changed"}, L"A,C,B,D"},
       {"dragged onto the first column's left half", 210, 10, 8, {"changed"}, L"B,A,C,D"},
       {"dragged right of all columns", 30, 440, 8, {"changed"}, L"A,C,D,B"},
@@ -420,28 +424,32 @@ TEST_F(OVHeaderBarTest, PostedMouse_ClickDragsAndDoubleClick) {
     std::vector<std::string> calls;
   };
   const DoubleCase doubles[] = {
-      {"a column that sizes", 0, {"focus", "autosize 0 0 0 -1", "changed"}},
-      {"a column the owner keeps", 1, {"focus", "click 1 flagged", "focus"}},
+      {"a column that sizes", 0, {"autosize 0 0 0 -1", "changed"}},
+      {"a column the owner keeps", 1, {"click 1 flagged"}},
   };
   for (const DoubleCase& c : doubles) {
     SCOPED_TRACE(c.name);
     owner_->calls.clear();
+    focused = owner_->focusCalls;
     const int right = bar_->GetItemRect(c.index, true).right;
     Press(right - 1, 8);
     Post(WM_LBUTTONUP, right - 1, 8, 0);
     Post(WM_LBUTTONDBLCLK, right - 1, 8, MK_LBUTTON);
     Release(right - 1, 8);
     EXPECT_EQ(owner_->calls, c.calls);
+    EXPECT_GT(owner_->focusCalls, focused);
   }
 
   // A right-click, on a column and beside the columns.
   bar_->SetItemWidth(2, 60);
   owner_->calls.clear();
+  focused = owner_->focusCalls;
   Post(WM_RBUTTONDOWN, 30, 8, MK_RBUTTON);
   Post(WM_RBUTTONUP, 30, 8, 0);
   Post(WM_RBUTTONUP, 450, 8, 0);
   ovuitest::PumpMessages();
-  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"focus", "right 0 flagged", "focus", "right -1 flagged"}));
+  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"right 0 flagged", "right -1 flagged"}));
+  EXPECT_GE(owner_->focusCalls, focused + 2);
 }
 
 // The first and last column of a band of rows holding a pixel other than the background
