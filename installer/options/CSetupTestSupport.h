@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers of the installer tests. Every test program run gets its own copy of the
-// tools and reader modules in a scratch folder, with product data whose settings key
+// tools, reader and image modules in a scratch folder, with product data whose settings key
 // names this process ("Software\Orvane\Quavera setup test <pid>"); the installer's
 // machine and user roots point at sub-keys of that key, so that nothing an installation
 // writes reaches the shared prefix's real uninstall entries, run-once entries or
@@ -89,6 +89,8 @@ inline std::wstring ModulesFolder() {
   folder = ovmodtest::MakeScratchFolder();
   ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
   ovmodtest::CopyModule(L"OVReader.dll", folder, L"OVReader.dll");
+  // Drawn windows paint through the image module's off-screen images.
+  ovmodtest::CopyModule(L"OVImage.dll", folder, L"OVImage.dll");
   ovmodtest::WriteTextFile(folder + L"ProductData.ini", MakeProductData({}));
   return folder;
 }

@@ -3,6 +3,15 @@
 
 #include "installer/wizard/CSetupWizard.h"
 
+#include "installer/wizard/CAppearancePage.h"
+#include "installer/wizard/CDestinationPage.h"
+#include "installer/wizard/CFileAssociationsPage.h"
+#include "installer/wizard/CInstallCompletePage.h"
+#include "installer/wizard/CInstallingPage.h"
+#include "installer/wizard/CSetupTypePages.h"
+#include "installer/wizard/CShortcutsPage.h"
+#include "installer/wizard/CWelcomePage.h"
+
 #include <cstring>
 
 #include "installer/options/CSetupOptions.h"
@@ -37,8 +46,39 @@ bool CSetupWizard::IsKindOf(const char* className) const {
   return std::strcmp(className, "CSetupWizard") == 0 || OVWizardWnd::IsKindOf(className);
 }
 
+// The pages of an installation, in their order.
+struct CSetupWizard::SetupPages {
+  explicit SetupPages(CSetupWizard* wizard)
+      : welcome(wizard),
+        setupType(wizard),
+        customSetup(wizard),
+        destination(wizard),
+        installing(wizard),
+        appearance(wizard),
+        fileAssociations(wizard),
+        shortcuts(wizard),
+        installComplete(wizard) {}
+
+  CWelcomePage welcome;
+  CSetupTypePage setupType;
+  CCustomSetupPage customSetup;
+  CDestinationPage destination;
+  CInstallingPage installing;
+  CAppearancePage appearance;
+  CFileAssociationsPage fileAssociations;
+  CShortcutsPage shortcuts;
+  CInstallCompletePage installComplete;
+};
+
 void CSetupWizard::AddPages() {
   // The pages join here in the order of an installation, each added unowned.
+  setupPages_ = std::make_unique<SetupPages>(this);
+  OVWizardPage* const pages[] = {&setupPages_->welcome,     &setupPages_->setupType,
+                                 &setupPages_->customSetup, &setupPages_->destination,
+                                 &setupPages_->installing,  &setupPages_->appearance,
+                                 &setupPages_->fileAssociations, &setupPages_->shortcuts,
+                                 &setupPages_->installComplete};
+  for (OVWizardPage* page : pages) AddPage(page, false);
 }
 
 void CSetupWizard::Initialize() {

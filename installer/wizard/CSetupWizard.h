@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "core/OVHandle.h"
 #include "installer/wizard/OVWizardWnd.h"
 
@@ -66,6 +68,10 @@ class CSetupWizard : public OVWizardWnd {
   };
 
   void AddPages();
+
+  // The installer's pages, made by AddPages (a wizard of a test has none).
+  struct SetupPages;
+  std::unique_ptr<SetupPages> setupPages_;
 
   CSetupOptions& options_;
   OVOwnedHandle<IconTraits> bigIcon_;

@@ -254,6 +254,11 @@ class OVListModel {
   OVListItem* GetCurrentItem() const { return currentItem_; }
   OVListItem* GetAnchorItem() const { return anchorItem_; }
   OVListItem* GetCaretItem() const { return caretItem_; }
+  // The keyboard cursor (anchor and caret) moves to item; the selection stays.
+  void SetAnchorAndCaret(OVListItem* item) {
+    anchorItem_ = item;
+    caretItem_ = item;
+  }
   int GetAutoExpandedPathCount() const { return autoExpandedPaths_.GetCount(); }
 
   // ---- Expansion (OVListModelExpand.cpp) ----

@@ -121,8 +121,6 @@ void OVReportCtrl::OnRefreshed() {}
 
 // ---- Keys, menus, commands ----
 
-bool OVReportCtrl::HandleKey(int, bool) { return false; }
-
 POINT OVReportCtrl::GetContextMenuPoint(OVListItem* item) {
   OVPoint cursor = OVPoint::CursorPos();
   if (item == nullptr) item = GetSelectedItem(false);
@@ -171,8 +169,6 @@ bool OVReportCtrl::HandleCommand(int id, int) {
 }
 
 // ---- Hooks ----
-
-bool OVReportCtrl::OnItemClicked(OVListItem*, int, int) { return false; }
 
 bool OVReportCtrl::OnItemMiddleClicked(OVListItem* item, int, int) {
   if (middleButtonMode_ == 1) SelectItem(item, false, 1, true, 1);

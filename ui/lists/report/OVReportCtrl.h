@@ -26,6 +26,7 @@
 #include "core/OVStringArray.h"
 #include "system/diagnostics/OVStopwatch.h"
 #include "ui/lists/autoscroll/OVAutoScrollWnd.h"
+#include "ui/lists/report/OVTypeAheadSearch.h"
 #include "ui/lists/scrollbars/OVScrollBarPair.h"
 #include "ui/lists/view/OVListView.h"
 
@@ -83,7 +84,8 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   virtual bool CreateInParent(const OVReportCtrlPlacement& placement);
   // BeginRefresh (clear), FillItems, EndRefresh. True.
   virtual bool Refresh();
-  // A key for the control (is character: WM_CHAR); the input layer's. False here.
+  // A key for the control (is character: WM_CHAR): the keyboard table and type-ahead
+  // (OVReportCtrlInput.cpp); true when the key was the control's.
   virtual bool HandleKey(int key, bool isCharacter);
   // Where an item menu opens (screen coordinates): 4 pixels into the item's row at its
   // vertical middle (the item, else the first selected one); the cursor without one.
@@ -104,7 +106,10 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   virtual bool EndRefresh();
   // After the refill, before the scroll position comes back; nothing here.
   virtual void OnRefreshed();
-  // Hooks of the input layer.
+  // A click on a shown item (not its expand button), inside an update bracket: a
+  // selected item toggles its expansion; Shift selects the range, Ctrl toggles the item
+  // (the only selected item only with deselect by click), a plain click selects it alone
+  // or, when ClaimsItemClick, opens its menu. True.
   virtual bool OnItemClicked(OVListItem* item, int x, int y);
   // With middle-button mode 1 the item is selected alone. True.
   virtual bool OnItemMiddleClicked(OVListItem* item, int x, int y);
@@ -128,6 +133,49 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   void SetKeepButtonSpace(bool on) { keepButtonSpace_ = on; }
   void SetReserveImageCell(bool on) { reserveImageCell_ = on; }
   void SetTopLevelButtons(bool on) { topLevelButtons_ = on; }
+
+  // ---- Input (OVReportCtrlInput.cpp) ----
+  // The item menu's timer (1 ms, once): the menu runs outside the handler that asked.
+  static constexpr UINT_PTR kMenuTimer = 3003;
+  // Each button handler runs the composite's first and stops there over a windowless
+  // child (a scroll bar). Left: the expand button and check box act on the press, the
+  // pressed row shows pressed, the release clicks (OnItemClicked). Middle: autoscroll
+  // over a list that scrolls (middle-button mode 0), else the release is a middle click.
+  // Right: the pressed item becomes the focus item. A press within 10 ms of an item
+  // click or an item menu's end is ignored.
+  LRESULT OnLButtonDown(int x, int y) override;
+  LRESULT OnLButtonUp(int x, int y) override;
+  // Activates the pressed item (none when it left the tree); event 31 either way.
+  void OnLButtonDblClk(int x, int y) override;
+  LRESULT OnMButtonDown(int x, int y) override;
+  LRESULT OnMButtonUp(int x, int y) override;
+  LRESULT OnRButtonDown(int x, int y) override;
+  LRESULT OnRButtonUp(int x, int y) override;
+  // Posts the item menu (from the keyboard at the selection), unless busy, claimed or
+  // after a lasso.
+  bool OnContextMenu(const OVWndRef& window, int screenX, int screenY) override;
+  // The vertical bar when it is needed, else the horizontal one.
+  LRESULT OnMouseWheel(int delta, int x, int y) override;
+  LRESULT OnMouseHWheel(int delta, int x, int y) override;
+  // Repaints the rows under the previous and the new point (hot tracking).
+  void TrackMouse(int x, int y) override;
+  void OnMouseLeave() override;
+  // Selects the first shown item when nothing is selected (SelectsFirstItemOnFocus).
+  LRESULT OnSetFocus(const OVWndRef& lostFocus) override;
+  // The focus leaving for a window outside the control (a tooltip aside): event 1002.
+  LRESULT OnKillFocus(const OVWndRef& getsFocus) override;
+  // HandleKey unless editing; Space and Enter characters go on.
+  LRESULT OnKeyDown(int key, int repeat, int flags) override;
+  LRESULT OnChar(int character, int repeat, int flags) override;
+  // The item menu's timer and the type-ahead clock; others go on.
+  LRESULT OnTimer(UINT_PTR id) override;
+  // Keeps the point (screen coordinates; (-1, -1): the selection's menu point) and
+  // shows the item menu from timer 3003.
+  void PostItemMenu(int screenX, int screenY);
+  // The item menu for the items at the kept point: the model's ShowContextMenu with the
+  // selection (or the focus item) and the screen point.
+  void ShowItemMenu();
+  bool IsItemMenuOpen() const { return menuOpen_; }
 
   // ---- Event operations ----
   LRESULT OnShowWindow(bool show, int status) override;
@@ -202,8 +250,7 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   // Fields of the input layer (mouse, keys, type-ahead and item menus).
   bool suppressClick_ = false;
   int menuItemIndex_ = -1;
-  int typeAheadClock_ = -1;
-  OVString typeAheadText_;
+  OVTypeAheadSearch typeAhead_;  // the type-ahead clock and text
   OVListItem* pressedItem_ = nullptr;
   int pressedColumn_ = -1;
   bool pressedWasSelected_ = false;
@@ -216,6 +263,17 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   bool menuOpen_ = false;
 
  private:
+  // A press of any button: the pressed item, column and point; the capture and the
+  // focus when the host window is under the point.
+  void PressAt(int x, int y);
+  // Up, Down, Page Up and Down, and sibling navigation: Shift selects the range, Ctrl
+  // moves the keyboard cursor only, neither selects the target alone. True.
+  bool SelectionStep(OVListItem* target, OVListItem* current);
+  // The item rows away from current (the first shown item without one).
+  OVListItem* RowsAway(OVListItem* current, int rows);
+  // A printable character joins the type-ahead search and selects the next match.
+  bool TypeAhead(wchar_t character);
+
   DWORD styleBits_[2] = {0, 0};
   int spareValue_ = 0;
   OVScrollBarPair scrollBars_;

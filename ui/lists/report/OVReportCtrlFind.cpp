@@ -1,5 +1,5 @@
 #include "ui/lists/report/OVReportCtrlFind.h"
 
-OVReportCtrlFind::OVReportCtrlFind(OVSkinService* skin) : OVReportCtrl(skin) {}
+OVReportCtrlFind::OVReportCtrlFind(OVSkinService* skin) : OVReportCtrlTips(skin) {}
 
 OVReportCtrlFind::~OVReportCtrlFind() = default;

@@ -145,6 +145,7 @@ class OVScrollListModel : public OVListModel {
   void SetRightExpandButtons(bool topLevel, bool deeper) { SetRightExpandButtonLevels(topLevel, deeper); }
   void SetFullWidthRows(bool on) { fullWidthRows_ = on; }
   void SetPageMode(bool on) { pageMode_ = on; }
+  bool IsPageMode() const { return pageMode_; }
   void SetExactPosition(bool on) { exactPosition_ = on; }
   int GetContentWidth() const { return contentWidth_; }
   int GetContentHeight() const { return contentHeight_; }

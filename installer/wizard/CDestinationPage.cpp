@@ -1,0 +1,53 @@
+// The Destination Folder page.
+
+#include "installer/wizard/CDestinationPage.h"
+
+#include <cstring>
+
+#include "installer/options/CSetupOptions.h"
+#include "installer/wizard/CDestinationChecks.h"
+#include "system/modules/OVBridges.h"
+#include "ui/framework/native/OVNativeWnd.h"
+
+CDestinationPage::CDestinationPage(OVWizardWnd* wizard)
+    : CSetupPage(wizard, GetLocalizedString(L"Destination Folder"),
+                 GetLocalizedString(L"Click Next to install to this folder, or click Change to install to a "
+                                    L"different folder.")) {}
+
+const char* CDestinationPage::GetClassName() const { return "CDestinationPage"; }
+
+bool CDestinationPage::IsKindOf(const char* className) const {
+  return std::strcmp(className, "CDestinationPage") == 0 || CSetupPage::IsKindOf(className);
+}
+
+void CDestinationPage::Prepare() { ovsetup::ChooseDefaultDestination(GetOptions()); }
+
+void CDestinationPage::Initialize() {
+  CSetupPage::Initialize();
+  folderLabel_ = CreateLabel(GetLocalizedString(L"Install to:"));
+  folderField_ = CreateNativeEdit(GetOptions().GetDestinationFolder(), false, false, false, false);
+}
+
+bool CDestinationPage::CanSkip() {
+  const CSetupOptions& options = GetOptions();
+  // An installation over the existing one always keeps its folder.
+  if (options.earlierInstallationFound && !options.portable) return true;
+  return options.CanSkipPage(0, 1);
+}
+
+bool CDestinationPage::OnLeaveNext() {
+  if (!CanSkip()) {
+    if (OVNativeEdit* field = folderField_.Get()) {
+      GetOptions().SetDestinationFolder(field->GetText());
+    }
+  }
+  return Apply();
+}
+
+bool CDestinationPage::Apply() { return ovsetup::ApplyDestination(GetOptions()); }
+
+void CDestinationPage::OnLayout(OVRect* layout) {
+  CSetupPage::OnLayout(layout);
+  PlaceChildTopDefault(folderLabel_, layout);
+  PlaceChildTopDefault(OVWndRef(folderField_), layout);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// CDestinationPage: where the product is installed. It proposes the default destination
+// (installer/wizard/CDestinationChecks.h) the first time it is reached, lets the person
+// change it in a path field below "Install to:", and runs the destination checks
+// whenever it is left forward and when it passes itself, so that a bad folder stops the
+// run here with its message. An installation over an existing one keeps its folder and
+// always passes the page.
+//
+// Threading: the UI thread.
+
+#include "installer/wizard/CSetupPage.h"
+#include "ui/framework/windows/OVWndRef.h"
+
+class OVNativeEdit;
+
+class CDestinationPage : public CSetupPage {
+ public:
+  explicit CDestinationPage(OVWizardWnd* wizard);
+
+  const char* GetClassName() const override;
+  bool IsKindOf(const char* className) const override;
+
+  // The default destination.
+  void Prepare() override;
+  // "Install to:" and the path field holding the destination.
+  void Initialize() override;
+  // Over an existing installation (not portable); else silent and express runs.
+  bool CanSkip() override;
+  // The field's path becomes the destination (unless the page passes itself), then
+  // Apply.
+  bool OnLeaveNext() override;
+  // The destination checks; a refusal is shown and keeps the page.
+  bool Apply() override;
+
+  const OVWndRefT<OVNativeEdit>& GetFolderField() const { return folderField_; }
+
+  void OnLayout(OVRect* layout) override;
+
+ private:
+  OVWndRef folderLabel_;
+  OVWndRefT<OVNativeEdit> folderField_;
+};

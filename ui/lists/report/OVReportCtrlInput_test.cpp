@@ -1,0 +1,406 @@
+// The report control's input under the virtual display, driven by posted mouse and key
+// messages to its host window: clicks with and without Ctrl and Shift, the expand button
+// and check boxes, double clicks, the keyboard table, type-ahead, the item menu, the
+// wheel, middle-button autoscroll and the focus leaving. Held keys are set in the
+// thread's keyboard state, which is what the control reads.
+
+#include "ui/lists/report/OVReportCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/OVTestStrings.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+#include "ui/lists/autoscroll/OVAutoScrollWnd.h"
+#include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/view/OVListViewTestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 200;
+
+// A report control that records the item menus it is asked to show.
+class MenuReport : public OVReportCtrl {
+ public:
+  struct Menu {
+    std::vector<OVListItem*> items;
+    POINT point;
+  };
+  bool ShowContextMenu(OVListItem* const* items, int count, int screenX, int screenY) override {
+    menus.push_back({std::vector<OVListItem*>(items, items + count), POINT{screenX, screenY}});
+    return true;
+  }
+  std::vector<Menu> menus;
+};
+
+class ReportHost : public OVDrawWnd {
+ public:
+  bool CreatePopup(const RECT& rect) {
+    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportInputHost").c_str(), L"",
+                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
+      return false;
+    }
+    Show(SW_SHOWNOACTIVATE);
+    return true;
+  }
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
+    canvas->FillRect(rect, RGB(255, 255, 255));
+    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
+    return true;
+  }
+};
+
+// The owner: the report control's events in order.
+class Owner : public ovuitest::TestWnd {
+ public:
+  void OnEvent(OVWndEvent* event) { events.push_back(event->code); }
+  int Count(int code) const {
+    int count = 0;
+    for (int seen : events) count += seen == code ? 1 : 0;
+    return count;
+  }
+  std::vector<int> events;
+};
+
+// Keys the thread's keyboard state holds while it lives.
+class HeldKeys {
+ public:
+  HeldKeys(bool control, bool shift) {
+    ::GetKeyboardState(saved_);
+    BYTE state[256];
+    ::memcpy(state, saved_, sizeof(state));
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(state);
+  }
+  ~HeldKeys() { ::SetKeyboardState(saved_); }
+
+ private:
+  BYTE saved_[256];
+};
+
+class OVReportCtrlInputTest : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ovuitest::ModulesTest::SetUp();
+    previousImages_ = ovlists::SetSharedImageListOverride(&images_);
+    ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kWidth, 40 + kHeight}));
+    owner_.Create(nullptr);
+    report_ = new MenuReport();
+    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 77));
+    host_.AddChild(OVWndRef(report_), true);
+    for (int code : {OVReportCtrl::kSelectionChanged, OVReportCtrl::kItemActivated, OVReportCtrl::kCheckStatesChanged,
+                     OVReportCtrl::kEditDone}) {
+      report_->BindCommand(&owner_, code, &Owner::OnEvent);
+    }
+  }
+  void TearDown() override {
+    if (OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen()) open->Destroy();
+    host_.Destroy();
+    ovuitest::PumpMessages();
+    ovlists::SetSharedImageListOverride(previousImages_);
+  }
+
+  OVListItem* Add(const wchar_t* text, OVListItem* parent = nullptr) {
+    OVListItem* item = report_->InsertItem(OVString(text), parent, kOVInsertLast, -1, 0);
+    return item;
+  }
+  // Items "Item 1" .. "Item n" at the top level, laid out.
+  std::vector<OVListItem*> Fill(int count) {
+    std::vector<OVListItem*> items;
+    {
+      OVListUpdateBlock block(report_);
+      for (int i = 0; i < count; ++i) items.push_back(Add((L"Item " + std::to_wstring(i + 1)).c_str()));
+    }
+    report_->UpdateLayout(false);
+    return items;
+  }
+  OVListRowRects Cells(OVListItem* item) {
+    OVListRowRects rects;
+    item->GetLayoutRects(report_, &rects);
+    return rects;
+  }
+  static POINT Middle(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+  // A posted message at a point of the report control (its host's client coordinates).
+  void Post(UINT message, POINT point, WPARAM wParam = 0) {
+    ::PostMessageW(host_.GetHwnd(), message, wParam, MAKELPARAM(point.x, point.y));
+    ovuitest::PumpMessages();
+  }
+  // Press and release of the left button (a click), the next one more than the guard
+  // time after the last.
+  void Click(POINT point) {
+    ::Sleep(12);
+    Post(WM_LBUTTONDOWN, point, MK_LBUTTON);
+    Post(WM_LBUTTONUP, point);
+  }
+  void Key(UINT key) {
+    ::PostMessageW(host_.GetHwnd(), WM_KEYDOWN, key, 1);
+    ::PostMessageW(host_.GetHwnd(), WM_KEYUP, key, 0xC0000001);
+    ovuitest::PumpMessages();
+  }
+  // The control's key handling as the host routes a focused child's keys.
+  bool HandleKey(int key) { return report_->HandleKey(key, false); }
+  std::vector<std::wstring> SelectedTexts() {
+    std::vector<std::wstring> texts;
+    OVTypedArray<OVListItem*> items;
+    report_->GetSelectedItems(items);
+    for (int i = 0; i < items.GetCount(); ++i) {
+      OVString text;
+      items[i]->GetText(text, 0);
+      texts.push_back(ovtest::Wide(text));
+    }
+    return texts;
+  }
+
+  ovliststest::RecordingImageList images_;
+  OVImageListService* previousImages_ = nullptr;
+  ReportHost host_;
+  Owner owner_;
+  MenuReport* report_ = nullptr;
+};
+
+TEST_F(OVReportCtrlInputTest, ClicksSelectWithCtrlAndShift) {
+  std::vector<OVListItem*> items = Fill(5);
+  Click(Middle(Cells(items[1]).text));
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2"}));
+  // (The press may give the control the focus, which selects the first item first.)
+  ASSERT_FALSE(owner_.events.empty());
+  EXPECT_EQ(owner_.events.back(), OVReportCtrl::kSelectionChanged);
+  {
+    HeldKeys shift(false, true);
+    Click(Middle(Cells(items[3]).text));
+  }
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2", L"Item 3", L"Item 4"}));
+  {
+    HeldKeys control(true, false);
+    Click(Middle(Cells(items[2]).text));
+  }
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2", L"Item 4"}));
+  Click(Middle(Cells(items[4]).text));
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 5"}));
+}
+
+TEST_F(OVReportCtrlInputTest, CtrlClickOnTheOnlySelectedItemDeselectsOnlyWhenAsked) {
+  std::vector<OVListItem*> items = Fill(3);
+  for (bool deselect : {false, true}) {
+    SCOPED_TRACE(deselect ? "deselect by click" : "keep");
+    report_->SetDeselectByClick(deselect);
+    Click(Middle(Cells(items[0]).text));
+    ASSERT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 1"}));
+    {
+      HeldKeys control(true, false);
+      Click(Middle(Cells(items[0]).text));
+    }
+    EXPECT_EQ(SelectedTexts().empty(), deselect);
+    // A click below the last row clears the selection only with the option.
+    Click(Middle(Cells(items[1]).text));
+    Click(POINT{20, kHeight - 10});
+    EXPECT_EQ(SelectedTexts().empty(), deselect);
+  }
+}
+
+TEST_F(OVReportCtrlInputTest, ClickOnASelectedParentTogglesItsExpansion) {
+  OVListItem* parent = Add(L"Parent");
+  Add(L"Child", parent);
+  report_->UpdateLayout(false);
+  Click(Middle(Cells(parent).text));
+  // (Selecting may expand it, by the model's option.)
+  const bool expanded = parent->HasFlag(kOVItemExpanded);
+  Click(Middle(Cells(parent).text));
+  EXPECT_EQ(parent->HasFlag(kOVItemExpanded), !expanded);
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Parent"}));
+  // The expand button toggles it on the press.
+  ::Sleep(12);
+  Post(WM_LBUTTONDOWN, Middle(Cells(parent).expandButton), MK_LBUTTON);
+  Post(WM_LBUTTONUP, Middle(Cells(parent).expandButton));
+  EXPECT_EQ(parent->HasFlag(kOVItemExpanded), expanded);
+}
+
+TEST_F(OVReportCtrlInputTest, CheckBoxPressTogglesTheCheck) {
+  report_->SetCheckList(true);
+  std::vector<OVListItem*> items = Fill(2);
+  ::Sleep(12);
+  Post(WM_LBUTTONDOWN, Middle(Cells(items[1]).checkBox), MK_LBUTTON);
+  Post(WM_LBUTTONUP, Middle(Cells(items[1]).checkBox));
+  EXPECT_EQ(items[1]->GetCheckBits(), kOVChecked);
+  EXPECT_GE(owner_.Count(OVReportCtrl::kCheckStatesChanged), 1);
+}
+
+TEST_F(OVReportCtrlInputTest, DoubleClickActivatesEvenOnEmptySpace) {
+  std::vector<OVListItem*> items = Fill(2);
+  Click(Middle(Cells(items[0]).text));
+  Post(WM_LBUTTONDBLCLK, Middle(Cells(items[0]).text), MK_LBUTTON);
+  Post(WM_LBUTTONUP, Middle(Cells(items[0]).text));
+  EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 1);
+  ::Sleep(12);
+  Post(WM_LBUTTONDOWN, POINT{20, kHeight - 10}, MK_LBUTTON);
+  Post(WM_LBUTTONUP, POINT{20, kHeight - 10});
+  Post(WM_LBUTTONDBLCLK, POINT{20, kHeight - 10}, MK_LBUTTON);
+  EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 2);
+}
+
+TEST_F(OVReportCtrlInputTest, KeyboardTable) {
+  std::vector<OVListItem*> items = Fill(30);
+  report_->SelectItem(items[0], false, 1, true, 0);
+  struct Step {
+    const char* name;
+    int key;
+    bool control;
+    bool shift;
+    bool result;
+    std::vector<std::wstring> selected;
+  };
+  int count = 0;
+  int first = 0;
+  int last = 0;
+  report_->GetVisibleRange(&count, &first, &last);
+  const int page = last - first < 1 ? 1 : last - first;
+  // Ctrl+Down left the keyboard cursor on "Item 3".
+  const std::wstring afterPage = L"Item " + std::to_wstring(3 + page);
+  const Step steps[] = {
+      {"Down", VK_DOWN, false, false, true, {L"Item 2"}},
+      {"Shift+Down", VK_DOWN, false, true, true, {L"Item 2", L"Item 3"}},
+      {"Up", VK_UP, false, false, true, {L"Item 2"}},
+      {"Ctrl+Down moves the cursor only", VK_DOWN, true, false, true, {L"Item 2"}},
+      {"Page Down", VK_NEXT, false, false, true, {afterPage}},
+      {"End", VK_END, false, false, true, {L"Item 30"}},
+      {"Down on the last item", VK_DOWN, false, false, true, {L"Item 30"}},
+      {"Home", VK_HOME, false, false, true, {L"Item 1"}},
+      {"Tab is not the control's", VK_TAB, false, false, false, {L"Item 1"}},
+      {"Enter", VK_RETURN, false, false, true, {L"Item 1"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    HeldKeys held(step.control, step.shift);
+    EXPECT_EQ(HandleKey(step.key), step.result);
+    EXPECT_EQ(SelectedTexts(), step.selected);
+  }
+  EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 1);
+  EXPECT_EQ(report_->GetVerticalScrollPos() == 0 || report_->IsSmoothScrolling(), true);
+}
+
+TEST_F(OVReportCtrlInputTest, SpaceInACheckListTogglesTheCheckAndGoesOn) {
+  report_->SetCheckList(true);
+  std::vector<OVListItem*> items = Fill(3);
+  report_->SelectItem(items[1], false, 1, true, 0);
+  EXPECT_FALSE(HandleKey(VK_SPACE));
+  EXPECT_EQ(items[1]->GetCheckBits(), kOVChecked);
+}
+
+TEST_F(OVReportCtrlInputTest, TypeAheadJoinsQuickCharacters) {
+  OVListItem* a = Add(L"Apple");
+  Add(L"Banana");
+  OVListItem* aa = Add(L"aardvark");
+  report_->UpdateLayout(false);
+  report_->SelectItem(a, false, 1, true, 0);
+  // "a" twice within 1250 ms searches for "aa", not for the next "a".
+  EXPECT_TRUE(report_->HandleKey(L'a', true));
+  EXPECT_TRUE(report_->HandleKey(L'a', true));
+  EXPECT_EQ(report_->GetSelectedItem(false), aa);
+  // Space joins a running search.
+  EXPECT_TRUE(HandleKey(VK_SPACE));
+  EXPECT_EQ(report_->GetSelectedItem(false), aa);
+  // With Ctrl held type-ahead stays out.
+  HeldKeys control(true, false);
+  EXPECT_FALSE(report_->HandleKey(L'b', true));
+}
+
+TEST_F(OVReportCtrlInputTest, ItemMenuShowsForTheSelectionAtThePoint) {
+  std::vector<OVListItem*> items = Fill(4);
+  Click(Middle(Cells(items[1]).text));
+  {
+    HeldKeys control(true, false);
+    Click(Middle(Cells(items[2]).text));
+  }
+  POINT point = Middle(Cells(items[2]).text);
+  ::Sleep(12);
+  Post(WM_RBUTTONDOWN, point, MK_RBUTTON);
+  Post(WM_RBUTTONUP, point);
+  POINT screen = point;
+  ::ClientToScreen(host_.GetHwnd(), &screen);
+  ::PostMessageW(host_.GetHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host_.GetHwnd()),
+                 MAKELPARAM(screen.x, screen.y));
+  ASSERT_TRUE(ovuitest::PumpUntil([&] { return !report_->menus.empty(); }, 3000));
+  const MenuReport::Menu& menu = report_->menus[0];
+  EXPECT_EQ(menu.items, (std::vector<OVListItem*>{items[1], items[2]}));
+  EXPECT_EQ(menu.point.x, screen.x);
+  EXPECT_EQ(menu.point.y, screen.y);
+  // Outside any item there is no menu.
+  ::PostMessageW(host_.GetHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host_.GetHwnd()),
+                 MAKELPARAM(screen.x, 40 + kHeight - 5));
+  ovuitest::PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(report_->menus.size(), 1u);
+}
+
+TEST_F(OVReportCtrlInputTest, WheelScrollsAcrossWhenOnlyTheHorizontalBarIsNeeded) {
+  report_->SetMiddleButtonMode(1);
+  std::vector<OVListItem*> items = Fill(2);
+  OVString wide;
+  for (int i = 0; i < 200; ++i) wide += L'W';
+  items[0]->SetText(wide, 0);
+  report_->MarkDirty(4);
+  report_->UpdateLayout(true);
+  ::Sleep(0);
+  POINT point{50, 20};
+  ::ClientToScreen(host_.GetHwnd(), &point);
+  ::PostMessageW(host_.GetHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                 MAKELPARAM(point.x, point.y));
+  ovuitest::PumpUntil([&] { return report_->GetHorizontalScrollPos() > 0 && !report_->IsSmoothScrolling(); }, 3000);
+  EXPECT_GT(report_->GetHorizontalScrollPos(), 0);
+  EXPECT_EQ(report_->GetVerticalScrollPos(), 0);
+}
+
+TEST_F(OVReportCtrlInputTest, MiddlePressStartsAutoscrollOverAScrollingList) {
+  Fill(60);
+  POINT point{60, 60};
+  Post(WM_MBUTTONDOWN, point, MK_MBUTTON);
+  OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen();
+  ASSERT_NE(open, nullptr);
+  POINT screen = point;
+  ::ClientToScreen(host_.GetHwnd(), &screen);
+  RECT popup{};
+  ::GetWindowRect(open->GetHwnd(), &popup);
+  EXPECT_EQ(popup.left, screen.x - 17);
+  EXPECT_EQ(popup.top, screen.y - 17);
+  // Vertical only: the list has no horizontal bar, so mode 1 has no left cursor.
+  EXPECT_NE(open->GetCursorHandle(OVAutoScrollCursor::kDown), nullptr);
+  EXPECT_EQ(open->GetCursorHandle(OVAutoScrollCursor::kLeft), nullptr);
+  open->Destroy();
+  ovuitest::PumpMessages();
+
+  // The target moves the bar, and the bar the list. Checked with the popup gone: while
+  // it is open, its timer scrolls the list as well whenever the pointer rests away from
+  // its centre, which another program on the display may bring about at any time.
+  report_->ScrollTo(-1, 0, false);
+  ASSERT_EQ(report_->GetScrollBars().GetVerticalBar()->GetPosition(), 0);
+  report_->ScrollBy(0, 40);
+  EXPECT_EQ(report_->GetScrollBars().GetVerticalBar()->GetPosition(), 40);
+  EXPECT_EQ(report_->GetTargetScrollY(), 40);
+
+  // With middle-button mode 1 a middle click selects the item instead.
+  report_->SetMiddleButtonMode(1);
+  report_->ScrollTo(-1, 0, false);
+  OVListItem* item = report_->ItemFromPoint(point.x, point.y, 0, false);
+  ASSERT_NE(item, nullptr);
+  Post(WM_MBUTTONDOWN, point, MK_MBUTTON);
+  Post(WM_MBUTTONUP, point);
+  EXPECT_EQ(OVAutoScrollWnd::GetOpen(), nullptr);
+  EXPECT_EQ(report_->GetSelectedItem(false), item);
+}
+
+TEST_F(OVReportCtrlInputTest, FocusLeavingTheControlEndsEditing) {
+  Fill(2);
+  report_->OnKillFocus(OVWndRef());
+  EXPECT_EQ(owner_.Count(OVReportCtrl::kEditDone), 1);
+  // The focus moving to one of the control's own children is not leaving it.
+  report_->OnKillFocus(OVWndRef(report_));
+  EXPECT_EQ(owner_.Count(OVReportCtrl::kEditDone), 1);
+}
+
+}  // namespace
