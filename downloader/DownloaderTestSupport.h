@@ -32,6 +32,7 @@
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestServer.h"
 #include "testing/OVTestSupport.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/factory/OVControlsSetup.h"
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/composite/OVStandInControls.h"
@@ -339,6 +340,20 @@ inline ovuitest::StandInControl* StandInOf(const OVWndRef& field) {
   auto* control = static_cast<OVControlWnd*>(field.Get());
   return control != nullptr && control->IsKindOf("StandInControl") ? static_cast<ovuitest::StandInControl*>(control)
                                                                    : nullptr;
+}
+
+// Types text into a field the factory made (the real edit field or a stand-in).
+inline void TypeInto(const OVWndRef& field, const wchar_t* text) {
+  if (OVWnd* window = field.Get()) window->SetText(text);
+}
+
+// Whether a field the factory made shows its text as circles.
+inline bool IsMasked(const OVWndRef& field) {
+  auto* control = static_cast<OVControlWnd*>(field.Get());
+  if (control == nullptr) return false;
+  if (control->IsKindOf("OVEditCtrl")) return static_cast<OVEditCtrl*>(control)->password;
+  ovuitest::StandInControl* standIn = StandInOf(field);
+  return standIn != nullptr && standIn->password;
 }
 
 // Acts on the dialogs of one kind (by the window kind test) that this thread shows: a

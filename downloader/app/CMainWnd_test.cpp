@@ -329,8 +329,8 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
     windowDisabled = ::IsWindowEnabled(window.GetHwnd()) == FALSE;
     shownUserName = Wide(ovdltest::WindowOf(dialog->GetUserNameField())->GetText());
     shownPassword = Wide(ovdltest::WindowOf(dialog->GetPasswordField())->GetText());
-    ovdltest::StandInOf(dialog->GetUserNameField())->SetText(ovdltest::kBasicAccount.userName);
-    ovdltest::StandInOf(dialog->GetPasswordField())->SetText(ovdltest::kBasicAccount.password);
+    ovdltest::TypeInto(dialog->GetUserNameField(), ovdltest::kBasicAccount.userName);
+    ovdltest::TypeInto(dialog->GetPasswordField(), ovdltest::kBasicAccount.password);
     ovuitest::PostClick(dialog, dialog->GetOKButton());
   });
   ovuitest::PostClick(&window, window.GetChangeButton());

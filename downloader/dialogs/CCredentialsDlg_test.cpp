@@ -44,7 +44,7 @@ class CredentialsDialogTest : public ovdltest::DownloaderTest {
     return field.IsSet() ? Wide(field.Get()->GetText()) : std::wstring(L"(none)");
   }
   static void Type(const OVWndRef& field, const wchar_t* text) {
-    if (ovuitest::StandInControl* standIn = ovdltest::StandInOf(field)) standIn->SetText(text);
+    ovdltest::TypeInto(field, text);
   }
 
   OVDialogService* dialogs_ = nullptr;
@@ -73,8 +73,7 @@ TEST_F(CCredentialsDlgForm, StoreSignInAsksForUserNameAndPassword_Screenshot) {
     if (self.GetErrorLabel().IsSet()) errorColour = self.GetErrorLabel()->GetNormalColour();
     userName = TextOf(self.GetUserNameField());
     password = TextOf(self.GetPasswordField());
-    ovuitest::StandInControl* passwordField = ovdltest::StandInOf(self.GetPasswordField());
-    masked = passwordField != nullptr && passwordField->password;
+    masked = ovdltest::IsMasked(self.GetPasswordField());
     focusInUserName = self.GetUserNameField().IsSet() && self.GetFocusChild(false) == ovdltest::WindowOf(self.GetUserNameField());
     verify = self.GetVerifyField().IsSet();
     box = self.GetSavePasswordBox().IsSet();
@@ -134,7 +133,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
       prompt = TextOf(self.GetPromptLabel());
       if (verify) {
         verifyText = TextOf(self.GetVerifyField());
-        verifyMasked = ovdltest::StandInOf(self.GetVerifyField())->password;
+        verifyMasked = ovdltest::IsMasked(self.GetVerifyField());
       }
       if (box) boxTicked = self.GetSavePasswordBox()->GetCheck() == OVCheckbox::kChecked;
       OVWnd* focus = self.GetFocusChild(false);
@@ -272,9 +271,14 @@ TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
     EXPECT_FALSE(dialog.GetSavePassword());
   }
   {
-    // Empty fields: Escape ends the run without a message.
+    // Empty fields: Escape ends the run without a message. The focused field is
+    // editing and keeps the first Escape (which ends its editing); the second is the
+    // dialog's.
     Dialog dialog;
-    dialog.step = [&](Dialog& self) { self.PostKey(VK_ESCAPE); };
+    dialog.step = [&](Dialog& self) {
+      self.PostKey(VK_ESCAPE);
+      self.PostKey(VK_ESCAPE);
+    };
     EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
   }
   EXPECT_TRUE(ovdltest::RecordedBoxes().empty());

@@ -146,6 +146,43 @@ TEST_F(OVEditCore, Password_MeasuresCirclesAndKeepsTheText) {
   EXPECT_EQ(edit->measureCache.GetCount(), 1);
 }
 
+// A field not placed yet (an empty rectangle) or squeezed to no width still lays out,
+// takes typing and scrolls the caret into view, in every look.
+TEST_F(OVEditCore, ZeroWidth_LaysOutTypesAndScrollsWithoutLooping) {
+  struct Case {
+    const char* name;
+    RECT rect;
+    bool multiLine;
+    bool password;
+  };
+  const Case cases[] = {
+      {"unplaced single-line", RECT{0, 0, 0, 0}, false, false},
+      {"unplaced password", RECT{0, 0, 0, 0}, false, true},
+      {"unplaced multi-line", RECT{0, 0, 0, 0}, true, false},
+      {"no width, single-line", RECT{10, 10, 10, 35}, false, true},
+      {"no width, multi-line", RECT{10, 10, 10, 200}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Add(c.rect);
+    edit->multiLine = c.multiLine;
+    edit->password = c.password;
+    edit->RequestLayout();
+    edit->OVEditCore::SetText(OVString(L"ab cd\nef"), 1, 0);
+    edit->Relayout(true);
+    EXPECT_GE(edit->textRect.right, edit->textRect.left);
+    ASSERT_TRUE(edit->Activate(nullptr, 0));
+    edit->caret = edit->anchor = edit->EndPosition();
+    EXPECT_TRUE(edit->InsertText(OVString(L"gh ij"), false, false, 0));
+    edit->Relayout(true);
+    EXPECT_TRUE(edit->EnsureVisible(edit->caret));
+    EXPECT_GE(edit->scrollX, 0);
+    EXPECT_EQ(W(edit->GetText()), c.multiLine ? L"ab cd\r\nefgh ij" : L"ab cd efgh ij");
+    EXPECT_EQ(edit->caret.offset, edit->GetToken(edit->caret.token)->GetLength());
+    edit->EndEditing(true);
+  }
+}
+
 TEST_F(OVEditCore, PositionFromPoint_HalvesOfCellsAndTheWrapPoint) {
   OVEditCtrl* edit = Add(RECT{0, 0, 200, 25});
   edit->OVEditCore::SetText(OVString(L"abcd"), 1, 0);

@@ -9,10 +9,12 @@
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/lists/setup/OVListsSetup.h"
 
@@ -58,6 +60,25 @@ OVControlWnd* MakeSpinButton(const OVWndRef& parent, int kind, int id) {
   auto* spin = new OVSpinButton(kind);
   spin->Create(parent, OVString(), id);
   return spin;
+}
+
+OVControlWnd* MakeEdit(const OVWndRef& parent, const OVString& text, int id) {
+  auto* edit = new OVEditCtrl();
+  edit->Create(parent, id);
+  if (text.GetLength() > 0) edit->OVEditCore::SetText(text, 0, 0);
+  return edit;
+}
+
+// The password option of a factory-made edit field: its text shown and measured as
+// circles from now on, and kept from the clipboard. (Named apart from the framework's
+// ovui::SetEditPassword, which calls the hook: inside namespace ovui that name would
+// hide this one, and the hook would call itself for ever.)
+void SetEditCtrlPassword(OVControlWnd* control, bool password) {
+  if (control == nullptr || !control->IsKindOf("OVEditCtrl")) return;
+  auto* edit = static_cast<OVEditCtrl*>(control);
+  if (edit->password == password) return;
+  edit->password = password;
+  edit->RequestLayout();
 }
 
 OVControlWnd* MakeStatic(const OVWndRef& parent, const OVString& text, int id) {
@@ -161,6 +182,7 @@ void ConnectControls() {
   makers.radio = MakeRadio;
   makers.spinButton = MakeSpinButton;
   makers.slider = MakeSlider;
+  makers.edit = MakeEdit;
   makers.staticText = MakeStatic;
   makers.modifyStatic = ModifyStatic;
   makers.setStaticFormat = SetStaticFormat;
@@ -173,6 +195,10 @@ void ConnectControls() {
   makers.progressBar = MakeProgressBar;
   makers.groupBox = MakeGroupBox;
   SetControlMakers(makers);
+
+  OVFieldHooks fields = GetFieldHooks();
+  fields.setEditPassword = SetEditCtrlPassword;
+  SetFieldHooks(fields);
 
   OVStaticTextHooks hooks;
   hooks.hasLabelPadding = HasLabelPadding;

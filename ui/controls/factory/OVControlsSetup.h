@@ -1,7 +1,7 @@
 #pragma once
 // Connects the controls of this layer to the framework: the control makers behind the
 // composite's factory (OVCompositeWnd::CreateButton, CreateCheckbox, CreateRadio,
-// CreateSpinButton, CreateStatic and the labels and links, CreateImage*,
+// CreateSpinButton, CreateEdit, CreateStatic and the labels and links, CreateImage*,
 // CreateProgressBar, CreateSlider, CreateGroupBox) and the static-text hooks the layout measures labels with, after
 // the list layer's (ovlists::ConnectLists: CreateList and the check-list operations). A
 // program calls ConnectControls once at start-up, before its first window; a test that

@@ -18,11 +18,13 @@
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/skin/OVSkin.h"
@@ -46,10 +48,35 @@ class OVControlsSetup : public ovuitest::ModulesTest {
   void TearDown() override {
     ovui::SetControlMakers(ovui::OVControlMakers());
     ovui::SetStaticTextHooks(ovui::OVStaticTextHooks());
+    ovui::SetFieldHooks(ovui::OVFieldHooks());
   }
 };
 
 OVControlWnd* FakeOptionList(const OVWndRef&) { return nullptr; }
+
+// The framework's password operation reaches the real field through the connected
+// hook - one of this layer's own, never the framework's operation itself (which would
+// call itself for ever) - also on a field that is not placed yet.
+TEST_F(OVControlsSetup, FieldHooks_PasswordOptionReachesTheRealEditField) {
+  void (*connected)(OVControlWnd*, bool) = ovui::GetFieldHooks().setEditPassword;
+  ASSERT_NE(connected, nullptr);
+  ASSERT_NE(connected, &ovui::SetEditPassword);
+
+  ovuitest::TestWnd form;
+  form.Create(nullptr);
+  OVWndRefT<OVEditCtrl> edit = form.CreateEdit(OVString());
+  ASSERT_NE(edit.Get(), nullptr);
+  ovui::SetEditPassword(edit.Get(), true);
+  EXPECT_TRUE(edit->password);
+  edit->SetText(L"secret");
+  EXPECT_EQ(OVString(edit->GetText()), OVString(L"secret")) << "the text itself is kept";
+  ovui::SetEditPassword(edit.Get(), false);
+  EXPECT_FALSE(edit->password);
+
+  OVWndRefT<OVButton> button = form.CreateButton(OVString(L"Start"));
+  ovui::SetEditPassword(button.Get(), true);  // another kind: nothing happens
+  ovui::SetEditPassword(nullptr, true);
+}
 
 TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
   ovui::OVControlMakers others;
@@ -74,6 +101,15 @@ TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
   EXPECT_EQ(OVString(image->GetSkinSection()), OVString(L"Play"));
   EXPECT_FALSE(image->GetUseDefaultSize());
   EXPECT_FALSE(image->GetTabStop());
+
+  OVWndRefT<OVEditCtrl> edit = form.CreateEdit(OVString(L"user@example.com"));
+  ASSERT_NE(edit.Get(), nullptr);
+  EXPECT_TRUE(edit->IsKindOf("OVEditCtrl"));
+  EXPECT_EQ(OVString(edit->GetText()), OVString(L"user@example.com"));
+  EXPECT_EQ(edit->GetDlgCtrlID(), OVCompositeWnd::kFirstControlId + 2);
+  EXPECT_TRUE(edit->GetTabStop());
+  EXPECT_TRUE(form.ContainsChild(edit));
+  EXPECT_EQ(OVString(form.CreateEdit(OVString())->GetText()), OVString());
 
   OVWndRefT<OVCheckbox> box = form.CreateCheckbox(OVString(L"Open folder"), true);
   EXPECT_EQ(box->GetCheck(), 1);
