@@ -302,6 +302,9 @@ class OVImageListService {
   virtual bool Draw(HDC dc, int index, int x, int y, int width, int height, int alpha) = 0;
   virtual HIMAGELIST GetHandle() = 0;
   virtual int IndexOf(const wchar_t* name) = 0;
+  // Adds a copy of icon under name; the new image's index, or -1 when it could not be
+  // added. The caller keeps its icon.
+  virtual int AddIcon(const wchar_t* name, HICON icon) = 0;
 
  protected:
   ~OVImageListService() = default;

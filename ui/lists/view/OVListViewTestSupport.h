@@ -61,10 +61,21 @@ class RecordingImageList final : public OVImageListService {
     for (int i = 0; i < 3; ++i) {
       if (name != nullptr && kNames[i] == name) return i;
     }
+    for (size_t i = 0; i < added.size(); ++i) {
+      if (name != nullptr && added[i] == name) return static_cast<int>(i) + 3;
+    }
     return -1;
+  }
+  // Icons are recorded by name only: image 3 on.
+  int AddIcon(const wchar_t* name, HICON icon) override {
+    if (name == nullptr || icon == nullptr) return -1;
+    added.push_back(name);
+    return static_cast<int>(added.size()) + 2;
   }
 
   std::vector<struct Draw> draws;
+  // Names of the icons added, in order.
+  std::vector<std::wstring> added;
   // Draws system check boxes instead of solid fills.
   bool drawGlyphs = false;
 
