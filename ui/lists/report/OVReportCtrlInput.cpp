@@ -48,7 +48,11 @@ void OVReportCtrl::PressAt(int x, int y) {
 
 LRESULT OVReportCtrl::OnLButtonDown(int x, int y) {
   LRESULT result = OVListView::OnLButtonDown(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) {
+    // The child's press: its release is no press of the control's.
+    buttonDown_ = false;
+    return result;
+  }
   OVWndRef focusBefore = OVWnd::GetFocusWindow();
   PressAt(x, y);
   OVListItem* item = pressedItem_;
@@ -75,9 +79,13 @@ LRESULT OVReportCtrl::OnLButtonDown(int x, int y) {
 
 LRESULT OVReportCtrl::OnLButtonUp(int x, int y) {
   LRESULT result = OVListView::OnLButtonUp(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  // Only the release of the control's own press may click: not one whose press went to
+  // a child (a scroll bar, the find toolbar, which its click may even have closed), nor
+  // one over a child.
+  if (!buttonDown_) return result;
   ReleaseCapture();
   buttonDown_ = false;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
   OVListItem* item = ItemFromPoint(x, y, 0, false);
   if (!suppressClick_ && item == pressedItem_) {
     OVListRowRects rects;
@@ -116,7 +124,11 @@ void OVReportCtrl::OnLButtonDblClk(int x, int y) {
 
 LRESULT OVReportCtrl::OnMButtonDown(int x, int y) {
   LRESULT result = OVListView::OnMButtonDown(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) {
+    // The child's press: its release is no press of the control's.
+    buttonDown_ = false;
+    return result;
+  }
   PressAt(x, y);
   if (GetMiddleButtonMode() != 0 || IsPageMode()) return result;
   int mode = kAutoScrollNone;
@@ -140,9 +152,11 @@ LRESULT OVReportCtrl::OnMButtonDown(int x, int y) {
 
 LRESULT OVReportCtrl::OnMButtonUp(int x, int y) {
   LRESULT result = OVListView::OnMButtonUp(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  // As the left button: only the release of the control's own press.
+  if (!buttonDown_) return result;
   ReleaseCapture();
   buttonDown_ = false;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
   OVListItem* item = ItemFromPoint(x, y, 0, false);
   if (!suppressClick_ && item == pressedItem_) OnItemMiddleClicked(item, x, y);
   return result;
@@ -150,7 +164,11 @@ LRESULT OVReportCtrl::OnMButtonUp(int x, int y) {
 
 LRESULT OVReportCtrl::OnRButtonDown(int x, int y) {
   LRESULT result = OVListView::OnRButtonDown(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) {
+    // The child's press: its release is no press of the control's.
+    buttonDown_ = false;
+    return result;
+  }
   PressAt(x, y);
   if (pressedItem_ != nullptr) SetFocusItem(pressedItem_, IsKeyHeld(VK_SHIFT), true);
   return result;
