@@ -10,6 +10,19 @@
 
 class OVReportCtrlEdit : public OVReportCtrlFind {
  public:
+  // ---- Column operations of the layer (the header layer answers them for its columns) ----
+  // The display position of a column: 0 here.
+  virtual int GetColumnPosition(int column);
+  // The column shown at a display position: 0 here.
+  virtual int GetColumnAtPosition(int position);
+  // 1 here.
+  virtual int GetColumnCount();
+  // The cells of the column may be edited for these items: not here (editing is off).
+  virtual bool CanEditColumn(const OVTypedArray<OVListItem*>& items, int column);
+  // Where the editor of the cell goes (content coordinates): the first item's text
+  // rectangle; empty without items.
+  virtual RECT GetEditRect(const OVTypedArray<OVListItem*>& items, int column);
+
   explicit OVReportCtrlEdit(OVSkinService* skin = nullptr);
   ~OVReportCtrlEdit() override;
 };
