@@ -11,6 +11,7 @@
 #include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupRegistry.h"
 #include "installer/wizard/CSetupWizard.h"
+#include "installer/wizard/CSkinSelection.h"
 #include "system/dialogs/OVMessageBox.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
@@ -30,13 +31,11 @@ constexpr const wchar_t* kVirtualStoreKeys[] = {
 constexpr const wchar_t* kStandardSkins = L"Skins\\Standard View\\";
 constexpr const wchar_t* kAlwaysOverwrite = L"System\\Always Overwrite\\";
 
-// A Standard View skin: a folder whose "main.xml" describes one. Until the Appearance
-// page's rules are at hand, the folder's file is the test.
+// A Standard View skin by the Appearance page's rules.
 bool IsStandardViewSkin(const OVString& path) {
-  OVString file = path;
-  file.FixTrailingBackslash();
-  const DWORD attributes = ::GetFileAttributesW((file + L"main.xml").GetText());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  OVString folder = path;
+  folder.FixTrailingBackslash();
+  return CSkinSelection().IsValidSkin(CSkinSelection::kStandardView, folder);
 }
 
 }  // namespace
@@ -115,7 +114,10 @@ void CSetupApp::ChooseSkin() {
   titlebarIcon_.Reset(skin->LoadIcon(L"Titlebar Icon", 0));
   const OVString folder = options_.GetPayloadFolder() + kStandardSkins;
   const OVString name = ovsetup::GetServiceValue(L"/*/General/DoveZoza", L"");
-  const OVString file = ovsetup::ChooseSkinFile(folder, name, OVString(), &IsStandardViewSkin);
+  // The skin the person chose for the installed product, when it is still valid. No
+  // default is stored here: a run that is cancelled leaves the stored choice as it was.
+  const OVString current = CSkinSelection().GetSkin(CSkinSelection::kStandardView, false, false);
+  const OVString file = ovsetup::ChooseSkinFile(folder, name, current, &IsStandardViewSkin);
   skin->SetSkinFile(file.GetText());
 }
 

@@ -184,6 +184,48 @@ TEST_F(CSetupAppStart, ThePreparedProcessRunsTheWizardAndEnds) {
   }
 }
 
+// The skin chosen for the installed product names the payload's skin of the same folder
+// when that one is a Standard View skin; otherwise the setting's skin stays. Nothing is
+// stored by the start.
+TEST_F(CSetupAppStart, TheStoredSkinChoiceNamesThePayloadsSkin) {
+  constexpr const char* kSkin = "<QZMS version=\"3\"><Skin Name=\"Green\"/><MAINFRAME/></QZMS>";
+  constexpr const char* kNotASkin = "<QZMS version=\"2\"><MAINFRAME/></QZMS>";
+  struct Case {
+    const char* name;
+    const char* payloadSkin;  // main.xml of the payload's "Green"; null: none
+    bool stored;              // a valid "Green" is the stored choice
+    const wchar_t* expected;  // the skin folder's name in the payload
+  } cases[] = {
+      {"stored and in the payload", kSkin, true, L"Green"},
+      {"stored, the payload's is no skin", kNotASkin, true, L"Blue"},
+      {"stored, not in the payload", nullptr, true, L"Blue"},
+      {"nothing stored", kSkin, false, L"Blue"},
+  };
+  SetProductData({{"LauncherName", "Quavera Launcher.exe"}}, "[General]\nDoveZoza=Blue\n");
+  const std::wstring payload = installerFolder_ + L"Auralith\\";
+  // The payload's reader module reads the skins' "main.xml" once the payload is the
+  // process's module folder.
+  CreateDirectoryW(payload.c_str(), nullptr);
+  ovmodtest::CopyModule(L"OVReader.dll", payload, L"OVReader.dll");
+  const std::wstring installed = ovmodtest::MakeScratchFolder() + L"Skins\\Standard View\\Green\\";
+  WriteFileBytes(installed + L"main.xml", kSkin);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, NodeKey(L"Properties").c_str());
+    if (test.stored) WriteRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Standard View Skin", installed);
+    DeleteFileW((payload + L"Skins\\Standard View\\Green\\main.xml").c_str());
+    if (test.payloadSkin != nullptr) WriteFileBytes(payload + L"Skins\\Standard View\\Green\\main.xml", test.payloadSkin);
+    SetEnvironmentVariableW(ovjournal::kVariable, L">");
+    EXPECT_FALSE(RunStart(L"/NoRun"));
+    const std::wstring journal = ovjournal::ReadRaw();
+    EXPECT_NE(journal.find(L"tools:SetSkinFile " + payload + L"Skins\\Standard View\\" + test.expected + L";"),
+              std::wstring::npos)
+        << ovmodtest::Narrow(journal);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Standard View Skin"),
+              test.stored ? installed : L"<missing>");
+  }
+}
+
 TEST(CSetupAppSkin, TheSavedChoiceReplacesTheSettingOnlyWhenItIsASkin) {
   bool (*isValid)(const OVString&) = [](const OVString& path) { return path.Find(L"Green") >= 0; };
   struct Case {
@@ -241,6 +283,7 @@ TEST_F(SetupwrightProgram, StartsShowsItsWizardAndEndsWhenTheWizardIsClosed) {
   const std::wstring payload = folder + L"Auralith\\";
   CreateDirectoryW(payload.c_str(), nullptr);
   ovmodtest::CopyModule(L"OVTools.dll", payload, L"OVTools.dll");
+  CreateDirectoryW(payload.c_str(), nullptr);
   ovmodtest::CopyModule(L"OVReader.dll", payload, L"OVReader.dll");
   ovmodtest::CopyModule(L"OVImage.dll", payload, L"OVImage.dll");
   ovmodtest::WriteTextFile(payload + L"ProductData.ini", MakeProductData({{"LauncherName", "Quavera Launcher.exe"}}));

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/OVProcessorFeatures.h"
+#include "installer/checks/CBrowserVersionDialog.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupRegistry.h"
@@ -83,12 +84,8 @@ bool CSystemFacts::IsBrowserSufficient() {
 }
 
 int CSystemFacts::AskAboutBrowser() {
-  const OVString text =
-      Translate(ovsetup::kBrowserWarningText) + L"\r\n\r\n" + Translate(ovsetup::kBrowserDownloadText);
-  return AskTwoButtons(text, Translate(ovsetup::kBrowserWarningCaption), Translate(L"Download"),
-                       Translate(L"Quit Setup"))
-             ? ovsetup::kBrowserDownload
-             : ovsetup::kBrowserQuitSetup;
+  CBrowserVersionDialog dialog;
+  return dialog.Run();
 }
 
 void CSystemFacts::OpenBrowserDownloadPage() {

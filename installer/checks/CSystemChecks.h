@@ -36,8 +36,8 @@ class CSystemFacts {
   virtual OVString GetProgramFolder();
   // The browser control exists and its version reaches the product's minimum.
   virtual bool IsBrowserSufficient();
-  // Asks the user what to do about the browser: 1 "Download", 2 "Quit Setup". Until the
-  // wizard's dialog window exists this is a two-button box with the dialog's texts.
+  // Asks the user what to do about the browser in the browser warning window
+  // (CBrowserVersionDialog, run without an owner): 1 "Download", 2 "Quit Setup".
   virtual int AskAboutBrowser();
   // Hands the browser vendor's download page to the system's handler of web addresses.
   virtual void OpenBrowserDownloadPage();

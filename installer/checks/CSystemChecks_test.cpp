@@ -6,9 +6,17 @@
 #include <vector>
 
 #include "core/OVProcessorFeatures.h"
+#include "installer/checks/CBrowserVersionDialog.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "system/info/OVVersionInfo.h"
+#include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/factory/OVControlsSetup.h"
+#include "ui/controls/statics/OVStatic.h"
+#include "ui/framework/dialogs/OVDialogTestSupport.h"
+#include "ui/framework/windows/OVWindowManager.h"
 
 namespace {
 
@@ -224,17 +232,99 @@ TEST_F(CheckSystemCases, MessagesFillEveryPlaceWithTheProductsNames) {
   }
 }
 
-TEST_F(CheckSystemCases, BrowserQuestionOffersDownloadAndQuit) {
-  for (const wchar_t* answer : {L"Download", L"Quit Setup"}) {
-    SCOPED_TRACE(ovmodtest::Narrow(answer));
-    GetDialogService(true)->SetAutomation(true);
-    QueueAnswer(answer);
+// ---- The browser warning window ----
+
+// What the warning window showed, and how the test answered it.
+struct BrowserWindowVisit {
+  enum Answer { kDownload, kQuit, kClose } answer = kQuit;
+  bool seen = false;
+  std::wstring caption;
+  std::wstring warning;
+  std::wstring download;
+  std::wstring okText;
+  std::wstring cancelText;
+  bool withoutOwner = false;
+  const wchar_t* screenshot = nullptr;
+};
+BrowserWindowVisit* g_browserVisit = nullptr;
+
+// A thread timer: once the warning window shows, reads it, keeps its picture when asked,
+// then answers as the visit says.
+void CALLBACK AnswerTheBrowserWindow(HWND, UINT, UINT_PTR, DWORD) {
+  BrowserWindowVisit* visit = g_browserVisit;
+  if (visit == nullptr || visit->seen) return;
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        if (!IsWindowVisible(window)) return TRUE;
+        OVWnd* object = FindWindowObject(window, false);
+        if (object == nullptr || !object->IsKindOf("CBrowserVersionDialog")) return TRUE;
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (found == nullptr) return;
+  visit->seen = true;
+  auto* dialog = static_cast<CBrowserVersionDialog*>(FindWindowObject(found, false));
+  visit->caption = dialog->GetCaption().GetText();
+  visit->warning = dialog->GetWarningLabel().OVWndRef::Get()->GetText().GetText();
+  visit->download = dialog->GetDownloadLabel().OVWndRef::Get()->GetText().GetText();
+  visit->okText = dialog->GetOKButton().OVWndRef::Get()->GetText().GetText();
+  visit->cancelText = dialog->GetCancelButton().OVWndRef::Get()->GetText().GetText();
+  visit->withoutOwner = GetWindow(found, GW_OWNER) == nullptr;
+  if (visit->screenshot != nullptr) {
+    ::RedrawWindow(found, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The display shows what was painted a moment later.
+    ovtest::PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(ovtest::SaveWindowScreenshot(found, visit->screenshot).empty());
+  }
+  switch (visit->answer) {
+    case BrowserWindowVisit::kDownload:
+      ovuitest::PostClick(dialog, dialog->GetOKButton());
+      break;
+    case BrowserWindowVisit::kQuit:
+      ovuitest::PostClick(dialog, dialog->GetCancelButton());
+      break;
+    case BrowserWindowVisit::kClose:
+      PostMessageW(found, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+  }
+}
+
+// The warning is a window of its own, without an owner: its texts, "Download" and
+// "Quit Setup" in place of OK and Cancel; closing it quits as "Quit Setup" does.
+TEST_F(CheckSystemCases, BrowserWarningWindowOffersDownloadAndQuit) {
+  ovui::ConnectControls();
+  struct Case {
+    const char* name;
+    BrowserWindowVisit::Answer answer;
+    int expected;
+    const wchar_t* screenshot;
+  } cases[] = {
+      {"Download", BrowserWindowVisit::kDownload, ovsetup::kBrowserDownload, L"browser-warning.png"},
+      {"Quit Setup", BrowserWindowVisit::kQuit, ovsetup::kBrowserQuitSetup, nullptr},
+      {"window closed", BrowserWindowVisit::kClose, ovsetup::kBrowserQuitSetup, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    BrowserWindowVisit visit;
+    visit.answer = test.answer;
+    visit.screenshot = test.screenshot;
+    g_browserVisit = &visit;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerTheBrowserWindow);
     CSystemFacts facts;
-    EXPECT_EQ(facts.AskAboutBrowser(),
-              std::wstring(answer) == L"Download" ? ovsetup::kBrowserDownload : ovsetup::kBrowserQuitSetup);
-    std::wstring caption;
-    EXPECT_NE(MessageText(0, &caption).find(L"did not detect a new enough version"), std::wstring::npos);
-    EXPECT_EQ(caption, L"Internet Explorer Warning");
+    const int answer = facts.AskAboutBrowser();
+    KillTimer(nullptr, timer);
+    g_browserVisit = nullptr;
+    ASSERT_TRUE(visit.seen);
+    EXPECT_EQ(answer, test.expected);
+    EXPECT_EQ(visit.caption, L"Internet Explorer Warning");
+    EXPECT_EQ(visit.warning, ovsetup::kBrowserWarningText);
+    EXPECT_EQ(visit.download, ovsetup::kBrowserDownloadText);
+    EXPECT_EQ(visit.okText, L"Download");
+    EXPECT_EQ(visit.cancelText, L"Quit Setup");
+    EXPECT_TRUE(visit.withoutOwner);
   }
 }
 

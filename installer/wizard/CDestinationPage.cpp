@@ -49,5 +49,6 @@ bool CDestinationPage::Apply() { return ovsetup::ApplyDestination(GetOptions());
 void CDestinationPage::OnLayout(OVRect* layout) {
   CSetupPage::OnLayout(layout);
   PlaceChildTopDefault(folderLabel_, layout);
-  PlaceChildTopDefault(OVWndRef(folderField_), layout);
+  // The path field spans the page: a destination is often longer than its default.
+  PlaceChildTop(OVWndRef(folderField_), layout, -1, 0);
 }

@@ -173,7 +173,8 @@ void CFileAssociationsPage::OnLayout(OVRect* layout) {
   }
   widest = std::min(widest, static_cast<int>(RemainingWidth(*layout) * kButtonColumnShare));
   OVRect column = layout->TakeRight(widest, -1, true);
-  for (const OVWndRef& button : buttons) PlaceChildTopDefault(button, &column);
+  // The buttons take the column's width, one below the other.
+  for (const OVWndRef& button : buttons) PlaceChildTop(button, &column, -1, 0);
   PlaceChildFill(typeList_, layout);
   if (OVNativeWnd* list = TypeList()) {
     ::SendMessageW(list->GetHwnd(), LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);

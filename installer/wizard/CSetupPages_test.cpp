@@ -55,21 +55,28 @@ class PageWizard : public CSetupWizard {
     pages_.push_back(std::move(page));
     return added;
   }
-  // Runs the steps, the wizard shown or not; the modal result.
-  int Run(const ovuitest::OwnerWindow& owner, bool shown) {
-    if (!CreatePopup(owner.Ref(), 0, 0, false, shown)) return -100;
+  // The wizard's own setup without the program's icons and its coming to the front: a
+  // test's wizard takes the activation from no other test program on the display.
+  void Initialize() override { OVWizardWnd::Initialize(); }
+  // Runs the steps, the wizard shown or not; the modal result. Without an owner, as the
+  // program runs it (an owner disabled by the modal run would grey the pages' controls).
+  int Run(bool shown) {
+    if (!CreatePopup(OVWndRef(), 0, 0, true, shown)) return -100;
     Relayout(true);
     SetTimer(kStepTimer, kStepMs);
     return RunModalLoop();
   }
   LRESULT OnTimer(UINT_PTR id) override {
     if (id != kStepTimer) return CSetupWizard::OnTimer(id);
+    if (inStep_) return 0;  // a step that pumps messages is not entered again
     if (++ticks_ > kStepLimit) {
       ADD_FAILURE() << "the steps did not end; stopped at step " << step_;
       Cancel();
       return 0;
     }
+    inStep_ = true;
     if (step_ < steps.size() && steps[step_](*this)) ++step_;
+    inStep_ = false;
     return 0;
   }
 
@@ -87,13 +94,21 @@ class PageWizard : public CSetupWizard {
     ovuitest::PostClick(GetButtonBar().Get(), button);
   }
   // A click on a windowless control of the page shown. A check box hits only where it
-  // was painted, so a test that clicks one runs the wizard shown.
-  void ClickOnPage(const OVWndRef& control) { ovuitest::PostClick(Current(), control); }
+  // was painted: the page is painted off the screen first, so that the wizard need not
+  // be shown (a shown one takes the activation from other test programs).
+  void ClickOnPage(const OVWndRef& control) {
+    OVWizardPage* page = Current();
+    page->PaintWindow(nullptr, page->GetClientRect());
+    ovuitest::PostClick(page, control);
+  }
   // Keeps the wizard's look as a test artifact.
   void Screenshot(const wchar_t* name) {
     Relayout(true);
     ::UpdateWindow(GetHwnd());
     ::RedrawWindow(GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The display shows what was painted a moment later; a step that runs meanwhile
+    // waits for its turn (OnTimer).
+    ovtest::PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(ovtest::SaveWindowScreenshot(GetHwnd(), name).empty());
   }
 
@@ -101,6 +116,7 @@ class PageWizard : public CSetupWizard {
 
  private:
   std::vector<std::unique_ptr<OVWizardPage>> pages_;
+  bool inStep_ = false;
   size_t step_ = 0;
   int ticks_ = 0;
 };
@@ -168,7 +184,6 @@ class CSetupPages : public SetupTest {
 
   CSetupOptions options_;
   std::wstring places_;
-  ovuitest::OwnerWindow owner_{RECT{100, 100, 800, 600}};
 };
 
 // ---- Welcome ----
@@ -198,7 +213,7 @@ TEST_F(CSetupPages, Welcome_ShowsTheLicenceAndAcceptsItWithNext) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 2);
+  EXPECT_EQ(wizard.Run(false), 2);
   EXPECT_EQ(licence, L"First line\r\nSecond line");
   EXPECT_FALSE(options_.express);
 }
@@ -210,7 +225,7 @@ TEST_F(CSetupPages, Welcome_SilentRunMovesOnWithoutAClick) {
   wizard.Add<CWelcomePage>();
   wizard.Add<CSetupTypePage>();
   wizard.Add<CCustomSetupPage>();
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_FALSE(options_.express);
   EXPECT_FALSE(options_.portable);
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Installer"), L"Run Auto Install", 9), 9u);
@@ -237,7 +252,7 @@ TEST_F(CSetupPages, Welcome_CountdownEndsInAnExpressInstallation) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_NE(title.find(L"Quavera Test - Setupwright (Auto Install in "), std::wstring::npos) << title;
   EXPECT_TRUE(options_.express);
   EXPECT_TRUE(options_.autoInstalled);
@@ -289,7 +304,7 @@ TEST_F(CSetupPages, SetupTypeCustomPortableThenDestination) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, true), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_EQ(field, L"");
   ASSERT_EQ(MessageCount(), 1);
   EXPECT_NE(MessageText(0).find(L"Quavera can not be installed to an empty folder."), std::wstring::npos);
@@ -311,12 +326,91 @@ TEST_F(CSetupPages, SetupTypeExpressPassesTheLaterPages) {
     w.Click(w.GetNextButton());
     return true;
   }};
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_TRUE(options_.express);
   EXPECT_FALSE(options_.portable);
   EXPECT_EQ(std::wstring(options_.GetDestinationFolder().GetText()), destination_);
   EXPECT_TRUE(PathExists(destination_));
   EXPECT_EQ(MessageCount(), 0);
+}
+
+// ---- The setup wizard's own pages ----
+
+// The program's wizard holds the nine pages in the order of an installation.
+TEST_F(CSetupPages, SetupWizard_HoldsItsPagesInOrder) {
+  CSetupWizard wizard(options_);
+  const char* const expected[] = {"CWelcomePage",         "CSetupTypePage",  "CCustomSetupPage",
+                                  "CDestinationPage",     "CInstallingPage", "CAppearancePage",
+                                  "CFileAssociationsPage", "CShortcutsPage", "CInstallCompletePage"};
+  ASSERT_EQ(wizard.GetPageCount(), 9);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(wizard.GetPage(i), nullptr);
+    EXPECT_STREQ(wizard.GetPage(i)->GetClassName(), expected[i]);
+    EXPECT_TRUE(wizard.GetPage(i)->IsKindOf("CSetupPage"));
+  }
+  EXPECT_EQ(wizard.GetPage(CSetupWizard::kInstallingPageIndex)->GetClassName(), std::string("CInstallingPage"));
+}
+
+// A page that always shows, to stop a walk after the pages under test.
+class StopPage : public CSetupPage {
+ public:
+  explicit StopPage(OVWizardWnd* wizard) : CSetupPage(wizard, OVString(L"Stop"), OVString()) {}
+  bool CanSkip() override { return false; }
+};
+
+// Custom and Portable, then Back to the first page and Express: the portable choice is
+// cleared again and the Normal/Portable page passes itself.
+TEST_F(CSetupPages, SetupTypeBackToExpressClearsPortable) {
+  PageWizard wizard(options_);
+  CSetupTypePage* type = wizard.Add<CSetupTypePage>();
+  CCustomSetupPage* custom = wizard.Add<CCustomSetupPage>();
+  StopPage* stop = wizard.Add<StopPage>();
+  bool portableOnTheWay = false;
+  bool backOnCustom = false;
+  wizard.steps = {
+      [&](PageWizard& w) {
+        w.ClickOnPage(type->GetChoices().GetRadio(1));  // Custom
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != custom) return false;
+        backOnCustom = w.BackEnabled();
+        w.ClickOnPage(custom->GetChoices().GetRadio(1));  // Portable
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != stop) return false;
+        portableOnTheWay = options_.portable;
+        w.Click(w.GetBackButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != custom) return false;
+        w.Click(w.GetBackButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != type) return false;
+        // The page shows as it was left.
+        EXPECT_EQ(type->GetChoices().GetSelection(), 1);
+        w.ClickOnPage(type->GetChoices().GetRadio(0));  // Express
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (w.Current() != stop) return false;  // the Normal/Portable page passed itself
+        w.Click(w.GetNextButton());
+        return true;
+      },
+  };
+  EXPECT_EQ(wizard.Run(false), 1);
+  EXPECT_TRUE(backOnCustom);
+  EXPECT_TRUE(portableOnTheWay);
+  EXPECT_TRUE(options_.express);
+  EXPECT_FALSE(options_.portable);
 }
 
 // ---- Shortcuts ----
@@ -339,7 +433,7 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, true), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_TRUE(startTicked);
   EXPECT_TRUE(desktopTicked);
   EXPECT_TRUE(PathExists(places_ + L"Programs\\Quavera Folder\\Quavera Test.lnk"));
@@ -376,7 +470,7 @@ TEST_F(CSetupPages, InstallingThenComplete_RunsTheStepsAndFinishes) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_FALSE(back);
   EXPECT_FALSE(next);
   EXPECT_EQ(steps.runs, (std::vector<std::wstring>{L"dependencies", L"files", L"plug-ins"}));
@@ -415,7 +509,7 @@ TEST_F(CSetupPages, Appearance_ListsTheSkinsOfEachViewAndStoresTheChoice) {
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_EQ(standardRows, (std::vector<std::wstring>{L"Blue", L"Red"}));
   EXPECT_EQ(miniRows, (std::vector<std::wstring>{L"Slim", L"Tiny"}));
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Standard View Skin"),
@@ -443,7 +537,7 @@ TEST_F(CSetupPages, FileAssociations_DefaultsTickedThenUnselectAllStoresNothing)
         return true;
       },
   };
-  EXPECT_EQ(wizard.Run(owner_, false), 1);
+  EXPECT_EQ(wizard.Run(false), 1);
   EXPECT_EQ(std::wstring(before.Join(L";").GetText()), L"aiff;aif;flac;mp3;m4a;wav");
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types"),
             L"");
@@ -463,6 +557,21 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
                  "[General]\nDoveZoza=Blue\nMiniSkin=Slim\n");
   WriteFileBytes(destination_ + L"Skins\\Standard View\\Blue\\main.xml",
                  "<QZMS version=\"3\"><Skin Name=\"Blue\"/><MAINFRAME/></QZMS>");
+  // A preview picture of the skin: a title band over a body, as a skin's picture shows
+  // its main window.
+  {
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 200;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t shade = static_cast<uint32_t>(200 - y / 4);
+        pixels[static_cast<size_t>(y) * kWidth + x] =
+            y < 24 ? 0xFF2050A0u : (0xFF000000u | (shade << 16) | (shade << 8) | 0xF0u);
+      }
+    }
+    ASSERT_TRUE(ovtest::WritePng(destination_ + L"Skins\\Standard View\\Blue\\TheSkin.png", pixels, kWidth, kHeight));
+  }
   QuickSteps steps;
   steps.hold = true;
   PageWizard wizard(options_);
@@ -477,10 +586,9 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
   wizard.Add<CInstallCompletePage>();
   // Each shown page: its picture, then Next; the Installing page once its file step
   // reported, then the step goes on.
-  auto shoot = [&](const wchar_t* heading, const wchar_t* name, std::function<void(PageWizard&)> before = nullptr) {
+  auto shoot = [&](const wchar_t* heading, const wchar_t* name) {
     return [=, &steps](PageWizard& w) {
       if (w.Heading() != heading) return false;
-      if (before) before(w);
       w.Screenshot(name);
       if (std::wstring(name) == L"setup-page-installing.png") {
         steps.held->ScheduleNextStep();
@@ -492,11 +600,12 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
   };
   wizard.steps = {
       shoot(L"Welcome", L"setup-page-welcome.png"),
-      shoot(L"Setup Type", L"setup-page-type.png",
-            [type](PageWizard& w) {
-              w.ClickOnPage(type->GetChoices().GetRadio(1));
-              ::Sleep(50);
-            }),
+      [&](PageWizard& w) {
+        if (w.Current() != type) return false;
+        w.ClickOnPage(type->GetChoices().GetRadio(1));  // Custom, shown in the picture
+        return true;
+      },
+      shoot(L"Setup Type", L"setup-page-type.png"),
       [&](PageWizard& w) { return w.Current() != type; },
       shoot(L"Setup Type", L"setup-page-custom.png"),
       shoot(L"Destination Folder", L"setup-page-destination.png"),
@@ -507,7 +616,7 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
       shoot(L"Create Shortcuts", L"setup-page-shortcuts.png"),
       shoot(L"Install Complete", L"setup-page-complete.png"),
   };
-  EXPECT_EQ(wizard.Run(owner_, true), 1);
+  EXPECT_EQ(wizard.Run(true), 1);
 }
 
 }  // namespace

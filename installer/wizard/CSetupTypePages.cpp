@@ -8,6 +8,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"
 #include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/statics/OVStatic.h"
 
 namespace {
 
@@ -32,7 +33,15 @@ void LayoutChoices(CSetupPage& page, const OVWndRef& prompt, OVRadioGroup& choic
 namespace ovsetup {
 
 OVWndRef AddSetupChoice(OVRadioGroup& group, const OVString& caption, int value, const OVString& description) {
-  return group.AddRadio(caption, OVString(L"%d", OVFormatArg(value)), description);
+  OVWndRef radio = group.AddRadio(caption, OVString(L"%d", OVFormatArg(value)), description);
+  // The descriptions are sentences longer than a page is wide: they wrap below their
+  // radio.
+  OVWnd* label = group.GetDescription(group.GetCount() - 1).Get();
+  if (label != nullptr && label->IsKindOf("OVStatic")) {
+    auto* text = static_cast<OVStatic*>(label);
+    text->SetLabelStyle(text->GetLabelStyle() | OVStatic::kWrap);
+  }
+  return radio;
 }
 
 }  // namespace ovsetup

@@ -21,29 +21,66 @@ constexpr COLORREF kDefaultColour = static_cast<COLORREF>(-1);
 
 OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
 
+// The heading stands this far above the rest of the caption.
+constexpr int kHeadingGap = 2;
+
+// Splits a text that begins with "<b>" ... "</b>" into the bold part and the rest (one
+// line break right after the bold part dropped); false for any other text.
+bool SplitBoldLead(const OVString& text, OVString& bold, OVString& rest) {
+  static constexpr wchar_t kOpen[] = L"<b>";
+  static constexpr wchar_t kClose[] = L"</b>";
+  constexpr int kOpenLength = 3;
+  constexpr int kCloseLength = 4;
+  if (!text.BeginsWith(kOpen)) return false;
+  const int close = text.Find(kClose, kOpenLength);
+  if (close < 0) return false;
+  bold = text.Mid(kOpenLength, close - kOpenLength);
+  rest = text.MidToEnd(close + kCloseLength);
+  if (rest.BeginsWith(L"\r\n")) {
+    rest = rest.MidToEnd(2);
+  } else if (rest.BeginsWith(L"\n")) {
+    rest = rest.MidToEnd(1);
+  }
+  return true;
+}
+
 }  // namespace
+
+void OVControlContainer::StyleCaption(const OVWndRef& label) {
+  OVControlWnd* control = Control(label);
+  if (control == nullptr) return;
+  const ovui::OVControlMakers& makers = ovui::GetControlMakers();
+  if (makers.setStaticColors != nullptr) {
+    makers.setStaticColors(control, GetSkinColor(84, nullptr), kDefaultColour, kDefaultColour);
+  }
+  if (makers.modifyStatic != nullptr) makers.modifyStatic(control, 0xFFFFFFFF, kCaptionTextFlags, 0, kCaptionOption);
+}
 
 bool OVControlContainer::Create(const OVWndRef& parent, const OVString& caption, const OVString& imageName) {
   // The children first: the container is created inside its parent last.
   if (!imageName.IsEmpty()) image_ = CreateImageByName(imageName);
   caption_ = CreateLabel(caption);
-  if (OVControlWnd* label = Control(caption_)) {
-    const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-    if (makers.setStaticColors != nullptr) {
-      makers.setStaticColors(label, GetSkinColor(84, nullptr), kDefaultColour, kDefaultColour);
-    }
-    if (makers.modifyStatic != nullptr) {
-      makers.modifyStatic(label, 0xFFFFFFFF, kCaptionTextFlags, 0, kCaptionOption);
-    }
-  }
+  StyleCaption(caption_);
   return OVControlWnd::Create(parent);
 }
 
 void OVControlContainer::SetText(const wchar_t* text) {
-  if (OVWnd* caption = caption_.OVWndRef::Get()) caption->SetText(text);
+  const OVString whole(text != nullptr ? text : L"");
+  OVString bold;
+  OVString rest;
+  const bool marked = SplitBoldLead(whole, bold, rest);
+  if (marked && !heading_.IsSet()) {
+    heading_ = CreateCaptionLabel(OVString(), false);
+    StyleCaption(heading_);
+  }
+  markedText_ = marked ? whole : OVString();
+  if (OVWnd* heading = heading_.OVWndRef::Get()) heading->SetText(bold.GetText());
+  if (OVWnd* caption = caption_.OVWndRef::Get()) caption->SetText(marked ? rest.GetText() : whole.GetText());
+  if (IsWindow()) Relayout(false);
 }
 
 OVString OVControlContainer::GetText() {
+  if (HasHeading()) return markedText_;
   OVWnd* caption = caption_.OVWndRef::Get();
   return caption != nullptr ? caption->GetText() : OVString();
 }
@@ -52,10 +89,13 @@ SIZE OVControlContainer::GetPreferredSize(const OVSizeQuery& query) {
   SIZE size{-1, kImageSize};
   int available = query.width > 0 ? query.width : kOVNoWidthLimit;
   if (image_.IsWindow()) available -= kImageSize + kGap;
-  if (OVWnd* caption = caption_.OVWndRef::Get()) {
-    SIZE text = caption->GetPreferredSize(OVSizeQuery{available, -1, 0});
-    if (text.cy > size.cy) size.cy = text.cy;
+  int textHeight = 0;
+  if (OVWnd* caption = caption_.OVWndRef::Get()) textHeight = caption->GetPreferredSize(OVSizeQuery{available, -1, 0}).cy;
+  OVWnd* heading = heading_.OVWndRef::Get();
+  if (HasHeading() && heading != nullptr) {
+    textHeight += heading->GetPreferredSize(OVSizeQuery{available, -1, 0}).cy + kHeadingGap;
   }
+  if (textHeight > size.cy) size.cy = textHeight;
   size.cy += 2 * kGap;
   return size;
 }
@@ -92,6 +132,11 @@ void OVControlContainer::OnLayout(OVRect* layout) {
   layout->DeflateAll(kGap);
   if (image_.IsWindow()) {
     PlaceChild(image_, layout->PlaceLeft(kImageSize, -1, layout->GetGap(), false, true, true), true);
+  }
+  if (HasHeading()) {
+    PlaceChildTop(heading_, layout, kHeadingGap, 0);
+  } else if (heading_.IsSet()) {
+    PlaceChild(heading_, RECT{0, 0, 0, 0}, true);
   }
   PlaceChildFill(caption_, layout);
 }

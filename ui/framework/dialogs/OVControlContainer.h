@@ -33,12 +33,15 @@ class OVControlContainer : public OVControlWnd {
   // the text. False, changing nothing, when the parent is not a controls window
   // ("OVControlsWnd").
   bool PlaceInDialog(OVRect* layout, int height, bool alignWithCaption);
-  // The caption's text.
+  // The caption's text. A text that begins with "<b>" ... "</b>" shows that part as a
+  // bold heading line above the rest (a line break right after it is dropped), as a
+  // wizard's header names its page over the page's description; other mark-up is shown
+  // as it stands. GetText answers the text as it was set.
   void SetText(const wchar_t* text) override;
   OVString GetText() override;
 
-  // Width -1 (none); height the caption's at the offered width less the image and its
-  // gap, at least 50, plus two gap units.
+  // Width -1 (none); height the caption's (with the bold heading above it, 2 px apart)
+  // at the offered width less the image and its gap, at least 50, plus two gap units.
   SIZE GetPreferredSize(const OVSizeQuery& query) override;
 
   // ---- Event operations ----
@@ -50,10 +53,20 @@ class OVControlContainer : public OVControlWnd {
 
   const OVWndRefT<OVImageCtrl>& GetImage() const { return image_; }
   const OVWndRefT<OVStatic>& GetCaption() const { return caption_; }
+  // The bold heading line; empty until a text with a bold lead was set.
+  const OVWndRefT<OVStatic>& GetHeading() const { return heading_; }
 
  private:
+  // A label's look: caption colour 84, label option 0x4, text flags exactly 0x4.
+  void StyleCaption(const OVWndRef& label);
+  // The heading line shows: a text with a bold lead is set.
+  bool HasHeading() const { return !markedText_.IsEmpty(); }
+
   OVWndRefT<OVImageCtrl> image_;
   OVWndRefT<OVStatic> caption_;
+  OVWndRefT<OVStatic> heading_;
+  // The whole text while it carries a bold lead; empty otherwise.
+  OVString markedText_;
 };
 
 class OVCompositeWnd;

@@ -144,6 +144,52 @@ TEST_F(OVControlContainerTest, PlaceInDialogCoversTheMarginsAndLinesTheFormUpWit
   plain.KillAllTimers();
 }
 
+// A text with a bold lead shows it as a heading line above the rest; a text without one
+// takes the heading's place again.
+TEST_F(OVControlContainerTest, BoldLeadBecomesAHeadingAboveTheCaption) {
+  struct Case {
+    const char* name;
+    const wchar_t* text;
+    const wchar_t* heading;  // null: no heading shown
+    const wchar_t* caption;
+  } cases[] = {
+      {"heading and description", L"<b>Welcome</b>\r\n\tRead the licence.", L"Welcome", L"\tRead the licence."},
+      {"heading alone", L"<b>Install Complete</b>", L"Install Complete", L""},
+      {"bold in the middle", L"Press <b>Next</b>", nullptr, L"Press <b>Next</b>"},
+      {"not closed", L"<b>Welcome", nullptr, L"<b>Welcome"},
+  };
+  ovuitest::TestWnd parent;
+  parent.Create(nullptr);
+  OVWndRefT<OVControlContainer> container = CreateControlContainer(&parent, OVString(), OVString());
+  container->SetWindowPos(RECT{0, 0, 300, 66}, SWP_SHOWWINDOW, OVWndRef());
+  ovuitest::StandInControl* caption = StandIn(container->GetCaption());
+  ASSERT_NE(caption, nullptr);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    container->SetText(test.text);
+    EXPECT_EQ(ovtest::Wide(container->GetText()), test.text);
+    EXPECT_EQ(ovtest::Wide(caption->text), test.caption);
+    const RECT captionBox = caption->GetRectInParent();
+    if (test.heading != nullptr) {
+      ovuitest::StandInControl* heading = StandIn(container->GetHeading());
+      ASSERT_NE(heading, nullptr);
+      EXPECT_EQ(ovtest::Wide(heading->text), test.heading);
+      EXPECT_EQ(heading->textColour, GetSkinColor(84, nullptr));
+      const RECT headingBox = heading->GetRectInParent();
+      EXPECT_EQ(headingBox.left, 8);
+      EXPECT_EQ(headingBox.top, 8);
+      EXPECT_GT(headingBox.bottom, headingBox.top);
+      EXPECT_EQ(captionBox.top, headingBox.bottom + 2);
+    } else {
+      EXPECT_EQ(captionBox.top, 8);
+      if (container->GetHeading().IsSet()) {
+        EXPECT_EQ(Text(container->GetHeading().OVWndRef::Get()->GetRectInParent()), "0,0,0,0");
+      }
+    }
+  }
+  parent.KillAllTimers();
+}
+
 TEST_F(OVControlContainerTest, PaintsItsBackgroundColourUnderItsChildren) {
   ovuitest::TestWnd parent;
   parent.Create(nullptr);
