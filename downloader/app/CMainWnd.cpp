@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "downloader/app/CDownloadListCtrl.h"
 #include "downloader/app/CQuaveraDownloader.h"
 #include "downloader/dialogs/CSettingsDlg.h"
 #include "system/dialogs/OVMessageBox.h"
@@ -19,6 +20,7 @@
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/statics/OVStatic.h"
+#include "ui/lists/model/OVListUpdateBlock.h"
 
 CMainWnd::CMainWnd() {
   session_.SetCredentialsPrompt(&credentialsPrompt_);
@@ -70,6 +72,14 @@ void CMainWnd::Initialize() {
   for (const Button& button : buttons) {
     *button.field = CreateButton(GetLocalizedString(button.caption));
     if (button.field->IsSet()) (*button.field)->BindCommand(this, kClickEvent, button.handler);
+  }
+
+  auto* list = new CDownloadListCtrl(this);
+  if (list->Create(OVWndRef(this), RECT{0, 0, 0, 0}, AllocateControlId())) {
+    AddChild(OVWndRef(list), true);
+    downloadList_ = OVWndRefT<CDownloadListCtrl>(list);
+  } else {
+    delete list;
   }
 
   helpLink_ = CreateStaticText(GetLocalizedString(L"Help / FAQ"), kHelpPage);
@@ -138,7 +148,11 @@ void CMainWnd::OnLayout(OVRect* layout) {
     if (changeButton_.IsSet()) PlaceChildRightDefault(changeButton_, &footer);
     if (userName_.IsSet()) PlaceChildRight(userName_, &footer, -1, 2);
   }
-  // The download list takes what is left once it exists.
+  // The download list takes what is left, its columns sharing the width.
+  if (downloadList_.IsSet()) {
+    PlaceChildFill(downloadList_, layout);
+    downloadList_->SetUpColumns();
+  }
 }
 
 // ---- Downloads ----
@@ -166,15 +180,18 @@ bool CMainWnd::CheckForNewDownloads() {
     }
     const int trackId = trackIds[i];
     if (session_.FindTrack(trackId) == nullptr) continue;
-    // An item held for the same id goes first (its worker stopped), and so does its row.
-    if (items_.erase(trackId) != 0) {
-      for (int row = rowTrackIds_.GetCount() - 1; row >= 0; --row) {
-        if (rowTrackIds_[row] == trackId) rowTrackIds_.RemoveAt(row, 1);
-      }
+    // An item held for the same id goes first (its worker stopped), and so does its row:
+    // a track shows once.
+    if (items_.erase(trackId) != 0 && downloadList_.IsSet()) {
+      while (OVListItem* row = downloadList_->FindItemByData(trackId, nullptr)) downloadList_->RemoveItem(row);
     }
-    items_[trackId] = std::make_unique<QuaveraDownloadThread>(this, &session_, trackId);
-    rowTrackIds_.Add(trackId);
-    if (const CStoreTrack* track = session_.FindTrack(trackId)) GetArtworkImage(track->artwork);
+    auto item = std::make_unique<QuaveraDownloadThread>(this, &session_, trackId);
+    QuaveraDownloadThread* added = item.get();
+    items_[trackId] = std::move(item);
+    if (const CStoreTrack* track = session_.FindTrack(trackId)) {
+      AddRow(added, *track);
+      GetArtworkImage(track->artwork);
+    }
   }
   if (!cancelled) ScheduleDownloads();
   return delivered;
@@ -198,20 +215,49 @@ bool CMainWnd::StopAllDownloads(bool ask) {
 }
 
 void CMainWnd::ScheduleDownloads() {
+  OVIntArray rows;
+  GetRowTrackIds(rows);
   int running = 0;
-  for (int row = 0; row < rowTrackIds_.GetCount(); ++row) {
-    QuaveraDownloadThread* item = FindItem(rowTrackIds_[row]);
+  for (int row = 0; row < rows.GetCount(); ++row) {
+    QuaveraDownloadThread* item = FindItem(rows[row]);
     if (item != nullptr && item->IsRunning()) ++running;
   }
   // Read anew each time, so a change in the settings dialog applies to the next start.
   const int maximum = settings_.GetMaximumDownloads();
-  for (int row = 0; row < rowTrackIds_.GetCount() && running < maximum; ++row) {
-    QuaveraDownloadThread* item = FindItem(rowTrackIds_[row]);
+  for (int row = 0; row < rows.GetCount() && running < maximum; ++row) {
+    QuaveraDownloadThread* item = FindItem(rows[row]);
     // An item that ran before is never started again, whatever its status.
     if (item == nullptr || item->IsRunning() || item->GetStartCount() > 0) continue;
+    downloadList_->EnsureIndexVisible(row);
     item->Start(0, false);
     ++running;
   }
+}
+
+void CMainWnd::GetRowTrackIds(OVIntArray& ids) const {
+  ids.RemoveAll();
+  if (!downloadList_.IsSet()) return;
+  const int count = downloadList_->GetItemCount();
+  for (int row = 0; row < count; ++row) ids.Add(static_cast<int>(downloadList_->GetItemDataAt(row)));
+}
+
+CDownloadListCtrl* CMainWnd::GetDownloadList() const { return downloadList_.Get(); }
+
+void CMainWnd::AddRow(QuaveraDownloadThread* item, const CStoreTrack& track) {
+  if (!downloadList_.IsSet()) return;
+  CDownloadListCtrl* list = downloadList_.Get();
+  OVListUpdateBlock block(list);
+  OVListItem* row = list->InsertRow(list->GetItemCount(), L"", -1);
+  if (row == nullptr) return;
+  list->SetItemData(row, item->GetTrackId());
+  OVString format = track.sampling_frequency;
+  if (!format.IsEmpty()) format += L" ";
+  format += item->GetFormatLabel();
+  list->SetItemText(row, CDownloadListCtrl::kArtistColumn, track.artist_name);
+  list->SetItemText(row, CDownloadListCtrl::kAlbumColumn, track.valbum_title);
+  list->SetItemText(row, CDownloadListCtrl::kTrackColumn, track.vsong_title);
+  list->SetItemText(row, CDownloadListCtrl::kFormatColumn, format);
+  list->SetItemText(row, CDownloadListCtrl::kStatusColumn, item->GetStatusCell());
 }
 
 QuaveraDownloadThread* CMainWnd::FindItem(int trackId) const {
@@ -219,8 +265,14 @@ QuaveraDownloadThread* CMainWnd::FindItem(int trackId) const {
   return found != items_.end() ? found->second.get() : nullptr;
 }
 
-void CMainWnd::OnItemChanged(QuaveraDownloadThread*) {
-  // The row's status cell repaints once the download list shows the rows.
+void CMainWnd::OnItemChanged(QuaveraDownloadThread* item) {
+  if (item == nullptr || !downloadList_.IsSet()) return;
+  CDownloadListCtrl* list = downloadList_.Get();
+  OVListItem* row = list->FindItemByData(item->GetTrackId(), nullptr);
+  if (row == nullptr) return;
+  // Only the status cell changed: it alone is repainted.
+  list->SetItemText(row, CDownloadListCtrl::kStatusColumn, item->GetStatusCell());
+  list->InvalidateItem(row, false, CDownloadListCtrl::kStatusColumn);
 }
 
 void CMainWnd::OnItemFinished(QuaveraDownloadThread* item) {
@@ -293,5 +345,5 @@ void CMainWnd::ShowUserName() {
 
 void CMainWnd::RemoveAllItems() {
   items_.clear();
-  rowTrackIds_.RemoveAll();
+  if (downloadList_.IsSet()) downloadList_->RemoveAllItems();
 }

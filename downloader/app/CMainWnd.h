@@ -22,8 +22,10 @@
 // The download folder opens through the folder opener ("Show Downloads", and the
 // all-done step when the settings ask): Explorer unless replaced, as tests do.
 //
-// The rows: until the download list control exists, the rows are the track ids in the
-// order the checks added them (RowTrackIds); every check appends at the end.
+// The rows: the download list (CDownloadListCtrl) holds one row per item, its item data
+// the track id, in the order the checks added them; every check appends at the end, and
+// scheduling follows the rows' order. An item reports its changes here; its row's status
+// cell is then rewritten and repainted.
 //
 // Threading: the UI thread. Items report through the event dispatcher, so their
 // events arrive here on the UI thread too; StopAllDownloads blocks until the stopped
@@ -46,6 +48,7 @@
 #include "ui/framework/popups/OVPopupWnd.h"
 #include "ui/framework/windows/OVWndRef.h"
 
+class CDownloadListCtrl;
 class OVButton;
 class OVImageCtrl;
 class OVStatic;
@@ -79,8 +82,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   bool IsKindOf(const char* className) const override;
 
   // ---- Popup ----
-  // Builds the window: buttons and user name, preferred size, the main-window record,
-  // the first check's timer and message 0x8A28.
+  // Builds the window: buttons, user name and the download list, preferred size, the
+  // main-window record, the first check's timer and message 0x8A28.
   void Initialize() override;
   int GetFrameType() override { return 1; }  // sizable
   SIZE GetMinimumSize() override { return SIZE{kMinimumWidth, kMinimumHeight}; }
@@ -131,7 +134,12 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   // Replaces what opens the download folder; none: Explorer again.
   void SetFolderOpener(FolderOpener opener);
   CReleaseUpdater* GetUpdater() const { return updater_.get(); }
-  const OVIntArray& RowTrackIds() const { return rowTrackIds_; }
+  // The track id of each row, in row order (none before the window is built).
+  void GetRowTrackIds(OVIntArray& ids) const;
+  // The download list; null until the window is built.
+  CDownloadListCtrl* GetDownloadList() const;
+  // The logo picture (the list shows it faintly behind its rows); null without one.
+  OVPicture* GetLogoPicture() const { return logo_.Get(); }
   const OVWndRefT<OVButton>& GetChangeButton() const { return changeButton_; }
   const OVWndRefT<OVButton>& GetSettingsButton() const { return settingsButton_; }
   const OVWndRefT<OVStatic>& GetUserNameText() const { return userName_; }
@@ -149,6 +157,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
 
   void ShowUserName();
   void RemoveAllItems();
+  // Appends the row of an item and fills its columns from the track.
+  void AddRow(QuaveraDownloadThread* item, const CStoreTrack& track);
 
   StoreAbort abortTarget_{&session_};
   // Asks for the account whenever the store client signs in (on the thread signing in).
@@ -158,7 +168,6 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   // Items by track id; deleting one stops its worker first.
   std::map<int, std::unique_ptr<QuaveraDownloadThread>> items_;
   std::unique_ptr<CReleaseUpdater> updater_;
-  OVIntArray rowTrackIds_;
   SIZE preferredSize_{-1, -1};
   // Items that succeeded since the last check began.
   int finishedSinceCheck_ = 0;
@@ -177,4 +186,5 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   OVWndRefT<OVButton> showButton_;
   OVWndRefT<OVStatic> helpLink_;
   OVWndRefT<OVStatic> makerLink_;
+  OVWndRefT<CDownloadListCtrl> downloadList_;
 };

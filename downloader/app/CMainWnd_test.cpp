@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "downloader/DownloaderTestSupport.h"
+#include "downloader/app/CDownloadListCtrl.h"
 #include "downloader/app/CQuaveraDownloader.h"
 #include "downloader/dialogs/CCredentialsDlg.h"
 #include "downloader/dialogs/CSettingsDlg.h"
@@ -64,21 +65,34 @@ class MainWindowTest : public ovdltest::DownloaderTest {
     // Explorer would open a window of the folder after every round, and outlive the test.
     window.GetSettings().SetOpenFolderWhenComplete(false);
   }
+  // The track ids of the download list's rows, in order.
+  static std::vector<int> Rows(const CMainWnd& window) {
+    OVIntArray ids;
+    window.GetRowTrackIds(ids);
+    std::vector<int> rows;
+    for (int row = 0; row < ids.GetCount(); ++row) rows.push_back(ids[row]);
+    return rows;
+  }
   static int CountStarted(const CMainWnd& window) {
     int started = 0;
-    for (int row = 0; row < window.RowTrackIds().GetCount(); ++row) {
-      QuaveraDownloadThread* item = window.FindItem(window.RowTrackIds()[row]);
+    for (int id : Rows(window)) {
+      QuaveraDownloadThread* item = window.FindItem(id);
       if (item != nullptr && item->GetStartCount() > 0) ++started;
     }
     return started;
   }
   static int CountRunning(const CMainWnd& window) {
     int running = 0;
-    for (int row = 0; row < window.RowTrackIds().GetCount(); ++row) {
-      QuaveraDownloadThread* item = window.FindItem(window.RowTrackIds()[row]);
+    for (int id : Rows(window)) {
+      QuaveraDownloadThread* item = window.FindItem(id);
       if (item != nullptr && item->IsRunning()) ++running;
     }
     return running;
+  }
+  // Builds the window without its first check (the test checks itself).
+  static void Build(CMainWnd& window) {
+    ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
+    window.KillTimer(CMainWnd::kCheckTimer);
   }
 
   OVDialogService* dialogs_ = nullptr;
@@ -221,11 +235,11 @@ TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
   UseStore(window, L"basic");
   ASSERT_EQ(window.GetSettings().GetMaximumDownloads(), 3);
   ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return window.RowTrackIds().GetCount() == 4; }));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return Rows(window).size() == 4; }));
   // Rows 1 to 3 started at once, in order; row 4 waits for a free slot.
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(window.FindItem(window.RowTrackIds()[row])->GetStartCount(), row < 3 ? 1 : 0);
+    EXPECT_EQ(window.FindItem(Rows(window)[row])->GetStartCount(), row < 3 ? 1 : 0);
   }
   std::wstring caption;
   RecordText(0, &caption);
@@ -237,20 +251,20 @@ TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
   int mostRunning = 0;
   ASSERT_TRUE(ovtest::PumpUntil([&] {
     mostRunning = std::max(mostRunning, CountRunning(window));
-    return window.RowTrackIds().GetCount() == 5 && CountStarted(window) == 5 && CountRunning(window) == 0 &&
+    return Rows(window).size() == 5 && CountStarted(window) == 5 && CountRunning(window) == 0 &&
            RecordCount() >= 3;
-  })) << window.RowTrackIds().GetCount() << " rows, " << CountStarted(window) << " started, " << CountRunning(window)
+  })) << Rows(window).size() << " rows, " << CountStarted(window) << " started, " << CountRunning(window)
       << " running, " << RecordCount() << " checks";
   EXPECT_LE(mostRunning, 3);
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
-    QuaveraDownloadThread* item = window.FindItem(window.RowTrackIds()[row]);
+    QuaveraDownloadThread* item = window.FindItem(Rows(window)[row]);
     EXPECT_EQ(item->GetStartCount(), 1);
     EXPECT_EQ(Wide(item->GetStatusText()), L"Finished");
   }
   ovtest::PumpUntil([] { return false; }, 500);
   EXPECT_EQ(RecordCount(), 3);
-  EXPECT_EQ(window.RowTrackIds().GetCount(), 5);
+  EXPECT_EQ(Rows(window).size(), 5u);
   window.Destroy();
 }
 
@@ -263,11 +277,12 @@ TEST_F(CMainWndDownloads, RoundWithoutSuccessChecksNoMore) {
   UseStore(window, L"basic");
   window.GetSettings().SetDownloadFolder(OVFilename((blocked + L"\\").c_str()));
   window.GetSettings().SetMaximumDownloads(5);
+  Build(window);
   ASSERT_TRUE(window.CheckForNewDownloads());
-  ASSERT_EQ(window.RowTrackIds().GetCount(), 4);
+  ASSERT_EQ(Rows(window).size(), 4u);
   ASSERT_TRUE(ovtest::PumpUntil([&] { return CountStarted(window) == 4 && CountRunning(window) == 0; }));
   for (int row = 0; row < 4; ++row) {
-    EXPECT_EQ(Wide(window.FindItem(window.RowTrackIds()[row])->GetStatusText()), L"Failed");
+    EXPECT_EQ(Wide(window.FindItem(Rows(window)[row])->GetStatusText()), L"Failed");
   }
   ovtest::PumpUntil([] { return false; }, 600);
   EXPECT_EQ(RecordCount(), 1);  // the first check's progress window only
@@ -278,6 +293,7 @@ TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
   CMainWnd window;
   UseStore(window, L"basic");
   window.GetSettings().SetMaximumDownloads(0);  // nothing starts
+  Build(window);
   ASSERT_TRUE(window.CheckForNewDownloads());
   const int records = RecordCount();
   EXPECT_TRUE(window.StopAllDownloads(true));
@@ -299,9 +315,12 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
   });
   window.GetSettings().SetOpenFolderWhenComplete(true);
   window.GetSettings().SetMaximumDownloads(5);
+  Build(window);
   ASSERT_TRUE(window.CheckForNewDownloads());
-  ASSERT_EQ(window.RowTrackIds().GetCount(), 4);
+  ASSERT_EQ(Rows(window).size(), 4u);
   ASSERT_TRUE(ovtest::PumpUntil([&] { return !openings.empty(); }));
+  // (The all-done step's own check would follow from the timer: not needed here.)
+  window.KillTimer(CMainWnd::kCheckTimer);
   EXPECT_EQ(openings[0].folder, downloads_);
   EXPECT_EQ(openings[0].running, 0);
   EXPECT_EQ(CountStarted(window), 4);
@@ -309,6 +328,170 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
   window.OnShowDownloads();
   ASSERT_EQ(openings.size(), 2u);
   EXPECT_EQ(openings[1].folder, downloads_);
+}
+
+// ---- The download list ----
+
+TEST(CDownloadListCtrl, ReadStatusCell_XMLPHTextAndBarOrThePlainText) {
+  const OVString downloading = QuaveraDownloadThread::MakeStatusCell(L"Downloading...", 0.423f, 0.0f);
+  struct Case {
+    OVString cell;
+    const wchar_t* text;
+    int progress;
+  };
+  const Case cases[] = {
+      {downloading, L"Downloading 42%", 42},
+      {QuaveraDownloadThread::MakeStatusCell(L"Processing...", 0.0f, 0.996f), L"Processing 100%", 100},
+      {OVString(L"<xmlph VERSION=\"1.0\"><Item Name=\"Text\">Half</Item></xmlph>"), L"Half", -1},
+      {OVString(L"<XMLPH version=\"1.0\">\r\n<Item Name=\"Text\">Half</Item>\r\n</XMLPH>"), L"Half", -1},
+      {OVString(L"Ready to download"), L"Ready to download", -1},
+      {OVString(L"Downloading..."), L"Downloading...", -1},
+      {OVString(L"<XMLPH"), L"<XMLPH", -1},
+      {OVString(), L"", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.cell.GetText()));
+    OVString text(L"old");
+    int progress = 7;
+    CDownloadListCtrl::ReadStatusCell(c.cell, text, progress);
+    EXPECT_EQ(Wide(text), c.text);
+    EXPECT_EQ(progress, c.progress);
+  }
+}
+
+TEST(CDownloadListCtrl, SplitColumnWidths_PictureThenSharesThatAddUpToTheRest) {
+  struct Case {
+    int available;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {1048, {48, 175, 175, 300, 100, 250}},
+      {1000, {48, 166, 166, 285, 95, 240}},
+      {48, {48, 0, 0, 0, 0, 0}},
+      {10, {48, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.available);
+    int widths[CDownloadListCtrl::kColumnCount] = {};
+    CDownloadListCtrl::SplitColumnWidths(c.available, widths);
+    EXPECT_EQ(std::vector<int>(widths, widths + CDownloadListCtrl::kColumnCount), c.widths);
+  }
+}
+
+using CMainWndDownloadList = MainWindowTest;
+
+TEST_F(CMainWndDownloadList, RowsShowTheTracksAndTheirStatusCells) {
+  ovui::ConnectControls();
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);  // nothing starts: the states are set below
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  CDownloadListCtrl* list = window.GetDownloadList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 4);
+  EXPECT_EQ(list->GetRowHeight(), 48);
+  EXPECT_FALSE(list->IsSingleSelect());
+
+  // Each row: the track id, its texts, the format and the status.
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const int trackId = static_cast<int>(list->GetItemDataAt(row));
+    const QuaveraDownloadThread* item = window.FindItem(trackId);
+    const CStoreTrack* track = window.GetStoreSession().FindTrack(trackId);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(Wide(list->GetItemTextAt(row, CDownloadListCtrl::kArtistColumn)), Wide(track->artist_name));
+    EXPECT_EQ(Wide(list->GetItemTextAt(row, CDownloadListCtrl::kAlbumColumn)), Wide(track->valbum_title));
+    EXPECT_EQ(Wide(list->GetItemTextAt(row, CDownloadListCtrl::kTrackColumn)), Wide(track->vsong_title));
+    std::wstring format = Wide(track->sampling_frequency);
+    if (!format.empty()) format += L" ";
+    format += Wide(item->GetFormatLabel());
+    EXPECT_EQ(Wide(list->GetItemTextAt(row, CDownloadListCtrl::kFormatColumn)), format);
+    EXPECT_EQ(Wide(list->GetItemTextAt(row, CDownloadListCtrl::kStatusColumn)), L"Ready to download");
+  }
+
+  // The cells: the status column shows its text with the bar; the others wrap.
+  list->SetItemTextAt(1, CDownloadListCtrl::kStatusColumn,
+                      QuaveraDownloadThread::MakeStatusCell(L"Downloading...", 0.42f, 0.0f));
+  OVReportCellInfo cell(list);
+  cell.Reset(1, CDownloadListCtrl::kStatusColumn);
+  EXPECT_TRUE(list->PrepareCellDraw(cell));
+  EXPECT_TRUE(cell.useTextOverride);
+  EXPECT_EQ(Wide(cell.textOverride), L"Downloading 42%");
+  EXPECT_EQ(cell.progress, 42);
+  cell.Reset(0, CDownloadListCtrl::kStatusColumn);
+  list->PrepareCellDraw(cell);
+  EXPECT_EQ(Wide(cell.textOverride), L"Ready to download");
+  EXPECT_EQ(cell.progress, -1);
+  cell.Reset(0, CDownloadListCtrl::kArtistColumn);
+  list->PrepareCellDraw(cell);
+  EXPECT_EQ(cell.textFlags, 0x204);
+  EXPECT_FALSE(cell.useTextOverride);
+  // Column 0: the album picture of a held item's track, centred, one frame.
+  cell.Reset(0, CDownloadListCtrl::kArtworkColumn);
+  list->PrepareCellDraw(cell);
+  const CStoreTrack* first = window.GetStoreSession().FindTrack(static_cast<int>(list->GetItemDataAt(0)));
+  EXPECT_EQ(cell.imageStrip, window.GetArtworkImage(first->artwork));
+  EXPECT_EQ(cell.imagePlacement, OVReportCellInfo::kPlaceCentre);
+  EXPECT_EQ(cell.opacity, 255);
+  // A row whose item is gone shows no picture.
+  list->SetItemDataAt(3, 987654);
+  cell.Reset(3, CDownloadListCtrl::kArtworkColumn);
+  list->PrepareCellDraw(cell);
+  EXPECT_EQ(cell.imageStrip, nullptr);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloadList, WindowWithRowsInSeveralStates) {
+  ovui::ConnectControls();
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  CDownloadListCtrl* list = window.GetDownloadList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 4);
+  // What the items' cells read in their states: finished, downloading, converting, and
+  // waiting.
+  list->SetItemTextAt(0, CDownloadListCtrl::kStatusColumn, OVString(L"Finished"));
+  list->SetItemTextAt(1, CDownloadListCtrl::kStatusColumn,
+                      QuaveraDownloadThread::MakeStatusCell(L"Downloading...", 0.42f, 0.0f));
+  list->SetItemTextAt(2, CDownloadListCtrl::kStatusColumn,
+                      QuaveraDownloadThread::MakeStatusCell(L"Processing...", 1.0f, 0.75f));
+  list->SelectAt(0, 2, 2);
+  const HWND hwnd = window.GetHwnd();
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+  ::UpdateWindow(hwnd);
+  ovtest::PumpUntil([] { return false; }, 300);
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(hwnd, L"downloader_download_list.png").empty());
+  // The list fills the window between the header and the footer.
+  const RECT rect = list->GetRectInParent();
+  RECT client = {};
+  GetClientRect(hwnd, &client);
+  EXPECT_GT(rect.bottom - rect.top, (client.bottom - client.top) / 2);
+  EXPECT_GT(rect.right - rect.left, (client.right - client.left) * 9 / 10);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloadList, ItemChangesRewriteTheirStatusCell) {
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(1);
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  CDownloadListCtrl* list = window.GetDownloadList();
+  ASSERT_NE(list, nullptr);
+  // The first row runs and ends; its cell follows the item's status to the end.
+  QuaveraDownloadThread* item = window.FindItem(static_cast<int>(list->GetItemDataAt(0)));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetStartCount(), 1);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return !item->IsRunning() && item->GetStartCount() == 1 &&
+                                             Wide(item->GetStatusText()) == L"Finished"; }));
+  ovtest::PumpMessages();
+  EXPECT_EQ(Wide(list->GetItemTextAt(0, CDownloadListCtrl::kStatusColumn)), L"Finished");
+  window.Destroy();
 }
 
 using CMainWndDialogs = MainWindowTest;

@@ -12,4 +12,13 @@ class OVReportCtrlLasso : public OVReportCtrlEdit {
  public:
   explicit OVReportCtrlLasso(OVSkinService* skin = nullptr);
   ~OVReportCtrlLasso() override;
+
+  // Whether a drag from (x, y) (client coordinates) may start a lasso. False here.
+  virtual bool CanStartLasso(int /*x*/, int /*y*/) { return false; }
+  // The lasso option: a drag over the rows may start a lasso.
+  void SetLassoOn(bool on) { lassoOn_ = on; }
+  bool IsLassoOn() const { return lassoOn_; }
+
+ private:
+  bool lassoOn_ = false;
 };

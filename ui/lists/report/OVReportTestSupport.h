@@ -1,0 +1,30 @@
+#pragma once
+// Helpers of the report-control tests: a top-level popup that hosts report controls on
+// the screen (no activation, drawn on a light background), for screenshots and for
+// tests that need a real window.
+
+#include <windows.h>
+
+#include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
+
+namespace ovliststest {
+
+class ReportHost : public OVDrawWnd {
+ public:
+  bool CreatePopup(const RECT& rect) {
+    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportHost").c_str(), L"", WS_POPUP, rect,
+                OVWndRef(), 0, nullptr, true, true)) {
+      return false;
+    }
+    Show(SW_SHOWNOACTIVATE);
+    return true;
+  }
+  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
+    canvas->FillRect(rect, RGB(240, 242, 245));
+    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
+    return true;
+  }
+};
+
+}  // namespace ovliststest
