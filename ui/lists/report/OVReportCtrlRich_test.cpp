@@ -18,6 +18,7 @@
 #include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "system/modules/OVBridges.h"
 #include "ui/lists/report/OVReportCellMarkup.h"
 #include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
@@ -761,6 +762,34 @@ TEST_F(OVReportCellPaint, ImageStrip_FrameAtItsOpacityAndPlacement) {
     EXPECT_EQ(Pixel(c.left + 16, middle), background);
   }
   strip->Destroy(1);
+}
+
+TEST_F(OVReportCellPaint, SearchHits_MarkedInTheCellsOfAnActiveSearch) {
+  {
+    OVListUpdateBlock block(list_);
+    list_->InsertRow(0, L"alpha beta gamma", -1);
+    list_->InsertRow(1, L"nothing here", -1);
+  }
+  list_->rowHeight = 24;
+  list_->SetPlainRows(true);
+  const COLORREF hitBack = GetSkinColor(33, nullptr);
+  const RECT first = list_->GetItemCellRect(list_->GetItemAt(0), 0);
+  const RECT second = list_->GetItemCellRect(list_->GetItemAt(1), 0);
+  ASSERT_TRUE(Paint());
+  const int before = CountPixels(first, hitBack);
+  const int beforeSecond = CountPixels(second, hitBack);
+  EXPECT_EQ(list_->GetSearchTerms(), nullptr);
+
+  list_->SetFindText(OVString(L"BETA"));
+  list_->Find(OVReportCtrlFind::kFindAll);
+  ASSERT_NE(list_->GetSearchTerms(), nullptr);
+  ASSERT_TRUE(Paint());
+  // The hit's background fills the run of "beta" in the first row; the second row has
+  // none.
+  const int beta = ovui::GetTextMeasurer()->MeasureText(nullptr, L"beta", list_->GetItemFont(), kOVTextSingleLine,
+                                                        kOVNoWidthLimit).cx;
+  EXPECT_GE(CountPixels(first, hitBack) - before, beta * 8);
+  EXPECT_EQ(CountPixels(second, hitBack), beforeSecond);
 }
 
 TEST_F(OVReportCellPaint, DropLine_AboveTheRowOrBelowTheLastOne) {
