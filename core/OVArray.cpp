@@ -1,7 +1,10 @@
 #include "core/OVArray.h"
 
 #include <cmath>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "core/OVNumbers.h"
 
@@ -78,5 +81,69 @@ bool OVIntArray::ParseNumbers(const wchar_t* text, wchar_t separator) {
     if (last) break;
     part = end + 1;
   }
+  return true;
+}
+
+bool OVIntArray::ShrinkToFit(int available, const OVIntArray& widths, int kind, bool proportional,
+                             const OVIntArray* kept) {
+  const int count = widths.GetCount();
+  if (count == 0) return false;
+  std::vector<int> result(widths.GetData(), widths.GetData() + count);
+  std::vector<bool> isKept(count, false);
+  if (kept != nullptr) {
+    for (int i = 0; i < kept->GetCount(); ++i) {
+      if ((*kept)[i] >= 0 && (*kept)[i] < count) isKept[(*kept)[i]] = true;
+    }
+  }
+  int sum = 0;
+  int widest = 0;
+  int keptSum = 0;
+  int free = 0;
+  for (int i = 0; i < count; ++i) {
+    sum += result[i];
+    widest = std::max(widest, result[i]);
+    if (isKept[i]) {
+      keptSum += result[i];
+    } else {
+      ++free;
+    }
+  }
+  bool fixLast = true;
+  if (available < sum) {
+    if (proportional) {
+      if (sum - keptSum > 0) {
+        const double scale = static_cast<double>(available - keptSum) / (sum - keptSum);
+        for (int i = 0; i < count; ++i) {
+          if (!isKept[i]) result[i] = std::max(0, static_cast<int>(result[i] * scale + 0.5));
+        }
+      }
+    } else {
+      int total = sum;
+      while (total > available) {
+        int widestFree = -1;
+        for (int i = 0; i < count; ++i) {
+          if (!isKept[i] && result[i] > 0 && (widestFree < 0 || result[i] > result[widestFree])) widestFree = i;
+        }
+        if (widestFree < 0) break;
+        --result[widestFree];
+        --total;
+      }
+    }
+  } else if (kind == 0 && static_cast<int64_t>(count) * widest < available) {
+    for (int i = 0; i < count; ++i) result[i] = available / count;
+  } else if (kind == 0 || kind == 1) {
+    for (int i = 0; i < count; ++i) {
+      if (!isKept[i] && free > 0) result[i] += (available - sum) / free;
+    }
+  } else if (kind == 3) {
+    fixLast = false;
+  }
+  if (fixLast && count >= 2) {
+    int before = 0;
+    for (int i = 0; i < count - 1; ++i) before += result[i];
+    if (before < available) result[count - 1] = available - before;
+  }
+  RemoveAll(false);
+  for (int width : result) Add(width);
   return true;
 }

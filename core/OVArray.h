@@ -154,6 +154,17 @@ class OVIntArray : public OVTypedArray<int> {
   // truncated; an empty part in the middle gives 0, a trailing empty part is not
   // added. Always true.
   bool ParseNumbers(const wchar_t* text, wchar_t separator);
+
+  // Fits column widths into available pixels and stores the result in this array
+  // (widths may be this array). kept: indexes whose width stays (null: none). Too wide:
+  // proportional scales the free columns into what the kept ones leave (at least 0);
+  // otherwise the widest free column loses a pixel at a time until the total fits or no
+  // free column has a pixel left. Room left: kind 0 spreads available evenly when every
+  // column at the widest width fits, else as kind 1; kind 1 gives the free columns the
+  // room in equal parts; kind 2 keeps the widths; kind 3 keeps them and ends at once.
+  // Except for that early end, with two columns or more the last one then takes what
+  // the others leave of available. False for no widths.
+  bool ShrinkToFit(int available, const OVIntArray& widths, int kind, bool proportional, const OVIntArray* kept);
 };
 
 // Raw pointers, never owned.

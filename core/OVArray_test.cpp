@@ -386,4 +386,44 @@ TEST(OVOwnedChars, AssignAndResetFreeOnlyOwnedBlocks) {
   EXPECT_STREQ(stackText, "not owned");
 }
 
+TEST(OVIntArray, ShrinkToFit_TooWideAndRoomLeftByKind) {
+  struct Case {
+    const char* name;
+    int available;
+    std::vector<int> widths;
+    int kind;
+    bool proportional;
+    std::vector<int> kept;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"widest loses a pixel at a time", 90, {60, 20, 30}, 3, false, {}, {40, 20, 30}},
+      {"kept columns stay", 100, {60, 50, 40}, 3, false, {1}, {25, 50, 25}},
+      {"no free pixel left, then the last column takes the rest", 40, {10, 50}, 3, false, {1}, {0, 40}},
+      {"proportional into what kept ones leave", 100, {50, 50, 100}, 1, true, {2}, {0, 0, 100}},
+      {"proportional", 100, {100, 100}, 1, true, {}, {50, 50}},
+      {"kind 0 spreads evenly", 100, {10, 20}, 0, false, {}, {50, 50}},
+      {"kind 0 as kind 1 when the widest does not fit twice", 100, {10, 60}, 0, false, {}, {25, 75}},
+      {"kind 1 shares the room among free columns", 100, {10, 20, 30}, 1, false, {0}, {10, 40, 50}},
+      {"kind 2 keeps, the last column takes the rest", 100, {10, 20}, 2, false, {}, {10, 90}},
+      {"kind 3 keeps and ends at once", 100, {10, 20}, 3, false, {}, {10, 20}},
+      {"one column", 100, {10}, 1, false, {}, {100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVIntArray widths;
+    for (int width : c.widths) widths.Add(width);
+    OVIntArray kept;
+    for (int index : c.kept) kept.Add(index);
+    OVIntArray result;
+    ASSERT_TRUE(result.ShrinkToFit(c.available, widths, c.kind, c.proportional, &kept));
+    EXPECT_EQ(Contents(result), c.expected);
+    // In place: the widths array itself takes the result.
+    ASSERT_TRUE(widths.ShrinkToFit(c.available, widths, c.kind, c.proportional, &kept));
+    EXPECT_EQ(Contents(widths), c.expected);
+  }
+  OVIntArray empty;
+  EXPECT_FALSE(empty.ShrinkToFit(100, empty, 1, false, nullptr));
+}
+
 }  // namespace

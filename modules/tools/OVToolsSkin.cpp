@@ -210,6 +210,78 @@ bool PaintEditBackground(OVPicture* surface, const RECT& rect, int state) {
          surface->Draw3DRect(rect.left, rect.top, rect.right, rect.bottom, kBorder[index], kBorder[index], 255);
 }
 
+// Tabs lean in at their upper corners, which stay transparent: overlapping neighbours
+// show through there, and clicks there reach them.
+constexpr int kTabSlant = 3;
+constexpr COLORREF kAccentLight = RGB(0x5A, 0xA0, 0xEB);
+constexpr COLORREF kAccent = RGB(0x0A, 0x64, 0xC8);
+constexpr COLORREF kAccentDark = RGB(0x08, 0x50, 0xA8);
+
+COLORREF MixColours(COLORREF from, COLORREF to, int step, int steps) {
+  auto channel = [&](int shift) {
+    const int a = (from >> shift) & 0xFF;
+    const int b = (to >> shift) & 0xFF;
+    return static_cast<COLORREF>((a + (b - a) * step / steps) & 0xFF) << shift;
+  };
+  return channel(0) | channel(8) | channel(16);
+}
+
+// A tab's face from top to bottom colour inside its border, the upper corners cut; with
+// bottomLine the border closes it at the bottom too.
+bool PaintTabFace(OVPicture* surface, const RECT& rect, COLORREF top, COLORREF bottom, COLORREF border,
+                  bool bottomLine) {
+  const int height = rect.bottom - rect.top;
+  for (int row = 0; row < height; ++row) {
+    const int inset = std::max(0, kTabSlant - row);
+    const int left = rect.left + inset;
+    const int right = rect.right - inset;
+    if (right <= left) continue;
+    const int y = rect.top + row;
+    const COLORREF fill = row == 0 ? border : MixColours(top, bottom, row, std::max(height - 1, 1));
+    surface->FillRect(left, y, right, y + 1, fill, 255, 255);
+    surface->FillRect(left, y, left + 1, y + 1, border, 255, 255);
+    surface->FillRect(right - 1, y, right, y + 1, border, 255, 255);
+  }
+  if (bottomLine) surface->FillRect(rect.left, rect.bottom - 1, rect.right, rect.bottom, border, 255, 255);
+  return true;
+}
+
+// Tabs of the tab control: 0 normal, 1 hot, 2 selected (open towards the page).
+bool PaintTab(OVPicture* surface, const RECT& rect, int state) {
+  if (state == 2) return PaintTabFace(surface, rect, RGB(0xFF, 0xFF, 0xFF), kBackTop, kFrameLine, false);
+  const StateLook& look = LookOf(state == 1 ? 1 : 0);
+  return PaintTabFace(surface, rect, look.top, look.bottom, look.border, true);
+}
+
+// Tabs of the split view: 0 normal, 1 selected (the accent), 2 hot.
+bool PaintSplitViewTab(OVPicture* surface, const RECT& rect, int state) {
+  if (state == 1) return PaintTabFace(surface, rect, kAccentLight, kAccent, kAccentDark, false);
+  if (state == 2) return PaintTabFace(surface, rect, LookOf(1).top, LookOf(1).bottom, LookOf(1).border, false);
+  return PaintTabFace(surface, rect, kBackTop, kBackBottom, kFrameLine, false);
+}
+
+bool PaintFrameLine(OVPicture* surface, const RECT& rect, int) {
+  return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, kFrameLine, 255, 255);
+}
+
+bool PaintAccentBand(OVPicture* surface, const RECT& rect, int) {
+  return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, kAccent, 255, 255);
+}
+
+// A tab's close button: a cross two pixels thick, in the state's mark colour.
+bool PaintClose(OVPicture* surface, const RECT& rect, int state) {
+  const COLORREF mark = LookOf(state).mark;
+  const int size = std::min(rect.right - rect.left, rect.bottom - rect.top) - 6;
+  if (size <= 0) return true;
+  const int left = rect.left + (rect.right - rect.left - size) / 2;
+  const int top = rect.top + (rect.bottom - rect.top - size) / 2;
+  for (int i = 0; i < size; ++i) {
+    surface->FillRect(left + i, top + i, left + i + 2, top + i + 1, mark, 255, 255);
+    surface->FillRect(left + size - 1 - i - 1, top + i, left + size - i, top + i + 1, mark, 255, 255);
+  }
+  return true;
+}
+
 SkinElement g_elements[] = {
     {L"Frame", L"DialogBack", SIZE{32, 32}, false, PaintDialogBack},
     {L"Frame", L"Window", SIZE{16, 16}, false, PaintWindow},
@@ -232,6 +304,15 @@ SkinElement g_elements[] = {
     {L"Slider", L"VerticalBackground", SIZE{18, 16}, true, PaintVerticalGroove},
     {L"Slider", L"VerticalFront", SIZE{18, 16}, true, PaintVerticalFill},
     {L"Slider", L"VerticalHandle", SIZE{18, 10}, false, PaintButton, 4},
+    {L"Tab", L"Button", SIZE{16, 24}, true, PaintTab, 3},
+    {L"Tab", L"LeftBorder", SIZE{1, 1}, false, PaintFrameLine},
+    {L"Tab", L"RightBorder", SIZE{1, 1}, false, PaintFrameLine},
+    {L"Tab", L"TopBorder", SIZE{1, 1}, false, PaintFrameLine},
+    {L"Tab", L"BottomBorder", SIZE{1, 1}, false, PaintFrameLine},
+    {L"Tab", L"Close", SIZE{12, 12}, true, PaintClose, 4},
+    {L"SplitViewTab", L"Button", SIZE{16, 24}, true, PaintSplitViewTab, 3},
+    {L"SplitViewTab", L"BorderRow", SIZE{16, 3}, false, PaintAccentBand},
+    {L"SplitViewTab", L"Close", SIZE{12, 12}, true, PaintClose, 4},
     {L"List", L"HeaderBar", SIZE{16, 20}, false, PaintHeaderBar, 4},
 };
 
@@ -256,6 +337,16 @@ constexpr SkinValue kValues[] = {
     {L"Frame::RadioButton", L"TextColor", kCaptionText},
     {L"Frame::RadioButton", L"DisabledTextColor", kCaptionDisabled},
     {L"Groupbox", L"TextColor", kCaptionText},
+    {L"Tab", L"TextColor", kCaptionText},
+    {L"Tab", L"OverTextColor", kCaptionHot},
+    {L"Tab", L"SelectedTextColor", kCaptionText},
+    {L"Tab", L"OverlapLeft", 2},
+    {L"Tab", L"OverlapRight", 2},
+    {L"SplitViewTab", L"TextColor", kCaptionText},
+    {L"SplitViewTab", L"OverTextColor", kCaptionHot},
+    {L"SplitViewTab", L"SelectedTextColor", RGB(0xFF, 0xFF, 0xFF)},
+    {L"SplitViewTab", L"OverlapLeft", 4},
+    {L"SplitViewTab", L"OverlapRight", 4},
 };
 
 bool SameName(const wchar_t* a, const wchar_t* b) {

@@ -16,10 +16,16 @@
 //   ProgressBar / Back, Front: the empty track and its filled part
 //   Slider / HorizontalBackground, HorizontalFront, HorizontalHandle and the Vertical
 //                          ones: groove, filled groove and a handle of 4 images
+//   Tab / Button           a tab with cut upper corners: 3 images (normal, hot, selected)
+//   Tab / LeftBorder, RightBorder, TopBorder, BottomBorder: the page frame's lines
+//   SplitViewTab / Button  3 images (normal, selected in the accent colour, hot)
+//   SplitViewTab / BorderRow the accent band under the selected tab
+//   Tab / Close, SplitViewTab / Close: a tab's close cross, 4 images
 // Values: Toolbars / InactiveBlendColor, the colour inactive image strips are mixed
 // towards; TextColor, OverTextColor, PressedTextColor and DisabledTextColor of the
 // caption sections "Frame::Button", "Frame::Checkbox" and "Frame::RadioButton";
-// TextColor of "Groupbox".
+// TextColor of "Groupbox"; TextColor, OverTextColor, SelectedTextColor, OverlapLeft and
+// OverlapRight of "Tab" and "SplitViewTab".
 //
 // Threading: the element table is fixed at compile time and the elements keep no
 // state, so GetElement and drawing may run on any thread; the mode is an atomic.

@@ -13,6 +13,7 @@
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
+#include "ui/controls/tabs/OVTabBar.h"
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
@@ -54,6 +55,13 @@ OVControlWnd* MakeSlider(const OVWndRef& parent, int minimum, int maximum, int v
   slider->SetValue(value, false);
   slider->Create(parent);
   return slider;
+}
+
+OVControlWnd* MakeTabBar(const OVWndRef& parent, int style, int fontSizePercent, int fontWeightPercent) {
+  auto* bar = new OVTabBar(style);
+  bar->SetFontPercents(fontSizePercent, fontWeightPercent);
+  bar->Create(parent);
+  return bar;
 }
 
 OVControlWnd* MakeSpinButton(const OVWndRef& parent, int kind, int id) {
@@ -182,6 +190,7 @@ void ConnectControls() {
   makers.radio = MakeRadio;
   makers.spinButton = MakeSpinButton;
   makers.slider = MakeSlider;
+  makers.tabBar = MakeTabBar;
   makers.edit = MakeEdit;
   makers.staticText = MakeStatic;
   makers.modifyStatic = ModifyStatic;
