@@ -189,6 +189,15 @@ bool PaintVerticalFill(OVPicture* surface, const RECT& rect, int) {
   return PaintGroove(surface, rect, RGB(0x3C, 0x8C, 0xE1), true);
 }
 
+// A column header by state (0 normal, 1 hot, 2 pressed): the push button's face, a line
+// along the bottom and a divider line at the right edge.
+bool PaintHeaderBar(OVPicture* surface, const RECT& rect, int state) {
+  const StateLook& look = LookOf(state);
+  return surface->FillGradient(&rect, look.top, look.top, look.bottom, look.bottom, 255) &&
+         surface->FillRect(rect.left, rect.bottom - 1, rect.right, rect.bottom, kFrameLine, 255, 255) &&
+         surface->FillRect(rect.right - 1, rect.top + 3, rect.right, rect.bottom - 3, kEtchDark, 255, 255);
+}
+
 // Edit frames by state (0 normal, 1 hot, 2 focused, 3 disabled): the field's background
 // (the edit frame colours 38 to 41) inside a one-pixel border.
 bool PaintEditBackground(OVPicture* surface, const RECT& rect, int state) {
@@ -312,6 +321,7 @@ SkinElement g_elements[] = {
     {L"SplitViewTab", L"Button", SIZE{16, 24}, true, PaintSplitViewTab, 3},
     {L"SplitViewTab", L"BorderRow", SIZE{16, 3}, false, PaintAccentBand},
     {L"SplitViewTab", L"Close", SIZE{12, 12}, true, PaintClose, 4},
+    {L"List", L"HeaderBar", SIZE{16, 20}, false, PaintHeaderBar, 4},
 };
 
 struct SkinValue {

@@ -633,7 +633,8 @@ int OVScrollListModel::GetVisibleRowCount() {
   return std::max(1, last - first);
 }
 
-OVListItem* OVScrollListModel::ItemFromPoint(int x, int y, int, bool outsideToo) {
+OVListItem* OVScrollListModel::ItemFromPoint(int x, int y, int* column, bool outsideToo) {
+  if (column != nullptr) *column = 0;
   UpdateLayout(false);
   const bool inside = x >= viewport_.left && x < viewport_.right && y >= viewport_.top && y < viewport_.bottom;
   if (!inside && !outsideToo) return nullptr;

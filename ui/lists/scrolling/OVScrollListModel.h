@@ -69,8 +69,10 @@ class OVScrollListModel : public OVListModel {
   virtual bool SaveViewState(OVStringArray& state, bool expanded);
   virtual bool RestoreViewState(const OVStringArray& state, int expandState, bool restorePaths, bool restoreScroll);
   // The item under a point (window coordinates); the deepest wins; points outside the
-  // viewport find nothing unless outsideToo.
-  virtual OVListItem* ItemFromPoint(int x, int y, int reserved, bool outsideToo);
+  // viewport find nothing unless outsideToo. column (may be null) receives the column
+  // under the point: 0 here (a list without columns has the one); the header layer
+  // answers from its columns (-1 beside them).
+  virtual OVListItem* ItemFromPoint(int x, int y, int* column, bool outsideToo);
   virtual bool GetGridDimensions(int* columns, int* rows, int* firstIndex, int* lastIndex);
   // A width at fraction of the sorted exact widths of every (count / samples)-th item.
   virtual int SampleItemWidth(int samples, double fraction);
