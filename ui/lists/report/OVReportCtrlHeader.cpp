@@ -157,6 +157,12 @@ OVListItem* OVReportCtrlHeader::ItemFromPoint(int x, int y, int* column, bool ou
   return item;
 }
 
+int OVReportCtrlHeader::ColumnAtPoint(int x, int y) {
+  int column = 0;
+  ItemFromPoint(x, y, &column, false);
+  return column;
+}
+
 bool OVReportCtrlHeader::ArrangeItems(RECT* rect) {
   if (rect == nullptr) return OVReportCtrlLasso::ArrangeItems(rect);
   // After a horizontal scroll the model arranges the rows' rectangle of the last layout

@@ -194,6 +194,10 @@ class OVReportCtrlHeader : public OVReportCtrlLasso, public OVHeaderBarOwner {
   // The height of the header band (a line of the list's font + 6), whether it shows or not.
   int GetHeaderHeight();
 
+ protected:
+  // The column under a point: the header bar's column there (0 without columns shown).
+  int ColumnAtPoint(int x, int y) override;
+
  private:
   // The columns over the band: the bar moved there and laid out; with fitSingle, a single
   // column of a list without a header spans the band. Sets the columns width.

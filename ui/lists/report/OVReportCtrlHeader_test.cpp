@@ -266,6 +266,12 @@ TEST_F(OVReportCtrlHeaderTest, CellRects_FollowTheColumnsTheRowAndTheScroll) {
   EXPECT_EQ(report_->ItemFromPoint(viewport.left + 130, (row.top + row.bottom) / 2, &column, false), item);
   EXPECT_EQ(column, 1);
   EXPECT_EQ(report_->ItemFromPoint(viewport.left + 5, (row.top + row.bottom) / 2, nullptr, false), item);
+  // The edit layer's current cell takes its column from the columns.
+  report_->ArmCell(viewport.left + 130, (row.top + row.bottom) / 2);
+  EXPECT_EQ(report_->GetCurrentItem(), item);
+  EXPECT_EQ(report_->GetCurrentColumn(), 1);
+  report_->ArmCell(viewport.left + 5, (row.top + row.bottom) / 2);
+  EXPECT_EQ(report_->GetCurrentColumn(), 0);
 
   // The edit rectangle is the cell in content coordinates.
   OVTypedArray<OVListItem*> items;
