@@ -19,6 +19,7 @@
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -58,22 +59,7 @@ class IconImageList final : public OVImageListService {
   std::vector<HICON> icons_;
 };
 
-class TreeHost : public OVDrawWnd {
- public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"FolderTreeHost").c_str(), L"",
-                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(240, 242, 245));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
-};
+using TreeHost = ovliststest::ReportHost;
 
 // The folders every test finds under its root, made in an order the shell's sort must
 // change: "charlie\" (with "deep\inner\"), "Alpha\", "bravo\" (no subfolders) and a hidden

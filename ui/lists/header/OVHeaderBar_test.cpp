@@ -18,6 +18,7 @@
 #include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 
 namespace {
 
@@ -103,22 +104,7 @@ std::wstring Captions(OVHeaderBar& bar) {
   return captions;
 }
 
-class HeaderHost : public OVDrawWnd {
- public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"HeaderHost").c_str(), L"", WS_POPUP,
-                rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(240, 242, 245));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
-};
+using HeaderHost = ovliststest::ReportHost;
 
 // A host window holding the owner, the owner holding the bar along its top.
 class OVHeaderBarTest : public ovuitest::ModulesTest {

@@ -18,6 +18,7 @@
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windowless/OVControlWnd.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -86,21 +87,10 @@ class EditReport : public OVReportCtrlEdit {
   std::vector<std::wstring> commits;
 };
 
-class ReportHost : public OVDrawWnd {
+// The report controls' host, painted white.
+class ReportHost : public ovliststest::ReportHost {
  public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportEditHost").c_str(), L"", WS_POPUP,
-                rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(255, 255, 255));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
+  ReportHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
 // Shift held in the thread's key state while it lives.

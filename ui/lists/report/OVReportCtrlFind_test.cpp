@@ -20,6 +20,7 @@
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -37,21 +38,10 @@ class FindReport : public OVReportCtrlFind {
   int searches = 0;
 };
 
-class FindHost : public OVDrawWnd {
+// The report controls' host, painted white.
+class FindHost : public ovliststest::ReportHost {
  public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportFindHost").c_str(), L"", WS_POPUP,
-                rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(255, 255, 255));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
+  FindHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
 class OVReportCtrlFindTest : public ovuitest::ModulesTest {

@@ -21,6 +21,7 @@
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -513,22 +514,7 @@ TEST_F(OVReportCtrlHeaderTest, SetItemList_RowsWithImagesChecksAndASelection) {
   EXPECT_STREQ(report_->GetItemTextAt(0, 0).GetText(), L"two");
 }
 
-class ReportHost : public OVDrawWnd {
- public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"HeaderReportHost").c_str(), L"",
-                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(240, 242, 245));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
-};
+using ovliststest::ReportHost;
 
 TEST_F(OVReportCtrlHeaderTest, Window_TheDownloadListsFiveColumns) {
   ReportHost host;

@@ -18,6 +18,7 @@
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/autoscroll/OVAutoScrollWnd.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -39,21 +40,10 @@ class MenuReport : public OVReportCtrl {
   std::vector<Menu> menus;
 };
 
-class ReportHost : public OVDrawWnd {
+// The report controls' host, painted white.
+class ReportHost : public ovliststest::ReportHost {
  public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportInputHost").c_str(), L"",
-                WS_POPUP, rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(255, 255, 255));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
+  ReportHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
 // The owner: the report control's events in order.

@@ -20,6 +20,7 @@
 #include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -63,21 +64,10 @@ class RecordingLassoList : public OVReportCtrlLasso {
   int lassoEnds = 0;
 };
 
-class LassoHost : public OVDrawWnd {
+// The report controls' host, painted white.
+class LassoHost : public ovliststest::ReportHost {
  public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"LassoHost").c_str(), L"", WS_POPUP, rect,
-                OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(255, 255, 255));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
+  LassoHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
 // Keys and mouse buttons the thread's keyboard state holds while it lives.

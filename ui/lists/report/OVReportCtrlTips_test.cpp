@@ -15,6 +15,7 @@
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
 namespace {
@@ -62,21 +63,10 @@ class ScriptedTooltipDesktop : public ovui::OVTooltipDesktop {
   OVPoint cursor{0, 0};
 };
 
-class TipsHost : public OVDrawWnd {
+// The report controls' host, painted white.
+class TipsHost : public ovliststest::ReportHost {
  public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportTipsHost").c_str(), L"", WS_POPUP,
-                rect, OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(255, 255, 255));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
+  TipsHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
 class OVReportCtrlTipsTest : public ovuitest::ModulesTest {

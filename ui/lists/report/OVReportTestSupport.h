@@ -1,17 +1,19 @@
 #pragma once
 // Helpers of the report-control tests: a top-level popup that hosts report controls on
-// the screen (no activation, drawn on a light background), for screenshots and for
-// tests that need a real window.
+// the screen (no activation, drawn on a plain background, light grey unless a test asks
+// for another), for screenshots and for tests that need a real window.
 
 #include <windows.h>
 
 #include "ui/framework/skinned/OVDrawWnd.h"
+#include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace ovliststest {
 
 class ReportHost : public OVDrawWnd {
  public:
+  explicit ReportHost(COLORREF background = RGB(240, 242, 245)) : background_(background) {}
   bool CreatePopup(const RECT& rect) {
     if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ReportHost").c_str(), L"", WS_POPUP, rect,
                 OVWndRef(), 0, nullptr, true, true)) {
@@ -21,10 +23,13 @@ class ReportHost : public OVDrawWnd {
     return true;
   }
   bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(240, 242, 245));
+    canvas->FillRect(rect, background_);
     PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
     return true;
   }
+
+ private:
+  COLORREF background_;
 };
 
 }  // namespace ovliststest

@@ -3,6 +3,7 @@
 // alternate rows, the disabled look), nothing painted inside an update bracket, the
 // smooth-scroll glue, and a real window under the virtual display kept as a screenshot.
 
+#include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListView.h"
 
 #include <gtest/gtest.h>
@@ -457,21 +458,10 @@ TEST_F(OVListViewPaint, ItemWidgets_FollowTheRowsShownAndAreRecycled) {
 
 // ---- Under the virtual display ----
 
-class ListHost : public OVDrawWnd {
+// The report controls' host, painted white.
+class ListHost : public ovliststest::ReportHost {
  public:
-  bool CreatePopup(const RECT& rect) {
-    if (!Create(WS_EX_TOPMOST | WS_EX_NOACTIVATE, ovuitest::TestClassName(L"ListHost").c_str(), L"", WS_POPUP, rect,
-                OVWndRef(), 0, nullptr, true, true)) {
-      return false;
-    }
-    Show(SW_SHOWNOACTIVATE);
-    return true;
-  }
-  bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override {
-    canvas->FillRect(rect, RGB(255, 255, 255));
-    PaintChildren(canvas, rect, OVPoint{cursorX, cursorY});
-    return true;
-  }
+  ListHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
 TEST_F(OVListViewPaint, Window_RowsPaintOnScreenAndTheTweenRunsItsWorker) {
