@@ -221,14 +221,20 @@ TEST_F(OVPictureLoad, CaptureRect_TakesTheScreenOpaque) {
   // active window goes away without a window manager.
   ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  GdiFlush();
-  Sleep(100);
-
+  // The capture reads the screen, which the test programs of a run share: a capture that a
+  // window of another program covered is taken again with this window raised (at most
+  // five times).
   PicturePtr picture = NewPicture();
   RECT screen{110, 110, 120, 120};
-  ASSERT_TRUE(picture->CaptureRect(&screen, 0, 0, 200, 0, 1));
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    GdiFlush();
+    Sleep(100);
+    ASSERT_TRUE(picture->CaptureRect(&screen, 0, 0, 200, 0, 1));
+    if (picture->GetPixel(5, 5) == Opaque(RGB(12, 200, 99))) break;
+  }
   EXPECT_EQ(picture->GetWidth(), 10);
   EXPECT_EQ(picture->GetOpacity(), 200);
   EXPECT_EQ(Hex(picture->GetPixel(5, 5)), Hex(Opaque(RGB(12, 200, 99))));
