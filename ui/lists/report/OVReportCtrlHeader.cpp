@@ -9,7 +9,6 @@
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/layout/OVOwnedRef.h"
 #include "ui/framework/layout/OVRectMath.h"
-#include "ui/lists/header/OVColumnFit.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
 
 namespace {
@@ -462,9 +461,11 @@ bool OVReportCtrlHeader::AutoSizeColumns(int first, int last, int mode, int widt
         // One pixel short of the width, so that the last column's edge shows.
         --available;
         OVIntArray kept;
-        for (int i = 0; i < n; ++i) kept.Add(KeepsColumnWidthOnFit(columns[i]) ? 1 : 0);
-        ovlists::ShrinkToFit(available, widths, mode == kAutoSizeShrink ? ovlists::kOVFitKeepAll : ovlists::kOVFitSpread,
-                             true, kept);
+        for (int i = 0; i < n; ++i) {
+          if (KeepsColumnWidthOnFit(columns[i])) kept.Add(i);
+        }
+        // Kind 3 keeps the widths when there is room; kind 1 spreads the room.
+        widths.ShrinkToFit(available, widths, mode == kAutoSizeShrink ? 3 : 1, true, &kept);
       } else if (mode == kAutoSizeEqual) {
         const int share = available / n;
         for (int i = 0; i < n; ++i) widths[i] = share;
