@@ -17,6 +17,7 @@
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/suggest/OVAutoCompleteJob.h"
@@ -414,6 +415,30 @@ TEST_F(OVAutoCompleteField, DestroyingTheFieldDuringASearch_StopsTheSearchFirst)
   form.Destroy();
   edit = nullptr;
   EXPECT_TRUE(ovtest::PumpUntil([&] { return watch.IsDestroyed(); }, 5000));
+}
+
+TEST_F(OVAutoCompleteField, EditableComboBox_CompletesFromItsItems) {
+  auto* combo = new OVComboBox();
+  ASSERT_TRUE(combo->Create(OVWndRef(&form), false, 101));
+  form.AddChild(OVWndRef(combo), true);
+  combo->SetWindowPos(RECT{10, 50, 290, 76}, 0, OVWndRef());
+  combo->BindCommand(&listener, OVEditCore::kCompletionAccepted, &ovedittest::Listener::OnEvent);
+  combo->AddItem(OVString(L"Rock"), OVString(L"1"));
+  combo->AddItem(OVString(L"Rockabilly"), OVString(L"2"));
+  combo->AddItem(OVString(L"Jazz"), OVString(L"3"));
+  ASSERT_TRUE(combo->suggestionPopup);
+  combo->OVEditCore::SetText(OVString(L"roc"), 1, 0);
+  auto* popup = static_cast<OVAutoCompletePopup*>(combo->suggestions);
+  ASSERT_NE(popup, nullptr);
+  if (popup->GetPopupWindow() != nullptr) popup->GetPopupWindow()->KillTimer(OVSuggestionPopupWnd::kCheckTimer);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return popup->IsShown(); }, 10000));
+  EXPECT_EQ(Rows(popup->GetPopupWindow()->GetList()), (std::vector<std::wstring>{L"Rock", L"Rockabilly"}));
+  EXPECT_TRUE(combo->HandleKey(VK_DOWN, false, false));
+  EXPECT_TRUE(combo->HandleKey(VK_DOWN, false, false));
+  EXPECT_TRUE(combo->HandleKey(VK_RETURN, false, false));
+  EXPECT_EQ(std::wstring(combo->OVEditCore::GetText(false, 0).GetText()), L"Rockabilly");
+  EXPECT_EQ(listener.Count(OVEditCore::kCompletionAccepted), 1);
+  EXPECT_FALSE(popup->IsShown());
 }
 
 TEST_F(OVAutoCompleteField, Screenshot_FoldersUnderAPath) {
