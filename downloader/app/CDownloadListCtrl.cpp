@@ -28,6 +28,9 @@ void CDownloadListCtrl::Initialize() {
   OVListUpdateBlock block(this);
   // The layers' initialisation (the tooltip layer's is the first that does any).
   OVReportCtrlRich::Initialize();
+  // Editing starts on the first click. No column of this list can be edited, so this
+  // changes nothing a user sees.
+  SetEditOnFirstClick(true);
   SetSingleSelect(false);
 }
 
