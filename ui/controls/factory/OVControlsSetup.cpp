@@ -11,6 +11,7 @@
 #include "ui/controls/displays/OVProgressBar.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
+#include "ui/controls/options/OVOptionList.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
@@ -152,6 +153,12 @@ OVControlWnd* MakeProgressBar(const OVWndRef& parent, int id, int position, int 
   return bar;
 }
 
+OVControlWnd* MakeOptionList(const OVWndRef& parent) {
+  auto* list = new OVOptionList();
+  list->Create(parent, RECT{0, 0, 0, 0}, 0);
+  return list;
+}
+
 OVControlWnd* MakeGroupBox(OVWnd* owner, const OVString& caption) {
   auto* box = new OVGroupBox();
   box->Create(OVWndRef(owner), caption);
@@ -204,6 +211,7 @@ void ConnectControls() {
   makers.setSkinImage = SetSkinImage;
   makers.progressBar = MakeProgressBar;
   makers.groupBox = MakeGroupBox;
+  makers.optionList = MakeOptionList;
   SetControlMakers(makers);
 
   OVFieldHooks fields = GetFieldHooks();
