@@ -264,7 +264,7 @@ class OVOptionList : public OVReportCtrlLasso, public OVMenuListener {
   // ---- Overrides of the report control (OVOptionListInput.cpp) ----
   // Option rows act by their kind (see the table above); other rows, disabled rows and
   // rows without a record are the report control's. With an editor open the control
-  // only takes the focus.
+  // only takes the focus. False for no row.
   bool OnItemClicked(OVListItem* item, int x, int y) override;
   // Space and Enter click the first selected row, when no editor is open.
   bool HandleKey(int key, bool isCharacter) override;

@@ -48,12 +48,13 @@ void EndWithOneBackslash(OVString& folder) {
 // ---- Clicks and keys ----
 
 bool OVOptionList::OnItemClicked(OVListItem* item, int x, int y) {
+  if (item == nullptr) return false;
   if (IsEditing()) {
     SetFocus();
     return true;
   }
   OVOptionRecord* record = RecordOfRow(item);
-  if (item == nullptr || record == nullptr || item->HasFlag(kRowDisabled)) {
+  if (record == nullptr || item->HasFlag(kRowDisabled)) {
     return OVReportCtrlLasso::OnItemClicked(item, x, y);
   }
   const INT_PTR data = GetItemData(item);
