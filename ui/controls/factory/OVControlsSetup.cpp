@@ -6,11 +6,14 @@
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/controls/combo/OVComboBox.h"
+#include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
+#include "ui/controls/listedit/OVListEditor.h"
 #include "ui/controls/options/OVOptionList.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
@@ -19,6 +22,7 @@
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/lists/report/OVReportCtrlRich.h"
 #include "ui/lists/setup/OVListsSetup.h"
 
 namespace {
@@ -77,6 +81,40 @@ OVControlWnd* MakeEdit(const OVWndRef& parent, const OVString& text, int id) {
   edit->Create(parent, id);
   if (text.GetLength() > 0) edit->OVEditCore::SetText(text, 0, 0);
   return edit;
+}
+
+// Style 0 makes an editable combo box, any other a drop-down list.
+OVControlWnd* MakeComboBox(const OVWndRef& parent, int style, int id) {
+  auto* combo = new OVComboBox();
+  combo->Create(parent, style != 0, id);
+  return combo;
+}
+
+OVComboBox* AsComboBox(OVControlWnd* control) {
+  return control != nullptr && control->IsKindOf("OVComboBox") ? static_cast<OVComboBox*>(control) : nullptr;
+}
+
+// A new owned single-selection drop-down. The factory's drop-down combo boxes choose
+// one value (the settings dialog's number of downloads): a check list there would let
+// several numbers be ticked and keep the list open on a click.
+void AttachComboDropDown(OVControlWnd* control) {
+  if (OVComboBox* combo = AsComboBox(control)) combo->SetDropDown(new OVComboDropDown(combo, false), true);
+}
+
+// (Named apart from the framework's ovui::AddComboItem and its siblings, which call the
+// hooks: inside namespace ovui those names would hide these.)
+void AddComboBoxItem(OVControlWnd* control, const OVString& text, const OVString& value) {
+  if (OVComboBox* combo = AsComboBox(control)) combo->AddItem(text, value);
+}
+
+bool SelectComboBoxValue(OVControlWnd* control, const OVString& value) {
+  OVComboBox* combo = AsComboBox(control);
+  return combo != nullptr && combo->SelectText(value);
+}
+
+OVString GetComboBoxSelectedValue(OVControlWnd* control) {
+  OVComboBox* combo = AsComboBox(control);
+  return combo != nullptr ? combo->GetSelectedItemText() : OVString();
 }
 
 // The password option of a factory-made edit field: its text shown and measured as
@@ -159,6 +197,29 @@ OVControlWnd* MakeOptionList(const OVWndRef& parent) {
   return list;
 }
 
+// A one-column multi-select list with a border and no header row.
+OVControlWnd* MakeList(const OVWndRef& parent, int id) {
+  auto* list = new OVReportCtrlRich();
+  list->Create(parent, RECT{0, 0, 0, 0}, id);
+  // Report view (bits 0-1: 1), several rows selectable, no header; its one column spans
+  // the list.
+  list->ModifyStyleBits(0, OVReportCtrlRich::kStyleSingleSelection, 1 | OVReportCtrlRich::kStyleNoColumnHeader);
+  list->SetBorder(true);
+  list->InsertColumn(0, OVString(), 0, -1);
+  return list;
+}
+
+// The factory adds the editor to its parent's children before it is created.
+OVControlWnd* MakeListEditor(const OVWndRef& parent) {
+  auto* editor = new OVListEditor();
+  editor->SetParent(parent);
+  return editor;
+}
+
+void CreateListEditor(OVControlWnd* editor, const OVWndRef& parent, int id) {
+  if (editor != nullptr && editor->IsKindOf("OVListEditor")) static_cast<OVListEditor*>(editor)->Create(parent, id, nullptr);
+}
+
 OVControlWnd* MakeGroupBox(OVWnd* owner, const OVString& caption) {
   auto* box = new OVGroupBox();
   box->Create(OVWndRef(owner), caption);
@@ -200,6 +261,8 @@ void ConnectControls() {
   makers.slider = MakeSlider;
   makers.tabBar = MakeTabBar;
   makers.edit = MakeEdit;
+  makers.comboBox = MakeComboBox;
+  makers.attachDropDown = AttachComboDropDown;
   makers.staticText = MakeStatic;
   makers.modifyStatic = ModifyStatic;
   makers.setStaticFormat = SetStaticFormat;
@@ -212,10 +275,16 @@ void ConnectControls() {
   makers.progressBar = MakeProgressBar;
   makers.groupBox = MakeGroupBox;
   makers.optionList = MakeOptionList;
+  makers.list = MakeList;
+  makers.listEditor = MakeListEditor;
+  makers.createListEditor = CreateListEditor;
   SetControlMakers(makers);
 
   OVFieldHooks fields = GetFieldHooks();
   fields.setEditPassword = SetEditCtrlPassword;
+  fields.addComboItem = AddComboBoxItem;
+  fields.selectComboText = SelectComboBoxValue;
+  fields.getComboSelectedItemText = GetComboBoxSelectedValue;
   SetFieldHooks(fields);
   ConnectEditorHost();
 
