@@ -141,29 +141,26 @@ class OptionListTest : public ovuitest::ModulesTest {
     EXPECT_EQ(list_->GetOpenMenu(), nullptr);
   }
 
-  // Opens the editor of an edit row (another program may hold the activation, and the
-  // focus leaving the editor ends the edit: a few tries).
+  // Opens the editor of an edit row. The test programs of a run share the display, and
+  // another program's window may take the activation whenever messages are pumped, which
+  // ends the edit: the editor is opened with the form in front and used before any
+  // message is pumped again, and opening is tried again when it did not stay open.
   OVUniversalEdit* OpenEditor(const wchar_t* path) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
       ::SetForegroundWindow(form_.GetHwnd());
       ovuitest::PumpMessages();
       Click(path);
-      ovuitest::PumpMessages();
       if (list_->IsEditing()) return static_cast<OVUniversalEdit*>(list_->GetEditor());
     }
     return nullptr;
   }
   // Opens the editor, puts text in and commits it as leaving the editor does.
   bool CommitText(const wchar_t* path, const wchar_t* text) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      OVUniversalEdit* editor = OpenEditor(path);
-      if (editor == nullptr) return false;
-      editor->SetValue(OVString(text), nullptr);
-      if (!list_->IsEditing()) continue;
-      list_->EndEdit(0);
-      return true;
-    }
-    return false;
+    OVUniversalEdit* editor = OpenEditor(path);
+    if (editor == nullptr) return false;
+    editor->SetValue(OVString(text), nullptr);
+    list_->EndEdit(0);
+    return true;
   }
 
   OptionForm form_;
