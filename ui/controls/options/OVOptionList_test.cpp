@@ -382,6 +382,37 @@ TEST_F(OVOptionListValues, ClicksAndKeys_ChangeValuesAndNotifyTheParent) {
   EXPECT_EQ(TakeEvents().size(), 1u);
 }
 
+TEST_F(OVOptionListValues, PostedClicks_ReachTheRowsThroughTheReportControlsInput) {
+  AddEveryKind();
+  list_->ArrangeRows(nullptr, nullptr, false);
+  ovuitest::PumpMessages();
+  TakeEvents();
+  // A row's point in the list's client coordinates, posted to the form.
+  const RECT placed = list_->GetRectInParent();
+  auto click = [&](POINT point) {
+    ::Sleep(12);  // presses right after a click are ignored
+    const LPARAM at = MAKELPARAM(point.x + placed.left, point.y + placed.top);
+    ::PostMessageW(form_.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(form_.GetHwnd(), WM_LBUTTONUP, 0, at);
+    ovuitest::PumpMessages();
+  };
+  auto middle = [](const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; };
+
+  // The box of a check-edit row: the flag flips, no editor opens.
+  const RECT box = static_cast<OVOptionRow*>(Row(L"Account\\Proxy"))->GetBoxRect(list_);
+  click(middle(box));
+  EXPECT_EQ(Value(L"Account\\Proxy"), L"(1:1)(7:host:80)");
+  EXPECT_FALSE(list_->IsEditing());
+  EXPECT_EQ(TakeEvents(), (std::vector<std::pair<int, std::wstring>>{{4, L"Account\\Proxy"}}));
+
+  // Anywhere on a check-box row.
+  OVListRowRects rects;
+  ASSERT_TRUE(Row(L"Playback\\Shuffle")->GetLayoutRects(list_, &rects));
+  click(middle(rects.text));
+  EXPECT_EQ(Value(L"Playback\\Shuffle"), L"0");
+  EXPECT_TRUE(Row(L"Playback\\Shuffle")->HasFlag(kOVItemSelected)) << "the clicked row is selected";
+}
+
 TEST_F(OVOptionListValues, ValueOperations) {
   AddEveryKind();
   EXPECT_EQ(list_->GetValueInt(L"Playback\\Volume"), 5);
