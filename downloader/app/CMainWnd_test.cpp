@@ -236,11 +236,20 @@ TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
   ASSERT_EQ(window.GetSettings().GetMaximumDownloads(), 3);
   ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
   ASSERT_TRUE(ovtest::PumpUntil([&] { return Rows(window).size() == 4; }));
-  // Rows 1 to 3 started at once, in order; row 4 waits for a free slot.
-  for (int row = 0; row < 4; ++row) {
+  // Rows 1 to 3 started at once, in order; row 4 waits for a free slot. A quick download
+  // may have freed one already (one pump runs every waiting message): then row 4 has
+  // started and one of the first three has ended.
+  const std::vector<int> rows = Rows(window);
+  int firstThreeRunning = 0;
+  for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(window.FindItem(Rows(window)[row])->GetStartCount(), row < 3 ? 1 : 0);
+    QuaveraDownloadThread* item = window.FindItem(rows[row]);
+    EXPECT_EQ(item->GetStartCount(), 1);
+    if (item->IsRunning()) ++firstThreeRunning;
   }
+  const int fourthStarts = window.FindItem(rows[3])->GetStartCount();
+  EXPECT_LE(fourthStarts, 1);
+  if (fourthStarts == 1) EXPECT_LT(firstThreeRunning, 3);
   std::wstring caption;
   RecordText(0, &caption);
   EXPECT_EQ(caption, L"Retrieving download list...");
