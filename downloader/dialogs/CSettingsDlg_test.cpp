@@ -1,7 +1,8 @@
 // The settings dialog under the virtual display, with the control layer's buttons,
-// labels and check box and the framework's stand-ins for its folder field and combo
-// box, driven by posted clicks and keys; the dialog service's automation answers its
-// message boxes: the form showing the settings, OK storing and saving every value,
+// labels, check box and folder field and the framework's stand-in for its combo box,
+// driven by posted clicks and keys; the dialog service's automation answers its
+// message boxes and the folder picker: the form showing the settings, OK storing and
+// saving every value (the folder with exactly one trailing backslash, typed or picked),
 // folders it refuses, a stored number the list cannot show, and Cancel. A screenshot
 // of the dialog is kept.
 
@@ -20,6 +21,7 @@
 #include "testing/OVTestStrings.h"
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/filename/OVFilenameWnd.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 
@@ -57,6 +59,11 @@ class SettingsDialogTest : public ovdltest::DownloaderTest {
     DownloaderTest::TearDown();
   }
   static ovuitest::StandInControl* Field(const OVWndRef& field) { return ovdltest::StandInOf(field); }
+  // The person types text into the folder field.
+  static void TypeFolder(Dialog& dialog, const std::wstring& text) {
+    ASSERT_NE(dialog.GetFolderField().Get(), nullptr);
+    ovdltest::TypeInto(dialog.GetFolderField()->GetEdit(), text.c_str());
+  }
   // The stand-in combo box's selected text ("" for none).
   static std::wstring Selected(Dialog& dialog) {
     ovuitest::StandInControl* combo = Field(dialog.GetDownloadsCombo());
@@ -88,7 +95,7 @@ TEST_F(CSettingsDlgForm, ShowsTheStoredValues_Screenshot) {
     ::GetWindowTextW(self.GetHwnd(), text, 128);
     title = text;
     folder = Wide(ovdltest::WindowOf(self.GetFolderField())->GetText());
-    folderMode = Field(self.GetFolderField())->number;
+    folderMode = self.GetFolderField()->GetMode();
     ovuitest::StandInControl* combo = Field(self.GetDownloadsCombo());
     for (int i = 0; i < combo->itemTexts.GetCount(); ++i) items.push_back(Wide(combo->itemTexts[i]));
     selected = Selected(self);
@@ -135,7 +142,7 @@ TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
   int stepIndex = 0;
   dialog.step = [&](Dialog& self) {
     if (stepIndex++ == 0) {
-      Field(self.GetFolderField())->SetText(chosen.c_str());
+      TypeFolder(self, chosen);
       Choose(self, L"2");
       ovuitest::PostClick(&self, self.GetOpenFolderBox());
       self.PostStep();
@@ -159,6 +166,36 @@ TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
   EXPECT_TRUE(reloaded.GetOpenFolderWhenComplete());
   EXPECT_EQ(Wide(reloaded.GetUserName()), ovdltest::kBasicAccount.userName);
   EXPECT_EQ(Wide(reloaded.GetPassword()), ovdltest::kBasicAccount.password);
+}
+
+TEST_F(CSettingsDlgOK, BrowsePicksTheFolderStoredWithOneTrailingBackslash) {
+  CDownloaderSettings settings;
+  // The picker answers without a trailing backslash; the field's path has one.
+  const std::wstring picked = folder_ + L"Picked";
+  dialogs_->QueueAutomationAnswer(picked.c_str(), nullptr);
+  Dialog dialog(&settings);
+  int stepIndex = 0;
+  std::wstring shown;
+  dialog.step = [&](Dialog& self) {
+    if (stepIndex++ == 0) {
+      ovuitest::PostClick(&self, self.GetFolderField()->GetBrowseButton());
+      self.PostStep();
+      return;
+    }
+    shown = Wide(self.GetFolderField()->GetEdit().Get()->GetText());
+    ovuitest::PostClick(&self, self.GetOKButton());
+  };
+  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 1);
+  EXPECT_EQ(shown, picked);
+  // The folder picker opened on the stored folder, titled "Select Path".
+  ASSERT_EQ(dialogs_->GetAutomationRecordCount(), 1);
+  const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(0);
+  EXPECT_EQ(record.style, kOVPickerFolder | 1);
+  EXPECT_EQ(record.caption, L"Select Path");
+  EXPECT_EQ(record.text, folder_);
+  EXPECT_EQ(Wide(settings.GetDownloadFolder().GetPath()), picked + L"\\");
+  EXPECT_EQ(Wide(CDownloaderSettings().GetDownloadFolder().GetPath()), picked + L"\\");
+  EXPECT_NE(GetFileAttributesW(picked.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
@@ -196,7 +233,7 @@ TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
     bool stayedOpen = false;
     dialog.step = [&](Dialog& self) {
       if (stepIndex++ == 0) {
-        Field(self.GetFolderField())->SetText(c.typed.c_str());
+        TypeFolder(self, c.typed);
         Choose(self, L"7");
         self.PostKey(VK_RETURN);
         self.PostStep();
@@ -242,7 +279,7 @@ TEST_F(CSettingsDlgOK, CancelChangesNothing) {
   CDownloaderSettings settings;
   Dialog dialog(&settings);
   dialog.step = [&](Dialog& self) {
-    Field(self.GetFolderField())->SetText((folder_ + L"Elsewhere\\").c_str());
+    TypeFolder(self, folder_ + L"Elsewhere\\");
     Choose(self, L"1");
     ovuitest::PostClick(&self, self.GetCancelButton());
   };

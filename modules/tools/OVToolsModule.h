@@ -199,6 +199,8 @@ class DialogService final : public OVDialogService {
                        int flags) override;
   bool SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
                   const wchar_t* filter) override;
+  bool SelectFileInFolder(BSTR* out, HWND owner, const wchar_t* initialFolder, const wchar_t* title, int flags,
+                          const wchar_t* filter) override;
   bool GetText(BSTR* out, int id) override;
   int ResultFromText(const wchar_t* text) override;
   void PrepareMessage(OVMessageBoxRequest* request, int style, int firstResult,
@@ -242,6 +244,13 @@ class DialogService final : public OVDialogService {
   std::wstring AnswerAutomatically(OVMessageBoxRequest* request, const Prepared& prepared,
                                    bool wasPrepared, std::wstring* input, bool* hasInput);
   std::wstring AskPerson(OVMessageBoxRequest* request, const Prepared& prepared, bool wasPrepared);
+  // Under automation: *path becomes the next queued answer (empty for none or a cancel)
+  // and the picker is recorded; true. False, leaving *path, without automation.
+  bool AnswerPicker(int kind, const wchar_t* initial, const wchar_t* title, std::wstring* path);
+  // The system's pickers (OVToolsPickers.cpp); the chosen path, empty when cancelled.
+  static std::wstring PickFolder(HWND owner, const wchar_t* title, const wchar_t* initialFolder, int flags);
+  static std::wstring PickFile(HWND owner, const wchar_t* title, const std::wstring& folder,
+                               const std::wstring& name, const wchar_t* filter);
 
   OVCriticalSection lock_;
   std::map<OVMessageBoxRequest*, Prepared> prepared_;
