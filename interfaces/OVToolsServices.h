@@ -280,9 +280,9 @@ class OVDialogService {
   // The pickers: *out becomes the chosen folder or file path, empty when the person
   // cancelled; true when a path was chosen. filter: pairs of a description and a
   // pattern list, each ended by '|' ("Audio|*.mp3;*.flac|"); empty offers every file.
-  // Under automation nothing is shown: the next queued answer is the chosen path (none
-  // queued, "Cancel" or 2: cancelled), and the picker is recorded (text: the initial
-  // path or folder, caption: the title, style: its kOVPicker kind or'ed with flags,
+  // Under automation nothing is shown: the next queued answer's input text is the
+  // chosen path (QueueAutomationAnswer), and the picker is recorded (text: the title,
+  // caption: the initial path or folder, style: its kOVPicker kind or'ed with flags,
   // answer: the path given).
   // The folder picker; flags 1 lets the person make a new folder.
   virtual bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
@@ -309,7 +309,10 @@ class OVDialogService {
   // module loads switches it on from the start, its value being a comma-separated
   // list of answers.
   virtual void SetAutomation(bool on) = 0;
-  // resultText: a button text, or a result code in decimal; inputText may be null.
+  // resultText: a button text, or a result code in decimal; inputText may be null. The
+  // folder and file pickers take an answer too: its inputText is the chosen path (null
+  // cancels), and they are recorded with the title as text and the initial path as
+  // caption.
   virtual void QueueAutomationAnswer(const wchar_t* resultText, const wchar_t* inputText) = 0;
   virtual int GetAutomationRecordCount() = 0;
   // One recorded message: its text, caption, style and the answer given.

@@ -223,7 +223,7 @@ TEST_F(CSettingsDlgOK, BrowsePicksTheFolderStoredWithOneTrailingBackslash) {
   CDownloaderSettings settings;
   // The picker answers without a trailing backslash; the field's path has one.
   const std::wstring picked = folder_ + L"Picked";
-  dialogs_->QueueAutomationAnswer(picked.c_str(), nullptr);
+  dialogs_->QueueAutomationAnswer(L"OK", picked.c_str());
   Dialog dialog(&settings);
   int stepIndex = 0;
   std::wstring shown;
@@ -242,8 +242,8 @@ TEST_F(CSettingsDlgOK, BrowsePicksTheFolderStoredWithOneTrailingBackslash) {
   ASSERT_EQ(dialogs_->GetAutomationRecordCount(), 1);
   const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(0);
   EXPECT_EQ(record.style, kOVPickerFolder | 1);
-  EXPECT_EQ(record.caption, L"Select Path");
-  EXPECT_EQ(record.text, folder_);
+  EXPECT_EQ(record.text, L"Select Path");
+  EXPECT_EQ(record.caption, folder_);
   EXPECT_EQ(Wide(settings.GetDownloadFolder().GetPath()), picked + L"\\");
   EXPECT_EQ(Wide(CDownloaderSettings().GetDownloadFolder().GetPath()), picked + L"\\");
   EXPECT_NE(GetFileAttributesW(picked.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -170,23 +170,23 @@ void DialogService::RecordProgress(const std::wstring& line, const std::wstring&
   records_.push_back(Record{line, caption, percent, cancelled ? ButtonText(IDCANCEL) : std::wstring()});
 }
 
-bool DialogService::AnswerPicker(int kind, const wchar_t* initial, const wchar_t* title, std::wstring* path) {
+bool DialogService::AnswerPicker(int kind, const wchar_t* title, const wchar_t* initialPath, std::wstring* path) {
   OVLock lock(lock_);
   if (!automation_) return false;
   path->clear();
   if (!answers_.empty()) {
-    std::wstring next = answers_.front().result;
+    Answer next = answers_.front();
     answers_.pop_front();
-    if (next != ButtonText(IDCANCEL) && next != std::to_wstring(IDCANCEL)) *path = next;
+    if (next.hasInput) *path = next.input;
   }
-  records_.push_back(Record{initial != nullptr ? initial : L"", title != nullptr ? title : L"", kind, *path});
+  records_.push_back(Record{title != nullptr ? title : L"", initialPath != nullptr ? initialPath : L"", kind, *path});
   return true;
 }
 
 bool DialogService::BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title, const wchar_t* initialFolder,
                                     int flags) {
   std::wstring path;
-  if (!AnswerPicker(kOVPickerFolder | flags, initialFolder, title, &path)) {
+  if (!AnswerPicker(kOVPickerFolder | flags, title, initialFolder, &path)) {
     path = PickFolder(owner, title, initialFolder, flags);
   }
   StoreText(out, path);
@@ -196,7 +196,7 @@ bool DialogService::BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
 bool DialogService::SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
                                const wchar_t* filter) {
   std::wstring path;
-  if (!AnswerPicker(kOVPickerFile, initialPath, title, &path)) {
+  if (!AnswerPicker(kOVPickerFile, title, initialPath, &path)) {
     std::wstring initial = initialPath != nullptr ? initialPath : L"";
     const size_t slash = initial.find_last_of(L"\\/");
     std::wstring folder = slash == std::wstring::npos ? std::wstring() : initial.substr(0, slash + 1);
@@ -210,7 +210,7 @@ bool DialogService::SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath
 bool DialogService::SelectFileInFolder(BSTR* out, HWND owner, const wchar_t* initialFolder, const wchar_t* title,
                                        int flags, const wchar_t* filter) {
   std::wstring path;
-  if (!AnswerPicker(kOVPickerFileInFolder | flags, initialFolder, title, &path)) {
+  if (!AnswerPicker(kOVPickerFileInFolder | flags, title, initialFolder, &path)) {
     path = PickFile(owner, title, initialFolder != nullptr ? initialFolder : L"", std::wstring(), filter);
   }
   StoreText(out, path);

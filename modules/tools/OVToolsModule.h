@@ -244,10 +244,13 @@ class DialogService final : public OVDialogService {
   std::wstring AnswerAutomatically(OVMessageBoxRequest* request, const Prepared& prepared,
                                    bool wasPrepared, std::wstring* input, bool* hasInput);
   std::wstring AskPerson(OVMessageBoxRequest* request, const Prepared& prepared, bool wasPrepared);
-  // Under automation: *path becomes the next queued answer (empty for none or a cancel)
-  // and the picker is recorded; true. False, leaving *path, without automation.
-  bool AnswerPicker(int kind, const wchar_t* initial, const wchar_t* title, std::wstring* path);
-  // The system's pickers (OVToolsPickers.cpp); the chosen path, empty when cancelled.
+  // Under automation: *path becomes the next queued answer's input text (empty for an
+  // answer without one, or none queued) and the picker is recorded (text: the title,
+  // caption: the initial path, style: kind, answer: the path); true. False, leaving
+  // *path, without automation.
+  bool AnswerPicker(int kind, const wchar_t* title, const wchar_t* initialPath, std::wstring* path);
+  // The system's pickers for a person (OVToolsPickers.cpp); the chosen path, empty when
+  // cancelled.
   static std::wstring PickFolder(HWND owner, const wchar_t* title, const wchar_t* initialFolder, int flags);
   static std::wstring PickFile(HWND owner, const wchar_t* title, const std::wstring& folder,
                                const std::wstring& name, const wchar_t* filter);

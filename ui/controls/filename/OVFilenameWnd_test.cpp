@@ -265,7 +265,7 @@ TEST_F(OVFilenameWndBrowse, EachModeOpensItsPickerOnTheCurrentPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
     dialogs_->SetAutomation(true);
-    dialogs_->QueueAutomationAnswer(c.answer, nullptr);
+    dialogs_->QueueAutomationAnswer(L"OK", c.answer);
     OVFilenameWnd* field = Add(c.mode, L"", L"Audio|*.mp3;*.flac|");
     Type(field, c.typed);
     Listen(field);
@@ -281,8 +281,8 @@ TEST_F(OVFilenameWndBrowse, EachModeOpensItsPickerOnTheCurrentPath) {
     ASSERT_EQ(dialogs_->GetAutomationRecordCount(), 1);
     const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(0);
     EXPECT_EQ(record.style, c.picker);
-    EXPECT_EQ(record.text, c.initial);
-    EXPECT_EQ(record.caption, c.title);
+    EXPECT_EQ(record.text, c.title);
+    EXPECT_EQ(record.caption, c.initial);
     EXPECT_EQ(record.answer, c.answer);
     // The owner hears of the new text.
     EXPECT_GE(Changes(), 1);
@@ -290,7 +290,8 @@ TEST_F(OVFilenameWndBrowse, EachModeOpensItsPickerOnTheCurrentPath) {
 }
 
 TEST_F(OVFilenameWndBrowse, CancelledPickerChangesNothing) {
-  for (const wchar_t* cancel : {L"Cancel", L"2", L""}) {
+  // An answer without a path, and no answer at all.
+  for (const wchar_t* cancel : {L"Cancel", L""}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(cancel)));
     dialogs_->SetAutomation(true);
     if (cancel[0] != 0) dialogs_->QueueAutomationAnswer(cancel, nullptr);

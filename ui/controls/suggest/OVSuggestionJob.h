@@ -121,7 +121,6 @@ class OVSuggestionJob : public OVThread {
 
   // The set the running search fills (the worker's alone until it is published).
   OVSuggestionResults* GetBuildingResults() const { return building_; }
-  const OVStringArray& GetWords() const { return words_; }
   void SetName(const OVString& name) { name_ = name; }
   // Replaces the published set (taking over the caller's reference; null: a new empty
   // set) and the finished flag; the caller holds the lock.
