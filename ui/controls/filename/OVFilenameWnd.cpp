@@ -1,5 +1,5 @@
-// The file-name field: its children, the path in and out, the pickers, the folder
-// suggestions and the layout.
+// The file-name field: its children, the path in and out, the pickers, the folder tree,
+// the folder suggestions and the layout.
 
 #include "ui/controls/filename/OVFilenameWnd.h"
 
@@ -11,6 +11,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/paths/OVPaths.h"
 #include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/shell/OVShellFolderTree.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRect.h"
 
@@ -24,9 +25,11 @@ OVString FolderText(const OVString& text) {
   return folder;
 }
 
+bool IsNetworkPath(const OVString& text) { return text.GetLength() >= 2 && text[0] == L'\\' && text[1] == L'\\'; }
+
 }  // namespace
 
-// ---- The text part ----
+// ---- The text parts ----
 
 bool OVFilenameEdit::GetAutoCompleteList(OVStringArray& out) {
   if (field_ == nullptr) return false;
@@ -36,11 +39,50 @@ bool OVFilenameEdit::GetAutoCompleteList(OVStringArray& out) {
 
 OVString OVFilenameEdit::GetWordSeparators() { return OVString(L"\\"); }
 
+OVFilenameCombo::OVFilenameCombo(OVFilenameWnd* field) : field_(field) {}
+
+OVFilenameCombo::~OVFilenameCombo() {
+  // The search reads the field and the text on its own thread: it ends first.
+  DestroySuggestions();
+}
+
+bool OVFilenameCombo::GetAutoCompleteList(OVStringArray& out) {
+  OVFilenameWnd* field = nullptr;
+  OVString text;
+  {
+    OVLock lock(&lock_);
+    field = field_;
+    text = text_;
+  }
+  if (field == nullptr) return false;
+  field->GetFolderSuggestions(text, out);
+  return out.GetCount() > 0;
+}
+
+OVString OVFilenameCombo::GetWordSeparators() { return OVString(L"\\"); }
+
+void OVFilenameCombo::RequestLayout() {
+  const OVString text = OVEditCore::GetText(false, 0);
+  {
+    OVLock lock(&lock_);
+    text_ = text;
+  }
+  OVComboBox::RequestLayout();
+}
+
+void OVFilenameCombo::DetachField() {
+  DestroySuggestions();
+  OVLock lock(&lock_);
+  field_ = nullptr;
+}
+
 // ---- The field ----
 
 OVFilenameWnd::OVFilenameWnd() = default;
 
-OVFilenameWnd::~OVFilenameWnd() = default;
+OVFilenameWnd::~OVFilenameWnd() {
+  if (auto* combo = static_cast<OVFilenameCombo*>(combo_.Get())) combo->DetachField();
+}
 
 const char* OVFilenameWnd::GetClassName() const { return "OVFilenameWnd"; }
 
@@ -57,20 +99,41 @@ bool OVFilenameWnd::Create(const OVWndRef& parent, const OVFilename& path, int m
 
 void OVFilenameWnd::Initialize() {
   OVControlWnd::Initialize();
-  auto* edit = new OVFilenameEdit(this);
-  edit->Create(OVWndRef(this), AllocateControlId());
-  AddChild(OVWndRef(edit), true);
-  edit->OVEditCore::SetText(path_.GetPath(), 0, 0);
-  edit->widthChars = kTextWidthChars;
-  edit_ = OVWndRef(edit);
+  const OVString text = path_.GetPath();
+  if (HasCombo()) {
+    auto* combo = new OVFilenameCombo(this);
+    combo->Create(OVWndRef(this), false, AllocateControlId());
+    AddChild(OVWndRef(combo), true);
+    combo->SetSelectionFromText(text, nullptr, nullptr);
+    combo->widthChars = kTextWidthChars;
+    if (items_.GetCount() > 0) combo->SetItems(items_, nullptr);
+    combo_ = OVWndRef(combo);
+  } else {
+    auto* edit = new OVFilenameEdit(this);
+    edit->Create(OVWndRef(this), AllocateControlId());
+    AddChild(OVWndRef(edit), true);
+    edit->OVEditCore::SetText(text, 0, 0);
+    edit->widthChars = kTextWidthChars;
+    edit_ = OVWndRef(edit);
+  }
 
+  if (mode_ == 6) {
+    auto* tree = new OVShellFolderTree();
+    tree->Create(OVWndRef(this), RECT{0, 0, 0, 0}, AllocateControlId());
+    AddChild(OVWndRef(tree), true);
+    tree_ = OVWndRef(tree);
+    tree->Refresh();
+    SelectInTree(text);
+    tree->BindCommand(this, OVReportCtrl::kSelectionChanged, &OVFilenameWnd::OnTreeSelection);
+    return;
+  }
   OVWndRefT<OVButton> button = CreateButton(GetLocalizedString(L"Browse"));
   if (button.Get() != nullptr) button->BindCommand(this, OVButtonBase::kEventClicked, &OVFilenameWnd::OnBrowse);
   browseButton_ = button;
 }
 
 OVControlWnd* OVFilenameWnd::GetTextPart() const {
-  OVWnd* part = edit_.Get();
+  OVWnd* part = combo_.IsSet() ? combo_.Get() : edit_.Get();
   return part != nullptr && part->IsWindow() ? static_cast<OVControlWnd*>(part) : nullptr;
 }
 
@@ -82,10 +145,27 @@ OVFilename OVFilenameWnd::GetPath() {
   return path_;
 }
 
-void OVFilenameWnd::SetPath(const OVFilename& path, bool updateText, bool) {
+void OVFilenameWnd::SetPath(const OVFilename& path, bool updateText, bool updateTree) {
   path_ = path;
-  if (!updateText) return;
-  if (OVControlWnd* part = GetTextPart()) part->SetText(path_.GetPath().GetText());
+  if (updateText) {
+    if (OVControlWnd* part = GetTextPart()) part->SetText(path_.GetPath().GetText());
+  }
+  if (updateTree) SelectInTree(path_.GetPath());
+}
+
+void OVFilenameWnd::SelectInTree(const OVString& text) {
+  auto* tree = static_cast<OVShellFolderTree*>(tree_.Get());
+  if (tree == nullptr || !tree->IsWindow() || IsNetworkPath(text)) return;
+  selectingInTree_ = true;
+  tree->SetPath(OVFilename(text));
+  selectingInTree_ = false;
+}
+
+void OVFilenameWnd::SetItems(const OVStringArray& items) {
+  items_.RemoveAll();
+  for (int i = 0; i < items.GetCount(); ++i) items_.Add(items[i]);
+  auto* combo = static_cast<OVComboBox*>(combo_.Get());
+  if (combo != nullptr && combo->IsWindow()) combo->SetItems(items_, nullptr);
 }
 
 OVString OVFilenameWnd::GetText() { return GetPath().GetPath(); }
@@ -124,10 +204,12 @@ void OVFilenameWnd::OnBrowse() {
                           GetLocalizedString(L"Select Filename").GetText(), filter_.GetText());
       break;
     case 1:
+    case 2:
       dialogs->SelectFileInFolder(chosen.Receive(), owner, current.GetFolder().GetText(),
                                   GetLocalizedString(L"Select Filename").GetText(), 0, filter_.GetText());
       break;
     case 3:
+    case 4:
       dialogs->BrowseForFolder(chosen.Receive(), owner, GetLocalizedString(L"Select Path").GetText(),
                                current.GetFolder().GetText(), 1);
       break;
@@ -138,7 +220,15 @@ void OVFilenameWnd::OnBrowse() {
   if (result.IsEmpty()) return;
   path_ = OVFilename(result);
   // Through the text model with notification, so that the owner hears of the change.
-  if (auto* edit = static_cast<OVEditCtrl*>(GetTextPart())) edit->OVEditCore::SetText(path_.GetPath(), 1, 0);
+  if (auto* part = static_cast<OVEditCtrl*>(GetTextPart())) part->OVEditCore::SetText(path_.GetPath(), 1, 0);
+}
+
+void OVFilenameWnd::OnTreeSelection() {
+  auto* tree = static_cast<OVShellFolderTree*>(tree_.Get());
+  if (selectingInTree_ || tree == nullptr) return;
+  const OVString path = tree->GetPath().GetPath();
+  OVControlWnd* part = GetTextPart();
+  if (!path.IsEmpty() && part != nullptr) part->SetText(path.GetText());
 }
 
 bool OVFilenameWnd::Enable(bool enable) {
@@ -151,7 +241,9 @@ SIZE OVFilenameWnd::GetPreferredSize(const OVSizeQuery&) {
   SIZE size{0, 0};
   if (OVControlWnd* part = GetTextPart()) size = part->GetPreferredSize(OVSizeQuery{});
   size.cy = std::max<LONG>(size.cy, GetWindowFrameSkinMetric());
-  if (mode_ != 5) {
+  if (mode_ == 6) {
+    size.cy += GapSize(1) + kTreeHeight;
+  } else if (mode_ != 5) {
     if (OVWnd* button = browseButton_.Get()) {
       size.cx += GapSize(1) + button->GetPreferredSize(OVSizeQuery{-1, -1, OVSizeQuery::kWantWidth}).cx;
     }
@@ -161,6 +253,12 @@ SIZE OVFilenameWnd::GetPreferredSize(const OVSizeQuery&) {
 
 void OVFilenameWnd::OnLayout(OVRect* layout) {
   OVControlWnd::OnLayout(layout);
+  const OVWndRef text = combo_.IsSet() ? combo_ : edit_;
+  if (mode_ == 6) {
+    PlaceChildTop(text, layout, GapSize(1), 0);
+    PlaceChildFill(tree_, layout);
+    return;
+  }
   if (mode_ != 5) PlaceChildRight(browseButton_, layout, GapSize(1), 0);
-  PlaceChildFill(edit_, layout);
+  PlaceChildFill(text, layout);
 }

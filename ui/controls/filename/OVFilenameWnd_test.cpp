@@ -1,15 +1,21 @@
 // The file-name field with the real controls connected: the path each mode hands out,
-// the folder suggestions over folders made for the test (and Wine's C:\), inline
-// completion through the text part, "Browse" through the tools module's pickers under
-// automation (answers queued, no dialog shown), sizes and layout, the factory's field,
-// and the field on screen, kept as the screenshot artifact filename_field.png.
+// the folder suggestions over folders made for the test (and Wine's C:\), completion
+// through the edit control and the combo box, "Browse" through the tools module's
+// pickers under automation (answers queued, no dialog shown), the folder tree of mode 6,
+// sizes and layout, the factory's field, and the field on screen in modes 3 and 6, kept
+// as the screenshot artifacts filename_field.png and filename_field_tree.png.
 
 #include "ui/controls/filename/OVFilenameWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <algorithm>
+#include <cstring>
+#include <cwctype>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/modules/OVBridges.h"
@@ -18,8 +24,10 @@
 #include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/factory/OVControlsSetup.h"
+#include "ui/controls/shell/OVShellFolderTree.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/composite/OVFieldHooks.h"
@@ -68,7 +76,9 @@ class FilenameFieldTest : public ovuitest::ModulesTest {
     host_.AddChild(OVWndRef(field), true);
     return field;
   }
-  static OVEditCtrl* Edit(OVFilenameWnd* field) { return static_cast<OVEditCtrl*>(field->GetEdit().Get()); }
+  // The text part: the edit control, or the combo box (an edit control too).
+  static OVEditCtrl* Edit(OVFilenameWnd* field) { return static_cast<OVEditCtrl*>(field->GetTextPart()); }
+  static OVComboBox* Combo(OVFilenameWnd* field) { return static_cast<OVComboBox*>(field->GetCombo().Get()); }
   static OVButton* Browse(OVFilenameWnd* field) { return static_cast<OVButton*>(field->GetBrowseButton().Get()); }
   // The person types text into the field's edit control.
   static void Type(OVFilenameWnd* field, const wchar_t* text) { Edit(field)->SetText(text); }
@@ -100,6 +110,9 @@ TEST_F(OVFilenameWndPath, FolderModesEndInExactlyOneBackslashOthersKeepTheText) 
       {3, L"\\\\", L"\\\\"},
       {5, L"D:\\Audio\\\\", L"D:\\Audio\\"},
       {5, L"Music", L"Music\\"},
+      {4, L"C:\\Music\\Downloads\\\\\\", L"C:\\Music\\Downloads\\"},
+      {4, L"", L""},
+      {2, L"C:\\Music\\\\", L"C:\\Music\\\\"},
       {0, L"C:\\Music\\", L"C:\\Music\\"},
       {0, L"C:\\Music\\\\", L"C:\\Music\\\\"},
       {1, L"song.mp3", L"song.mp3"},
@@ -134,15 +147,46 @@ TEST_F(OVFilenameWndPath, SetPathShowsTheTextAndAFieldWithoutTextPartKeepsItsPat
   EXPECT_EQ(unborn.GetTextPart(), nullptr);
 }
 
-TEST_F(OVFilenameWndPath, IsAControlOfItsOwnKind) {
+TEST_F(OVFilenameWndPath, IsAControlOfItsOwnKindWithTheModesTextPart) {
   OVFilenameWnd* field = Add(0, L"");
   EXPECT_STREQ(field->GetClassName(), "OVFilenameWnd");
   EXPECT_TRUE(field->IsKindOf("OVFilenameWnd"));
   EXPECT_TRUE(field->IsKindOf("OVControlWnd"));
   EXPECT_FALSE(field->IsKindOf("OVEditCtrl"));
-  EXPECT_TRUE(Edit(field)->IsKindOf("OVEditCtrl"));
-  EXPECT_STREQ(Edit(field)->GetClassName(), "OVEditCtrl");
-  EXPECT_EQ(Edit(field)->widthChars, OVFilenameWnd::kTextWidthChars);
+  const struct {
+    int mode;
+    const char* kind;
+  } cases[] = {{0, "OVEditCtrl"}, {1, "OVEditCtrl"}, {2, "OVComboBox"}, {3, "OVEditCtrl"},
+               {4, "OVComboBox"}, {5, "OVEditCtrl"}, {-1, "OVEditCtrl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+    OVFilenameWnd* made = Add(c.mode, L"C:\\Music\\");
+    ASSERT_NE(made->GetTextPart(), nullptr);
+    EXPECT_STREQ(made->GetTextPart()->GetClassName(), c.kind);
+    EXPECT_EQ(made->GetCombo().IsSet(), std::strcmp(c.kind, "OVComboBox") == 0);
+    EXPECT_EQ(made->GetEdit().IsSet(), std::strcmp(c.kind, "OVEditCtrl") == 0);
+    EXPECT_EQ(Edit(made)->widthChars, OVFilenameWnd::kTextWidthChars);
+    EXPECT_EQ(W(Edit(made)->GetText()), L"C:\\Music\\");
+    EXPECT_TRUE(made->GetBrowseButton().IsSet());
+    EXPECT_FALSE(made->GetTree().IsSet());
+  }
+  // An editable combo box, its items given before or after its creation.
+  OVFilenameWnd* combo = Add(4, L"C:\\Music\\");
+  EXPECT_FALSE(Combo(combo)->IsDropDownList());
+  OVStringArray items;
+  items.Add(OVString(L"C:\\Earlier\\"));
+  items.Add(OVString(L"D:\\Other\\"));
+  combo->SetItems(items);
+  OVStringArray shown;
+  Combo(combo)->GetItemTexts(shown);
+  EXPECT_EQ(Texts(shown), Texts(items));
+  OVFilenameWnd early;
+  early.SetItems(items);
+  ASSERT_TRUE(early.Create(OVWndRef(&host_), OVFilename(L""), 2, OVString()));
+  shown.RemoveAll();
+  Combo(&early)->GetItemTexts(shown);
+  EXPECT_EQ(Texts(shown), Texts(items));
+  early.Destroy();
 }
 
 // ---- Folder suggestions ----
@@ -238,6 +282,31 @@ TEST_F(OVFilenameWndSuggestions, TypingCompletesTheFolderInline) {
   EXPECT_EQ(W(fileEdit->GetText()), root_ + L"b");
 }
 
+TEST_F(OVFilenameWndSuggestions, ComboBoxOffersTheFoldersNotItsItemsOnAnyThread) {
+  OVFilenameWnd* field = Add(4, L"");
+  OVStringArray items;
+  items.Add(OVString(L"C:\\Earlier\\"));
+  field->SetItems(items);
+  OVComboBox* combo = Combo(field);
+  EXPECT_EQ(W(combo->GetWordSeparators()), L"\\");
+  combo->SetText((root_ + L"Al").c_str());
+  // The autocompletion job asks on its own thread.
+  OVStringArray offered;
+  bool answered = false;
+  std::thread worker([&] { answered = combo->GetAutoCompleteList(offered); });
+  worker.join();
+  EXPECT_TRUE(answered);
+  std::vector<std::wstring> texts = Texts(offered);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"Alpha\\", L"Beta\\"}));
+  // A file-name combo box (mode 2) offers nothing.
+  OVFilenameWnd* files = Add(2, L"");
+  Combo(files)->SetText((root_ + L"Al").c_str());
+  OVStringArray none;
+  EXPECT_FALSE(Combo(files)->GetAutoCompleteList(none));
+  EXPECT_EQ(none.GetCount(), 0);
+}
+
 // ---- Browse ----
 
 using OVFilenameWndBrowse = FilenameFieldTest;
@@ -259,6 +328,10 @@ TEST_F(OVFilenameWndBrowse, EachModeOpensItsPickerOnTheCurrentPath) {
        L"D:\\c.wav"},
       {3, L"C:\\Music\\Downloads\\\\", kOVPickerFolder | 1, L"C:\\Music\\Downloads\\", L"Select Path", L"E:\\New",
        L"E:\\New", L"E:\\New\\"},
+      {2, L"C:\\Music\\a.mp3", kOVPickerFileInFolder, L"C:\\Music\\", L"Select Filename", L"D:\\d.aiff",
+       L"D:\\d.aiff", L"D:\\d.aiff"},
+      {4, L"C:\\Music", kOVPickerFolder | 1, L"C:\\Music\\", L"Select Path", L"F:\\Later\\\\", L"F:\\Later\\\\",
+       L"F:\\Later\\"},
       {5, L"C:\\Music", -1, nullptr, nullptr, L"E:\\New", L"C:\\Music", L"C:\\Music\\"},
       {-1, L"C:\\Music", -1, nullptr, nullptr, L"E:\\New", L"C:\\Music", L"C:\\Music"},
   };
@@ -350,6 +423,89 @@ TEST_F(OVFilenameWndLayout, EnableReachesTheTextAndTheButton) {
   EXPECT_TRUE(Browse(field)->IsEnabled(false));
 }
 
+// ---- The folder tree (mode 6) ----
+
+class OVFilenameWndTree : public OVFilenameWndSuggestions {
+ protected:
+  void SetUp() override {
+    OVFilenameWndSuggestions::SetUp();
+    comInitialised_ = SUCCEEDED(::CoInitialize(nullptr));
+  }
+  void TearDown() override {
+    host_.RemoveAllChildren();
+    if (comInitialised_) ::CoUninitialize();
+    OVFilenameWndSuggestions::TearDown();
+  }
+  static OVShellFolderTree* Tree(OVFilenameWnd* field) {
+    return static_cast<OVShellFolderTree*>(field->GetTree().Get());
+  }
+  static std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(::towlower(c));
+    return text;
+  }
+  // The tree's folder, in long form and lower case.
+  static std::wstring TreePath(OVFilenameWnd* field) { return Long(W(Tree(field)->GetPath().GetPath())); }
+  static std::wstring Long(const std::wstring& path) {
+    wchar_t longPath[MAX_PATH] = L"";
+    ::GetLongPathNameW(path.c_str(), longPath, MAX_PATH);
+    return Lower(longPath);
+  }
+
+  bool comInitialised_ = false;
+};
+
+TEST_F(OVFilenameWndTree, TreeBelowTheComboBoxAndNoBrowse) {
+  OVFilenameWnd* field = Add(6, (root_ + L"Alpha\\").c_str());
+  ASSERT_NE(Tree(field), nullptr);
+  EXPECT_FALSE(field->GetBrowseButton().IsSet());
+  ASSERT_NE(Combo(field), nullptr);
+  // The tree shows the field's folder; the text stays as given.
+  EXPECT_EQ(TreePath(field), Long(root_ + L"Alpha\\"));
+  EXPECT_EQ(W(Combo(field)->GetText()), root_ + L"Alpha\\");
+
+  const SIZE text = Combo(field)->GetPreferredSize(OVSizeQuery{});
+  const SIZE preferred = field->GetPreferredSize(OVSizeQuery{});
+  const int textHeight = std::max<int>(text.cy, GetWindowFrameSkinMetric());
+  EXPECT_EQ(preferred.cy, textHeight + 408);
+  EXPECT_EQ(preferred.cx, text.cx);
+
+  field->SetWindowPos(RECT{0, 0, 500, preferred.cy}, SWP_SHOWWINDOW, OVWndRef());
+  const RECT combo = Combo(field)->GetRectInParent();
+  const RECT tree = Tree(field)->GetRectInParent();
+  EXPECT_EQ(combo.top, 0);
+  EXPECT_EQ(combo.bottom, Combo(field)->GetPreferredSize(OVSizeQuery{}).cy);
+  EXPECT_EQ(combo.right, 500);
+  EXPECT_EQ(tree.top, combo.bottom + 8);
+  EXPECT_EQ(tree.bottom, preferred.cy);
+  EXPECT_EQ(tree.right, 500);
+}
+
+TEST_F(OVFilenameWndTree, PickingAFolderReplacesTheTextTypingKeepsIt) {
+  OVFilenameWnd* field = Add(6, root_.c_str());
+  Listen(field);
+  // The person picks "Beta" in the tree.
+  OVShellFolderTree* tree = Tree(field);
+  ASSERT_TRUE(tree->SelectPath(tree->GetFirstItem(), OVFilename((root_ + L"Beta").c_str())));
+  EXPECT_EQ(Long(W(Combo(field)->GetText())), Long(root_ + L"Beta\\"));
+  EXPECT_GE(Changes(), 1);
+  EXPECT_EQ(Long(W(field->GetPath().GetPath())), Long(root_ + L"Beta\\"));
+
+  // A folder set through the field: the tree follows, and a folder that does not exist
+  // yet keeps its text whatever the tree could select.
+  field->SetText((root_ + L"Alpha").c_str());
+  EXPECT_EQ(TreePath(field), Long(root_ + L"Alpha\\"));
+  EXPECT_EQ(W(Combo(field)->GetText()), root_ + L"Alpha");
+  const std::wstring planned = root_ + L"Beta\\Planned\\";
+  field->SetText(planned.c_str());
+  EXPECT_EQ(W(Combo(field)->GetText()), planned);
+
+  // A network path is not looked for in the tree.
+  const std::wstring before = TreePath(field);
+  field->SetText(L"\\\\server\\share\\");
+  EXPECT_EQ(W(field->GetPath().GetPath()), L"\\\\server\\share\\");
+  EXPECT_EQ(TreePath(field), before);
+}
+
 // ---- Through the factory ----
 
 using OVFilenameWndFactory = FilenameFieldTest;
@@ -384,6 +540,26 @@ TEST_F(OVFilenameWndLook, FolderFieldOnScreen_Screenshot) {
   EXPECT_GT(form.draws, 0);
   EXPECT_FALSE(ovtest::SaveWindowScreenshot(form.GetHwnd(), L"filename_field.png").empty());
   form.Destroy();
+}
+
+TEST_F(OVFilenameWndLook, FolderTreeFieldOnScreen_Screenshot) {
+  const bool comInitialised = SUCCEEDED(::CoInitialize(nullptr));
+  {
+    ovctrltest::FormWnd form;
+    ASSERT_TRUE(form.CreateAt(RECT{40, 40, 540, 540}));
+    auto* field = new OVFilenameWnd();
+    ASSERT_TRUE(field->Create(OVWndRef(&form), OVFilename(L"C:\\windows\\"), 6, OVString()));
+    form.AddChild(OVWndRef(field), true);
+    const SIZE preferred = field->GetPreferredSize(OVSizeQuery{});
+    field->SetWindowPos(RECT{16, 16, 484, 16 + preferred.cy}, SWP_SHOWWINDOW, OVWndRef());
+    form.Invalidate(true, nullptr, true);
+    ovtest::PumpUntil([&] { return form.draws > 0; }, 5000);
+    ovuitest::PumpMessages();
+    EXPECT_GT(form.draws, 0);
+    EXPECT_FALSE(ovtest::SaveWindowScreenshot(form.GetHwnd(), L"filename_field_tree.png").empty());
+    form.Destroy();
+  }
+  if (comInitialised) ::CoUninitialize();
 }
 
 }  // namespace
