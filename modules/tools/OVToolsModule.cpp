@@ -9,6 +9,7 @@
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsDecompressor.h"
 #include "modules/tools/OVToolsDrives.h"
+#include "modules/tools/OVToolsImages.h"
 #include "modules/tools/OVToolsSettingsNodes.h"
 #include "modules/tools/OVToolsSkin.h"
 
@@ -48,7 +49,7 @@ class ToolsServices final : public OVToolsServices {
   OVSettingsService* GetSettingsService(bool) override { return &settings_; }
   OVLogService* GetLogService(bool) override { return &log_; }
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
-  OVImageListService* GetImageListService(bool) override { return nullptr; }
+  OVImageListService* GetImageListService(bool) override { return &images_; }
   OVPluginHost* GetPluginHost(bool) override { return nullptr; }
   void* Unused14(bool) override { return nullptr; }
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
@@ -95,6 +96,7 @@ class ToolsServices final : public OVToolsServices {
   LocaleService locale_;
   DriveService drives_;
   ovtools::SkinService skin_;
+  ovtools::ImageListService images_;
   int startupMode_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -558,6 +559,135 @@ TEST(OVToolsDialogEnvironment, AutomationVariable_SwitchesAutomationOnFromTheSta
   }
   EXPECT_EQ(dialogs->GetAutomationRecordCount(), 3);
   GetModuleLoader().UnloadAll(false);
+}
+
+// ---- Shared image list ----
+
+// A 32-bit white canvas of width x height that images are drawn into.
+class WhiteCanvas {
+ public:
+  WhiteCanvas(int width, int height) : width_(width) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    std::fill_n(bits_, width * height, 0xFFFFFFFFu);
+  }
+  ~WhiteCanvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC GetDC() const { return dc_; }
+  uint32_t At(int x, int y) const {
+    GdiFlush();
+    return bits_[y * width_ + x] & 0x00FFFFFFu;
+  }
+  // The number of pixels that are no longer white.
+  int Painted() const {
+    GdiFlush();
+    int count = 0;
+    for (int i = 0; i < width_ * width_; ++i) count += (bits_[i] & 0x00FFFFFFu) != 0x00FFFFFFu ? 1 : 0;
+    return count;
+  }
+
+ private:
+  int width_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  uint32_t* bits_ = nullptr;
+};
+
+using OVToolsImages = ModuleTest;
+
+TEST_F(OVToolsImages, CheckImages_AreNamedAndDrawnDifferently) {
+  OVImageListService* images = GetSkinImageList(true);
+  ASSERT_NE(images, nullptr);
+  EXPECT_NE(images->GetHandle(), nullptr);
+  const int unchecked = images->IndexOf(L"Unchecked");
+  const int checked = images->IndexOf(L"Checked");
+  const int grayed = images->IndexOf(L"GrayedCheck");
+  ASSERT_GE(unchecked, 0);
+  ASSERT_GE(checked, 0);
+  ASSERT_GE(grayed, 0);
+  EXPECT_EQ(images->IndexOf(L"Missing"), -1);
+  EXPECT_EQ(images->IndexOf(nullptr), -1);
+
+  // The three boxes differ inside, and the cell's corner stays clear.
+  std::vector<std::vector<uint32_t>> drawn;
+  for (int index : {unchecked, checked, grayed}) {
+    WhiteCanvas canvas(16, 16);
+    ASSERT_TRUE(images->Draw(canvas.GetDC(), index, 0, 0, 16, 16, 255));
+    EXPECT_EQ(canvas.At(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(canvas.At(15, 15), 0x00FFFFFFu);
+    EXPECT_NE(canvas.At(1, 1), 0x00FFFFFFu);  // the box's border
+    std::vector<uint32_t> inside;
+    for (int y = 4; y < 11; ++y) {
+      for (int x = 4; x < 11; ++x) inside.push_back(canvas.At(x, y));
+    }
+    drawn.push_back(inside);
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[1], drawn[2]);
+  EXPECT_NE(drawn[0], drawn[2]);
+}
+
+TEST_F(OVToolsImages, Draw_CentresInLargeRectsAndHonoursOpacity) {
+  OVImageListService* images = GetSkinImageList(true);
+  ASSERT_NE(images, nullptr);
+  const int checked = images->IndexOf(L"Checked");
+  ASSERT_GE(checked, 0);
+  WhiteCanvas natural(16, 16);
+  ASSERT_TRUE(images->Draw(natural.GetDC(), checked, 0, 0, 16, 16, 255));
+  // A 24 x 24 rectangle: the 16 x 16 image sits 4 pixels in.
+  WhiteCanvas large(24, 24);
+  ASSERT_TRUE(images->Draw(large.GetDC(), checked, 0, 0, 24, 24, 255));
+  EXPECT_EQ(large.At(4, 4), natural.At(0, 0));
+  EXPECT_EQ(large.At(5, 5), natural.At(1, 1));
+  EXPECT_EQ(large.At(12, 12), natural.At(8, 8));
+  EXPECT_EQ(large.Painted(), natural.Painted());
+  // Opacity 0 leaves the canvas alone; a bad index or DC draws nothing.
+  WhiteCanvas clear(16, 16);
+  EXPECT_TRUE(images->Draw(clear.GetDC(), checked, 0, 0, 16, 16, 0));
+  EXPECT_EQ(clear.Painted(), 0);
+  EXPECT_FALSE(images->Draw(clear.GetDC(), 999, 0, 0, 16, 16, 255));
+  EXPECT_FALSE(images->Draw(nullptr, checked, 0, 0, 16, 16, 255));
+  EXPECT_EQ(clear.Painted(), 0);
+}
+
+TEST_F(OVToolsImages, AddIcon_KeepsOneImagePerNameWithTheIconsMask) {
+  OVImageListService* images = GetSkinImageList(true);
+  ASSERT_NE(images, nullptr);
+  // A 16 x 16 icon with only a mask: a black 8 x 8 square in its upper left corner,
+  // the rest transparent.
+  BYTE andMask[32];
+  BYTE xorMask[32] = {};
+  for (int y = 0; y < 16; ++y) {
+    andMask[y * 2] = y < 8 ? 0x00 : 0xFF;
+    andMask[y * 2 + 1] = 0xFF;
+  }
+  HICON icon = CreateIcon(nullptr, 16, 16, 1, 1, andMask, xorMask);
+  ASSERT_NE(icon, nullptr);
+  const std::wstring name = L"Test Icon " + std::to_wstring(GetCurrentProcessId());
+  const int index = images->AddIcon(name.c_str(), icon);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(images->IndexOf(name.c_str()), index);
+  EXPECT_EQ(images->AddIcon(name.c_str(), icon), index);
+  EXPECT_EQ(images->AddIcon(nullptr, icon), -1);
+  EXPECT_EQ(images->AddIcon(L"No Icon", nullptr), -1);
+  DestroyIcon(icon);
+
+  WhiteCanvas canvas(16, 16);
+  ASSERT_TRUE(images->Draw(canvas.GetDC(), index, 0, 0, 16, 16, 255));
+  EXPECT_EQ(canvas.At(2, 2), 0x000000u);
+  EXPECT_EQ(canvas.At(12, 12), 0xFFFFFFu);
+  EXPECT_EQ(canvas.Painted(), 64);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/controls/displays/OVProgressBar.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
+#include "ui/controls/listedit/OVListEditor.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
@@ -18,6 +19,7 @@
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/lists/report/OVReportCtrlRich.h"
 #include "ui/lists/setup/OVListsSetup.h"
 
 namespace {
@@ -152,6 +154,29 @@ OVControlWnd* MakeProgressBar(const OVWndRef& parent, int id, int position, int 
   return bar;
 }
 
+// A one-column multi-select list with a border and no header row.
+OVControlWnd* MakeList(const OVWndRef& parent, int id) {
+  auto* list = new OVReportCtrlRich();
+  list->Create(parent, RECT{0, 0, 0, 0}, id);
+  // Report view (bits 0-1: 1), several rows selectable, no header; its one column spans
+  // the list.
+  list->ModifyStyleBits(0, OVReportCtrlRich::kStyleSingleSelection, 1 | OVReportCtrlRich::kStyleNoColumnHeader);
+  list->SetBorder(true);
+  list->InsertColumn(0, OVString(), 0, -1);
+  return list;
+}
+
+// The factory adds the editor to its parent's children before it is created.
+OVControlWnd* MakeListEditor(const OVWndRef& parent) {
+  auto* editor = new OVListEditor();
+  editor->SetParent(parent);
+  return editor;
+}
+
+void CreateListEditor(OVControlWnd* editor, const OVWndRef& parent, int id) {
+  if (editor != nullptr && editor->IsKindOf("OVListEditor")) static_cast<OVListEditor*>(editor)->Create(parent, id, nullptr);
+}
+
 OVControlWnd* MakeGroupBox(OVWnd* owner, const OVString& caption) {
   auto* box = new OVGroupBox();
   box->Create(OVWndRef(owner), caption);
@@ -204,6 +229,9 @@ void ConnectControls() {
   makers.setSkinImage = SetSkinImage;
   makers.progressBar = MakeProgressBar;
   makers.groupBox = MakeGroupBox;
+  makers.list = MakeList;
+  makers.listEditor = MakeListEditor;
+  makers.createListEditor = CreateListEditor;
   SetControlMakers(makers);
 
   OVFieldHooks fields = GetFieldHooks();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/lists/report/OVEditorHost.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
+#include "ui/framework/zone/OVSaveZoneSettingsDialog.h"
+#include "ui/framework/dialogs/OVDialogTestSupport.h"
+#include "ui/framework/composite/OVCheckListHooks.h"
+#include "ui/lists/report/OVReportCtrlRich.h"
 
 namespace {
 
@@ -306,6 +311,65 @@ TEST_F(OVControlsSetup, Window_ShowsEveryKindInEveryLookAndFadesStateChanges) {
   EXPECT_TRUE(ovtest::PumpUntil([&] { return form.GetFadeOverlays()->GetCount() == 0; }, 5000))
       << "the fade ends by itself";
   form.Destroy();
+}
+
+// The zone preset dialog with the real controls: its "Include:" list is a rich report
+// list with the entries ticked, the buttons untick and tick them, and a screenshot shows
+// the dialog as a program shows it.
+class ZoneDialogStep : public OVSaveZoneSettingsDialog {
+ public:
+  ZoneDialogStep() : OVSaveZoneSettingsDialog(3) {}
+  void Initialize() override {
+    OVSaveZoneSettingsDialog::Initialize();
+    ::PostMessageW(GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0);
+  }
+  LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
+    ovtest::PumpUntil([&] { return ::IsWindowVisible(GetHwnd()) != FALSE; }, 5000);
+    if (step) step(*this);
+    return 0;
+  }
+  std::function<void(ZoneDialogStep&)> step;
+};
+
+TEST_F(OVControlsSetup, ZoneDialog_ShowsItsCheckListWithTheRealList) {
+  ovuitest::OwnerWindow owner{RECT{0, 0, 900, 700}, true};
+  ZoneDialogStep dialog;
+  std::wstring path;
+  int rows = -1;
+  bool tickedFirst = false;
+  bool rich = false;
+  RECT listRect{0, 0, 0, 0};
+  OVStringArray ticked;
+  OVStringArray afterNone;
+  dialog.step = [&](ZoneDialogStep& self) {
+    OVWnd* window = self.GetTypeList().Get();
+    rich = window != nullptr && window->IsKindOf("OVReportCtrl");
+    if (!rich) {
+      self.EndCancel(true);
+      return;
+    }
+    auto* list = static_cast<OVReportCtrlRich*>(window);
+    rows = list->GetItemCount();
+    tickedFirst = list->GetCheckStateAt(0) == 1;
+    listRect = list->GetRectInParent();
+    ticked = self.GetTickedTypes();
+    self.OnCheckNone();
+    afterNone = self.GetTickedTypes();
+    self.OnCheckAll();
+    ::RedrawWindow(self.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ovtest::PumpMessages();
+    path = ovtest::SaveWindowScreenshot(self.GetHwnd(), L"zone_preset_dialog_controls.png");
+    self.EndCancel(true);
+  };
+  EXPECT_EQ(dialog.DoModal(owner.Ref(), 0, 0), 2);
+  ASSERT_TRUE(rich) << "the factory made a report list";
+  EXPECT_GE(rows, 1) << "\"Root Settings\" at least";
+  EXPECT_EQ(ticked.GetCount(), rows);
+  EXPECT_TRUE(tickedFirst);
+  EXPECT_EQ(afterNone.GetCount(), 0);
+  EXPECT_GE(listRect.bottom - listRect.top, rows * 16 + 2) << "every row shows";
+  EXPECT_GT(listRect.right - listRect.left, 100);
+  EXPECT_FALSE(path.empty());
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ bool OVControlWnd::IsEnabled(bool withParents) {
   if (!withParents) return true;
   for (OVWndRef ancestor = GetParent(); ancestor.IsSet(); ancestor = ancestor.Get()->GetParent()) {
     if (!ancestor.Get()->IsEnabled(false)) return false;
+    // A top-level window's parent is its owner, which a modal run disables: the controls
+    // of the dialog stay enabled.
+    HWND hwnd = ancestor.Get()->GetHwnd();
+    if (hwnd != nullptr && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) break;
   }
   return true;
 }

@@ -156,6 +156,36 @@ TEST_F(OVControlWndState, EnabledAndVisibleWithParents) {
   EXPECT_TRUE(inner->IsVisible(true));
 }
 
+// A modal run disables the dialog's owner, which Win32 gives as the popup's parent: the
+// dialog's controls stay enabled; a disabled child window still disables them.
+TEST_F(OVControlWndState, EnabledWithParentsStopsAtTheTopLevelWindow) {
+  ovuitest::PlainWindow owner;
+  ovuitest::PlainWindow popup(WS_POPUP, owner.Get());
+  ovuitest::PlainWindow child(WS_CHILD, popup.Get());
+  ::EnableWindow(owner.Get(), FALSE);
+  struct Case {
+    const char* what;
+    HWND host;
+    bool hostEnabled;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"in a popup with a disabled owner", popup.Get(), true, true},
+      {"in a disabled popup", popup.Get(), false, false},
+      {"in a disabled child window", child.Get(), false, false},
+      {"in a child window of the popup", child.Get(), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::EnableWindow(c.host, c.hostEnabled ? TRUE : FALSE);
+    HostWnd host(c.host);
+    Control* control = Make(&host, RECT{0, 0, 20, 20});
+    EXPECT_EQ(control->IsEnabled(true), c.enabled);
+    host.RemoveAllChildren();
+    ::EnableWindow(c.host, TRUE);
+  }
+}
+
 TEST_F(OVControlWndState, OnlyAVisibleEnabledTabStopWithAnAreaTakesTheFocus) {
   struct Case {
     const char* name;

@@ -40,7 +40,7 @@ void OVReportCtrl::PressAt(int x, int y) {
   const bool hostUnderCursor = host.GetHwnd() != nullptr && ::WindowFromPoint(POINT{screen.x, screen.y}) == host.GetHwnd();
   if (hostUnderCursor) SetCapture();
   pressedColumn_ = -1;
-  pressedItem_ = ItemFromPoint(x, y, 0, false);
+  pressedItem_ = ItemFromPoint(x, y, &pressedColumn_, false);
   pressedWasSelected_ = pressedItem_ != nullptr && pressedItem_->HasFlag(kOVItemSelected);
   pressPoint_ = POINT{x, y};
   if (host.GetHwnd() != nullptr && IsVisible(true) && hostUnderCursor) SetFocus();

@@ -138,7 +138,8 @@ void OVReportCtrlLasso::TrackMouse(int x, int y) {
   }
   if (!moved || !buttonDown_ || !(IsKeyHeld(VK_LBUTTON) || IsKeyHeld(VK_RBUTTON))) return;
   // Moving inside the pressed cell starts nothing. (Without columns a row is one cell.)
-  if (ItemFromPoint(x, y, 0, false) == pressedItem_) return;
+  int column = -1;
+  if (ItemFromPoint(x, y, &column, false) == pressedItem_ && column == pressedColumn_) return;
   if (CanStartLasso(pressPoint_.x, pressPoint_.y)) {
     const RECT start = WindowToContentRect(RECT{pressPoint_.x, pressPoint_.y, pressPoint_.x, pressPoint_.y});
     lassoRect_ = RECT{start.left, start.top, start.left, start.top};

@@ -7,6 +7,7 @@
 // thread's keyboard state, which is what the control reads.
 
 #include "ui/lists/report/OVReportCtrlLasso.h"
+#include "ui/lists/report/OVReportCtrlHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,15 @@ constexpr int kHeight = 160;
 // sees the mouse inside (and never leaving) while the test posts its moves.
 constexpr POINT kParked{kWidth - 30, kHeight - 6};
 
-// A lasso list that records the drags, item menus and lasso ends it sees. Moves of the
-// real cursor to where it rests (the display's, when the host appears under it) are
-// not the test's.
-class RecordingLassoList : public OVReportCtrlLasso {
+// A list that records the drags, item menus and lasso ends it sees: the lasso layer
+// itself, or a report control with columns above it. Moves of the real cursor to where
+// it rests (the display's, when the host appears under it) are not the test's.
+template <class Base>
+class RecordingList : public Base {
  public:
   LRESULT OnMouseMove(int x, int y) override {
     if (x == kParked.x && y == kParked.y) return 0;
-    return OVReportCtrlLasso::OnMouseMove(x, y);
+    return Base::OnMouseMove(x, y);
   }
   struct Drag {
     std::vector<OVListItem*> items;
@@ -57,12 +59,14 @@ class RecordingLassoList : public OVReportCtrlLasso {
   }
   bool OnLassoEnded() override {
     ++lassoEnds;
-    return OVReportCtrlLasso::OnLassoEnded();
+    return Base::OnLassoEnded();
   }
   std::vector<Drag> drags;
   int menus = 0;
   int lassoEnds = 0;
 };
+using RecordingLassoList = RecordingList<OVReportCtrlLasso>;
+using RecordingColumnsList = RecordingList<OVReportCtrlHeader>;
 
 // The report controls' host, painted white.
 class LassoHost : public ovliststest::ReportHost {
@@ -255,6 +259,34 @@ TEST_F(OVReportCtrlLassoDrag, LeftButtonLassoesFromAnUnselectedItemAndDragsTheSe
     EXPECT_FALSE(list_->IsLassoActive());
     list_->RemoveAllItems();
   }
+}
+
+TEST_F(OVReportCtrlLassoDrag, WithColumnsAMoveIntoAnotherCellOfThePressedRowDrags) {
+  // A report control with two columns takes the fixture's place.
+  list_->Show(SW_HIDE);
+  auto* columns = new RecordingColumnsList();
+  ASSERT_TRUE(columns->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 79));
+  host_.AddChild(OVWndRef(columns), true);
+  columns->AddColumn(OVString(L"Name"), 0, 100);
+  columns->AddColumn(OVString(L"Size"), 0, 100);
+  OVListItem* row = columns->InsertItem(OVString(L"Row 1"), nullptr, kOVInsertLast, -1, 0);
+  columns->InsertItem(OVString(L"Row 2"), nullptr, kOVInsertLast, -1, 0);
+  columns->UpdateLayout(false);
+  const RECT rect = columns->GetItemRect(row, true);
+  const int y = (rect.top + rect.bottom) / 2;
+
+  Held held({VK_LBUTTON});
+  ::Sleep(12);
+  Post(WM_LBUTTONDOWN, POINT{30, y}, MK_LBUTTON);
+  ::ReleaseCapture();
+  // Within the pressed cell nothing starts; the next column of the same row is a
+  // cell of its own, and leaving the pressed cell drags the row.
+  Post(WM_MOUSEMOVE, POINT{60, y}, MK_LBUTTON);
+  EXPECT_TRUE(columns->drags.empty());
+  Post(WM_MOUSEMOVE, POINT{150, y}, MK_LBUTTON);
+  ASSERT_EQ(columns->drags.size(), 1u);
+  EXPECT_EQ(columns->drags[0].items, std::vector<OVListItem*>{row});
+  Post(WM_LBUTTONUP, POINT{150, y});
 }
 
 TEST_F(OVReportCtrlLassoDrag, LeftReleaseAfterALassoDoesNotClick) {
