@@ -310,14 +310,22 @@ TEST_F(OVAutoCompleteField, ExtendingAQueryWithoutResults_AnswersAtOnceWithoutAT
   EXPECT_EQ(edit->fetches.load(), fetches);
   EXPECT_FALSE(Popup()->IsShown());
 
+  // Once the popup was hidden (the answers forgotten), the same query searches again:
+  // the candidates may have changed meanwhile.
+  Popup()->Hide();
+  edit->candidates.push_back(L"zqxa");
+  Type(L"zqx");
+  EXPECT_EQ(Job()->GetStartCount(), starts + 1);
+  Answer();
+  EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"zqxa"}));
+
   // A query of one character matched differently: extending it searches again.
   Type(L"");
   Type(L"z");
   Answer();
   Type(L"zy");
-  EXPECT_FALSE(Finished());
+  EXPECT_EQ(Job()->GetStartCount(), starts + 3);
   Answer();
-  EXPECT_EQ(Job()->GetStartCount(), starts + 2);
 }
 
 TEST_F(OVAutoCompleteField, ReturningToAnEarlierQuery_AnswersFromTheCache) {

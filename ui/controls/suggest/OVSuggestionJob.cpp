@@ -145,6 +145,9 @@ bool OVSuggestionJob::ClearCache() {
   OVHashPosition position = cache_.GetFirst();
   while (auto* node = cache_.GetNext(position)) node->value->Release();
   cache_.RemoveAll();
+  // The published answer is as old as the cache: the next query must not be refined
+  // from it (the candidates may have changed meanwhile, as a folder's entries do).
+  finished_ = false;
   return true;
 }
 

@@ -64,7 +64,8 @@ class OVSuggestionJob : public OVThread {
   // the popup hidden when HidesPopupOnExecute, a busy window shown around ExecuteResult.
   // The result of ExecuteResult.
   virtual bool Execute(OVSuggestionResult* result);
-  // Empties the cache (releasing its sets). True.
+  // Empties the cache (releasing its sets); the published set no longer counts as the
+  // answer of the query, so the next search is not refined from it. True.
   virtual bool ClearCache();
   virtual bool ResetMode() { return true; }
   // The group title's text; empty here (the autocompletion has no title row).
@@ -120,7 +121,6 @@ class OVSuggestionJob : public OVThread {
 
   // The set the running search fills (the worker's alone until it is published).
   OVSuggestionResults* GetBuildingResults() const { return building_; }
-  const OVStringArray& GetWords() const { return words_; }
   void SetName(const OVString& name) { name_ = name; }
   // Replaces the published set (taking over the caller's reference; null: a new empty
   // set) and the finished flag; the caller holds the lock.
