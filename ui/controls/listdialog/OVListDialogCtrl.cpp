@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "system/modules/OVBridges.h"
+#include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/listdialog/OVListDialogList.h"
 #include "ui/framework/layout/OVRect.h"
 #include "ui/framework/windows/OVWindowManager.h"
@@ -20,7 +21,10 @@ constexpr int kListId = 1;
 
 OVListDialogCtrl::OVListDialogCtrl() = default;
 
-OVListDialogCtrl::~OVListDialogCtrl() { list_.Reset(); }
+OVListDialogCtrl::~OVListDialogCtrl() {
+  combo_.Reset();
+  list_.Reset();
+}
 
 const char* OVListDialogCtrl::GetClassName() const { return "OVListDialogCtrl"; }
 
@@ -30,8 +34,23 @@ bool OVListDialogCtrl::IsKindOf(const char* className) const {
 
 OVListDialogList* OVListDialogCtrl::GetList() { return static_cast<OVListDialogList*>(list_.Get()); }
 
+OVComboBox* OVListDialogCtrl::GetCombo() { return static_cast<OVComboBox*>(combo_.Get()); }
+
+void OVListDialogCtrl::SetLetEnterThrough(bool on) {
+  if (OVListDialogList* list = GetList()) list->SetLetEnterThrough(on);
+}
+
 void OVListDialogCtrl::Initialize() {
   OVControlWnd::Initialize();
+  // The labelled row: an editable combo box from the factory with its caption linked.
+  OVWndRefT<OVComboBox> combo = CreateComboBox(0);
+  if (combo.IsSet()) CreateLabelForControl(combo, GetLocalizedString(L"Add:"), kAddLabelStyle);
+  if (OVComboBox* field = static_cast<OVComboBox*>(combo.Get())) {
+    combo_.Set(field);
+    field->BindCommand(this, OVEditCore::kCommit, &OVListDialogCtrl::OnComboCommit);
+    field->BindCommand(this, OVEditCore::kCancel, &OVListDialogCtrl::OnComboCancel);
+    field->BindCommand(this, OVEditCore::kFocusLeft, &OVListDialogCtrl::OnFocusLeft);
+  }
   auto* list = new OVListDialogList(this);
   list->Create(OVWndRef(this), RECT{0, 0, 0, 0}, kListId);
   AddChild(OVWndRef(list), true);
@@ -47,6 +66,7 @@ void OVListDialogCtrl::SetValue(const OVString& text, const OVStringArray* known
   if (known != nullptr) {
     known_.Copy(*known);
     known_.Sort(4);
+    if (OVComboBox* combo = GetCombo()) combo->SetSelectionFromText(OVString(), &known_, nullptr);
     if (known_.GetCount() >= 1 && known_.GetCount() <= kMaxKnownShown && value_.GetCount() <= kMaxKnownShown) {
       for (int i = 0; i < known_.GetCount(); ++i) {
         if (value_.Find(known_[i]) < 0) value_.Add(known_[i], OVListValue::kUnchecked);
@@ -112,6 +132,11 @@ int OVListDialogCtrl::GetSelectedEntry() {
   return item != nullptr ? value_.EntryOfRow(list->GetItemIndex(item)) : -1;
 }
 
+bool OVListDialogCtrl::HasPendingText() {
+  OVComboBox* combo = GetCombo();
+  return !textEditorOpen_ && combo != nullptr && combo->HasFocus(false) && !combo->GetText().IsEmpty();
+}
+
 void OVListDialogCtrl::ReplaceFromPlainText(const OVString& text) {
   value_.SetPlainText(text);
   if (!value_.IsOrdered()) value_.Sort();
@@ -122,13 +147,18 @@ void OVListDialogCtrl::ReplaceFromPlainText(const OVString& text) {
 
 SIZE OVListDialogCtrl::GetPreferredSize(const OVSizeQuery& query) {
   SIZE size{0, 0};
-  if (OVListDialogList* list = GetList()) size = list->GetPreferredSize(query);
+  if (combo_.IsSet()) {
+    size.cx = MeasureWidth(combo_);
+    size.cy = MeasureHeight(combo_, size.cx) + kRowGap;
+  }
+  if (OVListDialogList* list = GetList()) size.cy += list->GetPreferredSize(query).cy;
   size.cy += kListReserve;
   return size;
 }
 
 void OVListDialogCtrl::OnLayout(OVRect* layout) {
   OVControlWnd::OnLayout(layout);
+  if (combo_.IsSet()) PlaceChildTop(combo_, layout, kRowGap, 0);
   if (list_.IsSet()) PlaceChildFill(list_, layout);
 }
 
@@ -141,11 +171,29 @@ LRESULT OVListDialogCtrl::OnSetFocus(const OVWndRef& lostFocus) {
   OVWndDestroyWatch watch(this);
   LRESULT result = OVControlWnd::OnSetFocus(lostFocus);
   if (watch.IsDestroyed()) return result;
-  if (OVWnd* list = list_.Get()) list->SetFocus();
+  if (OVWnd* field = combo_.IsSet() ? combo_.Get() : list_.Get()) field->SetFocus();
   return result;
 }
 
+void OVListDialogCtrl::OnComboCommit() {
+  OVComboBox* combo = GetCombo();
+  if (combo == nullptr) return;
+  OVString text = combo->GetText();
+  if (text.IsEmpty()) {
+    FireEvent(kCommitEvent, false, 0);
+    return;
+  }
+  AddEntries(text, true);
+  combo->SetText(L"");
+  combo->SetFocus();
+}
+
+void OVListDialogCtrl::OnComboCancel() { FireEvent(kCancelEvent, false, 0); }
+
 bool OVListDialogCtrl::IsOutside(const OVWndRef& focus) {
+  // The field's suggestion popup never takes the activation from the field.
+  OVComboBox* combo = GetCombo();
+  if (combo != nullptr && combo->suggestions != nullptr && combo->suggestions->HasFocus()) return false;
   if (!focus.IsSet()) return true;
   if (focus.Get() == this || ContainsWindow(focus) || IsSameOrDescendant(focus, OVWndRef(this))) return false;
   return !IsWindowOfClass(focus, kMenuWindowClass, true);

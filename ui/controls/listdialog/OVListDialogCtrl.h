@@ -2,15 +2,18 @@
 // OVListDialogCtrl: the editor of a list value (OVListValue): text entries, each checked
 // or not, held as one text. The universal edit host makes it its editor for list values:
 // SetValue gives it the value and the known entries, GetValue reads the result, and the
-// owner hears 1000 (commit: Enter in the list), 1001 (cancel: Escape in the list) and
-// 1002 (the focus left the control). A check list shows the entries; its right-click
-// menu moves, renames, sorts, checks and unchecks them, exchanges them with the
-// clipboard as plain text and edits them all as text (OVListTextDialog).
+// owner hears 1000 (commit: Enter in the list, or in an empty "Add:" field), 1001
+// (cancel: Escape in the list or the field) and 1002 (the focus left the control).
+// An "Add:" combo box above the list takes new entries (its drop-down offers the known
+// entries; Enter adds what was typed, split at ";"). A check list shows the entries; its
+// right-click menu moves, renames, sorts, checks and unchecks them, exchanges them with
+// the clipboard as plain text and edits them all as text (OVListTextDialog).
 //
 // Files: OVListDialogCtrl.cpp (value, rows, layout, focus), OVListDialogMenu.cpp (the
 // item menu and its commands).
 //
-// Ownership: the list is an owned child. The recent entries (RememberEntry) are the
+// Ownership: the combo box (made by the control factory: ovui::ConnectControls must have
+// run) and the list are owned children. The recent entries (RememberEntry) are the
 // window manager's, shared by the process.
 //
 // Threading: the UI thread.
@@ -24,6 +27,7 @@
 #include "ui/controls/listdialog/OVListValue.h"
 #include "ui/framework/windowless/OVControlWnd.h"
 
+class OVComboBox;
 class OVListDialogList;
 class OVMenuLevel;
 
@@ -39,6 +43,10 @@ class OVListDialogCtrl : public OVControlWnd {
   static constexpr int kMaxRecentEntries = 10;
   // Room below the list in the preferred height.
   static constexpr int kListReserve = 48;
+  // The gap between the "Add:" row and the list.
+  static constexpr int kRowGap = 8;
+  // The "Add:" caption: a plain label left of the field at its own width.
+  static constexpr int kAddLabelStyle = 3;
   // Item menu ids (the data of 1000 is the offset, of 3000 the check state).
   enum MenuId : int {
     kMenuMove = 1000,
@@ -60,20 +68,25 @@ class OVListDialogCtrl : public OVControlWnd {
   // "OVListDialogCtrl", then the control's test.
   bool IsKindOf(const char* className) const override;
 
-  // Creates the list.
+  // Creates the "Add:" row and the list.
   void Initialize() override;
-  // The list's preferred height plus 48.
+  // The "Add:" row's width; its height + 8 + the list's preferred height + 48.
   SIZE GetPreferredSize(const OVSizeQuery& query) override;
-  // The list fills the control.
+  // The "Add:" row at the top, the list in the rest.
   void OnLayout(OVRect* layout) override;
   // Unless transparent, skin colour 5 behind the children.
   bool OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) override;
-  // The focus goes on to the list.
+  // The focus goes on to the "Add:" field.
   LRESULT OnSetFocus(const OVWndRef& lostFocus) override;
 
-  // ---- Operation appended to the primary interface ----
-  // 1002 to the owner, unless the text editor runs or the focus went into this control
-  // or a popup menu.
+  // ---- Operations appended to the primary interface ----
+  // Enter in the "Add:" field: an empty field commits (1000 to the owner); otherwise its
+  // text is added (AddEntries, selecting) and the field empties, keeping the focus.
+  virtual void OnComboCommit();
+  // Escape in the field: 1001 to the owner.
+  virtual void OnComboCancel();
+  // 1002 to the owner, unless the text editor runs or the focus went into this control,
+  // a popup menu or the field's suggestion popup.
   virtual void OnFocusLeft();
   // The window holding the focus is neither this control, nor inside it, nor a popup
   // menu window (nor, once there, the combo box's suggestion popup). No window: true.
@@ -96,6 +109,9 @@ class OVListDialogCtrl : public OVControlWnd {
   // The texts of the recent entries that are known entries, in recent order.
   void GetMenuCandidates(OVStringArray& candidates) const;
   void GetMergedKnownEntries(OVStringArray& known) const { value_.GetMergedKnownEntries(known); }
+  // Text typed into the "Add:" field and not yet added: the field has the focus and
+  // holds text (never while the text editor runs).
+  bool HasPendingText();
   // The rows anew from the value; the row of entry selectEntry (-1: none) selected and,
   // with scroll, scrolled into view.
   void RebuildList(int selectEntry, bool scroll);
@@ -125,6 +141,9 @@ class OVListDialogCtrl : public OVControlWnd {
   OVListValue& GetModel() { return value_; }
   const OVStringArray& GetKnownEntries() const { return known_; }
   OVListDialogList* GetList();
+  OVComboBox* GetCombo();
+  // Enter in the list goes on to a dialog's default button instead of committing.
+  void SetLetEnterThrough(bool on);
   bool IsTextEditorOpen() const { return textEditorOpen_; }
   // Fires an event to the owner (the list's Enter and Escape).
   void FireToOwner(int code) { FireEvent(code, false, 0); }
@@ -138,6 +157,7 @@ class OVListDialogCtrl : public OVControlWnd {
   // the rows without a selection.
   void ReplaceFromPlainText(const OVString& text);
 
+  OVWndRef combo_;
   OVWndRef list_;
   OVListValue value_;
   OVStringArray known_;

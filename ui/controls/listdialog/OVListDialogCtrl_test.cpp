@@ -15,6 +15,7 @@
 #include "system/web/OVClipboard.h"
 #include "testing/OVScreenshot.h"
 #include "ui/controls/OVControlsTestSupport.h"
+#include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/factory/OVControlsSetup.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
@@ -128,7 +129,8 @@ class OVListDialogCtrlForm : public ovuitest::ModulesTest {
   // ignores presses in its first 10 ms.)
   void Mouse(UINT message, POINT point, WPARAM buttons) {
     if (message == WM_LBUTTONDOWN) ::Sleep(12);
-    POINT inForm{point.x + kControlLeft, point.y + kControlTop};
+    const RECT placed = list->GetRectInParent();
+    POINT inForm{point.x + kControlLeft + placed.left, point.y + kControlTop + placed.top};
     POINT screen = inForm;
     ::ClientToScreen(form.GetHwnd(), &screen);
     ::SetCursorPos(screen.x, screen.y);
@@ -172,6 +174,57 @@ TEST_F(OVListDialogCtrlForm, SetValue_RowsFollowTheEntriesAndKnownEntriesJoinUnc
   control->SetValue(OVString(L"a;b"), nullptr);
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(Value(), L"(4:OVLD)(1:1)(1:1)");
+}
+
+TEST_F(OVListDialogCtrlForm, AddRow_SitsAboveTheListWithItsCaption) {
+  OVComboBox* combo = control->GetCombo();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->IsDropDownList());
+  const RECT field = combo->GetRectInParent();
+  const RECT rows = list->GetRectInParent();
+  EXPECT_EQ(field.top, 0);
+  EXPECT_GE(rows.top, field.bottom + OVListDialogCtrl::kRowGap);
+  EXPECT_EQ(rows.bottom, 240);
+  OVWnd* caption = control->GetDependent(OVWndRef(combo), 0).Get();
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(std::wstring(caption->GetText().GetText()), L"Add:");
+  EXPECT_LE(caption->GetRectInParent().right, field.left);
+  OVSizeQuery query;
+  const SIZE preferred = control->GetPreferredSize(query);
+  EXPECT_EQ(preferred.cy, control->MeasureHeight(OVWndRef(combo), preferred.cx) + OVListDialogCtrl::kRowGap +
+                              list->GetPreferredSize(query).cy + OVListDialogCtrl::kListReserve);
+  // The known entries, sorted, are the field's drop-down items.
+  OVStringArray known;
+  for (const wchar_t* text : {L"soul", L"Blues", L"jazz"}) known.Add(OVString(text));
+  control->SetValue(ValueOf({{L"rock", 1}}), &known);
+  OVStringArray items;
+  combo->GetItemTexts(items);
+  ASSERT_EQ(items.GetCount(), 3);
+  EXPECT_EQ(std::wstring(items[0].GetText()), L"Blues");
+  EXPECT_EQ(std::wstring(items[2].GetText()), L"soul");
+  EXPECT_EQ(std::wstring(combo->GetText().GetText()), L"");
+  EXPECT_FALSE(control->IsOutside(OVWndRef(combo)));
+}
+
+TEST_F(OVListDialogCtrlForm, AddRow_EnterAddsTheTextsOrCommitsWhenEmpty_EscapeCancels) {
+  OVComboBox* combo = control->GetCombo();
+  ASSERT_NE(combo, nullptr);
+  control->SetValue(ValueOf({{L"c", 0}, {L"e", 1}}), nullptr);
+  combo->SetText(L"b;a");
+  EXPECT_FALSE(control->HasPendingText() && !combo->HasFocus(false));
+  combo->FireEvent(OVEditCore::kCommit, false, 0);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{L"a", 1}, {L"b", 1}, {L"c", 0}, {L"e", 1}}));
+  EXPECT_EQ(SelectedRow(), 0) << "the last part added";
+  EXPECT_EQ(std::wstring(combo->GetText().GetText()), L"") << "the field is ready for the next entry";
+  combo->SetText(L"C");
+  combo->FireEvent(OVEditCore::kCommit, false, 0);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{L"a", 1}, {L"b", 1}, {L"c", 1}, {L"e", 1}})) << "a present text is checked";
+  EXPECT_EQ(SelectedRow(), 2);
+  EXPECT_TRUE(form.events.empty());
+  combo->FireEvent(OVEditCore::kCommit, false, 0);
+  combo->FireEvent(OVEditCore::kCancel, false, 0);
+  EXPECT_EQ(form.events, (std::vector<int>{OVListDialogCtrl::kCommitEvent, OVListDialogCtrl::kCancelEvent}));
+  EXPECT_FALSE(control->HasPendingText());
 }
 
 TEST_F(OVListDialogCtrlForm, Keys_EnterCommitsAndEscapeCancels) {
