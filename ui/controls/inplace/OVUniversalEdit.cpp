@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "system/input/OVKeyboard.h"
+#include "ui/controls/combo/OVComboBox.h"
+#include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/edit/OVEditCtrl.h"
+#include "ui/controls/listdialog/OVListDialogCtrl.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRect.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
@@ -37,9 +40,27 @@ OVUniversalEdit::OVUniversalEdit(int, int, bool readOnlyEditor, bool keepEnter)
 OVUniversalEdit::~OVUniversalEdit() {
   callback = nullptr;
   editWnd.Reset();
+  listWnd.Reset();
+  comboWnd.Reset();
 }
 
 OVEditCtrl* OVUniversalEdit::GetEdit() { return static_cast<OVEditCtrl*>(editWnd.Get()); }
+
+OVComboBox* OVUniversalEdit::GetCombo() { return static_cast<OVComboBox*>(comboWnd.Get()); }
+
+OVListDialogCtrl* OVUniversalEdit::GetListDialog() { return static_cast<OVListDialogCtrl*>(listWnd.Get()); }
+
+OVWnd* OVUniversalEdit::GetEditor() {
+  if (OVWnd* edit = editWnd.Get()) return edit;
+  if (OVWnd* list = listWnd.Get()) return list;
+  return comboWnd.Get();
+}
+
+void OVUniversalEdit::SetSeparator(const OVString& text) {
+  if (text.IsEmpty()) return;
+  separator = text;
+  if (OVComboBox* combo = GetCombo()) combo->SetSeparator(text);
+}
 
 // ---- Creation ----
 
@@ -52,6 +73,14 @@ bool OVUniversalEdit::Create(int editorKind, const OVWndRef& parent) {
     case kSingleLineEdit:
     case kMultiLineEdit:
       return CreateEdit(parent, editorKind == kMultiLineEdit, nullptr, false);
+    case kComboBox:
+    case kDropListComboBox:
+      return CreateComboBox(parent, editorKind == kDropListComboBox);
+    case kList:
+      return CreateList(parent);
+    case kOptionComboBox:
+    case kPlainOptionComboBox:
+      return CreateOptionCombo(parent, editorKind == kOptionComboBox);
     default:
       return false;
   }
@@ -89,14 +118,66 @@ bool OVUniversalEdit::CreateEdit(const OVWndRef& parent, bool multiLine, OVEditC
   return true;
 }
 
+OVComboBox* OVUniversalEdit::MakeComboBox(bool dropList, bool checkList) {
+  auto* combo = new OVComboBox();
+  combo->wantsEnter = handleEnter;
+  combo->Create(OVWndRef(this), dropList, kComboId);
+  AddChild(OVWndRef(combo), true);
+  combo->SetDropDown(new OVComboDropDown(combo, checkList), true);
+  combo->SetSeparator(separator);
+  comboWnd.Set(combo);
+  combo->BindCommand(this, OVEditCore::kTextChanged, &OVUniversalEdit::OnComboChanged);
+  combo->BindCommand(this, OVComboBox::kDropDownOpening, &OVUniversalEdit::OnComboChoiceChanged);
+  created = true;
+  return combo;
+}
+
+bool OVUniversalEdit::CreateComboBox(const OVWndRef& parent, bool dropList) {
+  if (!CreateHostWindow(parent)) return false;
+  kind = dropList ? kDropListComboBox : kComboBox;
+  OVComboBox* combo = MakeComboBox(dropList, false);
+  combo->BindCommand(this, OVEditCore::kCommit, &OVUniversalEdit::OnEnter);
+  combo->BindCommand(this, OVEditCore::kCancel, &OVUniversalEdit::OnEscape);
+  combo->BindCommand(this, OVEditCore::kFocusLeft, &OVUniversalEdit::OnChildFocusLost);
+  return true;
+}
+
+bool OVUniversalEdit::CreateOptionCombo(const OVWndRef& parent, bool option) {
+  if (!CreateHostWindow(parent)) return false;
+  kind = option ? kOptionComboBox : kPlainOptionComboBox;
+  MakeComboBox(false, option);
+  return true;
+}
+
+bool OVUniversalEdit::CreateList(const OVWndRef& parent) {
+  if (!CreateHostWindow(parent)) return false;
+  kind = kList;
+  auto* list = new OVListDialogCtrl();
+  list->Create(OVWndRef(this));
+  list->SetDlgCtrlID(kListId);
+  AddChild(OVWndRef(list), true);
+  list->SetLetEnterThrough(!handleEnter);
+  listWnd.Set(list);
+  list->BindCommand(this, OVListDialogCtrl::kCommitEvent, &OVUniversalEdit::OnEnter);
+  list->BindCommand(this, OVListDialogCtrl::kCancelEvent, &OVUniversalEdit::OnEscape);
+  list->BindCommand(this, OVListDialogCtrl::kFocusLeftEvent, &OVUniversalEdit::OnChildFocusLost);
+  created = true;
+  return true;
+}
+
 // ---- The value ----
 
-bool OVUniversalEdit::SetValue(const OVString& text, const OVStringArray*) {
-  OVEditCtrl* edit = GetEdit();
-  if (edit == nullptr) return true;
-  // The owner's value is no change by the user: no change events.
-  edit->OVEditCore::SetText(text, 0, 0);
-  if (kind == kSingleLineEdit) edit->SelectAll();
+bool OVUniversalEdit::SetValue(const OVString& text, const OVStringArray* choices) {
+  if (OVEditCtrl* edit = GetEdit()) {
+    // The owner's value is no change by the user: no change events.
+    edit->OVEditCore::SetText(text, 0, 0);
+    if (kind == kSingleLineEdit) edit->SelectAll();
+  } else if (OVListDialogCtrl* list = GetListDialog()) {
+    list->SetValue(text, choices);
+  } else if (OVComboBox* combo = GetCombo()) {
+    combo->SetSelectionFromText(text, choices, nullptr);
+    combo->SelectAll();
+  }
   return true;
 }
 
@@ -106,7 +187,15 @@ bool OVUniversalEdit::GetValues(OVStringArray& values) {
 }
 
 bool OVUniversalEdit::AppendValues(OVStringArray& values) {
-  if (OVEditCtrl* edit = GetEdit()) values.Add(edit->GetText());
+  if (OVEditCtrl* edit = GetEdit()) {
+    values.Add(edit->GetText());
+  } else if (OVListDialogCtrl* list = GetListDialog()) {
+    values.Add(list->GetValue());
+  } else if (OVComboBox* combo = GetCombo()) {
+    OVStringArray selected;
+    combo->GetSelectedTexts(selected);
+    values.Append(selected);
+  }
   return true;
 }
 
@@ -172,7 +261,7 @@ void OVUniversalEdit::OnChildFocusLost() {
 // ---- Placement, focus, painting ----
 
 SIZE OVUniversalEdit::GetPreferredSize(const OVSizeQuery& query) {
-  OVWnd* editor = editWnd.Get();
+  OVWnd* editor = GetEditor();
   if (editor == nullptr) return SIZE{-1, -1};
   SIZE size = editor->GetPreferredSize(query);
   if (kind == kMultiLineEdit) size.cy = std::max<LONG>(size.cy, GetTextLinesHeight(kMultiLineRows));
@@ -189,8 +278,18 @@ bool OVUniversalEdit::ShowAt(const RECT& rect, bool fitToContent, bool focus) {
   }
   SetWindowPos(box, SWP_NOZORDER | SWP_NOACTIVATE, OVWndRef());
   Show(SW_SHOWNOACTIVATE);
-  if (focus) SetFocus();
+  if (focus) {
+    SetFocus();
+    if (kind == kDropListComboBox) SetTimer(kOpenDropDownTimer, 1);
+  }
   return true;
+}
+
+LRESULT OVUniversalEdit::OnTimer(UINT_PTR id) {
+  if (id != kOpenDropDownTimer) return OVControlsWnd::OnTimer(id);
+  KillTimer(kOpenDropDownTimer);
+  if (OVComboBox* combo = GetCombo()) combo->DropDown(true, -1);
+  return 0;
 }
 
 void OVUniversalEdit::SetFocus() {
@@ -202,7 +301,7 @@ LRESULT OVUniversalEdit::OnSetFocus(const OVWndRef& lostFocus) {
   OVWndDestroyWatch watch(this);
   LRESULT result = OVControlsWnd::OnSetFocus(lostFocus);
   if (watch.IsDestroyed()) return result;
-  if (OVWnd* editor = editWnd.Get()) {
+  if (OVWnd* editor = GetEditor()) {
     FlagScope scope(suppressFocusNotify);
     editor->SetFocus();
   }
@@ -225,7 +324,7 @@ void OVUniversalEdit::OnLayout(OVRect* layout) {
   RECT rect = layout->GetRemainingRect();
   if (!created || ::IsRectEmpty(&rect) || ::EqualRect(&rect, &lastLayoutRect)) return;
   lastLayoutRect = rect;
-  if (editWnd.IsSet()) PlaceChildFill(editWnd, layout);
+  if (OVWnd* editor = GetEditor()) PlaceChildFill(OVWndRef(editor), layout);
 }
 
 bool OVUniversalEdit::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cursorY) {
@@ -256,11 +355,17 @@ bool OVUniversalEdit::PreTranslateKey(MSG* message) {
       Notify(kOVEditorKey, key);
       return true;
     case VK_UP:
-    case VK_DOWN:
+    case VK_DOWN: {
       if (kind == kMultiLineEdit || kind == kList || kind == kDropListComboBox) break;
       if (IsKeyDown(VK_SHIFT)) return false;
+      OVComboBox* combo = GetCombo();
+      if (combo != nullptr &&
+          (combo->IsDropDownOpen() || (combo->suggestions != nullptr && combo->suggestions->IsShown()))) {
+        return false;
+      }
       Notify(kOVEditorKey, key);
       return true;
+    }
     default:
       break;
   }
