@@ -454,7 +454,9 @@ int OVMenuWnd::GetCursorAt(int, int) { return 32512; }  // IDC_ARROW
 
 LRESULT OVMenuWnd::OnKeyDown(int key, int repeat, int flags) {
   const bool navigation = key == VK_RETURN || key == VK_ESCAPE || (key >= VK_PRIOR && key <= VK_DOWN);
-  if (navigation && ::GetFocus() == GetHwnd()) {
+  // An embedded windowless control with the focus (a combo box's list) takes its keys
+  // itself.
+  if (navigation && ::GetFocus() == GetHwnd() && GetFocusChild(false) == nullptr) {
     // May end the menu and delete this window.
     GetController()->HandleKey(key);
     return 0;
@@ -483,7 +485,7 @@ LRESULT OVMenuWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       [[fallthrough]];
     case WM_KEYDOWN: {
       auto character = static_cast<wchar_t>(::MapVirtualKeyW(static_cast<UINT>(wParam), MAPVK_VK_TO_CHAR) & 0xFFFF);
-      if (IsPrintableKey(character) && TypeAhead(character)) return 0;
+      if (GetFocusChild(false) == nullptr && IsPrintableKey(character) && TypeAhead(character)) return 0;
       return OVDrawWnd::WindowProc(message, wParam, lParam);
     }
     default:

@@ -58,7 +58,7 @@ RECT OVMenuWnd::ItemClipRect() {
   return clip;
 }
 
-bool OVMenuWnd::OnDraw(OVCanvas* canvas, const RECT&, int, int) {
+bool OVMenuWnd::OnDraw(OVCanvas* canvas, const RECT&, int cursorX, int cursorY) {
   OVNotificationWnd* controller = GetController();
   OVPicture* picture = canvas->GetPicture();
   if (controller == nullptr || picture == nullptr) return true;
@@ -82,6 +82,9 @@ bool OVMenuWnd::OnDraw(OVCanvas* canvas, const RECT&, int, int) {
   }
   canvas->RestoreState();
   picture->GetDC();  // the clip is read from the DC again
+  // Windowless content of embedded items (a combo box's list) paints as the window's
+  // children, inside the items' area.
+  PaintChildren(canvas, ItemClipRect(), OVPoint(cursorX, cursorY));
 
   if (scrollMode_ && controller->GetDrawScrollArrows()) {
     const int centre = (client.left + client.right) / 2;
