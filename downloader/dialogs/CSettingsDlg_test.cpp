@@ -1,9 +1,10 @@
 // The settings dialog under the virtual display, with the control layer's buttons,
-// labels and check box and the framework's stand-ins for its folder field and combo
-// box, driven by posted clicks and keys; the dialog service's automation answers its
-// message boxes: the form showing the settings, OK storing and saving every value,
-// folders it refuses, a stored number the list cannot show, and Cancel. A screenshot
-// of the dialog is kept.
+// labels, check box and combo box and the framework's stand-in for its folder field,
+// driven by posted clicks and keys (the number of downloads chosen in the combo box's
+// open list); the dialog service's automation answers its message boxes: the form
+// showing the settings, OK storing and saving every value, folders it refuses, a
+// stored number the list cannot show, and Cancel. Screenshots of the dialog and of its
+// open list are kept.
 
 #include "downloader/dialogs/CSettingsDlg.h"
 
@@ -20,6 +21,10 @@
 #include "testing/OVTestStrings.h"
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
+#include "ui/controls/combo/OVComboBox.h"
+#include "ui/controls/combo/OVComboDropDown.h"
+#include "ui/controls/combo/OVComboDropList.h"
+#include "ui/controls/menus/OVMenuTestSupport.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 
@@ -57,10 +62,9 @@ class SettingsDialogTest : public ovdltest::DownloaderTest {
     DownloaderTest::TearDown();
   }
   static ovuitest::StandInControl* Field(const OVWndRef& field) { return ovdltest::StandInOf(field); }
-  // The stand-in combo box's selected text ("" for none).
+  // The combo box's chosen value ("" for none).
   static std::wstring Selected(Dialog& dialog) {
-    ovuitest::StandInControl* combo = Field(dialog.GetDownloadsCombo());
-    return combo != nullptr && combo->selected >= 0 ? Wide(combo->itemTexts[combo->selected]) : L"";
+    return Wide(ovui::GetComboSelectedItemText(ovdltest::ControlOf(dialog.GetDownloadsCombo())));
   }
   // The person picks value in the list.
   static void Choose(Dialog& dialog, const wchar_t* value) {
@@ -70,6 +74,8 @@ class SettingsDialogTest : public ovdltest::DownloaderTest {
   OVDialogService* dialogs_ = nullptr;
   std::wstring folder_;
   ovdltest::ScopedDialogControls controls_;
+  // The combo box's list stays open while no window of another program is in front.
+  ovctrltest::ScriptedMenuDesktop menuDesktop_;
   ovuitest::OwnerWindow owner_{RECT{0, 0, 900, 700}, true};
 };
 
@@ -89,8 +95,10 @@ TEST_F(CSettingsDlgForm, ShowsTheStoredValues_Screenshot) {
     title = text;
     folder = Wide(ovdltest::WindowOf(self.GetFolderField())->GetText());
     folderMode = Field(self.GetFolderField())->number;
-    ovuitest::StandInControl* combo = Field(self.GetDownloadsCombo());
-    for (int i = 0; i < combo->itemTexts.GetCount(); ++i) items.push_back(Wide(combo->itemTexts[i]));
+    OVStringArray texts;
+    self.GetDownloadsCombo()->GetItemTexts(texts);
+    for (int i = 0; i < texts.GetCount(); ++i) items.push_back(Wide(texts[i]));
+    EXPECT_EQ(Wide(self.GetDownloadsCombo()->GetText()), L"5") << "the stored number shows";
     selected = Selected(self);
     ticked = self.GetOpenFolderBox()->GetCheck() == OVCheckbox::kChecked;
     version = Wide(self.GetVersionLabel().Get()->GetText());
@@ -133,18 +141,63 @@ TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
   const std::wstring chosen = folder_ + L"New Downloads\\Sub\\\\";
   Dialog dialog(&settings);
   int stepIndex = 0;
+  std::wstring listShot;
+  std::vector<std::wstring> rows;
+  std::wstring shownAfterList;
   dialog.step = [&](Dialog& self) {
-    if (stepIndex++ == 0) {
-      Field(self.GetFolderField())->SetText(chosen.c_str());
-      Choose(self, L"2");
-      ovuitest::PostClick(&self, self.GetOpenFolderBox());
-      self.PostStep();
-      return;
+    OVComboBox* combo = self.GetDownloadsCombo().Get();
+    auto* dropDown = static_cast<OVComboDropDown*>(combo->GetDropDown());
+    switch (stepIndex++) {
+      case 0:
+        Field(self.GetFolderField())->SetText(chosen.c_str());
+        // The combo box opens no sooner than 100 ms after it was made.
+        ::Sleep(OVComboBox::kReopenGuardMs + 20);
+        // A click on the combo box opens its list, which runs until it closes: the next
+        // step runs inside it.
+        ovuitest::PostClick(&self, self.GetDownloadsCombo());
+        self.PostStep();
+        return;
+      case 1: {
+        auto menuWindow = [dropDown]() -> HWND {
+          OVNotificationWnd* menu = dropDown->GetOwnMenu();
+          return menu != nullptr ? ovctrltest::LevelWindow(menu->GetRootLevel()) : nullptr;
+        };
+        const bool shown = ovtest::PumpUntil(
+            [&] { return dropDown->GetList() != nullptr && menuWindow() != nullptr && ::IsWindowVisible(menuWindow()); },
+            5000);
+        EXPECT_TRUE(shown) << "the list opened";
+        if (!shown) {
+          self.EndCancel(true);
+          return;
+        }
+        OVComboDropList* list = dropDown->GetList();
+        for (int i = 0; i < list->GetChildCount(list->GetRoot()); ++i) rows.push_back(Wide(list->GetItemTextAt(i, 0)));
+        HWND window = menuWindow();
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        listShot = ovtest::SaveWindowScreenshot(window, L"downloader_settings_downloads_list.png");
+        // From the stored 5 three rows up to 2, and Enter takes it.
+        for (UINT key : {VK_UP, VK_UP, VK_UP, VK_RETURN}) {
+          ::PostMessageW(window, WM_KEYDOWN, key, 1);
+          ::PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        }
+        ovtest::PumpUntil([&] { return dropDown->GetOwnMenu() == nullptr || dropDown->GetOwnMenu()->IsEnded(); }, 5000);
+        self.PostStep();
+        return;
+      }
+      case 2:
+        shownAfterList = Wide(combo->GetText());
+        ovuitest::PostClick(&self, self.GetOpenFolderBox());
+        self.PostStep();
+        return;
+      default:
+        ovuitest::PostClick(&self, self.GetOKButton());
     }
-    ovuitest::PostClick(&self, self.GetOKButton());
   };
   EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 1);
   EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
+  EXPECT_FALSE(listShot.empty());
+  EXPECT_EQ(shownAfterList, L"2");
   // The folder was made, and the field's path (one trailing backslash) stored.
   const std::wstring made = folder_ + L"New Downloads\\Sub\\";
   EXPECT_NE(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -299,6 +299,8 @@ SkinElement g_elements[] = {
     {L"Groupbox", L"CaptionArea", SIZE{16, 16}, false, PaintCaptionArea},
     {L"Frame", L"Button", SIZE{16, 23}, false, PaintButton, 4},
     {L"Frame::Edit", L"Background", SIZE{16, 16}, false, PaintEditBackground, 4},
+    // The combo box's drop-down button: a button face with a down arrow.
+    {L"Frame", L"ComboBox", SIZE{17, 21}, false, PaintSpinDown, 4},
     {L"Frame", L"CheckBox", SIZE{13, 13}, true, PaintCheckBox, 8},
     {L"Frame", L"RadioButton", SIZE{13, 13}, true, PaintRadioButton, 8},
     {L"UpDown", L"Up", SIZE{16, 11}, false, PaintSpinUp, 4},

@@ -390,6 +390,31 @@ TEST_F(OVComboDropDownCheckList, DeleteRemovesTheHighlightedItemOnlyWhenItemsAre
   }
 }
 
+TEST_F(OVComboDropDownMouse, TheDropDownButtonShowsAtTheRightAndOpensTheList) {
+  OVComboBox* list = Add(true, {L"Alpha", L"Beta"});
+  list->SelectIndex(1);
+  OVComboBox* editable = Add(false, {L"Alpha"});
+  editable->SetWindowPos(RECT{10, 50, 210, 74}, 0, OVWndRef());
+  editable->SetText(L"typed");
+  form_.Relayout(true);
+  ::RedrawWindow(form_.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(form_.GetHwnd(), L"combo_boxes.png").empty());
+  OVWnd* button = list->dropDownButton.Get();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->IsVisible(false));
+  const RECT place = button->GetRectInParent();
+  EXPECT_EQ(place.right, kComboRect.right - kComboRect.left);
+  EXPECT_GT(place.right - place.left, 0);
+  EXPECT_EQ(place.bottom - place.top, kComboRect.bottom - kComboRect.top);
+  // The button's click (event 70) toggles the list.
+  ::Sleep(OVComboBox::kReopenGuardMs + 30);
+  MenuScript script([editable] { return MenuOf(editable); }, {WaitForList(editable), Key(editable, VK_ESCAPE)});
+  static_cast<OVEventWnd*>(editable->dropDownButton.Get())->FireEvent(70, false, 0);
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_EQ(Events(), (std::vector<int>{11, 13, 1000}));
+  EXPECT_EQ(W(editable->GetText()), L"typed");
+}
+
 using OVComboDropDownSize = ComboDropDownTest;
 
 TEST_F(OVComboDropDownSize, AtMost400PixelsHighWithTheSelectionInViewAndAtMostThreeTimesTheComboWide) {

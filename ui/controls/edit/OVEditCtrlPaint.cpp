@@ -30,7 +30,9 @@ void OVEditCtrl::UpdateColours() {
   static constexpr Scheme kSchemes[] = {
       {27, 28, 29, 30, 31, 33},
       {79, 79, 80, 81, 81, 82},
-      {38, 39, 29, 42, 43, 33},
+      // The drop-down look writes on the edit frame's background: the frame's text
+      // colours (42, disabled 43) on its background colours (38, disabled 39).
+      {42, 43, 29, 38, 39, 33},
   };
   const Scheme& scheme = kSchemes[frameStyle >= 0 && frameStyle <= 2 ? frameStyle : 0];
   textColour = GetSkinColor(enabled ? scheme.text : scheme.disabledText, nullptr);

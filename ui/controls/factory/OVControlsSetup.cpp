@@ -6,6 +6,8 @@
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/controls/combo/OVComboBox.h"
+#include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
@@ -78,6 +80,40 @@ OVControlWnd* MakeEdit(const OVWndRef& parent, const OVString& text, int id) {
   edit->Create(parent, id);
   if (text.GetLength() > 0) edit->OVEditCore::SetText(text, 0, 0);
   return edit;
+}
+
+// Style 0 makes an editable combo box, any other a drop-down list.
+OVControlWnd* MakeComboBox(const OVWndRef& parent, int style, int id) {
+  auto* combo = new OVComboBox();
+  combo->Create(parent, style != 0, id);
+  return combo;
+}
+
+OVComboBox* AsComboBox(OVControlWnd* control) {
+  return control != nullptr && control->IsKindOf("OVComboBox") ? static_cast<OVComboBox*>(control) : nullptr;
+}
+
+// A new owned single-selection drop-down. The factory's drop-down combo boxes choose
+// one value (the settings dialog's number of downloads): a check list there would let
+// several numbers be ticked and keep the list open on a click.
+void AttachComboDropDown(OVControlWnd* control) {
+  if (OVComboBox* combo = AsComboBox(control)) combo->SetDropDown(new OVComboDropDown(combo, false), true);
+}
+
+// (Named apart from the framework's ovui::AddComboItem and its siblings, which call the
+// hooks: inside namespace ovui those names would hide these.)
+void AddComboBoxItem(OVControlWnd* control, const OVString& text, const OVString& value) {
+  if (OVComboBox* combo = AsComboBox(control)) combo->AddItem(text, value);
+}
+
+bool SelectComboBoxValue(OVControlWnd* control, const OVString& value) {
+  OVComboBox* combo = AsComboBox(control);
+  return combo != nullptr && combo->SelectText(value);
+}
+
+OVString GetComboBoxSelectedValue(OVControlWnd* control) {
+  OVComboBox* combo = AsComboBox(control);
+  return combo != nullptr ? combo->GetSelectedItemText() : OVString();
 }
 
 // The password option of a factory-made edit field: its text shown and measured as
@@ -218,6 +254,8 @@ void ConnectControls() {
   makers.slider = MakeSlider;
   makers.tabBar = MakeTabBar;
   makers.edit = MakeEdit;
+  makers.comboBox = MakeComboBox;
+  makers.attachDropDown = AttachComboDropDown;
   makers.staticText = MakeStatic;
   makers.modifyStatic = ModifyStatic;
   makers.setStaticFormat = SetStaticFormat;
@@ -236,6 +274,9 @@ void ConnectControls() {
 
   OVFieldHooks fields = GetFieldHooks();
   fields.setEditPassword = SetEditCtrlPassword;
+  fields.addComboItem = AddComboBoxItem;
+  fields.selectComboText = SelectComboBoxValue;
+  fields.getComboSelectedItemText = GetComboBoxSelectedValue;
   SetFieldHooks(fields);
   ConnectEditorHost();
 

@@ -16,6 +16,8 @@
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/controls/combo/OVComboBox.h"
+#include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/displays/OVGroupBox.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
@@ -84,6 +86,43 @@ TEST_F(OVControlsSetup, FieldHooks_PasswordOptionReachesTheRealEditField) {
   OVWndRefT<OVButton> button = form.CreateButton(OVString(L"Start"));
   ovui::SetEditPassword(button.Get(), true);  // another kind: nothing happens
   ovui::SetEditPassword(nullptr, true);
+}
+
+// The factory's combo boxes are the real ones, and the framework's combo operations
+// reach them through this layer's hooks: items with values, the choice by value.
+TEST_F(OVControlsSetup, FieldHooks_ComboBoxItemsAndTheChoiceByValue) {
+  const ovui::OVFieldHooks& hooks = ovui::GetFieldHooks();
+  ASSERT_NE(hooks.addComboItem, nullptr);
+  ASSERT_NE(hooks.addComboItem, &ovui::AddComboItem);
+  ASSERT_NE(hooks.selectComboText, &ovui::SelectComboText);
+  ASSERT_NE(hooks.getComboSelectedItemText, &ovui::GetComboSelectedItemText);
+
+  ovuitest::TestWnd form;
+  form.Create(nullptr);
+  OVWndRefT<OVComboBox> list = form.CreateDropDownComboBox();
+  ASSERT_NE(list.Get(), nullptr);
+  EXPECT_TRUE(list->IsDropDownList());
+  EXPECT_TRUE(list->GetTabStop());
+  ASSERT_NE(list->GetDropDown(), nullptr);
+  EXPECT_FALSE(static_cast<OVComboDropDown*>(list->GetDropDown())->IsCheckList()) << "one value is chosen";
+  for (int count = 1; count <= 7; ++count) ovui::AddComboItem(list.Get(), OVString(count), OVString(count));
+  EXPECT_EQ(list->GetItemCount(), 7);
+  EXPECT_TRUE(ovui::SelectComboText(list.Get(), OVString(L"3")));
+  EXPECT_EQ(OVString(list->GetText()), OVString(L"3"));
+  EXPECT_EQ(ovui::GetComboSelectedItemText(list.Get()), OVString(L"3"));
+  EXPECT_FALSE(ovui::SelectComboText(list.Get(), OVString(L"12")));
+  EXPECT_EQ(ovui::GetComboSelectedItemText(list.Get()), OVString());
+
+  OVWndRefT<OVComboBox> editable = form.CreateComboBox(0);
+  ASSERT_NE(editable.Get(), nullptr);
+  EXPECT_FALSE(editable->IsDropDownList());
+  EXPECT_TRUE(editable->suggestionPopup);
+
+  // Another kind of control takes nothing and gives nothing.
+  OVWndRefT<OVButton> button = form.CreateButton(OVString(L"Start"));
+  ovui::AddComboItem(button.Get(), OVString(L"a"), OVString(L"a"));
+  EXPECT_FALSE(ovui::SelectComboText(button.Get(), OVString(L"a")));
+  EXPECT_EQ(ovui::GetComboSelectedItemText(button.Get()), OVString());
 }
 
 TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
