@@ -38,6 +38,13 @@ class OVTextService {
  public:
   // Flags bits 1 and 2 (together: 3) ask for a comparison or search that ignores case.
   static constexpr int kIgnoreCase = 3;
+  // Find only: a letter with marks (accents) matches its base letter, so "e" finds "\u00E9".
+  static constexpr int kFindIgnoreMarks = 8;
+  // Find only: only a match at the start of the text counts.
+  static constexpr int kFindAtStart = 0x40000;
+  // Find only: only a match at the start of a word counts (the text's start, or after a
+  // character that is neither a letter nor a digit); later matches are tried in turn.
+  static constexpr int kFindAtWordStart = 0x80000;
 
   // The comparison flags of the user's settings.
   virtual int GetCompareFlags(int kind) = 0;

@@ -4,6 +4,8 @@
 
 #include "modules/tools/OVToolsModule.h"
 
+#include <vector>
+
 #include "core/OVStringManager.h"
 #include "core/OVStringSink.h"
 #include "modules/OVModuleJournal.h"
@@ -19,6 +21,31 @@ wchar_t Fold(wchar_t c, bool ignoreCase) { return ignoreCase ? OVStringManager::
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 int Sign(int difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
+
+// The letters with marks that the mark-blind search maps: Latin-1 and Latin Extended-A
+// and -B, where the names of music and folders mostly carry them.
+constexpr wchar_t kFirstMarked = 0x00C0;
+constexpr wchar_t kLastMarked = 0x024F;
+
+// A letter without its marks (the first unit of its canonical decomposition); other
+// characters stay as they are.
+wchar_t BaseLetter(wchar_t c) {
+  if (c < kFirstMarked || c > kLastMarked) return c;
+  static const std::vector<wchar_t> table = [] {
+    std::vector<wchar_t> bases(kLastMarked - kFirstMarked + 1);
+    for (wchar_t letter = kFirstMarked; letter <= kLastMarked; ++letter) {
+      wchar_t decomposed[8] = {};
+      const int length = FoldStringW(MAP_COMPOSITE, &letter, 1, decomposed, 8);
+      bases[letter - kFirstMarked] = length > 0 ? decomposed[0] : letter;
+    }
+    return bases;
+  }();
+  return table[c - kFirstMarked];
+}
+
+// A match at start begins a word: the text's start or after a character that is
+// neither a letter nor a digit.
+bool StartsWord(const wchar_t* text, int start) { return start == 0 || !IsCharAlphaNumericW(text[start - 1]); }
 
 }  // namespace
 
@@ -86,14 +113,20 @@ int TextService::Find(const wchar_t* text, const wchar_t* pattern, int flags) {
   pattern = OrEmpty(pattern);
   if (pattern[0] == L'\0') return 0;
   bool ignoreCase = IgnoresCase(flags);
-  for (int start = 0; text[start] != L'\0'; ++start) {
-    int k = 0;
-    while (pattern[k] != L'\0' && text[start + k] != L'\0' &&
-           Fold(text[start + k], ignoreCase) == Fold(pattern[k], ignoreCase)) {
-      ++k;
+  bool ignoreMarks = (flags & kFindIgnoreMarks) != 0;
+  auto same = [&](wchar_t a, wchar_t b) {
+    if (ignoreMarks) {
+      a = BaseLetter(a);
+      b = BaseLetter(b);
     }
-    if (pattern[k] == L'\0') return start;
-    if (text[start + k] == L'\0') return -1;
+    return Fold(a, ignoreCase) == Fold(b, ignoreCase);
+  };
+  for (int start = 0; text[start] != L'\0'; ++start) {
+    if ((flags & kFindAtStart) != 0 && start > 0) return -1;
+    int k = 0;
+    while (pattern[k] != L'\0' && text[start + k] != L'\0' && same(text[start + k], pattern[k])) ++k;
+    if (pattern[k] == L'\0' && ((flags & kFindAtWordStart) == 0 || StartsWord(text, start))) return start;
+    if (text[start + k] == L'\0' && pattern[k] != L'\0') return -1;
   }
   return -1;
 }

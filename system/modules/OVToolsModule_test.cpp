@@ -118,6 +118,25 @@ TEST_F(OVToolsText, Find_FindsFirstOccurrenceWithOrWithoutCase) {
   // Beyond ASCII the search folds as the product's own strings do.
   EXPECT_EQ(text->Find(L"x\x0414y\x00C9", L"\x0434", 3), OVString(L"x\x0414y\x00C9").FindNoCase(L"\x0434"));
   EXPECT_EQ(text->Find(L"x\x0414y\x00C9", L"\x00E9", 3), OVString(L"x\x0414y\x00C9").FindNoCase(L"\x00E9"));
+  // The search options the suggestion jobs pass: marks ignored, only at the start, only
+  // at a word's start (later occurrences are tried).
+  const int marks = OVTextService::kFindIgnoreMarks | 1;
+  Case options[] = {
+      {L"Beyonc\x00E9 Live", L"beyonce", marks, 0},
+      {L"Beyonc\x00E9", L"beyonce", 1, -1},
+      {L"Mot\x00F6rhead", L"MOTOR", marks, 0},
+      {L"CAF\x00C9", L"cafe", marks, 0},
+      {L"the band", L"band", OVTextService::kFindAtStart | 1, -1},
+      {L"band of", L"band", OVTextService::kFindAtStart | 1, 0},
+      {L"abandon band", L"band", OVTextService::kFindAtWordStart | 1, 8},
+      {L"abandon", L"band", OVTextService::kFindAtWordStart | 1, -1},
+      {L"x-band", L"band", OVTextService::kFindAtWordStart | 1, 2},
+      {L"band", L"band", OVTextService::kFindAtWordStart | 1, 0},
+  };
+  for (const Case& c : options) {
+    SCOPED_TRACE(Narrow(c.text));
+    EXPECT_EQ(text->Find(c.text, c.pattern, c.flags), c.expected);
+  }
   EXPECT_TRUE(text->MatchesSearch(L"Abbey Road", L"road"));
   EXPECT_FALSE(text->MatchesSearch(L"Abbey Road", L"rood"));
   EXPECT_TRUE(text->IsNumber(L"-12.5"));

@@ -54,6 +54,8 @@ OVComboBox::OVComboBox() : completion_(new CompletionTexts) {
 }
 
 OVComboBox::~OVComboBox() {
+  // The autocompletion's search reads the item texts on its own thread: it ends first.
+  DestroySuggestions();
   separator_.Empty();
   OVComboDropDownBase* dropDown = dropDown_;
   dropDown_ = nullptr;

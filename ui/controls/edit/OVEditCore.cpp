@@ -52,7 +52,7 @@ OVEditCore::OVEditCore() : layout(this) {
 
 OVEditCore::~OVEditCore() {
   if (ownsSpellChecker && spellChecker != nullptr) spellChecker->Destroy(1);
-  if (ownsSuggestions) delete suggestions;
+  DestroySuggestions();
 }
 
 // ---- Window steps ----

@@ -244,6 +244,8 @@ class OVEditCore {
   void WordRight(OVEditPosition& position);
   void SelectWord();
   void UpdateSuggestions();
+  // Deletes an owned suggestion controller (its searches stopped first) and forgets it.
+  void DestroySuggestions();
   // The tags open at an offset of the caret's token (design view).
   bool ApplyTag(const OVEditTag& tag);
   bool TidyMarkup();

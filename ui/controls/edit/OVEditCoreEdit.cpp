@@ -362,6 +362,12 @@ void OVEditCore::UpdateSuggestions() {
   suggestions->Query(word, OVWndRef(GetWindow()));
 }
 
+void OVEditCore::DestroySuggestions() {
+  OVEditSuggestions* controller = suggestions;
+  suggestions = nullptr;
+  if (ownsSuggestions) delete controller;
+}
+
 bool OVEditCore::ApplyTag(const OVEditTag& tag) {
   if (!designView || !caret.IsValid()) return false;
   OVEditCtrlToken* token = tokens[caret.token];

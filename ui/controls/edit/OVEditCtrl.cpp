@@ -8,6 +8,7 @@
 
 #include "system/modules/OVBridges.h"
 #include "ui/controls/buttons/OVButton.h"
+#include "ui/controls/suggest/OVAutoCompletePopup.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRect.h"
 #include "ui/framework/skin/OVSkin.h"
@@ -38,7 +39,7 @@ OVWnd* Get(const OVWndRef& ref) { return ref.IsSet() ? ref.Get() : nullptr; }
 
 OVEditCtrl::OVEditCtrl() : scrollBars_(ovui::GetLoadedSkinService()) { SetTabStop(true); }
 
-OVEditCtrl::~OVEditCtrl() = default;
+OVEditCtrl::~OVEditCtrl() { DestroySuggestions(); }
 
 const char* OVEditCtrl::GetClassName() const { return "OVEditCtrl"; }
 
@@ -134,6 +135,8 @@ bool OVEditCtrl::WantsKey(int virtualKey) {
 }
 
 // ---- Layout ----
+
+OVEditSuggestions* OVEditCtrl::CreateSuggestions() { return new OVAutoCompletePopup(this); }
 
 bool OVEditCtrl::LayoutScrollBars(const RECT& rect) {
   if (!multiLine && !scrollBarsBound_) return true;

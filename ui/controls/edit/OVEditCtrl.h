@@ -36,6 +36,9 @@ class OVEditCtrl : public OVControlWnd, public OVEditCore {
   // Takes the focus; the text inset from the skin ("Frame::Edit" "Indent", default
   // 4, 0, 4, 0).
   OVEditCtrl();
+  // The suggestion controller goes first, so that no search reads the field while it
+  // is taken apart. A derived field whose GetAutoCompleteList reads its own members calls
+  // DestroySuggestions at the start of its own destructor.
   ~OVEditCtrl() override;
 
   const char* GetClassName() const override;
@@ -89,6 +92,8 @@ class OVEditCtrl : public OVControlWnd, public OVEditCore {
   bool HandleKey(int key, bool ctrl, bool shift) override;
   bool LayoutScrollBars(const RECT& rect) override;
   bool UpdateScrollBars() override;
+  // The autocompletion popup of this field (OVAutoCompletePopup).
+  OVEditSuggestions* CreateSuggestions() override;
 
   // ---- Event operations ----
   LRESULT OnTimer(UINT_PTR id) override;

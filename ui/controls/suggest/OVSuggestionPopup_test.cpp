@@ -13,6 +13,7 @@
 
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
+#include "ui/controls/suggest/OVSuggestionTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/monitors/OVMonitor.h"
 
@@ -93,6 +94,9 @@ class TableJob : public OVSuggestionJob {
     ++stops;
     return OVSuggestionJob::Stop(timeoutMs);
   }
+  // Searches answer in Search itself; no thread runs.
+  bool DoSearch() override { return true; }
+  bool ExecuteResult(OVSuggestionResult*) override { return true; }
 
   bool later = false;
   bool truncated = false;
@@ -198,18 +202,7 @@ class ShiftHeld {
   BYTE saved_[256];
 };
 
-// The rows in display order, collapsed ones included, indented by level, titles marked.
-std::vector<std::wstring> Rows(OVSuggestionList* list) {
-  std::vector<std::wstring> rows;
-  for (OVListItem* item = list->GetNextItem(nullptr, true, true, 0); item != nullptr;
-       item = list->GetNextItem(item, true, true, 0)) {
-    std::wstring row(static_cast<size_t>(2 * list->GetItemLevel(item)), L' ');
-    if (OVSuggestionList::IsTitleRow(item)) row += L"# ";
-    row += list->GetItemText(item, 0).GetText();
-    rows.push_back(row);
-  }
-  return rows;
-}
+using ovsuggesttest::Rows;
 
 std::wstring Selected(OVSuggestionPopup& popup) {
   OVSuggestionList* list = popup.GetPopupWindow() != nullptr ? popup.GetPopupWindow()->GetList() : nullptr;

@@ -1,0 +1,32 @@
+#include "ui/controls/suggest/OVAutoCompletePopup.h"
+
+#include "ui/controls/suggest/OVAutoCompleteJob.h"
+
+OVAutoCompletePopup::OVAutoCompletePopup(OVEditCtrl* edit) : edit_(edit) {}
+
+// The jobs must end before the field they read goes; the base's destructor would stop
+// them only after this object's part is gone.
+OVAutoCompletePopup::~OVAutoCompletePopup() { StopJobs(true, true, true); }
+
+void OVAutoCompletePopup::CreateJobs() {
+  OVSuggestionPopup::CreateJobs();
+  AddJob(new OVAutoCompleteJob(this));
+}
+
+void OVAutoCompletePopup::Query(const OVString& word, const OVWndRef& anchor) {
+  OVSuggestionPopup::Query(word, anchor);
+}
+
+bool OVAutoCompletePopup::HandleKey(int key) { return OVSuggestionPopup::HandleKey(key); }
+
+bool OVAutoCompletePopup::WantsKey(int key) { return OVSuggestionPopup::WantsKey(key); }
+
+void OVAutoCompletePopup::OnFocusLost() { CheckMouseAndFocus(); }
+
+bool OVAutoCompletePopup::HasFocus() { return OVSuggestionPopup::HasFocus(false); }
+
+bool OVAutoCompletePopup::IsShown() { return IsVisible(); }
+
+bool OVAutoCompletePopup::ActivateSelection(bool hideIfNone) {
+  return OVSuggestionPopup::ActivateSelection(hideIfNone);
+}
