@@ -517,6 +517,19 @@ TEST_F(OVOptionListMenus, ChoiceMenu_TicksTheCurrentEntryAndTakesTheChosenOne) {
   EXPECT_TRUE(TakeEvents().empty());
 }
 
+TEST_F(OVOptionListMenus, EnterOnTheSelectedRow_OpensItsMenu) {
+  AddEveryKind();
+  list_->ArrangeRows(nullptr, nullptr, false);
+  list_->SelectItem(Row(L"Playback\\Format"), false, 1, false, 0);
+  TakeEvents();
+  MenuScript script([this] { return list_->GetOpenMenu(); }, {MenuShown(), MenuKey(VK_DOWN), MenuKey(VK_RETURN)});
+  EXPECT_TRUE(list_->HandleKey(VK_RETURN, false));
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(Value(L"Playback\\Format"), L"0");
+  EXPECT_EQ(TakeEvents(), (std::vector<std::pair<int, std::wstring>>{{4, L"Playback\\Format"}}));
+}
+
 TEST_F(OVOptionListMenus, SecondClickWithin300msOfAMenuClosing_OpensNothing) {
   AddEveryKind();
   ClickWithMenu(L"Playback\\Format", {MenuShown(), MenuKey(VK_ESCAPE)});
@@ -641,6 +654,23 @@ TEST_F(OVOptionListEditing, CheckEdit_CommittingTheTextOfAnUntickedOptionTicksIt
   EXPECT_EQ(Value(L"Account\\Proxy"), L"(1:1)(10:proxy:8080)");
   EXPECT_EQ(Row(L"Account\\Proxy")->GetCheckBits(), 1);
   EXPECT_EQ(Text(Row(L"Account\\Proxy")), L"Proxy: proxy:8080");
+}
+
+TEST_F(OVOptionListEditing, SpaceOnACheckEditRow_EditsItsText) {
+  AddEveryKind();
+  OVUniversalEdit* editor = nullptr;
+  for (int attempt = 0; attempt < 8 && editor == nullptr; ++attempt) {
+    ::SetForegroundWindow(form_.GetHwnd());
+    ovuitest::PumpMessages();
+    list_->SelectItem(Row(L"Account\\Proxy"), false, 1, false, 0);
+    EXPECT_TRUE(list_->HandleKey(VK_SPACE, false));
+    if (list_->IsEditing()) editor = static_cast<OVUniversalEdit*>(list_->GetEditor());
+  }
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Wide(editor->GetValueText()), L"host:80");
+  EXPECT_FALSE(list_->HandleKey(VK_SPACE, false)) << "the keys are the editor's while it is open";
+  list_->EndEdit(kOVEditorEndedByEscape);
+  EXPECT_EQ(Value(L"Account\\Proxy"), L"(1:0)(7:host:80)") << "the flag stays";
 }
 
 TEST_F(OVOptionListEditing, TheParentMayHandInItsOwnEditor) {
