@@ -2,8 +2,6 @@
 
 #include "installer/wizard/CAppearancePage.h"
 
-#include <commctrl.h>
-
 #include <cstring>
 
 #include "installer/options/CSetupOptions.h"
@@ -12,7 +10,9 @@
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"
 #include "ui/controls/displays/OVImageCtrl.h"
-#include "ui/framework/native/OVNativeWnd.h"
+#include "ui/controls/tabs/OVTabBar.h"
+#include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportCtrlRich.h"
 
 namespace {
 
@@ -21,33 +21,10 @@ int RemainingWidth(const OVRect& layout) {
   return rest.right - rest.left;
 }
 
-// A system control of a class the framework has no wrapper for.
-class NativeControl final : public OVNativeWnd {
- public:
-  explicit NativeControl(const wchar_t* windowClass) : windowClass_(windowClass) {}
-  OVString GetNativeClassName() override { return OVString(windowClass_); }
-
- private:
-  const wchar_t* windowClass_;
-};
-
-// The height of the tab strip above the list and the preview.
-constexpr int kTabStripHeight = 26;
-// The list's share of the width.
+// The list's share of the width inside the tab frame.
 constexpr double kListShare = 0.3;
 // Art files (FindDataFile kind 3).
 constexpr int kArtFile = 3;
-
-OVString ListText(OVNativeWnd* list, int row) {
-  if (list == nullptr || row < 0) return OVString();
-  const LRESULT length = ::SendMessageW(list->GetHwnd(), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-  if (length == LB_ERR || length <= 0) return OVString();
-  OVString text;
-  wchar_t* buffer = text.LockBuffer(static_cast<int>(length) + 1);
-  ::SendMessageW(list->GetHwnd(), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer));
-  text.ReleaseBuffer(static_cast<int>(length));
-  return text;
-}
 
 }  // namespace
 
@@ -73,23 +50,26 @@ void CAppearancePage::Prepare() {
 
 void CAppearancePage::Initialize() {
   CSetupPage::Initialize();
-  const RECT none{0, 0, 0, 0};
-  auto* tabs = new NativeControl(WC_TABCONTROLW);
-  tabId_ = AllocateControlId();
-  if (tabs->CreateTabStopControl(OVWndRef(this), none, tabId_)) {
-    const OVString names[2] = {GetLocalizedString(L"Standard"), GetLocalizedString(L"Mini")};
-    for (int i = 0; i < 2; ++i) {
-      TCITEMW item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = const_cast<wchar_t*>(names[i].GetText());
-      tabs->InsertTab(i, item);
-    }
-  }
+  // The tab bar first: the list and the preview inside its frame paint over it.
+  auto* tabs = new OVTabBar(0);
+  tabs->Create(OVWndRef(this));
   tabBar_ = OVWndRef(AddChildPtr(tabs, true));
-  auto* list = new NativeControl(L"ListBox");
-  listId_ = AllocateControlId();
-  list->CreateListBox(OVWndRef(this), none, listId_);
+  for (const wchar_t* name : {L"Standard", L"Mini"}) {
+    OVTabBar::TabSpec spec;
+    spec.text = GetLocalizedString(name);
+    tabs->InsertTab(new OVTabBar::Tab(spec), tabs->GetTabCount());
+  }
+  tabs->SelectTab(CSkinSelection::kStandardView, false, true);
+  tabs->BindCommand(this, OVTabBar::kEventTabSelected, &CAppearancePage::OnViewChanged);
+
+  // One selectable row per skin, no header.
+  auto* list = new OVReportCtrlRich();
+  list->Create(OVWndRef(this), RECT{0, 0, 0, 0}, AllocateControlId());
+  list->ModifyStyleBits(0, 0, 1 | OVReportCtrlRich::kStyleSingleSelection | OVReportCtrlRich::kStyleNoColumnHeader);
+  list->SetBorder(true);
+  list->InsertColumn(0, OVString(), 0, -1);
   skinList_ = OVWndRef(AddChildPtr(list, true));
+  list->BindCommand(this, OVReportCtrl::kSelectionChanged, &CAppearancePage::OnSkinSelected);
   preview_ = CreateImage(nullptr, false, GetSkinColor(1, nullptr));
   FillList();
   OnSkinSelected();
@@ -108,41 +88,42 @@ bool CAppearancePage::Apply() {
 bool CAppearancePage::CanGoBack() { return false; }
 bool CAppearancePage::CanCancel() { return false; }
 
-OVNativeWnd* CAppearancePage::TabBar() const { return static_cast<OVNativeWnd*>(tabBar_.Get()); }
-OVNativeWnd* CAppearancePage::SkinList() const { return static_cast<OVNativeWnd*>(skinList_.Get()); }
+OVTabBar* CAppearancePage::TabBar() const { return static_cast<OVTabBar*>(tabBar_.Get()); }
+OVReportCtrlRich* CAppearancePage::SkinList() const { return static_cast<OVReportCtrlRich*>(skinList_.Get()); }
 
 int CAppearancePage::GetShownView() const {
-  OVNativeWnd* tabs = TabBar();
+  OVTabBar* tabs = TabBar();
   if (tabs == nullptr) return CSkinSelection::kStandardView;
-  return ::SendMessageW(tabs->GetHwnd(), TCM_GETCURSEL, 0, 0) == 1 ? CSkinSelection::kMiniView
-                                                                      : CSkinSelection::kStandardView;
+  return tabs->GetSelectedTab() == 1 ? CSkinSelection::kMiniView : CSkinSelection::kStandardView;
 }
 
 int CAppearancePage::GetRowCount() const {
-  OVNativeWnd* list = SkinList();
-  return list == nullptr ? 0 : static_cast<int>(::SendMessageW(list->GetHwnd(), LB_GETCOUNT, 0, 0));
+  OVReportCtrlRich* list = SkinList();
+  return list == nullptr ? 0 : list->GetItemCount();
 }
 
-OVString CAppearancePage::GetRowText(int row) const { return ListText(SkinList(), row); }
+OVString CAppearancePage::GetRowText(int row) const {
+  OVReportCtrlRich* list = SkinList();
+  return list == nullptr || row < 0 ? OVString() : list->GetItemTextAt(row, 0);
+}
 
 int CAppearancePage::GetSelectedRow() const {
-  OVNativeWnd* list = SkinList();
-  if (list == nullptr) return -1;
-  const LRESULT row = ::SendMessageW(list->GetHwnd(), LB_GETCURSEL, 0, 0);
-  return row == LB_ERR ? -1 : static_cast<int>(row);
+  OVReportCtrlRich* list = SkinList();
+  return list == nullptr ? -1 : list->GetSelectedIndex(true);
 }
 
 void CAppearancePage::SelectView(int view) {
-  OVNativeWnd* tabs = TabBar();
-  if (tabs == nullptr) return;
-  ::SendMessageW(tabs->GetHwnd(), TCM_SETCURSEL, static_cast<WPARAM>(view), 0);
+  OVTabBar* tabs = TabBar();
+  if (tabs == nullptr || !tabs->SelectTab(view, false, false)) return;
   OnViewChanged();
 }
 
 void CAppearancePage::SelectRow(int row) {
-  OVNativeWnd* list = SkinList();
-  if (list == nullptr) return;
-  ::SendMessageW(list->GetHwnd(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  OVReportCtrlRich* list = SkinList();
+  OVListItem* item = list != nullptr ? list->GetItemAt(row) : nullptr;
+  if (item == nullptr) return;
+  // The selection event reaches OnSkinSelected.
+  list->SelectItem(item, false, 1, true, 0);
   OnSkinSelected();
 }
 
@@ -151,18 +132,19 @@ void CAppearancePage::FillList() {
   OVStringArray names;
   OVString current;
   skins_.EnumerateSkins(view, names, skinPaths_, current);
-  OVNativeWnd* list = SkinList();
+  OVReportCtrlRich* list = SkinList();
   if (list == nullptr) return;
-  const HWND window = list->GetHwnd();
-  ::SendMessageW(window, LB_RESETCONTENT, 0, 0);
-  const OVString& chosen = view == CSkinSelection::kMiniView ? miniSkin_ : standardSkin_;
+  // Chosen before the rows change: the list tells of its selection while it is filled.
+  const OVString chosen = view == CSkinSelection::kMiniView ? miniSkin_ : standardSkin_;
   int selected = 0;
   for (int i = 0; i < names.GetCount(); ++i) {
-    ::SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names.Get(i).GetText()));
     OVString path;
     if (skinPaths_.Lookup(names.Get(i), path) && path == chosen) selected = i;
   }
-  if (names.GetCount() > 0) ::SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  OVListUpdateBlock block(list);
+  list->RemoveAllItems();
+  for (int i = 0; i < names.GetCount(); ++i) list->InsertRow(i, names.Get(i).GetText(), -1);
+  if (names.GetCount() > 0) list->SelectItem(list->GetItemAt(selected), false, 1, true, 0);
 }
 
 void CAppearancePage::RememberSelection(bool switching) {
@@ -201,21 +183,17 @@ void CAppearancePage::OnViewChanged() {
   OnSkinSelected();
 }
 
-void CAppearancePage::OnSelChange(int id) {
-  if (id == listId_) OnSkinSelected();
-  CSetupPage::OnSelChange(id);
-}
-
-void CAppearancePage::OnNotify(int id, int code, NMHDR* header, LRESULT* result) {
-  if (id == tabId_ && code == static_cast<int>(TCN_SELCHANGE)) OnViewChanged();
-  CSetupPage::OnNotify(id, code, header, result);
-}
-
 void CAppearancePage::OnLayout(OVRect* layout) {
   CSetupPage::OnLayout(layout);
-  // The tab strip across the top; below it the list at the left, the preview beside it.
-  PlaceChild(tabBar_, layout->TakeTop(kTabStripHeight, -1, true).GetRemainingRect(), false);
-  const int listWidth = static_cast<int>(RemainingWidth(*layout) * kListShare);
-  PlaceChild(skinList_, layout->TakeLeft(listWidth, -1, true).GetRemainingRect(), false);
-  PlaceChildFill(OVWndRef(preview_), layout);
+  // The tab bar takes the area, its tabs along the top; inside its frame the list at the
+  // left, the preview beside it.
+  PlaceChildFill(tabBar_, layout);
+  OVRect inside(layout->GetRemainingRect());
+  if (OVTabBar* tabs = TabBar()) {
+    const RECT borders = tabs->GetTabBorders(false);
+    inside.Deflate(borders.left, borders.top, borders.right, borders.bottom);
+  }
+  const int listWidth = static_cast<int>(RemainingWidth(inside) * kListShare);
+  PlaceChild(skinList_, inside.TakeLeft(listWidth, 0, true).GetRemainingRect(), false);
+  PlaceChildFill(OVWndRef(preview_), &inside);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CAppearancePage: the skin of each view of the installed product (the Standard View
-// and the Mini View). A tab per view above the list of that view's skins and a preview
-// of the selected one; the chosen skins are stored when the page is left or passes
+// and the Mini View). A tab per view (OVTabBar) framing the list of that view's skins
+// (a one-column report list) and a preview of the selected one; the chosen skins are stored when the page is left or passes
 // itself, so that both views always end with a stored skin (installer/wizard/
 // CSkinSelection.h). The page counts as shown from its construction on ("No Show
 // Appearance Page" of the "Installer" node), so a later express run passes it.
@@ -14,7 +14,8 @@
 #include "ui/framework/windows/OVWndRef.h"
 
 class OVImageCtrl;
-class OVNativeWnd;
+class OVReportCtrlRich;
+class OVTabBar;
 
 class CAppearancePage : public CSetupPage {
  public:
@@ -54,18 +55,20 @@ class CAppearancePage : public CSetupPage {
   // Selects a view's tab or a row as a click would (notifying the page).
   void SelectView(int view);
   void SelectRow(int row);
+  // The view tabs (an OVTabBar) and the skin list (an OVReportCtrlRich).
+  const OVWndRef& GetViewTabs() const { return tabBar_; }
+  const OVWndRef& GetSkinList() const { return skinList_; }
 
+  // The tab bar over the page, the list and the preview inside its frame.
   void OnLayout(OVRect* layout) override;
-  void OnSelChange(int id) override;
-  void OnNotify(int id, int code, NMHDR* header, LRESULT* result) override;
 
  private:
   void FillList();
   // Keeps the selected row's skin for the view the list shows.
   void RememberSelection(bool switching);
 
-  OVNativeWnd* TabBar() const;
-  OVNativeWnd* SkinList() const;
+  OVTabBar* TabBar() const;
+  OVReportCtrlRich* SkinList() const;
 
   OVWndRef tabBar_;
   OVWndRef skinList_;
@@ -77,6 +80,4 @@ class CAppearancePage : public CSetupPage {
   bool forceSkin_ = false;
   bool appearanceShown_ = false;
   CSkinSelection skins_;
-  int tabId_ = 0;
-  int listId_ = 0;
 };

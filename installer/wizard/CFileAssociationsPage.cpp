@@ -2,8 +2,6 @@
 
 #include "installer/wizard/CFileAssociationsPage.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -12,7 +10,8 @@
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"
 #include "ui/controls/buttons/OVButton.h"
-#include "ui/framework/native/OVNativeWnd.h"
+#include "ui/lists/model/OVListUpdateBlock.h"
+#include "ui/lists/report/OVReportCtrlRich.h"
 
 namespace {
 
@@ -21,16 +20,27 @@ int RemainingWidth(const OVRect& layout) {
   return rest.right - rest.left;
 }
 
-// The system's list view: a check box per type row, none on the category rows.
-class NativeListView final : public OVNativeWnd {
+// The item data of a category row.
+constexpr INT_PTR kCategoryRow = 1;
+
+// The check list: a check box per type row; a category row is a bold title without one,
+// whose check state never changes.
+class FileTypeList final : public OVReportCtrlRich {
  public:
-  OVString GetNativeClassName() override { return OVString(WC_LISTVIEWW); }
+  bool PrepareCellDraw(OVReportCellInfo& cell) override {
+    if (cell.column != 0 || GetItemDataAt(cell.index) != kCategoryRow) return true;
+    cell.textOnly = true;
+    if (OVFontSpec* font = cell.GetFontSpec(true)) font->weight = 700;
+    return true;
+  }
+  bool ApplyCheckState(OVListItem* item, int state) override {
+    if (GetItemData(item) == kCategoryRow) return false;
+    return OVReportCtrlRich::ApplyCheckState(item, state);
+  }
 };
 
 // The button column is at most this share of the page's width.
 constexpr double kButtonColumnShare = 0.4;
-// The list view's state images: none (category rows), unchecked, checked.
-constexpr UINT kNoBox = 0;
 
 }  // namespace
 
@@ -48,15 +58,15 @@ void CFileAssociationsPage::Prepare() { selection_.PrepareDefaults(GetOptions())
 
 void CFileAssociationsPage::Initialize() {
   CSetupPage::Initialize();
-  auto* list = new NativeListView();
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER |
-                      LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-  if (list->CreateControl(OVWndRef(this), RECT{0, 0, 0, 0}, AllocateControlId(), style)) {
-    const HWND window = list->GetHwnd();
-    ::SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
-                   LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    list->InsertColumn(0, L"", LVCFMT_LEFT, 100, -1);
-  }
+  auto* list = new FileTypeList();
+  list->Create(OVWndRef(this), RECT{0, 0, 0, 0}, AllocateControlId());
+  // Report view (bits 0-1: 1), one selected row, no header, check boxes; the border after
+  // the style, which would take it from the second style word.
+  list->ModifyStyleBits(0, 0, 1 | OVReportCtrlRich::kStyleSingleSelection | OVReportCtrlRich::kStyleNoColumnHeader);
+  list->SetExtendedStyle(OVReportCtrlRich::kExtendedStyleCheckBoxes);
+  list->SetBorder(true);
+  list->SetSelectOnCheck(false);
+  list->InsertColumn(0, OVString(), 0, -1);
   typeList_ = OVWndRef(AddChildPtr(list, true));
   selectAllButton_ = CreateButton(GetLocalizedString(L"Select All"));
   unselectAllButton_ = CreateButton(GetLocalizedString(L"Unselect All"));
@@ -75,13 +85,11 @@ void CFileAssociationsPage::Initialize() {
     CFileTypeSelection::BuildRows(&context, rows_);
   }
   if (selection_.UsesDefaults(GetOptions())) CFileTypeSelection::SelectDefaults(rows_);
-  if (list->GetHwnd() != nullptr) {
+  {
+    OVListUpdateBlock block(list);
     for (int i = 0; i < rows_.GetCount(); ++i) {
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = i;
-      item.pszText = const_cast<wchar_t*>(rows_[i]->text.GetText());
-      list->InsertItem(item);
+      list->InsertRow(i, rows_[i]->text.GetText(), -1);
+      if (rows_[i]->category) list->SetItemDataAt(i, kCategoryRow);
     }
   }
   ShowChecks();
@@ -129,33 +137,29 @@ const OVObjArray<CFileTypeRow>& CFileAssociationsPage::GetRows() {
 }
 
 void CFileAssociationsPage::SetRowChecked(int row, bool checked) {
-  OVNativeWnd* list = TypeList();
+  OVReportCtrlRich* list = TypeList();
   if (list == nullptr || row < 0 || row >= rows_.GetCount() || rows_[row]->category) return;
-  list->SetCheckState(row, checked);
+  list->SetItemCheckState(list->GetItemAt(row), checked ? 1 : 0);
 }
 
-OVNativeWnd* CFileAssociationsPage::TypeList() const {
-  OVNativeWnd* list = static_cast<OVNativeWnd*>(typeList_.Get());
-  return list != nullptr && list->GetHwnd() != nullptr ? list : nullptr;
+OVReportCtrlRich* CFileAssociationsPage::TypeList() const {
+  return static_cast<OVReportCtrlRich*>(typeList_.Get());
 }
 
 void CFileAssociationsPage::ShowChecks() {
-  OVNativeWnd* list = TypeList();
+  OVReportCtrlRich* list = TypeList();
   if (list == nullptr) return;
+  OVListUpdateBlock block(list);
   for (int i = 0; i < rows_.GetCount(); ++i) {
-    if (rows_[i]->category) {
-      list->SetItemState(i, INDEXTOSTATEIMAGEMASK(kNoBox), LVIS_STATEIMAGEMASK);
-    } else {
-      list->SetCheckState(i, rows_[i]->checked);
-    }
+    if (!rows_[i]->category) list->SetItemCheckState(list->GetItemAt(i), rows_[i]->checked ? 1 : 0);
   }
 }
 
 void CFileAssociationsPage::ReadChecks() {
-  OVNativeWnd* list = TypeList();
+  OVReportCtrlRich* list = TypeList();
   if (list == nullptr) return;
   for (int i = 0; i < rows_.GetCount(); ++i) {
-    if (!rows_[i]->category) rows_[i]->checked = list->GetCheckState(i);
+    if (!rows_[i]->category) rows_[i]->checked = list->GetCheckStateAt(i) == 1;
   }
 }
 
@@ -176,7 +180,4 @@ void CFileAssociationsPage::OnLayout(OVRect* layout) {
   // The buttons take the column's width, one below the other.
   for (const OVWndRef& button : buttons) PlaceChildTop(button, &column, -1, 0);
   PlaceChildFill(typeList_, layout);
-  if (OVNativeWnd* list = TypeList()) {
-    ::SendMessageW(list->GetHwnd(), LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
-  }
 }

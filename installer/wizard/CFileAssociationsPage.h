@@ -1,6 +1,6 @@
 #pragma once
 // CFileAssociationsPage: which media file types the installed product is to open. A
-// check list with a row per category of the file-type table and its types below it
+// check list (a report list with check boxes) with a row per category of the file-type table and its types below it
 // (installer/wizard/CFileTypeSelection.h), with Select All, Unselect All and Select
 // Default beside it; a type starts ticked when it is associated with the product now,
 // and on a first installation the default types are ticked. Leaving the page with Next
@@ -15,7 +15,7 @@
 #include "ui/framework/windows/OVWndRef.h"
 
 class OVButton;
-class OVNativeWnd;
+class OVReportCtrlRich;
 
 class CFileAssociationsPage : public CSetupPage {
  public:
@@ -51,11 +51,13 @@ class CFileAssociationsPage : public CSetupPage {
   const OVWndRefT<OVButton>& GetSelectDefaultButton() const { return selectDefaultButton_; }
   // Ticks or clears a type row as a click on its box would.
   void SetRowChecked(int row, bool checked);
+  // The check list (an OVReportCtrlRich).
+  const OVWndRef& GetTypeList() const { return typeList_; }
 
   void OnLayout(OVRect* layout) override;
 
  private:
-  OVNativeWnd* TypeList() const;
+  OVReportCtrlRich* TypeList() const;
   // The ticks of the rows shown in the list.
   void ShowChecks();
   void ReadChecks();

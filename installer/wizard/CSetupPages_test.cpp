@@ -31,6 +31,8 @@
 #include "ui/controls/filename/OVFilenameWnd.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/native/OVNativeWnd.h"
+#include "ui/controls/tabs/OVTabBar.h"
+#include "ui/lists/report/OVReportCtrlRich.h"
 
 namespace {
 
@@ -522,6 +524,59 @@ TEST_F(CSetupPages, Appearance_ListsTheSkinsOfEachViewAndStoresTheChoice) {
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Installer"), L"No Show Appearance Page", 9), 1u);
 }
 
+// A click at a point of a windowless control of the page shown (the control's client
+// coordinates), painted off the screen first as ClickOnPage does.
+void ClickOnPageAt(OVWizardPage* page, const OVWndRef& control, POINT point) {
+  page->PaintWindow(nullptr, page->GetClientRect());
+  const RECT rect = control.Get()->GetRectInHost();
+  const LPARAM at = MAKELPARAM(rect.left + point.x, rect.top + point.y);
+  ::PostMessageW(page->GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(page->GetHwnd(), WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(CSetupPages, Appearance_ClicksOnTheTabAndARowChooseTheMiniSkin) {
+  SetProductData({}, "[General]\nDoveZoza=Blue\nMiniSkin=Slim\n");
+  const std::wstring standard = destination_ + L"Skins\\Standard View\\";
+  const std::wstring mini = destination_ + L"Skins\\Mini View\\";
+  WriteFileBytes(standard + L"Blue\\main.xml", "<QZMS version=\"3\"><Skin Name=\"Blue\"/><MAINFRAME/></QZMS>");
+  WriteFileBytes(mini + L"Tiny\\main.xml", "<QZS version=\"1\"><Skin Name=\"Tiny\"/></QZS>");
+  PageWizard wizard(options_);
+  CAppearancePage* appearance = wizard.Add<CAppearancePage>();
+  std::vector<std::wstring> miniRows;
+  int shownView = -1;
+  int selectedRow = -1;
+  wizard.steps = {
+      [&](PageWizard& w) {
+        auto* tabs = static_cast<OVTabBar*>(appearance->GetViewTabs().Get());
+        const RECT cell = tabs->GetTab(1)->cell;
+        ClickOnPageAt(w.Current(), appearance->GetViewTabs(),
+                      POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (appearance->GetShownView() != CSkinSelection::kMiniView) return false;
+        shownView = appearance->GetShownView();
+        for (int i = 0; i < appearance->GetRowCount(); ++i) miniRows.push_back(appearance->GetRowText(i).GetText());
+        auto* list = static_cast<OVReportCtrlRich*>(appearance->GetSkinList().Get());
+        RECT row{};
+        EXPECT_TRUE(list->GetItemRectAt(1, row, false));
+        ClickOnPageAt(w.Current(), appearance->GetSkinList(), POINT{row.left + 20, (row.top + row.bottom) / 2});
+        return true;
+      },
+      [&](PageWizard& w) {
+        if (appearance->GetSelectedRow() != 1) return false;
+        selectedRow = appearance->GetSelectedRow();
+        w.Click(w.GetNextButton());
+        return true;
+      },
+  };
+  EXPECT_EQ(wizard.Run(false), 1);
+  EXPECT_EQ(shownView, CSkinSelection::kMiniView);
+  EXPECT_EQ(miniRows, (std::vector<std::wstring>{L"Slim", L"Tiny"}));
+  EXPECT_EQ(selectedRow, 1);
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Mini View Skin"), mini + L"Tiny\\");
+}
+
 // ---- File associations ----
 
 TEST_F(CSetupPages, FileAssociations_DefaultsTickedThenUnselectAllStoresNothing) {
@@ -547,6 +602,46 @@ TEST_F(CSetupPages, FileAssociations_DefaultsTickedThenUnselectAllStoresNothing)
             L"");
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Set", 9), 1u);
   EXPECT_NE(RecordedStarts().find("/RegFileAssociations"), std::string::npos);
+}
+
+TEST_F(CSetupPages, FileAssociations_CategoryRowsTakeNoTickTypeRowsDo) {
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  PlaceRecorder(destination_, L"Kitloader.exe");
+  PageWizard wizard(options_);
+  CFileAssociationsPage* page = wizard.Add<CFileAssociationsPage>();
+  std::vector<bool> categoryTicks;
+  bool aacTicked = false;
+  bool mp3Ticked = true;
+  wizard.steps = {
+      [&](PageWizard& w) {
+        auto* list = static_cast<OVReportCtrlRich*>(page->GetTypeList().Get());
+        const OVObjArray<CFileTypeRow>& rows = page->GetRows();
+        for (int i = 0; i < rows.GetCount(); ++i) {
+          if (rows[i]->category) {
+            list->ToggleItemCheck(list->GetItemAt(i));
+            categoryTicks.push_back(list->GetCheckStateAt(i) != 0);
+          } else if (rows[i]->text.Find(L"(aac)") >= 0) {
+            list->ToggleItemCheck(list->GetItemAt(i));
+          } else if (rows[i]->text.Find(L"(mp3)") >= 0) {
+            page->SetRowChecked(i, false);
+          }
+        }
+        for (int i = 0; i < page->GetRows().GetCount(); ++i) {
+          const CFileTypeRow& row = *page->GetRows()[i];
+          if (row.text.Find(L"(aac)") >= 0) aacTicked = row.checked;
+          if (row.text.Find(L"(mp3)") >= 0) mp3Ticked = row.checked;
+        }
+        w.Click(w.GetNextButton());
+        return true;
+      },
+  };
+  EXPECT_EQ(wizard.Run(false), 1);
+  EXPECT_EQ(categoryTicks, std::vector<bool>(categoryTicks.size(), false));
+  EXPECT_FALSE(categoryTicks.empty());
+  EXPECT_TRUE(aacTicked);
+  EXPECT_FALSE(mp3Ticked);
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types"),
+            L"aac;aiff;aif;flac;m4a;wav");
 }
 
 // ---- Screenshots ----

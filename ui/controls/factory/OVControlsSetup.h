@@ -2,7 +2,8 @@
 // Connects the controls of this layer to the framework: the control makers behind the
 // composite's factory (OVCompositeWnd::CreateButton, CreateCheckbox, CreateRadio,
 // CreateSpinButton, CreateEdit, CreateStatic and the labels and links, CreateImage*,
-// CreateProgressBar, CreateSlider, CreateGroupBox), the edit field's password hook, the
+// CreateProgressBar, CreateSlider, CreateGroupBox, CreateList with a rich report list,
+// CreateListEditor), the edit field's password hook, the
 // static-text hooks the layout measures labels with and the lists' in-place editor
 // (OVUniversalEdit, ovui::ConnectEditorHost), after the list layer's (ovlists::ConnectLists: CreateList and the check-list operations). A
 // program calls ConnectControls once at start-up, before its first window; a test that

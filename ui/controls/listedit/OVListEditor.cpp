@@ -437,7 +437,9 @@ void OVListEditor::RebuildList(bool full, int selectIndex) {
 }
 
 void OVListEditor::OnListSelectionChanged() {
-  if (rebuilding_) return;
+  // Nothing while the rows are rebuilt, or cleared as the editor goes (its source may be
+  // gone by then).
+  if (rebuilding_ || GetState() != kOVWndCreated) return;
   RebuildList(false, -3);
   if (source_ != nullptr) source_->OnSelectionChanged(this, GetSelectedIndex());
 }

@@ -76,7 +76,9 @@ bool OVListEditorList::OnItemActivated(OVListItem* item, int x, int y, bool byKe
 
 bool OVListEditorList::ApplyCheckState(OVListItem* item, int state) {
   const bool applied = OVReportCtrlRich::ApplyCheckState(item, state);
-  if (!applied || editor_ == nullptr || editor_->IsRebuilding()) return applied;
+  if (!applied || editor_ == nullptr || editor_->IsRebuilding() || editor_->GetState() != kOVWndCreated) {
+    return applied;
+  }
   OVListEditorSource* source = editor_->GetSource();
   bool cascade = false;
   if (source != nullptr) source->SetCheckState(editor_, GetItemIndex(item), GetCheckState(item, &cascade));

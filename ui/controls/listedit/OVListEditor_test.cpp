@@ -1,6 +1,7 @@
 // OVListEditor over a small in-memory source: the command rules on a nested list (moves
 // that would leave a parent, nesting at the top, nothing selected), moving, nesting and
 // removing with the selection following, the Delete key, check boxes, the commands menu,
+// dragging a row and double-clicks,
 // the button column against the editor's height, the factory's makers, and screenshots
 // of an editor with its buttons and of one that only has room for "Commands...".
 
@@ -398,6 +399,62 @@ TEST_F(OVListEditorForm, Factory_MakesAnEditorAndARichList) {
   EXPECT_FALSE(list->IsHeaderShown());
   EXPECT_FALSE(list->IsTileMode());
   EXPECT_EQ(list->GetColumnCount(), 1);
+}
+
+TEST_F(OVListEditorForm, Drag_MovesOneSiblingPerStepWithoutPassingTheRowUnderThePointer) {
+  OVListEditor* editor = MakeEditor(RECT{10, 10, 410, 310});
+  OVListEditorList* list = editor->GetList();
+  auto rowMiddle = [&](int index) {
+    RECT row{};
+    EXPECT_TRUE(list->GetItemRectAt(index, row, false));
+    return POINT{row.left + 10, (row.top + row.bottom) / 2};
+  };
+  auto drag = [&](int from, POINT to) {
+    OVTypedArray<OVListItem*> items;
+    items.Add(list->GetItemAt(from));
+    return list->StartItemDrag(items, to.x, to.y);
+  };
+  // B over D's row: one step past C and its children, then no sibling further down.
+  Select(editor, 1);
+  const POINT onD = rowMiddle(5);
+  EXPECT_TRUE(drag(1, onD));
+  EXPECT_EQ(source_.Outline(), L"0A 1C 2c1 2c2 1B 0D");
+  EXPECT_EQ(editor->GetSelectedIndex(), 4);
+  EXPECT_FALSE(drag(4, onD)) << "B stays inside A";
+  // D over c1's row: D passes A's block only when that does not carry it past c1 (it
+  // would land at 0): it stays.
+  Select(editor, 5);
+  EXPECT_FALSE(drag(5, rowMiddle(3)));
+  // D over A's row moves above A.
+  EXPECT_TRUE(drag(5, rowMiddle(0)));
+  EXPECT_EQ(source_.Outline(), L"0D 0A 1C 2c1 2c2 1B");
+  // Above the list: the first row is the target.
+  EXPECT_FALSE(drag(0, POINT{20, -5}));
+  // No reordering, no drag; no tooltip either.
+  OVString tip;
+  EXPECT_TRUE(list->GetItemTooltipText(OVTipKey(), tip));
+  EXPECT_EQ(ovtest::Wide(tip), L"Drag items to reorder list");
+  editor->SetReordering(false);
+  EXPECT_FALSE(drag(1, rowMiddle(0)));
+  EXPECT_FALSE(list->GetItemTooltipText(OVTipKey(), tip));
+}
+
+TEST_F(OVListEditorForm, Activation_EditsAnItemAndAddsOnEmptySpace) {
+  OVListEditor* editor = MakeEditor(RECT{10, 10, 410, 310});
+  OVListEditorList* list = editor->GetList();
+  Select(editor, 2);
+  list->OnItemActivated(list->GetItemAt(2), 0, 0, false);
+  EXPECT_EQ(source_.items[2].text, L"C*");
+  EXPECT_EQ(editor->GetSelectedIndex(), 2);
+  list->OnItemActivated(nullptr, 0, 0, false);
+  EXPECT_EQ(source_.log.back(), L"add at 3") << "after the selected item";
+  // Without the commands, activation does nothing.
+  editor->CreateButtons(false, false, true, false, true, true);
+  const size_t logged = source_.log.size();
+  list->OnItemActivated(nullptr, 0, 0, false);
+  list->OnItemActivated(list->GetItemAt(0), 0, 0, false);
+  EXPECT_EQ(source_.log.size(), logged);
+  EXPECT_EQ(source_.items[0].text, L"A");
 }
 
 TEST_F(OVListEditorForm, Window_ButtonsAndTheCommandsFormScreenshots) {
