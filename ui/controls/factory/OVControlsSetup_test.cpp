@@ -370,6 +370,21 @@ class ZoneDialogStep : public OVSaveZoneSettingsDialog {
   std::function<void(ZoneDialogStep&)> step;
 };
 
+// The first static text below composite whose text contains part; null when none does.
+::OVStatic* FindStatic(OVCompositeWnd* composite, const wchar_t* part) {
+  for (int i = 0; i < composite->GetChildCount(); ++i) {
+    OVWnd* child = composite->GetChildRef(i).Get();
+    if (child == nullptr) continue;
+    if (child->IsKindOf("OVStatic") && std::wstring(child->GetText().GetText()).find(part) != std::wstring::npos) {
+      return static_cast<::OVStatic*>(child);
+    }
+    if (child->IsKindOf("OVCompositeWnd")) {
+      if (::OVStatic* found = FindStatic(static_cast<OVCompositeWnd*>(child), part)) return found;
+    }
+  }
+  return nullptr;
+}
+
 TEST_F(OVControlsSetup, ZoneDialog_ShowsItsCheckListWithTheRealList) {
   ovuitest::OwnerWindow owner{RECT{0, 0, 900, 700}, true};
   ZoneDialogStep dialog;
@@ -378,6 +393,10 @@ TEST_F(OVControlsSetup, ZoneDialog_ShowsItsCheckListWithTheRealList) {
   bool tickedFirst = false;
   bool rich = false;
   RECT listRect{0, 0, 0, 0};
+  RECT noteRect{0, 0, 0, 0};
+  RECT dialogClient{0, 0, 0, 0};
+  SIZE noteOneLine{0, 0};
+  SIZE noteWrapped{0, 0};
   OVStringArray ticked;
   OVStringArray afterNone;
   dialog.step = [&](ZoneDialogStep& self) {
@@ -391,6 +410,17 @@ TEST_F(OVControlsSetup, ZoneDialog_ShowsItsCheckListWithTheRealList) {
     rows = list->GetItemCount();
     tickedFirst = list->GetCheckStateAt(0) == 1;
     listRect = list->GetRectInParent();
+    // The note on what a preset is: longer than the dialog is wide, so it must wrap
+    // inside its rectangle, which must hold every wrapped line.
+    if (::OVStatic* note = FindStatic(&self, L"Once saved")) {
+      noteRect = note->GetRectInHost();
+      dialogClient = self.GetClientRect();
+      OVOwnedRef<OVFont> font;
+      note->GetFont(font);
+      OVString text = note->GetText();
+      noteOneLine = ovui::MeasureLayoutText(text, font.Get(), 0, kOVNoWidthLimit);
+      noteWrapped = ovui::MeasureLayoutText(text, font.Get(), kOVTextWrap, noteRect.right - noteRect.left);
+    }
     ticked = self.GetTickedTypes();
     self.OnCheckNone();
     afterNone = self.GetTickedTypes();
@@ -408,6 +438,11 @@ TEST_F(OVControlsSetup, ZoneDialog_ShowsItsCheckListWithTheRealList) {
   EXPECT_EQ(afterNone.GetCount(), 0);
   EXPECT_GE(listRect.bottom - listRect.top, rows * 16 + 2) << "every row shows";
   EXPECT_GT(listRect.right - listRect.left, 100);
+  ASSERT_GT(noteRect.right, noteRect.left) << "the note is shown";
+  EXPECT_LE(noteRect.right, dialogClient.right) << "the note stays inside the dialog";
+  EXPECT_GT(noteOneLine.cx, noteRect.right - noteRect.left) << "the note is long enough to need wrapping";
+  EXPECT_LE(noteWrapped.cx, noteRect.right - noteRect.left);
+  EXPECT_GE(noteRect.bottom - noteRect.top, noteWrapped.cy) << "every wrapped line of the note shows";
   EXPECT_FALSE(path.empty());
 }
 

@@ -87,8 +87,10 @@ OVString OVStatic::GetDisplayText() {
   return text;
 }
 
+// A label wraps at its width unless it is limited to one line: a form's note of several
+// sentences must break into lines inside the dialog, not run past its right edge.
 int OVStatic::TextFlags() const {
-  return static_cast<int>(textFormat_) | (Wraps() ? kOVTextWrap : 0) | (lines_ == 1 ? kOVTextSingleLine : 0);
+  return static_cast<int>(textFormat_) | kOVTextWrap | (lines_ == 1 ? kOVTextSingleLine : 0);
 }
 
 SIZE OVStatic::GetPreferredSize(const OVSizeQuery& query) {

@@ -28,7 +28,7 @@ class OVStatic : public OVButtonBase {
   // style bits (the factory's "label options").
   static constexpr DWORD kFramed = 0x1;          // outline, text inset 2 px, measured 6 px larger
   static constexpr DWORD kSeparator = 0x2;       // etched line after the text; empty: 2 px high
-  static constexpr DWORD kWrap = 0x4;            // text flag kOVTextWrap when measuring and drawing
+  static constexpr DWORD kWrap = 0x4;            // wraps at the width (every label not limited to one line does)
   static constexpr DWORD kTranslate = 0x10;      // the text is translated before use
   static constexpr DWORD kNoUnderline = 0x20;    // a link is not underlined while not hot
   static constexpr DWORD kNoHotUnderline = 0x40; // a link is not underlined while hot

@@ -95,6 +95,8 @@ TEST_F(OVStatic, PreferredSize_ByStyleAndLineCount) {
       {"minimum width", L"Account", 0, -1, 80, -1, {80, 15}},
       {"three lines whatever the text", L"x", 0, 3, 0, 120, {120, 45}},
       {"wrapped to the offered width", L"abcdefghij", 0x4, -1, 0, 35, {35, 30}},
+      {"a plain label wraps too", L"abcdefghij", 0, -1, 0, 35, {35, 30}},
+      {"one line stays one line", L"abcdefghij", 0, 1, 0, 35, {35, 15}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

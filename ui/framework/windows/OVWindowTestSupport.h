@@ -43,7 +43,8 @@ class FakeFont final : public OVFont {
 
 // Measures every character 7 px wide (times the font's scale) and every line 15 px
 // high; the empty text is one line. Line breaks start new lines unless one line is
-// asked for; kOVTextWrap wraps at the width by characters. Widths are cut to maxWidth.
+// asked for; kOVTextWrap wraps at the width by characters, except on one line. Widths
+// are cut to maxWidth.
 class FakeMeasurer : public OVTextMeasurer {
  public:
   static constexpr int kCharWidth = 7;
@@ -68,7 +69,8 @@ class FakeMeasurer : public OVTextMeasurer {
         lines.push_back(0);
         continue;
       }
-      if ((flags & kOVTextWrap) && maxWidth > 0 && (lines.back() + 1) * charWidth > maxWidth) {
+      if ((flags & kOVTextWrap) && !(flags & kOVTextSingleLine) && maxWidth > 0 &&
+          (lines.back() + 1) * charWidth > maxWidth) {
         lines.push_back(0);
       }
       ++lines.back();
