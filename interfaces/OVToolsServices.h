@@ -292,7 +292,10 @@ class OVDialogService {
   // module loads switches it on from the start, its value being a comma-separated
   // list of answers.
   virtual void SetAutomation(bool on) = 0;
-  // resultText: a button text, or a result code in decimal; inputText may be null.
+  // resultText: a button text, or a result code in decimal; inputText may be null. The
+  // folder and file pickers take an answer too: its inputText is the chosen path (null
+  // cancels), and they are recorded with the title as text and the initial path as
+  // caption.
   virtual void QueueAutomationAnswer(const wchar_t* resultText, const wchar_t* inputText) = 0;
   virtual int GetAutomationRecordCount() = 0;
   // One recorded message: its text, caption, style and the answer given.

@@ -1,6 +1,6 @@
 // The dialog service of the tools module: message boxes for a person through
 // MessageBoxW, and an automation mode for tests that answers from a script and records
-// every message instead of showing it.
+// every message (and every folder or file picker) instead of showing it.
 
 #include "modules/tools/OVToolsModule.h"
 
@@ -169,14 +169,29 @@ void DialogService::RecordProgress(const std::wstring& line, const std::wstring&
   records_.push_back(Record{line, caption, percent, cancelled ? ButtonText(IDCANCEL) : std::wstring()});
 }
 
-bool DialogService::BrowseForFolder(BSTR* out, HWND, const wchar_t*, const wchar_t*, int) {
-  StoreText(out, std::wstring());
-  return false;
+bool DialogService::BrowseForFolder(BSTR* out, HWND, const wchar_t* title, const wchar_t* initialFolder, int) {
+  return AnswerPicker(out, title, initialFolder);
 }
 
-bool DialogService::SelectFile(BSTR* out, HWND, const wchar_t*, const wchar_t*, const wchar_t*) {
-  StoreText(out, std::wstring());
-  return false;
+bool DialogService::SelectFile(BSTR* out, HWND, const wchar_t* initialPath, const wchar_t* title, const wchar_t*) {
+  return AnswerPicker(out, title, initialPath);
+}
+
+bool DialogService::AnswerPicker(BSTR* out, const wchar_t* title, const wchar_t* initialPath) {
+  std::wstring path;
+  {
+    OVLock lock(lock_);
+    if (automation_ && !answers_.empty()) {
+      Answer next = answers_.front();
+      answers_.pop_front();
+      if (next.hasInput) path = next.input;
+    }
+    if (automation_) {
+      records_.push_back(Record{title != nullptr ? title : L"", initialPath != nullptr ? initialPath : L"", -1, path});
+    }
+  }
+  StoreText(out, path);
+  return !path.empty();
 }
 
 void DialogService::SetAutomation(bool on) {

@@ -242,6 +242,12 @@ class DialogService final : public OVDialogService {
   std::wstring AnswerAutomatically(OVMessageBoxRequest* request, const Prepared& prepared,
                                    bool wasPrepared, std::wstring* input, bool* hasInput);
   std::wstring AskPerson(OVMessageBoxRequest* request, const Prepared& prepared, bool wasPrepared);
+  // The folder and file pickers: nothing is shown (a person gets no picker from this
+  // module, *out is empty). Under automation the next queued answer's input text is
+  // the chosen path (an answer without one cancels) and the picker is recorded (text:
+  // the title, caption: the initial path, style -1, answer: the path). True when a
+  // path was chosen.
+  bool AnswerPicker(BSTR* out, const wchar_t* title, const wchar_t* initialPath);
 
   OVCriticalSection lock_;
   std::map<OVMessageBoxRequest*, Prepared> prepared_;

@@ -549,6 +549,42 @@ TEST_F(OVToolsDialog, Automation_AnswersInputAndOwnButtons) {
   EXPECT_EQ(dialogs->ResultFromText(L"Later"), 0);
 }
 
+TEST_F(OVToolsDialog, Automation_PickersAnswerTheQueuedPathAndAreRecorded) {
+  struct Case {
+    bool folder;
+    const wchar_t* queuedPath;  // null: an answer without a path (cancelled)
+    const wchar_t* expected;
+  } cases[] = {
+      {true, L"D:\\Music\\", L"D:\\Music\\"},
+      {true, nullptr, L""},
+      {false, L"C:\\a.mp3", L"C:\\a.mp3"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    dialogs->QueueAutomationAnswer(L"OK", c.queuedPath);
+    OVBStr chosen;
+    const bool picked = c.folder ? dialogs->BrowseForFolder(chosen.Receive(), nullptr, L"Select folder", L"C:\\", 1)
+                                 : dialogs->SelectFile(chosen.Receive(), nullptr, L"C:\\", L"Open", L"*.mp3");
+    EXPECT_EQ(picked, c.queuedPath != nullptr);
+    EXPECT_EQ(OVString(chosen.Get()), c.expected);
+    OVString title;
+    OVString initial;
+    OVString answer;
+    OVStringSink titleSink(&title);
+    OVStringSink initialSink(&initial);
+    OVStringSink answerSink(&answer);
+    ASSERT_TRUE(dialogs->GetAutomationRecord(index, &titleSink, &initialSink, nullptr, &answerSink));
+    EXPECT_EQ(title, c.folder ? L"Select folder" : L"Open");
+    EXPECT_EQ(initial, L"C:\\");
+    EXPECT_EQ(answer, c.expected);
+    ++index;
+  }
+  // Nothing queued: cancelled.
+  OVBStr none;
+  EXPECT_FALSE(dialogs->BrowseForFolder(none.Receive(), nullptr, L"Select folder", L"", 1));
+}
+
 TEST_F(OVToolsDialog, ButtonTexts_MatchTheirResultCodes) {
   for (int id : {1, 2, 3, 4, 5, 6, 7, 10, 11}) {
     SCOPED_TRACE(id);

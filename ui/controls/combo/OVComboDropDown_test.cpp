@@ -89,13 +89,11 @@ class ComboDropDownTest : public ovuitest::ModulesTest {
     OVNotificationWnd* menu = MenuOf(combo);
     return menu != nullptr ? ovctrltest::LevelWindow(menu->GetRootLevel()) : nullptr;
   }
-  // The list shows in its menu window and has the focus there; the synthesised keys go
-  // to that window from now on.
+  // The list shows in its menu window.
   static bool ListShown(OVComboBox* combo) {
     OVComboDropList* list = DropDownOf(combo)->GetList();
     HWND window = MenuWindow(combo);
-    if (list == nullptr || window == nullptr || !::IsWindowVisible(window) || !list->IsVisible(false)) return false;
-    return list->HasFocus(false);
+    return list != nullptr && window != nullptr && ::IsWindowVisible(window) && list->IsVisible(false);
   }
   static void PostKey(OVComboBox* combo, UINT key) {
     HWND window = MenuWindow(combo);
@@ -155,10 +153,12 @@ TEST_F(OVComboDropDownKeys, EnterTakesTheHighlightedRowAndEscapeKeepsTheSelectio
     UINT closingKey;
     const wchar_t* selected;
     std::vector<int> events;
+    bool focusLostFirst;  // the popup window lost the focus (another program's window) and got it back
   } cases[] = {
-      {"Enter", VK_RETURN, L"Beta", {11, 12, 13, 1000}},
-      {"Left", VK_LEFT, L"Beta", {11, 12, 13, 1000}},
-      {"Escape", VK_ESCAPE, L"Alpha", {11, 13, 1000}},
+      {"Enter", VK_RETURN, L"Beta", {11, 12, 13, 1000}, false},
+      {"Left", VK_LEFT, L"Beta", {11, 12, 13, 1000}, false},
+      {"Escape", VK_ESCAPE, L"Alpha", {11, 13, 1000}, false},
+      {"Enter after a focus loss", VK_RETURN, L"Beta", {11, 12, 13, 1000}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +167,13 @@ TEST_F(OVComboDropDownKeys, EnterTakesTheHighlightedRowAndEscapeKeepsTheSelectio
     listener_.events.clear();
     std::vector<std::wstring> highlighted;
     MenuScript script([combo] { return MenuOf(combo); },
-                      {WaitForList(combo), Key(combo, VK_DOWN),
+                      {WaitForList(combo),
+                       [&] {
+                         OVMenuWnd* window = MenuOf(combo)->GetRootLevel()->GetMenuWnd();
+                         if (c.focusLostFirst) window->SetFocusChild(nullptr);
+                         return true;
+                       },
+                       Key(combo, VK_DOWN),
                        [&] {
                          OVComboDropList* list = DropDownOf(combo)->GetList();
                          if (list->GetSelectedIndex(true) != 1) return false;
@@ -185,6 +191,30 @@ TEST_F(OVComboDropDownKeys, EnterTakesTheHighlightedRowAndEscapeKeepsTheSelectio
     EXPECT_EQ(MenuOf(combo), nullptr);
     form_.RemoveChildRef(OVWndRef(combo));
   }
+}
+
+TEST_F(OVComboDropDownKeys, OfSeveralSelectedTextsTheFirstItemAmongThemIsHighlighted) {
+  OVComboBox* combo = Add(true, {L"Alpha", L"Beta", L"Gamma"});
+  OVStringArray selected;
+  selected.Add(OVString(L"gamma"));  // compared ignoring case
+  selected.Add(OVString(L"Beta"));
+  combo->SetContent(&selected, nullptr, nullptr);
+  int highlighted = -1;
+  int count = -1;
+  MenuScript script([combo] { return MenuOf(combo); },
+                    {WaitForList(combo),
+                     [&] {
+                       OVComboDropList* list = DropDownOf(combo)->GetList();
+                       highlighted = list->GetSelectedIndex(false);
+                       count = list->GetSelectedCount(false);
+                       return true;
+                     },
+                     Key(combo, VK_ESCAPE)});
+  EXPECT_TRUE(combo->DropDown(true, -1));
+  EXPECT_FALSE(script.TimedOut());
+  EXPECT_EQ(highlighted, 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(W(combo->GetText()), L"gamma; Beta") << "Escape changed nothing";
 }
 
 TEST_F(OVComboDropDownKeys, ALetterOnTheClosedListOpensItAndReachesTheList) {

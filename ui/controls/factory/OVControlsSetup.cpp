@@ -14,6 +14,7 @@
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
 #include "ui/controls/listedit/OVListEditor.h"
+#include "ui/controls/options/OVOptionList.h"
 #include "ui/controls/radios/OVRadio.h"
 #include "ui/controls/sliders/OVSlider.h"
 #include "ui/controls/statics/OVStatic.h"
@@ -190,6 +191,12 @@ OVControlWnd* MakeProgressBar(const OVWndRef& parent, int id, int position, int 
   return bar;
 }
 
+OVControlWnd* MakeOptionList(const OVWndRef& parent) {
+  auto* list = new OVOptionList();
+  list->Create(parent, RECT{0, 0, 0, 0}, 0);
+  return list;
+}
+
 // A one-column multi-select list with a border and no header row.
 OVControlWnd* MakeList(const OVWndRef& parent, int id) {
   auto* list = new OVReportCtrlRich();
@@ -267,6 +274,7 @@ void ConnectControls() {
   makers.setSkinImage = SetSkinImage;
   makers.progressBar = MakeProgressBar;
   makers.groupBox = MakeGroupBox;
+  makers.optionList = MakeOptionList;
   makers.list = MakeList;
   makers.listEditor = MakeListEditor;
   makers.createListEditor = CreateListEditor;

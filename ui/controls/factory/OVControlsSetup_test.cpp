@@ -130,7 +130,7 @@ TEST_F(OVControlsSetup, Factory_MakesTheRealControlsAndKeepsOtherLayersMakers) {
   others.optionList = FakeOptionList;
   ovui::SetControlMakers(others);
   ovui::ConnectControls();
-  EXPECT_EQ(ovui::GetControlMakers().optionList, FakeOptionList) << "another layer's maker stays";
+  EXPECT_NE(ovui::GetControlMakers().optionList, FakeOptionList) << "the option list is this layer's";
   EXPECT_NE(ovui::GetControlMakers().list, nullptr) << "the list layer's maker is connected";
 
   ovuitest::TestWnd form;

@@ -454,9 +454,8 @@ int OVMenuWnd::GetCursorAt(int, int) { return 32512; }  // IDC_ARROW
 
 LRESULT OVMenuWnd::OnKeyDown(int key, int repeat, int flags) {
   const bool navigation = key == VK_RETURN || key == VK_ESCAPE || (key >= VK_PRIOR && key <= VK_DOWN);
-  // An embedded windowless control with the focus (a combo box's list) takes its keys
-  // itself.
-  if (navigation && ::GetFocus() == GetHwnd() && GetFocusChild(false) == nullptr) {
+  // An embedded windowless control (a combo box's list) takes its keys itself.
+  if (navigation && ::GetFocus() == GetHwnd() && !FocusEmbeddedContent()) {
     // May end the menu and delete this window.
     GetController()->HandleKey(key);
     return 0;
@@ -485,7 +484,7 @@ LRESULT OVMenuWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       [[fallthrough]];
     case WM_KEYDOWN: {
       auto character = static_cast<wchar_t>(::MapVirtualKeyW(static_cast<UINT>(wParam), MAPVK_VK_TO_CHAR) & 0xFFFF);
-      if (GetFocusChild(false) == nullptr && IsPrintableKey(character) && TypeAhead(character)) return 0;
+      if (!FocusEmbeddedContent() && IsPrintableKey(character) && TypeAhead(character)) return 0;
       return OVDrawWnd::WindowProc(message, wParam, lParam);
     }
     default:
@@ -569,6 +568,21 @@ void OVMenuWnd::CreateEmbeddedWindow(int index) {
   OVPopupHost* host = HostOfItem(item);
   if (host == nullptr || !IsWindow()) return;
   item->embeddedWnd = host->AttachPopupWindow(OVWndRef(this));
+}
+
+bool OVMenuWnd::FocusEmbeddedContent() {
+  if (GetFocusChild(false) != nullptr) return true;
+  for (int i = 0; i < level_->GetItemCount(); ++i) {
+    OVMenuItem* item = level_->GetItem(i);
+    if (!item->HasFlag(OVMenuItem::EmbeddedWindow) || !item->embeddedWnd.IsWindow()) continue;
+    OVWnd* content = item->embeddedWnd.Get();
+    // Only content placed and shown by the host (the first placement focuses it).
+    if (!content->IsKindOf("OVControlWnd") || !content->IsVisible(false)) continue;
+    OVWndDestroyWatch watch(this);
+    SetFocusChild(content);
+    return !watch.IsDestroyed() && GetFocusChild(false) == content;
+  }
+  return false;
 }
 
 LRESULT OVMenuWnd::OnTimer(UINT_PTR id) {

@@ -88,6 +88,10 @@ class OVMenuWnd : public OVDrawWnd, public OVTipSource {
   // For an EmbeddedWindow item without a live window: AttachPopupWindow (this) of its
   // host, kept in the item.
   void CreateEmbeddedWindow(int index);
+  // Gives the keyboard focus back to shown windowless embedded content (a combo box's
+  // list) that lost it when the window did, before a key is handled; true when such
+  // content has the focus.
+  bool FocusEmbeddedContent();
   // Closes the menu when another window than a menu of this menu (or of a younger,
   // nested menu) or a tooltip became the foreground; otherwise polls again.
   void CheckDeactivate();
