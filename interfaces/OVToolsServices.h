@@ -256,6 +256,11 @@ class OVBusyIndicator {
   ~OVBusyIndicator() = default;
 };
 
+// The kinds of picker an automation record names (its style, or'ed with the flags).
+constexpr int kOVPickerFolder = 0x1000;
+constexpr int kOVPickerFile = 0x2000;
+constexpr int kOVPickerFileInFolder = 0x3000;
+
 class OVDialogService {
  public:
   // Shows the request and returns when it is answered: the request's result text is
@@ -272,10 +277,22 @@ class OVDialogService {
                                          bool cancellable, int reserved2, int reserved3,
                                          OVAbortable* abortTarget, int reserved4,
                                          int reserved5) = 0;
+  // The pickers: *out becomes the chosen folder or file path, empty when the person
+  // cancelled; true when a path was chosen. filter: pairs of a description and a
+  // pattern list, each ended by '|' ("Audio|*.mp3;*.flac|"); empty offers every file.
+  // Under automation nothing is shown: the next queued answer's input text is the
+  // chosen path (QueueAutomationAnswer), and the picker is recorded (text: the title,
+  // caption: the initial path or folder, style: its kOVPicker kind or'ed with flags,
+  // answer: the path given).
+  // The folder picker; flags 1 lets the person make a new folder.
   virtual bool BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
                                const wchar_t* initialFolder, int flags) = 0;
+  // A file picker showing the folder of initialPath with its name filled in.
   virtual bool SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
                           const wchar_t* filter) = 0;
+  // A file picker opened in initialFolder with no name filled in; flags 0.
+  virtual bool SelectFileInFolder(BSTR* out, HWND owner, const wchar_t* initialFolder,
+                                  const wchar_t* title, int flags, const wchar_t* filter) = 0;
   // The button text of a result code (1 OK, 2 Cancel, 6 Yes, 7 No, ...) as a new BSTR.
   virtual bool GetText(BSTR* out, int id) = 0;
   // The result code of a button text; 0 for a text that is no standard button.

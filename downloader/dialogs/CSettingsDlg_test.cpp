@@ -1,10 +1,10 @@
 // The settings dialog under the virtual display, with the control layer's buttons,
-// labels, check box and combo box and the framework's stand-in for its folder field,
-// driven by posted clicks and keys (the number of downloads chosen in the combo box's
-// open list); the dialog service's automation answers its message boxes: the form
-// showing the settings, OK storing and saving every value, folders it refuses, a
-// stored number the list cannot show, and Cancel. Screenshots of the dialog and of its
-// open list are kept.
+// labels, check box, combo box and folder field, driven by posted clicks and keys (the
+// number of downloads chosen in the combo box's open list); the dialog service's
+// automation answers its message boxes and the folder picker: the form showing the
+// settings, OK storing and saving every value (the folder with exactly one trailing
+// backslash, typed or picked), folders it refuses, a stored number the list cannot
+// show, and Cancel. Screenshots of the dialog and of its open list are kept.
 
 #include "downloader/dialogs/CSettingsDlg.h"
 
@@ -24,6 +24,7 @@
 #include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/combo/OVComboDropList.h"
+#include "ui/controls/filename/OVFilenameWnd.h"
 #include "ui/controls/menus/OVMenuTestSupport.h"
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
@@ -61,7 +62,11 @@ class SettingsDialogTest : public ovdltest::DownloaderTest {
     if (dialogs_ != nullptr) dialogs_->SetAutomation(false);
     DownloaderTest::TearDown();
   }
-  static ovuitest::StandInControl* Field(const OVWndRef& field) { return ovdltest::StandInOf(field); }
+  // The person types text into the folder field.
+  static void TypeFolder(Dialog& dialog, const std::wstring& text) {
+    ASSERT_NE(dialog.GetFolderField().Get(), nullptr);
+    ovdltest::TypeInto(dialog.GetFolderField()->GetEdit(), text.c_str());
+  }
   // The combo box's chosen value ("" for none).
   static std::wstring Selected(Dialog& dialog) {
     return Wide(ovui::GetComboSelectedItemText(ovdltest::ControlOf(dialog.GetDownloadsCombo())));
@@ -94,7 +99,7 @@ TEST_F(CSettingsDlgForm, ShowsTheStoredValues_Screenshot) {
     ::GetWindowTextW(self.GetHwnd(), text, 128);
     title = text;
     folder = Wide(ovdltest::WindowOf(self.GetFolderField())->GetText());
-    folderMode = Field(self.GetFolderField())->number;
+    folderMode = self.GetFolderField()->GetMode();
     OVStringArray texts;
     self.GetDownloadsCombo()->GetItemTexts(texts);
     for (int i = 0; i < texts.GetCount(); ++i) items.push_back(Wide(texts[i]));
@@ -149,7 +154,7 @@ TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
     auto* dropDown = static_cast<OVComboDropDown*>(combo->GetDropDown());
     switch (stepIndex++) {
       case 0:
-        Field(self.GetFolderField())->SetText(chosen.c_str());
+        TypeFolder(self, chosen);
         // The combo box opens no sooner than 100 ms after it was made.
         ::Sleep(OVComboBox::kReopenGuardMs + 20);
         // A click on the combo box opens its list, which runs until it closes: the next
@@ -214,6 +219,36 @@ TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
   EXPECT_EQ(Wide(reloaded.GetPassword()), ovdltest::kBasicAccount.password);
 }
 
+TEST_F(CSettingsDlgOK, BrowsePicksTheFolderStoredWithOneTrailingBackslash) {
+  CDownloaderSettings settings;
+  // The picker answers without a trailing backslash; the field's path has one.
+  const std::wstring picked = folder_ + L"Picked";
+  dialogs_->QueueAutomationAnswer(L"OK", picked.c_str());
+  Dialog dialog(&settings);
+  int stepIndex = 0;
+  std::wstring shown;
+  dialog.step = [&](Dialog& self) {
+    if (stepIndex++ == 0) {
+      ovuitest::PostClick(&self, self.GetFolderField()->GetBrowseButton());
+      self.PostStep();
+      return;
+    }
+    shown = Wide(self.GetFolderField()->GetEdit().Get()->GetText());
+    ovuitest::PostClick(&self, self.GetOKButton());
+  };
+  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 1);
+  EXPECT_EQ(shown, picked);
+  // The folder picker opened on the stored folder, titled "Select Path".
+  ASSERT_EQ(dialogs_->GetAutomationRecordCount(), 1);
+  const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(0);
+  EXPECT_EQ(record.style, kOVPickerFolder | 1);
+  EXPECT_EQ(record.text, L"Select Path");
+  EXPECT_EQ(record.caption, folder_);
+  EXPECT_EQ(Wide(settings.GetDownloadFolder().GetPath()), picked + L"\\");
+  EXPECT_EQ(Wide(CDownloaderSettings().GetDownloadFolder().GetPath()), picked + L"\\");
+  EXPECT_NE(GetFileAttributesW(picked.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
   const std::wstring file = folder_ + L"a file";
   ovmodtest::WriteTextFile(file, "x");
@@ -249,7 +284,7 @@ TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
     bool stayedOpen = false;
     dialog.step = [&](Dialog& self) {
       if (stepIndex++ == 0) {
-        Field(self.GetFolderField())->SetText(c.typed.c_str());
+        TypeFolder(self, c.typed);
         Choose(self, L"7");
         self.PostKey(VK_RETURN);
         self.PostStep();
@@ -295,7 +330,7 @@ TEST_F(CSettingsDlgOK, CancelChangesNothing) {
   CDownloaderSettings settings;
   Dialog dialog(&settings);
   dialog.step = [&](Dialog& self) {
-    Field(self.GetFolderField())->SetText((folder_ + L"Elsewhere\\").c_str());
+    TypeFolder(self, folder_ + L"Elsewhere\\");
     Choose(self, L"1");
     ovuitest::PostClick(&self, self.GetCancelButton());
   };

@@ -7,7 +7,7 @@
 #include "installer/options/CSetupOptions.h"
 #include "installer/wizard/CDestinationChecks.h"
 #include "system/modules/OVBridges.h"
-#include "ui/framework/native/OVNativeWnd.h"
+#include "ui/controls/filename/OVFilenameWnd.h"
 
 CDestinationPage::CDestinationPage(OVWizardWnd* wizard)
     : CSetupPage(wizard, GetLocalizedString(L"Destination Folder"),
@@ -25,7 +25,7 @@ void CDestinationPage::Prepare() { ovsetup::ChooseDefaultDestination(GetOptions(
 void CDestinationPage::Initialize() {
   CSetupPage::Initialize();
   folderLabel_ = CreateLabel(GetLocalizedString(L"Install to:"));
-  folderField_ = CreateNativeEdit(GetOptions().GetDestinationFolder(), false, false, false, false);
+  folderField_ = CreateFilenameField(GetOptions().GetDestinationFolder(), kFolderMode, OVString());
 }
 
 bool CDestinationPage::CanSkip() {
@@ -37,8 +37,8 @@ bool CDestinationPage::CanSkip() {
 
 bool CDestinationPage::OnLeaveNext() {
   if (!CanSkip()) {
-    if (OVNativeEdit* field = folderField_.Get()) {
-      GetOptions().SetDestinationFolder(field->GetText());
+    if (OVFilenameWnd* field = folderField_.Get()) {
+      GetOptions().SetDestinationFolder(field->GetPath().GetPath());
     }
   }
   return Apply();

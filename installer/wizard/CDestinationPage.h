@@ -11,10 +11,13 @@
 #include "installer/wizard/CSetupPage.h"
 #include "ui/framework/windows/OVWndRef.h"
 
-class OVNativeEdit;
+class OVFilenameWnd;
 
 class CDestinationPage : public CSetupPage {
  public:
+  // The path field's mode: a folder, "Browse" opening the folder picker.
+  static constexpr int kFolderMode = 3;
+
   explicit CDestinationPage(OVWizardWnd* wizard);
 
   const char* GetClassName() const override;
@@ -32,11 +35,13 @@ class CDestinationPage : public CSetupPage {
   // The destination checks; a refusal is shown and keeps the page.
   bool Apply() override;
 
-  const OVWndRefT<OVNativeEdit>& GetFolderField() const { return folderField_; }
+  // The folder field (mode 3: "Browse" opens the folder picker; its path ends in one
+  // backslash).
+  const OVWndRefT<OVFilenameWnd>& GetFolderField() const { return folderField_; }
 
   void OnLayout(OVRect* layout) override;
 
  private:
   OVWndRef folderLabel_;
-  OVWndRefT<OVNativeEdit> folderField_;
+  OVWndRefT<OVFilenameWnd> folderField_;
 };

@@ -28,6 +28,7 @@
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/factory/OVControlsSetup.h"
+#include "ui/controls/filename/OVFilenameWnd.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/native/OVNativeWnd.h"
 
@@ -292,14 +293,17 @@ TEST_F(CSetupPages, SetupTypeCustomPortableThenDestination) {
       },
       [&](PageWizard& w) {
         if (w.Current() != destination) return false;
-        field = destination->GetFolderField().Get()->GetText().GetText();
+        EXPECT_EQ(destination->GetFolderField()->GetMode(), CDestinationPage::kFolderMode);
+        field = destination->GetFolderField()->GetEdit().Get()->GetText().GetText();
         w.Click(w.GetNextButton());  // an empty folder: refused
         return true;
       },
       [&](PageWizard& w) {
         if (MessageCount() < 1) return false;
         EXPECT_EQ(w.Current(), destination);
-        destination->GetFolderField().Get()->SetText(portableFolder.c_str());
+        // Typed without the trailing backslash, which the field's path adds.
+        destination->GetFolderField()->GetEdit().Get()->SetText(
+            portableFolder.substr(0, portableFolder.size() - 1).c_str());
         w.Click(w.GetNextButton());
         return true;
       },

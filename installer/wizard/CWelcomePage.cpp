@@ -9,8 +9,7 @@
 #include "installer/wizard/CAutoInstall.h"
 #include "installer/wizard/OVWizardWnd.h"
 #include "system/modules/OVBridges.h"
-#include "ui/framework/drawing/OVImageBridge.h"
-#include "ui/framework/native/OVNativeWnd.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 
 namespace {
 
@@ -40,17 +39,16 @@ bool CWelcomePage::IsKindOf(const char* className) const {
 void CWelcomePage::Initialize() {
   CSetupPage::Initialize();
   licenseLabel_ = CreateLabel(GetLocalizedString(L"Please read the following license agreement carefully."));
-  // The licence is read, never edited: a read-only multi-line field whose Enter key
-  // stays in it.
-  auto* edit = new OVNativeEdit();
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY |
-                      ES_WANTRETURN;
-  if (edit->Create(WS_EX_CLIENTEDGE, L"Edit", L"", style, RECT{0, 0, 0, 0}, OVWndRef(this),
-                   static_cast<UINT_PTR>(static_cast<unsigned>(AllocateControlId())), nullptr, false, false)) {
-    edit->SetFont(ovui::GetTextMeasurer()->GetDefaultFont(), false);
-    edit->SetText(ReadLicenseText(GetOptions().GetInstallerFolder() + L"License.txt"));
+  // The licence is read, never edited: a read-only multi-line field (with its scroll
+  // bar) whose Enter key stays in it.
+  OVWndRefT<OVEditCtrl> edit = CreateEdit(OVString());
+  if (OVEditCtrl* view = edit.Get()) {
+    view->multiLine = true;
+    view->wantsEnter = true;
+    view->readOnly = 1;
+    view->SetText(ReadLicenseText(GetOptions().GetInstallerFolder() + L"License.txt").GetText());
   }
-  licenseView_ = OVWndRef(AddChildPtr(edit, true));
+  licenseView_ = edit;
   if (OVWizardWnd* wizard = GetWizard()) wizard->FocusCancelButton();
   SetTimer(kStartTimer, kStartDelayMs);
 }

@@ -35,7 +35,7 @@ class CWelcomePage : public CSetupPage {
   // Stops the countdown, then Apply.
   bool OnLeaveNext() override;
 
-  // The licence text control (a read-only multi-line edit).
+  // The licence text control (a read-only multi-line OVEditCtrl).
   const OVWndRef& GetLicenseView() const { return licenseView_; }
 
   void OnLayout(OVRect* layout) override;

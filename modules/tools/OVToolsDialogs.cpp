@@ -1,6 +1,7 @@
 // The dialog service of the tools module: message boxes for a person through
-// MessageBoxW, and an automation mode for tests that answers from a script and records
-// every message (and every folder or file picker) instead of showing it.
+// MessageBoxW, the file and folder pickers (OVToolsPickers.cpp), and an automation mode
+// for tests that answers from a script and records every message and picker instead of
+// showing it.
 
 #include "modules/tools/OVToolsModule.h"
 
@@ -169,26 +170,48 @@ void DialogService::RecordProgress(const std::wstring& line, const std::wstring&
   records_.push_back(Record{line, caption, percent, cancelled ? ButtonText(IDCANCEL) : std::wstring()});
 }
 
-bool DialogService::BrowseForFolder(BSTR* out, HWND, const wchar_t* title, const wchar_t* initialFolder, int) {
-  return AnswerPicker(out, title, initialFolder);
+bool DialogService::AnswerPicker(int kind, const wchar_t* title, const wchar_t* initialPath, std::wstring* path) {
+  OVLock lock(lock_);
+  if (!automation_) return false;
+  path->clear();
+  if (!answers_.empty()) {
+    Answer next = answers_.front();
+    answers_.pop_front();
+    if (next.hasInput) *path = next.input;
+  }
+  records_.push_back(Record{title != nullptr ? title : L"", initialPath != nullptr ? initialPath : L"", kind, *path});
+  return true;
 }
 
-bool DialogService::SelectFile(BSTR* out, HWND, const wchar_t* initialPath, const wchar_t* title, const wchar_t*) {
-  return AnswerPicker(out, title, initialPath);
-}
-
-bool DialogService::AnswerPicker(BSTR* out, const wchar_t* title, const wchar_t* initialPath) {
+bool DialogService::BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title, const wchar_t* initialFolder,
+                                    int flags) {
   std::wstring path;
-  {
-    OVLock lock(lock_);
-    if (automation_ && !answers_.empty()) {
-      Answer next = answers_.front();
-      answers_.pop_front();
-      if (next.hasInput) path = next.input;
-    }
-    if (automation_) {
-      records_.push_back(Record{title != nullptr ? title : L"", initialPath != nullptr ? initialPath : L"", -1, path});
-    }
+  if (!AnswerPicker(kOVPickerFolder | flags, title, initialFolder, &path)) {
+    path = PickFolder(owner, title, initialFolder, flags);
+  }
+  StoreText(out, path);
+  return !path.empty();
+}
+
+bool DialogService::SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
+                               const wchar_t* filter) {
+  std::wstring path;
+  if (!AnswerPicker(kOVPickerFile, title, initialPath, &path)) {
+    std::wstring initial = initialPath != nullptr ? initialPath : L"";
+    const size_t slash = initial.find_last_of(L"\\/");
+    std::wstring folder = slash == std::wstring::npos ? std::wstring() : initial.substr(0, slash + 1);
+    std::wstring name = slash == std::wstring::npos ? initial : initial.substr(slash + 1);
+    path = PickFile(owner, title, folder, name, filter);
+  }
+  StoreText(out, path);
+  return !path.empty();
+}
+
+bool DialogService::SelectFileInFolder(BSTR* out, HWND owner, const wchar_t* initialFolder, const wchar_t* title,
+                                       int flags, const wchar_t* filter) {
+  std::wstring path;
+  if (!AnswerPicker(kOVPickerFileInFolder | flags, title, initialFolder, &path)) {
+    path = PickFile(owner, title, initialFolder != nullptr ? initialFolder : L"", std::wstring(), filter);
   }
   StoreText(out, path);
   return !path.empty();

@@ -199,6 +199,8 @@ class DialogService final : public OVDialogService {
                        int flags) override;
   bool SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
                   const wchar_t* filter) override;
+  bool SelectFileInFolder(BSTR* out, HWND owner, const wchar_t* initialFolder, const wchar_t* title, int flags,
+                          const wchar_t* filter) override;
   bool GetText(BSTR* out, int id) override;
   int ResultFromText(const wchar_t* text) override;
   void PrepareMessage(OVMessageBoxRequest* request, int style, int firstResult,
@@ -242,12 +244,16 @@ class DialogService final : public OVDialogService {
   std::wstring AnswerAutomatically(OVMessageBoxRequest* request, const Prepared& prepared,
                                    bool wasPrepared, std::wstring* input, bool* hasInput);
   std::wstring AskPerson(OVMessageBoxRequest* request, const Prepared& prepared, bool wasPrepared);
-  // The folder and file pickers: nothing is shown (a person gets no picker from this
-  // module, *out is empty). Under automation the next queued answer's input text is
-  // the chosen path (an answer without one cancels) and the picker is recorded (text:
-  // the title, caption: the initial path, style -1, answer: the path). True when a
-  // path was chosen.
-  bool AnswerPicker(BSTR* out, const wchar_t* title, const wchar_t* initialPath);
+  // Under automation: *path becomes the next queued answer's input text (empty for an
+  // answer without one, or none queued) and the picker is recorded (text: the title,
+  // caption: the initial path, style: kind, answer: the path); true. False, leaving
+  // *path, without automation.
+  bool AnswerPicker(int kind, const wchar_t* title, const wchar_t* initialPath, std::wstring* path);
+  // The system's pickers for a person (OVToolsPickers.cpp); the chosen path, empty when
+  // cancelled.
+  static std::wstring PickFolder(HWND owner, const wchar_t* title, const wchar_t* initialFolder, int flags);
+  static std::wstring PickFile(HWND owner, const wchar_t* title, const std::wstring& folder,
+                               const std::wstring& name, const wchar_t* filter);
 
   OVCriticalSection lock_;
   std::map<OVMessageBoxRequest*, Prepared> prepared_;

@@ -243,6 +243,9 @@ class RecordingDialogService final : public OVDialogService {
   bool SelectFile(BSTR*, HWND, const wchar_t*, const wchar_t*, const wchar_t*) override {
     return false;
   }
+  bool SelectFileInFolder(BSTR*, HWND, const wchar_t*, const wchar_t*, int, const wchar_t*) override {
+    return false;
+  }
   // Button texts "Button <id>", so a test sees which id was asked.
   bool GetText(BSTR* out, int id) override {
     calls.push_back(L"GetText " + std::to_wstring(id));

@@ -242,8 +242,10 @@ SIZE OVEditCtrl::GetPreferredSize(const OVSizeQuery&) {
   int width = widthChars * font->GetAverageCharWidth();
   int height = (multiLine ? 4 : 1) * fontHeight;
   RECT area = GetClientRect();
-  if (layout.GetGeneration() == 0) {
-    // Never laid out: the text rectangle a layout of this area would give.
+  if (layout.GetGeneration() == 0 || ::IsRectEmpty(&area)) {
+    // Never laid out, or not placed yet (an earlier measuring laid the text out in a
+    // made-up area, whose margins the empty client area would not match): the text
+    // rectangle a layout of this area would give.
     area = RECT{0, 0, width, fontHeight + 32};
     int inset = multiLine ? 4 : 1;
     LayoutText(RECT{area.left + indent_.left, area.top + indent_.top + inset, area.right - indent_.right,

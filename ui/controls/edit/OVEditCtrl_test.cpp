@@ -356,3 +356,28 @@ TEST_F(OVEditCtrlMenu, Commands_ReplaceTheWordSwitchTheViewAndFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+using OVEditCtrlSize = ovedittest::EditFixture;
+
+// A composite measures its children more than once before it places them: every
+// measuring of a field not yet placed gives the same size, that of the placed field.
+TEST_F(OVEditCtrlSize, PreferredSize_SameWhenMeasuredAgainBeforePlacement) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 0, 0});
+  edit->widthChars = 40;
+  edit->OVEditCore::SetText(OVString(L"C:\\Music\\"), 0, 0);
+  const SIZE first = edit->GetPreferredSize(OVSizeQuery{});
+  EXPECT_GE(first.cx, 40 * 7);
+  for (int i = 0; i < 3; ++i) {
+    const SIZE again = edit->GetPreferredSize(OVSizeQuery{});
+    EXPECT_EQ(again.cx, first.cx);
+    EXPECT_EQ(again.cy, first.cy);
+  }
+  edit->SetWindowPos(RECT{0, 0, first.cx, first.cy}, 0, OVWndRef());
+  const SIZE placed = edit->GetPreferredSize(OVSizeQuery{});
+  EXPECT_EQ(placed.cx, first.cx);
+  EXPECT_EQ(placed.cy, first.cy);
+}
+
+}  // namespace

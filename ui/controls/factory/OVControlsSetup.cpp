@@ -12,6 +12,7 @@
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/displays/OVProgressBar.h"
 #include "ui/controls/edit/OVEditCtrl.h"
+#include "ui/controls/filename/OVFilenameWnd.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
 #include "ui/controls/listedit/OVListEditor.h"
 #include "ui/controls/options/OVOptionList.h"
@@ -127,6 +128,17 @@ void SetEditCtrlPassword(OVControlWnd* control, bool password) {
   if (edit->password == password) return;
   edit->password = password;
   edit->RequestLayout();
+}
+
+OVControlWnd* MakeFilenameField(const OVWndRef& parent, const OVString& path, int mode, const OVString& filter) {
+  auto* field = new OVFilenameWnd();
+  field->Create(parent, OVFilename(path), mode, filter);
+  return field;
+}
+
+OVFilename GetFilenameFieldPath(OVControlWnd* control) {
+  if (control == nullptr || !control->IsKindOf("OVFilenameWnd")) return OVFilename();
+  return static_cast<OVFilenameWnd*>(control)->GetPath();
 }
 
 OVControlWnd* MakeStatic(const OVWndRef& parent, const OVString& text, int id) {
@@ -261,6 +273,7 @@ void ConnectControls() {
   makers.slider = MakeSlider;
   makers.tabBar = MakeTabBar;
   makers.edit = MakeEdit;
+  makers.filenameField = MakeFilenameField;
   makers.comboBox = MakeComboBox;
   makers.attachDropDown = AttachComboDropDown;
   makers.staticText = MakeStatic;
@@ -282,6 +295,7 @@ void ConnectControls() {
 
   OVFieldHooks fields = GetFieldHooks();
   fields.setEditPassword = SetEditCtrlPassword;
+  fields.getFilenamePath = GetFilenameFieldPath;
   fields.addComboItem = AddComboBoxItem;
   fields.selectComboText = SelectComboBoxValue;
   fields.getComboSelectedItemText = GetComboBoxSelectedValue;

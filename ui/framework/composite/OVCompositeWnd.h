@@ -196,8 +196,8 @@ class OVCompositeWnd : public OVLayoutWnd {
   // A combo box of style 1 with its own drop-down list.
   OVWndRefT<OVComboBox> CreateDropDownComboBox();
   OVWndRefT<OVEditCtrl> CreateEdit(const OVString& text);
-  // No control id.
-  OVWndRefT<OVFilenameWnd> CreateFilenameField(const OVString& path, int mode, const OVString& caption);
+  // No control id; filter goes unchanged to the field's file pickers.
+  OVWndRefT<OVFilenameWnd> CreateFilenameField(const OVString& path, int mode, const OVString& filter);
   // No control id; the box is made with this composite only when it is a controls
   // window ("OVControlsWnd").
   OVWndRefT<OVGroupBox> CreateGroupBox(const OVString& caption);

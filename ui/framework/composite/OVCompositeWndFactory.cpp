@@ -112,10 +112,10 @@ OVWndRefT<OVEditCtrl> OVCompositeWnd::CreateEdit(const OVString& text) {
   return Adopt<OVEditCtrl>(this, edit);
 }
 
-OVWndRefT<OVFilenameWnd> OVCompositeWnd::CreateFilenameField(const OVString& path, int mode, const OVString& caption) {
+OVWndRefT<OVFilenameWnd> OVCompositeWnd::CreateFilenameField(const OVString& path, int mode, const OVString& filter) {
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
   OVControlWnd* field =
-      makers.filenameField != nullptr ? makers.filenameField(OVWndRef(this), path, mode, caption) : nullptr;
+      makers.filenameField != nullptr ? makers.filenameField(OVWndRef(this), path, mode, filter) : nullptr;
   return Adopt<OVFilenameWnd>(this, field);
 }
 

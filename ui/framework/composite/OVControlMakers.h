@@ -43,8 +43,8 @@ struct OVControlMakers {
   void (*attachDropDown)(OVControlWnd* comboBox) = nullptr;
   // An OVEditCtrl created with id; a non-empty text put in as plain text.
   OVControlWnd* (*edit)(const OVWndRef& parent, const OVString& text, int id) = nullptr;
-  // An OVFilenameWnd created with path, mode and caption (no id).
-  OVControlWnd* (*filenameField)(const OVWndRef& parent, const OVString& path, int mode, const OVString& caption) =
+  // An OVFilenameWnd created with path, mode and the file pickers' filter (no id).
+  OVControlWnd* (*filenameField)(const OVWndRef& parent, const OVString& path, int mode, const OVString& filter) =
       nullptr;
   // An OVGroupBox created with caption inside owner (null: the box finds none).
   OVControlWnd* (*groupBox)(OVWnd* owner, const OVString& caption) = nullptr;
