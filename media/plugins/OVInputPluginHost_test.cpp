@@ -157,14 +157,14 @@ TEST_F(OVPluginLibraryExports, KindsAndCreatorsFollowTheExports) {
 TEST_F(OVPluginLibraryExports, CreatorsHandOverTheToolsModulesHostAndTakeNullObjects) {
   OVPluginLibrary library;
   ASSERT_TRUE(library.LoadPath(OVString(BuiltPlugin(kNativePlugin).c_str())));
-  const bool hasHost = GetPluginHost(true) != nullptr;
+  // The tools module beside the test program hands out its host object.
+  ASSERT_NE(GetPluginHost(true), nullptr);
   SetScript(kInputPluginScript, L"fileinfo=null|source=null");
   EXPECT_EQ(library.CreateFileInfo(), nullptr);
   EXPECT_EQ(library.CreateInputSource(), nullptr);
   const std::wstring journal = ovjournal::Read();
-  const wchar_t* host = hasHost ? L" host" : L" no host";
-  EXPECT_EQ(CountEntries(journal, std::wstring(L"plugin:GetFileInfo") + host), 1) << Narrow(journal);
-  EXPECT_EQ(CountEntries(journal, std::wstring(L"plugin:GetInputSource") + host), 1) << Narrow(journal);
+  EXPECT_EQ(CountEntries(journal, L"plugin:GetFileInfo host"), 1) << Narrow(journal);
+  EXPECT_EQ(CountEntries(journal, L"plugin:GetInputSource host"), 1) << Narrow(journal);
 }
 
 // ---- Answers of the plug-in's objects ----

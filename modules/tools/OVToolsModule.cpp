@@ -10,6 +10,7 @@
 #include "modules/tools/OVToolsDecompressor.h"
 #include "modules/tools/OVToolsDrives.h"
 #include "modules/tools/OVToolsImages.h"
+#include "modules/tools/OVToolsPluginHost.h"
 #include "modules/tools/OVToolsSettingsNodes.h"
 #include "modules/tools/OVToolsSkin.h"
 
@@ -34,6 +35,7 @@ class ToolsServices final : public OVToolsServices {
   bool Uninitialize(bool, HINSTANCE) override {
     ovjournal::Append(L"tools:Uninitialize");
     dispatcher_.Stop();
+    pluginHost_.Release();
     log_.CloseFile();
     return true;
   }
@@ -50,7 +52,7 @@ class ToolsServices final : public OVToolsServices {
   OVLogService* GetLogService(bool) override { return &log_; }
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
   OVImageListService* GetImageListService(bool) override { return &images_; }
-  OVPluginHost* GetPluginHost(bool) override { return nullptr; }
+  OVPluginHost* GetPluginHost(bool) override { return &pluginHost_; }
   void* Unused14(bool) override { return nullptr; }
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
   OVLocaleService* GetLocaleService(bool) override { return &locale_; }
@@ -97,6 +99,7 @@ class ToolsServices final : public OVToolsServices {
   DriveService drives_;
   ovtools::SkinService skin_;
   ovtools::ImageListService images_;
+  ovtools::PluginHost pluginHost_;
   int startupMode_ = 0;
 };
 

@@ -7,8 +7,10 @@ For each NAME.expect.json: the ID3v2 frames named there hold the texts given (a 
 frame by its owner, its data as UTF-8 without the closing zero; APIC by its
 description), the ID3v1 fields given are in the tag that ends the file, and the audio
 of the base fixture (its frames, from expect.json of the fixtures) stands in the file
-unchanged. Exits 1 on the first file that differs, naming what.
+unchanged. A "media_hash" given must be the SHA-256 of the base's audio frames (the
+UITS media hash: from behind the leading tags and the Xing/Info frame to the end tags). Exits 1 on the first file that differs, naming what.
 """
+import hashlib
 import json
 import os
 import sys
@@ -61,6 +63,10 @@ def main():
         audio = original[base["tag_frame"] if base["tag_frame"] >= 0 else base["audio_start"]:base["audio_end"]]
         if audio not in data:
             fail(name, "the audio of %s is not there unchanged" % expect["base"])
+        if "media_hash" in expect:
+            hashed = hashlib.sha256(original[base["audio_start"]:base["audio_end"]]).hexdigest()
+            if expect["media_hash"] != hashed:
+                fail(name, "media hash %s, not %s" % (expect["media_hash"], hashed))
     print("written tags: %d files read back by mutagen" % len(names))
 
 
