@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/controls/OVControlsTestSupport.h"
+#include "testing/OVHeldKeys.h"
 #include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/factory/OVControlsSetup.h"
@@ -46,23 +47,6 @@ class Recorder : public OVEditorHostCallback {
     return true;
   }
   std::vector<Note> notes;
-};
-
-// Holds modifier keys down in the thread's key state while it lives.
-class HeldKeys {
- public:
-  explicit HeldKeys(std::initializer_list<int> keys) {
-    ::GetKeyboardState(saved_);
-    BYTE state[256];
-    ::memcpy(state, saved_, sizeof(state));
-    for (int key : {VK_SHIFT, VK_CONTROL}) state[key] = 0;
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~HeldKeys() { ::SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
 };
 
 class OVUniversalEditKinds : public ovuitest::ModulesTest {
@@ -306,7 +290,7 @@ TEST_F(OVUniversalEditKinds, Keys_UpAndDownGoToTheOwnerUnlessTheComboNeedsThem) 
     ASSERT_NE(host, nullptr);
     recorder.notes.clear();
     {
-      HeldKeys held(c.shift ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+      ovtest::HeldKeys held(c.shift ? std::vector<int>{VK_SHIFT} : std::vector<int>{});
       bool taken = PreTranslate(host, VK_DOWN);
       EXPECT_EQ(taken, c.toOwner);
     }

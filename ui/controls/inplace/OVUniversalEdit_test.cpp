@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/OVHeldKeys.h"
 #include "testing/OVScreenshot.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/edit/OVEditCtrl.h"
@@ -51,22 +52,6 @@ class NotifiedForm : public ovctrltest::FormWnd {
     return 7;
   }
   std::vector<Note> messages;
-};
-
-// Holds modifier keys down in the thread's key state while it lives.
-class HeldKeys {
- public:
-  explicit HeldKeys(std::initializer_list<int> keys) {
-    ::GetKeyboardState(saved_);
-    BYTE state[256];
-    std::copy(saved_, saved_ + 256, state);
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~HeldKeys() { ::SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
 };
 
 class OVUniversalEditHost : public ovuitest::ModulesTest {
@@ -158,7 +143,7 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
       ASSERT_NE(host, nullptr);
       recorder.notes.clear();
       {
-        HeldKeys held(c.held);
+        ovtest::HeldKeys held(c.held);
         Press(host, c.key);
       }
       if (std::find(recorder.notes.begin(), recorder.notes.end(), Note{kOVEditorFocusLost, 0}) == recorder.notes.end()) {
@@ -185,7 +170,7 @@ TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
   Press(host, VK_PRIOR);
   Press(host, VK_UP);
   {
-    HeldKeys held({VK_CONTROL});
+    ovtest::HeldKeys held({VK_CONTROL});
     Press(host, VK_HOME);
   }
   Press(host, VK_TAB);

@@ -13,6 +13,7 @@
 
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
+#include "testing/OVHeldKeys.h"
 #include "testing/OVScreenshot.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/combo/OVComboBox.h"
@@ -49,23 +50,6 @@ class OwnerForm : public ovctrltest::FormWnd {
   void OnCancel() { events.push_back(OVListDialogCtrl::kCancelEvent); }
   void OnFocusLeft() { events.push_back(OVListDialogCtrl::kFocusLeftEvent); }
   std::vector<int> events;
-};
-
-// Keys and mouse buttons the thread's keyboard state holds while it lives.
-class Held {
- public:
-  explicit Held(std::vector<int> keys) {
-    ::GetKeyboardState(saved_);
-    BYTE state[256];
-    ::memcpy(state, saved_, sizeof(state));
-    for (int key : {VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL}) state[key] = 0;
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~Held() { ::SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
 };
 
 // The value text of entries given as (text, flag) pairs.
@@ -264,7 +248,7 @@ TEST_F(OVListDialogCtrlForm, CheckBoxes_WriteTheEntryBehindTheRow) {
   RECT box = list->GetItemAt(0)->GetCheckBoxRect(list, row);
   POINT point{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   {
-    Held held({VK_LBUTTON});
+    ovtest::HeldKeys held({VK_LBUTTON});
     Mouse(WM_LBUTTONDOWN, point, MK_LBUTTON);
   }
   Mouse(WM_LBUTTONUP, point, 0);
@@ -388,7 +372,7 @@ TEST_F(OVListDialogCtrlForm, Drag_MovesTheRowWithTheCursorUntilReleased) {
   control->SetValue(ValueOf({{L"a", 1}, {L"b", 0}, {L"", 1}, {L"c", 1}, {L"d", 0}}), nullptr);
   const POINT from = RowPoint(0);
   {
-    Held held({VK_LBUTTON});
+    ovtest::HeldKeys held({VK_LBUTTON});
     Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON);
     POINT to = RowPoint(2);
     Mouse(WM_MOUSEMOVE, to, MK_LBUTTON);

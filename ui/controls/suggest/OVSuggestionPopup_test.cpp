@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVHeldKeys.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
 #include "ui/controls/suggest/OVSuggestionTestSupport.h"
@@ -186,22 +187,6 @@ class StandInField {
   }
 };
 
-// Holds Shift down for this thread's key state while it lives.
-class ShiftHeld {
- public:
-  ShiftHeld() {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    GetKeyboardState(state);
-    state[VK_SHIFT] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~ShiftHeld() { SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
-};
-
 using ovsuggesttest::Rows;
 
 std::wstring Selected(OVSuggestionPopup& popup) {
@@ -345,7 +330,7 @@ TEST_F(OVSuggestionPopupOnScreen, Keys_MoveTheSelectionOverTitlesAndEnterRunsThe
 
   // Shift+Down is the field's.
   {
-    ShiftHeld shift;
+    ovtest::HeldKeys shift({VK_SHIFT});
     field.Press(VK_DOWN);
   }
   EXPECT_EQ(field.keysReached, (std::vector<int>{VK_DOWN}));
@@ -381,7 +366,7 @@ TEST_F(OVSuggestionPopupOnScreen, Keys_UpOnTheFirstRowAndEscapeClose) {
     for (size_t i = 0; i < test.keys.size(); ++i) {
       EXPECT_TRUE(popup.IsVisible());
       if (test.shift) {
-        ShiftHeld shift;
+        ovtest::HeldKeys shift({VK_SHIFT});
         field.Press(test.keys[i]);
       } else {
         field.Press(test.keys[i]);

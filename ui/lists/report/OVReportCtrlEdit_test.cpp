@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVHeldKeys.h"
 #include "testing/OVTestStrings.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
@@ -91,22 +92,6 @@ class EditReport : public OVReportCtrlEdit {
 class ReportHost : public ovliststest::ReportHost {
  public:
   ReportHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
-// Shift held in the thread's key state while it lives.
-class HeldShift {
- public:
-  HeldShift() {
-    ::GetKeyboardState(saved_);
-    BYTE state[256];
-    std::copy(saved_, saved_ + 256, state);
-    state[VK_SHIFT] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~HeldShift() { ::SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
 };
 
 class OVReportCtrlEditTest : public ovuitest::ModulesTest {
@@ -298,7 +283,7 @@ TEST_F(OVReportCtrlEditTest, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheW
     SCOPED_TRACE(step.name);
     ASSERT_NE(Editor(), nullptr);
     if (step.shift) {
-      HeldShift shift;
+      ovtest::HeldKeys shift({VK_SHIFT});
       EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));
     } else {
       EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));

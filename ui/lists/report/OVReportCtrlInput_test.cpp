@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVHeldKeys.h"
 #include "testing/OVTestStrings.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
@@ -58,22 +59,13 @@ class Owner : public ovuitest::TestWnd {
   std::vector<int> events;
 };
 
-// Keys the thread's keyboard state holds while it lives.
-class HeldKeys {
- public:
-  HeldKeys(bool control, bool shift) {
-    ::GetKeyboardState(saved_);
-    BYTE state[256];
-    ::memcpy(state, saved_, sizeof(state));
-    state[VK_CONTROL] = control ? 0x80 : 0;
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    ::SetKeyboardState(state);
-  }
-  ~HeldKeys() { ::SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
-};
+// The modifier keys a step of a table holds.
+std::vector<int> Modifiers(bool control, bool shift) {
+  std::vector<int> keys;
+  if (control) keys.push_back(VK_CONTROL);
+  if (shift) keys.push_back(VK_SHIFT);
+  return keys;
+}
 
 class OVReportCtrlInputTest : public ovuitest::ModulesTest {
  protected:
@@ -163,12 +155,12 @@ TEST_F(OVReportCtrlInputTest, ClicksSelectWithCtrlAndShift) {
   ASSERT_FALSE(owner_.events.empty());
   EXPECT_EQ(owner_.events.back(), OVReportCtrl::kSelectionChanged);
   {
-    HeldKeys shift(false, true);
+    ovtest::HeldKeys shift({VK_SHIFT});
     Click(Middle(Cells(items[3]).text));
   }
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2", L"Item 3", L"Item 4"}));
   {
-    HeldKeys control(true, false);
+    ovtest::HeldKeys control({VK_CONTROL});
     Click(Middle(Cells(items[2]).text));
   }
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2", L"Item 4"}));
@@ -184,7 +176,7 @@ TEST_F(OVReportCtrlInputTest, CtrlClickOnTheOnlySelectedItemDeselectsOnlyWhenAsk
     Click(Middle(Cells(items[0]).text));
     ASSERT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 1"}));
     {
-      HeldKeys control(true, false);
+      ovtest::HeldKeys control({VK_CONTROL});
       Click(Middle(Cells(items[0]).text));
     }
     EXPECT_EQ(SelectedTexts().empty(), deselect);
@@ -267,7 +259,7 @@ TEST_F(OVReportCtrlInputTest, KeyboardTable) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    HeldKeys held(step.control, step.shift);
+    ovtest::HeldKeys held(Modifiers(step.control, step.shift));
     EXPECT_EQ(HandleKey(step.key), step.result);
     EXPECT_EQ(SelectedTexts(), step.selected);
   }
@@ -307,7 +299,7 @@ TEST_F(OVReportCtrlInputTest, TypeAheadJoinsQuickCharacters) {
   EXPECT_TRUE(HandleKey(VK_SPACE));
   EXPECT_EQ(report_->GetSelectedItem(false), aa);
   // With Ctrl held type-ahead stays out.
-  HeldKeys control(true, false);
+  ovtest::HeldKeys control({VK_CONTROL});
   EXPECT_FALSE(report_->HandleKey(L'b', true));
 }
 
@@ -315,7 +307,7 @@ TEST_F(OVReportCtrlInputTest, ItemMenuShowsForTheSelectionAtThePoint) {
   std::vector<OVListItem*> items = Fill(4);
   Click(Middle(Cells(items[1]).text));
   {
-    HeldKeys control(true, false);
+    ovtest::HeldKeys control({VK_CONTROL});
     Click(Middle(Cells(items[2]).text));
   }
   POINT point = Middle(Cells(items[2]).text);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVHeldKeys.h"
 #include "testing/OVScreenshot.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
@@ -74,23 +75,6 @@ class LassoHost : public ovliststest::ReportHost {
   LassoHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
 };
 
-// Keys and mouse buttons the thread's keyboard state holds while it lives.
-class Held {
- public:
-  explicit Held(std::vector<int> keys) {
-    ::GetKeyboardState(saved_);
-    BYTE state[256];
-    ::memcpy(state, saved_, sizeof(state));
-    for (int key : {VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL}) state[key] = 0;
-    for (int key : keys) state[key] = 0x80;
-    ::SetKeyboardState(state);
-  }
-  ~Held() { ::SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
-};
-
 class OVReportCtrlLassoDrag : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
@@ -138,7 +122,7 @@ class OVReportCtrlLassoDrag : public ovuitest::ModulesTest {
   void Drag(UINT down, WPARAM button, int heldButton, POINT from, const std::vector<POINT>& path,
             std::vector<int> keys = {}) {
     keys.push_back(heldButton);
-    Held held(keys);
+    ovtest::HeldKeys held(keys);
     ::Sleep(12);
     Post(down, from, button);
     // Moves of the real cursor elsewhere on the shared display do not reach the list.
@@ -185,7 +169,7 @@ TEST_F(OVReportCtrlLassoDrag, RightButtonDragSelectsTheRowsUnderTheRectangle) {
     EXPECT_EQ(SelectedTexts(), test.expected);
     // Moving back up gives the rows below back.
     {
-      Held held({VK_RBUTTON});
+      ovtest::HeldKeys held({VK_RBUTTON});
       Post(WM_MOUSEMOVE, At(items[2], 100), MK_RBUTTON);
     }
     std::vector<std::wstring> shrunk(test.expected);
@@ -235,7 +219,7 @@ TEST_F(OVReportCtrlLassoDrag, LeftButtonLassoesFromAnUnselectedItemAndDragsTheSe
     EXPECT_FALSE(list_->IsLassoActive());
     EXPECT_TRUE(list_->drags.empty());
     {
-      Held held({VK_LBUTTON});
+      ovtest::HeldKeys held({VK_LBUTTON});
       Move(At(items[5], 80), MK_LBUTTON);
       if (list_->IsLassoActive()) Move(At(items[5], 81), MK_LBUTTON);
     }
@@ -249,7 +233,7 @@ TEST_F(OVReportCtrlLassoDrag, LeftButtonLassoesFromAnUnselectedItemAndDragsTheSe
       EXPECT_EQ(list_->drags[0].items, expected);
       EXPECT_EQ(list_->drags[0].point.y, At(items[5], 80).y);
       // The drag was handed over once: the button no longer counts as down.
-      Held held({VK_LBUTTON});
+      ovtest::HeldKeys held({VK_LBUTTON});
       Post(WM_MOUSEMOVE, At(items[3], 80), MK_LBUTTON);
       EXPECT_EQ(list_->drags.size(), 1u);
     } else {
@@ -275,7 +259,7 @@ TEST_F(OVReportCtrlLassoDrag, WithColumnsAMoveIntoAnotherCellOfThePressedRowDrag
   const RECT rect = columns->GetItemRect(row, true);
   const int y = (rect.top + rect.bottom) / 2;
 
-  Held held({VK_LBUTTON});
+  ovtest::HeldKeys held({VK_LBUTTON});
   ::Sleep(12);
   Post(WM_LBUTTONDOWN, POINT{30, y}, MK_LBUTTON);
   ::ReleaseCapture();
