@@ -5,9 +5,6 @@
 #include <algorithm>
 
 namespace ovtools {
-namespace {
-
-constexpr int kSize = ImageListService::kImageSize;
 
 // A 32-bit top-down DIB section of width x height with its pixels, selected into a
 // memory DC for as long as the object lives.
@@ -49,6 +46,10 @@ class PixelCanvas {
   HGDIOBJ old_ = nullptr;
   uint32_t* bits_ = nullptr;
 };
+
+namespace {
+
+constexpr int kSize = ImageListService::kImageSize;
 
 // A check box of the system's look, 13 x 13 inside the 16 x 16 cell, opaque inside
 // its square and clear around it. state: DFCS_ flags added to DFCS_BUTTONCHECK.
@@ -97,6 +98,8 @@ bool DrawIconPixels(HICON icon, std::vector<uint32_t>& pixels) {
 
 }  // namespace
 
+ImageListService::ImageListService() = default;
+
 ImageListService::~ImageListService() {
   if (list_ != nullptr) ImageList_Destroy(list_);
 }
@@ -137,6 +140,7 @@ int ImageListService::Add(const std::wstring& name, const Pixels& pixels) {
   images_.resize(index + 1);
   images_[index] = pixels;
   indexes_[name] = index;
+  strip_.reset();
   return index;
 }
 
@@ -145,13 +149,22 @@ bool ImageListService::Draw(HDC dc, int index, int x, int y, int width, int heig
       images_[index].empty() || width <= 0 || height <= 0) {
     return false;
   }
-  PixelCanvas canvas(kSize, kSize);
-  if (!canvas.IsValid()) return false;
-  std::copy(images_[index].begin(), images_[index].end(), canvas.Bits());
+  if (strip_ == nullptr) {
+    const int count = static_cast<int>(images_.size());
+    auto strip = std::make_unique<PixelCanvas>(kSize * count, kSize);
+    if (!strip->IsValid()) return false;
+    for (int i = 0; i < count; ++i) {
+      if (images_[i].empty()) continue;
+      for (int y = 0; y < kSize; ++y) {
+        std::copy_n(&images_[i][y * kSize], kSize, strip->Bits() + y * kSize * count + i * kSize);
+      }
+    }
+    strip_ = std::move(strip);
+  }
   const int side = std::min({kSize, width, height});
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
-  return AlphaBlend(dc, x + (width - side) / 2, y + (height - side) / 2, side, side, canvas.GetDC(), 0, 0, kSize,
-                    kSize, blend) != FALSE;
+  return AlphaBlend(dc, x + (width - side) / 2, y + (height - side) / 2, side, side, strip_->GetDC(), index * kSize, 0,
+                    kSize, kSize, blend) != FALSE;
 }
 
 HIMAGELIST ImageListService::GetHandle() { return EnsureCreated() ? list_ : nullptr; }

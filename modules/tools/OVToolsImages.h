@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@
 
 namespace ovtools {
 
+class PixelCanvas;
+
 class ImageListService final : public OVImageListService {
  public:
   static constexpr int kImageSize = 16;
 
-  ImageListService() = default;
+  ImageListService();
   ~ImageListService();
   ImageListService(const ImageListService&) = delete;
   ImageListService& operator=(const ImageListService&) = delete;
@@ -50,6 +53,8 @@ class ImageListService final : public OVImageListService {
   HIMAGELIST list_ = nullptr;
   bool createFailed_ = false;
   std::vector<Pixels> images_;
+  // Every image side by side, the source Draw blends from; made again after an Add.
+  std::unique_ptr<PixelCanvas> strip_;
   std::map<std::wstring, int> indexes_;
 };
 
