@@ -201,7 +201,8 @@ class CountingHost final : public OVPluginHost {
 
 TEST_F(Mp3InputSourceDecode, DestroyWithoutFreeingLetsTheReaderGo) {
   CountingHost host(ovtest::ReadFileBytes(FixtureNamed(L"cbr128_44k_stereo").Path()));
-  auto make = reinterpret_cast<OVGetInputSourceExport>(GetProcAddress(Plugin().GetModule(), "GetInputSource"));
+  auto make = reinterpret_cast<OVGetInputSourceExport>(
+      reinterpret_cast<void*>(GetProcAddress(Plugin().GetModule(), "GetInputSource")));
   ASSERT_NE(make, nullptr);
   OVInputSource* source = make(&host);
   ASSERT_NE(source, nullptr);
