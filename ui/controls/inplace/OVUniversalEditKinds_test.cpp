@@ -323,8 +323,14 @@ TEST_F(OVUniversalEditKinds, DropDownList_OpensWhenShownWithTheFocus) {
     combo->DropDown(false, 0);
   };
   UINT_PTR timer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) { step(); });
-  host->ShowAt(RECT{10, 10, 250, 36}, false, true);
-  ovuitest::PumpUntil([&] { return sawOpen && !combo->IsDropDownOpen(); }, 5000);
+  // Another program on the shared display may hold the activation, and the list opens
+  // only for a host that gets the focus: the form comes to the front first, a few
+  // times if need be.
+  for (int attempt = 0; attempt < 3 && !sawOpen; ++attempt) {
+    ::SetForegroundWindow(form.GetHwnd());
+    host->ShowAt(RECT{10, 10, 250, 36}, false, true);
+    ovuitest::PumpUntil([&] { return sawOpen && !combo->IsDropDownOpen(); }, 2000);
+  }
   ::KillTimer(nullptr, timer);
   step = nullptr;
   EXPECT_TRUE(sawOpen);

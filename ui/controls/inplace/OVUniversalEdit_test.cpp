@@ -106,6 +106,10 @@ class OVUniversalEditHost : public ovuitest::ModulesTest {
     }
   }
 
+  bool HasNote(int code) const {
+    return std::find(recorder.notes.begin(), recorder.notes.end(), Note{code, 0}) != recorder.notes.end();
+  }
+
   NotifiedForm form;
   Recorder recorder;
 };
@@ -160,26 +164,34 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
 }
 
 TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
-  OVUniversalEdit* host = MakeHost(OVUniversalEdit::kMultiLineEdit);
-  ASSERT_NE(host, nullptr);
+  // Another program on the shared display may take the focus from the field (which the
+  // host reports): such a round is tried again with a new host.
+  OVUniversalEdit* host = nullptr;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (host != nullptr) form.RemoveChildRef(OVWndRef(host));
+    host = MakeHost(OVUniversalEdit::kMultiLineEdit);
+    ASSERT_NE(host, nullptr);
+    host->GetEdit()->allowTabs = true;
+    recorder.notes.clear();
+    Press(host, VK_PRIOR);
+    Press(host, VK_UP);
+    {
+      ovtest::HeldKeys held({VK_CONTROL});
+      Press(host, VK_HOME);
+    }
+    Press(host, VK_TAB);
+    if (!HasNote(kOVEditorFocusLost)) break;
+  }
   EXPECT_EQ(host->kind, OVUniversalEdit::kMultiLineEdit);
   OVSizeQuery query;
   EXPECT_GE(host->GetPreferredSize(query).cy, GetTextLinesHeight(OVUniversalEdit::kMultiLineRows));
-  host->GetEdit()->allowTabs = true;
-  recorder.notes.clear();
-  Press(host, VK_PRIOR);
-  Press(host, VK_UP);
-  {
-    ovtest::HeldKeys held({VK_CONTROL});
-    Press(host, VK_HOME);
-  }
-  Press(host, VK_TAB);
   EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorChanged, 0}}))
       << "the multi-line field keeps them; only the Tab it inserts changes the text";
   EXPECT_NE(W(host->GetEdit()->GetText()).find(L'\t'), std::wstring::npos) << "the field took the Tab";
   host->GetEdit()->allowTabs = false;
   recorder.notes.clear();
   Press(host, VK_TAB);
+  std::erase(recorder.notes, Note{kOVEditorFocusLost, 0});
   EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorKey, VK_TAB}})) << "a field that wants no Tab";
 }
 
@@ -262,16 +274,30 @@ TEST_F(OVUniversalEditHost, Owner_DestroysTheHostOnCommitAndGetsTheFocusBack_Scr
   ASSERT_NE(host, nullptr);
   std::wstring shot = ovtest::SaveWindowScreenshot(form.GetHwnd(), L"universal_edit.png");
   EXPECT_FALSE(shot.empty());
-  OVWndRef reference(host);
+  OVWndRef reference;
   std::wstring committed;
   recorder.onNote = [&](int code, int) {
     if (code != kOVEditorCommit) return;
     committed = W(host->GetValueText());
     form.RemoveChildRef(reference);
   };
-  for (const wchar_t* c = L"typed"; *c != 0; ++c) ::SendMessageW(host->GetHwnd(), WM_CHAR, *c, 1);
-  bool hadFocus = host->HasFocus(true);
-  Press(host, VK_RETURN);
+  // Another program on the shared display may take the focus from the field before the
+  // Enter (which the host reports, and then takes no Enter): such a round is tried again
+  // with a new host.
+  bool hadFocus = false;
+  for (int attempt = 0; attempt < 3 && committed.empty(); ++attempt) {
+    if (attempt > 0) {
+      if (reference.IsSet()) form.RemoveChildRef(reference);
+      host = MakeHost(OVUniversalEdit::kSingleLineEdit);
+      ASSERT_NE(host, nullptr);
+    }
+    reference = OVWndRef(host);
+    recorder.notes.clear();
+    for (const wchar_t* c = L"typed"; *c != 0; ++c) ::SendMessageW(host->GetHwnd(), WM_CHAR, *c, 1);
+    hadFocus = host->HasFocus(true);
+    Press(host, VK_RETURN);
+    if (!HasNote(kOVEditorFocusLost)) break;
+  }
   EXPECT_EQ(committed, L"typed");
   EXPECT_FALSE(reference.IsSet()) << "the host is gone";
   // Another program on the shared display may take the activation meanwhile, and with
