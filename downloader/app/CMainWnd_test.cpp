@@ -164,6 +164,12 @@ TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
   // cancelled, so nothing is sent.
   ovdltest::ThreadDialogWatcher canceller(
       "CCredentialsDlg", [](OVWnd* dialog) { static_cast<CCredentialsDlg*>(dialog)->EndCancel(true); }, true);
+  {
+    // The window loads the saved settings: Explorer must never open from a test.
+    CDownloaderSettings settings;
+    settings.SetOpenFolderWhenComplete(false);
+    ASSERT_TRUE(settings.Save());
+  }
   static CQuaveraDownloader* application = nullptr;
   CQuaveraDownloader running;
   application = &running;
