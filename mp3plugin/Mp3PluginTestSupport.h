@@ -90,6 +90,8 @@ struct Fixture {
   int delay = 0;
   int padding = 0;
   int64_t xingFrames = -1;
+  // Audio frames: the Xing count, or for a stream without one the frames mpg123 decoded.
+  int64_t frames = -1;
   std::wstring xing;
   int64_t tagFrame = -1;
   int64_t audioStart = 0;
@@ -100,6 +102,13 @@ struct Fixture {
   std::wstring pcm;
   int itunesDelay = -1;
   int itunesPadding = -1;
+  // No LAME tag (Layer II): mpg123 trimmed nothing, so its decode begins with the 529
+  // samples of decoder delay the plug-in drops from every stream.
+  bool untrimmed = false;
+  int bitRate = 0;  // kbps as mutagen reads the header, where given
+  bool crc = false;
+  // The first frame's bit reservoir is missing: the plug-in's decoder refuses that frame.
+  bool firstFrameFails = false;
   std::vector<std::pair<std::wstring, std::wstring>> tags;
 
   std::wstring Path() const { return ovtest::FixturePath(name + L".mp3"); }
@@ -127,6 +136,7 @@ inline std::vector<Fixture> LoadFixtures() {
     fixture.delay = static_cast<int>(number(L"delay", 0));
     fixture.padding = static_cast<int>(number(L"padding", 0));
     fixture.xingFrames = number(L"xing_frames", -1);
+    fixture.frames = number(L"frames", fixture.xingFrames);
     fixture.xing = node->GetValue(L"xing").GetText();
     fixture.tagFrame = number(L"tag_frame", -1);
     fixture.audioStart = number(L"audio_start", 0);
@@ -137,6 +147,10 @@ inline std::vector<Fixture> LoadFixtures() {
     fixture.pcm = node->GetValue(L"pcm").GetText();
     fixture.itunesDelay = static_cast<int>(number(L"itunes_delay", -1));
     fixture.itunesPadding = static_cast<int>(number(L"itunes_padding", -1));
+    fixture.untrimmed = node->GetValue(L"untrimmed") == L"true";
+    fixture.bitRate = static_cast<int>(number(L"bitrate", 0));
+    fixture.crc = node->GetValue(L"crc") == L"true";
+    fixture.firstFrameFails = node->GetValue(L"first_frame_fails") == L"true";
     if (OVJSONNode* tags = node->FindChild(L"tags")) {
       for (int t = 0; t < tags->GetChildCount(); ++t) {
         fixture.tags.emplace_back(tags->GetChild(t)->GetName().GetText(), tags->GetChild(t)->GetValue().GetText());
@@ -156,6 +170,12 @@ inline const Fixture& FixtureNamed(const std::wstring& name) {
   ADD_FAILURE() << "no fixture " << ovmodtest::Narrow(name);
   static const Fixture none;
   return none;
+}
+
+// Samples at the start of a fixture's native decode that the plug-in does not deliver:
+// the decoder delay where mpg123 trimmed nothing, and a first frame the decoder refuses.
+inline int64_t UntrimmedLead(const Fixture& fixture) {
+  return (fixture.untrimmed ? 529 : 0) + (fixture.firstFrameFails ? 1152 : 0);
 }
 
 inline const std::vector<Fixture>& AllFixtures() {

@@ -31,6 +31,8 @@ void CDownloadListCtrl::Initialize() {
   // Editing starts on the first click. No column of this list can be edited, so this
   // changes nothing a user sees.
   SetEditOnFirstClick(true);
+  // A one-pixel margin inside the viewport.
+  SetBorder(true);
   SetSingleSelect(false);
 }
 

@@ -57,6 +57,12 @@ void CMainWnd::Initialize() {
 
   userName_ = CreateTextLabel(session_.GetUserName());
   CreateLabelForControl(userName_, GetLocalizedString(L"Username:"), 0);
+  if (userName_.IsSet()) {
+    // Centred in the footer band beside the taller "Change" button, and wide enough
+    // that a short name does not make the row jump.
+    userName_->SetTextFormat(userName_->GetTextFormat() | kOVTextVCenter);
+    userName_->SetMinWidth(kUserNameMinimumWidth);
+  }
 
   struct Button {
     OVWndRefT<OVButton>* field;
@@ -166,7 +172,6 @@ bool CMainWnd::CheckForNewDownloads() {
                     false, true);
   }
 
-  finishedSinceCheck_ = 0;
   OVIntArray trackIds;
   const bool delivered = session_.GetDownloadList(trackIds);
   if (delivered) settings_.SetCredentials(session_);
@@ -193,7 +198,8 @@ bool CMainWnd::CheckForNewDownloads() {
       GetArtworkImage(track->artwork);
     }
   }
-  if (!cancelled) ScheduleDownloads();
+  // A cancel during the sign-in or the requests schedules nothing either.
+  if (!cancelled && !(progress && progress->IsCancelled())) ScheduleDownloads();
   return delivered;
 }
 
@@ -275,17 +281,15 @@ void CMainWnd::OnItemChanged(QuaveraDownloadThread* item) {
   list->InvalidateItem(row, false, CDownloadListCtrl::kStatusColumn);
 }
 
-void CMainWnd::OnItemFinished(QuaveraDownloadThread* item) {
-  if (item != nullptr && item->Succeeded()) ++finishedSinceCheck_;
+void CMainWnd::OnItemFinished(QuaveraDownloadThread*) {
   ScheduleDownloads();
   for (const auto& entry : items_) {
     QuaveraDownloadThread* held = entry.second.get();
     if (held->GetStartCount() == 0 || held->IsRunning()) return;
   }
   if (settings_.GetOpenFolderWhenComplete()) OnShowDownloads();
-  // The store offers failed tracks again at every check. After a round in which
-  // nothing succeeded, checking again would only fail them again, over and over.
-  if (finishedSinceCheck_ == 0) return;
+  // A check after a round that failed finds the same orders held and offers none of
+  // their tracks again (no item marks its track failed), so it cannot loop.
   // The check replaces items of the tracks it offers again, and the item reporting
   // here is still on the stack: the check runs from the timer instead.
   SetTimer(kCheckTimer, kCheckTimerDelayMs);

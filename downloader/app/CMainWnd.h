@@ -12,8 +12,7 @@
 // worker ending by itself frees its slot for the next waiting row; a stopped one does
 // not start others. When every item has run, the download folder opens (when the
 // setting asks) and a new check follows from the timer (never inside the finishing
-// item's own event, which the check may delete) - unless nothing succeeded since the
-// last check, since the store offers failed tracks again at every check.
+// item's own event, which the check may delete).
 //
 // Album pictures: GetArtworkImage loads the picture of an address once (through the
 // image module, which fetches http and https addresses itself), scales it to 48 x 48
@@ -69,6 +68,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   static constexpr const wchar_t* kMakerPage = L"https://www.orvane.example/quavera.html";
   // The side of an album picture in the list.
   static constexpr int kArtworkSide = 48;
+  // The user name text is at least this wide.
+  static constexpr int kUserNameMinimumWidth = 120;
 
   // Opens a folder; true when it did.
   using FolderOpener = std::function<bool(const OVFilename& folder)>;
@@ -169,8 +170,6 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   std::map<int, std::unique_ptr<QuaveraDownloadThread>> items_;
   std::unique_ptr<CReleaseUpdater> updater_;
   SIZE preferredSize_{-1, -1};
-  // Items that succeeded since the last check began.
-  int finishedSinceCheck_ = 0;
 
   // Album pictures by address, owned.
   std::map<std::wstring, OVOwnedRef<OVPicture>> artwork_;

@@ -215,6 +215,13 @@ TEST_F(CMainWndFrame, CaptionSizesAndRecord) {
   EXPECT_GE(client.right, CMainWnd::kPreferredClientWidth);
   EXPECT_GE(client.bottom, CMainWnd::kPreferredClientHeight);
   EXPECT_EQ(GetProcessInfo(true)->GetMainWindow(), hwnd);
+  // The user name: its text centred vertically in a label at least 120 pixels wide.
+  ASSERT_TRUE(window.GetUserNameText().IsSet());
+  EXPECT_TRUE(window.GetUserNameText()->HasVerticalCentreFlag());
+  EXPECT_EQ(window.GetUserNameText()->GetMinWidth(), CMainWnd::kUserNameMinimumWidth);
+  // The download list keeps a one-pixel margin inside its viewport.
+  ASSERT_NE(window.GetDownloadList(), nullptr);
+  EXPECT_TRUE(window.GetDownloadList()->GetBorder());
   ovtest::PumpUntil([] { return false; }, 500);
   ::UpdateWindow(hwnd);
   ovtest::PumpMessages();
@@ -277,9 +284,10 @@ TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
   window.Destroy();
 }
 
-TEST_F(CMainWndDownloads, RoundWithoutSuccessChecksNoMore) {
-  // A download folder that is a file: every item fails. The store offers failed tracks
-  // again at every check, so checking after such a round would loop for ever.
+TEST_F(CMainWndDownloads, RoundWithoutSuccessChecksOnceMoreThenRests) {
+  // A download folder that is a file: every item fails. When all have run, a check
+  // follows as after any round; it finds the same order held and offers none of its
+  // tracks again, so no new item starts and no further check follows.
   const std::wstring blocked = downloads_ + L"not a folder";
   ovmodtest::WriteTextFile(blocked, "x");
   CMainWnd window;
@@ -293,8 +301,11 @@ TEST_F(CMainWndDownloads, RoundWithoutSuccessChecksNoMore) {
   for (int row = 0; row < 4; ++row) {
     EXPECT_EQ(Wide(window.FindItem(Rows(window)[row])->GetStatusText()), L"Failed");
   }
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return RecordCount() == 2; }));  // the all-done step's check
   ovtest::PumpUntil([] { return false; }, 600);
-  EXPECT_EQ(RecordCount(), 1);  // the first check's progress window only
+  EXPECT_EQ(RecordCount(), 2);
+  EXPECT_EQ(Rows(window).size(), 4u);
+  EXPECT_EQ(CountStarted(window), 4);
   window.Destroy();
 }
 
@@ -308,6 +319,26 @@ TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
   EXPECT_TRUE(window.StopAllDownloads(true));
   EXPECT_EQ(RecordCount(), records);
   EXPECT_EQ(CountStarted(window), 0);
+}
+
+TEST_F(CMainWndDownloads, CancelledCheckStartsNothing) {
+  // Four rows wait (nothing may start); the next check is cancelled in its progress
+  // window after the maximum went up: no waiting row starts from it.
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  ASSERT_EQ(Rows(window).size(), 4u);
+  window.GetSettings().SetMaximumDownloads(3);
+  dialogs_->QueueAutomationAnswer(L"Cancel", nullptr);
+  window.CheckForNewDownloads();
+  EXPECT_EQ(CountStarted(window), 0);
+  // An uncancelled check starts them.
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  EXPECT_EQ(CountStarted(window), 3);
+  window.StopAllDownloads(false);
+  window.Destroy();
 }
 
 TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {

@@ -22,9 +22,11 @@ constexpr wchar_t kConvertTag[] = L"QuaveraDownloadThread::Convert";
 constexpr const wchar_t* kCopiedFields[] = {L"Artist", L"Album", L"Name", L"Date", L"Genre",
                                             L"Track #", L"Composer", L"Album Artist"};
 
-OVFilename TypedFile(const OVString& path, const OVString& type) {
+// The delivered file, with the track's format in lower case as its type (its name ends
+// in a temporary suffix of its own).
+OVFilename DeliveredFile(const OVString& path, const OVString& format) {
   OVFilename file(path);
-  OVString lower = type;
+  OVString lower = format;
   lower.MakeLower();
   file.SetFileType(lower);
   return file;
@@ -100,7 +102,7 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVSt
     result = downloadTemporary;
     if (track != nullptr && track->kind == 1) {
       trace.Log("setting UITS payload");
-      const OVFilename file = TypedFile(downloadTemporary, track->format);
+      const OVFilename file = DeliveredFile(downloadTemporary, track->format);
       const OVString payload = BuildUITSPayloadText(file, track);
       if (!payload.IsEmpty()) WriteUITSPayload(file, payload);
     }
@@ -111,7 +113,7 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVSt
   PlayerObject<OVFileConverter> converter(CreateFileConverter());
   if (converter.Get() == nullptr) return false;
   converter->SetOption(0);
-  const OVFilename source = TypedFile(downloadTemporary, track != nullptr ? track->format : OVString());
+  const OVFilename source = DeliveredFile(downloadTemporary, track != nullptr ? track->format : OVString());
   DeleteFileForced(conversionTemporary);
   trace.LogW(L"running conversion with %s encoder", encoderName_);
   if (converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2, &ConvertProgress, this,
@@ -123,7 +125,9 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVSt
   result = OVString(output);
   trace.LogW(L"convert success, output=%s", result);
 
-  const OVFilename destination = TypedFile(result, outputExtension_);
+  // The converted file's type is the encoder's extension as the plug-in names it.
+  OVFilename destination(result);
+  destination.SetFileType(outputExtension_);
   const OVString payload = BuildUITSPayloadText(destination, track);
   PlayerObject<OVFileAnalyzer> sourceAnalyzer(CreateFileAnalyzer());
   PlayerObject<OVFileAnalyzer> destinationAnalyzer(CreateFileAnalyzer());

@@ -1,13 +1,16 @@
 // The download item: target names from store texts, the encoder choice, the list's texts,
 // and whole worker runs against the local test server's store with the test player
 // module (converter, analysers) and the media tests' input plug-in (UITS record) and
-// encoder; events reach an owner on this thread through the event dispatcher.
+// encoder, and real WAV and AIFF deliveries through wavplug.dll, whose files a native
+// check reads afterwards (check_written_audio.py); events reach an owner on this thread
+// through the event dispatcher.
 
 #include "downloader/items/QuaveraDownloadThread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "core/OVPropertyHash.h"
 #include "downloader/DownloaderTestSupport.h"
 #include "downloader/store/CStoreSession.h"
+#include "media/plugins/OVInputPluginHost.h"
 #include "media/uits/OVUITS.h"
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/files/OVFolders.h"
@@ -379,6 +383,13 @@ TEST_F(QuaveraDownloadThreadRuns, ConversionCopiesTagsPictureAndRecord) {
   EXPECT_NE(journal.find(L"player:convert Apple Lossless Audio Codec (ALAC)|File Conversion|2|<XMLFN"),
             std::wstring::npos) << ovmodtest::Narrow(journal);
   EXPECT_NE(journal.find(L"<Item Name=\"FileType\">flac</Item>"), std::wstring::npos);
+  // The converted file is analysed with the encoder's extension as its type.
+  const size_t analyzed = journal.find(L"player:analyze <XMLFN", journal.find(L"player:analyze <XMLFN") + 1);
+  ASSERT_NE(analyzed, std::wstring::npos) << ovmodtest::Narrow(journal);
+  const std::wstring destinationText = journal.substr(analyzed, journal.find(L"</XMLFN>", analyzed) - analyzed);
+  EXPECT_NE(destinationText.find(output), std::wstring::npos) << ovmodtest::Narrow(destinationText);
+  EXPECT_NE(destinationText.find(L"<Item Name=\"FileType\">m4a</Item>"), std::wstring::npos)
+      << ovmodtest::Narrow(destinationText);
   EXPECT_NE(journal.find(L"player:progress 100 -> 1;"), std::wstring::npos);
   // The seven fields the source has, in order; no empty "Composer".
   size_t at = 0;
@@ -518,6 +529,68 @@ TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrde
       << ovmodtest::Narrow(path);
   EXPECT_TRUE(Exists(paths.finalPath));
   EXPECT_TRUE(session_.FindOrder(5002)->IsComplete());
+}
+
+TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughTheWavPlugin) {
+  // The WAV and AIFF input plug-in (wavplug.dll) writes the record of deliveries that
+  // stay as they are. The media hash in the record must be the SHA-256 that Python took
+  // of the fixtures' sample bytes (uits_media.txt); the files go to the native check
+  // (check_written_audio.py: Python's chunk, wave and aifc modules, sox, libsndfile and
+  // mutagen), which reads the chunks, the record and the samples.
+  for (const wchar_t* type : {L"wav", L"aiff"}) {
+    OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
+    ASSERT_TRUE(node.SetString(L"Path", (ovtest::ModuleFolder() + L"wavplug.dll").c_str()));
+    ASSERT_TRUE(node.SetInt(L"IVersion", kOVInputPluginInterfaceVersion));
+  }
+  StoreSigningKey();
+  OpenStore(L"realaudio", ovdltest::kBasicAccount);
+  const std::wstring nativeMedia = ovtest::ReadUtf8File(ovtest::FixturePath(L"..\\media\\uits_media.txt"));
+  const struct {
+    int trackId;
+    const wchar_t* fixture;
+    const wchar_t* finalName;
+    const char* written;
+    const char* chunks;
+  } cases[] = {
+      {1, L"save_plain.wav", L"Bell Choir\\Rooms\\01-Bells.wav", "download_bells.wav", R"("fmt ", "data", "UITS")"},
+      {2, L"save_plain.aiff", L"Bell Choir\\Rooms\\02-Chimes.aiff", "download_chimes.aiff",
+       R"("COMT", "COMM", "SSND", "APPL")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    CStoreTrack* track = session_.FindTrack(c.trackId);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->kind, 1);
+    EXPECT_EQ(track->size, -1);  // no size from the store: nothing to reuse
+    CountedItem item(owner_.get(), &session_, c.trackId);
+    ASSERT_TRUE(RunItem(item));
+    const std::wstring finalPath = downloads_ + c.finalName;
+    ASSERT_TRUE(Exists(finalPath.c_str()));
+
+    // fixture|start-end|sha256 of the samples, by Python.
+    const size_t line = nativeMedia.find(std::wstring(c.fixture) + L"|");
+    ASSERT_NE(line, std::wstring::npos);
+    const size_t hashAt = nativeMedia.find(L'|', nativeMedia.find(L'|', line) + 1) + 1;
+    const std::wstring hash = nativeMedia.substr(hashAt, 64);
+    EXPECT_NE(Wide(track->uits_metadata).find(L"<Media algorithm=\"SHA256\">" + hash + L"</Media>"), std::wstring::npos)
+        << ovmodtest::Narrow(Wide(track->uits_metadata));
+
+    // The record the plug-in was given, made again from the file (the record's chunk is
+    // outside the hashed samples, and the signature is deterministic).
+    OVFilename file(finalPath.c_str());
+    const OVString payload = QuaveraDownloadThread::BuildUITSPayloadText(file, track);
+    ASSERT_FALSE(payload.IsEmpty());
+    const std::wstring written = ovtest::OutputPath(L"audio");
+    CreateDirectoryW(written.c_str(), nullptr);
+    const std::wstring name(c.written, c.written + std::strlen(c.written));
+    ASSERT_TRUE(CopyFileW(finalPath.c_str(), (written + L"\\" + name).c_str(), FALSE));
+    ovmodtest::WriteTextFile(written + L"\\" + name + L".expect.json",
+                             std::string("{\"file\": \"") + c.written + "\", \"source\": \"" +
+                                 ovmodtest::Narrow(c.fixture) + "\", \"chunks\": [" + c.chunks +
+                                 "], \"id3\": null, \"absent\": [], \"uits\": " +
+                                 ovtest::JsonQuote(Wide(payload)) + ", \"length\": null}");
+  }
+  EXPECT_TRUE(session_.FindOrder(5003)->IsComplete());
 }
 
 }  // namespace

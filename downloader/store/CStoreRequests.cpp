@@ -111,7 +111,11 @@ bool CStoreSession::OpenOrders(OVString& errorText) {
           delete order;
         }
       }
-      return success;
+      if (success) return true;
+      // No order could be taken: the reply holds no "error" element, so the next prompt
+      // shows the default text rather than an earlier turn's.
+      errorText.Empty();
+      return false;
     }
     case StoreOpenOrders::kNoOrder:
       return true;

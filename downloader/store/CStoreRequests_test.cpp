@@ -128,6 +128,23 @@ TEST_F(CStoreSessionRequests, AnUnreadableReplyLeadsToTheDefaultText) {
   EXPECT_TRUE(session.GetLoginHash().IsEmpty());
 }
 
+TEST_F(CStoreSessionRequests, AnOrderThatCannotBeLoadedLeadsToTheDefaultTextNotAnEarlierOne) {
+  // The first turn is refused with the service's text; the second signs in, but the one
+  // open order's tracks cannot be loaded: that reply names no error, so the third prompt
+  // shows the default text, not the first turn's.
+  CStoreSession session;
+  Open(session, L"unknownorder");
+  prompt_.Push({true, L"listener", L"wrong"});
+  prompt_.PushAccount(kBasicAccount);
+  OVIntArray ids;
+  EXPECT_FALSE(session.GetDownloadList(ids));  // the third prompt is cancelled
+  ASSERT_EQ(prompt_.Calls().size(), 3u);
+  EXPECT_EQ(prompt_.Calls()[1].errorText, L"Invalid username or password.");
+  EXPECT_EQ(prompt_.Calls()[2].errorText, L"There was a problem logging in.  Please try again later.");
+  EXPECT_EQ(session.GetOrderCount(), 0);
+  EXPECT_EQ(ids.GetCount(), 0);
+}
+
 TEST_F(CStoreSessionRequests, SignInRules) {
   CStoreSession session;
   session.SetCredentialsPrompt(&prompt_);

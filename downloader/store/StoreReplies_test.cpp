@@ -50,7 +50,7 @@ TEST(StoreReplies, OpenOrdersForms) {
 }
 
 TEST(StoreReplies, EveryTrackRecordOfTheServedReplies) {
-  for (int orderId : {5001, 5002}) {
+  for (int orderId : {5001, 5002, 5003}) {
     SCOPED_TRACE(orderId);
     OVXMLDoc doc = ParsedFixture(L"store_order_tracks_" + std::to_wstring(orderId) + L".xml");
     CStoreSession session;

@@ -5,6 +5,8 @@
 
 #include <oleauto.h>
 
+#include <mutex>
+
 #include "core/OVBoundary.h"
 #include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsDecompressor.h"
@@ -23,8 +25,17 @@ class ToolsServices final : public OVToolsServices {
   ToolsServices()
       : translator_(data_), settings_(data_), log_(settings_) {}
 
+  // Every module loader of the process initialises the module once and uninitialises it
+  // once: the program's and a plug-in's own (a plug-in links the system library, so it
+  // has a loader of its own). Only the first initialisation starts the services and only
+  // the last uninitialisation stops them, so that a plug-in that is freed does not stop
+  // the dispatcher, the log and the rest under the program.
   bool Initialize(bool, HINSTANCE) override {
     ovjournal::Append(L"tools:Initialize");
+    {
+      std::lock_guard<std::mutex> lock(initLock_);
+      if (initCount_++ > 0) return true;
+    }
     data_.Load(ModuleFolder() + L"ProductData.ini");
     locale_.Load();
     dialogs_.ReadAutomationFromEnvironment();
@@ -34,6 +45,10 @@ class ToolsServices final : public OVToolsServices {
   }
   bool Uninitialize(bool, HINSTANCE) override {
     ovjournal::Append(L"tools:Uninitialize");
+    {
+      std::lock_guard<std::mutex> lock(initLock_);
+      if (initCount_ == 0 || --initCount_ > 0) return true;
+    }
     dispatcher_.Stop();
     pluginHost_.Release();
     log_.CloseFile();
@@ -88,6 +103,8 @@ class ToolsServices final : public OVToolsServices {
   void* Unused33() override { return nullptr; }
 
  private:
+  std::mutex initLock_;
+  int initCount_ = 0;  // initialisations not yet undone (initLock_)
   ProductData data_;
   TextService text_;
   Translator translator_;

@@ -10,6 +10,14 @@ namespace {
 
 constexpr size_t kCompactAt = 1 << 16;
 
+// Bytes a Layer III frame's main data begins before its side information (the bit
+// reservoir it reaches into): the first field of the side information, 9 bits in MPEG-1
+// and 8 bits in MPEG-2 and 2.5, behind the header and the CRC word.
+int MainDataBegin(const uint8_t* frame, const MpegFrameHeader& header) {
+  const uint8_t* side = frame + 4 + (header.hasCrc ? 2 : 0);
+  return header.versionCode == 10 ? (side[0] << 1) | (side[1] >> 7) : side[0];
+}
+
 void InitializeLibrary() {
   // A no-op in current versions of the library, kept for older ones; once per process.
   static std::once_flag once;
@@ -71,8 +79,17 @@ void Mp3FrameFeeder::Reset() {
   queue_.clear();
   readOffset_ = 0;
   frameBytes_ = 0;
+  previousFrameBytes_ = -1;
   bitRate_ = 0;
   OpenDecoder();
+}
+
+void Mp3FrameFeeder::Free() {
+  std::vector<uint8_t>().swap(queue_);
+  readOffset_ = 0;
+  frameBytes_ = 0;
+  previousFrameBytes_ = -1;
+  CloseDecoder();
 }
 
 bool Mp3FrameFeeder::HeaderMatches(const uint8_t* bytes, int versionCode, int layer, int sampleRate, int channels) {
@@ -110,7 +127,12 @@ int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, 
   }
   if (GetQueuedBytes() < frameBytes_) return 1;
   if (!decoderOpen_ && !OpenDecoder()) return -1;
-  const int fed = mpg123_feed(decoder_, queue_.data() + readOffset_, static_cast<size_t>(frameBytes_));
+  const uint8_t* frame = queue_.data() + readOffset_;
+  MpegFrameHeader header;
+  const bool reachesBack = previousFrameBytes_ < 0 && frameBytes_ > 6 && ParseFrameHeader(frame, header) &&
+                           header.layer == 3 && MainDataBegin(frame, header) > 0;
+  const int fed = mpg123_feed(decoder_, frame, static_cast<size_t>(frameBytes_));
+  previousFrameBytes_ = frameBytes_;
   Consume(frameBytes_);
   frameBytes_ = 0;
   if (fed != MPG123_OK) return -1;
@@ -122,6 +144,8 @@ int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, 
     result = mpg123_decode_frame(decoder_, &frameNumber, &audio, &bytes);
   } while (result == MPG123_NEW_FORMAT);
   *bitRate = bitRate_;
+  // The library makes silence of a frame without its reservoir; the first one is refused.
+  if (reachesBack) return -1;
   if (result == MPG123_NEED_MORE) return 0;
   if (result != MPG123_OK) return -1;
   const size_t samples = std::min(bytes / sizeof(float), static_cast<size_t>(roomBytes) / sizeof(double));

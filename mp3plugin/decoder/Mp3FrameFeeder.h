@@ -6,7 +6,9 @@
 // library's feed interface, which decodes it into 32-bit floats that come out widened
 // to 64-bit and clipped to -1.0 .. +1.0, interleaved by channel (a mono frame gives one
 // channel). The Layer III bit reservoir reaches into the frames fed before, which the
-// library keeps until Reset.
+// library keeps until Reset; the first frame after construction or Reset whose main data
+// begins in a frame before it is refused (-1), as there is nothing to step back into. It
+// is fed all the same, so that the frame after it finds its bytes.
 //
 // The library runs quiet, with its own gapless trimming off (the input source trims by
 // the stream's delay and padding itself), with its info-frame handling off (every frame
@@ -37,12 +39,15 @@ class Mp3FrameFeeder {
   // Decodes the next frame of the stream (versionCode, layer, sampleRate and channels of
   // the scanner's first frame; channels 0 takes either) into output: 0 with bitRate and bytesWritten set, 1 when
   // more input is needed (a header found so far is kept), -1 for room under
-  // kMaxFrameOutputBytes or a frame the decoder refuses.
+  // kMaxFrameOutputBytes, a frame the decoder refuses or a first Layer III frame whose
+  // bit reservoir lies before it.
   int DecodeFrame(double* output, int roomBytes, int versionCode, int layer, int sampleRate, int channels,
                   int* bitRate, int* bytesWritten);
   // Drops the queue, a frame in assembly and the decoder's state (bit reservoir,
   // synthesis history).
   void Reset();
+  // Lets the queue and the decoder go; the next DecodeFrame makes a new decoder.
+  void Free();
   // Forgets a header accepted for a frame not yet whole.
   void ForgetFrame() { frameBytes_ = 0; }
   int GetQueuedBytes() const { return static_cast<int>(queue_.size() - readOffset_); }
@@ -58,6 +63,7 @@ class Mp3FrameFeeder {
   std::vector<uint8_t> queue_;
   size_t readOffset_ = 0;
   int frameBytes_ = 0;  // length of the frame whose header was accepted; 0 while none
+  int previousFrameBytes_ = -1;  // length of the frame fed last; -1 until one was fed
   int bitRate_ = 0;
   mpg123_handle_struct* decoder_ = nullptr;
   bool decoderOpen_ = false;

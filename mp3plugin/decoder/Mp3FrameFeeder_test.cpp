@@ -73,6 +73,32 @@ TEST(Mp3FrameFeeder, FramesOfAnotherRateAreSkippedAsGarbage) {
   EXPECT_EQ(mono, 0);
 }
 
+TEST(Mp3FrameFeeder, FirstFrameWhoseReservoirIsMissingFailsAndTheNextDecodes) {
+  struct Case {
+    const wchar_t* fixture;
+    bool firstFails;
+  };
+  const Case cases[] = {{L"cut_stream", true}, {L"cbr128_44k_stereo", false}};
+  Mp3FrameFeeder feeder;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(test.fixture));
+    // Also after a Reset, as after a seek.
+    feeder.Reset();
+    const std::vector<uint8_t> audio = AudioOf(test.fixture);
+    feeder.AddChunk(audio.data(), static_cast<int>(audio.size()));
+    std::vector<double> frame(Mp3FrameFeeder::kMaxFrameOutputBytes / 8);
+    std::vector<int> results;
+    for (int i = 0; i < 3; ++i) {
+      int written = 0;
+      int bitRate = 0;
+      results.push_back(feeder.DecodeFrame(frame.data(), Mp3FrameFeeder::kMaxFrameOutputBytes, 10, 3, 44100, 2,
+                                           &bitRate, &written));
+      EXPECT_EQ(written, results.back() == 0 ? 1152 * 2 * 8 : 0);
+    }
+    EXPECT_EQ(results, (std::vector<int>{test.firstFails ? -1 : 0, 0, 0}));
+  }
+}
+
 TEST(Mp3FrameFeeder, TooLittleRoomIsRefused) {
   Mp3FrameFeeder feeder;
   const std::vector<uint8_t> audio = AudioOf(L"cbr128_44k_stereo");

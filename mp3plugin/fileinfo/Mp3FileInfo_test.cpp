@@ -49,14 +49,15 @@ TEST_F(Mp3FileInfoValues, TechnicalValuesAndHashRangeOfEveryFixture) {
     EXPECT_EQ(GetFileValue(info.Get(), L"Bit Depth"), L"16");
     const wchar_t* version = fixture.versionCode == 10 ? L"1" : fixture.versionCode == 20 ? L"2" : L"2.5";
     OVString compression;
-    compression.Format(L"%s (MPEG-%s Layer 3)", fixture.xing == L"Xing" ? L"VBR" : L"CBR", version);
+    compression.Format(L"%s (MPEG-%s Layer %d)", fixture.xing == L"Xing" ? L"VBR" : L"CBR", version, fixture.layer);
     EXPECT_EQ(GetFileValue(info.Get(), L"Compression"), compression);
     // Duration in seconds from the Xing frame count (or the estimate), to the millisecond.
     const double seconds = GetFileValue(info.Get(), L"Duration").ToDouble(nullptr, true);
-    const int spf = fixture.versionCode == 10 ? 1152 : 576;
-    if (fixture.xing == L"Xing") {
-      EXPECT_NEAR(seconds, static_cast<double>(fixture.xingFrames) * spf / fixture.rate, 0.0015);
+    const int spf = fixture.versionCode == 10 || fixture.layer == 2 ? 1152 : 576;
+    if (fixture.xing == L"Xing" || fixture.untrimmed) {
+      EXPECT_NEAR(seconds, static_cast<double>(fixture.frames) * spf / fixture.rate, 0.0015);
     }
+    if (fixture.bitRate > 0) EXPECT_EQ(GetFileValue(info.Get(), L"Bitrate").ToInt(), fixture.bitRate);
     for (const auto& tag : fixture.tags) {
       SCOPED_TRACE(ovmodtest::Narrow(tag.first));
       // The tag library answers a track number without its total.
@@ -94,6 +95,30 @@ TEST_F(Mp3FileInfoValues, PropertiesTextDescribesFormatAndTags) {
   for (const wchar_t* line : {L"ID3v1 Tag: (128 bytes)\r\n", L"   Name: End Tags\r\n", L"   Year: 1999\r\n",
                               L"   Track #: 3\r\n", L"   Genre: Jazz (8)\r\n", L"ID3v2 Tag: none\r\n"}) {
     EXPECT_NE(endText.Find(line), -1) << ovmodtest::Narrow(line);
+  }
+}
+
+TEST_F(Mp3FileInfoValues, PropertiesTextOfLayerTwoStreams) {
+  struct Case {
+    const wchar_t* fixture;
+    std::vector<const wchar_t*> lines;
+  };
+  const Case cases[] = {
+      {L"mp2_192_44k_stereo",
+       {L"MPEG-1 Layer 2\r\n192 Kbit CBR\r\n44.1 Khz Stereo\r\n\r\n", L"Protected by CRC: No\r\n",
+        L"Encoder: <unknown>\r\nGapless: No\r\n\r\n", L"ID3v1 Tag: none\r\n"}},
+      {L"mp2_64_24k_mono_crc",
+       {L"MPEG-2 Layer 2\r\n64 Kbit CBR\r\n24.0 Khz Mono\r\n\r\n", L"Protected by CRC: Yes\r\n",
+        L"ID3v2 Tag: none\r\n"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(test.fixture));
+    ASSERT_EQ(FixtureNamed(test.fixture).crc, std::wstring(test.fixture).find(L"crc") != std::wstring::npos);
+    PluginObject<OVFileInfo> info(Loaded(FixtureNamed(test.fixture).Path()));
+    OVString text;
+    OVStringSink sink(&text);
+    ASSERT_TRUE(info->GetPropertiesText(&sink));
+    for (const wchar_t* line : test.lines) EXPECT_NE(text.Find(line), -1) << ovmodtest::Narrow(line);
   }
 }
 

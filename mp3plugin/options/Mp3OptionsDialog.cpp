@@ -28,11 +28,9 @@ void FillModeList(HWND dialog, int id, const wchar_t* const* entries, int select
   SendMessageW(list, CB_SETCURSEL, selected >= 0 && selected < kModeCount ? selected : -1, 0);
 }
 
-// The list's selection, or the stored value when nothing is selected.
-int SelectedMode(HWND dialog, int id, int stored) {
-  const LRESULT selection = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
-  return selection == CB_ERR ? stored : static_cast<int>(selection);
-}
+// The list's selection: -1 (CB_ERR) when nothing is selected, which the file-information
+// object, like any mode outside 0-3, takes as "write nothing, remove nothing".
+int SelectedMode(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0)); }
 
 INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
   switch (message) {
@@ -45,9 +43,8 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        const Mp3TagSettings stored = Mp3TagSettings::Read();
-        const int id3v1 = SelectedMode(dialog, IDC_ID3V1_MODE, stored.id3v1SaveMode);
-        const int id3v2 = SelectedMode(dialog, IDC_ID3V2_MODE, stored.id3v2SaveMode);
+        const int id3v1 = SelectedMode(dialog, IDC_ID3V1_MODE);
+        const int id3v2 = SelectedMode(dialog, IDC_ID3V2_MODE);
         const bool ignore = IsDlgButtonChecked(dialog, IDC_IGNORE_ID3V2) == BST_CHECKED;
         OVSettings node(kMp3SettingsNode, 1);
         node.SetInt(kID3v1SaveModeValue, id3v1);

@@ -27,8 +27,8 @@ struct Mp3TagSettings {
 };
 
 // The dialog procedure of dialog 102: fills the lists and the check box from the
-// settings, writes them on Save (a list left without a selection keeps its stored
-// value), ends on Save or Cancel.
+// settings (a stored mode outside 0-3 leaves its list without a selection), writes them
+// on Save (a list without a selection stores -1), ends on Save or Cancel.
 INT_PTR CALLBACK Mp3OptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Runs dialog 102 of the plug-in's module modally over parent: IDOK (saved), IDCANCEL,

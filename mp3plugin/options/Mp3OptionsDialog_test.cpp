@@ -107,13 +107,13 @@ TEST_F(Mp3OptionsDialog, CancelStoresNothing) {
   ExpectStored(1, 2, 0);
 }
 
-TEST_F(Mp3OptionsDialog, ModeOutsideTheListShowsNoSelectionAndIsKept) {
+TEST_F(Mp3OptionsDialog, ModeOutsideTheListShowsNoSelectionAndSavesMinusOne) {
   Store(7, 0, 0);
   ASSERT_TRUE(RunDialog([](HWND dialog) {
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_ID3V1_MODE, CB_GETCURSEL, 0, 0), CB_ERR);
     Press(dialog, IDOK);
   }));
-  ExpectStored(7, 0, 0);
+  ExpectStored(-1, 0, 0);
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ TEST(Mp3Scanner, EveryFixtureAgreesWithWhatTheGeneratorAndMutagenKnow) {
     EXPECT_EQ(scanner.GetEncoderPadding(), fixture.padding);
     EXPECT_EQ(scanner.IsVbr(), fixture.xing == L"Xing");
     EXPECT_EQ(scanner.HasEndID3v1(), fixture.id3v1);
-    // Every frame after the tag frame, as the Xing frame count says.
-    EXPECT_EQ(scanner.CompleteIndex(reader.Get()), fixture.xingFrames);
+    // Every frame after the tag frame, as the Xing frame count says (a Layer II stream:
+    // as many as mpg123 decodes).
+    EXPECT_EQ(scanner.CompleteIndex(reader.Get()), fixture.frames);
     if (fixture.itunesDelay < 0) {
       EXPECT_EQ(scanner.GetTotalSamples(reader.Get(), true, false), fixture.samples);
     }

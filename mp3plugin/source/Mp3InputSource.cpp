@@ -39,6 +39,14 @@ Mp3InputSource::Mp3InputSource(OVPluginHost* host) : OVInputSourceBase(host) {}
 
 Mp3InputSource::~Mp3InputSource() = default;
 
+void Mp3InputSource::ReleaseResources() {
+  opened_ = false;
+  live_ = 0;
+  std::vector<uint8_t>().swap(chunk_);
+  feeder_.Free();
+  OVInputSourceBase::ReleaseResources();
+}
+
 int Mp3InputSource::Open(const wchar_t* path) {
   errorText_.Empty();
   if (opened_ || path == nullptr) return -1;
@@ -130,7 +138,8 @@ int Mp3InputSource::DecodeFrames(int room, int& bytes) {
     if (result < 0) return -1;
     if (preRoll_ > 0) {
       // The frames before a seek target: decoded for the bit reservoir and the synthesis
-      // history, their output dropped.
+      // history, their output dropped, until the feeder asks for more (the first of them
+      // may be refused for its reservoir, which lies further back).
       std::vector<uint8_t> preRoll(static_cast<size_t>(preRoll_));
       const int got = ovmp3::ReadFully(reader_.Get(), preRoll.data(), static_cast<int>(preRoll_));
       const bool whole = got == preRoll_;
@@ -141,7 +150,7 @@ int Mp3InputSource::DecodeFrames(int room, int& bytes) {
       int dropped = 0;
       int ignoredRate = 0;
       while (feeder_.DecodeFrame(scratch.data(), Mp3FrameFeeder::kMaxFrameOutputBytes, first.versionCode, first.layer,
-                                 first.sampleRate, first.channels, &ignoredRate, &dropped) == 0) {
+                                 first.sampleRate, first.channels, &ignoredRate, &dropped) != 1) {
       }
       continue;
     }

@@ -49,6 +49,8 @@ class Mp3InputSource final : public OVInputSourceBase {
 
  private:
   ~Mp3InputSource() override;
+  // The reader chain, the buffers and the decoder (its queue and state).
+  void ReleaseResources() override;
   // One frame decoded at the write position (start skip and pre-roll handled): 0 with
   // bytes > 0, 1 when the source is exhausted, -1 for a decode error.
   int DecodeFrames(int room, int& bytes);

@@ -48,9 +48,11 @@ TEST_F(Mp3InputSourceDecode, EveryFixtureDecodesAsMpg123WithGaplessTrimming) {
 
     const std::vector<double> samples = ReadAllSamples(source.Get(), 10000);
     const std::vector<double> expected = ExpectedSamples(fixture);
-    ASSERT_EQ(samples.size(), static_cast<size_t>(fixture.samples * fixture.channels));
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_LE(LargestDifference(samples, expected, 0, samples.size()), kTolerance);
+    // A stream without a LAME tag (Layer II) still loses the decoder delay at its start.
+    const size_t lead = static_cast<size_t>(ovmp3test::UntrimmedLead(fixture) * fixture.channels);
+    ASSERT_EQ(samples.size(), static_cast<size_t>(fixture.samples * fixture.channels) - lead);
+    ASSERT_EQ(samples.size() + lead, expected.size());
+    EXPECT_LE(LargestDifference(samples, expected, lead, samples.size()), kTolerance);
     // After the end, Read keeps answering 0.
     double more[16];
     EXPECT_EQ(source->Read(more, sizeof(more)), 0);
@@ -67,7 +69,8 @@ TEST_F(Mp3InputSourceDecode, SeeksLandOnTheRequestedSample) {
       {L"cbr128_44k_stereo", 0},      {L"cbr128_44k_stereo", 100},    {L"cbr128_44k_stereo", 1500},
       {L"cbr128_44k_stereo", 2000},   {L"vbr_v2_44k_stereo", 1234},   {L"vbr_v2_44k_stereo", 40},
       {L"mpeg2_vbr_24k_mono", 1000},  {L"mpeg25_cbr32_11k_mono", 1800}, {L"cbr64_48k_mono", 1750},
-      {L"tag_all", 750},
+      {L"tag_all", 750},              {L"mp2_192_44k_stereo", 0},     {L"mp2_192_44k_stereo", 1200},
+      {L"mp2_64_24k_mono_crc", 900},
   };
   for (const Case& test : cases) {
     const Fixture& fixture = FixtureNamed(test.fixture);
@@ -82,7 +85,7 @@ TEST_F(Mp3InputSourceDecode, SeeksLandOnTheRequestedSample) {
     const int64_t first =
         static_cast<int64_t>(fixture.rate * test.ms / 1000.0 + fixture.delay) - fixture.delay;
     const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
-    const size_t offset = static_cast<size_t>(first * fixture.channels);
+    const size_t offset = static_cast<size_t>((first + ovmp3test::UntrimmedLead(fixture)) * fixture.channels);
     ASSERT_EQ(samples.size(), expected.size() - offset);
     EXPECT_LE(LargestDifference(samples, expected, offset, samples.size()), kTolerance);
   }
@@ -161,6 +164,62 @@ TEST_F(Mp3InputSourceDecode, NeverOpenedSourceIsDestroyedAndMissingFileRefused) 
   unopened.Reset();
   PluginObject<OVInputSource> missing(Plugin().CreateInputSource());
   EXPECT_EQ(missing->Open((ovmodtest::MakeScratchFolder() + L"none.mp3").c_str()), -1);
+}
+
+// A host whose readers serve one file's bytes from memory, counted while they live.
+class CountingHost final : public OVPluginHost {
+ public:
+  explicit CountingHost(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  OVReader* OpenReader(const wchar_t*, bool) override { return new CountedReader(bytes_, &live_); }
+  bool GetProgramFolder(wchar_t*) override { return false; }
+  bool GetTempFilename(wchar_t*, const wchar_t*, const wchar_t*, bool) override { return false; }
+  void Destroy(int) override {}
+  int GetLiveReaders() const { return live_; }
+
+ private:
+  class CountedReader final : public OVReaderBase {
+   public:
+    CountedReader(const std::vector<uint8_t>& bytes, int* live)
+        : inner_(new ovmp3test::MemoryReader(bytes, false)), live_(live) {
+      ++*live_;
+    }
+    bool Open() override { return inner_->Open(); }
+    int Read(void* buffer, int bytes) override { return inner_->Read(buffer, bytes); }
+    int64_t GetSize() override { return inner_->GetSize(); }
+    int64_t GetPosition() override { return inner_->GetPosition(); }
+    int64_t Seek(int64_t offset, int origin) override { return inner_->Seek(offset, origin); }
+
+   private:
+    ~CountedReader() override { --*live_; }
+    ovmp3::ReaderOwner inner_;
+    int* live_;
+  };
+
+  std::vector<uint8_t> bytes_;
+  int live_ = 0;
+};
+
+TEST_F(Mp3InputSourceDecode, DestroyWithoutFreeingLetsTheReaderGo) {
+  CountingHost host(ovtest::ReadFileBytes(FixtureNamed(L"cbr128_44k_stereo").Path()));
+  auto make = reinterpret_cast<OVGetInputSourceExport>(
+      reinterpret_cast<void*>(GetProcAddress(Plugin().GetModule(), "GetInputSource")));
+  ASSERT_NE(make, nullptr);
+  OVInputSource* source = make(&host);
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(source->Open(L"memory.mp3"), 0);
+  double block[256];
+  ASSERT_GT(source->Read(block, sizeof(block)), 0);
+  EXPECT_EQ(host.GetLiveReaders(), 1);
+  // Flag 0: the object stays, its reader and buffers are gone, and it answers as a
+  // source that was never opened.
+  source->Destroy(0);
+  EXPECT_EQ(host.GetLiveReaders(), 0);
+  EXPECT_LE(source->Read(block, sizeof(block)), 0);
+  EXPECT_EQ(source->DecodeMore(), -1);
+  EXPECT_EQ(source->Set(3, L"100"), -1);
+  EXPECT_EQ(GetSourceInfo(source, 12, L"(none)"), L"(none)");
+  source->Destroy(1);
+  EXPECT_EQ(host.GetLiveReaders(), 0);
 }
 
 }  // namespace

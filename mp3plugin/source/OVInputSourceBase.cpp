@@ -8,7 +8,15 @@ OVInputSourceBase::OVInputSourceBase(OVPluginHost* host) : host_(host) {}
 OVInputSourceBase::~OVInputSourceBase() = default;
 
 void OVInputSourceBase::Destroy(int flags) {
+  ReleaseResources();
   if ((flags & 1) != 0) delete this;
+}
+
+void OVInputSourceBase::ReleaseResources() {
+  reader_.Reset();
+  std::vector<uint8_t>().swap(pcm_);
+  writePosition_ = -1;
+  readPosition_ = 0;
 }
 
 int OVInputSourceBase::OpenBase(const wchar_t* path) {

@@ -23,7 +23,8 @@ class OVInputSourceBase : public OVInputSource {
   OVInputSourceBase(const OVInputSourceBase&) = delete;
   OVInputSourceBase& operator=(const OVInputSourceBase&) = delete;
 
-  // Bit 0 of flags frees the object (with its reader chain and buffers).
+  // Lets the reader chain and the buffers go (the object answers as one never opened);
+  // bit 0 of flags also frees the object.
   void Destroy(int flags) override;
   // Copies decoded bytes, decoding more as needed: the count copied; 0 when nothing
   // was copied and decoding has ended; -1 when nothing was copied otherwise.
@@ -38,6 +39,8 @@ class OVInputSourceBase : public OVInputSource {
 
  protected:
   virtual ~OVInputSourceBase();
+  // What Destroy lets go: the reader chain and the PCM buffer; derived sources add theirs.
+  virtual void ReleaseResources();
   // Reader from the host (buffered open), "READ_ONLY", Open, the PCM buffer of
   // bufferSize_ bytes; 0, or -1.
   int OpenBase(const wchar_t* path);

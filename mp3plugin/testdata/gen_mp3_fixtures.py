@@ -8,14 +8,19 @@ lame, then wrapped: ID3v2, ID3v1 and APE tags written with mutagen, leading junk
 ID3v2 tags in a row, zero padding, a RIFF wrapper, a Lyrics3v2 block and an appended
 ID3v2 tag with a footer; a Xing tag whose flags leave the table of contents out; an
 iTunes-gapless file (encoder "iTun", no LAME delay or padding, the values in the
-"iTunSMPB" comment, written with mutagen); a layer 1 stream. For each one:
+"iTunSMPB" comment, written with mutagen); Layer II streams made by twolame (MPEG-1 with
+padded frames, MPEG-2 mono with CRC words); a stream cut out of the middle of a file,
+whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
 
     NAME.mp3        the file
     NAME.f32        what mpg123 decodes natively with its gapless trimming, 32-bit
                     float samples interleaved by channel
 and one line per fixture in expect.json: N, format, delay and padding as mutagen reads
 the LAME tag, the Xing frame count, where the audio begins and ends (known from how the
-file was put together), the tags as mutagen reads them back.
+file was put together), the tags as mutagen reads them back. A Layer II stream carries no
+LAME tag, so mpg123 trims nothing from it ("untrimmed"): its NAME.f32 holds every sample
+of every frame, and "frames" and "samples" are counted from that decode (so also for the
+cut stream, whose first frame the plug-in's decoder refuses: "first_frame_fails").
 """
 import io
 import json
@@ -139,6 +144,43 @@ def plain(name, n, rate, channels, lame_args):
         f.write(decode_native(path))
     finish(name, path, 0, 0, id3v1=False, id3v2=False)
     return data
+
+
+def layer2(name, n, rate, channels, twolame_args):
+    """A Layer II stream encoded by twolame from a sox waveform of n samples."""
+    wav = os.path.join(WORK, name + ".wav")
+    mp2 = os.path.join(WORK, name + ".mp2")
+    tones = ["sine", "%d" % (rate // 90 + 200)] + (["sine", "%d" % (rate // 60 + 310)] if channels == 2 else [])
+    run("sox", "-R", "-r", str(rate), "-c", str(channels), "-n", "-b", "16", wav,
+        "synth", "%ds" % n, *tones, "tremolo", "5", "30", "vol", "0.6")
+    run("twolame", "--quiet", *twolame_args, wav, mp2)
+    with open(mp2, "rb") as f:
+        data = f.read()
+    path = save(name, data, 0, **base_facts(data))
+    pcm = decode_native(path)
+    with open(os.path.join(OUT, name + ".f32"), "wb") as f:
+        f.write(pcm)
+    finish(name, path, 0, 0, id3v1=False, id3v2=False)
+    info = MP3(path).info
+    decoded = len(pcm) // 4 // channels
+    assert decoded % 1152 == 0, decoded
+    FIXTURES[name].update(samples=decoded, frames=decoded // 1152, untrimmed=True,
+                          bitrate=info.bitrate // 1000, crc=bool(info.protected))
+
+
+def cut_stream(data, skip):
+    """The stream from the first frame after skip frames (behind the Xing frame) whose
+    main data begins in the frame before it, as a stream joined mid-way begins."""
+    at = header_at(data, 0)[4]
+    frame = 0
+    while True:
+        version, layer, rate, kbps, length, channels, crc = header_at(data, at)
+        side = at + 4 + (2 if crc else 0)
+        main_data_begin = (data[side] << 1 | data[side + 1] >> 7) if version == 10 else data[side]
+        if frame >= skip and main_data_begin > 0:
+            return data[at:]
+        at += length
+        frame += 1
 
 
 def tag_values(path):
@@ -294,6 +336,19 @@ def main():
     with open(path, "rb") as f:
         front = f.read().find(data[:64])
     finish("itunes_gapless", path, front, 0, id3v2=True, id3v1=False, itunes_delay=delay, itunes_padding=padding)
+
+    layer2("mp2_192_44k_stereo", 100003, 44100, 2, ["-b", "192", "-m", "s", "-d"])
+    layer2("mp2_64_24k_mono_crc", 48000, 24000, 1, ["-b", "64", "-m", "m", "-p"])
+
+    # Joined mid-way: no Xing frame, the first frame's bit reservoir lies in frames that
+    # are not there. mpg123 decodes such a frame as silence.
+    path = save("cut_stream", cut_stream(cbr, 20), 0, **base_facts(cbr))
+    pcm = decode_native(path)
+    with open(os.path.join(OUT, "cut_stream.f32"), "wb") as f:
+        f.write(pcm)
+    finish("cut_stream", path, 0, 0, id3v1=False, id3v2=False)
+    FIXTURES["cut_stream"].update(samples=len(pcm) // 8, frames=len(pcm) // 8 // 1152, untrimmed=True,
+                                  first_frame_fails=True)
 
     save("layer1", layer1_stream(200), 0, source_name="layer1", version=10, layer=1, rate=44100, channels=2)
     FIXTURES["layer1"].update(delay=0, padding=0, xing=None)

@@ -454,6 +454,23 @@ class OVThreadDispatcher : public ovmodtest::ModuleTest {
   }
 };
 
+TEST_F(OVThreadDispatcher, Events_StillArriveAfterAnotherLoaderFreedTheModule) {
+  // A plug-in links the system library and so has a module loader of its own, which
+  // initialises the tools module again and uninitialises it when the plug-in is freed.
+  // The program's dispatcher must live on.
+  {
+    OVModuleLoader pluginsLoader;
+    ASSERT_TRUE(pluginsLoader.LoadToolsModule(OVString()));
+  }
+  ScriptedThread thread(&PostTenThenFinish, true);
+  ASSERT_TRUE(thread.Start(0, false));
+  ASSERT_TRUE(ovtest::PumpUntil([&] {
+    return !thread.received.empty() && thread.received.back().code == OVThread::kEventFinished;
+  }));
+  EXPECT_TRUE(thread.Stop(-1));
+  EXPECT_EQ(thread.received.size(), 11u);
+}
+
 TEST_F(OVThreadDispatcher, Events_ArriveOnUiThreadInPostedOrder) {
   ScriptedThread thread(&PostTenThenFinish, true);
   ASSERT_TRUE(thread.Start(0, false));

@@ -9,7 +9,8 @@ its completed orders are its own; empty path parts are ignored, so a base addres
     /store/SCENARIO/SESSION/openOrders.php?uid=USER&hashid=HASH
     /store/SCENARIO/SESSION/stream_xml.php?oid=ORDER&hash=HASH
     /store/SCENARIO/SESSION/orderComplete.php?orderid=ORDER&uid=HASH
-    /store-files/SCENARIO/NAME          a track's bytes (made from the name)
+    /store-files/SCENARIO/NAME          a track's bytes (made from the name, or a media
+                                        fixture's from MEDIA)
 Release paths:
     /releases/SCENARIO/base.txt         the text resource naming the release base address
     /releases/SCENARIO/CHANNEL[/PASSWORD]/index.xml and .../FILE (an installer's bytes:
@@ -84,6 +85,15 @@ ORDERS = {
                  track("../../evil\\name:?.aiff", "AUX", "aiff", "wav", 3, "", 3000, uits_text=False),
              ]),
     ],
+    # Real WAV and AIFF files (fixtures of the media tests, served from MEDIA), delivered
+    # as they stay; the store names no size for them.
+    5003: [
+        dict(artwork="", genre="Ambient", year="2024", artist_name="Bell Choir", sampling_frequency="44.1kHz/16bit",
+             valbum_title="Rooms", tracks=[
+                 track("Bells.wav", "Bells", "wav", "", 1, "0:01", -1, media="media/save_plain.wav"),
+                 track("Chimes.aiff", "Chimes", "AIFF", "", 2, "0:01", -1, media="media/save_plain.aiff"),
+             ]),
+    ],
 }
 
 SCENARIOS = {
@@ -91,6 +101,9 @@ SCENARIOS = {
     "basic": ("basic", [5001, 5002]),
     "unicode": ("unicode", [5002]),
     "empty": ("basic", []),
+    # an open order whose tracks the service cannot name
+    "unknownorder": ("basic", [4711]),
+    "realaudio": ("basic", [5003]),
 }
 
 STATE = {}  # (scenario, session) -> set of completed order ids
@@ -246,6 +259,13 @@ def handle(handler):
     query = {name: values[0] for name, values in handler.query.items()}
     if parts[0] == "store-files" and len(parts) == 3:
         entry = track_of_key(urllib.parse.unquote(parts[2]))
+        if "media" in entry:
+            if not MEDIA:
+                handler.send_body(404, b"no media folder\n", "text/plain")
+                return True
+            with open(os.path.join(MEDIA, *entry["media"].split("/")), "rb") as f:
+                handler.send_file_bytes(f.read())
+            return True
         handler.send_file_bytes(track_bytes(parts[1], parts[2], int(entry["size"])))
         return True
     if parts[0] == "releases" and len(parts) >= 3:
@@ -291,7 +311,7 @@ def handle(handler):
                 order_id = int(query.get("oid", ""))
             except ValueError:
                 order_id = 0
-            if query.get("hash") != login or order_id not in orders:
+            if query.get("hash") != login or order_id not in orders or order_id not in ORDERS:
                 handler.send_body(200, b"<error>Unknown order.</error>", "text/xml")
             else:
                 handler.send_body(200, order_tracks_reply(order_id, files_base).encode("utf-8"),
