@@ -68,7 +68,9 @@ bool CSetupApp::ExitInstance() {
 void CSetupApp::RemoveVirtualStoreCopies() {
   for (const wchar_t* path : kVirtualStoreKeys) {
     OVRegKey store(ovsetup::UserRoot(), path, false, KEY_READ | KEY_WRITE);
-    if (store.IsOpen()) ::RegDeleteKeyW(store.GetHandle(), L"Orvane");
+    // With everything below it: a copy always holds the product keys below the maker's
+    // key, and Windows deletes no key that still has sub-keys.
+    if (store.IsOpen()) store.DeleteKeyTree(L"Orvane");
   }
 }
 

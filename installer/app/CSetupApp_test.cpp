@@ -129,6 +129,28 @@ TEST_F(CSetupAppStart, ASecondStartSaysSoAndTouchesNothingElse) {
   EXPECT_FALSE(g_closeAsked);
 }
 
+// The per-user copies that registry virtualisation made of the maker's machine keys go
+// with everything below them, in both views' stores; every other copy stays. This runs
+// before the single-instance test, so a second start does it too.
+TEST_F(CSetupAppStart, TheMakersVirtualisedCopiesGoWithEverythingBelowThem) {
+  const std::wstring store = L"Software\\Classes\\VirtualStore\\Machine\\Software\\";
+  const std::wstring store32 = store + L"Wow6432Node\\";
+  WriteRegistryString(user_.Get(), store + L"Orvane\\Vireo\\Installations\\Quavera", L"Path", L"C:\\Old\\");
+  WriteRegistryString(user_.Get(), store32 + L"Orvane\\Auralith\\Plugins\\Input\\MP3", L"IVersion", L"4");
+  WriteRegistryString(user_.Get(), store32 + L"Orvane", L"Top", L"value");
+  WriteRegistryString(user_.Get(), store + L"Other Maker\\Product", L"Keep", L"1");
+  WriteRegistryString(user_.Get(), store32 + L"Other Maker", L"Keep", L"1");
+  OVMutex running;
+  ASSERT_TRUE(running.Create(OVString((L"Orvane Installer test " + ProcessTag()).c_str())));
+
+  EXPECT_FALSE(RunStart(L""));
+
+  EXPECT_FALSE(RegistryKeyExists(user_.Get(), store + L"Orvane"));
+  EXPECT_FALSE(RegistryKeyExists(user_.Get(), store32 + L"Orvane"));
+  EXPECT_EQ(ReadRegistryString(user_.Get(), store + L"Other Maker\\Product", L"Keep"), L"1");
+  EXPECT_EQ(ReadRegistryString(user_.Get(), store32 + L"Other Maker", L"Keep"), L"1");
+}
+
 TEST_F(CSetupAppStart, AFailedCheckEndsBeforeTheLauncherAndTheWizard) {
   facts.rights = false;
   EXPECT_FALSE(RunStart(L""));

@@ -3,6 +3,8 @@
 #include <exdisp.h>
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "core/OVProcessorFeatures.h"
 #include "installer/checks/CBrowserVersionDialog.h"
 #include "installer/options/CSetupOptions.h"
@@ -28,9 +30,10 @@ OVString Translate(const wchar_t* text) {
   return GetLocalizedString(text);
 }
 
-// Two parts translated one by one and joined, the places filled with value.
-OVString JoinedMessage(const wchar_t* first, const wchar_t* second, const OVString& value) {
-  const OVString pattern = Translate(first) + Translate(second);
+// The parts translated one by one and joined, the places filled with value.
+OVString JoinedMessage(std::initializer_list<const wchar_t*> parts, const OVString& value) {
+  OVString pattern;
+  for (const wchar_t* part : parts) pattern += Translate(part);
   return OVString(pattern, value, value, value);
 }
 
@@ -38,22 +41,24 @@ bool CheckRunningCopy(const CSetupOptions& options, CSystemFacts& facts) {
   if (!facts.IsProductRunning()) return true;
   const OVString title = ovsetup::GetProductTitle();
   if (!options.silent) {
-    const OVString question = JoinedMessage(L"The %s Setupwright has detected a running copy of %s.\r\n\r\n",
-                                            L"Do you want Setupwright to close %s and continue setup?", title);
+    const OVString question = JoinedMessage({L"The %s Setupwright has detected a running copy of %s.\r\n\r\n",
+                                             L"Do you want Setupwright to close %s and continue setup?"},
+                                            title);
     const OVString caption = title + Translate(L" Open");
     if (ShowMessageBoxEx(question, caption, MB_YESNO, IDYES, IDNO) != IDYES) return false;
   }
   facts.CloseRunningProduct();
   if (!facts.IsProductRunning()) return true;
   const OVString program = ovsetup::GetProgramName();
-  ShowMessageBox(JoinedMessage(L"Setupwright could not close the running copy of %s.\r\n",
-                               L"Please manually close %s and then press 'OK'.\r\n\r\n"
-                               L"If you can not close %s restart your computer and run Setupwright again.",
+  ShowMessageBox(JoinedMessage({L"Setupwright could not close the running copy of %s.\r\n",
+                                L"Please manually close %s and then press 'OK'.\r\n\r\n",
+                                L"If you can not close %s restart your computer and run Setupwright again."},
                                program),
                  Translate(L"Please Close ") + program);
   if (!facts.IsProductRunning()) return true;
-  ShowMessageBox(JoinedMessage(L"%s is still running.  Setupwright can not continue.\r\n\r\n",
-                               L"Please restart your computer and run Setupwright again.", program),
+  ShowMessageBox(JoinedMessage({L"%s is still running.  Setupwright can not continue.\r\n\r\n",
+                                L"Please restart your computer and run Setupwright again."},
+                               program),
                  Translate(L"Setupwright Error"));
   return false;
 }
@@ -123,14 +128,16 @@ bool CheckSystem(const CSetupOptions& options, CSystemFacts& facts) {
 
   const OVString title = ovsetup::GetProductTitle();
   if ((facts.GetProcessorFeatures() & kProcessorMMX) == 0) {
-    ShowMessageBox(JoinedMessage(L"The %s Setupwright failed to detect an MMX-capable CPU.\r\n\r\n",
-                                 L"%s requires MMX capabilities to run.  Setup will now abort.", title),
+    ShowMessageBox(JoinedMessage({L"The %s Setupwright failed to detect an MMX-capable CPU.\r\n\r\n",
+                                  L"%s requires MMX capabilities to run.  Setup will now abort."},
+                                 title),
                    Translate(L"MMX Not Available"));
     return false;
   }
   if (facts.GetWindowsVersion() < kWindows2000) {
-    ShowMessageBox(JoinedMessage(L"The %s Setupwright can not run on this version of Microsoft Windows.\r\n\r\n",
-                                 L"%s requires Windows 2000 or later.  Setup will now abort.", title),
+    ShowMessageBox(JoinedMessage({L"The %s Setupwright can not run on this version of Microsoft Windows.\r\n\r\n",
+                                  L"%s requires Windows 2000 or later.  Setup will now abort."},
+                                 title),
                    Translate(L"Operating System Not Supported"));
     return false;
   }

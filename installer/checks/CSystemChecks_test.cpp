@@ -232,6 +232,43 @@ TEST_F(CheckSystemCases, MessagesFillEveryPlaceWithTheProductsNames) {
   }
 }
 
+// Each part of a message is translated on its own (the translator marks each text it is
+// asked for), and the places are filled after the parts are joined.
+TEST_F(CheckSystemCases, MessagesTranslateEachPartOnItsOwn) {
+  SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", L"1");
+  GetModuleLoader().UnloadAll(false);  // the translator reads the switch when it starts
+  GetDialogService(true)->SetAutomation(true);
+  QueueAnswer(L"6");
+  ScriptedFacts facts;
+  facts.runningAnswers = {true, true, true};
+  CSetupOptions options;
+  EXPECT_FALSE(CheckSystem(options, facts));
+  std::vector<std::wstring> texts;
+  std::vector<std::wstring> captions;
+  for (int i = 0; i < MessageCount(); ++i) {
+    std::wstring caption;
+    texts.push_back(MessageText(i, &caption));
+    captions.push_back(caption);
+  }
+  SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", nullptr);
+  GetModuleLoader().UnloadAll(false);
+
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0],
+            L"[[The Quavera Downloader Setupwright has detected a running copy of Quavera Downloader.\r\n\r\n]]"
+            L"[[Do you want Setupwright to close Quavera Downloader and continue setup?]]");
+  EXPECT_EQ(captions[0], L"Quavera Downloader[[ Open]]");
+  EXPECT_EQ(texts[1],
+            L"[[Setupwright could not close the running copy of Quavera Downloader.\r\n]]"
+            L"[[Please manually close Quavera Downloader and then press 'OK'.\r\n\r\n]]"
+            L"[[If you can not close Quavera Downloader restart your computer and run Setupwright again.]]");
+  EXPECT_EQ(captions[1], L"[[Please Close ]]Quavera Downloader");
+  EXPECT_EQ(texts[2],
+            L"[[Quavera Downloader is still running.  Setupwright can not continue.\r\n\r\n]]"
+            L"[[Please restart your computer and run Setupwright again.]]");
+  EXPECT_EQ(captions[2], L"[[Setupwright Error]]");
+}
+
 // ---- The browser warning window ----
 
 // What the warning window showed, and how the test answered it.

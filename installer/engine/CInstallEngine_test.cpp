@@ -4,9 +4,13 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <string>
+#include <vector>
+
 #include "installer/engine/CShellRegistration.h"
 #include "installer/engine/CStaging.h"
 #include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "system/settings/OVSettings.h"
@@ -242,12 +246,22 @@ TEST_F(CInstallEngineRun, Run_CopiesRecordsAndWritesTheUninstallEntry) {
   EXPECT_EQ(page.aborts, 0);
   EXPECT_EQ(page.lines.front(),
             L"header Copying Files | Please wait while Setupwright copies and registers files. | no cancel");
-  for (const wchar_t* status :
-       {L"status Cleaning installation directory...", L"status Loading default library and settings...",
-        L"status Upgrading from previous version...", L"status Installing system files...",
-        L"status Registering program files...", L"status Creating registry settings..."}) {
-    EXPECT_TRUE(page.Has(status)) << ovmodtest::Narrow(status);
+  // The steps in their order, as the status line shows them.
+  std::vector<std::wstring> statuses;
+  for (const std::wstring& line : page.lines) {
+    if (line.rfind(L"status ", 0) == 0) statuses.push_back(line);
   }
+  const std::vector<std::wstring> expectedStatuses = {
+      L"status Cleaning installation directory...",
+      L"status Loading default library and settings...",
+      L"status Upgrading from previous version...",
+      L"status Installing system files...",
+      L"status Installing " + std::wstring(ovsetup::GetProgramName().GetText()) + L" program files...",
+      L"status Registering program files...",
+      L"status Creating registry settings...",
+  };
+  EXPECT_EQ(statuses, expectedStatuses);
+  EXPECT_EQ(page.lines.back(), L"next");
   EXPECT_FALSE(PathExists(destination_ + L"OVWebServer.dll"));
   EXPECT_FALSE(PathExists(destination_ + L"Setup\\stale.dll"));
   EXPECT_FALSE(PathExists(destination_ + L"Skins\\Old Skin"));
