@@ -164,6 +164,12 @@ TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
   // cancelled, so nothing is sent.
   ovdltest::ThreadDialogWatcher canceller(
       "CCredentialsDlg", [](OVWnd* dialog) { static_cast<CCredentialsDlg*>(dialog)->EndCancel(true); }, true);
+  {
+    // The window loads the saved settings: Explorer must never open from a test.
+    CDownloaderSettings settings;
+    settings.SetOpenFolderWhenComplete(false);
+    ASSERT_TRUE(settings.Save());
+  }
   static CQuaveraDownloader* application = nullptr;
   CQuaveraDownloader running;
   application = &running;
@@ -319,6 +325,50 @@ TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
   EXPECT_TRUE(window.StopAllDownloads(true));
   EXPECT_EQ(RecordCount(), records);
   EXPECT_EQ(CountStarted(window), 0);
+}
+
+TEST_F(CMainWndDownloads, ClosingWhileTwoRunAsksOnceNoKeepsThemYesStopsThemAndCloses) {
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  ASSERT_EQ(Rows(window).size(), 4u);
+  // Slow transfers, so that two workers are surely running when the window closes.
+  for (int id : Rows(window)) {
+    window.GetStoreSession().FindTrack(id)->path =
+        ovtest::ServerUrl(L"/drip/2000000?chunk=20000&delay=50", ovtest::ServerPort::kHttps).c_str();
+  }
+  window.GetSettings().SetMaximumDownloads(2);
+  window.ScheduleDownloads();
+  ASSERT_EQ(CountRunning(window), 2);
+  const int before = RecordCount();
+
+  dialogs_->QueueAutomationAnswer(L"No", nullptr);
+  SendMessageW(window.GetHwnd(), WM_CLOSE, 0, 0);
+  ASSERT_EQ(RecordCount(), before + 1);  // one question for both
+  std::wstring caption;
+  EXPECT_EQ(RecordText(before, &caption),
+            L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?");
+  EXPECT_EQ(caption, L"Confirm Stop Downloads");
+  EXPECT_TRUE(window.IsWindow());
+  EXPECT_EQ(CountRunning(window), 2);
+
+  // The rows go with the window: the items are looked at through their ids.
+  const std::vector<int> rows = Rows(window);
+  dialogs_->QueueAutomationAnswer(L"Yes", nullptr);
+  SendMessageW(window.GetHwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(RecordCount(), before + 2);
+  EXPECT_FALSE(window.IsWindow());
+  ovtest::PumpMessages();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    QuaveraDownloadThread* item = window.FindItem(rows[row]);
+    EXPECT_FALSE(item->IsRunning());
+    // Stopped items free no slot: the never-started rows stay waiting.
+    EXPECT_EQ(item->GetStartCount(), row < 2 ? 1 : 0);
+    EXPECT_EQ(Wide(item->GetStatusText()), row < 2 ? L"Canceled" : L"Ready to download");
+  }
 }
 
 TEST_F(CMainWndDownloads, CancelledCheckStartsNothing) {
@@ -547,7 +597,8 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
   window.KillTimer(CMainWnd::kCheckTimer);
   bool windowDisabled = false;
   std::wstring shownUserName, shownPassword;
-  ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
+  // The account typed into the next credentials dialog, confirmed with OK.
+  auto answerWithBasicAccount = [&](OVWnd* found) {
     auto* dialog = static_cast<CCredentialsDlg*>(found);
     windowDisabled = ::IsWindowEnabled(window.GetHwnd()) == FALSE;
     shownUserName = Wide(ovdltest::WindowOf(dialog->GetUserNameField())->GetText());
@@ -555,10 +606,13 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
     ovdltest::TypeInto(dialog->GetUserNameField(), ovdltest::kBasicAccount.userName);
     ovdltest::TypeInto(dialog->GetPasswordField(), ovdltest::kBasicAccount.password);
     ovuitest::PostClick(dialog, dialog->GetOKButton());
-  });
-  ovuitest::PostClick(&window, window.GetChangeButton());
-  // The new account differs: a check follows (its progress window is recorded).
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return watcher.Count() == 1 && RecordCount() == 1; }));
+  };
+  {
+    ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", answerWithBasicAccount);
+    ovuitest::PostClick(&window, window.GetChangeButton());
+    // The new account differs: a check follows (its progress window is recorded).
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return watcher.Count() == 1 && RecordCount() == 1; }));
+  }
   EXPECT_TRUE(windowDisabled);
   EXPECT_EQ(shownUserName, ovdltest::kUnicodeAccount.userName);
   EXPECT_EQ(shownPassword, L"");
@@ -567,6 +621,16 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
   CDownloaderSettings saved;
   EXPECT_EQ(Wide(saved.GetUserName()), ovdltest::kBasicAccount.userName);
   EXPECT_EQ(Wide(saved.GetPassword()), ovdltest::kBasicAccount.password);
+
+  // "Change" again with the same account entered: nothing changes, and no check runs.
+  {
+    ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", answerWithBasicAccount);
+    ovuitest::PostClick(&window, window.GetChangeButton());
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return watcher.Count() == 1 && ::IsWindowEnabled(window.GetHwnd()) != FALSE; }));
+    ovtest::PumpUntil([] { return false; }, 300);
+  }
+  EXPECT_EQ(shownUserName, ovdltest::kBasicAccount.userName);
+  EXPECT_EQ(RecordCount(), 1);
   window.Destroy();
 }
 
