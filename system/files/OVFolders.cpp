@@ -69,11 +69,20 @@ bool PassesWriteTest(const OVString& folder) {
   return true;
 }
 
-// Removes a link found in a folder, never what it points to.
+// Removes a link (junction, symbolic link), never what it points to. Its attributes are
+// left alone: SetFileAttributesW would reach through the link and change the target's,
+// so a link marked read-only simply stays.
 void RemoveLink(const OVString& path, bool toFolder) {
-  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
   if (toFolder && RemoveDirectoryW(path)) return;
-  DeleteFileW(path);
+  DeleteFileW(path);  // a directory is refused here, whatever it points to
+}
+
+// Whether the folder (without its trailing '\') is itself a junction or a symbolic link
+// to a folder.
+bool IsLinkedFolder(const OVString& folderWithoutBackslash) {
+  const DWORD attributes = GetFileAttributesW(folderWithoutBackslash);
+  const DWORD linkedFolder = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & linkedFolder) == linkedFolder;
 }
 
 }  // namespace
@@ -137,6 +146,13 @@ bool IsFolderEmpty(const OVString& path, bool whenUnlistable, bool recurse, bool
 bool DeleteFolderTree(OVString path, const OVStringArray* keep) {
   if (path.IsEmpty()) return false;
   EnsureBackslash(path);
+  // A folder that is a link is removed as the link: walking into it would delete the
+  // files of the folder it points to (a "Data" folder linked elsewhere, say).
+  const OVString withoutBackslash = path.Left(path.GetLength() - 1);
+  if (IsLinkedFolder(withoutBackslash)) {
+    RemoveLink(withoutBackslash, true);
+    return true;
+  }
   bool kept = false;
   ForEachEntry(path, [&](const OVFindData& entry) {
     const OVString full = path + entry.GetName();
@@ -151,7 +167,7 @@ bool DeleteFolderTree(OVString path, const OVStringArray* keep) {
     }
     return true;
   });
-  if (!kept) RemoveDirectoryW(path.Left(path.GetLength() - 1));
+  if (!kept) RemoveDirectoryW(withoutBackslash);
   return true;
 }
 

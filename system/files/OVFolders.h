@@ -35,7 +35,8 @@ bool CreateOneFolder(const OVString& path);
 bool IsFolderEmpty(const OVString& path, bool whenUnlistable, bool recurse, bool countSubfolders);
 // Deletes the folder with everything in it, except the files of the top folder whose
 // type (OVFilename::GetFileType) is in keep (null: none kept); the folder itself stays when it keeps
-// a file. False only for an empty path.
+// a file. A folder that is itself a link is removed as the link, and nothing it points
+// to is touched. False only for an empty path.
 bool DeleteFolderTree(OVString path, const OVStringArray* keep);
 // Removes the folder and then its parents as long as they are empty (IsFolderEmpty with
 // countSubfolders; recurse as given); a drive root is never touched.

@@ -219,6 +219,30 @@ TEST_F(OVDeleteFolderTree, LinksAreRemovedAsLinksAndTheirTargetsStay) {
   EXPECT_TRUE(IsFile(reparse + L"target\\keep.txt"));
 }
 
+TEST_F(OVDeleteFolderTree, ATopFolderThatIsALinkIsRemovedAsTheLink) {
+  const std::wstring reparse = ovtest::FixturePath(L"reparse\\");
+  const std::wstring link = reparse + L"install\\Data";
+  const DWORD linkAttributes = GetFileAttributesW(link.c_str());
+  ASSERT_NE(linkAttributes, INVALID_FILE_ATTRIBUTES) << "made by system/testdata/reparse_trees.py before the run";
+  ASSERT_EQ(linkAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY),
+            static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+
+  OVStringArray keep;
+  keep.Add(L"txt");
+  for (const std::wstring& path : {link + L"\\", link}) {
+    for (const OVStringArray* keepList : {static_cast<const OVStringArray*>(nullptr), static_cast<const OVStringArray*>(&keep)}) {
+      SCOPED_TRACE(Narrow(path.c_str()) + (keepList != nullptr ? " keeping txt" : ""));
+      EXPECT_TRUE(DeleteFolderTree(OVString(path.c_str()), keepList));
+      // The folder the link points to is whole. (Windows removes the link itself; Wine 8
+      // cannot remove a link to a folder, so there it stays.)
+      EXPECT_TRUE(IsFile(reparse + L"data-target\\settings.xml"));
+      EXPECT_TRUE(IsFile(reparse + L"data-target\\Skins\\skin.xml"));
+      const DWORD after = GetFileAttributesW(link.c_str());
+      EXPECT_TRUE(after == INVALID_FILE_ATTRIBUTES || (after & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+    }
+  }
+}
+
 TEST_F(OVDeleteFolderTree, EmptyFolderChainStopsAtTheFirstFolderInUse) {
   MakeFile(L"Music\\keep.txt");
   MakeFolder(L"Music\\Artist");

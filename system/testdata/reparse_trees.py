@@ -35,6 +35,13 @@ def main(output):
     os.symlink(os.path.join("..", "target"), os.path.join(tree, "folder-link"))
     os.symlink(os.path.join("..", "..", "target"), os.path.join(tree, "sub", "nested-link"))
 
+    # An installation whose "Data" folder is itself a link to a folder elsewhere: deleting
+    # "Data\" removes the link and never the files of the folder it points to.
+    write(os.path.join(output, "data-target", "settings.xml"), "settings")
+    write(os.path.join(output, "data-target", "Skins", "skin.xml"), "skin")
+    os.makedirs(os.path.join(output, "install"))
+    os.symlink(os.path.join("..", "data-target"), os.path.join(output, "install", "Data"))
+
     # A tree to list and walk: a link out of the tree and a link back to an ancestor
     # (a cycle). Listings must show both links and enter neither.
     walk = os.path.join(output, "walk")
