@@ -3,6 +3,8 @@
 // copied onto the result through its file analysers; a lossless delivery that stays as
 // it is gets its UITS record through the input plug-in of its type.
 
+#include <cwctype>
+
 #include "core/OVBStr.h"
 #include "core/OVStringSink.h"
 #include "downloader/items/QuaveraDownloadThread.h"
@@ -49,6 +51,23 @@ class PlayerObject {
   T* object_;
 };
 
+// The metadata without an XML declaration in front (and the blanks around it). The record
+// is a document of its own with its one declaration; a declaration the store put in
+// front of the metadata would stand inside the record's root, and no XML reader would
+// take the record. The text that is signed is the text that is embedded.
+OVString WithoutXmlDeclaration(const OVString& metadata) {
+  OVString text = metadata;
+  text.TrimLeft();
+  if (!text.BeginsWith(L"<?xml", true) || text.GetLength() < 6 || !(text[5] == L'?' || iswspace(text[5]))) {
+    return metadata;
+  }
+  const int end = text.Find(L"?>", 5);
+  if (end < 0) return metadata;
+  text.RemoveLeft(end + 2);
+  text.TrimLeft();
+  return text;
+}
+
 void CopyTags(OVFileTags* source, OVFileTags* destination, const OVString& payload) {
   for (const wchar_t* name : kCopiedFields) {
     OVString value;
@@ -77,7 +96,7 @@ OVString QuaveraDownloadThread::BuildUITSPayloadText(const OVFilename& file, CSt
   OVString keyId;
   if (!LoadUITSSigningKey(key, keyId)) return OVString();
   InsertUITSMediaHash(file, track->uits_metadata);
-  return BuildUITSPayload(track->uits_metadata, key, keyId);
+  return BuildUITSPayload(WithoutXmlDeclaration(track->uits_metadata), key, keyId);
 }
 
 bool QuaveraDownloadThread::ConvertProgress(int kind, int value, void* context) {

@@ -536,7 +536,8 @@ TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughT
   // stay as they are. The media hash in the record must be the SHA-256 that Python took
   // of the fixtures' sample bytes (uits_media.txt); the files go to the native check
   // (check_written_audio.py: Python's chunk, wave and aifc modules, sox, libsndfile and
-  // mutagen), which reads the chunks, the record and the samples.
+  // mutagen), which reads the chunks, the record (a well-formed XML document) and the
+  // samples.
   for (const wchar_t* type : {L"wav", L"aiff"}) {
     OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
     ASSERT_TRUE(node.SetString(L"Path", (ovtest::ModuleFolder() + L"wavplug.dll").c_str()));
@@ -580,6 +581,10 @@ TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughT
     OVFilename file(finalPath.c_str());
     const OVString payload = QuaveraDownloadThread::BuildUITSPayloadText(file, track);
     ASSERT_FALSE(payload.IsEmpty());
+    // The store's metadata came with an XML declaration of its own; the record has one.
+    const std::wstring record = Wide(payload);
+    EXPECT_EQ(record.find(L"<?xml"), 0u);
+    EXPECT_EQ(record.find(L"<?xml", 1), std::wstring::npos) << ovmodtest::Narrow(record);
     const std::wstring written = ovtest::OutputPath(L"audio");
     CreateDirectoryW(written.c_str(), nullptr);
     const std::wstring name(c.written, c.written + std::strlen(c.written));
@@ -588,7 +593,7 @@ TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughT
                              std::string("{\"file\": \"") + c.written + "\", \"source\": \"" +
                                  ovmodtest::Narrow(c.fixture) + "\", \"chunks\": [" + c.chunks +
                                  "], \"id3\": null, \"absent\": [], \"uits\": " +
-                                 ovtest::JsonQuote(Wide(payload)) + ", \"length\": null}");
+                                 ovtest::JsonQuote(Wide(payload)) + ", \"uits_xml\": true, \"length\": null}");
   }
   EXPECT_TRUE(session_.FindOrder(5003)->IsComplete());
 }

@@ -11,6 +11,8 @@ For every NAME.expect.json in WRITTEN_FOLDER (written by CAudioFileTags_test.cpp
     id3        text frames the ID3v2 tag must hold ({"TIT2": "text"}), or null: no tag
     absent     frame ids the tag must not hold
     uits       the UITS record's text, or null: no record
+    uits_xml   (optional) true: the record must also parse as an XML document (minidom)
+               with the root uits:UITS holding metadata and signature
     length     the file's length, or null
 Each file is read by:
   - Python's chunk module: the container's size field covers the file exactly, the
@@ -30,6 +32,7 @@ import subprocess
 import sys
 import wave
 import warnings
+from xml.dom import minidom
 
 # aifc and chunk are deprecated (and kept in the Python of this Debian release).
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -106,6 +109,14 @@ def check(expect_path, fixtures, problems):
         problem("%d UITS records" % len(records))
     elif records[0].rstrip(b"\0").decode("utf-8") != expect["uits"]:
         problem("UITS record %r, expected %r" % (records[0], expect["uits"]))
+    elif expect.get("uits_xml"):
+        try:
+            root = minidom.parseString(records[0].rstrip(b"\0")).documentElement
+            children = [node.tagName for node in root.childNodes if node.nodeType == node.ELEMENT_NODE]
+            if root.tagName != "uits:UITS" or children != ["metadata", "signature"]:
+                problem("UITS record root %s with %s" % (root.tagName, children))
+        except Exception as error:  # noqa: BLE001 - any failure of the parser is the finding
+            problem("UITS record is no XML document: %s" % error)
 
     source_count, source_frames = frames_of(source, is_aiff)
     try:
