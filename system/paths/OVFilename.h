@@ -151,7 +151,7 @@ class OVFilename {
   // per request: its content type (or a "content-type:" line at the start of a body
   // without one; none at all counts as audio/mpeg) looked up in the file-type table; an
   // asf, wmv, wma or htm body of at most 65535 bytes that holds "<asx" is an asx
-  // playlist; with followLinks, a body that is one http, https or mms address becomes
+  // playlist; with followLinks, a body that is one http or mms address becomes
   // the path and is probed in turn (at most 8 links deep; no other scheme is followed);
   // a redirect that cannot be followed is told by its target's scheme. True when
   // "FileType" was set; the path is changed only by a followed link.

@@ -174,11 +174,12 @@ bool IsValidURL(const OVString& url) {
     }
     rest.RemoveLeft(scheme + 3);
   }
-  // User information ends at the first '@' before the path; a URL without a path
-  // (scheme://user@host) has its user part too.
+  // User information ends at the first '@' before the path. Without a path the '@'
+  // stays in the host and fails the host test: "https://store.example@elsewhere" is
+  // not taken for a URL of the store.
   int at = rest.FindChar(L'@');
   int slash = rest.FindChar(L'/');
-  if (at >= 0 && (slash < 0 || at < slash)) {
+  if (at >= 0 && slash >= 0 && at < slash) {
     rest.RemoveLeft(at + 1);
     slash = rest.FindChar(L'/');
   }

@@ -173,7 +173,9 @@ TEST(OVPathsTests, IsValidURL) {
       {L"https://example.com", true},
       {L"example.com/x", true},
       {L"http://user:pw@host.com/x", true},
-      {L"http://user@host.com", true},   // a user part with no path after it
+      {L"http://user@host.com", false},  // a user part with no path after it
+      {L"https://store.example@elsewhere.example", false},
+      {L"http://a@b@host.com/x", false},  // only the first '@' ends the user part
       {L"http://h\u00E9llo.de/", true},  // letters beyond ASCII
       {L"abcdefghijklmnop://h/", true},
       {L"abcdefghijklmnopq://h/", false},  // a scheme of 17 letters

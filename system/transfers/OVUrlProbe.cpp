@@ -25,7 +25,7 @@ constexpr int kMaxLinkDepth = 8;
 
 // Schemes a link read from a body may name. A body is whatever the server sent, so it
 // may never send the probe to a local file (file:) or any other kind of address.
-constexpr const char* kLinkSchemes[] = {"http://", "https://", "mms://"};
+constexpr const char* kLinkSchemes[] = {"http://", "mms://"};
 
 OVString ReaderInfo(OVReader* reader, const wchar_t* name) {
   BSTR value = nullptr;

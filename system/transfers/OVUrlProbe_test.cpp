@@ -109,6 +109,7 @@ TEST_F(OVFilenameDetectUrlFileType, TheServersAnswerTellsTheType) {
       {"a link", Typed(L"video/x-ms-asf", wmaLink + L"\r\n"), true, true, L"wma", true},
       {"a link not followed", Typed(L"video/x-ms-asf", wmaLink + L"\r\n"), false, true, L"asf", false},
       {"an mms link", Typed(L"video/x-ms-asf", L"mms://media.example/live\n"), true, true, L"asf", true},
+      {"an https link", Typed(L"video/x-ms-asf", L"https://media.example/a.wma\r\n"), true, true, L"asf", false},
       {"a file link", Typed(L"video/x-ms-asf", L"file:///C:/windows/win.ini\r\n"), true, true, L"asf", false},
       {"two addresses", Typed(L"video/x-ms-asf", wmaLink + L" http://elsewhere/\r\n"), true, true, L"asf", false},
       {"redirect", Url(L"/redirect/2/typed?type=audio/x-scpls&body=x"), true, true, L"pls", false},
