@@ -48,6 +48,7 @@ void CID3v1Tag::Clear() {
   modified_ = false;
   std::memset(tag_, 0, sizeof(tag_));
   std::memcpy(tag_, "TAG", 3);
+  tag_[kGenreByte] = 255;
 }
 
 bool CID3v1Tag::Read(OVReader* source) {

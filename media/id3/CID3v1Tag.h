@@ -23,7 +23,8 @@ class CID3v1Tag : public CID3Tag {
   CID3v1Tag();
   ~CID3v1Tag() override;
 
-  // Not present, not modified, 128 zero bytes with "TAG" in front.
+  // Not present, not modified, 128 zero bytes with "TAG" in front and the genre byte
+  // 255 (none): a zero there would be the genre "Blues" in every reader of the file.
   void Clear();
   // Reads the last 128 bytes of source (leaving its position as it was); true when
   // they are a tag. A source of 128 bytes or less has none.

@@ -145,6 +145,21 @@ TEST(CID3v1Tag, SetField_CommentLeavesByte125ForTheTrack) {
   EXPECT_EQ(tag.GetBytes()[125], 0) << "28 bytes beside a track";
 }
 
+TEST(CID3v1Tag, Clear_LeavesNoGenre) {
+  CID3v1Tag tag;
+  tag.SetField(L"Genre", OVString(L"Jazz"));
+  tag.Clear();
+  EXPECT_EQ(tag.GetGenreByte(), 255) << "0 would read as Blues";
+  tag.SetField(L"Name", OVString(L"Only a title"));
+  // A tag read back from its bytes answers no genre.
+  ovid3test::ScratchFolder folder;
+  CID3v1Tag read;
+  ASSERT_TRUE(ReadTag(read, Bytes(tag.GetBytes(), tag.GetBytes() + 128), folder));
+  OVPropertySet out;
+  EXPECT_FALSE(read.GetField(L"Genre", out, 0));
+  EXPECT_TRUE(read.GetField(L"Name", out, 0));
+}
+
 TEST(CID3v1Tag, WriteToFile_AppendsReplacesAndRemoves) {
   ovid3test::ScratchFolder folder;
   const std::wstring path = folder.Path(L"song.mp3");

@@ -40,6 +40,21 @@ struct Written {
   std::vector<std::pair<std::string, std::wstring>> id3v1;    // ID3v1 fields, "" = no tag
 };
 
+// A 1x1 PNG, as hexadecimal digits.
+constexpr wchar_t kPictureHex[] =
+    L"89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d"
+    L"49444154789c6360f8cfc0f01f0005000201a3c0d8ab0000000049454e44ae426082";
+
+// The picture in a file of the output folder; its path.
+std::wstring PictureFile() {
+  std::string bytes;
+  const std::wstring hex = kPictureHex;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  const std::wstring path = ovtest::OutputPath(L"cover.png");
+  ovmodtest::WriteTextFile(path, bytes);
+  return path;
+}
+
 TEST_F(Mp3FileInfoWritten, FieldsAndTheUITSRecordWrittenForMutagen) {
   const std::wstring record = L"<?xml version=\"1.0\"?><uits:UITS xmlns:uits=\"http://www.udirector.net/schemas/2009/uits/1.1\"/>";
   const Written cases[] = {
@@ -48,7 +63,7 @@ TEST_F(Mp3FileInfoWritten, FieldsAndTheUITSRecordWrittenForMutagen) {
         {L"Year", L"2020"}, {L"UITS Payload", record}},
        {{"TIT2", L"Fresh Title"}, {"TPE1", L"Ørvane Ensemble"}, {"TALB", L"Written"}, {"TRCK", L"3"},
         {"PRIV:mailto:uits-info@umusic.com", record}},
-       {{"title", L"Fresh Title"}, {"album", L"Written"}, {"year", L"2020"}}},
+       {{"title", L"Fresh Title"}, {"album", L"Written"}, {"year", L"2020"}, {"genre_byte", L"255"}}},
       // The file had no ID3v1 tag: the new one holds the one field that was set.
       {L"changed_tags", L"tag_id3v2",
        {{L"Artist", L"Another Artist"}},
@@ -57,6 +72,15 @@ TEST_F(Mp3FileInfoWritten, FieldsAndTheUITSRecordWrittenForMutagen) {
       {L"record_into_tagged", L"tag_all",
        {{L"UITS Payload", record}},
        {{"TIT2", L"All Of Them"}, {"PRIV:mailto:uits-info@umusic.com", record}},
+       {}},
+      // A Layer II stream takes the same tags.
+      {L"record_into_layer2", L"mp2_64_24k_mono_crc",
+       {{L"Name", L"Layer Two"}, {L"UITS Payload", record}},
+       {{"TIT2", L"Layer Two"}, {"PRIV:mailto:uits-info@umusic.com", record}},
+       {{"title", L"Layer Two"}, {"genre_byte", L"255"}}},
+      {L"picture_set", L"cbr128_44k_stereo",
+       {{L"Image File", PictureFile()}},
+       {{"APIC:mime", L"image/png"}, {"APIC:hex", kPictureHex}},
        {}},
   };
   for (const Written& test : cases) {

@@ -254,13 +254,15 @@ int Mp3Scanner::FindFirstFrame(OVReader* reader, MpegFrameHeader& header) {
       reader->Seek(start + moved + i, 0);
       return 0;
     }
-    if (lastWindow || readTotal >= kSearchLimit) return -1;
+    if (lastWindow) return -1;
     memmove(window.data(), window.data() + kSearchStep, kSearchWindow - kSearchStep);
     memset(window.data() + kSearchWindow - kSearchStep, 0, kSearchStep);
     const int read = ovmp3::ReadFully(reader, window.data() + kSearchWindow - kSearchStep, kSearchStep);
+    readTotal += read;
+    // A window that would take the bytes read past the limit is not searched.
+    if (readTotal > kSearchLimit) return -1;
     // The rest of a short window is still searched once.
     if (read < kSearchStep) lastWindow = true;
-    readTotal += read;
     moved += kSearchStep;
   }
 }

@@ -144,6 +144,26 @@ TEST(Mp3Scanner, FirstFrameNeedsFiveFramesInARow) {
   EXPECT_EQ(scanner.GetAudioStart(), static_cast<int64_t>(real));
 }
 
+TEST(Mp3Scanner, FirstFrameSearchReadsAtMost229376Bytes) {
+  const std::vector<std::vector<uint8_t>> frames = FramesOf(L"cbr128_44k_stereo");
+  // The search window (14,336 bytes) moves by 4096 bytes; the last window read within
+  // the limit offers candidates up to 52 x 4096 + 4095 bytes from the start.
+  struct Case {
+    size_t junk;
+    bool found;
+  };
+  const Case cases[] = {{1000, true}, {217000, true}, {217087, true}, {217088, false}, {225000, false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.junk);
+    std::vector<uint8_t> bytes(test.junk, 0x55);
+    for (size_t i = 1; i < frames.size(); ++i) bytes.insert(bytes.end(), frames[i].begin(), frames[i].end());
+    ovmp3::ReaderOwner reader = Over(bytes);
+    Mp3Scanner scanner;
+    ASSERT_EQ(scanner.Scan(reader.Get()), test.found ? 0 : -1);
+    if (test.found) EXPECT_EQ(scanner.GetAudioStart(), static_cast<int64_t>(test.junk));
+  }
+}
+
 TEST(Mp3Scanner, MonoAndStereoFramesNeverMatchInTheIndex) {
   const std::vector<std::vector<uint8_t>> stereo = FramesOf(L"cbr128_44k_stereo");
   // The mono fixture is at 48 kHz: make one of 44.1 kHz mono frames by changing the

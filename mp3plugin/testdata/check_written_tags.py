@@ -5,7 +5,8 @@
 
 For each NAME.expect.json: the ID3v2 frames named there hold the texts given (a PRIV
 frame by its owner, its data as UTF-8 without the closing zero; APIC by its
-description), the ID3v1 fields given are in the tag that ends the file, and the audio
+description, APIC:mime and APIC:hex by its mime type and picture bytes), the ID3v1 fields given are in the tag that ends the file (genre_byte: its genre
+byte, 255 for none), and the audio
 of the base fixture (its frames, from expect.json of the fixtures) stands in the file
 unchanged. A "media_hash" given must be the SHA-256 of the base's audio frames (the
 UITS media hash: from behind the leading tags and the Xing/Info frame to the end tags). Exits 1 on the first file that differs, naming what.
@@ -41,9 +42,18 @@ def main():
             if key.startswith("PRIV:"):
                 frames = [fr for fr in tags.getall("PRIV") if fr.owner == key[5:]]
                 got = frames[0].data.rstrip(b"\0").decode("utf-8") if frames else None
-            elif key == "APIC":
+            elif key.startswith("APIC"):
+                # APIC: its description; APIC:mime, APIC:hex: its mime type, its picture bytes.
                 frames = tags.getall("APIC")
-                got = frames[0].desc if frames else None
+                part = key[5:]
+                if not frames:
+                    got = None
+                elif part == "mime":
+                    got = frames[0].mime
+                elif part == "hex":
+                    got = frames[0].data.hex()
+                else:
+                    got = frames[0].desc
             else:
                 got = str(tags[key].text[0]) if key in tags else None
             if got != value:
@@ -54,7 +64,10 @@ def main():
                 fail(name, "no ID3v1 tag at the end")
             fields = {"title": tail[3:33], "artist": tail[33:63], "album": tail[63:93], "year": tail[93:97]}
             for key, value in expect["id3v1"].items():
-                got = fields[key].split(b"\0")[0].decode("latin-1").strip()
+                if key == "genre_byte":
+                    got = str(tail[127])
+                else:
+                    got = fields[key].split(b"\0")[0].decode("latin-1").strip()
                 if got != value:
                     fail(name, "ID3v1 %s is %r, not %r" % (key, got, value))
         base = facts[expect["base"]]

@@ -17,7 +17,8 @@ whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
                     float samples interleaved by channel
 and one line per fixture in expect.json: N, format, delay and padding as mutagen reads
 the LAME tag, the Xing frame count, where the audio begins and ends (known from how the
-file was put together), the tags as mutagen reads them back. A Layer II stream carries no
+file was put together), the tags as mutagen reads them back (the ID3v1 tag's fields where
+the file has no ID3v2 tag). A Layer II stream carries no
 LAME tag, so mpg123 trims nothing from it ("untrimmed"): its NAME.f32 holds every sample
 of every frame, and "frames" and "samples" are counted from that decode (so also for the
 cut stream, whose first frame the plug-in's decoder refuses: "first_frame_fails").
@@ -32,7 +33,7 @@ import sys
 import tempfile
 
 from mutagen.apev2 import APEv2
-from mutagen.id3 import APIC, COMM, ID3, PRIV, TALB, TCON, TDRC, TIT2, TPE1, TRCK
+from mutagen.id3 import APIC, COMM, ID3, PRIV, TALB, TCON, TDRC, TIT2, TPE1, TRCK, ParseID3v1
 from mutagen.mp3 import MP3
 from mutagen.mp3._util import XingHeader
 
@@ -192,6 +193,19 @@ def tag_values(path):
     return values
 
 
+def id3v1_values(data):
+    """The ID3v1 tag that ends data as mutagen reads it, by the tag library's field names."""
+    frames = ParseID3v1(data[-128:])
+    values = {}
+    for field, frame in (("Name", "TIT2"), ("Artist", "TPE1"), ("Album", "TALB"), ("Year", "TDRC"),
+                         ("Track #", "TRCK")):
+        if frame in frames:
+            values[field] = str(frames[frame].text[0])
+    if "TCON" in frames:
+        values["Genre"] = frames["TCON"].genres[0]
+    return values
+
+
 def write_id3v2(path, title, v1=0):
     tags = ID3()
     tags.add(TIT2(encoding=3, text=[title]))
@@ -224,6 +238,8 @@ def variant(name, base_name, base, n, prefix=b"", suffix=b"", tagger=None, **ext
     finish(name, path, front, tail, **extra)
     if FIXTURES[name].get("id3v2"):
         FIXTURES[name]["tags"] = tag_values(path)
+    elif FIXTURES[name].get("id3v1"):
+        FIXTURES[name]["tags"] = id3v1_values(data)
     return data
 
 
