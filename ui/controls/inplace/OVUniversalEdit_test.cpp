@@ -35,10 +35,12 @@ class Recorder : public OVEditorHostCallback {
  public:
   bool OnEditHostNotify(OVWnd*, int code, int value) override {
     notes.emplace_back(code, value);
+    if (code == kOVEditorFocusLost) ++focusLosses;
     if (onNote) onNote(code, value);
     return answer;
   }
   std::vector<Note> notes;
+  int focusLosses = 0;  // never cleared: tells a round whether the focus went meanwhile
   bool answer = true;
   std::function<void(int, int)> onNote;
 };
@@ -87,6 +89,23 @@ class OVUniversalEditHost : public ovuitest::ModulesTest {
     }
     return false;
   }
+  // Makes a host of kind and runs round on it, again with a new host (at most three
+  // times) while another program on the shared display took the focus during the round,
+  // which ends the editing. The host of the last round; null when none could be made.
+  template <typename Round>
+  OVUniversalEdit* Undisturbed(int kind, Round round) {
+    OVUniversalEdit* host = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (host != nullptr) form.RemoveChildRef(OVWndRef(host));
+      recorder.notes.clear();
+      const int losses = recorder.focusLosses;
+      host = MakeHost(kind);
+      if (host == nullptr) return nullptr;
+      round(host);
+      if (recorder.focusLosses == losses) break;
+    }
+    return host;
+  }
   // A key press as the framework's message loops deliver it: offered for
   // pre-translation first, then dispatched to the host window.
   // The host may be gone after the press.
@@ -104,10 +123,6 @@ class OVUniversalEditHost : public ovuitest::ModulesTest {
       }
       ovuitest::PumpMessages();
     }
-  }
-
-  bool HasNote(int code) const {
-    return std::find(recorder.notes.begin(), recorder.notes.end(), Note{code, 0}) != recorder.notes.end();
   }
 
   NotifiedForm form;
@@ -164,24 +179,18 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
 }
 
 TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
-  // Another program on the shared display may take the focus from the field (which the
-  // host reports): such a round is tried again with a new host.
-  OVUniversalEdit* host = nullptr;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (host != nullptr) form.RemoveChildRef(OVWndRef(host));
-    host = MakeHost(OVUniversalEdit::kMultiLineEdit);
-    ASSERT_NE(host, nullptr);
-    host->GetEdit()->allowTabs = true;
+  OVUniversalEdit* host = Undisturbed(OVUniversalEdit::kMultiLineEdit, [&](OVUniversalEdit* made) {
+    made->GetEdit()->allowTabs = true;
     recorder.notes.clear();
-    Press(host, VK_PRIOR);
-    Press(host, VK_UP);
+    Press(made, VK_PRIOR);
+    Press(made, VK_UP);
     {
       ovtest::HeldKeys held({VK_CONTROL});
-      Press(host, VK_HOME);
+      Press(made, VK_HOME);
     }
-    Press(host, VK_TAB);
-    if (!HasNote(kOVEditorFocusLost)) break;
-  }
+    Press(made, VK_TAB);
+  });
+  ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->kind, OVUniversalEdit::kMultiLineEdit);
   OVSizeQuery query;
   EXPECT_GE(host->GetPreferredSize(query).cy, GetTextLinesHeight(OVUniversalEdit::kMultiLineRows));
@@ -191,17 +200,20 @@ TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
   host->GetEdit()->allowTabs = false;
   recorder.notes.clear();
   Press(host, VK_TAB);
-  std::erase(recorder.notes, Note{kOVEditorFocusLost, 0});
   EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorKey, VK_TAB}})) << "a field that wants no Tab";
 }
 
 TEST_F(OVUniversalEditHost, Value_TypingNotifiesChangesAndTheTextComesBack) {
-  OVUniversalEdit* host = MakeHost(OVUniversalEdit::kSingleLineEdit);
+  std::vector<Note> afterSetting;
+  OVString selected;
+  OVUniversalEdit* host = Undisturbed(OVUniversalEdit::kSingleLineEdit, [&](OVUniversalEdit* made) {
+    afterSetting = recorder.notes;
+    selected = made->GetEdit()->OVEditCore::GetText(true, 0);
+    for (const wchar_t* c = L"new"; *c != 0; ++c) ::SendMessageW(made->GetHwnd(), WM_CHAR, *c, 1);
+  });
   ASSERT_NE(host, nullptr);
-  EXPECT_EQ(recorder.notes, std::vector<Note>{}) << "setting the value is no change by the user";
-  OVEditCtrl* edit = host->GetEdit();
-  EXPECT_EQ(edit->OVEditCore::GetText(true, 0), OVString(L"old")) << "a single-line value is selected";
-  for (const wchar_t* c = L"new"; *c != 0; ++c) ::SendMessageW(host->GetHwnd(), WM_CHAR, *c, 1);
+  EXPECT_EQ(afterSetting, std::vector<Note>{}) << "setting the value is no change by the user";
+  EXPECT_EQ(selected, OVString(L"old")) << "a single-line value is selected";
   EXPECT_EQ(W(host->GetValueText()), L"new") << "typing replaced the selection";
   ASSERT_FALSE(recorder.notes.empty());
   EXPECT_EQ(recorder.notes.back(), (Note{kOVEditorChanged, 0}));
@@ -282,8 +294,8 @@ TEST_F(OVUniversalEditHost, Owner_DestroysTheHostOnCommitAndGetsTheFocusBack_Scr
     form.RemoveChildRef(reference);
   };
   // Another program on the shared display may take the focus from the field before the
-  // Enter (which the host reports, and then takes no Enter): such a round is tried again
-  // with a new host.
+  // Enter, which ends the editing: such a round is tried again with a new host. (Not
+  // through Undisturbed: a round that committed has destroyed its host.)
   bool hadFocus = false;
   for (int attempt = 0; attempt < 3 && committed.empty(); ++attempt) {
     if (attempt > 0) {
@@ -292,11 +304,11 @@ TEST_F(OVUniversalEditHost, Owner_DestroysTheHostOnCommitAndGetsTheFocusBack_Scr
       ASSERT_NE(host, nullptr);
     }
     reference = OVWndRef(host);
-    recorder.notes.clear();
+    const int losses = recorder.focusLosses;
     for (const wchar_t* c = L"typed"; *c != 0; ++c) ::SendMessageW(host->GetHwnd(), WM_CHAR, *c, 1);
     hadFocus = host->HasFocus(true);
     Press(host, VK_RETURN);
-    if (!HasNote(kOVEditorFocusLost)) break;
+    if (recorder.focusLosses == losses) break;
   }
   EXPECT_EQ(committed, L"typed");
   EXPECT_FALSE(reference.IsSet()) << "the host is gone";
