@@ -22,6 +22,13 @@ using ovreader::SameName;
 
 constexpr DWORD kUnloadWaitMs = 3000;
 
+// Initialisations not yet undone. Every module loader of the process initialises the
+// module: the program's and a plug-in's own (a plug-in links the system library). Only
+// the last uninitialisation waits for the transfers; a plug-in freed while the program
+// downloads would otherwise wait for the program's transfers, under the loader lock that
+// keeps their threads from ending.
+LONG g_initCount = 0;
+
 void Record(const wchar_t* name, const wchar_t* argument) {
   ovjournal::Append(std::wstring(L"reader:") + name + L" " + (argument != nullptr ? argument : L""));
 }
@@ -95,15 +102,18 @@ OVReader* NewReaderFor(const wchar_t* source) {
 extern "C" int OVReaderInitialize(int flag) {
   return ovcore::RunAtBoundary("OVReaderInitialize", [&]() -> int {
     ovjournal::Append(flag != 0 ? L"reader:OVReaderInitialize 1" : L"reader:OVReaderInitialize 0");
+    InterlockedIncrement(&g_initCount);
     return 1;
   });
 }
 
 extern "C" int OVReaderUninitialize(int flag) {
   return ovcore::RunAtBoundary("OVReaderUninitialize", [&]() -> int {
+    const LONG left = InterlockedDecrement(&g_initCount);
+    if (left < 0) InterlockedExchange(&g_initCount, 0);
     // An aborted transfer's thread may still wait for WinINet (at most its time-out); it
     // keeps the module loaded until it ends. Give it a moment, so that unloading unloads.
-    ovreader::InternetTransfer::WaitForAllThreads(kUnloadWaitMs);
+    if (left <= 0) ovreader::InternetTransfer::WaitForAllThreads(kUnloadWaitMs);
     ovjournal::Append(flag != 0 ? L"reader:OVReaderUninitialize 1" : L"reader:OVReaderUninitialize 0");
     return 1;
   });

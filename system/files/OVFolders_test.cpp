@@ -192,7 +192,13 @@ TEST_F(OVDeleteFolderTree, LinksAreRemovedAsLinksAndTheirTargetsStay) {
       << "Wine reports the Unix link as a reparse point";
   EXPECT_FALSE(IsFolderEmpty(OVString((reparse + L"chain\\outer\\inner").c_str()), true, true, true));
 
+  // The target's own marks stay too: removing a link never clears them through it.
+  const std::wstring target = reparse + L"target";
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const DWORD marked = GetFileAttributesW(target.c_str());
   EXPECT_TRUE(DeleteFolderTree(OVString(tree.c_str()), nullptr));
+  EXPECT_EQ(GetFileAttributesW(target.c_str()), marked);
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   // Everything but the links is gone, and the links' target is whole. (Windows removes a
   // junction with RemoveDirectoryW, and the tree with it; Wine 8 cannot remove a link to
   // a folder at all, so there the links, and the folders holding them, stay.)

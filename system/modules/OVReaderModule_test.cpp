@@ -480,6 +480,27 @@ TEST_F(OVReaderHttp, CloseFromAnotherThreadEndsABlockedReadAndABlockedOpen) {
   opener.join();
 }
 
+TEST_F(OVReaderHttp, AnotherLoaderUnloadingDoesNotWaitForTheProgramsTransfers) {
+  // A plug-in links the system library and so has a module loader of its own; when the
+  // plug-in is freed, that loader uninitialises the reader module. A transfer of the
+  // program that is still running must not hold it up (the module's last unload waits
+  // up to 3 seconds for transfers; this one would wait for ever).
+  Reader hanging(CreateGenericReaderDLL(ServerUrl(L"/hang").c_str()));
+  // Bounds how long the transfer's thread lingers after the close, so that the module
+  // unloads at the end of the test (and ends a wait for it well after the bound below).
+  hanging->SetTimeout(2500);
+  ASSERT_TRUE(hanging->Open());
+  EXPECT_FALSE(hanging->IsFinished());
+  const DWORD start = GetTickCount();
+  {
+    OVModuleLoader pluginsLoader;
+    ASSERT_TRUE(pluginsLoader.LoadReaderModule(OVString()));
+  }
+  EXPECT_LT(GetTickCount() - start, 2000u);
+  EXPECT_FALSE(hanging->IsFinished());
+  hanging->Close();
+}
+
 TEST_F(OVReaderHttp, TimeOutEndsASilentServer) {
   Reader reader(CreateGenericReaderDLL(ServerUrl(L"/delay?ms=15000").c_str()));
   reader->SetTimeout(1000);

@@ -87,8 +87,7 @@ bool OVComboBox::ToggleDropDown() {
 bool OVComboBox::OnDropDownButton() { return ToggleDropDown(); }
 
 void OVComboBox::HideSuggestionPopup() {
-  // The suggestion controller hides its popup on Escape; a hidden one takes no key.
-  if (suggestions != nullptr && suggestions->IsShown()) suggestions->HandleKey(VK_ESCAPE);
+  if (suggestions != nullptr && suggestions->IsShown()) suggestions->Hide();
 }
 
 // ---- Keys ----

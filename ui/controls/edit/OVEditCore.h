@@ -79,6 +79,9 @@ class OVEditSuggestions {
   virtual bool IsShown() = 0;
   // Tab: takes the selected suggestion; true when it did.
   virtual bool ActivateSelection(bool byKey) = 0;
+  // Hides the popup and stops its searches, whatever its searches are (unlike Escape,
+  // which only restarts a search that owns the popup). True.
+  virtual bool Hide() = 0;
 };
 
 class OVEditCore {

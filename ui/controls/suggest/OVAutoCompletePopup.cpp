@@ -30,3 +30,5 @@ bool OVAutoCompletePopup::IsShown() { return IsVisible(); }
 bool OVAutoCompletePopup::ActivateSelection(bool hideIfNone) {
   return OVSuggestionPopup::ActivateSelection(hideIfNone);
 }
+
+bool OVAutoCompletePopup::Hide() { return OVSuggestionPopup::Hide(); }

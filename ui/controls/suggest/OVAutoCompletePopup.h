@@ -34,6 +34,8 @@ class OVAutoCompletePopup : public OVSuggestionPopup, public OVEditSuggestions {
   bool HasFocus() override;
   bool IsShown() override;
   bool ActivateSelection(bool hideIfNone) override;
+  // OVSuggestionPopup::Hide.
+  bool Hide() override;
 
  private:
   OVEditCtrl* edit_;

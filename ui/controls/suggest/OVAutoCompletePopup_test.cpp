@@ -18,6 +18,7 @@
 #include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/combo/OVComboBox.h"
+#include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/suggest/OVAutoCompleteJob.h"
@@ -446,6 +447,78 @@ TEST_F(OVAutoCompleteField, EditableComboBox_CompletesFromItsItems) {
   EXPECT_TRUE(combo->HandleKey(VK_RETURN, false, false));
   EXPECT_EQ(std::wstring(combo->OVEditCore::GetText(false, 0).GetText()), L"Rockabilly");
   EXPECT_EQ(listener.Count(OVEditCore::kCompletionAccepted), 1);
+  EXPECT_FALSE(popup->IsShown());
+}
+
+// A search that owns the popup while it runs (Escape restarts it rather than closing the
+// popup); it answers every query at once with one row.
+class OwningJob : public OVSuggestionJob {
+ public:
+  explicit OwningJob(OVSuggestionPopup* controller) : OVSuggestionJob(controller) {}
+  bool IsExclusive() override { return true; }
+  bool Search(const OVString& query) override {
+    OVLock lock(GetLock());
+    auto* results = new OVSuggestionResults();
+    results->Add(new OVSuggestionResult(OVString(L"Everything with ") + query, 1.0f, OVString()));
+    Publish(results, true);
+    return true;
+  }
+
+ protected:
+  bool DoSearch() override { return true; }
+  bool ExecuteResult(OVSuggestionResult*) override { return true; }
+};
+
+// The autocompletion with such a search beside its own.
+class OwningPopup : public OVAutoCompletePopup {
+ public:
+  using OVAutoCompletePopup::OVAutoCompletePopup;
+  void CreateJobs() override {
+    OVAutoCompletePopup::CreateJobs();
+    job = new OwningJob(this);
+    AddJob(job);
+  }
+  OwningJob* job = nullptr;
+};
+
+class OwningSearchCombo : public OVComboBox {
+ public:
+  OVEditSuggestions* CreateSuggestions() override { return new OwningPopup(this); }
+};
+
+// A combo box list that notes what showed when it was asked to open, and closes at once.
+class NotingDropDown : public OVComboDropDown {
+ public:
+  NotingDropDown(OVComboBox* owner, OVAutoCompletePopup* popup) : OVComboDropDown(owner, false), popup_(popup) {}
+  bool Show(int, const RECT&, bool*) override {
+    opened = true;
+    suggestionsShownAtOpen = popup_->IsShown();
+    return true;
+  }
+  bool opened = false;
+  bool suggestionsShownAtOpen = true;
+
+ private:
+  OVAutoCompletePopup* popup_;
+};
+
+TEST_F(OVAutoCompleteField, EditableComboBox_OpeningItsListEndsTheSuggestionsEvenWhileASearchOwnsThem) {
+  auto* combo = new OwningSearchCombo();
+  ASSERT_TRUE(combo->Create(OVWndRef(&form), false, 101));
+  form.AddChild(OVWndRef(combo), true);
+  combo->SetWindowPos(RECT{10, 50, 290, 76}, 0, OVWndRef());
+  combo->OVEditCore::SetText(OVString(L"roc"), 1, 0);
+  auto* popup = static_cast<OwningPopup*>(combo->suggestions);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->job, nullptr);
+  if (popup->GetPopupWindow() != nullptr) popup->GetPopupWindow()->KillTimer(OVSuggestionPopupWnd::kCheckTimer);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return popup->IsShown(); }, 10000));
+
+  auto* dropDown = new NotingDropDown(combo, popup);
+  combo->SetDropDown(dropDown, true);
+  EXPECT_TRUE(combo->DropDown(true, -1));
+  EXPECT_TRUE(dropDown->opened);
+  EXPECT_FALSE(dropDown->suggestionsShownAtOpen);
   EXPECT_FALSE(popup->IsShown());
 }
 

@@ -23,6 +23,23 @@ bool OVControlWnd::IsKindOf(const char* className) const {
 
 // ---- State ----
 
+namespace {
+
+// Whether every ancestor from `first` up to and including the top-level window answers
+// query true. A top-level window's parent is its owner, which a modal run disables and
+// which may be hidden while its popups show: the owner's state is not the control's.
+template <typename Query>
+bool AncestorsUpToTopLevelAllow(OVWndRef first, Query query) {
+  for (OVWndRef ancestor = first; ancestor.IsSet(); ancestor = ancestor.Get()->GetParent()) {
+    if (!query(ancestor.Get())) return false;
+    HWND hwnd = ancestor.Get()->GetHwnd();
+    if (hwnd != nullptr && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) break;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool OVControlWnd::IsWindow() { return GetState() == kOVWndCreating || GetState() == kOVWndCreated; }
 
 DWORD OVControlWnd::GetProcessId() { return ::GetCurrentProcessId(); }
@@ -57,14 +74,7 @@ bool OVControlWnd::Enable(bool enable) {
 bool OVControlWnd::IsEnabled(bool withParents) {
   if (!enabled_) return false;
   if (!withParents) return true;
-  for (OVWndRef ancestor = GetParent(); ancestor.IsSet(); ancestor = ancestor.Get()->GetParent()) {
-    if (!ancestor.Get()->IsEnabled(false)) return false;
-    // A top-level window's parent is its owner, which a modal run disables: the controls
-    // of the dialog stay enabled.
-    HWND hwnd = ancestor.Get()->GetHwnd();
-    if (hwnd != nullptr && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) break;
-  }
-  return true;
+  return AncestorsUpToTopLevelAllow(GetParent(), [](OVWnd* ancestor) { return ancestor->IsEnabled(false); });
 }
 
 bool OVControlWnd::Show(int showCommand) {
@@ -88,10 +98,7 @@ bool OVControlWnd::Show(int showCommand) {
 bool OVControlWnd::IsVisible(bool withParents) {
   if (!visible_) return false;
   if (!withParents) return true;
-  for (OVWndRef ancestor = GetParent(); ancestor.IsSet(); ancestor = ancestor.Get()->GetParent()) {
-    if (!ancestor.Get()->IsVisible(false)) return false;
-  }
-  return true;
+  return AncestorsUpToTopLevelAllow(GetParent(), [](OVWnd* ancestor) { return ancestor->IsVisible(false); });
 }
 
 void OVControlWnd::UpdateNativeDescendants() {

@@ -54,12 +54,14 @@ class OVControlWnd : public OVEventWnd {
   bool Destroy() override;
   // A change is stored and repaints the whole control. True.
   bool Enable(bool enable) override;
-  // With parents, also false as soon as an ancestor is disabled.
+  // With parents, also false as soon as an ancestor up to the top-level window is disabled
+  // (the top-level window's owner does not count).
   bool IsEnabled(bool withParents) override;
   // SW_SHOW and SW_SHOWNOACTIVATE show, SW_HIDE hides, other commands keep the state.
   // A change lets the native windows inside follow and repaints. True.
   bool Show(int showCommand) override;
-  // With parents, also false as soon as an ancestor is hidden.
+  // With parents, also false as soon as an ancestor up to the top-level window is hidden
+  // (the top-level window's owner does not count).
   bool IsVisible(bool withParents) override;
   // A new rectangle is stored and laid out (an unchanged one only with
   // lay-out-after-positioning); SWP_SHOWWINDOW and SWP_HIDEWINDOW show and hide.

@@ -186,6 +186,38 @@ TEST_F(OVControlWndState, EnabledWithParentsStopsAtTheTopLevelWindow) {
   }
 }
 
+// A popup may show while its owner stays hidden (a tray program's menu, a dialog of a hidden
+// main window): the popup's controls stay visible; a hidden child window still hides them.
+TEST_F(OVControlWndState, VisibleWithParentsStopsAtTheTopLevelWindow) {
+  ovuitest::PlainWindow owner;
+  ovuitest::PlainWindow popup(WS_POPUP, owner.Get());
+  ovuitest::PlainWindow child(WS_CHILD, popup.Get());
+  ::ShowWindow(owner.Get(), SW_HIDE);
+  struct Case {
+    const char* what;
+    HWND host;
+    bool hostShown;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"in a popup with a hidden owner", popup.Get(), true, true},
+      {"in a hidden popup", popup.Get(), false, false},
+      {"in a hidden child window", child.Get(), false, false},
+      {"in a shown child window of the popup", child.Get(), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::ShowWindow(popup.Get(), SW_SHOWNOACTIVATE);
+    ::ShowWindow(child.Get(), SW_SHOWNOACTIVATE);
+    ::ShowWindow(c.host, c.hostShown ? SW_SHOWNOACTIVATE : SW_HIDE);
+    HostWnd host(c.host);
+    Control* control = Make(&host, RECT{0, 0, 20, 20});
+    EXPECT_EQ(control->IsVisible(true), c.visible);
+    host.RemoveAllChildren();
+  }
+  ::ShowWindow(popup.Get(), SW_HIDE);
+}
+
 TEST_F(OVControlWndState, OnlyAVisibleEnabledTabStopWithAnAreaTakesTheFocus) {
   struct Case {
     const char* name;

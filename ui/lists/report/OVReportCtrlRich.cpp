@@ -18,15 +18,31 @@ constexpr int kCheckSide = 16;
 constexpr int kCheckStates = 3;  // unchecked, checked, grayed
 constexpr int kHitFlags = 0xE;
 
-// Plain GDI drawing leaves alpha 0 where it painted: those pixels become opaque, so the
-// strip shows them when it is blended. Pixels nothing painted stay transparent.
-void OpaqueGdiPixels(OVPicture* picture) {
-  const int width = picture->GetWidth();
-  const int height = picture->GetHeight();
+// The check images are drawn once over opaque black and once over opaque white, because
+// the image list may draw with plain GDI, which leaves alpha 0 where it painted, so the
+// drawn alpha cannot be trusted (and a black GDI pixel looks like no pixel). Whatever
+// goes over a background at alpha a gives black + a x colour and white + (1 - a) x
+// white: the difference of the two is (1 - a) x 255 in every channel, and the picture
+// over black is the premultiplied colour. overBlack receives the result.
+void AlphaFromTwoBackgrounds(OVPicture* overBlack, OVPicture* overWhite) {
+  const int width = overBlack->GetWidth();
+  const int height = overBlack->GetHeight();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const uint32_t pixel = picture->GetPixel(x, y);
-      if ((pixel & 0xFF000000u) == 0 && (pixel & 0x00FFFFFFu) != 0) picture->SetPixel(x, y, pixel | 0xFF000000u);
+      const uint32_t black = overBlack->GetPixel(x, y);
+      const uint32_t white = overWhite->GetPixel(x, y);
+      int channels[3];
+      int difference = 0;
+      for (int i = 0; i < 3; ++i) {
+        const int shift = 16 - 8 * i;
+        channels[i] = static_cast<int>((black >> shift) & 0xFF);
+        difference += std::clamp(static_cast<int>((white >> shift) & 0xFF) - channels[i], 0, 255);
+      }
+      const int alpha = 255 - (difference + 1) / 3;
+      uint32_t pixel = static_cast<uint32_t>(alpha) << 24;
+      // Premultiplied pixels never have a channel above their alpha.
+      for (int i = 0; i < 3; ++i) pixel |= static_cast<uint32_t>(std::min(channels[i], alpha)) << (16 - 8 * i);
+      overBlack->SetPixel(x, y, pixel);
     }
   }
 }
@@ -91,13 +107,20 @@ void OVReportCtrlRich::SetCheckList(bool on) {
     return;
   }
   if (FindImageStrip(kCheckImages) >= 0) return;
-  OVOffscreenImage strip(kCheckSide * kCheckStates, kCheckSide);
+  const RECT bounds{0, 0, kCheckSide * kCheckStates, kCheckSide};
+  OVOffscreenImage strip(bounds);
+  OVOffscreenImage overWhite(bounds);
   OVPicture* picture = strip.GetPicture();
-  if (picture == nullptr || !picture->IsValid()) return;
+  OVPicture* whitePicture = overWhite.GetPicture();
+  if (picture == nullptr || !picture->IsValid() || whitePicture == nullptr || !whitePicture->IsValid()) return;
+  strip.FillRect(bounds, RGB(0, 0, 0));
+  overWhite.FillRect(bounds, RGB(255, 255, 255));
   for (int state = 0; state < kCheckStates; ++state) {
-    DrawCheckImage(state, &strip, RECT{state * kCheckSide, 0, (state + 1) * kCheckSide, kCheckSide});
+    const RECT cell{state * kCheckSide, 0, (state + 1) * kCheckSide, kCheckSide};
+    DrawCheckImage(state, &strip, cell);
+    DrawCheckImage(state, &overWhite, cell);
   }
-  OpaqueGdiPixels(picture);
+  AlphaFromTwoBackgrounds(picture, whitePicture);
   picture->SetFrameSize(kCheckSide, kCheckSide, nullptr);
   SetImageList(picture, kCheckImages);
 }

@@ -47,11 +47,15 @@ class RichList : public OVReportCtrlRich {
     return true;
   }
   int GetRowHeight() override { return rowHeight > 0 ? rowHeight : OVReportCtrlRich::GetRowHeight(); }
+  bool DrawCheckImage(int state, OVCanvas* canvas, const RECT& rect) override {
+    return drawCheck ? drawCheck(state, canvas, rect) : OVReportCtrlRich::DrawCheckImage(state, canvas, rect);
+  }
 
   std::function<void(OVReportCellInfo&)> prepare;
   int prepares = 0;
   int hookImage = -1;
   int rowHeight = 0;
+  std::function<bool(int, OVCanvas*, const RECT&)> drawCheck;
 };
 
 // A picture strip of frames side by side, frame i filled opaque in colours[i].
@@ -241,7 +245,7 @@ TEST_F(OVReportCtrlRich, SetCheckList_BuildsTheCheckStripOnceAndRemovesIt) {
   EXPECT_EQ(strip->GetHeight(), 16);
   EXPECT_EQ(strip->GetFrameSize().cx, 16);
   const size_t draws = images_.draws.size();
-  EXPECT_EQ(draws, 3u);
+  EXPECT_EQ(draws, 6u);  // each state over black and over white
   list_->SetCheckList(true);
   EXPECT_EQ(list_->GetImageList(::OVReportCtrlRich::kCheckImages), strip);
   EXPECT_EQ(images_.draws.size(), draws);
@@ -252,6 +256,46 @@ TEST_F(OVReportCtrlRich, SetCheckList_BuildsTheCheckStripOnceAndRemovesIt) {
   }
   list_->SetCheckList(false);
   EXPECT_EQ(list_->GetImageList(::OVReportCtrlRich::kCheckImages), nullptr);
+}
+
+// Check images drawn with plain GDI (which leaves alpha 0 where it paints): black stays
+// opaque black, what nothing painted stays clear, and what the picture blends keeps its alpha.
+TEST_F(OVReportCtrlRich, SetCheckList_TakesTheAlphaOfGdiAndBlendedPixelsFromWhatWasDrawn) {
+  list_->drawCheck = [](int, OVCanvas* canvas, const RECT& rect) {
+    HDC dc = canvas->GetDC();
+    const RECT box{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 6};
+    ::FillRect(dc, &box, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const RECT mark{box.left + 4, box.top + 3, box.left + 8, box.top + 5};
+    ::FillRect(dc, &mark, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    canvas->GetPicture()->FillRect(rect.left + 2, rect.bottom - 4, rect.right - 2, rect.bottom - 2, RGB(0, 0, 255),
+                                   255, 128);
+    return true;
+  };
+  list_->SetCheckList(true);
+  OVPicture* strip = list_->GetImageList(::OVReportCtrlRich::kCheckImages);
+  ASSERT_NE(strip, nullptr);
+  struct Case {
+    const char* what;
+    int x;
+    int y;
+    uint32_t pixel;  // premultiplied 0xAARRGGBB
+  } cases[] = {
+      {"nothing painted", 0, 0, 0x00000000u},
+      {"white GDI box", 3, 3, 0xFFFFFFFFu},
+      {"black GDI mark", 7, 6, 0xFF000000u},
+      {"blue blended at half", 8, 13, 0x80000080u},
+  };
+  for (int state = 0; state < 3; ++state) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " in state " + std::to_string(state));
+      const uint32_t pixel = strip->GetPixel(state * 16 + c.x, c.y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int got = static_cast<int>((pixel >> shift) & 0xFF);
+        const int expected = static_cast<int>((c.pixel >> shift) & 0xFF);
+        EXPECT_NEAR(got, expected, 2) << "0x" << std::hex << pixel;
+      }
+    }
+  }
 }
 
 TEST_F(OVReportCtrlRich, SetImageList_KeepsACopyAndReplacesIt) {
