@@ -167,7 +167,14 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
   }
   if (command == L"REGISTER") {
     if (!CheckCode(path)) return false;
-    if (RegisterDllInProcess(path, true) || CRemoteControlPlugin().Register(path)) return true;
+    if (RegisterDllInProcess(path, true)) return true;
+    CRemoteControlPlugin remote;
+    if (remote.Register(path)) {
+      // The plug-in's node goes with the package's other records, so an uninstall
+      // removes it too.
+      uninstallRecords.Add(L"K" + remote.GetNodePath());
+      return true;
+    }
     errorText = OVString(GetLocalizedString(L"Failed to register object.\r\n%s"), path);
     return false;
   }

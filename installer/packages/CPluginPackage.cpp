@@ -204,24 +204,26 @@ bool CPluginPackage::Run() {
   // The downloaded archive, kept apart: a skin installation renames archivePath.
   const OVString downloadedArchive = archiveIsLocal ? OVString() : archivePath;
   bool done = false;
-  bool unpacked = false;
+  // Media packages use the download itself and NONE packages have none: they keep it.
+  // Every other download (a package without a kind too) is removed afterwards.
+  bool keepsArchive = false;
   if (HasPackageAction(L"UNZIPDIR")) {
-    unpacked = true;
     done = UnpackArchive();
   } else if (HasPackageAction(L"INSTALLSKIN") || HasPackageAction(L"INSTALLMINISKIN")) {
-    unpacked = true;
     done = InstallSkin();
   } else if (HasPackageAction(L"INSTALLMEDIA") || HasPackageAction(L"PREVIEWMEDIA")) {
     if (workFolder.IsEmpty()) workFolder = GetFolderOfPath(archivePath);
+    keepsArchive = true;
     done = true;
   } else if (HasPackageAction(L"NONE")) {
     workFolder = GetFolderOfPath(packageFile);
+    keepsArchive = true;
     done = true;
   } else {
     errorText = GetLocalizedString(L"The package names no known kind of archive.");
   }
   if (done) done = RunActions();
-  if (unpacked && !downloadedArchive.IsEmpty() && !HasPackageAction(L"DONT_CLEANUP")) {
+  if (!keepsArchive && !downloadedArchive.IsEmpty() && !HasPackageAction(L"DONT_CLEANUP")) {
     DeleteFileForced(downloadedArchive);
   }
   if (!done) {

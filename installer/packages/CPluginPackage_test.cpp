@@ -13,6 +13,7 @@
 #include "system/files/OVFolders.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVSharedMemory.h"
+#include "testing/OVTestServer.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -444,6 +445,36 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
   }
 }
 
+// REGISTER falls back to a remote-control registration, whose node is recorded for the
+// uninstall like every node a registration writes.
+TEST_F(PluginPackage, DoAction_RegisterRecordsTheRemoteControlNode) {
+  ovmodtest::CopyModule(L"OVSetupPluginGirder.dll", packages_, L"remote.dll");
+  ovmodtest::CopyModule(L"OVSetupPluginPlain.dll", packages_, L"plain.dll");
+  struct Case {
+    const wchar_t* file;
+    bool succeeds;
+    const wchar_t* record;  // "" none
+  };
+  const Case cases[] = {
+      {L"remote.dll", true, L"KPlugins\\RemoteControl\\Test Remote"},
+      {L"plain.dll", false, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.file));
+    CPluginPackage package(false, false, true);
+    OVString path((packages_ + c.file).c_str());
+    OVString folder(packages_.c_str());
+    EXPECT_EQ(package.DoAction(path, folder, path, OVString(c.file), OVString(L"REGISTER"), OVString()), c.succeeds);
+    if (*c.record == L'\0') {
+      EXPECT_EQ(package.GetUninstallRecords().GetCount(), 0);
+      EXPECT_EQ(Narrowless(package.GetErrorText()), L"Failed to register object.\r\n" + packages_ + c.file);
+    } else {
+      ASSERT_EQ(package.GetUninstallRecords().GetCount(), 1);
+      EXPECT_EQ(Narrowless(package.GetUninstallRecords().Get(0)), c.record);
+    }
+  }
+}
+
 TEST_F(PluginPackage, InstallSkin_MovesByTheRootOfMainXml) {
   struct Case {
     const wchar_t* fixture;
@@ -484,6 +515,36 @@ TEST_F(PluginPackage, Run_NoKindFailsWithTheBoxWhenAsked) {
   std::wstring caption;
   EXPECT_EQ(MessageText(0, &caption).find(L"Failed to install package.\r\n\r\nMore Info: "), 0u);
   EXPECT_EQ(caption, L"Information");
+}
+
+// A downloaded archive goes after the package ran, whether it worked or not, unless the
+// package uses the download itself (media), has none to unpack (NONE) or asks to keep it.
+TEST_F(PluginPackage, Run_DownloadedArchiveIsRemovedUnlessTheKindKeepsIt) {
+  struct Case {
+    const char* actions;
+    bool succeeds;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"NO_KIND_HERE", false, false},
+      {"UNZIPDIR", false, false},  // the bytes are no archive
+      {"INSTALLMEDIA", true, true},
+      {"PREVIEWMEDIA", true, true},
+      {"NONE", true, true},
+      {"NO_KIND_HERE|DONT_CLEANUP", false, true},
+  };
+  const std::string url = ovmodtest::Narrow(ovtest::ServerUrl(L"/bytes/3000"));
+  ASSERT_FALSE(url.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actions);
+    CPluginPackage package(false, false, true);
+    ASSERT_TRUE(package.Open(OVString(WriteXmlPackage(c.actions, url, "").c_str())));
+    EXPECT_EQ(package.Install(false), c.succeeds);
+    ASSERT_FALSE(package.archiveIsLocal);
+    ASSERT_FALSE(package.archivePath.IsEmpty());
+    EXPECT_EQ(PathExists(package.archivePath.GetText()), c.kept);
+    DeleteFileW(package.archivePath);
+  }
 }
 
 TEST_F(PluginPackage, Run_UnpackFailureNamesTheArchive) {

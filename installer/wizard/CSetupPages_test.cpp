@@ -427,8 +427,11 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
   CShortcutsPage* shortcuts = wizard.Add<CShortcutsPage>();
   bool startTicked = false;
   bool desktopTicked = false;
+  bool cancelEnabled = true;
   wizard.steps = {
       [&](PageWizard& w) {
+        // The page comes after the Installing page: the run can no longer be cancelled.
+        cancelEnabled = w.CancelEnabled();
         startTicked = shortcuts->GetStartMenuBox()->GetCheck() != 0;
         desktopTicked = shortcuts->GetDesktopBox()->GetCheck() != 0;
         w.ClickOnPage(OVWndRef(shortcuts->GetDesktopBox()));
@@ -440,6 +443,7 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
       },
   };
   EXPECT_EQ(wizard.Run(false), 1);
+  EXPECT_FALSE(cancelEnabled);
   EXPECT_TRUE(startTicked);
   EXPECT_TRUE(desktopTicked);
   EXPECT_TRUE(PathExists(places_ + L"Programs\\Quavera Folder\\Quavera Test.lnk"));

@@ -64,6 +64,8 @@ bool CShortcutsPage::Apply() {
   return true;
 }
 
+bool CShortcutsPage::CanCancel() { return false; }
+
 void CShortcutsPage::OnLayout(OVRect* layout) {
   CSetupPage::OnLayout(layout);
   PlaceChildTopDefault(promptLabel_, layout);

@@ -31,6 +31,11 @@ class CShortcutsPage : public CSetupPage {
   bool OnLeaveNext() override;
   // The chosen shortcuts. True.
   bool Apply() override;
+  // False: the page comes after the Installing page, and cancelling here would end the
+  // run with the files in place but the installation never finished (the finalize list
+  // unsaved, the counters and the program's registration not done), as closing the
+  // window is refused from the Installing page on.
+  bool CanCancel() override;
 
   const ovsetup::CShortcutChoices& GetChoices() const { return choices_; }
   const OVWndRefT<OVCheckbox>& GetStartMenuBox() const { return startMenuBox_; }

@@ -166,16 +166,18 @@ bool OVEditCtrl::HandleKey(int key, bool ctrl, bool shift) {
       case 'X':
         Cut();
         return true;
+      // Undo, redo and formatting change the text: never in a read-only field, whose
+      // earlier texts (a drop-down list's earlier selections) are still on the undo stack.
       case 'Z':
-        Undo();
+        if (readOnly == 0) Undo();
         return true;
       case 'Y':
-        Redo();
+        if (readOnly == 0) Redo();
         return true;
       case 'B':
       case 'I':
       case 'U':
-        ApplyTag(OVEditTag(OVString(key == 'B' ? L"b" : key == 'I' ? L"i" : L"u")));
+        if (readOnly == 0) ApplyTag(OVEditTag(OVString(key == 'B' ? L"b" : key == 'I' ? L"i" : L"u")));
         return true;
       default:
         break;

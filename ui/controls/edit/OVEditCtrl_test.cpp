@@ -144,6 +144,37 @@ TEST_F(OVEditCtrlKeys, LeftRight_CollapseTheSelectionTowardsTheKey) {
   EXPECT_EQ(edit->caret.offset, 6);
 }
 
+// A read-only field (a drop-down list's text part, a licence) holds the focus and takes
+// keys, but none of them changes its text: also not undo, redo or formatting, though
+// its earlier texts are on the undo stack.
+TEST_F(OVEditCtrlKeys, ReadOnly_NoKeyChangesTheText) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25}, +[](OVEditCtrl* e) { e->formatMenu = true; });
+  edit->SetMarkup(OVString(L"first"));
+  edit->SetMarkup(OVString(L"second"));
+  edit->readOnly = 1;
+  struct Case {
+    const char* what;
+    int key;
+    bool ctrl;
+    bool shift;
+  } cases[] = {
+      {"Ctrl+Z", 'Z', true, false},      {"Ctrl+Y", 'Y', true, false},      {"Ctrl+B", 'B', true, false},
+      {"Ctrl+I", 'I', true, false},      {"Ctrl+U", 'U', true, false},      {"Delete", VK_DELETE, false, false},
+      {"Backspace", VK_BACK, false, false}, {"Ctrl+X", 'X', true, false}, {"Shift+Delete", VK_DELETE, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit->caret = edit->MakePosition(0, 3);
+    edit->anchor = edit->MakePosition(0, 1);
+    edit->HandleKey(c.key, c.ctrl, c.shift);
+    EXPECT_EQ(W(edit->GetText()), L"second");
+    EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), L"second") << "no mark-up added";
+  }
+  edit->readOnly = 0;
+  edit->HandleKey('Z', true, false);
+  EXPECT_EQ(W(edit->GetText()), L"first") << "an editable field undoes";
+}
+
 TEST(OVEditCtrlBlink, RateIsClampedAndDefaultsTo530) {
   const struct {
     const wchar_t* text;

@@ -35,10 +35,12 @@ class Recorder : public OVEditorHostCallback {
  public:
   bool OnEditHostNotify(OVWnd*, int code, int value) override {
     notes.emplace_back(code, value);
+    if (code == kOVEditorFocusLost) ++focusLosses;
     if (onNote) onNote(code, value);
     return answer;
   }
   std::vector<Note> notes;
+  int focusLosses = 0;  // never cleared: tells a round whether the focus went meanwhile
   bool answer = true;
   std::function<void(int, int)> onNote;
 };
@@ -86,6 +88,23 @@ class OVUniversalEditHost : public ovuitest::ModulesTest {
       if (host->GetEdit()->editing && host->HasFocus(true)) return true;
     }
     return false;
+  }
+  // Makes a host of kind and runs round on it, again with a new host (at most three
+  // times) while another program on the shared display took the focus during the round,
+  // which ends the editing. The host of the last round; null when none could be made.
+  template <typename Round>
+  OVUniversalEdit* Undisturbed(int kind, Round round) {
+    OVUniversalEdit* host = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (host != nullptr) form.RemoveChildRef(OVWndRef(host));
+      recorder.notes.clear();
+      const int losses = recorder.focusLosses;
+      host = MakeHost(kind);
+      if (host == nullptr) return nullptr;
+      round(host);
+      if (recorder.focusLosses == losses) break;
+    }
+    return host;
   }
   // A key press as the framework's message loops deliver it: offered for
   // pre-translation first, then dispatched to the host window.
@@ -160,20 +179,21 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
 }
 
 TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
-  OVUniversalEdit* host = MakeHost(OVUniversalEdit::kMultiLineEdit);
+  OVUniversalEdit* host = Undisturbed(OVUniversalEdit::kMultiLineEdit, [&](OVUniversalEdit* made) {
+    made->GetEdit()->allowTabs = true;
+    recorder.notes.clear();
+    Press(made, VK_PRIOR);
+    Press(made, VK_UP);
+    {
+      ovtest::HeldKeys held({VK_CONTROL});
+      Press(made, VK_HOME);
+    }
+    Press(made, VK_TAB);
+  });
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->kind, OVUniversalEdit::kMultiLineEdit);
   OVSizeQuery query;
   EXPECT_GE(host->GetPreferredSize(query).cy, GetTextLinesHeight(OVUniversalEdit::kMultiLineRows));
-  host->GetEdit()->allowTabs = true;
-  recorder.notes.clear();
-  Press(host, VK_PRIOR);
-  Press(host, VK_UP);
-  {
-    ovtest::HeldKeys held({VK_CONTROL});
-    Press(host, VK_HOME);
-  }
-  Press(host, VK_TAB);
   EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorChanged, 0}}))
       << "the multi-line field keeps them; only the Tab it inserts changes the text";
   EXPECT_NE(W(host->GetEdit()->GetText()).find(L'\t'), std::wstring::npos) << "the field took the Tab";
@@ -184,12 +204,16 @@ TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
 }
 
 TEST_F(OVUniversalEditHost, Value_TypingNotifiesChangesAndTheTextComesBack) {
-  OVUniversalEdit* host = MakeHost(OVUniversalEdit::kSingleLineEdit);
+  std::vector<Note> afterSetting;
+  OVString selected;
+  OVUniversalEdit* host = Undisturbed(OVUniversalEdit::kSingleLineEdit, [&](OVUniversalEdit* made) {
+    afterSetting = recorder.notes;
+    selected = made->GetEdit()->OVEditCore::GetText(true, 0);
+    for (const wchar_t* c = L"new"; *c != 0; ++c) ::SendMessageW(made->GetHwnd(), WM_CHAR, *c, 1);
+  });
   ASSERT_NE(host, nullptr);
-  EXPECT_EQ(recorder.notes, std::vector<Note>{}) << "setting the value is no change by the user";
-  OVEditCtrl* edit = host->GetEdit();
-  EXPECT_EQ(edit->OVEditCore::GetText(true, 0), OVString(L"old")) << "a single-line value is selected";
-  for (const wchar_t* c = L"new"; *c != 0; ++c) ::SendMessageW(host->GetHwnd(), WM_CHAR, *c, 1);
+  EXPECT_EQ(afterSetting, std::vector<Note>{}) << "setting the value is no change by the user";
+  EXPECT_EQ(selected, OVString(L"old")) << "a single-line value is selected";
   EXPECT_EQ(W(host->GetValueText()), L"new") << "typing replaced the selection";
   ASSERT_FALSE(recorder.notes.empty());
   EXPECT_EQ(recorder.notes.back(), (Note{kOVEditorChanged, 0}));
