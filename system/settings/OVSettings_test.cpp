@@ -336,7 +336,7 @@ TEST_F(OVSettingsMove, MovesTheWholeTreeAndRemovesTheSource) {
     ASSERT_TRUE(target.SetInt(L"Top", 99));
     ASSERT_TRUE(target.SetInt(L"Own", 7));
   }
-  MoveSettingsNode(Node(L"Old"), Node(L"New\\Place"));
+  EXPECT_TRUE(MoveSettingsNode(Node(L"Old"), Node(L"New\\Place")));
 
   EXPECT_FALSE(OVSettings(Node(L"Old"), 0).Exists());
   OVSettings moved(Node(L"New\\Place"), 0);
@@ -355,6 +355,19 @@ TEST_F(OVSettingsMove, MoveIntoItselfChangesNothing) {
     MoveSettingsNode(Node(L"Self"), Node(target));
     EXPECT_EQ(OVSettings(Node(L"Self"), 0).GetInt(L"v", 0), 1);
   }
+}
+
+TEST_F(OVSettingsMove, SourceStaysWhenTheTargetCannotBeWritten) {
+  {
+    OVSettings source(Node(L"Kept"), 0);
+    ASSERT_TRUE(source.SetInt(L"Top", 1));
+    ASSERT_TRUE(OVSettings(Node(L"Kept\\A"), 0).SetInt(L"Deep", 2));
+  }
+  // A registry key name is at most 255 characters: this target can never be created.
+  const std::wstring unwritable(300, L'x');
+  EXPECT_FALSE(MoveSettingsNode(Node(L"Kept"), Node(unwritable)));
+  EXPECT_EQ(OVSettings(Node(L"Kept"), 0).GetInt(L"Top", 0), 1);
+  EXPECT_EQ(OVSettings(Node(L"Kept\\A"), 0).GetInt(L"Deep", 0), 2);
 }
 
 TEST_F(OVSettingsExport, FileReadsBackThroughTheSystemIniReader) {
@@ -445,6 +458,13 @@ TEST_F(OVSettingsInterval, DueOnlyAfterTheDaysHavePassed) {
     OVDateTime::SetClockForTesting(nullptr, [](SYSTEMTIME* now) { *now = clock; });
     EXPECT_EQ(node.IsIntervalDue(L"Last Check", step.days, step.whenUnset), step.expected);
   }
+  // The stamp is the time's day-number text, as every stored date is written.
+  clock = SYSTEMTIME{2024, 3, 0, 30, 12, 34, 56, 789};
+  OVDateTime::SetClockForTesting(nullptr, [](SYSTEMTIME* now) { *now = clock; });
+  EXPECT_TRUE(node.IsIntervalDue(L"Last Check", 7, false));
+  OVString stamp;
+  node.GetString(stamp, L"Last Check");
+  EXPECT_EQ(Narrow(stamp.GetText()), Narrow(OVDateTime::Now().ToNumberText().GetText()));
   OVSettings fresh(Node(), 0);
   EXPECT_FALSE(fresh.IsIntervalDue(L"Other", 1, false));
   OVDateTime::SetClockForTesting(nullptr, nullptr);
