@@ -106,6 +106,9 @@ struct Fixture {
   // samples of decoder delay the plug-in drops from every stream.
   bool untrimmed = false;
   int bitRate = 0;  // kbps as mutagen reads the header, where given
+  // The scanner's VBR flag: a Xing tag, or frames of more than one bit rate.
+  bool Vbr() const { return xing == L"Xing" || vbr; }
+  bool vbr = false;
   bool crc = false;
   // The first frame's bit reservoir is missing: the plug-in's decoder refuses that frame.
   bool firstFrameFails = false;
@@ -150,6 +153,7 @@ inline std::vector<Fixture> LoadFixtures() {
     fixture.untrimmed = node->GetValue(L"untrimmed") == L"true";
     fixture.bitRate = static_cast<int>(number(L"bitrate", 0));
     fixture.crc = node->GetValue(L"crc") == L"true";
+    fixture.vbr = node->GetValue(L"vbr") == L"true";
     fixture.firstFrameFails = node->GetValue(L"first_frame_fails") == L"true";
     if (OVJSONNode* tags = node->FindChild(L"tags")) {
       for (int t = 0; t < tags->GetChildCount(); ++t) {

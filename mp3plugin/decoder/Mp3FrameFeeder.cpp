@@ -143,9 +143,9 @@ int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, 
   do {
     result = mpg123_decode_frame(decoder_, &frameNumber, &audio, &bytes);
   } while (result == MPG123_NEW_FORMAT);
-  *bitRate = bitRate_;
   // The library makes silence of a frame without its reservoir; the first one is refused.
   if (reachesBack) return -1;
+  *bitRate = bitRate_;
   if (result == MPG123_NEED_MORE) return 0;
   if (result != MPG123_OK) return -1;
   const size_t samples = std::min(bytes / sizeof(float), static_cast<size_t>(roomBytes) / sizeof(double));

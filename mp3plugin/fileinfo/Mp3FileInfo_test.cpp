@@ -49,7 +49,7 @@ TEST_F(Mp3FileInfoValues, TechnicalValuesAndHashRangeOfEveryFixture) {
     EXPECT_EQ(GetFileValue(info.Get(), L"Bit Depth"), L"16");
     const wchar_t* version = fixture.versionCode == 10 ? L"1" : fixture.versionCode == 20 ? L"2" : L"2.5";
     OVString compression;
-    compression.Format(L"%s (MPEG-%s Layer %d)", fixture.xing == L"Xing" ? L"VBR" : L"CBR", version, fixture.layer);
+    compression.Format(L"%s (MPEG-%s Layer %d)", fixture.Vbr() ? L"VBR" : L"CBR", version, fixture.layer);
     EXPECT_EQ(GetFileValue(info.Get(), L"Compression"), compression);
     // Duration in seconds from the Xing frame count (or the estimate), to the millisecond.
     const double seconds = GetFileValue(info.Get(), L"Duration").ToDouble(nullptr, true);

@@ -38,7 +38,7 @@ TEST(Mp3Scanner, EveryFixtureAgreesWithWhatTheGeneratorAndMutagenKnow) {
     EXPECT_EQ(scanner.GetAudioEnd(), fixture.audioEnd);
     EXPECT_EQ(scanner.GetEncoderDelay(), fixture.delay);
     EXPECT_EQ(scanner.GetEncoderPadding(), fixture.padding);
-    EXPECT_EQ(scanner.IsVbr(), fixture.xing == L"Xing");
+    EXPECT_EQ(scanner.IsVbr(), fixture.Vbr());
     EXPECT_EQ(scanner.HasEndID3v1(), fixture.id3v1);
     // Every frame after the tag frame, as the Xing frame count says (a Layer II stream:
     // as many as mpg123 decodes).

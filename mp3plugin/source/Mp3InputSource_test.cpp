@@ -70,7 +70,7 @@ TEST_F(Mp3InputSourceDecode, SeeksLandOnTheRequestedSample) {
       {L"cbr128_44k_stereo", 2000},   {L"vbr_v2_44k_stereo", 1234},   {L"vbr_v2_44k_stereo", 40},
       {L"mpeg2_vbr_24k_mono", 1000},  {L"mpeg25_cbr32_11k_mono", 1800}, {L"cbr64_48k_mono", 1750},
       {L"tag_all", 750},              {L"mp2_192_44k_stereo", 0},     {L"mp2_192_44k_stereo", 1200},
-      {L"mp2_64_24k_mono_crc", 900},
+      {L"mp2_64_24k_mono_crc", 900},  {L"mp2_vbr_48k_stereo", 700},
   };
   for (const Case& test : cases) {
     const Fixture& fixture = FixtureNamed(test.fixture);

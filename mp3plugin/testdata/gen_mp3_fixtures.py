@@ -9,7 +9,7 @@ ID3v2 tags in a row, zero padding, a RIFF wrapper, a Lyrics3v2 block and an appe
 ID3v2 tag with a footer; a Xing tag whose flags leave the table of contents out; an
 iTunes-gapless file (encoder "iTun", no LAME delay or padding, the values in the
 "iTunSMPB" comment, written with mutagen); Layer II streams made by twolame (MPEG-1 with
-padded frames, MPEG-2 mono with CRC words); a stream cut out of the middle of a file,
+padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR); a stream cut out of the middle of a file,
 whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
 
     NAME.mp3        the file
@@ -20,7 +20,8 @@ the LAME tag, the Xing frame count, where the audio begins and ends (known from 
 file was put together), the tags as mutagen reads them back (the ID3v1 tag's fields where
 the file has no ID3v2 tag). A Layer II stream carries no
 LAME tag, so mpg123 trims nothing from it ("untrimmed"): its NAME.f32 holds every sample
-of every frame, and "frames" and "samples" are counted from that decode (so also for the
+of every frame, "frames" and "samples" are counted from that decode and "vbr" says that
+its frames have more than one bit rate (so also for the
 cut stream, whose first frame the plug-in's decoder refuses: "first_frame_fails").
 """
 import io
@@ -165,8 +166,14 @@ def layer2(name, n, rate, channels, twolame_args):
     info = MP3(path).info
     decoded = len(pcm) // 4 // channels
     assert decoded % 1152 == 0, decoded
-    FIXTURES[name].update(samples=decoded, frames=decoded // 1152, untrimmed=True,
-                          bitrate=info.bitrate // 1000, crc=bool(info.protected))
+    rates = set()
+    at = 0
+    while at + 4 <= len(data):
+        version, layer, rate, kbps, length, channels, crc = header_at(data, at)
+        rates.add(kbps)
+        at += length
+    FIXTURES[name].update(samples=decoded, frames=decoded // 1152, untrimmed=True, vbr=len(rates) > 1,
+                          bitrate=info.bitrate // 1000 if len(rates) == 1 else 0, crc=bool(info.protected))
 
 
 def cut_stream(data, skip):
@@ -355,6 +362,7 @@ def main():
 
     layer2("mp2_192_44k_stereo", 100003, 44100, 2, ["-b", "192", "-m", "s", "-d"])
     layer2("mp2_64_24k_mono_crc", 48000, 24000, 1, ["-b", "64", "-m", "m", "-p"])
+    layer2("mp2_vbr_48k_stereo", 60000, 48000, 2, ["-v", "-V", "5"])
 
     # Joined mid-way: no Xing frame, the first frame's bit reservoir lies in frames that
     # are not there. mpg123 decodes such a frame as silence.

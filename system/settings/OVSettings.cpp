@@ -197,27 +197,31 @@ bool OVSettings::CopyValuesTo(OVSettings& target, int overwrite, int reserved) {
   return node_ != nullptr && target.node_ != nullptr && node_->CopyValuesTo(target.node_, overwrite, reserved);
 }
 
-void MoveSettingsNode(const OVString& sourcePath, const OVString& targetPath) {
+bool MoveSettingsNode(const OVString& sourcePath, const OVString& targetPath) {
   // A node moved onto itself or into its own tree would be deleted with everything in
   // it once its values were copied: such a move does nothing.
   const OVString source = WithBackslash(sourcePath);
   const OVString target = WithBackslash(targetPath);
-  if (target.BeginsWith(source, true)) return;
+  if (target.BeginsWith(source, true)) return false;
+  bool moved = true;
   {
     OVSettings from(sourcePath, 0);
     OVStringArray children;
     from.GetSubNodeNames(children, true);
     for (int i = 0; i < children.GetCount(); ++i) {
-      MoveSettingsNode(source + children[i], target + children[i]);
+      if (!MoveSettingsNode(source + children[i], target + children[i])) moved = false;
     }
     OVSettings to(targetPath, 0);
-    from.CopyValuesTo(to, 1, 1);
+    if (!from.CopyValuesTo(to, 1, 1)) moved = false;
   }
+  // The source goes only when everything arrived: a target that could not be written
+  // (or opened) would otherwise take the values with it.
+  if (!moved) return false;
   OVStringArray parts;
   parts.SplitPath(sourcePath);
-  if (parts.GetCount() == 0) return;
+  if (parts.GetCount() == 0) return true;
   const OVString last = parts[parts.GetCount() - 1];
   parts.RemoveAt(parts.GetCount() - 1);
   OVSettings parent(parts.Join(L"\\"), 0);
-  parent.DeleteSubNode(last);
+  return parent.DeleteSubNode(last);
 }

@@ -96,5 +96,6 @@ class OVSettings {
 
 // Moves the node at sourcePath with everything below it to targetPath: each sub-node
 // first (recursively), then the values, then the source is deleted from its parent.
-// Values the target already has are overwritten.
-void MoveSettingsNode(const OVString& sourcePath, const OVString& targetPath);
+// Values the target already has are overwritten. A node whose sub-nodes or values could
+// not all be copied is kept (false); so is a move into the node's own tree.
+bool MoveSettingsNode(const OVString& sourcePath, const OVString& targetPath);

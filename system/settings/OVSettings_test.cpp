@@ -336,7 +336,7 @@ TEST_F(OVSettingsMove, MovesTheWholeTreeAndRemovesTheSource) {
     ASSERT_TRUE(target.SetInt(L"Top", 99));
     ASSERT_TRUE(target.SetInt(L"Own", 7));
   }
-  MoveSettingsNode(Node(L"Old"), Node(L"New\\Place"));
+  EXPECT_TRUE(MoveSettingsNode(Node(L"Old"), Node(L"New\\Place")));
 
   EXPECT_FALSE(OVSettings(Node(L"Old"), 0).Exists());
   OVSettings moved(Node(L"New\\Place"), 0);
@@ -355,6 +355,19 @@ TEST_F(OVSettingsMove, MoveIntoItselfChangesNothing) {
     MoveSettingsNode(Node(L"Self"), Node(target));
     EXPECT_EQ(OVSettings(Node(L"Self"), 0).GetInt(L"v", 0), 1);
   }
+}
+
+TEST_F(OVSettingsMove, SourceStaysWhenTheTargetCannotBeWritten) {
+  {
+    OVSettings source(Node(L"Kept"), 0);
+    ASSERT_TRUE(source.SetInt(L"Top", 1));
+    ASSERT_TRUE(OVSettings(Node(L"Kept\\A"), 0).SetInt(L"Deep", 2));
+  }
+  // A registry key name is at most 255 characters: this target can never be created.
+  const std::wstring unwritable(300, L'x');
+  EXPECT_FALSE(MoveSettingsNode(Node(L"Kept"), Node(unwritable)));
+  EXPECT_EQ(OVSettings(Node(L"Kept"), 0).GetInt(L"Top", 0), 1);
+  EXPECT_EQ(OVSettings(Node(L"Kept\\A"), 0).GetInt(L"Deep", 0), 2);
 }
 
 TEST_F(OVSettingsExport, FileReadsBackThroughTheSystemIniReader) {
