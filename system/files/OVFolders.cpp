@@ -8,6 +8,7 @@
 
 #include "core/OVDateTime.h"
 #include "core/OVHandle.h"
+#include "core/OVLibrary.h"
 #include "system/files/OVFile.h"
 #include "system/files/OVFileFinder.h"
 #include "system/files/OVFileIdentity.h"
@@ -16,6 +17,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/paths/OVFilename.h"
 #include "system/paths/OVPaths.h"
+#include "system/paths/OVSpecialFolders.h"
 #include "system/programs/OVRunProgram.h"
 
 namespace {
@@ -213,8 +215,18 @@ void LimitFolderFiles(OVString folder, int32_t maxCount, int64_t maxBytes) {
 }
 
 bool OpenFolderInExplorer(const OVFilename& folder) {
-  return RunProgram(L"explorer.exe", ovsystem::ExplorerParameters(folder), true, false, false, nullptr,
+  const OVString explorer = ovsystem::ExplorerProgram();
+  if (explorer.IsEmpty()) return false;
+  return RunProgram(explorer, ovsystem::ExplorerParameters(folder), true, false, false, nullptr,
                     NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
+}
+
+OVString ovsystem::ExplorerProgram() {
+  // By full path: the bare name would be looked for in the current folder first, where
+  // any file of that name would be started instead.
+  const OVString windows = GetWindowsFolder();
+  if (!OVLibrary::IsFullPath(windows)) return OVString();
+  return windows + L"explorer.exe";
 }
 
 OVString ovsystem::ExplorerParameters(const OVFilename& folder) {

@@ -45,13 +45,15 @@ void DeleteEmptyFolderChain(const OVString& path, bool recurse);
 // most maxCount of them (negative: no limit) and only as long as their total size stays
 // within maxBytes (negative: no limit); deletes the rest.
 void LimitFolderFiles(OVString folder, int32_t maxCount, int64_t maxBytes);
-// Starts "explorer.exe" with /e, and the folder's path in quotation marks, shown, not
-// waited for; true when it started.
+// Starts "explorer.exe" of the Windows folder with /e, and the folder's path in quotation
+// marks, shown, not waited for; true when it started.
 bool OpenFolderInExplorer(const OVFilename& folder);
 
 namespace ovsystem {
 // The parameter text OpenFolderInExplorer hands to Explorer.
 OVString ExplorerParameters(const OVFilename& folder);
+// The full path of the Windows folder's explorer.exe; empty when that folder is unknown.
+OVString ExplorerProgram();
 // Replaces the first probe of the write test (opening the folder itself for adding
 // files), so that tests can make it fail: Wine cannot make a folder unwritable for the
 // root user the tests run as. Null restores the real probe.

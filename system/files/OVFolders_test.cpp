@@ -308,4 +308,13 @@ TEST(OVOpenFolderInExplorer, ParametersNameTheCanonicalFolderInQuotes) {
   EXPECT_EQ(ovsystem::ExplorerParameters(L"C:/Music/My Album/"), L"/e,\"C:\\Music\\My Album\\\"");
 }
 
+TEST(OVOpenFolderInExplorer, ExplorerIsTheWindowsFoldersOwnByFullPath) {
+  // Never the bare name, which would find an explorer.exe in the current folder first.
+  const OVString explorer = ovsystem::ExplorerProgram();
+  wchar_t windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  EXPECT_EQ(explorer.CompareNoCase(OVString(windows) + L"\\explorer.exe"), 0) << ovmodtest::Narrow(explorer.GetText());
+  EXPECT_TRUE(IsFile(explorer.GetText()));
+}
+
 }  // namespace

@@ -70,6 +70,27 @@ bool WaitForProgram(OVTraceScope& scope, HANDLE process, bool pumpMessages, DWOR
   return ended;
 }
 
+// Kitloader of the program folder; empty while that folder is not known as a full path:
+// a bare or relative name would be looked for in the current folder and along the search
+// path, and whatever program of that name lies there would run.
+OVString KitloaderPath() {
+  const OVString folder = GetProgramFolder();
+  if (!OVLibrary::IsFullPath(folder)) return OVString();
+  return folder + L"Kitloader.exe";
+}
+
+// RunProgram of Kitloader as RunKitloader describes; a Kitloader that cannot be located
+// counts as a file that is not found.
+bool RunKitloaderWith(const OVString& parameters, bool wait, DWORD* exitCode) {
+  const OVString kitloader = KitloaderPath();
+  if (kitloader.IsEmpty()) {
+    ShowStartFailure(OVString(L"Kitloader.exe"), ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  return RunProgram(kitloader, parameters, true, wait, false, exitCode, NORMAL_PRIORITY_CLASS, true, 0, nullptr,
+                    OVString());
+}
+
 }  // namespace
 
 bool RunProgram(const OVString& file, const OVString& parameters, bool show, bool wait, bool pumpMessages,
@@ -93,6 +114,8 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
     scope.Log("Performing ShellExecute...");
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
+    // No SEE_MASK_NOZONECHECKS: a program downloaded from the internet (the updater's
+    // installer) keeps the system's check of where it came from.
     info.fMask = SEE_MASK_NOCLOSEPROCESS | (show ? 0 : SEE_MASK_FLAG_NO_UI);
     info.lpVerb = verb.IsEmpty() ? nullptr : verb.GetText();
     info.lpFile = file;
@@ -141,17 +164,14 @@ bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool sh
 }
 
 bool RunKitloader(const OVString& parameters, bool wait) {
-  return RunProgram(GetProgramFolder() + L"Kitloader.exe", parameters, true, wait, false, nullptr,
-                    NORMAL_PRIORITY_CLASS, true, 0, nullptr, OVString());
+  return RunKitloaderWith(parameters, wait, nullptr);
 }
 
 bool RegisterDllWithKitloader(const OVString& path, bool doRegister) {
   // As RunKitloader, with Kitloader's exit code asked: a registration it could not do is
   // no success.
   DWORD exitCode = kForcedExitCode;
-  const bool ran =
-      RunProgram(GetProgramFolder() + L"Kitloader.exe", OVString(doRegister ? L"/RegDLL " : L"/UnRegDLL ") + path, true,
-                 true, false, &exitCode, NORMAL_PRIORITY_CLASS, true, 0, nullptr, OVString());
+  const bool ran = RunKitloaderWith(OVString(doRegister ? L"/RegDLL " : L"/UnRegDLL ") + path, true, &exitCode);
   return ran && exitCode == 0;
 }
 

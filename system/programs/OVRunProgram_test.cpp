@@ -383,4 +383,46 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
   info->SetInstallPath(oldProgramFolder, false, false);
 }
 
+// Without a program folder given as a full path, Kitloader is not looked for elsewhere: a
+// Kitloader.exe in the current folder must not run.
+TEST_F(OVRegisterDll, KitloaderIsNeverLookedForOutsideAKnownProgramFolder) {
+  OVDialogService* dialogs = GetDialogService(true);
+  ASSERT_NE(dialogs, nullptr);
+  dialogs->SetAutomation(true);
+  OVProcessInfo* info = GetProcessInfo(true);
+  ASSERT_NE(info, nullptr);
+  const OVString oldProgramFolder = info->GetProgramFolder();
+  const std::wstring scratch = ovmodtest::MakeScratchFolder();
+  ASSERT_TRUE(CopyFileW((ovtest::ModuleFolder() + L"Kitloader.exe").c_str(), (scratch + L"Kitloader.exe").c_str(),
+                        FALSE));
+  wchar_t before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, before);
+  SetCurrentDirectoryW(scratch.c_str());
+
+  const wchar_t* folders[] = {L"", L".", L"bin"};
+  int expectedRecords = 0;
+  for (const wchar_t* folder : folders) {
+    SCOPED_TRACE(Narrow(folder));
+    info->SetInstallPath(folder, false, false);
+    EXPECT_FALSE(RunKitloader(OVString(L"/RegDLL ") + library_, true));
+    EXPECT_FALSE(RegisterDllWithKitloader(library_, true));
+    EXPECT_TRUE(RegisteredServer().empty());
+    expectedRecords += 2;
+    ASSERT_EQ(dialogs->GetAutomationRecordCount(), expectedRecords);
+    OVString text;
+    OVString caption;
+    OVString answer;
+    OVStringSink textSink(&text);
+    OVStringSink captionSink(&caption);
+    OVStringSink answerSink(&answer);
+    int style = 0;
+    ASSERT_TRUE(dialogs->GetAutomationRecord(expectedRecords - 1, &textSink, &captionSink, &style, &answerSink));
+    EXPECT_EQ(text, L"File 'Kitloader.exe' is not found.");
+  }
+
+  SetCurrentDirectoryW(before);
+  info->SetInstallPath(oldProgramFolder, false, false);
+  DeleteFileW((scratch + L"Kitloader.exe").c_str());
+}
+
 }  // namespace
