@@ -133,7 +133,7 @@ bool OVSettings::IsIntervalDue(const wchar_t* name, double days, bool whenUnset)
   GetString(text, name);
   const OVDateTime last(text.IsEmpty() ? 0.0 : text.ToDouble(nullptr, true));
   const OVDateTime now = OVDateTime::Now();
-  const OVString nowText(now.GetValue());
+  const OVString nowText = now.ToNumberText();
   if (last.IsZero()) {
     SetString(name, nowText);
     return whenUnset;

@@ -458,6 +458,13 @@ TEST_F(OVSettingsInterval, DueOnlyAfterTheDaysHavePassed) {
     OVDateTime::SetClockForTesting(nullptr, [](SYSTEMTIME* now) { *now = clock; });
     EXPECT_EQ(node.IsIntervalDue(L"Last Check", step.days, step.whenUnset), step.expected);
   }
+  // The stamp is the time's day-number text, as every stored date is written.
+  clock = SYSTEMTIME{2024, 3, 0, 30, 12, 34, 56, 789};
+  OVDateTime::SetClockForTesting(nullptr, [](SYSTEMTIME* now) { *now = clock; });
+  EXPECT_TRUE(node.IsIntervalDue(L"Last Check", 7, false));
+  OVString stamp;
+  node.GetString(stamp, L"Last Check");
+  EXPECT_EQ(Narrow(stamp.GetText()), Narrow(OVDateTime::Now().ToNumberText().GetText()));
   OVSettings fresh(Node(), 0);
   EXPECT_FALSE(fresh.IsIntervalDue(L"Other", 1, false));
   OVDateTime::SetClockForTesting(nullptr, nullptr);

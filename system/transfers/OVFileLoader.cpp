@@ -385,8 +385,10 @@ bool OVFileLoader::ReadThroughReader(const OVFilename& source, OVByteBuffer* tar
   if (ifModifiedSince != 0.0) {
     OVDateTime lastModified;
     GetLocaleService(true);  // dates are read by the tools module's locale service
+    const int64_t cachedSize =
+        cachedCopy_.IsEmpty() ? target.GetFileSize(false) : GetFileSize(cachedCopy_, false);
     if (lastModified.FromText(GetResponseHeader(L"Last-Modified"), 0) && ifModifiedSince >= lastModified.GetValue() &&
-        target.GetFileSize(false) == reader->GetSize()) {
+        cachedSize == reader->GetSize()) {
       statusCode_ = OVString(304);
       return false;
     }

@@ -276,5 +276,8 @@ class OVFileLoader : public OVAbortable, public OVAbortFlagListener {
   OVOwnedPtr<OVReader> currentReader_;
   std::atomic<bool> busy_{false};
   bool inputCut_ = false;  // the last read loop stopped at the maximum size
+  // The cached copy a conditional download compares with (its target, while the transfer
+  // writes into the partial file beside it); empty: Load's own target.
+  OVString cachedCopy_;
   OVOwnedPtr<OVProgressWindow> progressWindow_;
 };

@@ -190,7 +190,10 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     if (writer.Get() == nullptr) return false;
   }
   bool create = !appending;
+  // The date belongs to the cached target, not to the partial file the bytes go into.
+  if (cacheDate != 0.0) cachedCopy_ = targetPath;
   bool ok = Load(source, nullptr, writer.Get(), OVFilename(partialPath), &create, cacheDate);
+  cachedCopy_.Empty();
   writer.Reset(nullptr);
   const bool partialIsOurs = create;  // made (or started over) by this download
 

@@ -287,6 +287,27 @@ TEST_F(OVFileLoaderDownload, TheLoadersOwnNotModifiedTestLeavesTheTargetAlone) {
   }
 }
 
+TEST_F(OVFileLoaderDownload, AConditionalDownloadKeepsItsCacheWhenTheServerIgnoresTheCondition) {
+  // /norange answers every request with 200 and the whole file: the loader's own test of
+  // the date and the cached copy's size must still find the copy current.
+  const std::wstring target = Path(L"ignored-condition.bin");
+  OVFileLoader first;
+  ASSERT_TRUE(Download(L"/norange/small.bin", target, OVFileLoader::kModeConditional, nullptr, &first));
+  EXPECT_EQ(Wide(first.GetStatusCode()), L"200");
+  ASSERT_EQ(FileSha(target), Served("small.bin").sha256);
+
+  // The same size, other bytes: only a transfer would bring the served bytes back.
+  const std::string kept(static_cast<size_t>(Served("small.bin").size), 'k');
+  ovmodtest::WriteTextFile(target, kept);
+  OVFileLoader second;
+  OVFilename result;
+  ASSERT_TRUE(Download(L"/norange/small.bin", target, OVFileLoader::kModeConditional, &result, &second));
+  EXPECT_EQ(Wide(second.GetStatusCode()), L"304");
+  EXPECT_EQ(Wide(result.GetPath()), target);
+  EXPECT_EQ(FileSha(target), HexSha(kept));
+  EXPECT_FALSE(FileExistsAt(target + OVFileLoader::kPartialSuffix));
+}
+
 TEST_F(OVFileLoaderDownload, TemporaryDownloadsGetANewName) {
   OVFileLoader loader;
   OVFilename result;

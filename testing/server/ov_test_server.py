@@ -16,7 +16,8 @@ seconds (default 3600), as soon as the --parent process is gone, or on SIGTERM.
 Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per line):
     /files/NAME         the file, with Range (206, 416), If-Range, If-Modified-Since and
                         If-None-Match (304), ETag, Last-Modified; HEAD too
-    /norange/NAME       the file with 200 and the whole body whatever Range asks
+    /norange/NAME       the file with 200 and the whole body whatever Range or a condition
+                        (If-Modified-Since, If-None-Match) asks; ETag, Last-Modified
     /gzip/NAME          Content-Encoding: gzip; /deflate/NAME zlib-wrapped deflate;
                         /rawdeflate/NAME raw deflate announced as deflate
     /chunked/NAME       Transfer-Encoding: chunked; /chunked-drop/NAME sends every chunk
@@ -305,7 +306,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_no_range(self):
         name = self.file_name("/norange/")
         if name is not None:
-            self.send_body(200, FILES[name], "application/octet-stream", [("ETag", etag_of(name))])
+            self.send_body(200, FILES[name], "application/octet-stream",
+                           [("ETag", etag_of(name)), ("Last-Modified", LAST_MODIFIED)])
 
     def serve_coded(self, coding):
         name = self.file_name("/%s/" % coding)
