@@ -374,6 +374,13 @@ TEST_F(CAudioFileSaveTags, ForbiddenTagWriting_ChangesNothing) {
   EXPECT_EQ(wave.reader->bytes_, before);
 }
 
+TEST_F(CAudioFileSaveTags, DumpTags_ListsTheTagWithOneLinePerFrame) {
+  AttachedWave tagged(TaggedWave(400));
+  EXPECT_EQ(ovtest::Wide(tagged.file.DumpTags()), L"ID3v2.3 Tag: (16 bytes)\r\n  TIT2 (Name): Title\r\n");
+  AttachedWave plain(Riff({Chunk("fmt ", WaveFormat(1, 2, 44100, 16)), Chunk("data", Fill(8, 0))}));
+  EXPECT_TRUE(plain.file.DumpTags().IsEmpty());
+}
+
 TEST_F(CAudioFileSaveTags, ImageFile_IsWrittenToATemporaryFile) {
   // The smallest PNG: signature and an IEND chunk are enough for the tag's picture frame.
   const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};

@@ -23,9 +23,12 @@ CEncoderFeedThread::~CEncoderFeedThread() {
   reader_.Reset();
 }
 
-int CEncoderFeedThread::GetBlockFrames(int sampleRate) {
+int CEncoderFeedThread::GetBlockFrames(int sampleRate, int frameBytes) {
   const int quarter = sampleRate / 4;
-  return quarter > kMinBlockFrames - 1 ? quarter : kMinBlockFrames;
+  const int frames = quarter > kMinBlockFrames - 1 ? quarter : kMinBlockFrames;
+  if (frameBytes <= 0 || frames <= kMaxBlockBytes / frameBytes) return frames;
+  const int largest = kMaxBlockBytes / frameBytes;
+  return largest > 0 ? largest : 1;
 }
 
 bool CEncoderFeedThread::Start(const OVString& source) {
@@ -42,11 +45,11 @@ bool CEncoderFeedThread::Start(const OVString& source) {
 bool CEncoderFeedThread::Run() {
   OVEncoder* encoder = plugin_->GetEncoder();
   const int64_t total = wave_.GetFrameCount();
-  const int blockFrames = GetBlockFrames(wave_.GetSampleRate());
   const CAudioFormat& format = *wave_.GetFormat();
   const int frameBytes = format.wave.Format.nBlockAlign != 0
                              ? format.wave.Format.nBlockAlign
                              : format.wave.Format.wBitsPerSample * format.wave.Format.nChannels / 8;
+  const int blockFrames = GetBlockFrames(wave_.GetSampleRate(), frameBytes);
   int64_t done = 0;
   if (total > 0 && frameBytes > 0 && encoder != nullptr) {
     std::vector<uint8_t> buffer(static_cast<size_t>(blockFrames) * static_cast<size_t>(frameBytes) + kBufferSlack);

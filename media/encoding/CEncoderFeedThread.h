@@ -28,6 +28,10 @@ class CEncoderFeedThread : public OVThread {
   static constexpr int kStopWaitMs = 10000;
   // Blocks of a quarter of a second, at least this many frames.
   static constexpr int kMinBlockFrames = 1024;
+  // The most bytes one block may hold. A quarter of a second of any real format is far
+  // less (192 kHz, 8 channels of 32 bits: 1.5 MB); the bound keeps a header that claims
+  // an absurd sample rate or frame size from sizing the buffer.
+  static constexpr int kMaxBlockBytes = 16 << 20;
 
   CEncoderFeedThread(CEncoderPlugin* plugin, OVEncoderListener* listener);
   // Asks the worker to stop, waits for it, delivers its last events, drops the readers.
@@ -37,8 +41,9 @@ class CEncoderFeedThread : public OVThread {
   // encoder's buffer input with its format and size, and starts the worker. False, with
   // nothing running, when any step fails.
   bool Start(const OVString& source);
-  // Frames per block for a sample rate.
-  static int GetBlockFrames(int sampleRate);
+  // Frames per block for a sample rate and frame size: a quarter of a second, at least
+  // kMinBlockFrames, cut to kMaxBlockBytes (at least one frame).
+  static int GetBlockFrames(int sampleRate, int frameBytes);
 
  protected:
   bool Run() override;

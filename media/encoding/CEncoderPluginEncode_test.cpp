@@ -182,6 +182,47 @@ TEST_F(CEncoderPluginEncode, EncodeFile_SourceWithoutFramesOnlyFinishes) {
   DeleteFileW(source.c_str());
 }
 
+TEST(CEncoderFeedThread, GetBlockFrames_AQuarterSecondWithinTheBlockBound) {
+  struct Case {
+    int rate;
+    int frameBytes;
+    int frames;
+  };
+  const Case cases[] = {
+      {44100, 4, 11025}, {8000, 2, 2000}, {4000, 1, 1024}, {4095, 4, 1024}, {4096, 4, 1024}, {4100, 4, 1025},
+      // A header's rate or frame size never makes a block larger than the bound.
+      {2000000000, 4, CEncoderFeedThread::kMaxBlockBytes / 4}, {2000000000, 65535, CEncoderFeedThread::kMaxBlockBytes / 65535},
+      {44100, 65535, CEncoderFeedThread::kMaxBlockBytes / 65535}, {-8, 4, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.frameBytes) + " bytes");
+    EXPECT_EQ(CEncoderFeedThread::GetBlockFrames(c.rate, c.frameBytes), c.frames);
+  }
+}
+
+TEST_F(CEncoderPluginEncode, EncodeFile_HeaderRateAndFrameSizeNeverSizeTheBuffer) {
+  // Three frames of 65535 bytes at 2 GHz: a quarter-second block would be 32 TB.
+  ovaudiotest::Bytes format = ovaudiotest::WaveFormat(1, 1, 2000000000, 16);
+  format[12] = 0xFF;
+  format[13] = 0xFF;
+  const ovaudiotest::Bytes samples = ovaudiotest::Fill(3 * 65535, 0x5A);
+  const std::wstring source = output_ + L" absurd.wav";
+  ovaudiotest::WriteBytes(source, ovaudiotest::Riff({ovaudiotest::Chunk("fmt ", format), ovaudiotest::Chunk("data", samples)}));
+  SetScript(kEncoderScript, L"prop:Buffer Input=1|prop:Extension=raw");
+  ovjournal::Start();
+  RecordingListener listener;
+  {
+    CEncoderPlugin plugin(kEncoderName, L"");
+    ASSERT_TRUE(plugin.Load(&listener, true));
+    ASSERT_EQ(plugin.EncodeFile(source.c_str(), output_.c_str(), true), 0);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
+  }
+  EXPECT_EQ(WrittenSizes(), std::vector<int>{3 * 65535});
+  EXPECT_TRUE(listener.errors.empty());
+  EXPECT_EQ(ReadBytes(output_ + L".raw"), samples);
+  DeleteFileW(source.c_str());
+}
+
 TEST_F(CEncoderPluginEncode, EncodeFile_EncoderThatReadsWavEncodesItself) {
   for (const wchar_t* encode : {L"1", L"0"}) {
     SCOPED_TRACE(ovtest::Wide(encode));

@@ -86,14 +86,13 @@ bool CID3v1Tag::GetField(const wchar_t* name, OVPropertySet& out, int) {
   out.Clear();
   if (!present_ || name == nullptr) return false;
   OVString text;
-  const bool hasTrack = tag_[kTrackByte - 1] == 0 && tag_[kTrackByte] != 0;
   if (const TextField* field = FindTextField(name)) {
     text = ReadFixedField(field->offset, field->width);
-    // Without a track number (version 1.0) the comment has 30 bytes.
-    if (field->offset == kCommentOffset && !hasTrack && tag_[kTrackByte - 1] != 0)
-      text = ReadFixedField(kCommentOffset, kCommentWidth + 1);
   } else if (IsName(name, L"Track #")) {
-    if (hasTrack) text.FromInt(tag_[kTrackByte]);
+    // A space after a 29-byte comment is the padding of a 30-byte version 1.0 comment,
+    // not a track (how other readers, mutagen among them, take it).
+    const uint8_t track = tag_[kTrackByte];
+    if (track != 0 && (track != ' ' || tag_[kTrackByte - 1] == 0)) text.FromInt(track);
   } else if (IsName(name, L"Genre")) {
     if (const wchar_t* genre = GetGenreName(tag_[kGenreByte])) text = genre;
   }

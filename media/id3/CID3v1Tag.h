@@ -1,8 +1,8 @@
 #pragma once
 // CID3v1Tag: the 128-byte ID3v1 tag at the end of an MP3 file, in the version 1.1
 // layout: "TAG", title, artist and album (30 bytes each), year (4), comment (bytes 97
-// to 125), track number (byte 126, present when byte 125 is 0 and byte 126 is not) and
-// genre (byte 127, an index into media/id3/ID3Genres.h, 255 for none). Texts are in
+// to 125, read 29 bytes wide), track number (byte 126 unless it is 0, or a space after
+// a non-zero byte 125; written only for 1-255, with byte 125 cleared) and genre (byte 127, an index into media/id3/ID3Genres.h, 255 for none). Texts are in
 // the system's ANSI code page, padded with zero bytes.
 //
 // Fields: "Name", "Artist", "Album", "Year", "Comment", "Track #", "Genre".

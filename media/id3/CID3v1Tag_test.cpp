@@ -62,13 +62,17 @@ const ReadCase kReadCases[] = {
     {"year", TagBytes("t", "", 0, 0, 255), L"Year", L"1999"},
     {"track when byte 125 is zero", TagBytes("t", "c", 0, 7, 255), L"Track #", L"7"},
     {"no track without a number", TagBytes("t", "c", 0, 0, 255), L"Track #", L"<none>"},
-    // A 30-character comment of version 1.0 runs into bytes 125 and 126.
+    // A 30-character comment of version 1.0 runs into bytes 125 and 126: a space there
+    // is padding, anything else is taken for a track number (as mutagen reads it).
     {"30-character comment ending in a space", TagBytes("t", "1234567890123456789012345678", 'x', ' ', 255),
      L"Track #", L"<none>"},
     {"30-character comment ending in a letter", TagBytes("t", "1234567890123456789012345678", 'x', 'y', 255),
-     L"Track #", L"<none>"},
-    {"30-character comment read whole", TagBytes("t", "1234567890123456789012345678", 'x', 'y', 255), L"Comment",
-     L"1234567890123456789012345678xy"},
+     L"Track #", L"121"},
+    {"track beside a 29-byte comment", TagBytes("t", "1234567890123456789012345678", 'x', 7, 255), L"Track #",
+     L"7"},
+    {"a space after a short comment is a track", TagBytes("t", "c", 0, ' ', 255), L"Track #", L"32"},
+    {"comment is 29 bytes wide", TagBytes("t", "1234567890123456789012345678", 'x', 'y', 255), L"Comment",
+     L"1234567890123456789012345678x"},
     {"comment beside a track", TagBytes("t", "Short", 0, 3, 255), L"Comment", L"Short"},
     {"genre", TagBytes("t", "", 0, 0, 17), L"Genre", L"Rock"},
     {"last genre", TagBytes("t", "", 0, 0, 147), L"Genre", L"SynthPop"},
@@ -225,7 +229,7 @@ TEST(CMP3Tags, GetField_VersionTwoFirstThenVersionOne) {
   EXPECT_EQ(out.GetString(L"Value", L""), L"New");
   ASSERT_TRUE(tags.GetField(L"Comment", out, 0));
   EXPECT_EQ(out.GetString(L"Value", L""), L"Old comment");
-  EXPECT_FALSE(tags.GetField(L"Composer", out, 0)) << "neither tag answers";
+  EXPECT_TRUE(tags.GetField(L"Composer", out, 0)) << "answers with nothing when neither tag holds it";
   EXPECT_EQ(out.GetCount(), 0);
 }
 

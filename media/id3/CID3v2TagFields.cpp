@@ -32,8 +32,10 @@ OVString StoredDecimal(double value, int decimals) {
   return text;
 }
 
-// The extension of a picture written to a file, from its MIME type.
-const wchar_t* PictureExtension(const OVString& mimeType) {
+// The extension of a picture written to a file, from its MIME type, whatever its case
+// ("image/PNG" is a PNG picture).
+const wchar_t* PictureExtension(OVString mimeType) {
+  mimeType.MakeLower();
   struct Choice {
     const wchar_t* contained;
     const wchar_t* extension;
@@ -46,10 +48,10 @@ const wchar_t* PictureExtension(const OVString& mimeType) {
   return L"jpg";
 }
 
-// The MIME type of an image file, from the file type of its path.
+// The MIME type of an image file, from the file type of its path (an extension comes in
+// lower case, a "FileType" property as it is spelled); only "jpg" becomes "jpeg".
 OVString PictureMimeType(const OVString& path) {
   OVString type = GetFileTypeOfPath(path);
-  type.MakeLower();
   if (type == L"jpg") type = L"jpeg";
   return OVString(L"image/") + type;
 }

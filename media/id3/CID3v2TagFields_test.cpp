@@ -176,17 +176,25 @@ TEST(CID3v2TagFields, GetField_FirstEntryWithAFrameThenFirstFrame) {
 
 TEST(CID3v2TagFields, GetFieldText_ImageFileIsAFileWithTheMimeTypesExtension) {
   const Bytes image = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+  const std::pair<const char*, const wchar_t*> types[] = {
+      {"image/png", L".png"}, {"image/PNG", L".png"}, {"image/JPG", L".jpg"}, {"image/jpeg", L".jpg"},
+      {"image/gif", L".gif"}, {"image/tiff", L".tif"}, {"image/bmp", L".bmp"}, {"image/x-icon", L".jpg"},
+  };
   CID3v2Tag tag;
-  ReadTag(tag, 3, {Frame(3, "APIC", Picture(3, image))});
-  OVString path;
-  OVStringSink sink(&path);
   bool handled = false;
-  ASSERT_TRUE(tag.GetFieldText(L"Image File", &sink, &handled));
-  EXPECT_TRUE(handled);
-  EXPECT_TRUE(path.EndsWith(L".png"));
-  EXPECT_GE(path.Find(L"MP3 Image - "), 0);
-  EXPECT_EQ(ovid3test::ReadBytes(ovtest::Wide(path)), image);
-  DeleteFileW(path);
+  for (const auto& [mimeType, extension] : types) {
+    SCOPED_TRACE(mimeType);
+    ReadTag(tag, 3, {Frame(3, "APIC", Concat({{0}, Ascii(mimeType), {0, 3}, Ascii("d"), {0}, image}))});
+    OVString path;
+    OVStringSink sink(&path);
+    handled = false;
+    ASSERT_TRUE(tag.GetFieldText(L"Image File", &sink, &handled));
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(path.EndsWith(extension));
+    EXPECT_GE(path.Find(L"MP3 Image - "), 0);
+    EXPECT_EQ(ovid3test::ReadBytes(ovtest::Wide(path)), image);
+    DeleteFileW(path);
+  }
 
   OVString name;
   OVStringSink nameSink(&name);
@@ -308,7 +316,8 @@ TEST(CID3v2TagFields, ImageFile_AnUnloadablePictureKeepsTheOldOnes) {
   const auto frames = FramesOf(tag);
   ASSERT_EQ(frames.size(), 2u) << "types 3 and 0 replaced, type 4 kept";
   EXPECT_EQ(frames[0].second, Picture(4, {3}));
-  EXPECT_EQ(frames[1].second, Concat({{0}, Ascii("image/jpeg"), {0, 3}, Ascii("Picture"), {0}, image}));
+  EXPECT_EQ(frames[1].second, Concat({{0}, Ascii("image/jpeg"), {0, 3}, Ascii("Picture"), {0}, image}))
+      << "the file type of a path comes in lower case";
 
   EXPECT_FALSE(tag.SetField(L"Image File", OVString()));
   EXPECT_EQ(FramesOf(tag).size(), 1u) << "an empty value removes the cover";

@@ -244,6 +244,7 @@ TEST(CID3v2TagRead, CompressedFrames_InflateOrKeepTheirBytesWithoutParts) {
   };
   const Case cases[] = {
       {"2.4: data length indicator, then zlib", 4, Concat({ovid3test::Synchsafe(6), deflated}), 0x0900, true},
+      {"2.4: zlib without a data length indicator", 4, deflated, 0x0800, true},
       {"2.3: decompressed size, then zlib", 3, Concat({BigEndian(6), deflated}), 0x8000, true},
       {"2.4: corrupt data", 4, Concat({ovid3test::Synchsafe(6), Bytes(deflated.begin(), deflated.end() - 4), {1, 2, 3, 4}}),
        0x0900, false},

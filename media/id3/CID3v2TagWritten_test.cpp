@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/id3/CID3v2Tag.h"
+#include "media/id3/CMP3Tags.h"
 #include "media/id3/ID3Synchsafe.h"
 #include "media/id3/ID3TestSupport.h"
 #include "testing/OVTestStrings.h"
@@ -71,6 +72,8 @@ struct Written {
   bool sameLength = false;  // written in place
   std::vector<std::string> removed;  // keys of base frames replaced: "ID" or "ID:description"
   std::vector<std::string> frames;   // the frames this test wrote
+  // The ID3v1 tag at the end of the file, as mutagen turns it into frames: id and text.
+  std::vector<std::pair<std::string, std::wstring>> v1;
 };
 
 void WriteExpectations(const Written& written, const Bytes& audio) {
@@ -85,7 +88,14 @@ void WriteExpectations(const Written& written, const Bytes& audio) {
   for (size_t i = 0; i < written.removed.size(); ++i) json += (i > 0 ? ", \"" : "\"") + written.removed[i] + "\"";
   json += "],\n  \"frames\": [\n";
   for (size_t i = 0; i < written.frames.size(); ++i) json += "    " + written.frames[i] + (i + 1 < written.frames.size() ? ",\n" : "\n");
-  json += "  ]\n}\n";
+  json += "  ]";
+  if (!written.v1.empty()) {
+    json += ",\n  \"v1\": {";
+    for (size_t i = 0; i < written.v1.size(); ++i)
+      json += (i > 0 ? ", \"" : "\"") + written.v1[i].first + "\": " + ovtest::JsonQuote(written.v1[i].second);
+    json += "}";
+  }
+  json += "\n}\n";
   const std::wstring stem = written.file.substr(0, written.file.rfind(L'.'));
   ASSERT_TRUE(ovid3test::WriteBytes(ovtest::OutputPath(stem + L".expect.json"), Bytes(json.begin(), json.end())));
 }
@@ -312,6 +322,34 @@ TEST_F(CID3v2TagWritten, Podcast_FramesFromTheFeedURL) {
     tag.SetField(L"Date", OVString(L"39934"));
     tag.SetField(L"Feed URL", OVString(L"http://example.com/feed"));
   });
+}
+
+// Both tags of an MP3 file set through the pair and saved one after the other: the
+// ID3v2 tag in front of the audio, the ID3v1 tag after it.
+TEST_F(CID3v2TagWritten, BothTags_VersionOneAfterTheAudio) {
+  Written written;
+  written.file = L"both_tags.mp3";
+  written.version = 3;
+  written.frames = {
+      TextFrame("TIT2", {L"Caf\u00E9"}),   TextFrame("TPE1", {L"Bj\u00F6rk"}), TextFrame("TALB", {L"Homogenic"}),
+      TextFrame("TRCK", {L"7"}),           TextFrame("TYER", {L"1997"}),       TextFrame("TCON", {L"rock"}),
+      CommentFrame("COMM", L"", L"A comment of more than twenty-nine bytes"),
+  };
+  written.v1 = {{"TIT2", L"Caf\u00E9"}, {"TPE1", L"Bj\u00F6rk"}, {"TALB", L"Homogenic"},
+                {"TYER", L"1997"},      {"COMM", L"A comment of more than twent"}, {"TRCK", L"7"},
+                {"TCON", L"17"}};
+  const std::wstring path = ovtest::OutputPath(written.file);
+  ASSERT_TRUE(CopyFileW(ovtest::FixturePath(L"audio.mp3").c_str(), path.c_str(), FALSE));
+  CMP3Tags tags;
+  tags.GetID3v1Tag().Clear();
+  const std::pair<const wchar_t*, const wchar_t*> fields[] = {
+      {L"Name", L"Caf\u00E9"}, {L"Artist", L"Bj\u00F6rk"}, {L"Album", L"Homogenic"}, {L"Track #", L"7"},
+      {L"Year", L"1997"},      {L"Genre", L"rock"},         {L"Comment", L"A comment of more than twenty-nine bytes"},
+  };
+  for (const auto& [name, value] : fields) EXPECT_TRUE(tags.SetField(name, OVString(value)));
+  ASSERT_TRUE(tags.GetID3v2Tag().WriteToFile(path.c_str(), false));
+  ASSERT_TRUE(tags.GetID3v1Tag().WriteToFile(path.c_str(), false));
+  WriteExpectations(written, audio_);
 }
 
 }  // namespace

@@ -7,9 +7,8 @@ CMP3Tags::~CMP3Tags() = default;
 bool CMP3Tags::GetField(const wchar_t* name, OVPropertySet& out, int) {
   out.Clear();
   if (id3v2_.GetField(name, out, 0)) return true;
-  if (id3v1_.GetField(name, out, 0)) return true;
-  out.Clear();
-  return false;
+  if (!id3v1_.GetField(name, out, 0)) out.Clear();
+  return true;
 }
 
 bool CMP3Tags::SetField(const wchar_t* name, const OVString& value) {

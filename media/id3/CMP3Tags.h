@@ -22,8 +22,8 @@ class CMP3Tags {
   CID3v1Tag& GetID3v1Tag() { return id3v1_; }
   CID3v2Tag& GetID3v2Tag() { return id3v2_; }
 
-  // The field from the ID3v2 tag (converted), else from the ID3v1 tag. True when one
-  // of them answered; false with out cleared when neither holds the field.
+  // The field from the ID3v2 tag (converted), else from the ID3v1 tag; out is left
+  // empty when neither holds the field. Always true.
   bool GetField(const wchar_t* name, OVPropertySet& out, int flags);
   // Sets the field in the ID3v2 tag and, where it has room for it, in the ID3v1 tag.
   // Always true.

@@ -10,12 +10,20 @@ namespace {
 // header and check value).
 constexpr int64_t kMaxDeflateRatio = 1032;
 constexpr int64_t kDeflateOverhead = 64;
+// A version 2.4 frame may be compressed without announcing its length; its contents
+// then get room for 20 times the stored bytes (within kMaxInflatedFrameBytes).
+constexpr int64_t kUnannouncedRatio = 20;
 
 }  // namespace
 
 bool InflateFrameContents(const uint8_t* in, int length, int64_t expectedLength, OVByteBuffer& out) {
   out.SetSize(0, false);
-  if (in == nullptr || length <= 0 || expectedLength < 0 || expectedLength > kMaxInflatedFrameBytes ||
+  const bool announced = expectedLength >= 0;
+  if (!announced) {
+    expectedLength = static_cast<int64_t>(length) * kUnannouncedRatio;
+    if (expectedLength > kMaxInflatedFrameBytes) expectedLength = kMaxInflatedFrameBytes;
+  }
+  if (in == nullptr || length <= 0 || expectedLength > kMaxInflatedFrameBytes ||
       expectedLength > static_cast<int64_t>(length) * kMaxDeflateRatio + kDeflateOverhead) {
     return false;
   }
@@ -24,8 +32,9 @@ bool InflateFrameContents(const uint8_t* in, int length, int64_t expectedLength,
   id3::ModuleObject<OVBlockDecoder> decoder(decompressor.Get()->CreateBlockDecoder());
   if (decoder.Get() == nullptr) return false;
   // One byte of room beyond the announced length tells a stream that decodes to more
-  // than it announced (refused) from one that fits.
-  OVByteBuffer output(static_cast<int>(expectedLength) + 1);
+  // than it announced (refused) from one that fits; without an announced length the
+  // room is the limit itself.
+  OVByteBuffer output(static_cast<int>(expectedLength) + (announced ? 1 : 0));
   int produced = output.GetLength();
   if (!decoder.Get()->Decode(in, length, output.GetData(), &produced) || produced > expectedLength) return false;
   out.SetData(output.GetData(), produced);

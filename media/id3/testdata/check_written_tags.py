@@ -9,9 +9,11 @@ For every NAME.expect.json in OUTPUT_FOLDER (written by CID3v2TagWritten_test.cp
     base         a fixture the file was made from (null: the bare audio)
     version      the ID3v2 major version the tag must have
     same_length  the file kept the base's length (written in place)
-    audio_sha1   SHA-1 of the audio after the tag
+    audio_sha1   SHA-1 of the audio after the tag (and before an ID3v1 tag)
     removed      keys of the base's frames that must be gone ("TIT2", "TXXX:description")
     frames       the frames the test wrote, in the normalised form below
+    v1           (optional) the ID3v1 tag the file ends with, as mutagen turns it into
+                 frames: {"TIT2": text, ...}
 The file's frames must be exactly the base's frames (read by the same reader) minus the
 removed keys, plus the expected frames. Exits non-zero with one line per difference.
 """
@@ -23,7 +25,7 @@ import os
 import subprocess
 import sys
 
-from mutagen.id3 import ID3
+from mutagen.id3 import ID3, ParseID3v1
 
 # Frames TagLib renames when it reads a version 2.3 tag.
 TAGLIB_RENAMES = {"TYER": "TDRC", "TORY": "TDOR"}
@@ -79,7 +81,8 @@ def expected_for_taglib(frame):
 
 
 def mutagen_frames(path):
-    tags = ID3(path, translate=False)
+    # The ID3v1 tag is checked on its own (mutagen would merge its comment in).
+    tags = ID3(path, translate=False, load_v1=False)
     return tags.version[1], tags.size, [from_mutagen(f) for f in tags.values()]
 
 
@@ -115,7 +118,14 @@ def check(expect_path, fixtures, dump, problems):
     version, size, frames = mutagen_frames(path)
     if version != expected["version"]:
         problems.append("%s: version %d, expected %d" % (label, version, expected["version"]))
-    if hashlib.sha1(data[size:]).hexdigest() != expected["audio_sha1"]:
+    audio_end = len(data)
+    if "v1" in expected:
+        audio_end -= 128
+        v1 = ParseID3v1(data[-128:], v2_version=3) or {}
+        have = {frame_id: "\0".join(str(t) for t in frame.text) for frame_id, frame in v1.items()}
+        if have != expected["v1"]:
+            problems.append("%s: ID3v1 tag reads %r, expected %r" % (label, have, expected["v1"]))
+    if hashlib.sha1(data[size:audio_end]).hexdigest() != expected["audio_sha1"]:
         problems.append("%s: the audio after the tag changed" % label)
     if base and expected["same_length"] and os.path.getsize(base) != len(data):
         problems.append("%s: written in place but the file length changed" % label)
