@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "core/OVHandle.h"
-#include "core/OVStringSink.h"
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
@@ -210,16 +209,9 @@ TEST_F(OVRunProgramErrors, FailedStartShowsTheMessageForItsCause) {
     EXPECT_EQ(exitCode, 0xFFFFFFFFu);
     if (c.pattern == nullptr) continue;
     ASSERT_EQ(dialogs->GetAutomationRecordCount(), ++expectedRecords);
-    OVString text;
-    OVString caption;
-    OVString answer;
-    OVStringSink textSink(&text);
-    OVStringSink captionSink(&caption);
-    OVStringSink answerSink(&answer);
-    int style = 0;
-    ASSERT_TRUE(dialogs->GetAutomationRecord(expectedRecords - 1, &textSink, &captionSink, &style, &answerSink));
-    EXPECT_EQ(text, OVString(c.pattern, c.file.c_str(), OVFormatArg(c.code)));
-    EXPECT_EQ(caption, L"Information");
+    const ovmodtest::AutomationRecord record = ovmodtest::GetAutomationRecord(expectedRecords - 1);
+    EXPECT_EQ(OVString(record.text.c_str()), OVString(c.pattern, c.file.c_str(), OVFormatArg(c.code)));
+    EXPECT_EQ(record.caption, L"Information");
   }
   EXPECT_EQ(dialogs->GetAutomationRecordCount(), expectedRecords);
   DeleteFileW(notAProgram.c_str());
@@ -409,15 +401,7 @@ TEST_F(OVRegisterDll, KitloaderIsNeverLookedForOutsideAKnownProgramFolder) {
     EXPECT_TRUE(RegisteredServer().empty());
     expectedRecords += 2;
     ASSERT_EQ(dialogs->GetAutomationRecordCount(), expectedRecords);
-    OVString text;
-    OVString caption;
-    OVString answer;
-    OVStringSink textSink(&text);
-    OVStringSink captionSink(&caption);
-    OVStringSink answerSink(&answer);
-    int style = 0;
-    ASSERT_TRUE(dialogs->GetAutomationRecord(expectedRecords - 1, &textSink, &captionSink, &style, &answerSink));
-    EXPECT_EQ(text, L"File 'Kitloader.exe' is not found.");
+    EXPECT_EQ(ovmodtest::GetAutomationRecord(expectedRecords - 1).text, L"File 'Kitloader.exe' is not found.");
   }
 
   SetCurrentDirectoryW(before);
