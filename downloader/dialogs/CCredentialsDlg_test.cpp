@@ -55,35 +55,42 @@ class CredentialsDialogTest : public ovdltest::DownloaderTest {
 using CCredentialsDlgForm = CredentialsDialogTest;
 
 TEST_F(CCredentialsDlgForm, StoreSignInAsksForUserNameAndPassword_Screenshot) {
-  Dialog dialog;
-  dialog.SetTitle(L"Quavera Downloader");
-  dialog.SetPrompt(L"Please enter your Quavera username and password.");
-  dialog.SetErrorText(L"There was a problem logging in.  Please try again later.");
-  dialog.SetUserName(L"listener");
-  dialog.SetPassword(OVString());
   std::wstring title, prompt, error, userName, password, path;
   bool masked = false, focusInUserName = false, verify = true, box = true, help = true;
   COLORREF errorColour = 0;
-  dialog.step = [&](Dialog& self) {
-    wchar_t text[128] = L"";
-    ::GetWindowTextW(self.GetHwnd(), text, 128);
-    title = text;
-    prompt = TextOf(self.GetPromptLabel());
-    error = TextOf(self.GetErrorLabel());
-    if (self.GetErrorLabel().IsSet()) errorColour = self.GetErrorLabel()->GetNormalColour();
-    userName = TextOf(self.GetUserNameField());
-    password = TextOf(self.GetPasswordField());
-    masked = ovdltest::IsMasked(self.GetPasswordField());
-    focusInUserName = self.GetUserNameField().IsSet() && self.GetFocusChild(false) == ovdltest::WindowOf(self.GetUserNameField());
-    verify = self.GetVerifyField().IsSet();
-    box = self.GetSavePasswordBox().IsSet();
-    help = self.GetHelpButton().IsSet();
-    // Typed, the password shows only as dots.
-    Type(self.GetPasswordField(), L"Open Sesame 7");
-    path = self.Screenshot(L"downloader_credentials_dialog.png");
-    self.EndCancel(true);
-  };
-  EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
+  int result = 0;
+  // Another program on the shared display may take the activation, and the focus with
+  // it, before the step looks: the run is repeated, at most three times.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Dialog dialog;
+    dialog.SetTitle(L"Quavera Downloader");
+    dialog.SetPrompt(L"Please enter your Quavera username and password.");
+    dialog.SetErrorText(L"There was a problem logging in.  Please try again later.");
+    dialog.SetUserName(L"listener");
+    dialog.SetPassword(OVString());
+    dialog.step = [&](Dialog& self) {
+      wchar_t text[128] = L"";
+      ::GetWindowTextW(self.GetHwnd(), text, 128);
+      title = text;
+      prompt = TextOf(self.GetPromptLabel());
+      error = TextOf(self.GetErrorLabel());
+      if (self.GetErrorLabel().IsSet()) errorColour = self.GetErrorLabel()->GetNormalColour();
+      userName = TextOf(self.GetUserNameField());
+      password = TextOf(self.GetPasswordField());
+      masked = ovdltest::IsMasked(self.GetPasswordField());
+      focusInUserName = self.GetUserNameField().IsSet() && self.GetFocusChild(false) == ovdltest::WindowOf(self.GetUserNameField());
+      verify = self.GetVerifyField().IsSet();
+      box = self.GetSavePasswordBox().IsSet();
+      help = self.GetHelpButton().IsSet();
+      // Typed, the password shows only as dots.
+      Type(self.GetPasswordField(), L"Open Sesame 7");
+      path = self.Screenshot(L"downloader_credentials_dialog.png");
+      self.EndCancel(true);
+    };
+    result = dialog.DoModal(owner_.Ref(), 0, 0);
+    if (focusInUserName) break;
+  }
+  EXPECT_EQ(result, 2);
   EXPECT_FALSE(path.empty());
   EXPECT_EQ(title, L"Quavera Downloader");
   EXPECT_EQ(prompt, L"Please enter your Quavera username and password.");
