@@ -267,8 +267,16 @@ class OVRegisterDll : public ovmodtest::ModuleTest {
     classId_ = text.GetText();
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", classId_.c_str());
     library_ = OVString((ovtest::ModuleFolder() + L"OVTestComServer.dll").c_str());
+    // Tests move the program folder and the current folder; both come back even when a
+    // test stops early.
+    OVProcessInfo* info = GetProcessInfo(true);
+    ASSERT_NE(info, nullptr);
+    programFolder_ = info->GetProgramFolder();
+    GetCurrentDirectoryW(MAX_PATH, currentFolder_);
   }
   void TearDown() override {
+    if (currentFolder_[0] != L'\0') SetCurrentDirectoryW(currentFolder_);
+    if (OVProcessInfo* info = GetProcessInfo(true)) info->SetInstallPath(programFolder_, false, false);
     RegDeleteKeyW(HKEY_CURRENT_USER, (ClassKey() + L"\\InprocServer32").c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, ClassKey().c_str());
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
@@ -289,12 +297,12 @@ class OVRegisterDll : public ovmodtest::ModuleTest {
 
   std::wstring classId_;
   OVString library_;
+  OVString programFolder_;
+  wchar_t currentFolder_[MAX_PATH] = {};
 };
 
 TEST_F(OVRegisterDll, InProcess_RegistersWithoutChangingTheCurrentFolder) {
   const std::wstring scratch = ovmodtest::MakeScratchFolder();
-  wchar_t before[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, before);
   SetCurrentDirectoryW(scratch.c_str());
 
   EXPECT_TRUE(RegisterDllInProcess(library_, true));
@@ -310,7 +318,6 @@ TEST_F(OVRegisterDll, InProcess_RegistersWithoutChangingTheCurrentFolder) {
   EXPECT_FALSE(RegisterDllInProcess(L"OVTestComServer.dll", true));  // not a full path
   EXPECT_FALSE(RegisterDllInProcess(OVString((scratch + L"missing.dll").c_str()), true));
   EXPECT_FALSE(RegisterDllInProcess(OVString((ovtest::ModuleFolder() + L"OVVersioned.dll").c_str()), true));
-  SetCurrentDirectoryW(before);
 }
 
 TEST_F(OVRegisterDll, RegSvr32_ReportsWhatRegSvr32Did) {
@@ -357,7 +364,6 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
   dialogs->SetAutomation(true);
   OVProcessInfo* info = GetProcessInfo(true);
   ASSERT_NE(info, nullptr);
-  const OVString oldProgramFolder = info->GetProgramFolder();
   info->SetInstallPath(OVString(ovtest::ModuleFolder().c_str()), false, false);
   EXPECT_TRUE(RegisterDllWithKitloader(library_, true));
   EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), library_), 0);
@@ -372,7 +378,6 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
 
   // (A Kitloader missing from the program folder is not tried: its window is shown, so
   // the shell would show its own error box and wait for someone to close it.)
-  info->SetInstallPath(oldProgramFolder, false, false);
 }
 
 // Without a program folder given as a full path, Kitloader is not looked for elsewhere: a
@@ -383,12 +388,9 @@ TEST_F(OVRegisterDll, KitloaderIsNeverLookedForOutsideAKnownProgramFolder) {
   dialogs->SetAutomation(true);
   OVProcessInfo* info = GetProcessInfo(true);
   ASSERT_NE(info, nullptr);
-  const OVString oldProgramFolder = info->GetProgramFolder();
   const std::wstring scratch = ovmodtest::MakeScratchFolder();
   ASSERT_TRUE(CopyFileW((ovtest::ModuleFolder() + L"Kitloader.exe").c_str(), (scratch + L"Kitloader.exe").c_str(),
                         FALSE));
-  wchar_t before[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, before);
   SetCurrentDirectoryW(scratch.c_str());
 
   const wchar_t* folders[] = {L"", L".", L"bin"};
@@ -404,8 +406,6 @@ TEST_F(OVRegisterDll, KitloaderIsNeverLookedForOutsideAKnownProgramFolder) {
     EXPECT_EQ(ovmodtest::GetAutomationRecord(expectedRecords - 1).text, L"File 'Kitloader.exe' is not found.");
   }
 
-  SetCurrentDirectoryW(before);
-  info->SetInstallPath(oldProgramFolder, false, false);
   DeleteFileW((scratch + L"Kitloader.exe").c_str());
 }
 
