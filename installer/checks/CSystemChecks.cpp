@@ -76,8 +76,10 @@ bool CSystemFacts::IsProductRunning() { return ovsetup::FindProductWindow() != n
 void CSystemFacts::CloseRunningProduct() { ovsetup::CloseRunningProduct(); }
 
 void CSystemFacts::StopService(const OVString& programFolder) {
-  RunProgram(programFolder + L"OVService.exe", OVString(L"/Stop"), false, false, false, nullptr, NORMAL_PRIORITY_CLASS,
-             false, 0, nullptr, OVString());
+  const OVString service = GetProgramInFolder(programFolder, OVString(L"OVService.exe"));
+  if (service.IsEmpty()) return;
+  RunProgram(service, OVString(L"/Stop"), false, false, false, nullptr, NORMAL_PRIORITY_CLASS, false, 0, nullptr,
+             OVString());
 }
 
 OVString CSystemFacts::GetProgramFolder() {

@@ -30,7 +30,8 @@ class CSystemFacts {
   virtual bool IsProductRunning();
   // Asks the running copy to close and gives it a few seconds to do so.
   virtual void CloseRunningProduct();
-  // Starts the maker's service program with "/Stop", without waiting.
+  // Starts the maker's service program of programFolder with "/Stop", without waiting;
+  // nothing when programFolder is not a full path.
   virtual void StopService(const OVString& programFolder);
   // The folder of the installed product; "" when no installation was detected.
   virtual OVString GetProgramFolder();

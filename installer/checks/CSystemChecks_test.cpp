@@ -365,6 +365,32 @@ TEST_F(CheckSystemCases, BrowserWarningWindowOffersDownloadAndQuit) {
   }
 }
 
+// The service program is stopped only from a program folder known as a full path: below
+// a relative folder it would be looked for in the current folder and along the search
+// path, where another program of its name may lie.
+TEST_F(CheckSystemCases, ServiceIsStoppedOnlyFromAFullProgramFolder) {
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  PlaceRecorder(destination_, L"OVService.exe");
+  const std::wstring current = ovmodtest::MakeScratchFolder();
+  PlaceRecorder(current, L"OVService.exe");
+  CreateDirectoryW((current + L"bin").c_str(), nullptr);
+  PlaceRecorder(current + L"bin\\", L"OVService.exe");
+  wchar_t previousFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousFolder);
+  SetCurrentDirectoryW(current.c_str());
+
+  // The refused folders first, the program folder last: once the start from the program
+  // folder is recorded, the starts before it would have been recorded too.
+  DeleteFileW(record_.c_str());
+  for (const std::wstring& folder : {std::wstring(L"bin\\"), std::wstring(L".\\"), std::wstring(L"\\"), destination_}) {
+    CSystemFacts().StopService(OVString(folder.c_str()));
+  }
+  RecordedStartsOnceThere();
+  Sleep(300);
+  EXPECT_EQ(RecordedStarts(), ovmodtest::Narrow(L"OVService.exe\t\"" + destination_ + L"OVService.exe\" /Stop\n"));
+  SetCurrentDirectoryW(previousFolder);
+}
+
 TEST_F(CheckSystemCases, RightsTestWritesBelowTheMachineRootAndLeavesNothing) {
   EXPECT_TRUE(TestAdministratorRights());
   EXPECT_TRUE(RegistryKeyExists(machine_.Get(), L"Software\\Orvane"));

@@ -269,6 +269,16 @@ class SetupTest : public ::testing::Test {
     return record.text;
   }
   std::string RecordedStarts() { return ReadFileText(record_); }
+  // The recorded starts once there are any, for starts that were not waited for; "" after
+  // five seconds without one.
+  std::string RecordedStartsOnceThere() {
+    std::string recorded = RecordedStarts();
+    for (int wait = 0; wait < 100 && recorded.empty(); ++wait) {
+      Sleep(50);
+      recorded = RecordedStarts();
+    }
+    return recorded;
+  }
   // The settings key of a node of the product settings.
   std::wstring NodeKey(const std::wstring& node) { return ProductKey() + (node.empty() ? L"" : L"\\" + node); }
 

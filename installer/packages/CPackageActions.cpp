@@ -54,8 +54,9 @@ bool IsSystemCopy(const OVString& command) {
 
 void StartProduct() {
   if (ovsetup::FindProductWindow() != nullptr) return;
-  RunProgram(GetProgramFolder() + ovsetup::GetProgramFileName(), OVString(), true, false, false, nullptr,
-             NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
+  const OVString program = GetProgramInFolder(GetProgramFolder(), ovsetup::GetProgramFileName());
+  if (program.IsEmpty()) return;
+  RunProgram(program, OVString(), true, false, false, nullptr, NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString());
 }
 
 }  // namespace

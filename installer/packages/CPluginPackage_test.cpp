@@ -425,11 +425,7 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
                                OVString(Widen(c.parameter).c_str())),
               c.succeeds);
     // A start without waiting may record a moment later.
-    std::string recorded;
-    for (int wait = 0; wait < 100 && *c.recorded != '\0' && recorded.empty(); ++wait) {
-      recorded = RecordedStarts();
-      if (recorded.empty()) Sleep(50);
-    }
+    const std::string recorded = *c.recorded != '\0' ? RecordedStartsOnceThere() : RecordedStarts();
     std::string expected = c.recorded;
     for (const auto& [mark, value] : {std::pair<std::string, std::wstring>{"<packages>", packages_},
                                       std::pair<std::string, std::wstring>{"<destination>", destination_}}) {
@@ -443,6 +439,38 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
                 std::wstring::npos);
     }
   }
+}
+
+// START_KT starts the product only from a program folder known as a full path: below an
+// empty or relative folder the program would be looked for in the current folder and
+// along the search path, where another program of its name may lie.
+TEST_F(PluginPackage, DoAction_StartsTheProductOnlyFromAFullProgramFolder) {
+  const std::wstring program = L"QuaveraDownloader.exe";
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  PlaceRecorder(destination_, program);
+  const std::wstring current = ovmodtest::MakeScratchFolder();
+  PlaceRecorder(current, program);
+  CreateDirectoryW((current + L"bin").c_str(), nullptr);
+  PlaceRecorder(current + L"bin\\", program);
+  wchar_t previousFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousFolder);
+  SetCurrentDirectoryW(current.c_str());
+
+  // The refused folders first, the program folder last: once the start from the program
+  // folder is recorded, the starts before it would have been recorded too.
+  DeleteFileW(record_.c_str());
+  for (const std::wstring& folder : {std::wstring(), std::wstring(L"bin\\"), std::wstring(L".\\"), destination_}) {
+    SCOPED_TRACE(ovmodtest::Narrow(folder));
+    info_->SetInstallPath(OVString(folder.c_str()), false, false);
+    CPluginPackage package(false, false, false);
+    OVString path;
+    OVString unpacked;
+    EXPECT_TRUE(package.DoAction(path, unpacked, OVString(), OVString(), OVString(L"START_KT"), OVString()));
+  }
+  RecordedStartsOnceThere();
+  Sleep(300);
+  EXPECT_EQ(RecordedStarts(), ovmodtest::Narrow(program + L"\t\"" + destination_ + program + L"\"\n"));
+  SetCurrentDirectoryW(previousFolder);
 }
 
 // REGISTER falls back to a remote-control registration, whose node is recorded for the
@@ -526,12 +554,9 @@ TEST_F(PluginPackage, Run_DownloadedArchiveIsRemovedUnlessTheKindKeepsIt) {
     bool kept;
   };
   const Case cases[] = {
-      {"NO_KIND_HERE", false, false},
-      {"UNZIPDIR", false, false},  // the bytes are no archive
-      {"INSTALLMEDIA", true, true},
-      {"PREVIEWMEDIA", true, true},
-      {"NONE", true, true},
-      {"NO_KIND_HERE|DONT_CLEANUP", false, true},
+      {"NO_KIND_HERE", false, false}, {"UNZIPDIR", false, false},  // the bytes are no archive
+      {"INSTALLMEDIA", true, true},   {"PREVIEWMEDIA", true, true},
+      {"NONE", true, true},           {"NO_KIND_HERE|DONT_CLEANUP", false, true},
   };
   const std::string url = ovmodtest::Narrow(ovtest::ServerUrl(L"/bytes/3000"));
   ASSERT_FALSE(url.empty());

@@ -70,19 +70,10 @@ bool WaitForProgram(OVTraceScope& scope, HANDLE process, bool pumpMessages, DWOR
   return ended;
 }
 
-// Kitloader of the program folder; empty while that folder is not known as a full path:
-// a bare or relative name would be looked for in the current folder and along the search
-// path, and whatever program of that name lies there would run.
-OVString KitloaderPath() {
-  const OVString folder = GetProgramFolder();
-  if (!OVLibrary::IsFullPath(folder)) return OVString();
-  return folder + L"Kitloader.exe";
-}
-
 // RunProgram of Kitloader as RunKitloader describes; a Kitloader that cannot be located
 // counts as a file that is not found.
 bool RunKitloaderWith(const OVString& parameters, bool wait, DWORD* exitCode) {
-  const OVString kitloader = KitloaderPath();
+  const OVString kitloader = GetProgramInFolder(GetProgramFolder(), OVString(L"Kitloader.exe"));
   if (kitloader.IsEmpty()) {
     ShowStartFailure(OVString(L"Kitloader.exe"), ERROR_FILE_NOT_FOUND);
     return false;
@@ -161,6 +152,11 @@ bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool sh
                        int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent, const OVString& verb) {
   return RunProgram(file, parameters, show, true, pumpMessages, exitCode, priorityClass, showErrors, timeoutMs,
                     cancelEvent, verb);
+}
+
+OVString GetProgramInFolder(const OVString& folder, const OVString& fileName) {
+  if (fileName.IsEmpty() || !OVLibrary::IsFullPath(folder)) return OVString();
+  return folder + fileName;
 }
 
 bool RunKitloader(const OVString& parameters, bool wait) {

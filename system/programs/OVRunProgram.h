@@ -34,6 +34,11 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
 bool RunProgramAndWait(const OVString& file, const OVString& parameters, bool show, bool pumpMessages, DWORD* exitCode,
                        int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent, const OVString& verb);
 
+// folder + fileName when folder is a full path and fileName is not empty; "" otherwise. A
+// program named below an empty or relative folder would be looked for in the current
+// folder and along the search path, and whatever program of that name lies there would run.
+OVString GetProgramInFolder(const OVString& folder, const OVString& fileName);
+
 // Runs "Kitloader.exe" from the program folder with parameters, its window shown, a
 // failed start shown in a message box; waits for it when asked. True as RunProgram.
 bool RunKitloader(const OVString& parameters, bool wait);

@@ -380,6 +380,27 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
   // the shell would show its own error box and wait for someone to close it.)
 }
 
+TEST(OVRunProgramPaths, ProgramInFolderOnlyBelowAFullPath) {
+  struct Case {
+    const wchar_t* folder;
+    const wchar_t* file;
+    const wchar_t* expected;
+  } const cases[] = {
+      {L"C:\\Program Files\\Quavera\\", L"OVService.exe", L"C:\\Program Files\\Quavera\\OVService.exe"},
+      {L"\\\\server\\share\\", L"Kitloader.exe", L"\\\\server\\share\\Kitloader.exe"},
+      {L"C:\\Program Files\\Quavera\\", L"", L""},
+      {L"", L"OVService.exe", L""},
+      {L"bin\\", L"OVService.exe", L""},
+      {L".\\", L"OVService.exe", L""},
+      {L"\\Quavera\\", L"OVService.exe", L""},
+      {L"C:Quavera\\", L"OVService.exe", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.folder) + " + " + Narrow(c.file));
+    EXPECT_EQ(std::wstring(GetProgramInFolder(OVString(c.folder), OVString(c.file)).GetText()), c.expected);
+  }
+}
+
 // Without a program folder given as a full path, Kitloader is not looked for elsewhere: a
 // Kitloader.exe in the current folder must not run.
 TEST_F(OVRegisterDll, KitloaderIsNeverLookedForOutsideAKnownProgramFolder) {
@@ -389,8 +410,8 @@ TEST_F(OVRegisterDll, KitloaderIsNeverLookedForOutsideAKnownProgramFolder) {
   OVProcessInfo* info = GetProcessInfo(true);
   ASSERT_NE(info, nullptr);
   const std::wstring scratch = ovmodtest::MakeScratchFolder();
-  ASSERT_TRUE(CopyFileW((ovtest::ModuleFolder() + L"Kitloader.exe").c_str(), (scratch + L"Kitloader.exe").c_str(),
-                        FALSE));
+  ASSERT_TRUE(
+      CopyFileW((ovtest::ModuleFolder() + L"Kitloader.exe").c_str(), (scratch + L"Kitloader.exe").c_str(), FALSE));
   SetCurrentDirectoryW(scratch.c_str());
 
   const wchar_t* folders[] = {L"", L".", L"bin"};
