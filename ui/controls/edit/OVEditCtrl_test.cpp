@@ -161,6 +161,7 @@ TEST_F(OVEditCtrlKeys, ReadOnly_NoKeyChangesTheText) {
       {"Ctrl+Z", 'Z', true, false},      {"Ctrl+Y", 'Y', true, false},      {"Ctrl+B", 'B', true, false},
       {"Ctrl+I", 'I', true, false},      {"Ctrl+U", 'U', true, false},      {"Delete", VK_DELETE, false, false},
       {"Backspace", VK_BACK, false, false}, {"Ctrl+X", 'X', true, false}, {"Shift+Delete", VK_DELETE, false, true},
+      {"Shift+Escape", VK_ESCAPE, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,6 +410,24 @@ TEST_F(OVEditCtrlSize, PreferredSize_SameWhenMeasuredAgainBeforePlacement) {
   const SIZE placed = edit->GetPreferredSize(OVSizeQuery{});
   EXPECT_EQ(placed.cx, first.cx);
   EXPECT_EQ(placed.cy, first.cy);
+}
+
+}  // namespace
+
+namespace {
+
+using OVEditCtrlLayout = ovedittest::EditFixture;
+
+// The search look's menu button takes a band of 16 pixels and a layout gap at the left
+// of the text; the text starts after it.
+TEST_F(OVEditCtrlLayout, MenuButton_BandAndGapBeforeTheText) {
+  OVEditCtrl* plain = Add(RECT{0, 0, 300, 25});
+  OVEditCtrl* withMenu = Add(RECT{0, 30, 300, 55}, +[](OVEditCtrl* e) { e->showMenuButton = true; });
+  host.Relayout(true);
+  EXPECT_EQ(withMenu->textRect.left - plain->textRect.left, 16 + OVLayoutWnd::GapSize(1));
+  const RECT button = withMenu->menuButton.Get()->GetRectInParent();
+  EXPECT_GE(button.left, plain->textRect.left);
+  EXPECT_LE(button.right, plain->textRect.left + 16);
 }
 
 }  // namespace
