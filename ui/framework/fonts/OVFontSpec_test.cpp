@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "core/OVHandle.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVTestStrings.h"
@@ -110,6 +112,57 @@ TEST(OVFontSpec, StoredText_RoundTripsAndHoldsTheFiveItems) {
   EXPECT_TRUE(copy.strikeOut);
   EXPECT_EQ(copy.faceName, L"Segoe UI");
   EXPECT_EQ(ovui::FontValueName(), L"Font v5");
+}
+
+// The stored value is read back by every earlier release of the program: each field is
+// one Item element with the value as its text, booleans as 0 and 1, a face name escaped
+// as XML text, and nothing else between the root's lines.
+TEST(OVFontSpec, StoredText_ItemsAreTheFiveFieldsInTheirStoredForm) {
+  struct Case {
+    int height;
+    int weight;
+    bool italic;
+    bool strikeOut;
+    const wchar_t* face;
+    const wchar_t* items[5];
+  };
+  const Case cases[] = {
+      {-12, 500, false, false, L"Tahoma",
+       {L"<Item Name=\"Height\">-12</Item>\r\n", L"<Item Name=\"Weight\">500</Item>\r\n",
+        L"<Item Name=\"Italic\">0</Item>\r\n", L"<Item Name=\"Strikeout\">0</Item>\r\n",
+        L"<Item Name=\"TypeName\">Tahoma</Item>\r\n"}},
+      {-20, 700, true, true, L"A&B <Sans>",
+       {L"<Item Name=\"Height\">-20</Item>\r\n", L"<Item Name=\"Weight\">700</Item>\r\n",
+        L"<Item Name=\"Italic\">1</Item>\r\n", L"<Item Name=\"Strikeout\">1</Item>\r\n",
+        L"<Item Name=\"TypeName\">A&amp;B &lt;Sans&gt;</Item>\r\n"}},
+      {0, 400, false, false, L"",
+       {L"<Item Name=\"Height\">0</Item>\r\n", L"<Item Name=\"Weight\">400</Item>\r\n",
+        L"<Item Name=\"Italic\">0</Item>\r\n", L"<Item Name=\"Strikeout\">0</Item>\r\n",
+        L"<Item Name=\"TypeName\"/>\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.face);
+    OVFontSpec spec;
+    spec.height = c.height;
+    spec.weight = c.weight;
+    spec.italic = c.italic;
+    spec.strikeOut = c.strikeOut;
+    spec.faceName = c.face;
+    OVString text;
+    spec.ToXMLPH(text);
+    // The root line carries the version with the user's decimal separator.
+    int body = text.Find(L"\">\r\n");
+    ASSERT_GT(body, 0) << ovtest::Wide(text);
+    EXPECT_TRUE(text.Left(body) == L"<XMLPH version=\"1.0" || text.Left(body) == L"<XMLPH version=\"1,0")
+        << ovtest::Wide(text);
+    EXPECT_TRUE(text.EndsWith(L"</Item>\r\n</XMLPH>") || text.EndsWith(L"/>\r\n</XMLPH>")) << ovtest::Wide(text);
+    int length = body + 4 + 8;  // the root line's end and the closing tag
+    for (const wchar_t* item : c.items) {
+      EXPECT_GE(text.Find(item), body) << item << "\n" << ovtest::Wide(text);
+      length += static_cast<int>(wcslen(item));
+    }
+    EXPECT_EQ(text.GetLength(), length) << "no other items: " << ovtest::Wide(text);
+  }
 }
 
 TEST_F(OVFontSpecDefaults, AFaceSetting_GivesTheSizeAtTheScreenDpiAndWeight500) {

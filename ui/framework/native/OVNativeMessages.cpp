@@ -174,7 +174,12 @@ bool OVNativeWnd::ReleaseDeviceContext(HDC dc) { return ::ReleaseDC(hwnd_, dc) !
 // ---- OVImageListHolder ----
 
 void OVImageListHolder::Set(HIMAGELIST list, bool owned) {
-  if (list == list_ && owned == owned_) return;
+  // The list already held is not replaced: only who destroys it changes. Clearing it
+  // first would destroy an owned list and keep its dead handle.
+  if (list == list_) {
+    owned_ = owned && list != nullptr;
+    return;
+  }
   Clear();
   list_ = list;
   owned_ = owned;

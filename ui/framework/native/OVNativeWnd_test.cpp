@@ -170,6 +170,21 @@ TEST(OVImageListHolder, OnlyAnOwnedListIsDestroyed) {
   EXPECT_TRUE(ImageList_Destroy(borrowed));
 }
 
+TEST(OVImageListHolder, HoldingTheSameListAgainOnlyChangesItsOwner) {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(ImageList_SetImageCount(list, 1));
+  OVImageListHolder holder;
+  holder.Set(list, true);
+  holder.Set(list, false);  // handed back to its caller: it must stay alive
+  EXPECT_EQ(holder.Get(), list);
+  EXPECT_FALSE(holder.IsOwned());
+  // A destroyed list answers no images.
+  EXPECT_EQ(ImageList_GetImageCount(list), 1) << "the list was destroyed while still held";
+  holder.Set(list, true);
+  EXPECT_TRUE(holder.IsOwned());
+}
+
 using OVCompositeWndNativeFactory = NativeFixture;
 
 TEST_F(OVCompositeWndNativeFactory, MakesOwnedNativeControlsWithAllottedIds) {

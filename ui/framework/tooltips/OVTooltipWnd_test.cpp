@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,60 @@ TEST_F(OVTooltipWndTimers, ShowsAfterTheDelayStaysNearTheSpotHidesWhenTheCursorL
   MoveCursor(362, 300);
   ASSERT_TRUE(WaitVisible(true, 5000));
   EXPECT_EQ(tooltip.GetHwnd(), window);
+}
+
+// A tooltip that records the timers it starts, so that their intervals can be read as
+// values instead of being waited for.
+class RecordingTooltip : public OVTooltipWnd {
+ public:
+  bool SetTimer(UINT_PTR id, UINT milliseconds) override {
+    started.push_back({id, milliseconds});
+    return OVTooltipWnd::SetTimer(id, milliseconds);
+  }
+  // The interval the timer was last started with; 0 when it never was.
+  UINT Interval(UINT_PTR id) const {
+    for (auto it = started.rbegin(); it != started.rend(); ++it) {
+      if (it->first == id) return it->second;
+    }
+    return 0;
+  }
+  std::vector<std::pair<UINT_PTR, UINT>> started;
+};
+
+TEST_F(OVTooltipWndTimers, DefaultTimerIntervals) {
+  RecordingTooltip recording;
+  recording.SetOwner(OVWndRef(owner, false));
+  recording.GetDefaultSource().text = L"Intervals";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    UINT_PTR timer;
+    UINT interval;
+  };
+  const Step steps[] = {
+      {"scheduled: the show delay", [&] { recording.TrackCursor(&recording.GetDefaultSource()); },
+       OVTooltipWnd::kTimerShow, 750},
+      {"shown: the hide time", [&] { ASSERT_TRUE(recording.ShowNow()); }, OVTooltipWnd::kTimerHide, 30000},
+      {"shown: the cursor check", [] {}, OVTooltipWnd::kTimerCheck, 100},
+      {"shown: the screen fades out over the tip", [] {}, OVFadeOverlayList::kDrawWindowTimer, 30},
+      {"hidden: the window goes a second later", [&] { recording.Hide(); }, OVTooltipWnd::kTimerDestroy, 1000},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(recording.Interval(step.timer), step.interval);
+  }
+  // A source's own delay wins over the show delay.
+  class SlowSource : public OVTooltipText {
+   public:
+    int GetDelay(const OVTipKey&) override { return 2500; }
+  } slow;
+  slow.text = L"Slow";
+  desktop.cursor = OVPoint{330, 330};
+  recording.TrackCursor(&slow);
+  EXPECT_EQ(recording.Interval(OVTooltipWnd::kTimerShow), 2500u);
+  recording.Reset();
+  if (recording.IsWindow()) recording.Destroy();
 }
 
 TEST_F(OVTooltipWndTimers, DefaultDelayIsAboutThreeQuartersOfASecond) {
