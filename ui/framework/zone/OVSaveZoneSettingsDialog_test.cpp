@@ -116,12 +116,25 @@ class ScopedZoneDialogControls {
 class TestZoneDialog : public OVSaveZoneSettingsDialog {
  public:
   explicit TestZoneDialog(int zone) : OVSaveZoneSettingsDialog(zone) {}
+  ~TestZoneDialog() override {
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    if (watched_ == this) watched_ = nullptr;
+  }
   std::function<void(TestZoneDialog&)> step;
 
   void Initialize() override {
     OVSaveZoneSettingsDialog::Initialize();
+    watched_ = this;
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchFocusLoss, nullptr, ::GetCurrentThreadId());
     PostStep();
   }
+  // The focus child that the initialisation left. The test programs of a run share the
+  // display, and a window of another program may take the activation (or only the X
+  // focus) at any time; the dialog then loses the Win32 focus and clears its focus child,
+  // which nothing gives back when it is active again. So this is the focus child as it
+  // was just before the dialog first lost the focus after its initialisation, or the
+  // current one when it never did.
+  OVWnd* FocusChildAfterInitialize() { return focusLost_ ? focusBeforeLoss_ : GetFocusChild(false); }
   LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
     ovtest::PumpUntil([&] { return ::IsWindowVisible(GetHwnd()) != FALSE; }, 5000);
     if (step) step(*this);
@@ -131,6 +144,24 @@ class TestZoneDialog : public OVSaveZoneSettingsDialog {
   void PostStep() { ::PostMessageW(GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0); }
   CheckListStandIn* List() { return AsCheckList(static_cast<OVControlWnd*>(GetTypeList().Get())); }
   bool IsOpen() { return ::IsWindow(GetHwnd()) != FALSE && IsWindow(); }
+
+ private:
+  // Runs before the dialog's own handling of WM_KILLFOCUS, which clears the focus child.
+  static LRESULT CALLBACK WatchFocusLoss(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    TestZoneDialog* dialog = watched_;
+    if (code == HC_ACTION && dialog != nullptr && !dialog->focusLost_ && message->hwnd == dialog->GetHwnd() &&
+        message->message == WM_KILLFOCUS) {
+      dialog->focusLost_ = true;
+      dialog->focusBeforeLoss_ = dialog->GetFocusChild(false);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  HHOOK hook_ = nullptr;
+  bool focusLost_ = false;
+  OVWnd* focusBeforeLoss_ = nullptr;
+  static inline TestZoneDialog* watched_ = nullptr;
 };
 
 // A settings key and a data folder of this process, named to the tools module in its
@@ -204,14 +235,7 @@ TEST_F(OVSaveZoneSettingsDialogRun, TheFormOffersTheZonesSectionsAllTicked_Scree
   dialog.step = [&](TestZoneDialog& self) {
     entries = self.List()->entries;
     ticks = self.List()->ticks;
-    // A window of another test program on the shared display may have taken the
-    // activation, which clears the focus child: the dialog comes to the front again and
-    // its focus child must be the name field once more.
-    if (::GetForegroundWindow() != self.GetHwnd()) {
-      ::SetForegroundWindow(self.GetHwnd());
-      ovtest::PumpMessages();
-    }
-    editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get();
+    editHasFocus = self.FocusChildAfterInitialize() == self.GetNameEdit().Get();
     wchar_t text[128] = L"";
     ::GetWindowTextW(self.GetHwnd(), text, 128);
     title = text;
