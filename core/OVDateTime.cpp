@@ -608,8 +608,10 @@ bool OVDateTime::IsDaylightSaving(int rule) const {
 bool OVDateTime::IsDaylightSavingIn(const TIME_ZONE_INFORMATION& zone) const {
   if (IsZero()) return false;
   const int year = GetYear();
-  // A zone without daylight saving has month 0 in both transitions: start and end are
-  // then 0 and no set value lies between them.
+  // A zone without daylight saving has month 0 in its transitions. The rest of those
+  // records need not be 0: a time of day left in them would make a season of the first
+  // hours of day 0 that every later value falls into.
+  if (zone.DaylightDate.wMonth == 0 || zone.StandardDate.wMonth == 0) return false;
   return WithinSeason(TransitionIn(year, zone.DaylightDate), TransitionIn(year, zone.StandardDate),
                       value_);
 }

@@ -652,7 +652,8 @@ OVString OVDateTime::FormatClockSeconds(int64_t seconds) {
 
 double OVDateTime::ParseDurationSecondsExact(const wchar_t* text) {
   if (text == nullptr || *text == L'\0') return 0.0;
-  // Parts between colons; a fourth and later parts are ignored.
+  // Parts between colons, as the string array splits them: a colon that ends the text
+  // opens no further part. A fourth and later parts are ignored.
   double values[3] = {0.0, 0.0, 0.0};
   int count = 0;
   const wchar_t* start = text;
@@ -660,7 +661,7 @@ double OVDateTime::ParseDurationSecondsExact(const wchar_t* text) {
     if (*p == L':' || *p == L'\0') {
       if (count < 3) values[count] = ::ParseDouble(OVString(start, static_cast<int>(p - start)));
       ++count;
-      if (*p == L'\0') break;
+      if (*p == L'\0' || p[1] == L'\0') break;
       start = p + 1;
     }
   }

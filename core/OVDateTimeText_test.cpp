@@ -560,6 +560,10 @@ TEST_F(OVDateTimeText, ParseDuration_Forms) {
       {L"", 0, 0},               {nullptr, 0, 0},          {L"1:30.5", 90.5, 91},
       {L"1:02:03:04", 3723, 3723}, {L"x:y", 0, 0},         {L"-1:30", -30, -30},
       {L"2.5", 2.5, 3},          {L"-2.5", -2.5, -3},      {L"999999999:00:00", 3599999996400.0, 2147483647},
+      // The parts are those of the string array's split: a colon at the very end opens
+      // no further part, an empty part inside counts.
+      {L"5:", 5, 5},             {L"1:30:", 90, 90},       {L"1::30", 3630, 3630},
+      {L"1:2::", 3720, 3720},    {L":", 0, 0},             {L":30", 30, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text == nullptr ? "null" : testing::PrintToString(std::wstring(c.text)));

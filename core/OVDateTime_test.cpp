@@ -565,6 +565,17 @@ TIME_ZONE_INFORMATION ZoneWithoutDaylight() {
   return zone;
 }
 
+// Without daylight saving only the month of both transitions must be 0: the rest of
+// the records may hold a time of day (as a zone that dropped daylight saving keeps it).
+TIME_ZONE_INFORMATION ZoneWithoutDaylightKeepingTransitionTimes() {
+  TIME_ZONE_INFORMATION zone{};
+  zone.Bias = 180;
+  zone.DaylightBias = -60;
+  zone.StandardDate = SYSTEMTIME{0, 0, 0, 1, 1, 0, 0, 0};
+  zone.DaylightDate = SYSTEMTIME{0, 0, 0, 2, 2, 0, 0, 0};
+  return zone;
+}
+
 TEST(OVDateTimeDaylight, PinnedZoneRecords) {
   struct Case {
     const char* zoneName;
@@ -587,6 +598,10 @@ TEST(OVDateTimeDaylight, PinnedZoneRecords) {
       {"Sydney", SydneyZone(), {2024, 12, 31, 23, 0, 0}, true},
       {"India", ZoneWithoutDaylight(), {2024, 1, 1, 0, 0, 0}, false},
       {"India", ZoneWithoutDaylight(), {2024, 7, 1, 12, 0, 0}, false},
+      {"No daylight, times kept", ZoneWithoutDaylightKeepingTransitionTimes(), {2024, 1, 1, 0, 30, 0},
+       false},
+      {"No daylight, times kept", ZoneWithoutDaylightKeepingTransitionTimes(), {2024, 7, 1, 12, 0, 0},
+       false},
   };
   for (const Case& c : cases) {
     const Ymdhms& f = c.local;
@@ -606,7 +621,8 @@ TEST(OVDateTimeDaylight, ZoneConversionsMatchTheSystemAwayFromTransitions) {
     const char* name;
     TIME_ZONE_INFORMATION record;
   } zones[] = {{"Eastern", EasternZone()}, {"Sydney", SydneyZone()},
-               {"India", ZoneWithoutDaylight()}};
+               {"India", ZoneWithoutDaylight()},
+               {"No daylight, times kept", ZoneWithoutDaylightKeepingTransitionTimes()}};
   for (Zone& zone : zones) {
     SCOPED_TRACE(zone.name);
     for (int year : {2015, 2024}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -236,4 +237,87 @@ TEST(OVJSONNode, AddChild_InsertsAtClampedIndex) {
   EXPECT_EQ(node.FindChild(L"C")->GetValue(), L"3");
 }
 
+// ---- Against Python's json module (testdata/gen_json.py) ----
+
+// A text written as its UTF-16 units, four hexadecimal digits each.
+std::wstring FromUnitsHex(const std::wstring& hex) {
+  std::wstring text;
+  for (size_t i = 0; i + 4 <= hex.size(); i += 4) {
+    text.push_back(static_cast<wchar_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+  }
+  return text;
+}
+
+struct JSONNodeRow {
+  int depth;
+  std::wstring name;
+  std::wstring value;
+  bool operator==(const JSONNodeRow& other) const {
+    return depth == other.depth && name == other.name && value == other.value;
+  }
+};
+
+void PrintTo(const JSONNodeRow& row, std::ostream* out) {
+  *out << row.depth << " " << testing::PrintToString(row.name) << " = " << testing::PrintToString(row.value);
+}
+
+struct JSONOracleDocument {
+  std::wstring text;
+  std::vector<JSONNodeRow> rows;
+};
+
+std::vector<JSONOracleDocument> ReadJSONOracle() {
+  std::vector<JSONOracleDocument> documents;
+  const std::wstring file = ovtest::ReadUtf8File(ovtest::FixturePath(L"json_documents.txt"));
+  size_t start = 0;
+  while (start < file.size()) {
+    size_t end = file.find(L'\n', start);
+    if (end == std::wstring::npos) end = file.size();
+    std::vector<std::wstring> fields;
+    size_t from = start;
+    for (;;) {
+      const size_t tab = file.find(L'\t', from);
+      if (tab == std::wstring::npos || tab > end) {
+        fields.push_back(file.substr(from, end - from));
+        break;
+      }
+      fields.push_back(file.substr(from, tab - from));
+      from = tab + 1;
+    }
+    if (fields.size() == 2 && fields[0] == L"D") {
+      documents.push_back({FromUnitsHex(fields[1]), {}});
+    } else if (fields.size() == 4 && fields[0] == L"N" && !documents.empty()) {
+      documents.back().rows.push_back({std::stoi(fields[1]), FromUnitsHex(fields[2]), FromUnitsHex(fields[3])});
+    }
+    start = end + 1;
+  }
+  return documents;
+}
+
+void CollectRows(const OVJSONNode* node, int depth, std::vector<JSONNodeRow>& rows) {
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    const OVJSONNode* child = node->GetChild(i);
+    rows.push_back({depth, std::wstring(child->GetName().GetText(), static_cast<size_t>(child->GetName().GetLength())),
+                    std::wstring(child->GetValue().GetText(), static_cast<size_t>(child->GetValue().GetLength()))});
+    CollectRows(child, depth + 1, rows);
+  }
+}
+
+// Whatever layout and escapes json.dumps chose, the tree holds the keys and decoded
+// strings Python's own reader gives, numbers and booleans as written, null as empty.
+TEST(OVJSONDoc, Parse_DocumentsWrittenByPythonGiveTheirTrees) {
+  const std::vector<JSONOracleDocument> documents = ReadJSONOracle();
+  ASSERT_GT(documents.size(), 300u);
+  for (size_t i = 0; i < documents.size(); ++i) {
+    const JSONOracleDocument& document = documents[i];
+    SCOPED_TRACE(testing::Message() << "document " << i << ": " << testing::PrintToString(document.text));
+    OVJSONDoc doc;
+    doc.Parse(OVString(document.text.c_str(), static_cast<int>(document.text.size())));
+    std::vector<JSONNodeRow> rows;
+    CollectRows(doc.GetRoot(), 0, rows);
+    EXPECT_EQ(rows, document.rows);
+  }
+}
+
 }  // namespace
+
