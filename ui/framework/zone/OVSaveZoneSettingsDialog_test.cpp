@@ -112,29 +112,52 @@ class ScopedZoneDialogControls {
   ScopedZoneDialogControls& operator=(const ScopedZoneDialogControls&) = delete;
 };
 
+// Counts the times the watched window lost the focus or the activation while it lives:
+// the test programs of a run share the display, and another program's window may take
+// the activation at any time, which takes the focus child away.
+class FocusLossWatch {
+ public:
+  FocusLossWatch() : hook_(::SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, ::GetCurrentThreadId())) {}
+  ~FocusLossWatch() {
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    watched_ = nullptr;
+  }
+  FocusLossWatch(const FocusLossWatch&) = delete;
+  FocusLossWatch& operator=(const FocusLossWatch&) = delete;
+  // Counting starts again, for window.
+  static void Start(HWND window) {
+    watched_ = window;
+    losses_ = 0;
+  }
+  static int Losses() { return losses_; }
+
+ private:
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && watched_ != nullptr && message->hwnd == watched_ &&
+        (message->message == WM_KILLFOCUS ||
+         (message->message == WM_ACTIVATE && LOWORD(message->wParam) == WA_INACTIVE))) {
+      ++losses_;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND watched_ = nullptr;
+  static inline int losses_ = 0;
+  HHOOK hook_;
+};
+
 // The dialog with a step the test runs inside the modal run, once the dialog is shown.
 class TestZoneDialog : public OVSaveZoneSettingsDialog {
  public:
   explicit TestZoneDialog(int zone) : OVSaveZoneSettingsDialog(zone) {}
-  ~TestZoneDialog() override {
-    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
-    if (watched_ == this) watched_ = nullptr;
-  }
   std::function<void(TestZoneDialog&)> step;
 
   void Initialize() override {
     OVSaveZoneSettingsDialog::Initialize();
-    watched_ = this;
-    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchFocusLoss, nullptr, ::GetCurrentThreadId());
+    // The form is built and has given its focus: from now on a loss is another window's.
+    FocusLossWatch::Start(GetHwnd());
     PostStep();
   }
-  // The focus child that the initialisation left. The test programs of a run share the
-  // display, and a window of another program may take the activation (or only the X
-  // focus) at any time; the dialog then loses the Win32 focus and clears its focus child,
-  // which nothing gives back when it is active again. So this is the focus child as it
-  // was just before the dialog first lost the focus after its initialisation, or the
-  // current one when it never did.
-  OVWnd* FocusChildAfterInitialize() { return focusLost_ ? focusBeforeLoss_ : GetFocusChild(false); }
   LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
     ovtest::PumpUntil([&] { return ::IsWindowVisible(GetHwnd()) != FALSE; }, 5000);
     if (step) step(*this);
@@ -144,24 +167,6 @@ class TestZoneDialog : public OVSaveZoneSettingsDialog {
   void PostStep() { ::PostMessageW(GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0); }
   CheckListStandIn* List() { return AsCheckList(static_cast<OVControlWnd*>(GetTypeList().Get())); }
   bool IsOpen() { return ::IsWindow(GetHwnd()) != FALSE && IsWindow(); }
-
- private:
-  // Runs before the dialog's own handling of WM_KILLFOCUS, which clears the focus child.
-  static LRESULT CALLBACK WatchFocusLoss(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    TestZoneDialog* dialog = watched_;
-    if (code == HC_ACTION && dialog != nullptr && !dialog->focusLost_ && message->hwnd == dialog->GetHwnd() &&
-        message->message == WM_KILLFOCUS) {
-      dialog->focusLost_ = true;
-      dialog->focusBeforeLoss_ = dialog->GetFocusChild(false);
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-
-  HHOOK hook_ = nullptr;
-  bool focusLost_ = false;
-  OVWnd* focusBeforeLoss_ = nullptr;
-  static inline TestZoneDialog* watched_ = nullptr;
 };
 
 // A settings key and a data folder of this process, named to the tools module in its
@@ -226,26 +231,34 @@ class OVSaveZoneSettingsDialogRun : public ::testing::Test {
 };
 
 TEST_F(OVSaveZoneSettingsDialogRun, TheFormOffersTheZonesSectionsAllTicked_Screenshot) {
-  TestZoneDialog dialog(3);
   std::wstring path;
   std::vector<std::wstring> entries;
   std::vector<bool> ticks;
   bool editHasFocus = false;
+  bool disturbed = true;
   std::wstring title;
-  dialog.step = [&](TestZoneDialog& self) {
-    entries = self.List()->entries;
-    ticks = self.List()->ticks;
-    editHasFocus = self.FocusChildAfterInitialize() == self.GetNameEdit().Get();
-    wchar_t text[128] = L"";
-    ::GetWindowTextW(self.GetHwnd(), text, 128);
-    title = text;
-    self.GetNameEdit().Get()->SetText(L"Evening");
-    ::RedrawWindow(self.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ovtest::PumpMessages();
-    path = ovtest::SaveWindowScreenshot(self.GetHwnd(), L"zone_preset_dialog.png");
-    self.EndCancel(true);
-  };
-  EXPECT_EQ(dialog.DoModal(owner.Ref(), 0, 0), 2);
+  FocusLossWatch watch;
+  // A window of another test program that took the activation meanwhile has taken the
+  // focus child with it: such a run is done again (at most eight times).
+  for (int attempt = 0; attempt < 8 && disturbed; ++attempt) {
+    TestZoneDialog dialog(3);
+    dialog.step = [&](TestZoneDialog& self) {
+      entries = self.List()->entries;
+      ticks = self.List()->ticks;
+      editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get();
+      disturbed = FocusLossWatch::Losses() > 0;
+      wchar_t text[128] = L"";
+      ::GetWindowTextW(self.GetHwnd(), text, 128);
+      title = text;
+      self.GetNameEdit().Get()->SetText(L"Evening");
+      ::RedrawWindow(self.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      ovtest::PumpMessages();
+      path = ovtest::SaveWindowScreenshot(self.GetHwnd(), L"zone_preset_dialog.png");
+      self.EndCancel(true);
+    };
+    EXPECT_EQ(dialog.DoModal(owner.Ref(), 0, 0), 2);
+  }
+  EXPECT_FALSE(disturbed) << "another window took the activation in every run";
   EXPECT_FALSE(path.empty());
   EXPECT_EQ(title, L"Save Zone Settings");
   std::vector<std::wstring> sorted(entries.begin() + std::min<size_t>(1, entries.size()), entries.end());
