@@ -301,6 +301,8 @@ HWND FindQZFrameWindow(bool anyProgram, bool searchPlayer) {
   return search.found;
 }
 
+HWND FindQZFrameWindow() { return FindQZFrameWindow(false, true); }
+
 IDispatch* GetPlayerAutomationInterface() {
   HWND window = FindQZFrameWindow(false, false);
   if (window == nullptr) return nullptr;

@@ -113,6 +113,9 @@ int GetWmaPluginVersionInfo(int code);
 // process's executable matches the program file name the settings service reports, so
 // that another maker's player is never taken for ours.
 HWND FindQZFrameWindow(bool anyProgram, bool searchPlayer);
+// The running player's main window as the controls look it up (an owner for menus):
+// FindQZFrameWindow (false, true).
+HWND FindQZFrameWindow();
 // The automation object of the running player: the reply of the process's main window to
 // the registered message "Auralith get automation interface"; null without a window.
 IDispatch* GetPlayerAutomationInterface();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ class InputControl : public TestControl {
   int GetCursorAt(int, int) override { return cursor; }
   bool AcceptsDoubleClick() override { return acceptsDoubleClick; }
   bool OnContextMenu(const OVWndRef&, int x, int y) override { return Log("Menu", x, y), true; }
+  LRESULT OnKillFocus(const OVWndRef& getsFocus) override {
+    Log("KillFocus", getsFocus.IsSet(), 0);
+    return TestControl::OnKillFocus(getsFocus);
+  }
+  LRESULT OnSetFocus(const OVWndRef& lostFocus) override {
+    Log("SetFocus", lostFocus.IsSet(), 0);
+    return TestControl::OnSetFocus(lostFocus);
+  }
 
   bool CanTakeFocus() override { return focusable && visible && enabled; }
   void SetFocus() override {
@@ -236,6 +245,30 @@ TEST_F(OVCompositeWndInput, TabAndArrowsMoveTheFocusInTabOrder) {
   EXPECT_FALSE(press(VK_TAB));
   EXPECT_EQ(host.GetFocusChild(false), &a);
   ::ShowWindow(host.GetHwnd(), SW_HIDE);
+}
+
+// The focus moving from a windowless control of one host window to one of another: the
+// old control loses it once, the new one gains it once.
+TEST_F(OVCompositeWndInput, FocusMovingToAnotherHostTellsEachControlOnce) {
+  HostWnd other;
+  ASSERT_TRUE(other.CreatePopup());
+  InputControl e{"E", &log, RECT{10, 10, 60, 60}};
+  e.CreateChildOf(&other, false);
+  ::ShowWindow(host.GetHwnd(), SW_SHOWNOACTIVATE);
+  ::ShowWindow(other.GetHwnd(), SW_SHOWNOACTIVATE);
+  a.SetFocus();
+  ASSERT_EQ(::GetFocus(), host.GetHwnd());
+  ASSERT_EQ(host.GetFocusChild(false), &a);
+  log.clear();
+  e.SetFocus();
+  EXPECT_EQ(::GetFocus(), other.GetHwnd());
+  EXPECT_EQ(other.GetFocusChild(false), &e);
+  EXPECT_EQ(host.GetFocusChild(false), nullptr);
+  // What the controls were told (the host's default processing aside).
+  log.erase(std::remove(log.begin(), log.end(), "Default"), log.end());
+  EXPECT_EQ(Join(log), "A:KillFocus(1,0) E:SetFocus(1,0)");
+  ::ShowWindow(host.GetHwnd(), SW_HIDE);
+  other.Destroy();
 }
 
 // A child window with children of its own: while its parent navigates by Tab, Tab inside
