@@ -11,25 +11,27 @@ namespace {
 // dialogs deaf to Enter and Escape for as long as they stay open. The top-level windows
 // are listed at once: a search from window to window ends early when the window it goes
 // on from (another program's menu) closes meanwhile, and would miss ours.
+struct MenuSearch {
+  DWORD process;
+  bool found;
+};
+
+BOOL CALLBACK FindOwnMenu(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<MenuSearch*>(parameter);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t className[64] = {};
+  if (owner == search->process && ::GetClassNameW(window, className, 64) > 0 &&
+      ::lstrcmpiW(className, OVPopupWnd::kMenuClass) == 0) {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 bool IsMenuOpen() {
-  struct Search {
-    DWORD process;
-    bool found;
-  } search{::GetCurrentProcessId(), false};
-  ::EnumWindows(
-      [](HWND window, LPARAM parameter) -> BOOL {
-        auto* state = reinterpret_cast<Search*>(parameter);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        wchar_t className[64] = {};
-        if (owner == state->process && ::GetClassNameW(window, className, 64) > 0 &&
-            ::lstrcmpiW(className, OVPopupWnd::kMenuClass) == 0) {
-          state->found = true;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  MenuSearch search{::GetCurrentProcessId(), false};
+  ::EnumWindows(&FindOwnMenu, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
