@@ -15,9 +15,11 @@ bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // One step of the UTF-8 decoder over [p, end). end may be null for NUL-terminated
 // input: a NUL is never a continuation byte, so reading stops there by itself.
-// Returns the bytes consumed and stores the code point (U+FFFD for an invalid
-// subpart). The second byte's range depends on the lead byte (RFC 3629 table), which
-// excludes overlong forms, encoded surrogates and values above U+10FFFF.
+// Returns the bytes consumed and stores the code point. The second byte's range
+// depends on the lead byte (RFC 3629 table), which excludes overlong forms, encoded
+// surrogates and values above U+10FFFF. A byte that starts no valid sequence becomes
+// the character of the same value (U+0080-U+00FF), and decoding goes on with the next
+// byte: Latin-1 text labelled as UTF-8 keeps its letters, and nothing is lost.
 struct Utf8Step {
   int length;
   uint32_t codePoint;
@@ -44,13 +46,13 @@ inline Utf8Step DecodeUtf8Step(const uint8_t* p, const uint8_t* end) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return {1, kReplacementCharacter, false};
+    return {1, lead, false};
   }
   int used = 1;
   for (int i = 0; i < needed; ++i) {
-    if (end && p + used >= end) return {used, kReplacementCharacter, false};
+    if (end && p + used >= end) return {1, lead, false};
     const uint8_t b = p[used];
-    if (b < low || b > high) return {used, kReplacementCharacter, false};
+    if (b < low || b > high) return {1, lead, false};
     low = 0x80;
     high = 0xBF;
     value = (value << 6) | (b & 0x3F);

@@ -8,10 +8,11 @@
 // Every function here is reentrant and keeps no state.
 //
 // UTF-8 follows RFC 3629: four-byte sequences decode to surrogate pairs and pairs
-// encode to four bytes. An invalid sequence (overlong form, encoded surrogate, value
-// above U+10FFFF, bad or missing continuation byte) decodes to one U+FFFD per maximal
-// invalid subpart, the way Python's "replace" handler and browsers do; a lone
-// surrogate encodes as EF BF BD (U+FFFD).
+// encode to four bytes. A byte that starts no valid sequence (overlong form, encoded
+// surrogate, value above U+10FFFF, bad or missing continuation byte, a stray
+// continuation byte) decodes to the character of the same value, U+0080-U+00FF, and
+// decoding goes on with the next byte, so Latin-1 text labelled as UTF-8 keeps its
+// letters; a lone surrogate encodes as EF BF BD (U+FFFD).
 
 #include <windows.h>
 

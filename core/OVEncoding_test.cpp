@@ -235,10 +235,12 @@ TEST(OVEncodingUtf8, Utf8ToWide_StopsAtNulAndByteLength) {
   wchar_t out[16];
   EXPECT_EQ(Utf8ToWide("ab\0cd", 5, out, true), 2);
   EXPECT_STREQ(out, L"ab");
-  // The byte length cuts a sequence: the cut part reads as one U+FFFD.
-  EXPECT_EQ(Utf8ToWide("a\xE2\x82\xAC", 3, out, true), 2);
-  EXPECT_EQ(out[1], 0xFFFD);
-  EXPECT_EQ(CountUtf8Characters("a\xE2\x82\xAC", 3), 2);
+  // The byte length cuts a sequence: each byte of the cut part reads as the character
+  // of the same value.
+  EXPECT_EQ(Utf8ToWide("a\xE2\x82\xAC", 3, out, true), 3);
+  EXPECT_EQ(out[1], 0xE2);
+  EXPECT_EQ(out[2], 0x82);
+  EXPECT_EQ(CountUtf8Characters("a\xE2\x82\xAC", 3), 3);
   OVString s;
   s.FromUTF8Length("\xF0\x9F\x98\x80xyz", 5);
   EXPECT_EQ(Wide(s), L"\U0001F600x");
@@ -627,8 +629,10 @@ TEST(OVEncodingUrl, EscapeRulesAndRoundTrip) {
       {L"%F0%9F%98%80", true, true, L"\U0001F600"},
       {L"\u65e5%E6%9C%AC", true, true, L"\u65e5\u672c"},   // literal text survives beside escapes
       {L"\U0001F600%C3%A9", true, true, L"\U0001F600\u00e9"},
-      {L"%E9", true, true, L"\uFFFD"},
-      {L"%ED%A0%80", true, true, L"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate is invalid
+      // A byte that starts no valid sequence is the character of the same value.
+      {L"%E9", true, true, L"\u00e9"},
+      {L"caf%E9%20x", true, true, L"caf\u00e9 x"},
+      {L"%ED%A0%80", true, true, L"\u00ed\u00a0\u0080"},    // an encoded surrogate is invalid
       {L"%41%00%C3%A9", true, true, std::wstring(L"A\0\u00e9", 3)},  // %00 does not cut the text
       {L"50%", true, true, L"50%"},
       // A protected escape stops only itself: the escapes right after it still decode.

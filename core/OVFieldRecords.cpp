@@ -163,16 +163,27 @@ OVString& OVString::LoadText(OVString& out, const wchar_t* defaultValue, bool re
   OVString value(defaultValue);
   const int length = GetLength();
   if (length > 1 && IsFieldStart(text_)) {
-    int at = 1;
-    int valueLength = 0;
-    // IsFieldStart saw the digits and the ':' that ends them.
-    if (ReadFieldLength(text_, length, &at, &valueLength) &&
-        valueLength <= length - (at + 1)) {
-      const int colon = at;
-      value = ovcore::MakeStringFromUnits(text_ + colon + 1, valueLength);
-      // This reader does not look at the closing ')'; one that is missing at the very
-      // end leaves nothing to remove.
-      if (remove) RemoveLeft(valueLength + colon + 2);
+    // IsFieldStart saw the digits and the ':' that ends them. The length reads as
+    // ParseInt reads it, saturating, and the value is cut at the end of the text: this
+    // reader takes what there is and never reads past it.
+    int colon = 1;
+    int64_t valueLength = 0;
+    for (; IsAsciiDigit(text_[colon]); ++colon) {
+      if (valueLength <= INT32_MAX) valueLength = valueLength * 10 + (text_[colon] - L'0');
+    }
+    if (valueLength > INT32_MAX) valueLength = INT32_MAX;
+    const int available = length - (colon + 1);
+    const int taken = valueLength < available ? static_cast<int>(valueLength) : available;
+    value = ovcore::MakeStringFromUnits(text_ + colon + 1, taken);
+    // This reader does not look at the closing ')': the field with its ')' is removed,
+    // or the whole text when the field runs past its end.
+    if (remove) {
+      const int64_t fieldLength = valueLength + colon + 2;
+      if (fieldLength >= length) {
+        Empty();
+      } else {
+        RemoveLeft(static_cast<int>(fieldLength));
+      }
     }
   }
   out = value;

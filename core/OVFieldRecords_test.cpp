@@ -341,11 +341,14 @@ TEST(OVFieldRecordsFront, LoadText_TakesTheFirstField) {
       {L"(3:abcX)", true, L"abc", L")"},
       {L"(3:abc", true, L"abc", L""},
       {L"(4:abc)", true, L"abc)", L""},
-      // Lengths beyond the text are refused instead of read past the end.
-      {L"(5:abc)", true, L"dflt", L"(5:abc)"},
-      {L"(10:abc)", true, L"dflt", L"(10:abc)"},
-      {L"(2147483647:abc)", true, L"dflt", L"(2147483647:abc)"},
-      {L"(99999999999:abc)", true, L"dflt", L"(99999999999:abc)"},
+      // A length beyond the text takes what there is (the value is cut at the end of
+      // the text, never read past it), and removing takes the whole text.
+      {L"(5:abc)", true, L"abc)", L""},
+      {L"(5:abc)", false, L"abc)", L"(5:abc)"},
+      {L"(10:abc)", true, L"abc)", L""},
+      {L"(2147483647:abc)", true, L"abc)", L""},
+      {L"(99999999999:abc)", true, L"abc)", L""},
+      {L"(3:)", true, L")", L""},
       {L"(", true, L"dflt", L"("},
       {L"", true, L"dflt", L""},
   };
@@ -377,8 +380,11 @@ TEST(OVFieldRecordsFront, LoadIntAtAndLoadDouble) {
   EXPECT_EQ(record.LoadDouble(0, true), 1.5);
   EXPECT_EQ(record.LoadDouble(0, true), 2.5);
   EXPECT_EQ(record.LoadDouble(-1, true), -1);
-  EXPECT_EQ(record.LoadDouble(-3, true), -3);
   EXPECT_EQ(Wide(record), L"(9:1)");
+  // A field that runs past the end gives what there is and takes the rest.
+  EXPECT_EQ(record.LoadDouble(-3, true), 1);
+  EXPECT_EQ(Wide(record), L"");
+  EXPECT_EQ(record.LoadDouble(-3, true), -3);
 }
 
 TEST(OVFieldRecordsFront, MaxFieldsRemaining_BoundsCountsByTheText) {

@@ -217,8 +217,9 @@ class OVString {
   OVString& AppendFormatArgs(const wchar_t* format, const OVFormatArg* const* args, int count);
 
   // ---- Encodings and escapes (OVStringEncoding.cpp) ----
-  // Every decoder assigns into this string; UTF-8 and UTF-32 decoding turns invalid
-  // sequences into U+FFFD and characters beyond U+FFFF into surrogate pairs.
+  // Every decoder assigns into this string. UTF-8 decoding turns a byte that starts no
+  // valid sequence into the character of the same value (U+0080-U+00FF); UTF-32 decoding
+  // turns invalid values into U+FFFD; characters beyond U+FFFF become surrogate pairs.
   // Code pages and UTF-16. length -1 reads up to the terminator.
   void FromAnsi(const char* text, int length = -1, bool throughCodePage = true);
   void ToMultiByte(class OVOwnedChars& holder, int codePage = CP_ACP) const;

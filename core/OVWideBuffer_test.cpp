@@ -42,8 +42,8 @@ TEST(OVWideBuffer, Utf8ToWideBuffer_DecodesIncludingPairsAndInvalidBytes) {
       {"\xE4\xB8\xAD", L"\u4E2D"},
       {"\xF0\x9F\x8E\xB5 note", L"\U0001F3B5 note"},
       {"\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5", L"\U0001F3B5\U0001F3B5\U0001F3B5"},
-      {"a\xFF" "b", L"a\uFFFDb"},
-      {"\xC3", L"\uFFFD"},
+      {"a\xFF" "b", L"a\u00FFb"},
+      {"\xC3", L"\u00C3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);

@@ -7,6 +7,7 @@ hexadecimal form of its bytes (texts as UTF-16 little-endian), so no escaping is
 """
 import base64
 import binascii
+import codecs
 import os
 import random
 import sys
@@ -20,6 +21,18 @@ def hx(data):
 def u16(text):
     # surrogatepass keeps lone surrogates as the units they are.
     return hx(text.encode('utf-16-le', 'surrogatepass'))
+
+
+def latin1_byte(error):
+    """Decoding error handler: the first byte of the invalid part becomes the character
+    of the same value, and decoding goes on with the next byte (so every byte that
+    starts no valid UTF-8 sequence is read as Latin-1)."""
+    if not isinstance(error, UnicodeDecodeError):
+        raise error
+    return chr(error.object[error.start]), error.start + 1
+
+
+codecs.register_error('latin1byte', latin1_byte)
 
 
 def write(folder, name, rows):
@@ -59,7 +72,7 @@ def main(folder):
         for t in LONE_SURROGATES])
 
     decode_rows = [(hx(t.encode('utf-8')), u16(t)) for t in TEXTS]
-    decode_rows += [(hx(b), u16(b.decode('utf-8', 'replace'))) for b in INVALID_UTF8]
+    decode_rows += [(hx(b), u16(b.decode('utf-8', 'latin1byte'))) for b in INVALID_UTF8]
     write(folder, 'utf8_decode.txt', decode_rows)
 
     rng = random.Random(1104)
@@ -81,8 +94,8 @@ def main(folder):
     # bytes of everything else with upper-case digits.
     write(folder, 'url_encode.txt', [(u16(t), hx(urllib.parse.quote(t, safe='').encode('ascii'))) for t in TEXTS])
 
-    # unquote and unquote_plus decode each escape once and read the bytes as UTF-8 with
-    # "replace"; the test compares them with decoding without escape protection.
+    # unquote and unquote_plus decode each escape once and read the bytes as UTF-8, a
+    # byte that starts no valid sequence as Latin-1; the test compares them with decoding without escape protection.
     # Inputs hold no %25 followed by two hexadecimal digits: there the decoder, which
     # tests the last three characters written after each copy, makes a new escape of
     # the decoded '%' and the digits, where a one-pass decoder does not.
@@ -94,8 +107,8 @@ def main(folder):
     ]
     rows = []
     for text in url_inputs:
-        rows.append(('0', u16(text), u16(urllib.parse.unquote(text, errors='replace'))))
-        rows.append(('1', u16(text), u16(urllib.parse.unquote_plus(text, errors='replace'))))
+        rows.append(('0', u16(text), u16(urllib.parse.unquote(text, errors='latin1byte'))))
+        rows.append(('1', u16(text), u16(urllib.parse.unquote_plus(text, errors='latin1byte'))))
     write(folder, 'url_decode.txt', rows)
 
     # With escape protection every escape is decoded exactly once, as unquote does: a
@@ -106,8 +119,8 @@ def main(folder):
         '%2541', '%25%41', '%25%25', '%2525', '%25%2541', '%%2541', '%25%C3%A9', '%25%', '%25%4']
     rows = []
     for text in protected_inputs:
-        rows.append(('0', u16(text), u16(urllib.parse.unquote(text, errors='replace'))))
-        rows.append(('1', u16(text), u16(urllib.parse.unquote_plus(text, errors='replace'))))
+        rows.append(('0', u16(text), u16(urllib.parse.unquote(text, errors='latin1byte'))))
+        rows.append(('1', u16(text), u16(urllib.parse.unquote_plus(text, errors='latin1byte'))))
     write(folder, 'url_decode_protected.txt', rows)
 
 

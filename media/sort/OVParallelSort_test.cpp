@@ -20,11 +20,12 @@ class IntegerComparer : public OVSortComparer {
  public:
   int Compare(void* const* a, void* const* b) override {
     ++calls;
-    const intptr_t x = FromSlot(*a);
-    const intptr_t y = FromSlot(*b);
+    const intptr_t x = FromSlot(*a) / divisor;
+    const intptr_t y = FromSlot(*b) / divisor;
     return x > y ? 1 : (x < y ? -1 : 0);
   }
   std::atomic<int> calls{0};
+  intptr_t divisor = 1;  // compares value / divisor
 };
 
 // Records whether any comparison ran on a thread other than the one that sorts.
@@ -163,6 +164,55 @@ TEST(OVParallelSort, Sort_AllEqualFinishesAfterOnePartition) {
   IntegerComparer comparer;
   sorter.Sort(&comparer, slots.data(), 1000, false);
   EXPECT_LT(comparer.calls.load(), 3000);
+}
+
+// Keys 9 sort after everything, even after another 9: the order the ID3v2 renderer uses
+// for frames it does not know, a comparison that is not consistent.
+class UnknownLastComparer : public OVSortComparer {
+ public:
+  int Compare(void* const* a, void* const* b) override {
+    const intptr_t x = FromSlot(*a) / 100;
+    const intptr_t y = FromSlot(*b) / 100;
+    if (x == 9) return 1;
+    if (y == 9) return -1;
+    return static_cast<int>(x - y);
+  }
+};
+
+// Elements that compare equal end in the order the algorithm leaves them, and that
+// order is what a written tag holds for frames of one kind: every case pins the exact
+// permutation the algorithm's steps give (the median of three, the partition, the equal
+// run skipped next to the cut, the shorter part first, the shell sort's gaps) for
+// elements key * 100 + original position compared by key only. The parts are disjoint,
+// so a second participant taking some of them changes nothing.
+TEST(OVParallelSort, Sort_LeavesEqualElementsInTheAlgorithmsOwnOrder) {
+  const struct {
+    const char* name;
+    bool unknownLast;
+    std::vector<intptr_t> keys;
+    std::vector<intptr_t> positions;
+  } kCases[] = {
+      {"16 with ties (shell sort alone)", false, {2, 2, 0, 3, 1, 0, 1, 0, 2, 3, 1, 3, 0, 1, 0, 1}, {14, 12, 2, 7, 5, 4, 15, 10, 6, 13, 0, 8, 1, 3, 11, 9}},
+      {"17 with ties (one partition)", false, {3, 2, 1, 3, 1, 0, 1, 3, 1, 1, 0, 0, 1, 1, 1, 1, 2}, {10, 11, 5, 8, 14, 2, 6, 15, 4, 9, 13, 12, 16, 1, 7, 3, 0}},
+      {"40 with three keys", false, {1, 0, 2, 2, 2, 0, 0, 2, 0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 2, 2, 0, 2, 2, 2, 1, 0, 1, 1, 1, 1, 2, 1, 0, 1, 1, 2, 0, 0}, {39, 1, 38, 22, 17, 5, 6, 34, 8, 15, 14, 11, 27, 12, 10, 9, 13, 35, 18, 16, 0, 33, 36, 31, 30, 29, 26, 19, 28, 25, 24, 23, 32, 21, 7, 4, 3, 37, 2, 20}},
+      {"60 with unknowns", true, {2, 0, 2, 9, 0, 9, 9, 2, 9, 9, 0, 9, 0, 1, 9, 1, 0, 1, 9, 2, 9, 2, 9, 2, 9, 0, 9, 2, 2, 0, 9, 0, 1, 2, 9, 9, 2, 1, 2, 2, 9, 0, 2, 2, 2, 1, 0, 1, 2, 9, 1, 0, 0, 9, 9, 9, 0, 1, 9, 2}, {41, 1, 46, 16, 4, 56, 52, 31, 51, 12, 10, 29, 25, 50, 13, 47, 57, 17, 32, 15, 45, 37, 44, 23, 21, 19, 42, 43, 28, 48, 59, 7, 2, 33, 27, 39, 36, 0, 38, 30, 49, 35, 9, 34, 8, 54, 53, 24, 3, 5, 55, 18, 6, 58, 40, 11, 14, 20, 22, 26}},
+  };
+  OVParallelSort sorter;
+  for (const auto& test : kCases) {
+    for (bool worker : {false, true}) {
+      SCOPED_TRACE(std::string(test.name) + (worker ? " with the worker enabled" : ""));
+      std::vector<void*> slots;
+      for (size_t i = 0; i < test.keys.size(); ++i) slots.push_back(AsSlot(test.keys[i] * 100 + static_cast<intptr_t>(i)));
+      IntegerComparer byKey;
+      byKey.divisor = 100;
+      UnknownLastComparer unknownLast;
+      OVSortComparer* comparer = test.unknownLast ? static_cast<OVSortComparer*>(&unknownLast) : &byKey;
+      sorter.Sort(comparer, slots.data(), static_cast<int>(slots.size()), worker);
+      std::vector<intptr_t> positions;
+      for (void* slot : slots) positions.push_back(FromSlot(slot) % 100);
+      EXPECT_EQ(positions, test.positions);
+    }
+  }
 }
 
 }  // namespace

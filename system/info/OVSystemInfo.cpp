@@ -245,12 +245,63 @@ int GetWmaPluginVersionInfo(int code) {
   return getVersionInfo != nullptr ? getVersionInfo(code) : 0;
 }
 
-HWND FindQZFrameWindow(bool, bool searchPlayer) {
+namespace {
+
+constexpr wchar_t kPlayerWindowClass[] = L"QZFrame";
+// Of a program's name, this many leading characters must occur in the executable's
+// name; of a short (8.3) executable name only the first kShortNameMatch.
+constexpr int kProcessNameMatch = 15;
+constexpr int kShortNameMatch = 5;
+
+bool ContainsPrefixNoCase(const OVString& text, const wchar_t* part, int limit) {
+  int length = 0;
+  while (length < limit && part[length] != L'\0') ++length;
+  OVString haystack = text;
+  haystack.MakeLower();
+  OVString needle(part, length);
+  needle.MakeLower();
+  return haystack.Find(needle.GetText()) >= 0;
+}
+
+struct PlayerSearch {
+  const wchar_t* program;
+  HWND found;
+};
+
+BOOL CALLBACK FindPlayerOfProgram(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<PlayerSearch*>(parameter);
+  wchar_t className[64] = {};
+  if (GetClassNameW(window, className, 64) == 0 || lstrcmpiW(className, kPlayerWindowClass) != 0) return TRUE;
+  if (!ProcessNameMatches(GetWindowProcessName(window), search->program)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+bool ProcessNameMatches(const OVString& executable, const wchar_t* processName) {
+  if (executable.IsEmpty() || processName == nullptr) return false;
+  if (ContainsPrefixNoCase(executable, processName, kProcessNameMatch)) return true;
+  return executable.Find(L"~") >= 0 && ContainsPrefixNoCase(executable, processName, kShortNameMatch);
+}
+
+HWND FindQZFrameWindow(bool anyProgram, bool searchPlayer) {
   OVProcessInfo* info = GetProcessInfo(true);
   HWND window = info != nullptr ? info->GetMainWindow() : nullptr;
-  if (window == nullptr && searchPlayer) window = FindWindowW(L"QZFrame", nullptr);
-  return window;
+  if (window != nullptr || !searchPlayer) return window;
+  OVString program;
+  if (OVSettingsService* settings = anyProgram ? nullptr : GetSettingsService(false)) {
+    BSTR name = nullptr;
+    if (settings->GetProgramFileName(&name) && name != nullptr) program = name;
+    SysFreeString(name);
+  }
+  if (program.IsEmpty()) return FindWindowW(kPlayerWindowClass, nullptr);
+  PlayerSearch search{program.GetText(), nullptr};
+  EnumWindows(FindPlayerOfProgram, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+
+HWND FindQZFrameWindow() { return FindQZFrameWindow(false, true); }
 
 IDispatch* GetPlayerAutomationInterface() {
   HWND window = FindQZFrameWindow(false, false);

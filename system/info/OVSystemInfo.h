@@ -87,6 +87,10 @@ void CopyTextTruncated(wchar_t* destination, const wchar_t* source, int size);
 // ---- Processes and the machine ----
 // The executable file name of the process that owns window; empty when not found.
 OVString GetWindowProcessName(HWND window);
+// Whether an executable's file name matches a program's name as window searches compare
+// them: it holds the first 15 characters of processName (no case); a short (8.3) name,
+// one with a "~", only the first 5. False for an empty executable or a null name.
+bool ProcessNameMatches(const OVString& executable, const wchar_t* processName);
 int GetProcessorCount();
 HMODULE GetApplicationModuleHandle();
 // A 32-bit value from the C run time's generator seeded with the process id:
@@ -102,10 +106,16 @@ bool IsNetworkConnected();
 int GetWmaPluginVersionInfo(int code);
 
 // ---- The running player ----
-// With both flags false, the main window stored in this process's record (null when
-// none is stored). With searchPlayer and no stored window, the running player's main
-// window (class "QZFrame"), when there is one.
-HWND FindQZFrameWindow(bool reserved, bool searchPlayer);
+// The main window stored in this process's record; without one and without
+// searchPlayer, null. With searchPlayer, the running player's main window (a top-level
+// window of class "QZFrame"): of any program when anyProgram is set or the tools
+// module's settings service is missing (or names no program file), else only one whose
+// process's executable matches the program file name the settings service reports, so
+// that another maker's player is never taken for ours.
+HWND FindQZFrameWindow(bool anyProgram, bool searchPlayer);
+// The running player's main window as the controls look it up (an owner for menus):
+// FindQZFrameWindow (false, true).
+HWND FindQZFrameWindow();
 // The automation object of the running player: the reply of the process's main window to
 // the registered message "Auralith get automation interface"; null without a window.
 IDispatch* GetPlayerAutomationInterface();

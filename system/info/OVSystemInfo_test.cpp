@@ -287,6 +287,75 @@ TEST(OVPlayerWindow, StoredMainWindowAndTheAutomationObject) {
   UnregisterClassW(L"QZFrame", GetModuleHandleW(nullptr));
 }
 
+// The search for a running player, with the tools module's settings service naming
+// the program file (product data of a module copy of the test's own) or missing.
+class OVPlayerWindowSearch : public ovmodtest::ModuleTest {
+ protected:
+  void TearDown() override {
+    ModuleTest::TearDown();
+    for (const std::wstring& folder : folders_) DeleteFolderTree(OVString(folder.c_str()), nullptr);
+  }
+  void UseProgramFileName(const std::string& name) {
+    GetModuleLoader().UnloadAll(false);
+    const std::wstring folder = ovmodtest::MakeScratchFolder();
+    ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+    ovmodtest::WriteTextFile(folder + L"ProductData.ini", "[Product]\r\nProgramFileName=" + name + "\r\n");
+    SetInstallationModuleFolder(OVString(folder.c_str()));
+    ASSERT_TRUE(GetModuleLoader().LoadToolsModule(OVString()));
+    ASSERT_NE(GetSettingsService(false), nullptr);
+    folders_.push_back(folder);
+  }
+  std::vector<std::wstring> folders_;
+};
+
+TEST_F(OVPlayerWindowSearch, OnlyAPlayerOfTheProgramTheSettingsNameIsFound) {
+  OVProcessInfo* info = GetProcessInfo(true);
+  ASSERT_NE(info, nullptr);
+  const HWND oldMain = info->GetMainWindow();
+  info->SetMainWindow(nullptr);
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"QZFrame";
+  RegisterClassW(&windowClass);
+  HWND player = CreateWindowW(L"QZFrame", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(player, nullptr);
+  // This test program plays the player: its executable's name is the one to match.
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const std::string ownName = Narrow(slash != nullptr ? slash + 1 : path);
+  std::string upperName = ownName;
+  for (char& c : upperName) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+
+  struct Case {
+    const char* name;
+    bool useModule;
+    std::string programFileName;
+    bool anyProgram;
+    bool found;
+  } cases[] = {
+      {"no settings service: any player", false, "", false, true},
+      {"the program's own player", true, ownName, false, true},
+      {"the program name in other case", true, upperName, false, true},
+      {"another program's player", true, "OtherPlayer.exe", false, false},
+      {"another program, any program asked", true, "OtherPlayer.exe", true, true},
+      {"no program file named", true, "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetModuleLoader().UnloadAll(false);
+    if (c.useModule) UseProgramFileName(c.programFileName);
+    EXPECT_EQ(FindQZFrameWindow(c.anyProgram, true), c.found ? player : nullptr);
+    if (!c.anyProgram) EXPECT_EQ(FindQZFrameWindow(), c.found ? player : nullptr);
+    EXPECT_EQ(FindQZFrameWindow(c.anyProgram, false), nullptr);  // no search, no stored window
+  }
+
+  info->SetMainWindow(oldMain);
+  DestroyWindow(player);
+  UnregisterClassW(L"QZFrame", GetModuleHandleW(nullptr));
+}
+
 TEST(OVSystemInfo, WmaPluginMissingAnswersZero) {
   EXPECT_EQ(GetWmaPluginVersionInfo(1), 0);
 }

@@ -460,7 +460,9 @@ TEST_F(OVSettingsInterval, DueOnlyAfterTheDaysHavePassed) {
   }
   // The stamp is the time's day-number text, as every stored date is written.
   clock = SYSTEMTIME{2024, 3, 0, 30, 12, 34, 56, 789};
-  OVDateTime::SetClockForTesting(nullptr, [](SYSTEMTIME* now) { *now = clock; });
+  // A tick count that stands still: Now() would otherwise move on by the milliseconds
+  // between the stamp and the comparison.
+  OVDateTime::SetClockForTesting([]() -> DWORD { return 5000; }, [](SYSTEMTIME* now) { *now = clock; });
   EXPECT_TRUE(node.IsIntervalDue(L"Last Check", 7, false));
   OVString stamp;
   node.GetString(stamp, L"Last Check");

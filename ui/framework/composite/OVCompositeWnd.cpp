@@ -287,6 +287,15 @@ void OVCompositeWnd::SetFocusChild(OVWnd* child) {
   if (child != nullptr && old.Get() == child) return;
   OVWndDestroyWatch self(this);
   OVWndRef newChild(child);
+  // The composite that holds the old focus control as its focus child, watched: when the
+  // Win32 focus leaves that composite's host below, its WM_KILLFOCUS already tells the
+  // control and clears the focus child, and the control must not lose the focus twice.
+  OVWndRef oldHolder;
+  if (OVWnd* oldControl = old.Get(); oldControl != nullptr && oldControl->IsKindOf("OVControlWnd")) {
+    OVWndRef oldParent = oldControl->GetParent();
+    OVCompositeWnd* parent = oldParent.IsSet() ? oldParent.Get()->AsComposite() : nullptr;
+    if (parent != nullptr && parent->focusChild_ == oldControl) oldHolder.Set(parent);
+  }
   if (child != nullptr) {
     OVWndRef host = GetHost(true);
     if (host.IsSet()) host.Get()->SetFocus();  // WM_KILLFOCUS and WM_SETFOCUS run now
@@ -294,12 +303,16 @@ void OVCompositeWnd::SetFocusChild(OVWnd* child) {
   }
   if (self.IsDestroyed()) return;
   if (OVWnd* oldControl = old.Get(); oldControl != nullptr && oldControl->IsKindOf("OVControlWnd")) {
+    OVCompositeWnd* holder = oldHolder.IsSet() ? oldHolder.Get()->AsComposite() : nullptr;
+    const bool toldAlready = holder != nullptr && holder->focusChild_ != oldControl;
     OVWndRef oldParent = oldControl->GetParent();
     if (OVCompositeWnd* parent = oldParent.IsSet() ? oldParent.Get()->AsComposite() : nullptr) {
       parent->focusChild_ = nullptr;
     }
-    oldControl->GetEvents()->OnKillFocus(newChild);
-    if (self.IsDestroyed()) return;
+    if (!toldAlready) {
+      oldControl->GetEvents()->OnKillFocus(newChild);
+      if (self.IsDestroyed()) return;
+    }
   }
   focusChild_ = newChild.Get();
   if (focusChild_ != nullptr) focusChild_->GetEvents()->OnSetFocus(old);

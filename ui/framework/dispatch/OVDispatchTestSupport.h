@@ -218,7 +218,8 @@ class RecordingWnd : public OVSystemWnd {
   std::function<void()> onInitialize;
   std::function<void(WPARAM, LPARAM)> onPrivateMessage;
 
- private:
+ protected:
+  // "name(arg,arg,...)" appended to the log; derived test windows record with it too.
   template <typename... Args>
   void Log(const char* name, Args... args) {
     std::string entry = name;

@@ -156,6 +156,50 @@ TEST(OVMessageWnd, CommandsReachOnlyCreatedWindows) {
   EXPECT_EQ(window.Take(), "OnCommand(5)");
 }
 
+// A window that records what reaches its cursor operation and answers as told.
+class CursorWnd : public RecordingWnd {
+ public:
+  bool OnSetCursor(const OVWndRef& window, int hitTest, UINT mouseMessage) override {
+    Log("OnSetCursor", window.GetHwnd() == GetHwnd(), hitTest, static_cast<int>(mouseMessage));
+    return handleCursor;
+  }
+  bool handleCursor = true;
+};
+
+TEST(OVMessageWnd, SetCursor_AButtonPressOnADisabledWindowNeverReachesTheCursorOperation) {
+  CursorWnd window;
+  ASSERT_TRUE(window.CreatePopup());
+  HWND self = window.GetHwnd();
+  const struct {
+    const char* name;
+    bool disabled;
+    int hitTest;
+    UINT mouseMessage;
+    bool handled;
+    const char* expected;
+    LRESULT result;
+  } kCases[] = {
+      {"client area", false, HTCLIENT, WM_MOUSEMOVE, true, "OnSetCursor(1,1,512)", 1},
+      {"client area, not handled", false, HTCLIENT, WM_MOUSEMOVE, false, "OnSetCursor(1,1,512)", 0},
+      {"left press on a disabled window", true, HTERROR, WM_LBUTTONDOWN, true, "", 0},
+      {"right press on a disabled window", true, HTERROR, WM_RBUTTONDOWN, true, "", 0},
+      {"middle press on a disabled window", true, HTERROR, WM_MBUTTONDOWN, true, "", 0},
+      {"moving over a disabled window", true, HTERROR, WM_MOUSEMOVE, true, "OnSetCursor(1,-2,512)", 1},
+      {"releasing over a disabled window", true, HTERROR, WM_LBUTTONUP, true, "OnSetCursor(1,-2,514)", 1},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    ::EnableWindow(self, test.disabled ? FALSE : TRUE);
+    window.Take();
+    window.handleCursor = test.handled;
+    LRESULT result = ::SendMessageW(self, WM_SETCURSOR, reinterpret_cast<WPARAM>(self),
+                                    MAKELPARAM(static_cast<WORD>(test.hitTest), test.mouseMessage));
+    EXPECT_EQ(window.Take(), test.expected);
+    EXPECT_EQ(result, test.result);
+  }
+  ::EnableWindow(self, TRUE);
+}
+
 // A window that binds handlers to messages.
 class BindingWnd : public RecordingWnd {
  public:

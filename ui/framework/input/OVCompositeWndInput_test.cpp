@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ class InputControl : public TestControl {
   int GetCursorAt(int, int) override { return cursor; }
   bool AcceptsDoubleClick() override { return acceptsDoubleClick; }
   bool OnContextMenu(const OVWndRef&, int x, int y) override { return Log("Menu", x, y), true; }
+  LRESULT OnKillFocus(const OVWndRef& getsFocus) override {
+    Log("KillFocus", getsFocus.IsSet(), 0);
+    return TestControl::OnKillFocus(getsFocus);
+  }
+  LRESULT OnSetFocus(const OVWndRef& lostFocus) override {
+    Log("SetFocus", lostFocus.IsSet(), 0);
+    return TestControl::OnSetFocus(lostFocus);
+  }
 
   bool CanTakeFocus() override { return focusable && visible && enabled; }
   void SetFocus() override {
@@ -202,6 +211,25 @@ TEST_F(OVCompositeWndInput, TabAndArrowsMoveTheFocusInTabOrder) {
   EXPECT_EQ(host.GetFocusChild(false), &b);
   EXPECT_TRUE(press(VK_LEFT));
   EXPECT_EQ(host.GetFocusChild(false), &a);
+  // With a modifier held down (the thread's key state, restored afterwards): Shift+Tab
+  // steps back, Ctrl+Tab is never taken.
+  auto pressWith = [&](int modifier, WPARAM key) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    const BYTE saved = keys[modifier];
+    keys[modifier] = 0x80;
+    ::SetKeyboardState(keys);
+    bool taken = press(key);
+    keys[modifier] = saved;
+    ::SetKeyboardState(keys);
+    return taken;
+  };
+  EXPECT_TRUE(pressWith(VK_SHIFT, VK_TAB));
+  EXPECT_EQ(host.GetFocusChild(false), &b);
+  EXPECT_FALSE(pressWith(VK_CONTROL, VK_TAB));
+  EXPECT_EQ(host.GetFocusChild(false), &b);
+  EXPECT_TRUE(press(VK_TAB));
+  EXPECT_EQ(host.GetFocusChild(false), &a);
   // Characters never navigate, "%" and "'" included, nor key-up messages.
   EXPECT_FALSE(press(L'%', WM_CHAR));
   EXPECT_FALSE(press(L'\'', WM_CHAR));
@@ -217,6 +245,75 @@ TEST_F(OVCompositeWndInput, TabAndArrowsMoveTheFocusInTabOrder) {
   EXPECT_FALSE(press(VK_TAB));
   EXPECT_EQ(host.GetFocusChild(false), &a);
   ::ShowWindow(host.GetHwnd(), SW_HIDE);
+}
+
+// The focus moving from a windowless control of one host window to one of another: the
+// old control loses it once, the new one gains it once.
+TEST_F(OVCompositeWndInput, FocusMovingToAnotherHostTellsEachControlOnce) {
+  HostWnd other;
+  ASSERT_TRUE(other.CreatePopup());
+  InputControl e{"E", &log, RECT{10, 10, 60, 60}};
+  e.CreateChildOf(&other, false);
+  ::ShowWindow(host.GetHwnd(), SW_SHOWNOACTIVATE);
+  ::ShowWindow(other.GetHwnd(), SW_SHOWNOACTIVATE);
+  a.SetFocus();
+  ASSERT_EQ(::GetFocus(), host.GetHwnd());
+  ASSERT_EQ(host.GetFocusChild(false), &a);
+  log.clear();
+  e.SetFocus();
+  EXPECT_EQ(::GetFocus(), other.GetHwnd());
+  EXPECT_EQ(other.GetFocusChild(false), &e);
+  EXPECT_EQ(host.GetFocusChild(false), nullptr);
+  // What the controls were told (the host's default processing aside).
+  log.erase(std::remove(log.begin(), log.end(), "Default"), log.end());
+  EXPECT_EQ(Join(log), "A:KillFocus(1,0) E:SetFocus(1,0)");
+  ::ShowWindow(host.GetHwnd(), SW_HIDE);
+  other.Destroy();
+}
+
+// A child window with children of its own: while its parent navigates by Tab, Tab inside
+// it is left to the parent, which steps over all its descendants; with the parent's Tab
+// navigation off, the child window steps among its own children.
+TEST_F(OVCompositeWndInput, TabInsideAChildWindowIsLeftToANavigatingParent) {
+  HostWnd inner;
+  ASSERT_TRUE(inner.Create(0, ovuitest::TestClassName(L"Inner").c_str(), L"inner", WS_CHILD | WS_VISIBLE,
+                           RECT{150, 10, 290, 190}, OVWndRef(&host), 0, nullptr, true, true));
+  host.AddChild(OVWndRef(&inner), false);
+  InputControl c{"C", &log, RECT{0, 0, 50, 50}};
+  InputControl d{"D2", &log, RECT{0, 60, 50, 110}};
+  c.CreateChildOf(&inner, false);
+  d.CreateChildOf(&inner, false);
+  inner.SetTabNavigation(true);
+  ::ShowWindow(host.GetHwnd(), SW_SHOW);
+  auto tabInInner = [&] {
+    MSG queued{inner.GetHwnd(), WM_KEYDOWN, VK_TAB, 0};
+    return PreTranslateMessage(&queued, nullptr, false);
+  };
+
+  const struct {
+    const char* name;
+    bool parentNavigates;
+    OVWnd* expected;
+  } kCases[] = {
+      // Focus list of the host: A, B, then the inner window's C and D2; after the last
+      // entry comes the first.
+      {"the parent navigates over every descendant", true, &a},
+      {"the child window navigates among its own", false, &d},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    host.SetTabNavigation(test.parentNavigates);
+    d.SetFocus();
+    ASSERT_EQ(::GetFocus(), inner.GetHwnd());
+    ASSERT_EQ(inner.GetFocusChild(false), &d);
+    if (!test.parentNavigates) c.SetFocus();
+    EXPECT_TRUE(tabInInner());
+    OVWnd* focused = host.GetFocusChild(true);
+    EXPECT_EQ(focused, test.expected);
+  }
+  ::ShowWindow(host.GetHwnd(), SW_HIDE);
+  host.RemoveChildRef(OVWndRef(&inner));
+  inner.Destroy();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "system/info/OVSystemInfo.h"
 #include "ui/framework/composite/OVCompositeWnd.h"
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/windowless/OVControlWnd.h"
@@ -14,11 +15,6 @@ namespace {
 
 // Parent chains longer than this can only be cycles made by mistake.
 constexpr int kMaxParentDepth = 1024;
-// Of a process name, this many leading characters must occur in the executable's name;
-// of a short (8.3) executable name only the first kShortNameMatch.
-constexpr size_t kProcessNameMatch = 15;
-constexpr size_t kShortNameMatch = 5;
-
 OVString Lowered(const wchar_t* text, size_t limit) {
   OVString lowered(text, static_cast<int>(wcsnlen(text, limit)));
   lowered.MakeLower();
@@ -66,7 +62,7 @@ bool Passes(HWND hwnd, const SearchCriteria& criteria) {
   }
   if ((criteria.flags & kFindVisible) != 0 && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0) return false;
   if (criteria.processName != nullptr) {
-    if (!ovui::ProcessNameMatches(GetWindowProcessFileName(hwnd), criteria.processName)) return false;
+    if (!ProcessNameMatches(GetWindowProcessFileName(hwnd), criteria.processName)) return false;
   }
   return true;
 }
@@ -90,12 +86,6 @@ HWND HostHwnd(const OVWndRef& window) {
 }
 
 }  // namespace
-
-bool ovui::ProcessNameMatches(const OVString& executable, const wchar_t* processName) {
-  if (executable.IsEmpty() || processName == nullptr) return false;
-  if (ContainsNoCase(executable, processName, kProcessNameMatch)) return true;
-  return executable.Find(L"~") >= 0 && ContainsNoCase(executable, processName, kShortNameMatch);
-}
 
 HWND FindWindowByClassName(const wchar_t* className, const wchar_t* title, int mode, const OVWndRef& parent,
                            int flags, const wchar_t* processName) {

@@ -125,13 +125,6 @@ RECT GetListViewSubItemRect(HWND hwnd, int item, int subItem);
 // The item at (x, y) (client coordinates), -1 for none; *subItem receives its subitem.
 int ListViewSubItemHitTest(HWND hwnd, int x, int y, int* subItem);
 
-namespace ovui {
-
-// Whether processName matches the executable's file name as the search compares them.
-bool ProcessNameMatches(const OVString& executable, const wchar_t* processName);
-
-}  // namespace ovui
-
 // ---- Rectangles ----
 // The intersection is not empty.
 bool RectanglesIntersect(const RECT& a, const RECT& b);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "system/info/OVSystemInfo.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(OVWindowUtilitiesSearch, ProcessNamesMatchOnTheirFirstCharacters) {
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(testing::Message() << test.executable << " / " << test.name);
-    EXPECT_EQ(ovui::ProcessNameMatches(OVString(test.executable), test.name), test.match);
+    EXPECT_EQ(ProcessNameMatches(OVString(test.executable), test.name), test.match);
   }
 }
 

@@ -112,6 +112,40 @@ class ScopedZoneDialogControls {
   ScopedZoneDialogControls& operator=(const ScopedZoneDialogControls&) = delete;
 };
 
+// Counts the times the watched window lost the focus or the activation while it lives:
+// the test programs of a run share the display, and another program's window may take
+// the activation at any time, which takes the focus child away.
+class FocusLossWatch {
+ public:
+  FocusLossWatch() : hook_(::SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, ::GetCurrentThreadId())) {}
+  ~FocusLossWatch() {
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    watched_ = nullptr;
+  }
+  FocusLossWatch(const FocusLossWatch&) = delete;
+  FocusLossWatch& operator=(const FocusLossWatch&) = delete;
+  // Counting starts again, for window.
+  static void Start(HWND window) {
+    watched_ = window;
+    losses_ = 0;
+  }
+  static int Losses() { return losses_; }
+
+ private:
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && watched_ != nullptr && message->hwnd == watched_ &&
+        (message->message == WM_KILLFOCUS ||
+         (message->message == WM_ACTIVATE && LOWORD(message->wParam) == WA_INACTIVE))) {
+      ++losses_;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND watched_ = nullptr;
+  static inline int losses_ = 0;
+  HHOOK hook_;
+};
+
 // The dialog with a step the test runs inside the modal run, once the dialog is shown.
 class TestZoneDialog : public OVSaveZoneSettingsDialog {
  public:
@@ -120,6 +154,8 @@ class TestZoneDialog : public OVSaveZoneSettingsDialog {
 
   void Initialize() override {
     OVSaveZoneSettingsDialog::Initialize();
+    // The form is built and has given its focus: from now on a loss is another window's.
+    FocusLossWatch::Start(GetHwnd());
     PostStep();
   }
   LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
@@ -195,33 +231,34 @@ class OVSaveZoneSettingsDialogRun : public ::testing::Test {
 };
 
 TEST_F(OVSaveZoneSettingsDialogRun, TheFormOffersTheZonesSectionsAllTicked_Screenshot) {
-  TestZoneDialog dialog(3);
   std::wstring path;
   std::vector<std::wstring> entries;
   std::vector<bool> ticks;
   bool editHasFocus = false;
+  bool disturbed = true;
   std::wstring title;
-  dialog.step = [&](TestZoneDialog& self) {
-    entries = self.List()->entries;
-    ticks = self.List()->ticks;
-    // A window of another test program on the shared display may have taken the
-    // activation, which clears the focus child: the dialog comes to the front again and
-    // its focus child must be the name field once more.
-    if (::GetForegroundWindow() != self.GetHwnd()) {
-      ::SetForegroundWindow(self.GetHwnd());
+  FocusLossWatch watch;
+  // A window of another test program that took the activation meanwhile has taken the
+  // focus child with it: such a run is done again (at most eight times).
+  for (int attempt = 0; attempt < 8 && disturbed; ++attempt) {
+    TestZoneDialog dialog(3);
+    dialog.step = [&](TestZoneDialog& self) {
+      entries = self.List()->entries;
+      ticks = self.List()->ticks;
+      editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get();
+      disturbed = FocusLossWatch::Losses() > 0;
+      wchar_t text[128] = L"";
+      ::GetWindowTextW(self.GetHwnd(), text, 128);
+      title = text;
+      self.GetNameEdit().Get()->SetText(L"Evening");
+      ::RedrawWindow(self.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       ovtest::PumpMessages();
-    }
-    editHasFocus = self.GetFocusChild(false) == self.GetNameEdit().Get();
-    wchar_t text[128] = L"";
-    ::GetWindowTextW(self.GetHwnd(), text, 128);
-    title = text;
-    self.GetNameEdit().Get()->SetText(L"Evening");
-    ::RedrawWindow(self.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ovtest::PumpMessages();
-    path = ovtest::SaveWindowScreenshot(self.GetHwnd(), L"zone_preset_dialog.png");
-    self.EndCancel(true);
-  };
-  EXPECT_EQ(dialog.DoModal(owner.Ref(), 0, 0), 2);
+      path = ovtest::SaveWindowScreenshot(self.GetHwnd(), L"zone_preset_dialog.png");
+      self.EndCancel(true);
+    };
+    EXPECT_EQ(dialog.DoModal(owner.Ref(), 0, 0), 2);
+  }
+  EXPECT_FALSE(disturbed) << "another window took the activation in every run";
   EXPECT_FALSE(path.empty());
   EXPECT_EQ(title, L"Save Zone Settings");
   std::vector<std::wstring> sorted(entries.begin() + std::min<size_t>(1, entries.size()), entries.end());

@@ -162,6 +162,8 @@ class OVListItem {
   OVListItemArray* GetChildren() const { return children_; }
   int GetImageIndex() const { return imageIndex_; }
   INT_PTR GetData() const { return data_; }
+  // The item holds texts of its own (in any column).
+  bool HasTexts() const { return textStorage_ != nullptr; }
   uint32_t GetFlags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   void SetFlags(uint32_t remove, uint32_t add) { flags_ = (flags_ & ~remove) | add; }

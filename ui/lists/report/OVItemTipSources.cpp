@@ -33,9 +33,12 @@ OVTipKey OVItemTipSource::GetTipKey(OVTipKey* key, const OVPoint& cursor) {
   OVTipKey result;
   OVPoint point = cursor;
   control_->ScreenToClient(point);
-  PutItem(result, control_->ItemFromPoint(point.x, point.y, 0, false));
-  // This layer has no columns (the header layer's cells have).
-  result.values[1] = -1;
+  // The layers above answer the column under the point (the header layer's cells), so
+  // that a cut-off cell in any column shows its own text.
+  int column = -1;
+  OVListItem* item = control_->ItemFromPoint(point.x, point.y, &column, false);
+  PutItem(result, item);
+  result.values[1] = item != nullptr ? column : -1;
   result.values[2] = -1;
   if (key != nullptr) *key = result;
   return result;

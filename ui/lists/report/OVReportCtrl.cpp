@@ -285,7 +285,7 @@ bool OVReportCtrl::UpdateScrollBars() {
   // the user just moved back to where the list was.
   return scrollBars_.Update(this, look.horizontalScrollMode, GetHorizontalScrollRange(), GetTargetScrollX(), width,
                             10, look.verticalScrollMode, GetVerticalScrollRange(), GetTargetScrollY(), height, line,
-                            false);
+                            IsPageMode());
 }
 
 bool OVReportCtrl::PlaceScrollBars(const RECT& vertical, const RECT& horizontal, const RECT& corner) {

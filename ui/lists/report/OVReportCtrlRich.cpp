@@ -397,9 +397,13 @@ OVReportCtrlRich* OVReportItem::GetRich() const {
 }
 
 void OVReportItem::GetText(OVString& out, int column) {
-  OVListItem::GetText(out, column);
-  if (!out.IsEmpty()) return;
-  // A cell without a text of its own asks the list.
+  // An item with texts of its own answers from them alone (an empty column stays empty);
+  // only an item without any text asks the list.
+  if (HasTexts()) {
+    OVListItem::GetText(out, column);
+    return;
+  }
+  out.Empty();
   if (OVReportCtrlRich* rich = GetRich()) rich->GetCellText(GetData(), column, out);
 }
 

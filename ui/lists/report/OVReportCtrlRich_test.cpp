@@ -237,6 +237,27 @@ TEST_F(OVReportCtrlRich, SetItemCount_GrowsWithHookTextsShrinksFromTheEndAndClea
   EXPECT_EQ(list_->GetRoot()->GetChildCount(), 3);
 }
 
+TEST_F(OVReportCtrlRich, ItemText_OnlyAnItemWithoutTextsAsksTheCellTextHook) {
+  AddRows(1);
+  ASSERT_TRUE(list_->SetItemCount(2));
+  list_->SetItemData(list_->GetItemAt(1), 7);
+  struct Case {
+    int index;
+    int column;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {0, 0, L"R0"},        // its own text
+      {0, 2, L""},          // an item with texts answers from them alone
+      {1, 0, L"cell 7.0"},  // an item without texts asks the hook
+      {1, 2, L"cell 7.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << "." << c.column);
+    EXPECT_EQ(std::wstring(list_->GetItemTextAt(c.index, c.column).GetText()), c.expected);
+  }
+}
+
 TEST_F(OVReportCtrlRich, SetCheckList_BuildsTheCheckStripOnceAndRemovesIt) {
   list_->SetCheckList(true);
   OVPicture* strip = list_->GetImageList(::OVReportCtrlRich::kCheckImages);
@@ -573,6 +594,38 @@ TEST_F(OVReportCellInfo, IsItemTextTruncated_PerCellAndNeverForTiles) {
       EXPECT_EQ(screen.left, extent.left + shown.left - window.left);
       EXPECT_EQ(screen.right - screen.left, box.right - box.left);
     }
+  }
+}
+
+TEST_F(OVReportCellInfo, TruncatedTextTip_TheCellUnderTheCursorShowsItsOwnText) {
+  list_->InsertColumn(0, OVString(L"A"), 0, 100);
+  list_->InsertColumn(1, OVString(L"B"), 0, 100);
+  AddRows(1);
+  OVListItem* item = list_->GetItemAt(0);
+  const std::wstring wide(200, L'W');
+  list_->SetItemText(item, 1, OVString(wide.c_str()));
+  list_->UpdateLayout(true);
+  OVTruncatedTextTip* tip = list_->GetTruncatedTextTip();
+  ASSERT_NE(tip, nullptr);
+  struct Case {
+    int column;
+    std::wstring text;
+    bool shown;
+  };
+  const Case cases[] = {{0, L"R0", false}, {1, wide, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const RECT cell = list_->GetItemCellRect(item, c.column);
+    ASSERT_FALSE(::IsRectEmpty(&cell));
+    OVPoint point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    list_->ClientToScreen(point);
+    const OVTipKey key = tip->GetTipKey(nullptr, point);
+    EXPECT_EQ(tip->ItemOf(key), item);
+    EXPECT_EQ(OVItemTipSource::ColumnOf(key), c.column);
+    OVString text;
+    OVOwnedRef<OVPicture> image;
+    EXPECT_EQ(tip->GetTip(key, text, image, nullptr), c.shown);
+    if (c.shown) EXPECT_EQ(std::wstring(text.GetText()), c.text);
   }
 }
 

@@ -126,7 +126,8 @@ TEST_F(OVReportCtrlTipsTest, OnlyCutOffTextsShowTheirWholeText) {
   OVString text;
   OVTipKey key = tip->GetTipKey(nullptr, ScreenMiddle(long_));
   EXPECT_EQ(tip->ItemOf(key), long_);
-  EXPECT_EQ(OVItemTipSource::ColumnOf(key), -1);
+  // A list without columns has its one cell in column 0.
+  EXPECT_EQ(OVItemTipSource::ColumnOf(key), 0);
   ASSERT_TRUE(tip->GetTip(key, text, image, &fetchLater));
   EXPECT_FALSE(fetchLater);
   EXPECT_EQ(ovtest::Wide(text), std::wstring(80, L'W'));

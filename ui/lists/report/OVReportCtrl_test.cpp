@@ -297,6 +297,30 @@ TEST_F(OVReportCtrlTest, ScrollBars_FollowTheListAndScrollIt) {
   EXPECT_TRUE(report_->CanScrollVertically());
 }
 
+TEST_F(OVReportCtrlTest, ScrollBars_InPageModeTheWheelAndArrowsMoveAWholePage) {
+  Fill(6, 0);
+  report_->SetPageMode(true);
+  report_->SetLayoutDirty(true, true);
+  const RECT viewport = report_->GetViewportRect(false);
+  const int page = viewport.bottom - viewport.top;
+  ASSERT_GT(page, 0);
+  report_->ScrollTo(-1, 0, false);
+  report_->UpdateScrollBars();
+  OVScrollBar* vertical = report_->GetScrollBars().GetVerticalBar();
+  ASSERT_TRUE(vertical->IsNeeded(nullptr, false));
+  // A line step would be snapped back to the page it started on: the list would not move.
+  struct Step {
+    int delta;
+    int expected;
+  };
+  const Step steps[] = {{-120, page}, {-120, 2 * page}, {120, page}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.delta);
+    EXPECT_TRUE(report_->ScrollByWheel(step.delta));
+    EXPECT_EQ(report_->GetTargetScrollY(), step.expected);
+  }
+}
+
 TEST_F(OVReportCtrlTest, ItemOperations_ReloadSelectedOrFocusedAndMenus) {
   Fill(3, 2);
   OVListItem* parent = Find(L"P1");
