@@ -158,6 +158,7 @@ OVXMLDoc::~OVXMLDoc() { elements_.Free(); }
 
 OVXMLDoc& OVXMLDoc::operator=(const OVXMLDoc& source) {
   if (this == &source) return *this;
+  Reshaped();
   text_ = source.text_;
   errorText_ = source.errorText_;
   currentParent_ = source.currentParent_;
@@ -211,6 +212,7 @@ bool OVXMLDoc::ParseDocument() {
   // The document's text ends at its first NUL, as it does for the scanner and for every
   // reader of a NUL-terminated text: a NUL is no XML character, and text after it would
   // be in the document without being in its records.
+  Reshaped();
   const int firstNul = static_cast<int>(wcsnlen(text_.GetText(), static_cast<size_t>(text_.GetLength())));
   if (firstNul < text_.GetLength()) text_ = OVString(text_.GetText(), firstNul);
   currentParent_ = 0;
@@ -711,6 +713,7 @@ bool OVXMLDoc::ReserveElements(int n) {
 }
 
 int OVXMLDoc::AllocateElement() {
+  Reshaped();
   if (releasedHead_ != 0) {
     const int index = releasedHead_;
     releasedHead_ = elements_[index].nextSibling;
@@ -721,6 +724,7 @@ int OVXMLDoc::AllocateElement() {
 }
 
 int OVXMLDoc::ReleaseElement(int index) {
+  Reshaped();
   OVXMLElement& record = elements_[index];
   const int formerNext = record.nextSibling;
   record.nextSibling = releasedHead_;

@@ -424,6 +424,9 @@ class OVXMLDoc {
 
   // ---- Navigation and reading (OVXMLNavigate.cpp) ----
   bool FindElementAt(int parent, int position, const wchar_t* path, int& found) const;
+  // FindElementAt for a plain name (no '/', no predicate) among the current element's
+  // children, answered from the child memo: 1 found, 0 not there, -1 not answered here.
+  int FindChildByMemo(const wchar_t* name, int& found);
   int FindPrevAt(int parent, int position, const wchar_t* name) const;
   int NextInDocumentOrder(int index) const;
   // Asks memory for what reading a found element needs (a hint; changes nothing).
@@ -453,4 +456,23 @@ class OVXMLDoc {
   int documentFlags_ = kIgnoreCase;
   OVOwnedPtr<OVXmlPositionMap> savedPositions_;  // null until a position is saved
   OVXMLElementTable elements_;
+
+  // Callers read an element's fields one FindChildText after another, each search
+  // running over the children from the first. From the second search among one
+  // element's children on, the memo holds their records and the first unit of each name,
+  // so that most children are passed over without reading their record and markup. It
+  // is only trusted while the stamp it was made at is the document's: every change of
+  // the text or the records moves the stamp on (Reshaped).
+  struct ChildMemo {
+    static constexpr int kMaxChildren = 32;
+    uint64_t stamp = 0;  // the document's shapeStamp_ when parent/searched were set
+    int searched = -1;   // the element whose children were last searched
+    int parent = -1;     // the element the memo holds (-1 = none)
+    int count = 0;       // children held; -1 = more than kMaxChildren
+    int children[kMaxChildren];
+    wchar_t firstUnits[kMaxChildren];  // the unit after each child's '<'
+  };
+  void Reshaped() { ++shapeStamp_; }
+  uint64_t shapeStamp_ = 1;
+  ChildMemo childMemo_;
 };

@@ -96,6 +96,7 @@ void OVXMLDoc::ReplaceDocText(int offset, int removeLength, const OVString& inse
                               bool editsNode) {
   // Spliced in place: building a document appends at the end again and again, and a
   // buffer that grows by powers of two keeps that linear.
+  Reshaped();
   const OVString kept(insert);  // holds the inserted text even if it shares our buffer
   const int oldLength = text_.GetLength();
   const int insertLength = kept.GetLength();
@@ -121,6 +122,7 @@ void OVXMLDoc::ReplaceDocText(int offset, int removeLength, const OVString& inse
 }
 
 void OVXMLDoc::ShiftSubtree(int element, int shift) {
+  Reshaped();
   int current = element;
   for (;;) {
     elements_[current].start += shift;
@@ -137,6 +139,7 @@ void OVXMLDoc::ShiftSubtree(int element, int shift) {
 }
 
 void OVXMLDoc::AdjustOffsets(int element, int shift, bool skipChildren) {
+  Reshaped();
   if (shift == 0) return;
   // Record 0 and a temporary parent carry no tags: their length is the caller's.
   if (elements_[element].StartTagLength() == 0) return;
@@ -160,6 +163,7 @@ void OVXMLDoc::AdjustOffsets(int element, int shift, bool skipChildren) {
 }
 
 void OVXMLDoc::AdjustElementLength(int parent, int element, int shift) {
+  Reshaped();
   if (element != 0) {
     AdjustOffsets(element, shift, true);
     return;
@@ -175,6 +179,7 @@ void OVXMLDoc::AdjustElementLength(int parent, int element, int shift) {
 }
 
 void OVXMLDoc::LinkElement(int parent, int after, int element) {
+  Reshaped();
   OVXMLElement& record = elements_[element];
   OVXMLElement& parentRecord = elements_[parent];
   record.parent = parent;
@@ -207,6 +212,7 @@ void OVXMLDoc::LinkElement(int parent, int after, int element) {
 }
 
 void OVXMLDoc::FreeChildren(int parent) {
+  Reshaped();
   int child = elements_[parent].firstChild;
   if (child == 0) return;
   while (child != 0) child = FreeElement(child);
@@ -652,6 +658,7 @@ int OVXMLDoc::ParseIntoTemporary(int parent, const OVString& markup) {
 }
 
 int OVXMLDoc::AdoptParsedElements(int temporary, int parent, int after, int shift) {
+  Reshaped();
   int child = elements_[temporary].firstChild;
   int last = 0;
   while (child != 0) {
@@ -942,6 +949,7 @@ bool OVXMLDoc::RemoveAttribute(int element, const wchar_t* name) {
 // ---- Removing ----
 
 int OVXMLDoc::RemoveElement(int element) {
+  Reshaped();
   OVXMLElement& record = elements_[element];
   OVXMLElement& parentRecord = elements_[record.parent];
   const bool isFirst = record.HasFlag(OVXMLElement::kFirstChild);

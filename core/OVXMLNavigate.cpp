@@ -32,15 +32,15 @@ class NameProbe {
   // and differs, folded, from the given name's first can only fail below).
   bool Matches(const wchar_t* text, int start) const {
     const wchar_t* name = text + start + 1;
-    const wchar_t first = name[0];
-    if (first != given_[0] && first <= 0xFF && !ovcore::xml::IsSpace(first) &&
-        (!ignoreCase_ || table_[first] != firstFolded_)) {
-      return false;
-    }
-    return MatchesFrom(name);
+    return !FailsOnFirst(name[0]) && MatchesFrom(name);
+  }
+  // Whether a name whose first unit (the one after the element's '<') is `first` fails
+  // the rule on that unit alone.
+  bool FailsOnFirst(wchar_t first) const {
+    return first != given_[0] && first <= 0xFF && !ovcore::xml::IsSpace(first) &&
+           (!ignoreCase_ || table_[first] != firstFolded_);
   }
 
- private:
   // The whole rule, from one unit after the '<' of the element's start tag.
   [[gnu::noinline]] bool MatchesFrom(const wchar_t* name) const {
     while (ovcore::xml::IsSpace(*name)) ++name;
@@ -61,6 +61,7 @@ class NameProbe {
            after == L']';
   }
 
+ private:
   // The string manager's table up to U+00FF, its fold above.
   wchar_t Fold(wchar_t c) const {
     return c <= 0xFF ? static_cast<wchar_t>(table_[c]) : OVStringManager::FoldChar(c);
@@ -348,6 +349,56 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
   return 0;
 }
 
+int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
+  // A plain name only: not empty, not "*", no path step, no predicate, not absolute.
+  if (name == nullptr || name[0] == 0 || name[0] == L'/' || (name[0] == L'*' && name[1] == 0)) return -1;
+  for (const wchar_t* p = name; *p != 0; ++p) {
+    if (*p == L'/' || *p == L'[') return -1;
+  }
+  ChildMemo& memo = childMemo_;
+  const int parent = currentElement_;
+  const wchar_t* text = text_.GetText();
+  if (memo.stamp != shapeStamp_ || memo.parent != parent) {
+    // The first search among an element's children goes the general way: an element
+    // read for one field only is not worth the walk over all its children.
+    if (memo.stamp != shapeStamp_ || memo.searched != parent) {
+      memo.stamp = shapeStamp_;
+      memo.searched = parent;
+      memo.parent = -1;
+      return -1;
+    }
+    int count = 0;
+    for (int c = elements_[parent].firstChild; c != 0; c = NextSiblingOf(elements_, c)) {
+      if (count == ChildMemo::kMaxChildren) {
+        count = -1;
+        break;
+      }
+      memo.children[count] = c;
+      memo.firstUnits[count] = text[elements_[c].start + 1];
+      ++count;
+    }
+    memo.parent = parent;
+    memo.count = count;
+  }
+  if (memo.count < 0) return -1;
+  int i = 0;
+  if (currentChild_ != 0) {
+    while (i < memo.count && memo.children[i] != currentChild_) ++i;
+    if (i == memo.count) return -1;
+    ++i;  // the search goes on after the current child
+  }
+  const NameProbe probe(name, IgnoresCase());
+  for (; i < memo.count; ++i) {
+    if (probe.FailsOnFirst(memo.firstUnits[i])) continue;
+    const int child = memo.children[i];
+    if (probe.MatchesFrom(text + elements_[child].start + 1)) {
+      found = child;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // ---- Moves ----
 
 void OVXMLDoc::FetchAhead(int element) const {
@@ -399,7 +450,9 @@ bool OVXMLDoc::FindChild(const wchar_t* path, bool fromFirst) {
   }
   if (currentElement_ == 0 && !FindElement(nullptr)) return false;
   int found = 0;
-  if (!FindElementAt(currentElement_, currentChild_, path, found)) return false;
+  const int memoAnswer = FindChildByMemo(path, found);
+  if (memoAnswer == 0) return false;
+  if (memoAnswer < 0 && !FindElementAt(currentElement_, currentChild_, path, found)) return false;
   currentChild_ = found;
   currentElement_ = elements_[found].parent;
   currentParent_ = elements_[currentElement_].parent;

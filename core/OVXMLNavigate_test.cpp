@@ -402,13 +402,29 @@ void CompareSearches(std::mt19937& random, OVXMLDoc& doc, const std::vector<std:
       EXPECT_EQ(doc.GetCurrentElement(), expected) << "step " << step;
       if (doc.GetCurrentElement() != expected) break;
     }
-    // The child search is the same search one level down.
+    // The child search is the same search one level down, also when one element's
+    // children are searched again and again (from the first or from the current child),
+    // as callers read an element's fields one after another.
     if (parent != 0 && element == 0) {
       EXPECT_TRUE(doc.SetPositions(doc.GetElementRecord(parent).parent, parent, 0));
       const int expected = plain.Find(parent, 0, path.c_str());
       EXPECT_EQ(doc.FindChild(path.c_str(), true), expected != 0);
       if (expected != 0) {
         EXPECT_EQ(doc.GetCurrentChild(), expected);
+      }
+      for (int again = 0; again < 4; ++again) {
+        const std::wstring next = again % 2 == 0 ? RandomGivenName(random, used) : RandomPath(random, used);
+        const bool fromFirst = random() % 2 == 0;
+        SCOPED_TRACE(testing::Message() << "child search " << next << (fromFirst ? " from the first" : ""));
+        // A path of several steps moves the cursor down: the next search runs there.
+        const int searched = doc.GetCurrentElement();
+        if (searched == 0) break;
+        const int from = fromFirst ? 0 : doc.GetCurrentChild();
+        const int expectedChild = plain.Find(searched, from, next.c_str());
+        EXPECT_EQ(doc.FindChild(next.c_str(), fromFirst), expectedChild != 0);
+        if (expectedChild != 0) {
+          EXPECT_EQ(doc.GetCurrentChild(), expectedChild);
+        }
       }
     }
   }
@@ -452,6 +468,84 @@ TEST(OVXMLDocSearch, RandomDocumentsAndPaths_FindWhatThePlainScanFinds) {
   // Enough of them, and enough finding something, to have walked every kind of match.
   EXPECT_GT(tally.compared, 40000);
   EXPECT_GT(tally.found, 10000);
+}
+
+// What FindChildText reads from a document that has searched nothing yet.
+std::wstring FirstChildRead(const OVString& text, const wchar_t* name) {
+  OVXMLDoc fresh(text.GetText());
+  if (!fresh.FindElement(L"/r/t")) return L"(no t)";
+  return Str(fresh.FindChildText(name));
+}
+
+// A run of field reads among one element's children, an edit, and the same reads again:
+// every read after the edit reads the edited document, whatever the reads before it saw
+// (the edits keep or reuse the element's record index, so nothing but the change
+// itself tells the reads apart).
+TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
+  const wchar_t* const kMarkup =
+      L"<r><t id=\"1\"><A>a</A><B>b</B><C>c &amp; d</C><D/></t><u><B>x</B></u></r>";
+  const wchar_t* const kNames[] = {L"A", L"B", L"C", L"D", L"E", L"b"};
+  struct Case {
+    const char* what;
+    bool (*edit)(OVXMLDoc& doc);
+  };
+  const Case cases[] = {
+      {"a new first child of another name",
+       [](OVXMLDoc& doc) { return doc.AddElement(L"E", L"e", OVXMLDoc::kNodeAsChild); }},
+      {"a new child of a name already there, after the first of them",
+       [](OVXMLDoc& doc) { return doc.FindChild(L"A", true) && doc.AddElement(L"B", L"b2", OVXMLDoc::kNodeAsChild); }},
+      {"a new child before the first of its name",
+       [](OVXMLDoc& doc) {
+         return doc.FindChild(L"B", true) &&
+                doc.AddElement(L"C", L"c0", OVXMLDoc::kNodeAsChild | OVXMLDoc::kNodeBefore);
+       }},
+      {"the first child removed",
+       [](OVXMLDoc& doc) { return doc.FindChild(L"A", true) && doc.RemoveCurrentChild(); }},
+      {"a child removed and another added in its record",
+       [](OVXMLDoc& doc) {
+         return doc.FindChild(L"B", true) && doc.RemoveCurrentChild() && doc.FindChild(L"A", true) &&
+                doc.AddElement(L"E", L"e", OVXMLDoc::kNodeAsChild);
+       }},
+      {"a child's text set",
+       [](OVXMLDoc& doc) { return doc.SetElementText(doc.FindChild(L"C", true) ? doc.GetCurrentChild() : 0, L"z"); }},
+      {"an attribute set before the children",
+       [](OVXMLDoc& doc) { return doc.SetCurrentAttribute(L"long", L"0123456789"); }},
+      {"the content replaced by children of other names",
+       [](OVXMLDoc& doc) { return doc.SetElementContent(L"<E>1</E><A>2</A><b>3</b>"); }},
+      {"markup added among the children",
+       [](OVXMLDoc& doc) { return doc.FindChild(L"A", true) && doc.AddSubDocument(L"<D>d</D><B>b0</B>", OVXMLDoc::kNodeAsChild); }},
+      {"a new text of the same shape parsed",
+       [](OVXMLDoc& doc) {
+         return doc.ParseText(L"<r><t id=\"1\"><B>1</B><A>2</A><D>3 &lt;</D><C/></t><u><B>x</B></u></r>");
+       }},
+      {"another document assigned",
+       [](OVXMLDoc& doc) {
+         const OVXMLDoc other(L"<r><t><C>1</C><E>2</E><A>3</A><B>4</B></t></r>");
+         doc = other;
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVXMLDoc doc(kMarkup);
+    ASSERT_TRUE(doc.FindElement(L"/r/t"));
+    // Every field read, then again, so that the reads of one element repeat.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const wchar_t* name : kNames) {
+        EXPECT_EQ(Str(doc.FindChildText(name)), FirstChildRead(doc.GetText(), name));
+      }
+    }
+    EXPECT_TRUE(c.edit(doc));
+    doc.ResetPosition();
+    ASSERT_TRUE(doc.FindElement(L"/r/t"));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const wchar_t* name : kNames) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass);
+        EXPECT_EQ(Str(doc.FindChildText(name)), FirstChildRead(doc.GetText(), name))
+            << "after the edit: " << Str(doc.GetText());
+      }
+    }
+  }
 }
 
 }  // namespace
