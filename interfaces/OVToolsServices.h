@@ -406,10 +406,16 @@ class OVSettingsNode;
 // The decompressor's table lives in interfaces/OVDecompressor.h.
 class OVDecompressor;
 
+// The spell checker of an edit control.
 class OVEditHelper {
  public:
   virtual void Destroy(int flags) = 0;
   virtual bool Attach(int reserved, HWND edit) = 0;
+  // Three uses: (word, null, 0, 0) true when the word is spelled correctly; (word,
+  // suggestions, 0, 1) *suggestions receives the suggestions as a serialised string array
+  // (OVStringArray::Serialize), which the caller frees; (word, null, 1, 1) adds the word
+  // to the user's dictionary.
+  virtual bool Check(const wchar_t* word, BSTR* suggestions, int add, int want) = 0;
 
  protected:
   ~OVEditHelper() = default;

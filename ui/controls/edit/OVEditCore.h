@@ -260,9 +260,18 @@ class OVEditCore {
   bool CanUndo() const;
   bool CanRedo() const;
 
-  // ---- Context menu (OVEditCoreMenu.cpp) ----
+  // ---- Context menu and spelling (OVEditCoreMenu.cpp) ----
+  // The spelling items (when the clicked cell is misspelled), the formatting items (with
+  // the format menu), then the editing items.
   bool BuildContextMenu(OVMenuLevel* level, const OVEditPosition& clicked);
   bool HandleMenuCommand(const OVMenuResult& result);
+  // The word (letters, inner apostrophes and hyphens) of a token around offset, with its
+  // start; empty when none lies there.
+  OVString SpellingWordAt(int token, int offset, int* start);
+  // Checks a cell's word once per layout (flag 0x2) and marks it misspelled (0x4); the
+  // answers of one paint are kept per token and word start. Nothing without a checker,
+  // and never in a password field (the dots would tell whether it is a word).
+  void CheckCellSpelling(int cell);
 
   // ---- State ----
   OVObjArray<OVEditCtrlToken> tokens;

@@ -105,9 +105,12 @@ void OVEditCore::SanitizeText(OVString& text, bool isMarkup) {
   }
   text.FlattenLines(false, OVString(lineBreak));
   if (!allowTabs) text.Replace(L"\t", L"    ");
+  // Control characters (C0, DEL and C1) other than the line feed, and the tabs a field
+  // that takes tabs keeps, show as "?".
   for (int i = 0; i < text.GetLength(); ++i) {
     wchar_t c = text[i];
-    if (c < 32 && c != L'\n' && c != L'\t') text.SetAt(i, L'?');
+    bool control = c < 32 || (c >= 0x7F && c <= 0x9F);
+    if (control && c != L'\n' && c != L'\t') text.SetAt(i, L'?');
   }
 }
 
@@ -136,6 +139,8 @@ bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMa
       OVString word = updated.RightOfLastAny(GetWordSeparators());
       int match = -1;
       bool conflict = false;
+      // An empty word (the text ends in a separator) completes nothing: a path typed to
+      // its last backslash would otherwise gain a folder the user never began to type.
       for (int i = 0; i < entries.GetCount() && word.GetLength() > 0; ++i) {
         if (entries[i].GetLength() < word.GetLength() || !StartsWithWord(entries[i], word)) continue;
         if (match < 0) {

@@ -1,6 +1,8 @@
 // The edit control's context menu: its items with their states, and the commands they
 // carry out.
 
+#include "core/OVBStr.h"
+#include "core/OVStringTokens.h"
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
 #include "ui/controls/edit/OVEditCore.h"
@@ -21,10 +23,68 @@ void AddItem(OVMenuLevel* level, int id, const wchar_t* text, uint32_t flags, in
 
 }  // namespace
 
-bool OVEditCore::BuildContextMenu(OVMenuLevel* level, const OVEditPosition&) {
+OVString OVEditCore::SpellingWordAt(int token, int offset, int* start) {
+  *start = -1;
+  OVEditCtrlToken* piece = GetToken(token);
+  if (piece == nullptr || offset < 0) return OVString();
+  int kind = 0;
+  OVString word = piece->GetText().GetWordAt(offset, &kind, start, true);
+  if (kind != kTokenWord || word.GetLength() == 0) {
+    *start = -1;
+    return OVString();
+  }
+  return word;
+}
+
+void OVEditCore::CheckCellSpelling(int index) {
+  if (spellChecker == nullptr || password || index < 0 || index >= layout.GetCellCount()) return;
+  const OVEditCell& cell = layout.GetCell(index);
+  if ((cell.flags & kOVEditCellSpellChecked) != 0) return;
+  DWORD flags = kOVEditCellSpellChecked;
+  int start = -1;
+  OVString word = SpellingWordAt(cell.token, cell.offset, &start);
+  if (start >= 0) {
+    OVEditCtrlToken* token = tokens[cell.token];
+    bool misspelled = false;
+    if (!token->spelling.Lookup(start, misspelled)) {
+      misspelled = !spellChecker->Check(word.GetText(), nullptr, 0, 0);
+      token->spelling.SetValue(start, misspelled);
+    }
+    if (misspelled) flags |= kOVEditCellMisspelled;
+  }
+  layout.AddCellFlags(index, flags);
+}
+
+bool OVEditCore::BuildContextMenu(OVMenuLevel* level, const OVEditPosition& clicked) {
   if (level == nullptr) return false;
-  // Spelling suggestions need a checker that answers words; the tools module's edit
-  // helper offers none, so no spelling items are made.
+  const OVEditCell* cell = clicked.IsValid() && clicked.cell >= 0 && clicked.cell < layout.GetCellCount()
+                               ? &layout.GetCell(clicked.cell)
+                               : nullptr;
+  if (spellChecker != nullptr && cell != nullptr && (cell->flags & kOVEditCellMisspelled) != 0) {
+    int start = -1;
+    OVString word = SpellingWordAt(cell->token, cell->offset, &start);
+    if (start >= 0) {
+      const uint32_t disabled = Flag(readOnly != 0 || password, OVMenuItem::Disabled);
+      OVBStr record;
+      OVStringArray suggestions;
+      spellChecker->Check(word.GetText(), record.Receive(), 0, 1);
+      if (record.Get() != nullptr) suggestions.Deserialize(OVString(record.Get()));
+      for (int i = 0; i < suggestions.GetCount(); ++i) {
+        // What the command needs to replace exactly this word: token, start, end, text.
+        OVString replacement;
+        replacement.SerializeInt(cell->token);
+        replacement.SerializeInt(start);
+        replacement.SerializeInt(start + word.GetLength());
+        replacement.SerializeText(suggestions[i]);
+        level->AppendItem(kCmdSpellingSuggestion, suggestions[i], disabled, 0, replacement);
+      }
+      if (suggestions.GetCount() > 0) level->AddSeparator();
+      OVString add;
+      add.Format(GetLocalizedString(L"Add '%s' To Dictionary").GetText(), word);
+      level->AppendItem(kCmdAddToDictionary, add, disabled, 0, word);
+      level->AddSeparator();
+    }
+  }
   if (formatMenu) {
     if (designView && readOnly == 0) {
       OVString markup;
@@ -112,6 +172,10 @@ bool OVEditCore::HandleMenuCommand(const OVMenuResult& result) {
       break;
     }
     case kCmdAddToDictionary:
+      if (spellChecker != nullptr && result.extraText.GetLength() > 0) {
+        spellChecker->Check(result.extraText.GetText(), nullptr, 1, 1);
+      }
+      // A new layout checks every word again.
       RequestLayout();
       break;
     case kCmdBold:

@@ -304,6 +304,8 @@ TEST_F(OVEditCore, Insert_LengthLimitCleaningAndTyping) {
   plain->Activate(nullptr, 0);
   plain->InsertText(OVString(L"a\tb\x01" L"c\r\nd"), false, false, 0);
   EXPECT_EQ(W(plain->GetText()), L"a    b?c d");
+  plain->InsertText(OVString(L"e\x7f" L"f\x85" L"g\x9f"), false, false, 0);
+  EXPECT_EQ(W(plain->GetText()), L"a    b?c de?f?g?") << "DEL and the C1 controls too";
   plain->readOnly = 1;
   EXPECT_FALSE(plain->InsertText(OVString(L"x"), false, false, 0));
   plain->readOnly = 0;

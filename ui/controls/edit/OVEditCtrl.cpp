@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kMenuBandWidth = 16;
+// Between the go or clear button and the text.
 constexpr int kButtonGap = 4;
 
 OVButton* MakeButton(OVEditCtrl* owner, const wchar_t* section, const wchar_t* element, const wchar_t* tip) {
@@ -183,7 +184,7 @@ void OVEditCtrl::OnLayout(OVRect* layoutRect) {
   menuBand_ = RECT{0, 0, 0, 0};
   if (showMenuButton && menuButton.IsSet()) {
     menuBand_ = RECT{rect.left, rect.top, rect.left + kMenuBandWidth, rect.bottom};
-    rect.left += kMenuBandWidth + kButtonGap;
+    rect.left += kMenuBandWidth + GapSize(1);
   }
   bool hasText = tokens.GetCount() > 1 || (tokens.GetCount() == 1 && !tokens[0]->IsEmpty());
   OVWnd* shown = nullptr;

@@ -48,7 +48,8 @@ bool OVEditCtrl::HandleKey(int key, bool ctrl, bool shift) {
       return false;
     case VK_ESCAPE:
       if (shift) {
-        OVEditCore::SetText(OVString(), 1, 0);
+        // A read-only field (a drop-down list's text among them) is never emptied.
+        if (readOnly == 0 && IsEnabled()) OVEditCore::SetText(OVString(), 1, 0);
         if (!editing) Activate(nullptr, -1);
       } else {
         EndEditing(true);

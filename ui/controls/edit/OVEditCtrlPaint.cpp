@@ -78,6 +78,7 @@ void OVEditCtrl::PaintCells(OVCanvas* canvas, const RECT& clip, int cursorX, int
   for (int i = 0; i < tokens.GetCount(); ++i) {
     OVEditCtrlToken* token = tokens[i];
     token->selStart = token->selEnd = 0;
+    token->spelling.RemoveAll();
     if (selected && i >= first.token && i <= last.token) {
       token->selStart = i == first.token ? first.offset : 0;
       token->selEnd = i == last.token ? last.offset : token->GetLength();
@@ -105,6 +106,7 @@ void OVEditCtrl::PaintCells(OVCanvas* canvas, const RECT& clip, int cursorX, int
       continue;
     }
     if (cell.ch == 0 || cell.ch == L'\n' || cell.width <= 0) continue;
+    CheckCellSpelling(i);
     const OVEditCtrlToken* token = cell.token >= 0 && cell.token < tokens.GetCount() ? tokens[cell.token] : nullptr;
     bool inSelection = editing && token != nullptr && cell.offset >= 0 && cell.offset >= token->selStart &&
                        cell.offset < token->selEnd;

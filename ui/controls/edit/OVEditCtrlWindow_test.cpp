@@ -265,3 +265,43 @@ TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spell checker that knows every word but "speling".
+class OneWordSpeller : public OVEditHelper {
+ public:
+  void Destroy(int) override {}
+  bool Attach(int, HWND) override { return true; }
+  bool Check(const wchar_t* word, BSTR*, int, int) override { return std::wstring(word) != L"speling"; }
+};
+
+// A misspelled word gets red dots on every other pixel of its cells' bottom row; the
+// words around it get none.
+TEST_F(OVEditCtrlWindow, Spelling_MisspelledWordIsUnderlinedWithRedDots) {
+  OneWordSpeller speller;
+  OVEditCtrl* edit = Add(RECT{10, 10, 360, 36});
+  edit->spellChecker = &speller;
+  edit->ownsSpellChecker = false;
+  edit->OVEditCore::SetText(OVString(L"a speling error"), 0, 0);
+  form.Relayout(true);
+  RECT client = edit->GetClientRect();
+  OVCanvas canvas(client);
+  ASSERT_NE(canvas.GetPicture(), nullptr);
+  canvas.FillRect(client, RGB(255, 255, 255));
+  edit->OnDraw(&canvas, client, -1, -1);
+  const int bottom = edit->layout.GetLine(0).bottom - 1 - edit->scrollY;
+  for (int i = 0; i < edit->layout.GetCellCount(); ++i) {
+    const OVEditCell& cell = edit->layout.GetCell(i);
+    const bool misspelled = i >= 2 && i <= 8;
+    SCOPED_TRACE(testing::Message() << "cell " << i);
+    EXPECT_EQ((cell.flags & kOVEditCellMisspelled) != 0, misspelled);
+    for (int x = cell.x - edit->scrollX; x < cell.x + cell.width - edit->scrollX; ++x) {
+      const bool red = Pixel(canvas, x, bottom) == 0xFF0000;
+      EXPECT_EQ(red, misspelled && x % 2 == 0) << "x " << x;
+    }
+  }
+  edit->spellChecker = nullptr;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,7 @@ TEST_F(OVEditCtrlKeys, ReadOnly_NoKeyChangesTheText) {
       {"Ctrl+Z", 'Z', true, false},      {"Ctrl+Y", 'Y', true, false},      {"Ctrl+B", 'B', true, false},
       {"Ctrl+I", 'I', true, false},      {"Ctrl+U", 'U', true, false},      {"Delete", VK_DELETE, false, false},
       {"Backspace", VK_BACK, false, false}, {"Ctrl+X", 'X', true, false}, {"Shift+Delete", VK_DELETE, false, true},
+      {"Shift+Escape", VK_ESCAPE, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,10 +280,10 @@ class OVEditCtrlMenu : public EditInputFixture {
  protected:
   // The items BuildContextMenu makes, as "id:flags" with the disabled (D) and checked
   // (C) flags.
-  std::vector<std::string> Items(OVEditCtrl* edit) {
+  std::vector<std::string> Items(OVEditCtrl* edit, const OVEditPosition& clicked = OVEditPosition()) {
     OVNotificationWnd menu;
     OVMenuLevel* root = menu.Setup(OVWndRef(edit), nullptr);
-    edit->BuildContextMenu(root, OVEditPosition());
+    edit->BuildContextMenu(root, clicked);
     std::vector<std::string> items;
     for (int i = 0; i < root->GetItemCount(); ++i) {
       OVMenuItem* item = root->GetItem(i);
@@ -347,6 +349,103 @@ TEST_F(OVEditCtrlMenu, Items_EnabledByStateAndLook) {
   EXPECT_EQ(Items(design)[0], "10000D") << "the view items only with the format menu";
 }
 
+// A spell checker that knows a few words and offers two suggestions for "speling".
+class FakeSpeller : public OVEditHelper {
+ public:
+  void Destroy(int) override {}
+  bool Attach(int, HWND) override { return true; }
+  bool Check(const wchar_t* word, BSTR* suggestions, int add, int want) override {
+    const std::wstring text(word);
+    if (add != 0) {
+      known.insert(text);
+      return true;
+    }
+    if (suggestions != nullptr && want != 0) {
+      OVStringArray list;
+      if (text == L"speling") {
+        list.Add(OVString(L"spelling"));
+        list.Add(OVString(L"spieling"));
+      }
+      OVString record;
+      list.Serialize(record);
+      *suggestions = ::SysAllocString(record.GetText());
+      return true;
+    }
+    checked.push_back(text);
+    return known.count(text) != 0;
+  }
+  std::set<std::wstring> known{L"a", L"error", L"don't"};
+  std::vector<std::wstring> checked;
+};
+
+TEST_F(OVEditCtrlMenu, Spelling_MisspelledWordsOfferSuggestionsAndTheDictionary) {
+  FakeSpeller speller;
+  OVEditCtrl* edit = Editing(L"a speling error, don't", false);
+  edit->spellChecker = &speller;
+  edit->ownsSpellChecker = false;
+  for (int i = 0; i < edit->layout.GetCellCount(); ++i) edit->CheckCellSpelling(i);
+  std::wstring marks;
+  for (int i = 0; i < edit->layout.GetCellCount(); ++i) {
+    const DWORD flags = edit->layout.GetCell(i).flags;
+    EXPECT_NE(flags & kOVEditCellSpellChecked, 0u) << i;
+    marks += (flags & kOVEditCellMisspelled) != 0 ? L'x' : L'.';
+  }
+  EXPECT_EQ(marks, L"..xxxxxxx.............") << "only the cells of the misspelled word";
+  EXPECT_EQ(speller.checked, (std::vector<std::wstring>{L"a", L"speling", L"error", L"don't"}))
+      << "each word once, with its inner apostrophe";
+
+  const struct {
+    const char* what;
+    int cell;
+    int readOnly;
+    std::vector<std::string> head;
+  } cases[] = {
+      {"misspelled", 4, 0, {"10100", "10100", "-", "10101", "-", "10000D"}},
+      {"read-only", 4, 1, {"10100D", "10100D", "-", "10101D", "-", "10000D"}},
+      {"spelled well", 12, 0, {"10000D", "10001D"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit->readOnly = c.readOnly;
+    OVEditPosition clicked = edit->MakePosition(0, c.cell);
+    clicked.cell = c.cell;
+    std::vector<std::string> items = Items(edit, clicked);
+    ASSERT_GE(items.size(), c.head.size());
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + c.head.size()), c.head);
+  }
+  edit->readOnly = 0;
+
+  // The first suggestion's record replaces exactly the word and leaves it selected.
+  OVNotificationWnd menu;
+  OVMenuLevel* root = menu.Setup(OVWndRef(edit), nullptr);
+  OVEditPosition clicked = edit->MakePosition(0, 4);
+  clicked.cell = 4;
+  edit->BuildContextMenu(root, clicked);
+  EXPECT_EQ(W(root->GetItem(0)->text), L"spelling");
+  EXPECT_EQ(W(root->GetItem(3)->text), L"Add 'speling' To Dictionary");
+  OVMenuResult result;
+  result.FillFrom(root->GetItem(3));
+  EXPECT_TRUE(edit->HandleMenuCommand(result));
+  EXPECT_EQ(speller.known.count(L"speling"), 1u) << "added to the user's dictionary";
+  result.Clear();
+  result.FillFrom(root->GetItem(0));
+  EXPECT_TRUE(edit->HandleMenuCommand(result));
+  EXPECT_EQ(W(edit->GetText()), L"a spelling error, don't");
+  EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L"spelling");
+
+  // A password is never handed to the checker, so no dots can tell whether it is a word.
+  OVEditCtrl* password = Editing(L"speling", false, RECT{0, 30, 300, 55});
+  password->password = true;
+  password->spellChecker = &speller;
+  password->ownsSpellChecker = false;
+  speller.checked.clear();
+  for (int i = 0; i < password->layout.GetCellCount(); ++i) password->CheckCellSpelling(i);
+  EXPECT_TRUE(speller.checked.empty());
+  EXPECT_EQ(password->layout.GetCell(0).flags & kOVEditCellMisspelled, 0u);
+  edit->spellChecker = nullptr;
+  password->spellChecker = nullptr;
+}
+
 TEST_F(OVEditCtrlMenu, Commands_ReplaceTheWordSwitchTheViewAndFormat) {
   OVEditCtrl* edit = Editing(L"a speling error", false);
   OVMenuResult result;
@@ -409,6 +508,24 @@ TEST_F(OVEditCtrlSize, PreferredSize_SameWhenMeasuredAgainBeforePlacement) {
   const SIZE placed = edit->GetPreferredSize(OVSizeQuery{});
   EXPECT_EQ(placed.cx, first.cx);
   EXPECT_EQ(placed.cy, first.cy);
+}
+
+}  // namespace
+
+namespace {
+
+using OVEditCtrlLayout = ovedittest::EditFixture;
+
+// The search look's menu button takes a band of 16 pixels and a layout gap at the left
+// of the text; the text starts after it.
+TEST_F(OVEditCtrlLayout, MenuButton_BandAndGapBeforeTheText) {
+  OVEditCtrl* plain = Add(RECT{0, 0, 300, 25});
+  OVEditCtrl* withMenu = Add(RECT{0, 30, 300, 55}, +[](OVEditCtrl* e) { e->showMenuButton = true; });
+  host.Relayout(true);
+  EXPECT_EQ(withMenu->textRect.left - plain->textRect.left, 16 + OVLayoutWnd::GapSize(1));
+  const RECT button = withMenu->menuButton.Get()->GetRectInParent();
+  EXPECT_GE(button.left, plain->textRect.left);
+  EXPECT_LE(button.right, plain->textRect.left + 16);
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ class OVEditLayout {
   int GetGeneration() const { return generation_; }
   int GetCellCount() const { return cells_.GetCount(); }
   const OVEditCell& GetCell(int index) const { return cells_[index]; }
+  // Painting notes a cell's spelling (flags 0x2 and 0x4) once per layout.
+  void AddCellFlags(int index, DWORD flags) { cells_[index].flags |= flags; }
   OVEditCell& CellAt(int index) { return cells_[index]; }
   int GetLineCount() const { return lines_.GetCount(); }
   const RECT& GetLine(int index) const { return lines_[index]; }

@@ -9,6 +9,7 @@
 //
 // Threading: the UI thread that owns the edit control.
 
+#include "core/OVHashTable.h"
 #include "core/OVString.h"
 
 class OVEditCore;
@@ -40,6 +41,8 @@ class OVEditCtrlToken {
 
   int selStart = 0;  // the selected character range inside the token, set by painting
   int selEnd = 0;
+  // The spelling answers of one paint: a word's start offset -> misspelled.
+  OVHashMap<int, bool> spelling;
   int kind;          // given at construction and carried along by Clone
 };
 
