@@ -11,6 +11,8 @@
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
+#include "ui/controls/radios/OVRadio.h"
+#include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
@@ -227,6 +229,89 @@ TEST_F(OVSpinButton, Hold_StepsAfter300ThenEvery80AndOnceMoreAtRelease) {
   EXPECT_TRUE(host.Commands().empty());
   spin->OnLButtonUp(3, 3);
   EXPECT_EQ(host.Commands(), std::vector<WPARAM>{23});
+}
+
+// ---- Pictures over a scripted skin: which image each state and check state draws ----
+
+class OVButtonPaint : public OVButtonBaseFixture {
+ protected:
+  // Puts control in visual state (0 normal, 1 hot, 2 pressed, 3 disabled).
+  static void ShowState(::OVButtonBase* control, int state) {
+    control->Enable(state != 3);
+    control->SetForcedPressed(state == 2);
+    control->SetForcedHot(state == 1);
+    control->UpdateVisualState(-100, -100);
+    ASSERT_EQ(control->GetVisualState(), state);
+  }
+  // The images of (section, name) drawn by the last paint: index, and whether it went
+  // through a faded layer instead of straight onto the canvas.
+  std::vector<std::pair<int, bool>> Drawn(const wchar_t* section, const wchar_t* name) {
+    std::vector<std::pair<int, bool>> drawn;
+    for (const auto& draw : scripted.skin.DrawsOf(section, name)) {
+      drawn.emplace_back(draw.index, draw.surface != canvas.GetPicture());
+    }
+    return drawn;
+  }
+
+  ovuitest::ScopedScriptedSkin scripted;
+  OVCanvas canvas{200, 40};
+};
+
+TEST_F(OVButtonPaint, PushButton_MissingStateImagesFallBackFaded) {
+  struct Case {
+    int images;
+    int state;
+    int index;
+    bool faded;
+  };
+  const Case cases[] = {
+      {4, 0, 0, false}, {4, 1, 1, false}, {4, 2, 2, false}, {4, 3, 3, false},
+      // Only the normal image: every other state shows it at reduced opacity.
+      {1, 0, 0, false}, {1, 1, 0, true}, {1, 2, 0, true}, {1, 3, 0, true},
+      // Fewer than four: disabled takes image 0, the others the last image.
+      {2, 2, 1, true}, {2, 3, 0, true}, {3, 2, 2, false}, {3, 3, 0, true},
+  };
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.images << " images, state " << c.state);
+    scripted.skin.AddElement(L"Frame", L"Button", SIZE{75, 23}, c.images);
+    ShowState(button, c.state);
+    scripted.skin.draws.clear();
+    button->OnDraw(&canvas, RECT{0, 0, 75, 23}, -1, -1);
+    EXPECT_EQ(Drawn(L"Frame", L"Button"), (std::vector<std::pair<int, bool>>{{c.index, c.faded}}));
+  }
+}
+
+TEST_F(OVButtonPaint, CheckBoxAndRadio_TwoImagesPerStateUncheckedThenChecked) {
+  scripted.skin.AddElement(L"Frame", L"CheckBox", SIZE{13, 13}, 8);
+  scripted.skin.AddElement(L"Frame", L"RadioButton", SIZE{13, 13}, 8);
+  ::OVCheckbox* box = Add(new ::OVCheckbox(), RECT{10, 50, 150, 70}, 22, L"Box");
+  OVRadio* radio = Add(new OVRadio(nullptr), RECT{10, 80, 150, 100}, 24, L"Radio");
+  struct Case {
+    int state;
+    int check;  // 2: indeterminate (check box only)
+    std::vector<std::pair<int, bool>> drawn;
+  };
+  const Case cases[] = {
+      {0, 0, {{0, false}}}, {0, 1, {{1, false}}}, {1, 0, {{2, false}}}, {1, 1, {{3, false}}},
+      {2, 1, {{5, false}}}, {3, 0, {{6, false}}}, {3, 1, {{7, false}}},
+      // Indeterminate: the unchecked image, the checked one over it half transparent.
+      {0, 2, {{0, false}, {1, true}}}, {3, 2, {{6, false}, {7, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << ", check " << c.check);
+    box->SetCheck(c.check);
+    ShowState(box, c.state);
+    scripted.skin.draws.clear();
+    box->OnDraw(&canvas, RECT{0, 0, 140, 20}, -1, -1);
+    EXPECT_EQ(Drawn(L"Frame", L"CheckBox"), c.drawn);
+    if (c.check == 2) continue;
+    radio->SetCheck(c.check);
+    ShowState(radio, c.state);
+    scripted.skin.draws.clear();
+    radio->OnDraw(&canvas, RECT{0, 0, 140, 20}, -1, -1);
+    EXPECT_EQ(Drawn(L"Frame", L"RadioButton"), c.drawn);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/controls/menus/OVNotificationWnd.h"
 #include "ui/controls/popups/OVPopupHost.h"
 #include "ui/framework/drawing/OVImageBridge.h"
+#include "ui/framework/frames/OVControlFrames.h"
 #include "ui/framework/layout/OVRectMath.h"
 
 namespace {
@@ -145,7 +146,7 @@ void OVMenuWnd::PaintItem(OVCanvas* canvas, int index) {
   if (hot) {
     const int opacity = disabled ? 50 : 255;
     if (OVSkinElement* image = controller->GetHotItemImage()) {
-      image->Draw(picture, highlight, controller->GetHotItemImageState());
+      ovui::DrawSkinImage(picture, image, highlight, controller->GetHotItemImageState(), opacity);
     } else {
       picture->FillRect(highlight.left, highlight.top, highlight.right, highlight.bottom, controller->GetHotFillColor(),
                         255, opacity);

@@ -14,6 +14,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/monitors/OVMonitor.h"
+#include "ui/framework/skin/OVSkinTestSupport.h"
 
 namespace {
 
@@ -138,6 +139,40 @@ TEST_F(OVMenuWndLayout, RootIsAtLeastAsWideAsItsAnchorAndItemsUnderAHeaderAreInd
     int item = root->GetItem(0)->rowRect.bottom - root->GetItem(0)->rowRect.top;
     int header = root->GetItem(1)->rowRect.bottom - root->GetItem(1)->rowRect.top;
     EXPECT_EQ(header, ::MulDiv(item, 150, 100));
+  });
+}
+
+TEST_F(OVMenuWndLayout, AHotDisabledItemShowsTheHotPictureFaded) {
+  ovuitest::ScopedScriptedSkin scripted;
+  scripted.skin.AddElement(L"Menu", L"Item", SIZE{16, 16}, 2);
+  OVNotificationWnd menu;  // takes the skin's item pictures when made
+  OVMenuLevel* root = menu.Setup(OVWndRef(), nullptr);
+  OVMenuItem* open = root->AppendItem(1, OVString(L"Open"), 0, 0, OVString());
+  OVMenuItem* gone = root->AppendItem(2, OVString(L"Gone"), OVMenuItem::Disabled, 0, OVString());
+  struct Case {
+    const char* name;
+    OVMenuItem* hot;
+    // (image state, drawn through a faded layer) per item, in item order.
+    std::vector<std::pair<int, bool>> drawn;
+  } cases[] = {
+      {"the enabled item hot", open, {{1, false}, {0, false}}},
+      {"the disabled item hot", gone, {{0, false}, {1, true}}},
+  };
+  ShowAndCheck(menu, kMenuAnchor, [&] {
+    OVMenuWnd* window = root->GetMenuWnd();
+    RECT client = window->GetClientRect();
+    for (const Case& test : cases) {
+      SCOPED_TRACE(test.name);
+      menu.SetHotItem(test.hot, OVNotificationWnd::kOpenNone, false, 0);
+      OVCanvas canvas(client.right, client.bottom);
+      scripted.skin.draws.clear();
+      window->OnDraw(&canvas, client, -1, -1);
+      std::vector<std::pair<int, bool>> drawn;
+      for (const auto& draw : scripted.skin.DrawsOf(L"Menu", L"Item")) {
+        drawn.emplace_back(draw.index, draw.surface != canvas.GetPicture());
+      }
+      EXPECT_EQ(drawn, test.drawn);
+    }
   });
 }
 

@@ -302,7 +302,9 @@ void OVNotificationWnd::OpenSubmenu(OVMenuItem* item, bool selectFirst) {
 }
 
 void OVNotificationWnd::ChooseItem(OVMenuItem* item) {
-  if (item == nullptr) return;
+  // The mouse makes any item hot, a disabled one, a separator or a header too; Enter
+  // or Right on it must not choose what cannot be chosen.
+  if (item == nullptr || !item->IsSelectable()) return;
   if (item->HasFlag(OVMenuItem::StaysOpen)) {
     if (listener_ != nullptr) {
       bool previous = inListener_;

@@ -275,6 +275,35 @@ TEST_F(OVNotificationWndMouse, ClicksChooseSelectableItemsOnly) {
   EXPECT_EQ(result.id, 2);
 }
 
+TEST_F(OVNotificationWndMouse, KeysOnAHoveredUnselectableItemChooseNothing) {
+  struct Case {
+    const char* name;
+    int index;  // of the hovered item in BasicMenu's root
+    UINT key;
+  } cases[] = {
+      {"Enter on the disabled item", 3, VK_RETURN},
+      {"Enter on the separator", 2, VK_RETURN},
+      {"Right on the disabled item", 3, VK_RIGHT},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    OVNotificationWnd menu;
+    BasicMenu items(menu);
+    OVMenuItem* hovered = items.root->GetItem(test.index);
+    DWORD opened = 0;
+    OVMenuResult result = Run(menu, {Shown(items.root),
+                                     [&] {
+                                       opened = ::GetTickCount();
+                                       return true;
+                                     },
+                                     Hover(hovered), Check([&] { EXPECT_EQ(menu.GetHotItem(), hovered); }),
+                                     // Right chooses only after the menu has been open a while.
+                                     [&] { return ::GetTickCount() - opened > 600; }, Key(items.root, test.key),
+                                     Check([&] { EXPECT_FALSE(menu.IsEnded()); }), Key(items.root, VK_ESCAPE)});
+    EXPECT_EQ(result.id, -1);
+  }
+}
+
 TEST_F(OVNotificationWndMouse, HoverOpensASubmenuAfterADelayAndAClickChoosesInIt) {
   OVNotificationWnd menu;
   OVMenuLevel* root = menu.Setup(OVWndRef(), nullptr);

@@ -13,6 +13,9 @@ namespace {
 // How far the selected split-view tab's picture is mixed towards its tint (of 255).
 constexpr int kTintAmount = 96;
 constexpr COLORREF kNoColour = static_cast<COLORREF>(-1);
+// Both looks take their label colours from the plain tab's section, so one set of
+// colours in a skin serves the split view too.
+constexpr wchar_t kColourSection[] = L"Tab";
 
 // Image state of element, or its last image when it has fewer.
 void DrawState(OVSkinElement* element, OVPicture* surface, const RECT& rect, int state) {
@@ -95,13 +98,13 @@ bool OVTabBar::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int curso
       if (selected) {
         colour = tab->spec.selectedTextColour != kNoColour
                      ? tab->spec.selectedTextColour
-                     : static_cast<COLORREF>(ovui::GetSkinValue(section, L"SelectedTextColor", -1, 1, 1));
+                     : static_cast<COLORREF>(ovui::GetSkinValue(kColourSection, L"SelectedTextColor", -1, 1, 1));
       } else {
-        if (isHot) colour = static_cast<COLORREF>(ovui::GetSkinValue(section, L"OverTextColor", -1, 1, 1));
+        if (isHot) colour = static_cast<COLORREF>(ovui::GetSkinValue(kColourSection, L"OverTextColor", -1, 1, 1));
         if (colour == kNoColour) {
           colour = tab->spec.textColour != kNoColour
                        ? tab->spec.textColour
-                       : static_cast<COLORREF>(ovui::GetSkinValue(section, L"TextColor", -1, 1, 1));
+                       : static_cast<COLORREF>(ovui::GetSkinValue(kColourSection, L"TextColor", -1, 1, 1));
         }
       }
       static_cast<OVStatic*>(labelRef.Get())->SetColors(colour, kNoColour, kNoColour);

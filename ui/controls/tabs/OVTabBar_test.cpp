@@ -374,6 +374,53 @@ TEST_F(OVTabBarPaint, OnDraw_FrameThenTabsInPaintOrderWithTheirStates) {
   }
 }
 
+TEST_F(OVTabBarPaint, OnDraw_LabelColoursOfTheSelectedHotAndOtherTabs) {
+  constexpr COLORREF kSkinText = RGB(1, 1, 1);
+  constexpr COLORREF kSkinSelected = RGB(2, 2, 2);
+  constexpr COLORREF kSkinOver = RGB(3, 3, 3);
+  constexpr COLORREF kTabText = RGB(4, 4, 4);
+  constexpr COLORREF kTabSelected = RGB(5, 5, 5);
+  constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+  struct Case {
+    const char* name;
+    int style;
+    bool skinOver;          // the skin has "OverTextColor"
+    bool tabColours;        // every tab has its own two colours
+    COLORREF other, selected, hot;  // label colours of tabs 0, 1 (selected) and 2 (hot)
+  };
+  const Case cases[] = {
+      {"skin colours", 0, true, false, kSkinText, kSkinSelected, kSkinOver},
+      {"the tab's own colours; hover still wins", 0, true, true, kTabText, kTabSelected, kSkinOver},
+      {"no hover colour: the tab's colour", 0, false, true, kTabText, kTabSelected, kTabText},
+      {"no hover colour: the skin's text colour", 0, false, false, kSkinText, kSkinSelected, kSkinText},
+      {"the split view reads the same values", OVTabBar::kStyleSplitView, true, false, kSkinText, kSkinSelected,
+       kSkinOver},
+  };
+  skin_.scripted.SetValue(L"Tab", L"TextColor", static_cast<int>(kSkinText));
+  skin_.scripted.SetValue(L"Tab", L"SelectedTextColor", static_cast<int>(kSkinSelected));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    skin_.scripted.SetValue(L"Tab", L"OverTextColor", c.skinOver ? static_cast<int>(kSkinOver) : -1);
+    OVTabBar* bar = MakeBar(c.style, RECT{0, 0, 500, 60});
+    ASSERT_TRUE(bar->SelectTab(1, false, false));
+    for (int i = 0; i < 3; ++i) {
+      bar->GetTab(i)->spec.textColour = c.tabColours ? kTabText : kNone;
+      bar->GetTab(i)->spec.selectedTextColour = c.tabColours ? kTabSelected : kNone;
+    }
+    const RECT two = bar->GetTab(2)->cell;
+    OVCanvas canvas(500, 60);
+    bar->OnDraw(&canvas, RECT{0, 0, 500, 60}, (two.left + two.right) / 2, two.bottom - 2);
+    const COLORREF expected[] = {c.other, c.selected, c.hot};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      auto* label = static_cast<OVStatic*>(bar->GetLabel(i).Get());
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->GetNormalColour(), expected[i]);
+    }
+    host_.RemoveAllChildren();
+  }
+}
+
 // ---- Posted mouse input on the screen ----
 
 class OVTabBarWindow : public ovuitest::ModulesTest {
