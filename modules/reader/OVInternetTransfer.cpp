@@ -403,6 +403,7 @@ bool InternetTransfer::SendRequest(void* sessionHandle, void** connectionOut, vo
     {
       OVLock lock(lock_);
       state_ = State::Streaming;
+      opened_ = true;
       head_ = true;
       WakeAllConditionVariable(&changed_);
     }
@@ -494,7 +495,9 @@ bool InternetTransfer::WaitForAllThreads(DWORD ms) {
 bool InternetTransfer::WaitForHead() {
   OVLock lock(lock_);
   while (!head_ && !aborted_) SleepConditionVariableCS(&changed_, lock_.Get(), INFINITE);
-  return !aborted_ && state_ != State::Failed && state_ != State::Connecting;
+  // Whether the request opened, not the state now: a short body can have arrived and
+  // broken off before this thread woke, and that is a failed read, not a failed open.
+  return !aborted_ && opened_;
 }
 
 int InternetTransfer::Read(uint8_t* out, int bytes) {

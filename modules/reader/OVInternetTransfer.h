@@ -105,6 +105,7 @@ class InternetTransfer {
   CONDITION_VARIABLE changed_;
   State state_ = State::Connecting;
   bool head_ = false;
+  bool opened_ = false;  // the head arrived and opened the request (set once, with head_)
   bool aborted_ = false;
   std::deque<std::vector<uint8_t>> blocks_;
   // Emptied blocks kept for the next reads, so that a long body does not allocate per read.

@@ -436,10 +436,12 @@ TEST_F(OVReaderHttp, RedirectsAreFollowedAndBounded) {
 }
 
 TEST_F(OVReaderHttp, BodyEndingBeforeItsLengthIsAFailedReadNeverTheEnd) {
-  for (const wchar_t* route : {L"/truncated/medium.bin", L"/truncated/large.bin"}) {
+  // A small body breaks off at once, often before Open has seen the head: the open
+  // still succeeds and the read fails.
+  for (const wchar_t* route : {L"/truncated/small.bin", L"/truncated/medium.bin", L"/truncated/large.bin"}) {
     SCOPED_TRACE(Narrow(route));
     Reader reader(CreateGenericReaderDLL(ServerUrl(route).c_str()));
-    ASSERT_TRUE(reader->Open());
+    ASSERT_TRUE(reader->Open()) << Narrow(Info(reader.reader, L"ErrorText"));
     int last = 0;
     const Bytes bytes = ReadAll(reader.reader, &last);
     EXPECT_EQ(last, -1);

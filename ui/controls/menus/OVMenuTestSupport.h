@@ -39,6 +39,49 @@ class ScriptedMenuDesktop : public ovui::OVMenuDesktop {
   DWORD tickOffset = 0;
 };
 
+// Gives a key that PressKey posted the focus it was posted with. A menu window handles
+// Enter, Escape and the page and arrow keys only while it has the focus, and the test
+// programs of a run share the display: another program taking the activation between
+// the post and the handling takes the focus along, and the key would be dropped. The
+// hook sees the key as it is taken from the queue, just before it is handled, and puts
+// the focus back on its window first. Watches while a script runs.
+class KeyWatch {
+ public:
+  KeyWatch() : hook_(::SetWindowsHookExW(WH_GETMESSAGE, &KeyWatch::Hook, nullptr, ::GetCurrentThreadId())) {
+    active_ = hook_ != nullptr;
+  }
+  ~KeyWatch() {
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    active_ = false;
+    hwnd_ = nullptr;
+  }
+  KeyWatch(const KeyWatch&) = delete;
+  KeyWatch& operator=(const KeyWatch&) = delete;
+
+  // The key posted to hwnd, which had the focus.
+  static void Posted(HWND hwnd, UINT key) {
+    if (!active_) return;
+    hwnd_ = hwnd;
+    key_ = key;
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM removal, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removal == PM_REMOVE && hwnd_ != nullptr && message->hwnd == hwnd_ &&
+        message->message == WM_KEYDOWN && message->wParam == key_) {
+      hwnd_ = nullptr;
+      if (::GetFocus() != message->hwnd && ::IsWindow(message->hwnd)) ::SetFocus(message->hwnd);
+    }
+    return ::CallNextHookEx(nullptr, code, removal, lParam);
+  }
+
+  HHOOK hook_;
+  static inline bool active_ = false;
+  static inline HWND hwnd_ = nullptr;
+  static inline UINT key_ = 0;
+};
+
 // Steps run one after the other from a thread timer; a step answering false is tried
 // again on the next tick.
 class MenuScript {
@@ -85,6 +128,7 @@ class MenuScript {
   }
 
   static inline MenuScript* current_ = nullptr;
+  KeyWatch keyWatch_;
   std::function<OVNotificationWnd*()> menu_;
   std::vector<Step> steps_;
   size_t next_ = 0;
@@ -119,6 +163,7 @@ inline bool PressKey(const OVMenuLevel* level, UINT key, bool system = false) {
   }
   ::PostMessageW(hwnd, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);
   ::PostMessageW(hwnd, system ? WM_SYSKEYUP : WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  if (!system) KeyWatch::Posted(hwnd, key);
   return true;
 }
 

@@ -8,16 +8,31 @@ namespace {
 
 // A popup menu of this process is open. Menus of other programs (another copy of this
 // one) are theirs: FindWindow alone would find them on the shared desktop and leave our
-// dialogs deaf to Enter and Escape for as long as they stay open.
-bool IsMenuOpen() {
-  DWORD process = ::GetCurrentProcessId();
-  for (HWND menu = ::FindWindowExW(nullptr, nullptr, OVPopupWnd::kMenuClass, nullptr); menu != nullptr;
-       menu = ::FindWindowExW(nullptr, menu, OVPopupWnd::kMenuClass, nullptr)) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(menu, &owner);
-    if (owner == process) return true;
+// dialogs deaf to Enter and Escape for as long as they stay open. The top-level windows
+// are listed at once: a search from window to window ends early when the window it goes
+// on from (another program's menu) closes meanwhile, and would miss ours.
+struct MenuSearch {
+  DWORD process;
+  bool found;
+};
+
+BOOL CALLBACK FindOwnMenu(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<MenuSearch*>(parameter);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t className[64] = {};
+  if (owner == search->process && ::GetClassNameW(window, className, 64) > 0 &&
+      ::lstrcmpiW(className, OVPopupWnd::kMenuClass) == 0) {
+    search->found = true;
+    return FALSE;
   }
-  return false;
+  return TRUE;
+}
+
+bool IsMenuOpen() {
+  MenuSearch search{::GetCurrentProcessId(), false};
+  ::EnumWindows(&FindOwnMenu, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Whether the focused window takes key itself (a multi-line edit takes Enter).

@@ -306,15 +306,34 @@ TEST(OVWindowRegistry, HandlesOfEveryThreadAreFoundFromAnyThread) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(FindWindowObject(windows[t], false), nullptr);
 }
 
+// The cursor belongs to the whole display, and another test program of the run may move
+// it at any moment: a query of it is compared with the screen position read just before,
+// and made again (up to a bound) until the cursor stood still across it.
+struct CursorQuery {
+  OVPoint screen;
+  OVPoint answer;
+};
+template <typename Query>
+CursorQuery WithCursorStill(Query query) {
+  CursorQuery result;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    result.screen = OVPoint::CursorPos();
+    result.answer = query();
+    if (OVPoint::CursorPos() == result.screen) break;
+    ::Sleep(10);
+  }
+  return result;
+}
+
 TEST(OVWindowRegistry, CursorAndRectangleQueriesOfAnEmptyReference) {
   OVWndRef empty;
-  OVPoint screen = OVPoint::CursorPos();
-  EXPECT_EQ(OVPoint::CursorPosIn(empty), screen);
+  const CursorQuery onScreen = WithCursorStill([&] { return OVPoint::CursorPosIn(empty); });
+  EXPECT_EQ(onScreen.answer, onScreen.screen);
   PlainWindow plain;
   ::SetWindowPos(plain.Get(), nullptr, 40, 30, 100, 60, SWP_NOZORDER | SWP_NOACTIVATE);
   OVWndRef reference(plain.Get(), false);
-  OVPoint inWindow = OVPoint::CursorPosIn(reference);
-  EXPECT_EQ(inWindow, OVPoint(screen.x - 40, screen.y - 30));
+  const CursorQuery inWindow = WithCursorStill([&] { return OVPoint::CursorPosIn(reference); });
+  EXPECT_EQ(inWindow.answer, OVPoint(inWindow.screen.x - 40, inWindow.screen.y - 30));
   RECT client = OVRect::FromClientRect(reference);
   EXPECT_EQ(client.right, 100);
   RECT window = OVRect::FromWindowRect(reference);

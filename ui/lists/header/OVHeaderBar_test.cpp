@@ -111,6 +111,7 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
+    realMouse_ = ::SetWindowsHookExW(WH_MOUSE, SwallowRealMouse, nullptr, ::GetCurrentThreadId());
     ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kOwnerWidth + 20, 40 + 120}));
     owner_ = new HeaderOwner();
     owner_->Create(OVWndRef(&host_));
@@ -123,7 +124,17 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
   void TearDown() override {
     host_.Destroy();
     ovuitest::PumpMessages();
+    if (realMouse_ != nullptr) ::UnhookWindowsHookEx(realMouse_);
     ovuitest::ModulesTest::TearDown();
+  }
+  // The mouse of the display is shared by the test programs of a run: another program
+  // moving the cursor, or a window appearing or going under it, sends this thread mouse
+  // messages of its own, and while the bar holds the capture after a press they all reach
+  // it (a move far away turns a click into a column drag). The bar hears only the posted
+  // messages of the test: the hook, called for the real mouse input alone, drops the rest.
+  static LRESULT CALLBACK SwallowRealMouse(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION || code == HC_NOREMOVE) return 1;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
   // Columns "A" (index 0, 80 px), "B" (1, 100 px), "C" (2, 60 px), "D" (3, 120 px).
   void AddFour() {
@@ -150,6 +161,7 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
     bar_->OnDraw(&canvas, client, -1, -1);
   }
 
+  HHOOK realMouse_ = nullptr;
   HeaderHost host_;
   HeaderOwner* owner_ = nullptr;
   OVHeaderBar* bar_ = nullptr;
