@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/OVBStr.h"
+#include "core/OVStringManager.h"
 #include "system/modules/OVBridges.h"
 
 namespace {
@@ -30,6 +31,14 @@ OVString FontValueName() { return OVString(L"Font v%d", OVFormatArg(5)); }
 int PointsToPixelsAt(int points, int dpi) {
   long long twice = 2LL * points * dpi;
   long long rounded = twice >= 0 ? (twice + 72) / 144 : -((-twice + 72) / 144);
+  return static_cast<int>(rounded);
+}
+
+int PixelsToPointsAt(int pixels, int dpi) {
+  const long long divisor = dpi < 1 ? 1 : dpi;
+  const long long scaled = 72LL * pixels;
+  const long long rounded = scaled >= 0 ? (2 * scaled + divisor) / (2 * divisor)
+                                        : -((-2 * scaled + divisor) / (2 * divisor));
   return static_cast<int>(rounded);
 }
 
@@ -73,6 +82,41 @@ void OVFontSpec::Set(const LOGFONTW& font) {
   faceName = OVString(font.lfFaceName, LF_FACESIZE);
 }
 
+void OVFontSpec::Reset() {
+  height = 0;
+  weight = 400;
+  italic = false;
+  strikeOut = false;
+  faceName.Empty();
+}
+
+void OVFontSpec::Set(int newHeight, int newWeight, bool newItalic, bool newStrikeOut, const OVString& newFaceName) {
+  Reset();
+  height = newHeight;
+  weight = newWeight;
+  italic = newItalic;
+  strikeOut = newStrikeOut;
+  faceName = newFaceName;
+}
+
+uint64_t OVFontSpec::GetHash(bool withoutHeight) const {
+  uint64_t hash = ~uint64_t{0};
+  auto take = [&hash](int64_t value) { hash = hash * 65599u + static_cast<uint64_t>(value); };
+  if (!withoutHeight) take(height);
+  take(weight);
+  take(strikeOut ? 1 : 0);
+  take(italic ? 1 : 0);
+  for (int i = 0; i < faceName.GetLength(); ++i) {
+    const wchar_t c = faceName.GetText()[i];
+    // The string manager's fold table below 256; above it, the system's lower case (one
+    // character passed by value in the pointer's low word).
+    take(c <= 0xFF ? OVStringManager::FoldChar(c)
+                   : static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(::CharLowerW(
+                         reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c))))));
+  }
+  return hash;
+}
+
 void OVFontSpec::Exchange(bool load, OVPropertySet& set) {
   set.ExchangeInt(load, L"Height", height);
   set.ExchangeInt(load, L"Weight", weight);
@@ -101,6 +145,8 @@ void OVFontSpec::ScaleHeight(int percent) { height = MulDiv(height, percent, 100
 void OVFontSpec::ScaleWeight(int percent) { weight = MulDiv(weight, percent, 100); }
 
 int OVFontSpec::PointsToPixels(int points) { return ovui::PointsToPixelsAt(points, GetScreenDpiY()); }
+
+int OVFontSpec::PixelsToPoints(int pixels) { return ovui::PixelsToPointsAt(pixels, GetScreenDpiY()); }
 
 int OVFontSpec::GetScreenDpiY() {
   HWND desktop = GetDesktopWindow();

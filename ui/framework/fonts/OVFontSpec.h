@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "core/OVString.h"
 #include "ui/framework/core/OVPropertyExchange.h"
 
@@ -41,6 +43,16 @@ class OVFontSpec : public OVPropertyExchange {
   using OVPropertyExchange::Load;
   using OVPropertyExchange::Save;
 
+  // Height 0, weight 400, neither italic nor struck out, no face name.
+  void Reset();
+  // Reset, then the given values.
+  void Set(int newHeight, int newWeight, bool newItalic, bool newStrikeOut, const OVString& newFaceName);
+  // A 64-bit hash that starts with all bits set and takes, in turn, the height (left out
+  // with withoutHeight), the weight, the strike-out flag, the italic flag and each
+  // face-name character folded to lower case, each step h = h x 65599 + value (modulo
+  // 2^64). Descriptions that differ only in the face name's case hash alike.
+  uint64_t GetHash(bool withoutHeight) const;
+
   // A face name and a height.
   bool IsValid() const;
   // A zeroed structure with height, weight, italic, strike-out and the face name (its
@@ -52,6 +64,8 @@ class OVFontSpec : public OVPropertyExchange {
 
   // points x the screen's vertical DPI / 72, rounded half away from zero.
   static int PointsToPixels(int points);
+  // pixels x 72 / the screen's vertical DPI, rounded half away from zero.
+  static int PixelsToPoints(int pixels);
   // LOGPIXELSY of the desktop window's device context, at least 1.
   static int GetScreenDpiY();
 
@@ -68,6 +82,8 @@ namespace ovui {
 OVString FontValueName();
 // points at dpi, rounded half away from zero.
 int PointsToPixelsAt(int points, int dpi);
+// pixels at dpi (taken as at least 1) in points, rounded half away from zero.
+int PixelsToPointsAt(int pixels, int dpi);
 // The default interface font for a screen of dpi (LoadDefaults at the screen's DPI).
 void LoadDefaultFont(OVFontSpec& spec, int dpi);
 

@@ -55,6 +55,59 @@ TEST(OVFontSpec, PointsToPixels_RoundsHalfAwayFromZeroAtTheDpi) {
   EXPECT_EQ(OVFontSpec::PointsToPixels(9), ovui::PointsToPixelsAt(9, dpi));
 }
 
+TEST(OVFontSpec, PixelsToPoints_RoundsHalfAwayFromZeroAtTheDpi) {
+  struct Case {
+    int pixels;
+    int dpi;
+    int points;
+  };
+  const Case cases[] = {{12, 96, 9},  {11, 96, 8},  {13, 120, 8}, {15, 96, 11}, {2, 96, 2},
+                        {-2, 96, -2}, {0, 120, 0}, {24, 144, 12}, {16, 0, 1152}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels) + " px at " + std::to_string(c.dpi));
+    EXPECT_EQ(ovui::PixelsToPointsAt(c.pixels, c.dpi), c.points);
+  }
+  EXPECT_EQ(OVFontSpec::PixelsToPoints(12), ovui::PixelsToPointsAt(12, OVFontSpec::GetScreenDpiY()));
+}
+
+// Expected values computed independently: h = 2^64 - 1, then h = (h * 65599 + v) mod 2^64
+// over height (unless left out), weight, strike-out, italic and the lower-cased face.
+TEST(OVFontSpec, GetHash_TakesTheFieldsInOrderAndTheFaceIgnoringCase) {
+  struct Case {
+    int height;
+    int weight;
+    bool italic;
+    bool strikeOut;
+    const wchar_t* face;
+    bool withoutHeight;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {-12, 400, false, false, L"Tahoma", false, 0x1dccb9640815aac3ull},
+      {-12, 400, false, false, L"TAHOMA", false, 0x1dccb9640815aac3ull},
+      {-12, 400, false, false, L"Tahoma", true, 0xe71f14920d68d0f9ull},
+      {30, 400, false, false, L"Tahoma", true, 0xe71f14920d68d0f9ull},
+      {-12, 700, true, false, L"TAHOMA", false, 0xe5bf0769406b4270ull},
+      {16, 400, false, true, L"\x03A9mega", false, 0xbe2f102b3d537a7dull},
+      {0, 400, false, false, L"", false, 0xff03a47b810bda8full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " " << c.weight << " " << c.italic << c.strikeOut << " "
+                                    << c.withoutHeight);
+    OVFontSpec spec;
+    spec.Set(c.height, c.weight, c.italic, c.strikeOut, OVString(c.face));
+    EXPECT_EQ(spec.GetHash(c.withoutHeight), c.hash);
+  }
+  OVFontSpec spec;
+  spec.Set(-20, 700, true, true, OVString(L"Arial"));
+  spec.Reset();
+  EXPECT_EQ(spec.height, 0);
+  EXPECT_EQ(spec.weight, 400);
+  EXPECT_FALSE(spec.italic);
+  EXPECT_FALSE(spec.strikeOut);
+  EXPECT_TRUE(spec.faceName.IsEmpty());
+}
+
 TEST(OVFontSpec, ScalingAndTheWindowsStructure) {
   OVFontSpec spec;
   spec.height = -12;
