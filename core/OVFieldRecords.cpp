@@ -167,11 +167,8 @@ OVString& OVString::LoadText(OVString& out, const wchar_t* defaultValue, bool re
     // ParseInt reads it, saturating, and the value is cut at the end of the text: this
     // reader takes what there is and never reads past it.
     int colon = 1;
-    int64_t valueLength = 0;
-    for (; IsAsciiDigit(text_[colon]); ++colon) {
-      if (valueLength <= INT32_MAX) valueLength = valueLength * 10 + (text_[colon] - L'0');
-    }
-    if (valueLength > INT32_MAX) valueLength = INT32_MAX;
+    while (IsAsciiDigit(text_[colon])) ++colon;
+    const int64_t valueLength = ::ParseInt(text_ + 1);
     const int available = length - (colon + 1);
     const int taken = valueLength < available ? static_cast<int>(valueLength) : available;
     value = ovcore::MakeStringFromUnits(text_ + colon + 1, taken);

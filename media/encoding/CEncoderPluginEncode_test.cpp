@@ -99,6 +99,16 @@ class CEncoderPluginEncode : public ovmediatest::PluginTest {
     ovmediatest::PluginTest::TearDown();
   }
 
+  // Loads the encoder with listener, encodes source into output_ (keepDestination as
+  // EncodeFile takes it) and pumps until the end is reported; the plug-in is unloaded on
+  // return.
+  void EncodeUntilFinished(const std::wstring& source, RecordingListener& listener, bool keepDestination) {
+    CEncoderPlugin plugin(kEncoderName, L"");
+    ASSERT_TRUE(plugin.Load(&listener, true));
+    ASSERT_EQ(plugin.EncodeFile(source.c_str(), output_.c_str(), keepDestination), 0);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
+  }
+
   std::wstring output_;
 };
 
@@ -118,12 +128,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_FeedsTheSamplesInQuarterSecondBlocks) {
     SCOPED_TRACE(ovtest::Wide(c.source));
     ovjournal::Start();
     RecordingListener listener;
-    {
-      CEncoderPlugin plugin(kEncoderName, L"");
-      ASSERT_TRUE(plugin.Load(&listener, true));
-      ASSERT_EQ(plugin.EncodeFile(ovtest::FixturePath(c.source).c_str(), output_.c_str(), false), 0);
-      ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(EncodeUntilFinished(ovtest::FixturePath(c.source), listener, false));
     EXPECT_EQ(WrittenSizes(), c.blocks);
     EXPECT_TRUE(HasCall(c.begin));
     EXPECT_TRUE(HasCall(L"EndBufferInput"));
@@ -154,10 +159,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_AFailedFeedEndsWithTheEncodersError) {
     SCOPED_TRACE(ovtest::Wide(c.script));
     SetScript(kEncoderScript, std::wstring(L"prop:Buffer Input=1|") + c.script);
     RecordingListener listener;
-    CEncoderPlugin plugin(kEncoderName, L"");
-    ASSERT_TRUE(plugin.Load(&listener, true));
-    ASSERT_EQ(plugin.EncodeFile(ovtest::FixturePath(L"feed_8000.wav").c_str(), output_.c_str(), true), 0);
-    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
+    ASSERT_NO_FATAL_FAILURE(EncodeUntilFinished(ovtest::FixturePath(L"feed_8000.wav"), listener, true));
     EXPECT_EQ(listener.errors, c.errors);
     EXPECT_EQ(listener.finished, 1);
   }
@@ -170,12 +172,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_SourceWithoutFramesOnlyFinishes) {
   SetScript(kEncoderScript, L"prop:Buffer Input=1");
   ovjournal::Start();
   RecordingListener listener;
-  {
-    CEncoderPlugin plugin(kEncoderName, L"");
-    ASSERT_TRUE(plugin.Load(&listener, true));
-    ASSERT_EQ(plugin.EncodeFile(source.c_str(), output_.c_str(), true), 0);
-    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
-  }
+  ASSERT_NO_FATAL_FAILURE(EncodeUntilFinished(source, listener, true));
   EXPECT_TRUE(WrittenSizes().empty());
   EXPECT_TRUE(listener.errors.empty());
   EXPECT_TRUE(listener.progress.empty());
@@ -211,12 +208,7 @@ TEST_F(CEncoderPluginEncode, EncodeFile_HeaderRateAndFrameSizeNeverSizeTheBuffer
   SetScript(kEncoderScript, L"prop:Buffer Input=1|prop:Extension=raw");
   ovjournal::Start();
   RecordingListener listener;
-  {
-    CEncoderPlugin plugin(kEncoderName, L"");
-    ASSERT_TRUE(plugin.Load(&listener, true));
-    ASSERT_EQ(plugin.EncodeFile(source.c_str(), output_.c_str(), true), 0);
-    ASSERT_TRUE(ovtest::PumpUntil([&] { return listener.finished > 0; }));
-  }
+  ASSERT_NO_FATAL_FAILURE(EncodeUntilFinished(source, listener, true));
   EXPECT_EQ(WrittenSizes(), std::vector<int>{3 * 65535});
   EXPECT_TRUE(listener.errors.empty());
   EXPECT_EQ(ReadBytes(output_ + L".raw"), samples);

@@ -22,25 +22,23 @@ OVString SettingsValue(const wchar_t* path, const wchar_t* fallback) {
   return OVString(value);
 }
 
+// numerator / divisor (divisor > 0) rounded to the nearest whole number, halves away
+// from zero.
+int RoundedQuotient(long long numerator, long long divisor) {
+  const long long rounded = numerator >= 0 ? (2 * numerator + divisor) / (2 * divisor)
+                                           : -((-2 * numerator + divisor) / (2 * divisor));
+  return static_cast<int>(rounded);
+}
+
 }  // namespace
 
 namespace ovui {
 
 OVString FontValueName() { return OVString(L"Font v%d", OVFormatArg(5)); }
 
-int PointsToPixelsAt(int points, int dpi) {
-  long long twice = 2LL * points * dpi;
-  long long rounded = twice >= 0 ? (twice + 72) / 144 : -((-twice + 72) / 144);
-  return static_cast<int>(rounded);
-}
+int PointsToPixelsAt(int points, int dpi) { return RoundedQuotient(static_cast<long long>(points) * dpi, 72); }
 
-int PixelsToPointsAt(int pixels, int dpi) {
-  const long long divisor = dpi < 1 ? 1 : dpi;
-  const long long scaled = 72LL * pixels;
-  const long long rounded = scaled >= 0 ? (2 * scaled + divisor) / (2 * divisor)
-                                        : -((-2 * scaled + divisor) / (2 * divisor));
-  return static_cast<int>(rounded);
-}
+int PixelsToPointsAt(int pixels, int dpi) { return RoundedQuotient(72LL * pixels, dpi < 1 ? 1 : dpi); }
 
 void LoadDefaultFont(OVFontSpec& spec, int dpi) {
   spec.height = 0;
@@ -91,7 +89,6 @@ void OVFontSpec::Reset() {
 }
 
 void OVFontSpec::Set(int newHeight, int newWeight, bool newItalic, bool newStrikeOut, const OVString& newFaceName) {
-  Reset();
   height = newHeight;
   weight = newWeight;
   italic = newItalic;

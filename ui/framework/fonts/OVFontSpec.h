@@ -45,7 +45,7 @@ class OVFontSpec : public OVPropertyExchange {
 
   // Height 0, weight 400, neither italic nor struck out, no face name.
   void Reset();
-  // Reset, then the given values.
+  // Takes the given values for all five fields.
   void Set(int newHeight, int newWeight, bool newItalic, bool newStrikeOut, const OVString& newFaceName);
   // A 64-bit hash that starts with all bits set and takes, in turn, the height (left out
   // with withoutHeight), the weight, the strike-out flag, the italic flag and each
