@@ -46,6 +46,12 @@ class RecordingList : public Base {
     if (x == kParked.x && y == kParked.y) return 0;
     return Base::OnMouseMove(x, y);
   }
+  // A tick of the lasso's timer reads the real cursor, which other programs on the
+  // shared display move. On a loaded machine a tick can come while a posted move is
+  // still being handled, before the test stops the timer; so only the ticks the test
+  // gives (TickLasso) reach the lasso.
+  LRESULT OnTimer(UINT_PTR id) override { return id == OVReportCtrlLasso::kLassoTimer ? 0 : Base::OnTimer(id); }
+  void TickLasso() { Base::OnTimer(OVReportCtrlLasso::kLassoTimer); }
   struct Drag {
     std::vector<OVListItem*> items;
     POINT point;
@@ -298,7 +304,7 @@ TEST_F(OVReportCtrlLassoDrag, TimerFollowsTheCursorAndScrollsAtTheViewportEdge) 
   POINT cursor = At(items[2]);
   ::ClientToScreen(host_.GetHwnd(), &cursor);
   ::SetCursorPos(cursor.x, cursor.y);
-  list_->OnTimer(OVReportCtrlLasso::kLassoTimer);
+  list_->TickLasso();
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Row 1", L"Row 2", L"Row 3"}));
   ParkCursor();
 
