@@ -393,6 +393,20 @@ TEST(CWaveFile, InfoList_ReadsEveryLetterAndTheLastList) {
   EXPECT_GE(listing.Find(L"\r\n  Name: Abcd"), 0);
 }
 
+TEST(CWaveFile, InfoList_StaysWhenAnotherKindOfListFollows) {
+  // Editors keep their markers in an "adtl" list, written after the INFO list: it holds
+  // no INFO entries and takes none away.
+  const Bytes info = Chunk("LIST", Concat({Ascii("INFO"), Chunk("INAM", Concat({Ascii("Kept"), {0}}))}));
+  const Bytes labels = Chunk("LIST", Concat({Ascii("adtl"), Chunk("labl", Concat({LE32(1), Ascii("Marker"), {0, 0}}))}));
+  MemoryFile<CWaveFile> wav(
+      Riff({Chunk("fmt ", WaveFormat(1, 2, 44100, 16)), info, Chunk("data", Fill(8, 0)), labels}));
+  ASSERT_EQ(wav.result, 0);
+  OVString value;
+  EXPECT_TRUE(wav.file.GetField(L"Name", value));
+  EXPECT_EQ(ovtest::Wide(value), L"Kept");
+  EXPECT_EQ(wav.file.GetInfoList().GetCount(), 1);
+}
+
 // A DTS stream as a WAV holds it: frames of 16-bit big-endian words, packed as 14-bit
 // little-endian words (the DTS CD form) or as 16-bit little-endian words.
 Bytes DtsFrames(int frames, bool fourteenBit) {

@@ -35,8 +35,9 @@ OVString GetWaveInfoFieldName(const char id[4]) {
 }
 
 void ParseWaveInfoList(const uint8_t* bytes, int64_t count, OVStringMap& info) {
-  info.RemoveAll();
+  // Lists of other kinds (an editor's "adtl" markers after the INFO list) leave it alone.
   if (bytes == nullptr || count < 4 || std::memcmp(bytes, "INFO", 4) != 0) return;
+  info.RemoveAll();
   std::vector<uint8_t> text;
   int64_t offset = 4;
   while (count - offset >= 8) {

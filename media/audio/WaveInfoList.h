@@ -16,8 +16,9 @@
 #include "core/OVHashTable.h"
 #include "core/OVString.h"
 
-// Clears info, then fills it from the bytes of one LIST chunk (nothing unless its form
-// type is "INFO"); a later entry of a name replaces an earlier one.
+// When the bytes of one LIST chunk are an INFO list (form type "INFO"), replaces info by
+// its entries (a later entry of a name replaces an earlier one); other lists change
+// nothing.
 void ParseWaveInfoList(const uint8_t* bytes, int64_t count, OVStringMap& info);
 
 // The field name of an INFO id, or the id's four characters.

@@ -5,7 +5,9 @@
 
 #include "media/id3/CID3v2Tag.h"
 #include "media/id3/ID3Synchsafe.h"
+#include "media/id3/ID3FileAccess.h"
 #include "media/id3/ID3TestSupport.h"
+#include "system/modules/OVReaderBase.h"
 #include "testing/OVTestStrings.h"
 
 namespace {
@@ -165,6 +167,62 @@ TEST_F(CID3v2TagFile, WriteToFile_AnUnparsableTagIsOnlyEverRemoved) {
   EXPECT_EQ(ovid3test::ReadBytes(path), Concat({broken, audio_}));
   EXPECT_TRUE(tag.WriteToFile(path.c_str(), true));
   EXPECT_EQ(ovid3test::ReadBytes(path), audio_);
+}
+
+// A local file object whose reads of the file named failingPath stop short (answer 0,
+// as a failed read does) once readLimit bytes have been read through it.
+std::wstring g_failingPath;
+int64_t g_readLimit = 0;
+
+class ShortReadFile final : public OVReaderBase {
+ public:
+  ShortReadFile(OVReader* inner, bool failing) : inner_(inner), failing_(failing) {}
+  ~ShortReadFile() override { inner_->Destroy(1); }
+  bool Create() override { return inner_->Create(); }
+  bool Open() override { return inner_->Open(); }
+  void Close() override { inner_->Close(); }
+  int Read(void* buffer, int bytes) override {
+    if (failing_ && read_ + bytes > g_readLimit) bytes = static_cast<int>(g_readLimit - read_);
+    if (bytes <= 0) return 0;
+    const int got = inner_->Read(buffer, bytes);
+    if (got > 0) read_ += got;
+    return got;
+  }
+  int Write(const void* data, int bytes) override { return inner_->Write(data, bytes); }
+  int64_t GetSize() override { return inner_->GetSize(); }
+  bool Truncate() override { return inner_->Truncate(); }
+  int64_t GetPosition() override { return inner_->GetPosition(); }
+  int64_t Seek(int64_t offset, int origin) override { return inner_->Seek(offset, origin); }
+
+ private:
+  OVReader* inner_;
+  bool failing_;
+  int64_t read_ = 0;
+};
+
+OVReader* MakeShortReadFile(const wchar_t* path) {
+  return new ShortReadFile(id3::CreateSystemFileObject(path), _wcsicmp(path, g_failingPath.c_str()) == 0);
+}
+
+TEST_F(CID3v2TagFile, WriteToFile_AReadThatFailsDuringTheCopyLeavesTheFileAsItWas) {
+  // Through the copy, a failed read of the audio is not its end: the file must not lose
+  // the audio behind the failure.
+  for (const int64_t limit : {int64_t(0), int64_t(100)}) {
+    SCOPED_TRACE(limit);
+    const std::wstring path = CopyFixture(L"v24_padded.mp3");
+    const Bytes before = ovid3test::ReadBytes(path);
+    CID3v2Tag tag;
+    ReadTagOfFile(path, tag);
+    ASSERT_TRUE(tag.SetField(L"Lyrics", OVString(std::wstring(6000, L'l').c_str())));
+    g_failingPath = path;
+    g_readLimit = limit;
+    id3::SetLocalFileObjectMakerForTesting(MakeShortReadFile);
+    const bool written = tag.WriteToFile(path.c_str(), false);
+    id3::SetLocalFileObjectMakerForTesting(id3::CreateSystemFileObject);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ovid3test::ReadBytes(path), before);
+    EXPECT_TRUE(Leftovers().empty()) << "no temporary file left behind";
+  }
 }
 
 TEST_F(CID3v2TagFile, WriteToFile_AMissingFileFails) {

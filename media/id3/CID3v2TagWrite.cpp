@@ -41,17 +41,18 @@ int CompareDescriptions(const OVString& a, const OVString& b) {
 bool IsWritableId(const CID3v2Frame* frame) { return frame->GetId()[3] != '?'; }
 
 // Reads count bytes from source and writes them to target in blocks; false on any
-// shortfall. count -1 copies until a read returns nothing.
+// shortfall. A read that answers nothing fails: a failed read looks the same as the end
+// of the file, and the copy replaces the file.
 bool CopyBytes(OVReader* source, OVReader* target, int64_t count) {
   OVByteBuffer block(kCopyBlock);
-  while (count != 0) {
-    const int want = count < 0 || count > kCopyBlock ? kCopyBlock : static_cast<int>(count);
+  while (count > 0) {
+    const int want = count > kCopyBlock ? kCopyBlock : static_cast<int>(count);
     const int got = source->Read(block.GetData(), want);
-    if (got <= 0) return count < 0;
+    if (got <= 0 || got > want) return false;
     if (target->Write(block.GetData(), got) != got) return false;
-    if (count > 0) count -= got;
+    count -= got;
   }
-  return true;
+  return count == 0;
 }
 
 }  // namespace
@@ -165,8 +166,11 @@ bool CID3v2Tag::WriteToFile(const wchar_t* path, bool removeOnly) {
       written = copy->Write(rendered.GetData(), rendered.GetLength()) == rendered.GetLength();
     }
     if (written) {
+      // Everything after the old tag, to the file's end as its size says.
       const int64_t audioStart = tagOffset_ + rawLength_;
-      written = file->Seek(audioStart, 0) == audioStart && CopyBytes(file.Get(), copy.Get(), -1);
+      const int64_t fileSize = file->GetSize();
+      written = fileSize >= audioStart && file->Seek(audioStart, 0) == audioStart &&
+                CopyBytes(file.Get(), copy.Get(), fileSize - audioStart);
     }
   }
   file.Reset();

@@ -74,6 +74,8 @@ struct Written {
   std::vector<std::string> frames;   // the frames this test wrote
   // The ID3v1 tag at the end of the file, as mutagen turns it into frames: id and text.
   std::vector<std::pair<std::string, std::wstring>> v1;
+  // TagLib misreads the base's version 2.3 extended header: it reads a copy without it.
+  bool taglibBaseWithoutExtendedHeader = false;
 };
 
 void WriteExpectations(const Written& written, const Bytes& audio) {
@@ -89,6 +91,7 @@ void WriteExpectations(const Written& written, const Bytes& audio) {
   json += "],\n  \"frames\": [\n";
   for (size_t i = 0; i < written.frames.size(); ++i) json += "    " + written.frames[i] + (i + 1 < written.frames.size() ? ",\n" : "\n");
   json += "  ]";
+  if (written.taglibBaseWithoutExtendedHeader) json += ",\n  \"taglib_base_without_extended_header\": true";
   if (!written.v1.empty()) {
     json += ",\n  \"v1\": {";
     for (size_t i = 0; i < written.v1.size(); ++i)
@@ -297,6 +300,47 @@ TEST_F(CID3v2TagWritten, MutagenTags_RewrittenWhenGrownPastThePadding) {
       SetSomeFields(tag, imagePath_);
       tag.SetField(L"Lyrics", OVString(lyrics.c_str()));
     });
+  }
+}
+
+// Tags in the layouts other writers use (version 2.2, unsynchronisation, extended
+// headers, a footer, compressed frames, every text encoding): one field set, every other
+// frame comes back as the readers read it from the original. Versions 2.2 and 2.3 are
+// written as 2.3.
+TEST_F(CID3v2TagWritten, LayoutTags_EditedWithEveryOtherFrameKept) {
+  struct Case {
+    const wchar_t* name;
+    int version;
+    bool taglibReadsTheBase;  // TagLib misreads a version 2.3 extended header
+  };
+  const Case cases[] = {
+      {L"v22_frames", 3, true},        {L"v23_unsync", 3, true},     {L"v24_unsync", 4, true},
+      {L"v24_unsync_frames", 4, true}, {L"v23_extended", 3, false},  {L"v24_extended", 4, true},
+      {L"v24_footer", 4, true},        {L"v24_compressed", 4, true}, {L"v23_compressed", 3, true},
+      {L"v24_encodings", 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    Written written;
+    written.file = std::wstring(L"layout_") + c.name + L".mp3";
+    written.base = written.file;
+    written.version = c.version;
+    // A shorter value keeps the tag's length: written in place.
+    written.sameLength = true;
+    written.taglibBaseWithoutExtendedHeader = !c.taglibReadsTheBase;
+    // PCST goes because the tags have no feed URL; a version 2.2 frame without a
+    // successor (XYZ, which only TagLib lists) cannot be written into version 2.3.
+    written.removed = {"TALB", "PCST", "XYZ"};
+    written.frames = {TextFrame("TALB", {L"E"})};
+    if (std::wstring(c.name) == L"v22_frames") {
+      // A PIC frame's image format becomes the MIME type of the APIC frame (mutagen
+      // keeps the three characters when it reads version 2.2).
+      written.removed.push_back("APIC:3");
+      written.frames.push_back("{\"id\": \"APIC\", \"mime\": \"image/jpeg\", \"type\": 3, \"desc\": \"Front\", "
+                               "\"data\": " + Hex(ovid3test::ReadBytes(ovtest::FixturePath(L"layout_v22_frames.image"))) +
+                               "}");
+    }
+    WriteFile(written, [&](CID3v2Tag& tag) { ASSERT_TRUE(tag.SetField(L"Album", OVString(L"E"))); });
   }
 }
 

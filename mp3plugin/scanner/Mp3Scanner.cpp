@@ -395,6 +395,13 @@ bool Mp3Scanner::IndexFrames(OVReader* reader, int limit, bool& vbr, int64_t& by
       continue;
     }
     const int64_t position = bufferStart + offset + match;
+    if (position + GetFrameBytes(header) > end) {
+      // The frame runs past the end of the data: a file cut short (a broken download)
+      // or a live stream whose rest has not arrived. Only a whole frame is decoded, so
+      // only a whole one is indexed; a live stream's index goes on from here later.
+      if (!live_) indexComplete_ = 1;
+      break;
+    }
     if (!(lookingForResumed && position == resume)) {
       if (header.bitRate != firstFrame_.bitRate) vbr = true;
       frameIndex_.Add(position);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "mp3plugin/Mp3PluginTestSupport.h"
+#include "mp3plugin/scanner/Mp3Scanner.h"
 
 namespace {
 
@@ -220,6 +221,40 @@ TEST_F(Mp3InputSourceDecode, DestroyWithoutFreeingLetsTheReaderGo) {
   EXPECT_EQ(GetSourceInfo(source, 12, L"(none)"), L"(none)");
   source->Destroy(1);
   EXPECT_EQ(host.GetLiveReaders(), 0);
+}
+
+TEST_F(Mp3InputSourceDecode, FileCutShortCountsOnlyTheFramesItDecodes) {
+  // A broken download ends in the middle of a frame. That frame is never decoded, so
+  // the total (info code 12) must not count it: the host's length would otherwise
+  // never be reached. The samples before the cut are the file's.
+  const Fixture& fixture = FixtureNamed(L"cbr128_44k_stereo");
+  std::vector<uint8_t> bytes = ovtest::ReadFileBytes(fixture.Path());
+  std::vector<int64_t> frames;
+  {
+    ovmp3test::MemoryReader* reader = new ovmp3test::MemoryReader(bytes, false);
+    ovmp3::ReaderOwner owner(reader);
+    Mp3Scanner scanner;
+    ASSERT_EQ(scanner.Scan(reader), 0);
+    ASSERT_GT(scanner.CompleteIndex(reader), 60);
+    for (int i = 0; i < scanner.GetIndexCount(); ++i) frames.push_back(scanner.GetIndexAt(i));
+  }
+  for (const int whole : {40, 41}) {
+    SCOPED_TRACE(whole);
+    // Cut 100 bytes into the frame that follows the whole ones.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(frames[whole] + 100));
+    CountingHost host(cut);
+    auto make = reinterpret_cast<OVGetInputSourceExport>(
+        reinterpret_cast<void*>(GetProcAddress(Plugin().GetModule(), "GetInputSource")));
+    PluginObject<OVInputSource> source(make(&host));
+    ASSERT_EQ(source->Open(L"cut.mp3"), 0);
+    const int64_t total = GetSourceInfo(source.Get(), 12).ToInt64();
+    EXPECT_EQ(total, static_cast<int64_t>(whole) * 1152 - fixture.delay - fixture.padding);
+    const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
+    EXPECT_EQ(static_cast<int64_t>(samples.size()), total * fixture.channels);
+    const std::vector<double> expected = ExpectedSamples(fixture);
+    ASSERT_LE(samples.size(), expected.size());
+    EXPECT_LE(LargestDifference(samples, expected, 0, samples.size()), kTolerance);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,25 @@ OVString WithPoint(const OVString& extension) {
   return OVString(L".") + extension;
 }
 
+// The type of a text value, REG_SZ or REG_EXPAND_SZ; 0 when the value is missing or
+// holds anything else. Other programs often write their commands as REG_EXPAND_SZ
+// ("%ProgramFiles%\..."): such a value is kept like a plain text, and its backup keeps
+// the type, so that the command given back still expands.
+DWORD TextValueType(const OVRegKey& key, const wchar_t* name) {
+  DWORD type = 0;
+  if (key.QueryValue(name, &type, nullptr, nullptr) != ERROR_SUCCESS) return 0;
+  return type == REG_SZ || type == REG_EXPAND_SZ ? type : 0;
+}
+
+// Writes text as a value of the given text type (REG_SZ for any other).
+void WriteText(OVRegKey& key, const wchar_t* name, const OVString& text, DWORD type) {
+  if (type != REG_EXPAND_SZ) {
+    key.SetString(name, text.GetText());
+    return;
+  }
+  key.SetValue(name, REG_EXPAND_SZ, text.GetText(), static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t)));
+}
+
 // The names of the sub-keys of root\path, collected before any of them changes.
 OVStringArray SubKeyNames(HKEY root, const wchar_t* path) {
   OVStringArray names;
@@ -141,11 +160,12 @@ OVString OVAssociationContext::MakeCommand(const OVString& target, const wchar_t
 void OVAssociationContext::SetValueWithBackup(OVRegKey& key, const wchar_t* valueName, const wchar_t* text,
                                               bool backup) {
   if (!key.IsOpen()) return;
-  if (backup && key.HasStringValue(valueName)) {
+  const DWORD type = backup ? TextValueType(key, valueName) : 0;
+  if (type != 0) {
     const OVString old = key.GetString(valueName, L"");
     if (text != nullptr && old == text) return;
     const OVString backupName = GetBackupValueName(valueName);
-    if (!key.HasStringValue(backupName.GetText())) key.SetString(backupName.GetText(), old.GetText());
+    if (TextValueType(key, backupName.GetText()) == 0) WriteText(key, backupName.GetText(), old, type);
   }
   if (text != nullptr) {
     key.SetString(valueName, text);
@@ -157,8 +177,9 @@ void OVAssociationContext::SetValueWithBackup(OVRegKey& key, const wchar_t* valu
 void OVAssociationContext::RestoreValue(OVRegKey& key, const wchar_t* valueName, bool deleteWhenNoBackup) {
   if (!key.IsOpen()) return;
   const OVString backupName = GetBackupValueName(valueName);
-  if (key.HasStringValue(backupName.GetText())) {
-    key.SetString(valueName, key.GetString(backupName.GetText(), L"").GetText());
+  const DWORD type = TextValueType(key, backupName.GetText());
+  if (type != 0) {
+    WriteText(key, valueName, key.GetString(backupName.GetText(), L""), type);
     key.DeleteValue(backupName.GetText());
   } else if (deleteWhenNoBackup) {
     key.DeleteValue(valueName);
@@ -299,11 +320,11 @@ bool OVAssociationContext::RegisterUrlProtocol(const OVString& protocol, bool se
   // "URL Protocol" is empty for every protocol, so claiming one of another program's
   // kept no backup of it; that program's marker must stay when its description comes
   // back.
-  const bool hadOwner = protocolKey.HasStringValue(GetBackupValueName(nullptr).GetText());
+  const bool hadOwner = TextValueType(protocolKey, GetBackupValueName(nullptr).GetText()) != 0;
   RestoreValue(protocolKey, nullptr, true);
   RestoreValue(protocolKey, L"URL Protocol", !hadOwner);
   RestoreValue(commandKey, nullptr, true);
-  const bool commandLeft = commandKey.HasStringValue(nullptr);
+  const bool commandLeft = TextValueType(commandKey, nullptr) != 0;
   commandKey.Close();
   if (!commandLeft) protocolKey.DeleteKeyTree(L"shell");
   const bool valuesLeft = protocolKey.QueryValue(nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS ||
@@ -348,14 +369,14 @@ bool OVAssociationContext::RegisterDiscPlayer(const OVString& discType, const bo
   const OVString backupName = progIdPrefix_ + L"FileAssoc.BAK";
   if (*setFlag) {
     if (key.IsOpen() && IsSafeCommandPath(launcherPath_)) {
-      if (!ours) key.SetString(backupName.GetText(), current.GetText());
+      if (!ours) WriteText(key, backupName.GetText(), current, TextValueType(key, nullptr));
       key.SetString(nullptr, MakeCommand(launcherPath_, commandSwitch).GetText());
     }
     runScript_ = true;
   } else if (ours) {
     // Only a verb that still runs the launcher is given back: one another program
     // has taken since keeps its command.
-    key.SetString(nullptr, key.GetString(backupName.GetText(), L"").GetText());
+    WriteText(key, nullptr, key.GetString(backupName.GetText(), L""), TextValueType(key, backupName.GetText()));
   }
   notifyShell_ = true;
   return true;

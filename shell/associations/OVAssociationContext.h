@@ -71,12 +71,13 @@ class OVAssociationContext {
   OVString GetBackupValueName(const wchar_t* valueName) const;
 
   // ---- Values with backups (OVAssociationContext.cpp) ----
-  // Writes text (REG_SZ) or, for a null text, deletes the value. With backup, a REG_SZ
-  // value already there is kept first in its backup value (unless a backup exists),
-  // and nothing happens when it already equals text. Nothing without an open key.
+  // Writes text (REG_SZ) or, for a null text, deletes the value. With backup, a text
+  // value already there (REG_SZ, or REG_EXPAND_SZ, whose backup keeps that type) is
+  // kept first in its backup value (unless a backup exists), and nothing happens when
+  // it already equals text. Nothing without an open key.
   void SetValueWithBackup(OVRegKey& key, const wchar_t* valueName, const wchar_t* text, bool backup);
-  // Puts the backup's text back and deletes the backup; without a backup, deletes the
-  // value when deleteWhenNoBackup, else leaves it.
+  // Puts the backup's text back (with the backup's type) and deletes the backup;
+  // without a backup, deletes the value when deleteWhenNoBackup, else leaves it.
   void RestoreValue(OVRegKey& key, const wchar_t* valueName, bool deleteWhenNoBackup);
   // Deletes every value whose name begins with the prefix (ignoring case).
   void RemoveBackupValues(OVRegKey& key);

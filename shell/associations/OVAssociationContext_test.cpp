@@ -336,6 +336,59 @@ TEST_F(OVAssociationContextTypes, RegisterDiscPlayer_KeepsOneBackupAndGivesBackO
   EXPECT_FALSE(result);
 }
 
+// The type and text of a value as "type:text" ("(none)" when missing).
+std::wstring TypedText(HKEY root, const std::wstring& path, const wchar_t* valueName) {
+  OVRegKey key(root, path.c_str(), false, KEY_READ);
+  DWORD type = 0;
+  if (key.QueryValue(valueName, &type, nullptr, nullptr) != ERROR_SUCCESS) return L"(none)";
+  const OVString text = key.GetString(valueName, L"");
+  return std::wstring(type == REG_EXPAND_SZ ? L"expand:" : type == REG_SZ ? L"sz:" : L"other:") +
+         std::wstring(text.GetText(), static_cast<size_t>(text.GetLength()));
+}
+
+void WriteExpandString(HKEY root, const std::wstring& path, const wchar_t* valueName, const std::wstring& text) {
+  OVRegKey key(root, path.c_str(), true, KEY_ALL_ACCESS);
+  ASSERT_EQ(key.SetValue(valueName, REG_EXPAND_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+TEST_F(OVAssociationContextTypes, ForeignExpandableCommands_AreKeptAndComeBackWithTheirType) {
+  // Other programs often write their commands as REG_EXPAND_SZ ("%ProgramFiles%\...").
+  // Claiming must keep such a command, and giving back must restore it as it was, with
+  // its type (a REG_SZ copy would no longer expand) and without taking the other
+  // program's keys beside it.
+  OVAssociationContext context(L"");
+  const std::wstring feedCommand = L"\"%ProgramFiles%\\Other\\reader.exe\" /url \"%1\"";
+  WriteString(Classes(), L"feed", nullptr, L"URL:Feed Protocol");
+  WriteString(Classes(), L"feed", L"URL Protocol", L"");
+  WriteExpandString(Classes(), L"feed\\shell\\open\\command", nullptr, feedCommand);
+  WriteString(Classes(), L"feed\\shell\\open\\ddeexec", nullptr, L"[open(\"%1\")]");
+  EXPECT_TRUE(context.RegisterType(L"feed", true, L""));
+  EXPECT_EQ(ReadString(Classes(), L"feed\\shell\\open\\command", nullptr),
+            std::wstring(L"\"") + kLauncher + L"\" /Subscribe \"%L\"");
+  EXPECT_TRUE(context.RegisterType(L"feed", false, L""));
+  EXPECT_EQ(TypedText(Classes(), L"feed\\shell\\open\\command", nullptr), L"expand:" + feedCommand);
+  EXPECT_EQ(ReadString(Classes(), L"feed\\shell\\open\\ddeexec", nullptr), L"[open(\"%1\")]");
+  EXPECT_EQ(ValuesOf(Classes(), L"feed"), (Values{L"=URL:Feed Protocol", L"URL Protocol="}));
+
+  const std::wstring verb = L"DVD\\shell\\play\\command";
+  const std::wstring dvdCommand = L"\"%ProgramFiles%\\Windows Media Player\\wmplayer.exe\" /device:DVD \"%L\"";
+  WriteExpandString(Classes(), verb, nullptr, dvdCommand);
+  const bool set = true;
+  const bool clear = false;
+  EXPECT_TRUE(context.RegisterDiscPlayer(L"dvdvideodisc", &set, nullptr));
+  EXPECT_TRUE(context.RegisterDiscPlayer(L"dvdvideodisc", &clear, nullptr));
+  EXPECT_EQ(TypedText(Classes(), verb, nullptr), L"expand:" + dvdCommand);
+
+  // A value kept through SetValueWithBackup comes back with its type too.
+  OVRegKey key(HKEY_CLASSES_ROOT, L"Values", true, KEY_ALL_ACCESS);
+  WriteExpandString(Classes(), L"Values", L"Icon", L"%SystemRoot%\\icon.dll,1");
+  context.SetValueWithBackup(key, L"Icon", L"ours", true);
+  EXPECT_EQ(TypedText(Classes(), L"Values", L"Icon"), L"sz:ours");
+  context.RestoreValue(key, L"Icon", true);
+  EXPECT_EQ(TypedText(Classes(), L"Values", L"Icon"), L"expand:%SystemRoot%\\icon.dll,1");
+}
+
 TEST_F(OVAssociationContextTypes, RegisterDiscPlayer_WithoutALauncherDoesNothing) {
   Install(false);
   OVAssociationContext context(L"");

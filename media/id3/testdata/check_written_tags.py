@@ -14,6 +14,10 @@ For every NAME.expect.json in OUTPUT_FOLDER (written by CID3v2TagWritten_test.cp
     frames       the frames the test wrote, in the normalised form below
     v1           (optional) the ID3v1 tag the file ends with, as mutagen turns it into
                  frames: {"TIT2": text, ...}
+    taglib_base_without_extended_header
+                 (optional) true: TagLib misreads the base's version 2.3 extended header
+                 (it counts its size as version 2.4 does), so TagLib reads a copy of the
+                 base without it
 The file's frames must be exactly the base's frames (read by the same reader) minus the
 removed keys, plus the expected frames. Exits non-zero with one line per difference.
 """
@@ -80,6 +84,23 @@ def expected_for_taglib(frame):
     return {"id": frame["id"]} if frame["id"] in TAGLIB_PRESENCE_ONLY else frame
 
 
+def without_extended_header(path, copy_path):
+    """A copy of the file at copy_path whose version 2.3 tag has no extended header (its
+    size counts the bytes after its four size bytes)."""
+    with open(path, "rb") as source:
+        data = source.read()
+    size = ((data[6] & 0x7F) << 21) | ((data[7] & 0x7F) << 14) | ((data[8] & 0x7F) << 7) | (data[9] & 0x7F)
+    if data[:3] != b"ID3" or data[3] != 3 or not data[5] & 0x40:
+        raise ValueError("%s: no version 2.3 tag with an extended header" % path)
+    skip = 4 + int.from_bytes(data[10:14], "big")
+    size -= skip
+    header = data[:5] + bytes([data[5] & ~0x40]) + bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F,
+                                                         (size >> 7) & 0x7F, size & 0x7F])
+    with open(copy_path, "wb") as copy:
+        copy.write(header + data[10 + skip:])
+    return copy_path
+
+
 def mutagen_frames(path):
     # The ID3v1 tag is checked on its own (mutagen would merge its comment in).
     tags = ID3(path, translate=False, load_v1=False)
@@ -135,7 +156,10 @@ def check(expect_path, fixtures, dump, problems):
     version, taglib_size, frames = taglib_frames(dump, path)
     if version != expected["version"] or taglib_size != size:
         problems.append("%s: TagLib reads version %d of %d bytes" % (label, version, taglib_size))
-    base_frames = taglib_frames(dump, base)[2] if base else []
+    if base and expected.get("taglib_base_without_extended_header"):
+        base_frames = taglib_frames(dump, without_extended_header(base, path + ".base"))[2]
+    else:
+        base_frames = taglib_frames(dump, base)[2] if base else []
     compare("TagLib", frames, base_frames, [expected_for_taglib(f) for f in expected["frames"]],
             [TAGLIB_RENAMES.get(k, k) for k in expected["removed"]], problems, label)
 

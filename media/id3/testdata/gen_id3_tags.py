@@ -20,8 +20,10 @@ an empty first string adding nothing.
 Most tags are written by mutagen; the layouts it does not write (version 2.2,
 unsynchronisation, extended headers, footers, compressed frames) are assembled here
 from mutagen's frames and read back by mutagen for the expectations. The folder also
-receives audio.mp3 (a few MPEG frames without a tag) and v23_padded.mp3 and
-v24_padded.mp3 (a tag with padding in front of that audio) for the writing tests.
+receives audio.mp3 (a few MPEG frames without a tag), v23_padded.mp3 and
+v24_padded.mp3 (a tag with padding in front of that audio) and layout_NAME.mp3 (each
+case's tag in front of that audio; layout_v22_frames.image is the picture of its version
+2.2 tag) for the writing tests.
 """
 
 import datetime
@@ -247,13 +249,17 @@ COMMON_FIELDS = {
 }
 
 
+def v22_image():
+    return jpeg_image(3, 400)
+
+
 def v22_tag():
     """A version 2.2 tag: frames with three-character ids, a PIC with a three-character
     image format, and a frame id without a version 2.3 successor."""
     def frame(frame_id, body):
         return frame_id + struct.pack(">I", len(body))[1:] + body
 
-    image = jpeg_image(3, 400)
+    image = v22_image()
     body = b"".join([
         frame(b"TT2", b"\x00Title two\x00"),
         frame(b"TP1", b"\x01\xff\xfeA\x00r\x00t\x00\x00\x00"),
@@ -377,9 +383,14 @@ def main():
         ("v24_compressed", compressed_v24(), {"TIT2"}, {"Album": "Plain album"}),
         ("v23_compressed", compressed_v23(), {"TIT2"}, {"Album": "Plain album"}),
     ]
+    audio = MPEG_FRAME * 24
     for name, tag, compressed, fields in cases:
         write(name + ".tag", tag)
         write(name + ".expect.txt", expectations(tag, compressed, fields).encode("ascii"))
+        # The same tag in front of audio, for the writing tests to edit.
+        write("layout_" + name + ".mp3", tag + audio)
+    # The picture of the version 2.2 tag, which comes back as an APIC frame.
+    write("layout_v22_frames.image", v22_image())
 
     # A version 2.4 tag whose frame sizes count the bytes after unsynchronisation is
     # removed (as some writers do): mutagen cannot read it, and it must read exactly as
@@ -388,7 +399,6 @@ def main():
     write("v24_unsync_itunes.expect.txt",
           expectations(unsynchronised_v24(False), (), {"Name": "Café del Mar"}).encode("ascii"))
 
-    audio = MPEG_FRAME * 24
     write("audio.mp3", audio)
     write("v23_padded.mp3", render(common_frames(0), 3, padding=2000) + audio)
     write("v24_padded.mp3", render(common_frames(3), 4, padding=2000) + audio)
