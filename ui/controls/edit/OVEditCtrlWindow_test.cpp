@@ -55,6 +55,8 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
   // The test programs of a run share the display, and another program's window may take
   // the activation at any time, which ends the editing: step runs with the form in front
   // and is done again (at most eight times) until no window took the activation during it.
+  // A form that could not be brought in front at all counts as disturbed too: a click
+  // into it then starts no editing, and no loss of the activation tells of it.
   template <typename Step>
   void Undisturbed(Step step) {
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -62,8 +64,9 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
       ovtest::PumpUntil([this] { return ::GetForegroundWindow() == form.GetHwnd(); }, 2000);
       ovuitest::PumpMessages();
       focusLosses_ = 0;
+      const bool inFront = ::GetForegroundWindow() == form.GetHwnd();
       step();
-      if (focusLosses_ == 0) return;
+      if (focusLosses_ == 0 && inFront) return;
     }
   }
   OVEditCtrl* Add(const RECT& rect) {
