@@ -81,10 +81,13 @@ void CopyTags(OVFileTags* source, OVFileTags* destination, const OVString& paylo
   bool temporary = false;
   if (source->GetImageFile(&pictureSink, &temporary) && !picture.IsEmpty()) {
     destination->SetImageFile(picture.GetText());
-    if (temporary) DeleteFileForced(picture);
+  } else {
+    temporary = false;
   }
   bool saved = false;
   destination->Save(&saved);
+  // The tag set reads the picture file when it saves: a temporary one goes only now.
+  if (temporary) DeleteFileForced(picture);
 }
 
 }  // namespace

@@ -184,7 +184,19 @@ bool QuaveraDownloadThread::Download(const CStoreTrack& track, const OVString& t
   OVFilename target(temporary);
   const bool downloaded = loader_.DownloadToFile(OVFilename(track.path), target, OVFileLoader::kModeResumeKeep);
   loader_.SetProgressListener(nullptr);
-  return downloaded;
+  if (!downloaded) return false;
+  // A chunked body that breaks off before its last chunk can look like its end to the
+  // transfer. When the store named the size, a file of another size is not the track:
+  // it is never moved into place, and so never completes its order. Nothing can resume
+  // it either, so it goes.
+  const int64_t received = ::GetFileSize(temporary, false);
+  if (track.size > 0 && received != track.size) {
+    TraceLog(1, kThreadTag, L"downloaded %I64d bytes where the store named %I64d", OVFormatArg::Int64(received),
+             OVFormatArg::Int64(track.size));
+    DeleteFileForced(temporary);
+    return false;
+  }
+  return true;
 }
 
 bool QuaveraDownloadThread::Run() { return Thread(); }

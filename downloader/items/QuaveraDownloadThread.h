@@ -98,7 +98,8 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // its format, and then gives finalPath that extension.
   void DecideConversion(const CStoreTrack& track, bool& convert, OVString& finalPath) const;
   // Downloads the track's address into temporary (a complete temporary of the track's
-  // size counts at once); the partial file stays when the transfer fails.
+  // size counts at once); the partial file stays when the transfer fails. A download
+  // whose size is not the one the store named (when it named one) fails and is deleted.
   bool Download(const CStoreTrack& track, const OVString& temporary);
   // Produces the file to move into place: the download temporary itself (with the UITS
   // record of a lossless delivery), or the converted and tagged file (result).

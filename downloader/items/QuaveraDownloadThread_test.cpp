@@ -408,6 +408,9 @@ TEST_F(QuaveraDownloadThreadRuns, ConversionCopiesTagsPictureAndRecord) {
   EXPECT_NE(journal.find(L"player:setimage " + output + L"|" + picture + L";"), std::wstring::npos);
   EXPECT_EQ(GetFileAttributesW(picture.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(journal.find(L"player:save " + output + L";"), std::wstring::npos);
+  // The tag set embeds the picture when it saves: the temporary picture file is still
+  // there then, and goes only afterwards.
+  EXPECT_NE(journal.find(L"player:embed " + output + L"|4 bytes;"), std::wstring::npos) << ovmodtest::Narrow(journal);
   EXPECT_EQ(ovmodtest::CountEntries(journal, L"player:analyzer destroyed"), 2);
   EXPECT_EQ(ovmodtest::CountEntries(journal, L"player:converter destroyed"), 1);
   // "Processing..." was shown with its progress.
@@ -492,6 +495,47 @@ TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndMarkNothing) {
   CountedItem missing(owner_.get(), &session_, 999);
   EXPECT_FALSE(RunItem(missing));
   EXPECT_EQ(Wide(missing.GetStatusText()), L"Failed");
+}
+
+TEST_F(QuaveraDownloadThreadRuns, ABodyCutShortIsNeverAFinishedTrack) {
+  // A chunked body that breaks off before its last chunk cannot always be told from its
+  // end by the transfer; the size the store named can. A body that reaches neither that
+  // size nor its own announced length is no finished track, and its order stays open.
+  OpenStore(L"unicode", ovdltest::kUnicodeAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // the only track of order 5002, kind 1
+  ASSERT_NE(track, nullptr);
+  const int64_t medium = (1 << 20) + 7;  // the server's medium.bin
+  // The whole delivery comes last: an order once complete stays complete.
+  const struct {
+    const wchar_t* route;
+    int64_t size;
+    bool finished;
+  } cases[] = {
+      {L"/chunked-drop/medium.bin", medium, false},
+      {L"/truncated/medium.bin", medium, false},
+      {L"/files/medium.bin", medium + 1, false},  // whole as served, but not what the store sold
+      {L"/chunked/medium.bin", medium, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.route));
+    const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+    DeleteFileW(paths.finalPath.GetText());
+    for (const wchar_t* suffix : {L"", L".ovpart", L".ovpart.validator"}) {
+      DeleteFileW((Wide(paths.downloadTemporary) + suffix).c_str());
+    }
+    track->path = ovtest::ServerUrl(c.route, ovtest::ServerPort::kHttps).c_str();
+    track->size = c.size;
+    track->convert.Empty();  // delivered as it stays
+    CountedItem item(owner_.get(), &session_, 1);
+    EXPECT_EQ(RunItem(item), c.finished);
+    EXPECT_EQ(Wide(item.GetStatusText()), c.finished ? L"Finished" : L"Failed");
+    EXPECT_EQ(Exists(paths.finalPath), c.finished);
+    EXPECT_EQ(track->done.load(), c.finished);
+    EXPECT_EQ(session_.FindOrder(5002)->IsComplete(), c.finished);
+    if (c.finished) {
+      EXPECT_EQ(static_cast<int64_t>(ovtest::ReadFileBytes(Wide(paths.finalPath)).size()), medium);
+    }
+  }
 }
 
 TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {

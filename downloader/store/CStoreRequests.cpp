@@ -157,12 +157,15 @@ bool CStoreSession::OrderComplete(int orderId) {
   // Without the shared salt the service could not accept the report.
   if (hash.IsEmpty()) return false;
 
+  // The report comes from a download worker and goes through a loader of its own: the
+  // client's loader is what the progress box of a check for new downloads cancels, and
+  // a cancel that comes while a report is on its way must not cut it off. Every track
+  // came from an order-tracks request, so the time-out is that request's.
+  OVFileLoader reporter;
+  reporter.SetTimeout(kOrderTracksTimeoutMs);
+  reporter.SetMaxSize(kStoreMaxReplyBytes, true);
   OVString reply;
-  {
-    OVLock request(requestLock_);
-    SetMaxSize(kStoreMaxReplyBytes, true);
-    if (!LoadText(OVFilename(url), reply, 0, false)) return false;
-  }
+  if (!reporter.LoadText(OVFilename(url), reply, 0, false)) return false;
   return IsOrderCompleteAccepted(reply);
 }
 

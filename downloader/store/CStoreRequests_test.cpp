@@ -225,6 +225,25 @@ TEST_F(CStoreSessionRequests, CancelStopsTheDownloadListAtItsNextTurn) {
   EXPECT_EQ(ids.GetCount(), 4);
 }
 
+TEST_F(CStoreSessionRequests, CancellingACheckNeverAbortsAWorkersReport) {
+  // The progress box's Cancel is meant for the check for new downloads. A download of an
+  // earlier check that completes its order meanwhile reports it from its worker; the
+  // cancel must not cut that report off (the order would stay open for this run).
+  CStoreSession session;
+  Open(session, L"slowreport");  // the service takes 3 s to answer a report
+  prompt_.PushAccount(ovdltest::kUnicodeAccount);
+  OVIntArray ids;
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  ASSERT_EQ(Ids(ids), (std::vector<int>{1}));
+  std::thread worker([&] { session.MarkTrack(1, false); });
+  Sleep(1000);  // the report is on its way
+  session.Cancel();
+  worker.join();
+  EXPECT_TRUE(session.FindOrder(5002)->IsComplete());
+  // The check that was cancelled is still cancelled.
+  EXPECT_TRUE(session.GetAbortFlag()->IsSet());
+}
+
 TEST_F(CStoreSessionRequests, WorkersReportWhileTheInterfaceThreadChecks) {
   // Two workers mark the tracks of the first order while this thread asks for the list
   // again and again: the requests share the one loader one at a time, and the records

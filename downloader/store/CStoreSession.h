@@ -24,10 +24,12 @@
 // class; the settings store keeps the saved password (CDownloaderSettings).
 //
 // Threading: requests come from the UI thread (sign-in, download list) and from download
-// workers (order complete) at once; requestLock_ serialises them, each held for the length
-// of one request. recordsLock_ guards orders_ (the array, not the records' fields) and
-// the account strings, so a worker's FindTrack never walks an array the UI thread is
-// growing and never reads a string being replaced. The done, failed and complete flags
+// workers (order complete) at once. The client's own loader serves the UI thread's
+// requests, and requestLock_ serialises them, each held for the length of one request;
+// an order-complete report goes through a loader of its own, so that cancelling a check
+// never aborts a worker's report. recordsLock_ guards orders_ (the array, not the
+// records' fields) and the account strings, so a worker's FindTrack never walks an array
+// the UI thread is growing and never reads a string being replaced. The done, failed and complete flags
 // are atomics: workers set them while the UI thread reads them. Cancel may come from any
 // thread. The credentials prompt runs on the thread that signs in.
 
@@ -169,7 +171,7 @@ class CStoreSession : public OVFileLoader {
   // The order-tracks request for the order: its tracks are made anew from the reply.
   bool LoadOrderTracks(CStoreOrder* order);
   // Reports the order as complete (signs in first; nothing is sent while the override
-  // file switched reports off, which counts as accepted).
+  // file switched reports off, which counts as accepted). Cancel does not reach it.
   bool OrderComplete(int orderId);
   // Sets the track's failed or done flag, then reports its order once every track of
   // it is done.

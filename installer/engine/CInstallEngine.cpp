@@ -102,6 +102,10 @@ void CInstallEngine::Run(CInstallProgress* page) {
     SetProgress(page, 0, 1, 0);
     SetStatus(page, L"Installing system files...");
     InstallSystemFiles(page);
+    if (gaveUp_) {
+      GiveUp(page);
+      return;
+    }
 
     SetProgress(page, 0, 1, 0);
     if (page != nullptr) {
@@ -109,6 +113,10 @@ void CInstallEngine::Run(CInstallProgress* page) {
     }
     const OVString destination = options_.GetDestinationFolder();
     InstallFolder(options_.GetPayloadFolder(), destination, true, page, &registerList_);
+    if (gaveUp_) {
+      GiveUp(page);
+      return;
+    }
     CopyFileW(options_.GetInstallerFolder() + L"License.txt", destination + L"License.txt", FALSE);
 
     SetProgress(page, 0, registerList_.GetCount(), 0);
@@ -136,6 +144,11 @@ void CInstallEngine::Run(CInstallProgress* page) {
   }
 }
 
+void CInstallEngine::GiveUp(CInstallProgress* page) {
+  options_.ShowCriticalError();
+  if (page != nullptr) page->AbortInstall();
+}
+
 void CInstallEngine::InstallSystemFiles(CInstallProgress* page) {
   if (options_.portable) return;
   OVKernel32Api kernel32;
@@ -143,7 +156,7 @@ void CInstallEngine::InstallSystemFiles(CInstallProgress* page) {
   // With the switch the system files go into both views: first with redirection off
   // (the native system folder), then on (the 32-bit one).
   const int passes = setRedirection != nullptr ? 2 : 1;
-  for (int pass = 0; pass < passes; ++pass) {
+  for (int pass = 0; pass < passes && !gaveUp_; ++pass) {
     if (setRedirection != nullptr) setRedirection(pass == 0 ? FALSE : TRUE);
     const OVString systemFolder = options_.GetSystemFolder();
     if (systemFolder.IsEmpty()) {
@@ -154,7 +167,7 @@ void CInstallEngine::InstallSystemFiles(CInstallProgress* page) {
     }
     const OVString systemPayload = options_.GetInstallerFolder() + L"System\\";
     InstallFolder(systemPayload + L"Check Version\\", systemFolder, false, page, &registerList_);
-    InstallFolder(systemPayload + L"Always Overwrite\\", systemFolder, true, page, &registerList_);
+    if (!gaveUp_) InstallFolder(systemPayload + L"Always Overwrite\\", systemFolder, true, page, &registerList_);
   }
   if (setRedirection != nullptr) setRedirection(TRUE);
 }
@@ -173,7 +186,7 @@ void CInstallEngine::InstallFolder(const OVString& source, const OVString& targe
   SetProgress(page, 0, 100, 0);
   uint64_t done = 0;
   const int count = files.GetCount();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !gaveUp_; ++i) {
     Pump();
     const OVString file = files.GetAt(i);
     InstallFile(file, targetFolder + file.MidToEnd(sourceFolder.GetLength()), force, page, registerList);
@@ -209,20 +222,30 @@ bool CInstallEngine::InstallFile(const OVString& source, const OVString& target,
   }
 
   bool pending = false;
-  if (copy) {
+  while (copy) {
     SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
     DeleteFileForced(target);
     if (CopyFileW(source, target, FALSE)) {
       SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
-    } else if (ovsetup::ReplaceAtRestart(options_, source, target)) {
+      break;
+    }
+    if (ovsetup::ReplaceAtRestart(options_, source, target)) {
       pending = true;
       if (lowerSource.Find(L"ovshellext.dll") >= 0) {
         options_.shellExtensionInPlace = false;
       } else {
         options_.restartNeeded = true;
       }
-    } else {
-      ovsetup::StageForFinalize(options_, source, target, false);
+      break;
+    }
+    const int entries = options_.finalizeList.GetCount();
+    ovsetup::StageForFinalize(options_, source, target, false);
+    if (options_.finalizeList.GetCount() > entries) break;
+    // Neither copied nor left for the restart or the next logon (a full or unwritable
+    // destination): the installation would lack the file, so the person is asked.
+    if (!ovsetup::AskToRetryCopy(target)) {
+      gaveUp_ = true;
+      return true;
     }
   }
 

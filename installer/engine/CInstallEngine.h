@@ -31,7 +31,8 @@ class CInstallEngine {
   CInstallEngine& operator=(const CInstallEngine&) = delete;
 
   // The whole step; ends with the page's ScheduleNextStep, or with its AbortInstall when
-  // a module could not be copied or anything threw.
+  // the person gave up on a module or another file that could not be copied, or anything
+  // threw.
   void Run(CInstallProgress* page);
 
   // Every file below source (sub-folders included) to the same place below target
@@ -41,9 +42,12 @@ class CInstallEngine {
   // One file. Without force, a library or program file is copied only when its version
   // is higher than the target's. A file in use is replaced at the next restart (the
   // restart flag set; for the shell extension the in-place flag cleared) or staged for
-  // the finalize list. A COM library, copied or not, is registered: at the end (in use),
-  // after the copy (a list given), through the 64-bit RegSvr32 (a 64-bit file) or in
-  // this process. False only for a 64-bit file on 32-bit Windows (nothing done).
+  // the finalize list. A file that can be neither copied nor staged (a full or
+  // unwritable destination) asks to retry, as a module does; giving up ends the
+  // engine's copying (GaveUp) and leaves the file unregistered. A COM library, copied or
+  // not, is registered: at the end (in use), after the copy (a list given), through the
+  // 64-bit RegSvr32 (a 64-bit file) or in this process. False only for a 64-bit file on
+  // 32-bit Windows (nothing done).
   bool InstallFile(const OVString& source, const OVString& target, bool force, CInstallProgress* page,
                    OVStringArray* registerList);
 
@@ -55,12 +59,17 @@ class CInstallEngine {
 
   // The libraries InstallFile listed for registration after the copy.
   const OVStringArray& GetRegisterList() const { return registerList_; }
+  // The person gave up on a file that could not be copied: nothing more is copied.
+  bool GaveUp() const { return gaveUp_; }
 
  private:
   void InstallSystemFiles(CInstallProgress* page);
+  // The critical-error message, then the page's AbortInstall.
+  void GiveUp(CInstallProgress* page);
 
   CSetupOptions& options_;
   OVStringArray registerList_;
+  bool gaveUp_ = false;
 };
 
 // A shell link at linkPath to target with the arguments, the description and (when not
@@ -69,6 +78,11 @@ HRESULT CreateShortcut(const OVString& target, const OVString& linkPath, const O
                        const OVString& description, const wchar_t* iconPath);
 
 namespace ovsetup {
+
+// "Setupwright could not copy necessary files to the destination folder. Please ensure
+// that the file '<target>' is not in use." with Retry and Cancel ("Failure Copying
+// System File"); true for Retry.
+bool AskToRetryCopy(const OVString& target);
 
 // HKEY_LOCAL_MACHINE (the machine root) key of the installation record.
 constexpr const wchar_t* kInstallationsKey = L"Software\\Orvane\\Vireo\\Installations";

@@ -230,7 +230,9 @@ class CInstallEngineRun : public CInstallEngineFiles {
 };
 
 TEST_F(CInstallEngineRun, Run_CopiesRecordsAndWritesTheUninstallEntry) {
-  // What the earlier version left: an obsolete file, the staging folder, a finalize list.
+  // What the earlier version left: its program, an obsolete file, the staging folder, a
+  // finalize list.
+  WriteFileBytes(destination_ + L"Product.exe", "earlier program");
   WriteFileBytes(destination_ + L"OVWebServer.dll", "obsolete");
   WriteFileBytes(destination_ + L"Setup\\stale.dll", "staged");
   WriteFileBytes(destination_ + L"Skins\\Old Skin\\main.xml", "old skin");
@@ -346,6 +348,40 @@ TEST_F(CInstallEngineRun, Run_AModuleInUseAsksToRetryAndGivingUpAbortsTheInstall
   MessageText(1, &caption);
   EXPECT_EQ(caption, L"Install Error");
   EXPECT_FALSE(PathExists(destination_ + L"Product.exe"));
+}
+
+// A program file that is in use and cannot be staged either (the destination takes no
+// more files; here a file stands where the staging folder would go) is not passed over
+// as if installed: the person is asked to retry, and giving up ends the installation
+// with the critical error, before the registration and the uninstall entry.
+TEST_F(CInstallEngineRun, Run_AProgramFileNeitherCopiedNorStagedAsksToRetryAndGivingUpAborts) {
+  WriteFileBytes(destination_ + L"Product.exe", "running program");
+  WriteFileBytes(destination_ + L"Setup", "not a folder");
+  OVFileHandle held(CreateFileW((destination_ + L"Product.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.IsValid());
+  QueueAnswer(L"Retry");
+  QueueAnswer(L"Cancel");
+  ovsetuptest::RecordingProgress page;
+  CInstallEngine engine(options_);
+  engine.Run(&page);
+  EXPECT_EQ(page.aborts, 1);
+  EXPECT_EQ(page.nextSteps, 0);
+  EXPECT_TRUE(engine.GaveUp());
+  ASSERT_EQ(MessageCount(), 3);
+  std::wstring caption;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(MessageText(i, &caption).find(L"Please ensure that the file '" + destination_ +
+                                            L"Product.exe' is not in use."),
+              std::wstring::npos);
+    EXPECT_EQ(caption, L"Failure Copying System File");
+  }
+  MessageText(2, &caption);
+  EXPECT_EQ(caption, L"Install Error");
+  EXPECT_EQ(options_.finalizeList.GetCount(), 0);
+  EXPECT_FALSE(options_.restartNeeded);
+  EXPECT_FALSE(page.Has(L"status Registering program files..."));
+  EXPECT_FALSE(ovsetuptest::RegistryKeyExists(machine_.Get(), UninstallKey()));
 }
 
 TEST_F(CInstallEngineRun, CreateShortcut_WritesALinkTheShellReadsBack) {

@@ -39,16 +39,20 @@ OVString CopyModules(const OVString& payload, const OVString& destination) {
 
 }  // namespace
 
+bool ovsetup::AskToRetryCopy(const OVString& target) {
+  const OVString text = GetLocalizedString(L"Setupwright could not copy necessary files to the destination "
+                                           L"folder.\r\n\r\n") +
+                        OVString(GetLocalizedString(L"Please ensure that the file '%s' is not in use."), target);
+  return AskTwoButtons(text, GetLocalizedString(L"Failure Copying System File"), GetLocalizedString(L"Retry"),
+                       GetLocalizedString(L"Cancel"));
+}
+
 bool CSetupOptions::CopyModulesAndRecordInstallation() {
   const OVString destination = GetDestinationFolder();
   for (;;) {
     const OVString failed = CopyModules(GetPayloadFolder(), destination);
     if (failed.IsEmpty()) break;
-    const OVString text = GetLocalizedString(L"Setupwright could not copy necessary files to the destination "
-                                             L"folder.\r\n\r\n") +
-                          OVString(GetLocalizedString(L"Please ensure that the file '%s' is not in use."), failed);
-    if (!AskTwoButtons(text, GetLocalizedString(L"Failure Copying System File"), GetLocalizedString(L"Retry"),
-                       GetLocalizedString(L"Cancel"))) {
+    if (!ovsetup::AskToRetryCopy(failed)) {
       ShowCriticalError();
       return false;
     }

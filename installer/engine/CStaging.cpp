@@ -13,6 +13,7 @@
 #include "system/files/OVFolders.h"
 #include "system/paths/OVFilename.h"
 #include "system/paths/OVPaths.h"
+#include "system/paths/OVSpecialFolders.h"
 #include "system/programs/OVRunProgram.h"
 #include "system/settings/OVSettings.h"
 
@@ -53,13 +54,53 @@ const wchar_t* const kRenewedFolders[] = {
     L"Data\\", L"Skins\\", L"Stores\\", L"Data\\Saved Views\\", L"Skins\\Lounge Mode\\Themes\\Default\\",
 };
 
-// Copies source into the staging folder; the staged path, or "" when the copy failed.
-OVString CopyToStaging(const CSetupOptions& options, const OVString& source) {
+// Whom the staged path was staged for in this installation (its target, or the source
+// of a package); false when nothing was staged there.
+bool FindStagedOwner(const CSetupOptions& options, const OVString& staged, OVString& owner) {
+  for (int i = 0; i < options.stagedCopies.GetCount(); ++i) {
+    const OVString entry = options.stagedCopies.Get(i);
+    const int bar = entry.FindChar(L'|', 0);
+    if (bar < 0 || entry.Left(bar).CompareNoCase(staged) != 0) continue;
+    owner = entry.MidToEnd(bar + 1);
+    return true;
+  }
+  return false;
+}
+
+// Copies source into the staging folder for target (empty for a package); the staged
+// path, or "" when the copy failed. The copy keeps its file name: in the staging folder
+// itself, or, when a copy for another target took that name already (a 32-bit and a
+// 64-bit library of one name, say), in the first numbered sub-folder ("Setup\2\") where
+// the name is free, so that no restart moves one file's copy over another's target.
+OVString CopyToStaging(CSetupOptions& options, const OVString& source, const OVString& target) {
   const OVString staging = GetStagingFolder(options);
   if (staging.IsEmpty()) return OVString();
-  EnsureDirectoryExists(staging, false);
-  const OVString staged = staging + OVFilename(source).GetFileName();
-  return CopyFileW(source, staged, FALSE) == TRUE ? staged : OVString();
+  const OVString name = OVFilename(source).GetFileName();
+  const OVString owner = target.IsEmpty() ? source : target;
+  OVString staged;
+  bool recorded = false;
+  for (int number = 1; staged.IsEmpty(); ++number) {
+    const OVString candidate =
+        number == 1 ? staging + name : staging + OVString(L"%d", OVFormatArg(number)) + L"\\" + name;
+    OVString stagedFor;
+    recorded = FindStagedOwner(options, candidate, stagedFor);
+    if (!recorded || stagedFor.CompareNoCase(owner) == 0) staged = candidate;
+  }
+  EnsureDirectoryExists(GetFolderOfPath(staged), false);
+  if (CopyFileW(source, staged, FALSE) != TRUE) return OVString();
+  if (!recorded) options.stagedCopies.Add(staged + L"|" + owner);
+  return staged;
+}
+
+// True when destination holds an installation of the product: its program file, or the
+// installation found at start-up.
+bool HoldsInstallation(const CSetupOptions& options, const OVString& destination) {
+  const OVString programFile = GetProgramFileName();
+  if (!programFile.IsEmpty() && IsExistingFile(destination + programFile)) return true;
+  if (!options.earlierInstallationFound) return false;
+  OVString installed = GetProgramFolder();
+  installed.FixTrailingBackslash();
+  return !installed.IsEmpty() && installed.CompareNoCase(destination) == 0;
 }
 
 }  // namespace
@@ -73,23 +114,24 @@ OVString GetStagingFolder(const CSetupOptions& options) {
   return destination.IsEmpty() ? OVString() : destination + L"Setup\\";
 }
 
-bool ReplaceAtRestart(const CSetupOptions& options, const OVString& source, const OVString& target) {
+bool ReplaceAtRestart(CSetupOptions& options, const OVString& source, const OVString& target) {
   OVLibrary kernel32(L"kernel32.dll");
   DelayedMoveFunction move = g_delayedMove;
   if (move == nullptr) {
     move = reinterpret_cast<DelayedMoveFunction>(reinterpret_cast<void (*)()>(kernel32.GetProcAddress("MoveFileExW")));
   }
   if (move == nullptr) return false;
-  const OVString staged = CopyToStaging(options, source);
+  const OVString staged = CopyToStaging(options, source, target);
   if (staged.IsEmpty()) return false;
   return move(staged, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
 }
 
 void StageForFinalize(CSetupOptions& options, const OVString& source, const OVString& target, bool withFolder) {
-  const OVString staged = CopyToStaging(options, source);
+  const OVString staged = CopyToStaging(options, source, target);
   if (!staged.IsEmpty()) options.finalizeList.Add(OVString(L"%s|%s", staged, target));
   if (!target.IsEmpty()) return;
-  const OVString staging = GetStagingFolder(options);
+  // What belongs to the package goes beside its staged copy.
+  const OVString staging = staged.IsEmpty() ? GetStagingFolder(options) : GetFolderOfPath(staged);
   if (staging.IsEmpty()) return;
   const OVString sourceFolder = GetFolderOfPath(source);
   if (withFolder) {
@@ -112,14 +154,26 @@ bool CleanUpOldInstallation(CSetupOptions& options) {
   // would reach whatever folder the process stands in.
   if (!IsFullLocalPath(destination)) return true;
 
+  // Folders go by their names alone, so only where the product lives already: a first
+  // installation into a folder the person chose keeps that folder's own "Data", "Skins"
+  // or "Setup".
+  const bool holdsProduct = HoldsInstallation(options, destination);
+
   for (const wchar_t* file : kObsoleteFiles) RemoveObsoleteFile(options, destination + file, true);
-  for (const wchar_t* folder : kObsoleteFolders) DeleteFolderTree(destination + folder, nullptr);
+  if (holdsProduct) {
+    for (const wchar_t* folder : kObsoleteFolders) DeleteFolderTree(destination + folder, nullptr);
+  }
 
   RemoveObsoleteSettings();
 
-  for (const wchar_t* folder : kRenewedFolders) DeleteFolderTree(destination + folder, nullptr);
+  if (holdsProduct) {
+    for (const wchar_t* folder : kRenewedFolders) DeleteFolderTree(destination + folder, nullptr);
+  }
 
-  DeleteFolderTree(GetStagingFolder(options), nullptr);
+  // The staging folder of an earlier installation goes; not one this installation has
+  // staged into already (the dependency step runs first), whose copies wait for the
+  // restart or the next logon.
+  if (holdsProduct && options.stagedCopies.GetCount() == 0) DeleteFolderTree(GetStagingFolder(options), nullptr);
   OVSettings finalize(L"Installer\\Finalize", 1);
   finalize.ClearValues();
 

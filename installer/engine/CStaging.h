@@ -26,7 +26,12 @@ OVString GetStagingFolder(const CSetupOptions& options);
 // at the next restart (MoveFileExW with MOVEFILE_REPLACE_EXISTING |
 // MOVEFILE_DELAY_UNTIL_REBOOT). False when the system lacks the function, the copy
 // fails or the move cannot be registered.
-bool ReplaceAtRestart(const CSetupOptions& options, const OVString& source, const OVString& target);
+//
+// Staged copies keep their file names. Each target has a copy of its own: when another
+// target's copy took the name already, the copy goes into the first numbered sub-folder
+// of the staging folder where the name is free ("Setup\2\name"). The copies of an
+// installation are listed in the options' stagedCopies.
+bool ReplaceAtRestart(CSetupOptions& options, const OVString& source, const OVString& target);
 
 // Copies source into the staging folder and, when that worked, appends "staged|target"
 // to the finalize list. With an empty target (a plug-in package), what belongs to the
@@ -40,9 +45,12 @@ void RemoveObsoleteFile(CSetupOptions& options, const OVString& path, bool unreg
 
 // The clean-up before the files are copied: obsolete files and folders of earlier
 // versions, the settings of earlier versions moved or removed, the folders the payload
-// brings anew, the staging folder and the "Installer\Finalize" node emptied, and the
-// files of "/*/Product/ObsoleteFiles" removed. Nothing is done without a full
-// destination path. Always true.
+// brings anew, the staging folder (unless this installation staged into it already)
+// and the "Installer\Finalize" node emptied, and the files of "/*/Product/ObsoleteFiles"
+// removed. Folders (the staging folder too) are removed only from a destination that
+// holds the product (its program file, or the installation found at start-up), never
+// from a folder the product is installed into for the first time. Nothing is done
+// without a full destination path. Always true.
 bool CleanUpOldInstallation(CSetupOptions& options);
 
 // The obsolete files and folders of earlier versions, relative to the destination.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "installer/engine/CFinalizeList.h"
 #include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVMutations.h"
@@ -61,6 +65,81 @@ TEST_F(CStaging, StageForFinalize_APackageBringsItsArchiveOrItsFolder) {
   EXPECT_EQ(Wide(options_.finalizeList[1]), staging + L"Tool.qzp|");
 }
 
+// What the tests' stand-in for the delayed move was asked: "staged -> target".
+std::vector<std::wstring> g_moves;
+BOOL WINAPI RecordMove(LPCWSTR existing, LPCWSTR target, DWORD) {
+  g_moves.push_back(std::wstring(existing) + L" -> " + target);
+  return TRUE;
+}
+
+class CStagingMoves : public CStaging {
+ protected:
+  void SetUp() override {
+    CStaging::SetUp();
+    g_moves.clear();
+    ovsetup::SetDelayedMoveForTesting(&RecordMove);
+  }
+  void TearDown() override {
+    ovsetup::SetDelayedMoveForTesting(nullptr);
+    CStaging::TearDown();
+  }
+};
+
+// A 32-bit and a 64-bit library of one name, both in use: each target gets its own
+// staged copy, so that the restart moves each file over its own target. The same target
+// staged again reuses its copy.
+TEST_F(CStagingMoves, ReplaceAtRestart_FilesOfOneNameEachKeepTheirOwnCopy) {
+  const std::wstring source = installerFolder_ + L"Auralith\\";
+  WriteFileBytes(source + L"OVShellExt.dll", "32-bit");
+  WriteFileBytes(source + L"x64\\OVShellExt.dll", "64-bit");
+  const std::wstring staging = destination_ + L"Setup\\";
+  const struct {
+    std::wstring source;
+    std::wstring target;
+    std::wstring staged;
+    const char* content;
+  } cases[] = {
+      {source + L"OVShellExt.dll", destination_ + L"OVShellExt.dll", staging + L"OVShellExt.dll", "32-bit"},
+      {source + L"x64\\OVShellExt.dll", destination_ + L"x64\\OVShellExt.dll", staging + L"2\\OVShellExt.dll",
+       "64-bit"},
+      {source + L"OVShellExt.dll", destination_ + L"OVShellExt.dll", staging + L"OVShellExt.dll", "32-bit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.target));
+    g_moves.clear();
+    EXPECT_TRUE(ovsetup::ReplaceAtRestart(options_, c.source.c_str(), c.target.c_str()));
+    ASSERT_EQ(g_moves.size(), 1u);
+    EXPECT_EQ(g_moves[0], c.staged + L" -> " + c.target);
+  }
+  for (const auto& c : cases) EXPECT_EQ(ReadFileText(c.staged), c.content);
+
+  // When Windows takes no move, the finalize list gets the target's own copy as well.
+  ovsetup::StageForFinalize(options_, (source + L"x64\\OVShellExt.dll").c_str(),
+                            (destination_ + L"x64\\OVShellExt.dll").c_str(), false);
+  ASSERT_EQ(options_.finalizeList.GetCount(), 1);
+  EXPECT_EQ(Wide(options_.finalizeList[0]),
+            staging + L"2\\OVShellExt.dll|" + destination_ + L"x64\\OVShellExt.dll");
+}
+
+// The dependency step runs before the install engine's clean-up: what it staged for the
+// restart stays; an earlier installation's staging folder still goes when nothing was
+// staged yet.
+TEST_F(CStagingMoves, CleanUpOldInstallation_KeepsWhatThisInstallationStagedAlready) {
+  WriteFileBytes(installerFolder_ + L"Support\\MSXML4.DLL", "new parser");
+  const std::wstring target = ovmodtest::MakeScratchFolder() + L"MSXML4.DLL";
+  EXPECT_TRUE(ovsetup::ReplaceAtRestart(options_, (installerFolder_ + L"Support\\MSXML4.DLL").c_str(),
+                                        target.c_str()));
+  ASSERT_EQ(g_moves.size(), 1u);
+  EXPECT_TRUE(ovsetup::CleanUpOldInstallation(options_));
+  EXPECT_EQ(ReadFileText(destination_ + L"Setup\\MSXML4.DLL"), "new parser");
+
+  CSetupOptions earlier;
+  earlier.SetDestinationFolder(destination_.c_str());
+  earlier.earlierInstallationFound = true;
+  EXPECT_TRUE(ovsetup::CleanUpOldInstallation(earlier));
+  EXPECT_FALSE(PathExists(destination_ + L"Setup"));
+}
+
 TEST_F(CStaging, CleanUpOldInstallation_RemovesWhatEarlierVersionsLeft) {
   WriteFileBytes(destination_ + L"Plugins\\OVVisualizer.dll", "obsolete");
   WriteFileBytes(destination_ + L"Web Pages\\index.htm", "old pages");
@@ -72,6 +151,7 @@ TEST_F(CStaging, CleanUpOldInstallation_RemovesWhatEarlierVersionsLeft) {
   WriteFileBytes(destination_ + L"Second.txt", "listed");
   const std::string obsolete = ovmodtest::Narrow(destination_ + L"First.txt;;" + destination_ + L"Second.txt;Relative.txt");
   ovsetuptest::SetProductData({}, "[Product]\nObsoleteFiles=" + obsolete + "\n");
+  WriteFileBytes(destination_ + Wide(ovsetup::GetProgramFileName()), "the earlier version's program");
   WriteFileBytes(L"Relative.txt", "beside the process");  // a relative part is not a path to delete
   {
     OVSettings finalize(L"Installer\\Finalize", 1);
@@ -103,6 +183,23 @@ TEST_F(CStaging, CleanUpOldInstallation_RemovesWhatEarlierVersionsLeft) {
   CSetupOptions noDestination;
   EXPECT_TRUE(ovsetup::CleanUpOldInstallation(noDestination));
   EXPECT_TRUE(PathExists(destination_ + L"Stores\\y.txt"));
+}
+
+// A first installation into a folder that holds no installation of the product (one
+// the person chose, with folders of their own) removes no folder by its name; the same
+// folder as the installation found at start-up is cleaned.
+TEST_F(CStaging, CleanUpOldInstallation_LeavesTheFoldersOfAFolderWithoutTheProduct) {
+  const std::vector<std::wstring> folders = {L"Data\\notes.txt", L"Skins\\mine.xml", L"Stores\\list.txt",
+                                             L"Web Pages\\index.htm", L"Setup\\setup.exe"};
+  for (const std::wstring& file : folders) WriteFileBytes(destination_ + file, "the person's own");
+  EXPECT_TRUE(ovsetup::CleanUpOldInstallation(options_));
+  for (const std::wstring& file : folders) EXPECT_TRUE(PathExists(destination_ + file)) << ovmodtest::Narrow(file);
+
+  // The installation found at start-up lives there (the test's process record names the
+  // destination as the program folder).
+  options_.earlierInstallationFound = true;
+  EXPECT_TRUE(ovsetup::CleanUpOldInstallation(options_));
+  for (const std::wstring& file : folders) EXPECT_FALSE(PathExists(destination_ + file)) << ovmodtest::Narrow(file);
 }
 
 TEST(CStagingRestart, IsRestartNeeded_EveryEntryButTheShellExtensionsAsksForIt) {

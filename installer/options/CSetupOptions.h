@@ -110,6 +110,9 @@ class CSetupOptions {
   // "path|_REGISTERFILE": libraries to register at the end.
   OVStringArray registerAtFinish;
   bool shellExtensionInPlace = true;
+  // The copies staged in this installation, "staged|target" ("staged|source" for a
+  // package, whose target is empty); installer/engine/CStaging.h.
+  OVStringArray stagedCopies;
 
  private:
   OVString destinationFolder_;

@@ -36,10 +36,12 @@ bool CDestinationPage::CanSkip() {
 }
 
 bool CDestinationPage::OnLeaveNext() {
-  if (!CanSkip()) {
-    if (OVFilenameWnd* field = folderField_.Get()) {
-      GetOptions().SetDestinationFolder(field->GetPath().GetPath());
-    }
+  // Only a page that shows is left with Next, so the field is what the person accepted:
+  // also on a page that would have passed itself but showed because its folder was
+  // refused (an earlier installation's folder that can no longer be made), where
+  // checking the old folder again would leave no way on.
+  if (OVFilenameWnd* field = folderField_.Get()) {
+    GetOptions().SetDestinationFolder(field->GetPath().GetPath());
   }
   return Apply();
 }

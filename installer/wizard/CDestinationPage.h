@@ -4,7 +4,8 @@
 // change it in a path field below "Install to:", and runs the destination checks
 // whenever it is left forward and when it passes itself, so that a bad folder stops the
 // run here with its message. An installation over an existing one keeps its folder and
-// always passes the page.
+// passes the page, unless that folder is refused: the page then shows and the folder
+// the person gives is taken.
 //
 // Threading: the UI thread.
 
@@ -29,8 +30,7 @@ class CDestinationPage : public CSetupPage {
   void Initialize() override;
   // Over an existing installation (not portable); else silent and express runs.
   bool CanSkip() override;
-  // The field's path becomes the destination (unless the page passes itself), then
-  // Apply.
+  // The field's path becomes the destination, then Apply.
   bool OnLeaveNext() override;
   // The destination checks; a refusal is shown and keeps the page.
   bool Apply() override;

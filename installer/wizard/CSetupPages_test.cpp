@@ -340,6 +340,41 @@ TEST_F(CSetupPages, SetupTypeExpressPassesTheLaterPages) {
   EXPECT_EQ(MessageCount(), 0);
 }
 
+// Over an earlier installation whose folder can no longer be made (here a file stands in
+// its way, as a drive that is gone would), the page shows with the refusal; the folder
+// the person then types is the one checked and taken, not the old one again.
+TEST_F(CSetupPages, DestinationOverAnEarlierInstallationTakesTheFolderTypedAfterARefusal) {
+  const std::wstring places = ovmodtest::MakeScratchFolder();
+  WriteFileBytes(places + L"Gone", "a file, not a folder");
+  info_->SetInstallPath(OVString((places + L"Gone\\Quavera\\").c_str()), false, false);
+  options_.earlierInstallationFound = true;
+  options_.upgrade = true;
+  options_.express = true;
+  PageWizard wizard(options_);
+  CDestinationPage* destination = wizard.Add<CDestinationPage>();
+  const std::wstring typed = places + L"New Place\\";
+  wizard.steps = {
+      [&](PageWizard& w) {
+        if (MessageCount() < 1 || w.Current() != destination) return false;
+        destination->GetFolderField()->GetEdit().Get()->SetText(typed.c_str());
+        w.Click(w.GetNextButton());
+        return true;
+      },
+      [&](PageWizard& w) {
+        // Still here after a second refusal: the typed folder was never looked at.
+        if (MessageCount() >= 2) w.Cancel();
+        return false;
+      },
+  };
+  EXPECT_EQ(wizard.Run(false), 1);
+  ASSERT_GE(MessageCount(), 1);
+  EXPECT_NE(MessageText(0).find(L"Failed to create"), std::wstring::npos);
+  EXPECT_EQ(MessageCount(), 1);
+  EXPECT_FALSE(options_.express);
+  EXPECT_EQ(std::wstring(options_.GetDestinationFolder().GetText()), typed);
+  EXPECT_TRUE(PathExists(typed));
+}
+
 // ---- The setup wizard's own pages ----
 
 // The program's wizard holds the nine pages in the order of an installation.

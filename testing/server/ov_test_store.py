@@ -31,6 +31,7 @@ No real store data: names, addresses and metadata are made up.
 import hashlib
 import os
 import random
+import time
 import urllib.parse
 from xml.sax.saxutils import escape
 
@@ -104,7 +105,10 @@ SCENARIOS = {
     # an open order whose tracks the service cannot name
     "unknownorder": ("basic", [4711]),
     "realaudio": ("basic", [5003]),
+    # the unicode store whose order-complete answer takes SLOW_REPORT_SECONDS
+    "slowreport": ("unicode", [5002]),
 }
+SLOW_REPORT_SECONDS = 3
 
 STATE = {}  # (scenario, session) -> set of completed order ids
 
@@ -317,6 +321,8 @@ def handle(handler):
                 handler.send_body(200, order_tracks_reply(order_id, files_base).encode("utf-8"),
                                   "text/xml; charset=utf-8")
         elif script == "orderComplete.php":
+            if scenario == "slowreport":
+                time.sleep(SLOW_REPORT_SECONDS)
             order_id = query.get("orderid", "")
             accepted = order_id.isdigit() and int(order_id) in orders and \
                 query.get("uid") == order_complete_hash(user, login, int(order_id))

@@ -11,7 +11,8 @@
 //   image=kept          GetImageFile names a picture file that stays
 // Journal entries: "player:convert ENCODER|VARIANT|MODE|SOURCE|DESTINATION",
 // "player:progress N -> 0/1", "player:analyze PATH", "player:set FILE|NAME=VALUE",
-// "player:setimage FILE|PATH", "player:save FILE", "player:image PATH".
+// "player:setimage FILE|PATH", "player:save FILE", "player:embed FILE|N bytes" (or
+// "|missing": the picture set, as Save found it), "player:image PATH".
 
 #include <windows.h>
 #include <oleauto.h>
@@ -87,6 +88,13 @@ class FileTags final : public OVFileTags {
   explicit FileTags(std::wstring path) : path_(std::move(path)) {}
   bool Save(bool* out) override {
     Journal(L"save " + FileNameOf(path_));
+    // The picture is embedded now, as a real tag set does: it is read at this point.
+    if (!image_.empty()) {
+      WIN32_FILE_ATTRIBUTE_DATA data = {};
+      const bool present = GetFileAttributesExW(image_.c_str(), GetFileExInfoStandard, &data) != FALSE;
+      Journal(L"embed " + FileNameOf(path_) + L"|" +
+              (present ? std::to_wstring(data.nFileSizeLow) + L" bytes" : std::wstring(L"missing")));
+    }
     if (out != nullptr) *out = true;
     return true;
   }
@@ -104,6 +112,7 @@ class FileTags final : public OVFileTags {
   }
   bool SetImageFile(const wchar_t* path) override {
     Journal(L"setimage " + FileNameOf(path_) + L"|" + (path ? path : L""));
+    image_ = path != nullptr ? path : L"";
     return true;
   }
   bool GetImageFile(OVStringSink* path, bool* isTemporary) override {
@@ -128,6 +137,7 @@ class FileTags final : public OVFileTags {
 
  private:
   std::wstring path_;
+  std::wstring image_;  // the picture to embed at the next Save
 };
 
 class FileAnalyzer final : public OVFileAnalyzer {
