@@ -145,7 +145,11 @@ bool CDependencyInstaller::Download(const OVString& address, const OVString& tar
     return false;
   }
   EnsureDirectoryExists(GetFolderOfPath(target), false);
-  OVFile file(OVFilename(target), OVFile::kWrite, 0, OVFile::kCreateAlways);
+  // The body arrives under a name of its own and takes the setup's name only when it is
+  // whole: a transfer that ends with the installer would otherwise leave a file that the
+  // next installation finds among the support files and runs as one that came with it.
+  const OVString partial = target + L".download";
+  OVFile file(OVFilename(partial), OVFile::kWrite, 0, OVFile::kCreateAlways);
   if (!file.Open()) {
     reader->Close();
     errorText_ = OVString(L"%s \n%s\n%s\n%s.", failedFrom, address, GetLocalizedString(L"Can not create file"), target);
@@ -155,7 +159,7 @@ bool CDependencyInstaller::Download(const OVString& address, const OVString& tar
   if (size <= 0) {
     reader->Close();
     file.Close();
-    DeleteFileForced(target);
+    DeleteFileForced(partial);
     errorText_ = OVString(GetLocalizedString(L"Failed to download from \n%s\nInternet error."), address);
     return false;
   }
@@ -174,16 +178,16 @@ bool CDependencyInstaller::Download(const OVString& address, const OVString& tar
     done += got;
     SetProgressPos(static_cast<int>(done * 100 / size));
   }
-  file.Close();
+  if (!file.Close()) failed = true;
   reader->Close();
   if (cancelled_) {
-    DeleteFileForced(target);
+    DeleteFileForced(partial);
     errorText_ = GetLocalizedString(L"Downloading of setup file was canceled.");
     return false;
   }
   // A transfer that broke off, or a body shorter than its announced size, is no setup.
-  if (failed || done != size) {
-    DeleteFileForced(target);
+  if (failed || done != size || !MoveFileExW(partial, target, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileForced(partial);
     errorText_ = OVString(GetLocalizedString(L"Failed to download from \n%s\nInternet error."), address);
     return false;
   }

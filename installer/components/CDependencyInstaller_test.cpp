@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "installer/components/CDependencyComponents.h"
 #include "installer/options/CSetupOptions.h"
@@ -215,6 +216,45 @@ TEST_F(CDependencyInstallerRun, Download_WholeBodyWithProgress) {
   EXPECT_EQ(ReadFileText(target).size(), 20000u);
   EXPECT_EQ(page.lines.front(), L"range 0..100");
   EXPECT_EQ(page.lines.back(), L"pos 100");
+}
+
+// The setup's own name appears only once the whole body has arrived: a download that
+// ends half-way (the installer ended, the machine off) must not leave a file there that
+// the next installation takes for a setup that came with the installer and runs
+// unchecked.
+TEST_F(CDependencyInstallerRun, Download_TheSetupsNameHoldsOnlyAWholeBody) {
+  SetSections("12=" + HttpAddress("/bytes/20000") + "\n", "");
+  const std::wstring target = support_ + L"Fetched.exe";
+  // Looks for the target at every step of the progress.
+  class WatchingProgress : public RecordingProgress {
+   public:
+    explicit WatchingProgress(const std::wstring& path) : path_(path) {}
+    void SetProgressPos(int position) override {
+      RecordingProgress::SetProgressPos(position);
+      if (PathExists(path_)) ++seen;
+    }
+    int seen = 0;
+
+   private:
+    std::wstring path_;
+  } page(target);
+  CDependencyInstaller installer(options_);
+  installer.Run(&page);
+  page.seen = 0;
+  ASSERT_TRUE(installer.Download(GetProductString(12), OVString(target.c_str())));
+  EXPECT_EQ(page.seen, 0);
+  EXPECT_EQ(ReadFileText(target).size(), 20000u);
+  EXPECT_EQ(page.lines.back(), L"pos 100");
+  // Nothing else is left beside it.
+  std::vector<std::wstring> files;
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((support_ + L"*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) files.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(files, std::vector<std::wstring>{L"Fetched.exe"});
 }
 
 // A cancel during a component's work stops the step without AbortInstall; a component

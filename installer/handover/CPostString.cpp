@@ -199,15 +199,20 @@ bool CKTCommandLine::Execute(const OVString& commandLine) {
   if (window == nullptr) {
     scope.Log("Vireo not running");
     if (text.BeginsWith(L"/Play ", true)) text = OVString(L"/PlayReplace ") + text.MidToEnd(6);
-    const OVString program = GetProgramFolder() + ovsetup::GetProgramFileName();
-    if (text.GetLength() < kMaxStartCommandLine && text.FindNoCase(L"TREEPATH=") < 0) {
+    // Only from a program folder known as a full path: below an empty or relative one
+    // the name would be looked for in the current folder and along the search path.
+    const OVString program = GetProgramInFolder(GetProgramFolder(), ovsetup::GetProgramFileName());
+    if (program.IsEmpty()) {
+      post = false;
+    } else if (text.GetLength() < kMaxStartCommandLine && text.FindNoCase(L"TREEPATH=") < 0) {
       RunProgram(program, text, true, false, false, nullptr, NORMAL_PRIORITY_CLASS, true, 0, nullptr, OVString());
       post = false;
     } else {
       RunProgram(program, OVString(), true, false, false, nullptr, NORMAL_PRIORITY_CLASS, true, 0, nullptr, OVString());
     }
     OVStopwatch waited;
-    while ((window = settings->FindProductWindow()) == nullptr && waited.GetElapsedMs(false) < kStartWaitMs) {
+    while (!program.IsEmpty() && (window = settings->FindProductWindow()) == nullptr &&
+           waited.GetElapsedMs(false) < kStartWaitMs) {
       Sleep(kStartPollMs);
     }
   }

@@ -221,4 +221,26 @@ TEST_F(CKTCommandLineHandOver, Execute_StartsAPlayerThatIsNotRunning) {
   EXPECT_NE(starts.find("/PlayReplace C:\\Music\\a.mp3"), std::string::npos) << starts;
 }
 
+// The player is started only from a program folder known as a full path: below an
+// empty or relative folder its name would be looked for in the current folder and along
+// the search path, where another program of that name may lie.
+TEST_F(CKTCommandLineHandOver, Execute_StartsThePlayerOnlyFromAFullProgramFolder) {
+  UsePlayer();
+  const std::wstring current = ovmodtest::MakeScratchFolder();
+  PlaceRecorder(current, L"Player.exe");
+  CreateDirectoryW((current + L"bin").c_str(), nullptr);
+  PlaceRecorder(current + L"bin\\", L"Player.exe");
+  wchar_t previousFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousFolder);
+  SetCurrentDirectoryW(current.c_str());
+  for (const wchar_t* folder : {L"", L"bin\\", L".\\"}) {
+    SCOPED_TRACE(ovmodtest::Narrow(folder));
+    info_->SetInstallPath(OVString(folder), false, false);
+    EXPECT_TRUE(CKTCommandLine::Execute(OVString(L"/ServiceUpdate")));
+  }
+  Sleep(300);
+  EXPECT_EQ(RecordedStarts(), "");
+  SetCurrentDirectoryW(previousFolder);
+}
+
 }  // namespace

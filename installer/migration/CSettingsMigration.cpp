@@ -96,6 +96,13 @@ bool CSettingsMigration::MigratePreviousVersion() {
   if (ovsetup::GetInstallationName() != ovsetup::kCurrentInstallationName) return false;
 
   const HKEY user = ovsetup::UserRoot();
+  // Without a previous version there is nothing to carry over; the copy would only
+  // empty the current tree, and with it the settings of an earlier installation of this
+  // version (one uninstalled and installed again) and those just taken over.
+  {
+    OVRegKey previous;
+    if (previous.Open(user, ovsetup::kPreviousTree, KEY_READ) != ERROR_SUCCESS) return false;
+  }
   {
     OVRegKey properties;
     properties.Open(user, OVString(ovsetup::kPreviousTree) + L"\\Properties", KEY_READ);
@@ -151,13 +158,14 @@ void CSettingsMigration::CopyTree(HKEY sourceRoot, const OVString& sourceKey, HK
   if (depth >= kMaxTreeDepth) return;
   OVRegKey source;
   OVRegKey destination;
-  const bool haveSource = source.Open(sourceRoot, sourceKey, KEY_READ) == ERROR_SUCCESS;
+  // A source that cannot be opened has nothing to copy, and its destination is left
+  // as it is rather than emptied.
+  if (source.Open(sourceRoot, sourceKey, KEY_READ) != ERROR_SUCCESS) return;
   if (destination.Create(destinationRoot, destinationKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                          nullptr) != ERROR_SUCCESS) {
     return;
   }
   DeleteRegistryTreeContents(destination.GetHandle());
-  if (!haveSource) return;
 
   for (const std::wstring& name : ValueNames(source.GetHandle())) {
     DWORD type = 0;

@@ -25,10 +25,12 @@ class CSettingsMigration {
 
   // The previous version's settings copied into the current version's (not for portable
   // installations, over the product's own earlier installation or with NoUpgrade, and
-  // only for the installation that follows the previous version). True when it ran.
+  // only for the installation that follows the previous version; without the previous
+  // version's tree nothing is touched). True when it ran.
   bool MigratePreviousVersion();
 
-  // Copies the values and sub-keys of source into destination, which is emptied first;
+  // Copies the values and sub-keys of source into destination, which is emptied first
+  // (a source that cannot be opened copies nothing and leaves destination as it is);
   // string values get every text of the find list replaced by its partner, in one pass;
   // sub-keys named in skip (top level only, whole names ignoring case) stay behind.
   void CopyRegistryTree(HKEY sourceRoot, const OVString& sourceKey, HKEY destinationRoot,

@@ -110,6 +110,26 @@ TEST_F(CSettingsMigrationTrees, MigratePreviousVersion_OnlyForTheInstallationTha
   EXPECT_EQ(ReadRegistryString(user_.Get(), Current(L"Properties"), L"A"), L"Cantorium 18");
 }
 
+// Without a previous version there is nothing to carry over: the current version's own
+// settings (a reinstallation after an uninstall, the installer's library just taken
+// over) stay as they are, its library values included.
+TEST_F(CSettingsMigrationTrees, MigratePreviousVersion_WithoutAPreviousTreeKeepsTheCurrentSettings) {
+  HKEY user = user_.Get();
+  WriteRegistryString(user, Current(L"Properties"), L"Username", L"kept");
+  WriteRegistryString(user, Current(L"Properties"), L"Library", L"current library");
+  WriteRegistryString(user, Current(L"Properties\\Libraries\\Main"), L"Path", L"x");
+  WriteRegistryString(user, Current(L"Installer"), L"No Show Appearance Page", L"1");
+  ASSERT_FALSE(ovsetuptest::RegistryKeyExists(user, Previous()));
+
+  CSettingsMigration migration(options_);
+  EXPECT_FALSE(migration.MigratePreviousVersion());
+  EXPECT_EQ(ReadRegistryString(user, Current(L"Properties"), L"Username"), L"kept");
+  EXPECT_EQ(ReadRegistryString(user, Current(L"Properties"), L"Library"), L"current library");
+  EXPECT_EQ(ReadRegistryString(user, Current(L"Properties\\Libraries\\Main"), L"Path"), L"x");
+  EXPECT_EQ(ReadRegistryString(user, Current(L"Installer"), L"No Show Appearance Page"), L"1");
+  EXPECT_FALSE(ovsetuptest::RegistryKeyExists(user, Previous()));
+}
+
 TEST_F(CSettingsMigrationTrees, MigratePreviousVersion_SurvivesAMutatedLibraryValue) {
   OVPropertySet library;
   library.SetString(L"LibraryPath", L"[App Data Path]Lib", false);

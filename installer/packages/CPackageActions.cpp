@@ -52,6 +52,18 @@ bool IsSystemCopy(const OVString& command) {
   return command == L"COPY_SYSDIR" || command == L"COPY_WINDIR";
 }
 
+// Whether the file is a Windows program image, a program or a library of any extension
+// (it begins with "MZ"): placed among the product's files it runs when they run.
+bool IsProgramImage(const OVString& path) {
+  OVFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  char magic[2] = {};
+  DWORD got = 0;
+  return ReadFile(file.Get(), magic, sizeof(magic), &got, nullptr) && got == sizeof(magic) && magic[0] == 'M' &&
+         magic[1] == 'Z';
+}
+
 void StartProduct() {
   if (ovsetup::FindProductWindow() != nullptr) return;
   const OVString program = GetProgramInFolder(GetProgramFolder(), ovsetup::GetProgramFileName());
@@ -120,6 +132,24 @@ bool CPluginPackage::CheckCode(const OVString& path) {
   return false;
 }
 
+bool CPluginPackage::CheckFolderCode(const OVString& folder) {
+  OVString from = folder;
+  from.FixTrailingBackslash();
+  WIN32_FIND_DATAW found = {};
+  OVFindHandle search(FindFirstFileW(from + L"*.*", &found));
+  if (!search) return true;
+  do {
+    const OVString name(found.cFileName);
+    if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (!CheckFolderCode(from + name)) return false;
+    } else if (IsProgramImage(from + name) && !CheckCode(from + name)) {
+      return false;
+    }
+  } while (FindNextFileW(search.Get(), &found));
+  return true;
+}
+
 bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& firstPath, const OVString& fileValue,
                               const OVString& command, const OVString& parameter) {
   if (command.Left(5) == L"COPY_") {
@@ -135,11 +165,15 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
         errorText = OVString(GetLocalizedString(L"Destination file is in use.\r\n%s"), destination);
         return false;
       }
+      // Every program image among the files is checked before anything is copied.
+      if (!CheckFolderCode(folder)) return false;
       CopyFolder(folder, destination, false);
       folder = destination;
       return true;
     }
-    if (IsSystemCopy(command) && !CheckCode(path)) return false;
+    // Code placed among the product's files (its program, Kitloader, a library it
+    // loads) would run unchecked later, by the product or by this installer.
+    if ((IsSystemCopy(command) || IsProgramImage(path)) && !CheckCode(path)) return false;
     // A full path given as written lands under its own name.
     const OVString relative = OVLibrary::IsFullPath(fileValue) ? GetFileNameOfPath(fileValue) : fileValue;
     OVString target = destination + relative;
@@ -198,6 +232,8 @@ bool CPluginPackage::DoAction(OVString& path, OVString& folder, const OVString& 
     return false;
   }
   if (command == L"INSTALL") {
+    // A program handed to Kitloader to install runs as surely as one the package runs.
+    if (IsProgramImage(path) && !CheckCode(path)) return false;
     // Quoted, so that no file name can add switches of its own to Kitloader's line.
     const OVString parameters = L"/Q /Install \"" + path + L"\"";
     if (RunKitloader(parameters, true)) return true;
@@ -323,6 +359,8 @@ bool CPluginPackage::InstallSkin() {
   const OVString folder = skins + L"Mini View\\" + name + L"\\";
   DeleteFolderTree(folder, nullptr);
   if (!UnzipArchive(archivePath, folder)) {
+    // No half skin stays among the product's skins, where the skin choice would offer it.
+    DeleteFolderTree(folder, nullptr);
     errorText = GetLocalizedString(L"INSTALLSKIN action failed.");
     return false;
   }

@@ -252,6 +252,8 @@ bool CPluginPackage::UnpackArchive() {
   }
   DeleteFolderTree(folder, nullptr);
   if (!UnzipArchive(archivePath, folder)) {
+    // What a broken archive let through before it failed goes with it.
+    DeleteFolderTree(folder, nullptr);
     errorText = OVString(GetLocalizedString(L"Failed to unzip file '%s'."), archivePath);
     return false;
   }

@@ -17,10 +17,12 @@
 //   the package name becomes one cleaned folder name and may hold no separator;
 // - archives are unpacked by the tools module's unzipper, which refuses an archive with
 //   any such name before writing anything;
-// - code the package runs (RUN, EXECUTE), registers (REGISTER, REG_...) or places in
-//   the system or Windows folder (COPY_SYSDIR, COPY_WINDIR) must carry a valid
-//   Authenticode signature (IsTrustedPackageCode), as every downloaded program of the
-//   product must; libraries are loaded by full path only;
+// - code the package runs (RUN, EXECUTE), hands to Kitloader (INSTALL), registers
+//   (REGISTER, REG_...) or copies anywhere (any program image, "MZ", whatever its
+//   extension, by any COPY_ action, folder copies included), and any file it places in
+//   the system or Windows folder (COPY_SYSDIR, COPY_WINDIR), must carry a valid
+//   Authenticode signature (IsTrustedPackageCode), as every downloaded
+//   program of the product must; libraries are loaded by full path only;
 // - REGISTRY writes only below the maker's own keys ("Software\Orvane\" of the user or
 //   the machine part), never autostart or class entries of the system.
 // A refused name, file or value fails the package with a text that says why.
@@ -91,6 +93,9 @@ class CPluginPackage {
                       const OVStringArray& parameters);
   bool WriteRegistryValue(const OVString& parameter);
   bool CheckCode(const OVString& path);
+  // CheckCode for every program image below folder (links not followed); false at the
+  // first that fails.
+  bool CheckFolderCode(const OVString& folder);
   void SetFailureFlag() const;
   void WriteUninstallRecords() const;
 

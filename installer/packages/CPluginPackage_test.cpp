@@ -352,6 +352,72 @@ TEST_F(PluginPackage, DoAction_CopyDeleteAndCase) {
   }
 }
 
+// A program or library a package copies among the product's files runs later (the
+// product's program, Kitloader, a library it loads): like code the package runs, it must
+// be signed, whatever the copy's destination and the file's extension. Other files are
+// copied as they are; a folder copy holding unsigned code copies nothing.
+TEST_F(PluginPackage, DoAction_CopiedCodeMustBeSigned) {
+  PlaceRecorder(packages_, L"Tool.exe");
+  PlaceRecorder(packages_, L"UnsignedTool.exe");
+  PlaceRecorder(packages_, L"UnsignedLibrary.txt");  // code whatever its extension
+  WriteFileBytes(packages_ + L"UnsignedReadme.txt", "MAYBE not code");
+  struct Case {
+    const char* file;
+    const char* command;
+    const char* parameter;
+    const wchar_t* target;  // below the destination folder
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"Tool.exe", "COPY_PLUGINDIR", "", L"Plugins\\Tool.exe", true},
+      {"UnsignedTool.exe", "COPY_PLUGINDIR", "", L"Plugins\\UnsignedTool.exe", false},
+      {"UnsignedTool.exe", "COPY_PROGRAM", "", L"UnsignedTool.exe", false},
+      {"UnsignedTool.exe", "COPY_DIRECTORY", "bin", L"bin\\UnsignedTool.exe", false},
+      {"UnsignedLibrary.txt", "COPY_HELPDIR", "", L"Help\\UnsignedLibrary.txt", false},
+      {"UnsignedReadme.txt", "COPY_HELPDIR", "", L"Help\\UnsignedReadme.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.file);
+    CPluginPackage package(false, false, true);
+    OVString path(Widen(ovmodtest::Narrow(packages_) + c.file).c_str());
+    OVString folder(packages_.c_str());
+    EXPECT_EQ(package.DoAction(path, folder, path, OVString(Widen(c.file).c_str()), OVString(Widen(c.command).c_str()),
+                               OVString(Widen(c.parameter).c_str())),
+              c.succeeds);
+    EXPECT_EQ(PathExists(destination_ + c.target), c.succeeds);
+    if (!c.succeeds) {
+      EXPECT_NE(std::wstring(package.GetErrorText().GetText()).find(L"not signed by a trusted publisher"),
+                std::wstring::npos);
+    }
+  }
+
+  // "*.*": the whole work folder, checked before anything is copied.
+  const std::wstring signedOnly = ovmodtest::MakeScratchFolder();
+  PlaceRecorder(signedOnly, L"Tool.exe");
+  WriteFileBytes(signedOnly + L"Sub\\readme.txt", "text");
+  const std::wstring withUnsigned = ovmodtest::MakeScratchFolder();
+  WriteFileBytes(withUnsigned + L"readme.txt", "text");
+  CreateDirectoryW((withUnsigned + L"Sub").c_str(), nullptr);
+  PlaceRecorder(withUnsigned + L"Sub\\", L"UnsignedTool.dll");
+  for (const auto& [work, succeeds] : {std::pair<std::wstring, bool>{signedOnly, true}, {withUnsigned, false}}) {
+    SCOPED_TRACE(succeeds);
+    DeleteFolderTree(OVString((destination_ + L"Visualizations\\").c_str()), nullptr);
+    CPluginPackage package(false, false, true);
+    OVString path((work + L"*.*").c_str());
+    OVString folder(work.c_str());
+    EXPECT_EQ(package.DoAction(path, folder, path, OVString(L"*.*"), OVString(L"COPY_LUMAGRAM"), OVString()),
+              succeeds);
+    const std::wstring lumagram = destination_ + L"Visualizations\\Lumagram\\";
+    if (succeeds) {
+      EXPECT_TRUE(PathExists(lumagram + L"Tool.exe"));
+      EXPECT_TRUE(PathExists(lumagram + L"Sub\\readme.txt"));
+    } else {
+      EXPECT_FALSE(PathExists(lumagram + L"readme.txt")) << "nothing is copied";
+      EXPECT_FALSE(PathExists(lumagram + L"Sub\\UnsignedTool.dll"));
+    }
+  }
+}
+
 TEST_F(PluginPackage, DoAction_RegistryValues) {
   struct Case {
     std::string parameter;
@@ -412,6 +478,7 @@ TEST_F(PluginPackage, DoAction_RunInstallAndProductControl) {
       {"UnsignedTool.exe", "RUN", "", true, false, ""},
       {"Tool.exe", "INSTALL", "", true, true,
        "Kitloader.exe\t\"<destination>Kitloader.exe\" /Q /Install \"<packages>Tool.exe\""},
+      {"UnsignedTool.exe", "INSTALL", "", true, false, ""},
       {"Tool.exe", "START_KT", "", true, true, ""},
       {"Tool.exe", "CLOSE_KT", "", true, true, ""},
   };
@@ -530,6 +597,33 @@ TEST_F(PluginPackage, InstallSkin_MovesByTheRootOfMainXml) {
     // The installed skin is not the package's to clean up.
     package.Cleanup();
     EXPECT_TRUE(PathExists(folder + L"skin.txt"));
+  }
+}
+
+// A broken archive (a file's checksum wrong, the archive cut short) fails the package
+// and leaves no half-unpacked folder behind: above all no half skin among the product's
+// skins, where the skin choice would offer it.
+TEST_F(PluginPackage, Run_ABrokenArchiveLeavesNoHalfUnpackedFolder) {
+  struct Case {
+    const char* actions;
+    const wchar_t* fixture;
+  };
+  const Case cases[] = {
+      {"INSTALLSKIN", L"package-badcrc.zip"},
+      {"INSTALLSKIN", L"package-truncated.zip"},
+      {"UNZIPDIR", L"package-badcrc.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.actions) + " " + ovmodtest::Narrow(c.fixture));
+    PlaceArchive(c.fixture);
+    CPluginPackage package(false, false, true);
+    ASSERT_TRUE(package.Open(OVString(WriteXmlPackage(c.actions, "archive.zip", "").c_str())));
+    EXPECT_FALSE(package.Install(false));
+    EXPECT_EQ(FailureFlag(), 1);
+    EXPECT_FALSE(PathExists(destination_ + L"Skins\\Mini View\\" + name_));
+    EXPECT_FALSE(PathExists(UnpackFolder()));
+    EXPECT_TRUE(PathExists(packages_ + L"archive.zip")) << "a local archive is never deleted";
+    *static_cast<volatile LONG*>(flag_.GetView()) = 0;
   }
 }
 

@@ -125,8 +125,10 @@ class CInstallSequence : public CInstallProgress {
 
 namespace ovsetup {
 
-// The Installing page's plug-in step: the shell extension registered through Kitloader
-// (when the shell integration is on and its library is in place), then every ".qzp"
+// The Installing page's plug-in step: the process's program folder set to the
+// destination folder (the installed product's, for the packages, Kitloader and the pages
+// that follow), the shell extension registered through Kitloader (when the shell
+// integration is on and its library is in place), then every ".qzp"
 // package of the support folders installed; a package that fails is staged for the
 // finalize list, each is recorded as "installed" in "Plugins\System". Ends with the
 // page's ScheduleNextStep.

@@ -10,6 +10,8 @@
 #include "installer/options/CSetupTestSupport.h"
 #include "system/files/OVFolders.h"
 #include "system/files/OVFileNames.h"
+#include "system/paths/OVSpecialFolders.h"
+#include "system/process/OVProcessInfo.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -290,6 +292,43 @@ TEST_F(InstallPluginPackagesStep, InstallsStagesAndSkipsThenMovesOn) {
   ASSERT_EQ(options_.finalizeList.GetCount(), 1);
   EXPECT_EQ(std::wstring(options_.finalizeList.Get(0).GetText()), destination_ + L"Setup\\bad.qzp|");
   EXPECT_TRUE(PathExists(destination_ + L"Setup\\bad.zip"));
+}
+
+// At start-up the process names the folder of an earlier installation of the product as
+// its program folder, or none on a first installation; the plug-ins, Kitloader and the
+// pages after this step belong to the product just installed in the destination.
+TEST_F(InstallPluginPackagesStep, WorksOnTheProductInTheDestinationFolder) {
+  const std::wstring current = ovmodtest::MakeScratchFolder();
+  const std::wstring earlier = ovmodtest::MakeScratchFolder();
+  PlaceRecorder(earlier, L"Kitloader.exe");
+  wchar_t previousFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousFolder);
+  SetCurrentDirectoryW(current.c_str());
+  WriteRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"General - Enable Shell Integration", 1);
+  options_.shellExtensionInPlace = true;
+  const std::wstring folder = support_ + L"copy\\";
+  WriteFileBytes(folder + L"copy.qzp", "<QZPF version=\"2.0\"><Package><Name>" + ovmodtest::Narrow(name_) +
+                                           "</Name><URL>copy.zip</URL><Action>UNZIPDIR</Action></Package><Actions>"
+                                           "<FileEntry><File>readme.txt</File><Action><Command>COPY_PLUGINDIR"
+                                           "</Command><Param></Param></Action></FileEntry></Actions></QZPF>");
+  ASSERT_TRUE(CopyFileW(ovtest::FixturePath(L"package-files.zip").c_str(), (folder + L"copy.zip").c_str(), FALSE));
+  for (const std::wstring& startFolder : {std::wstring(), earlier}) {
+    SCOPED_TRACE(ovmodtest::Narrow(startFolder));
+    DeleteFileW(record_.c_str());
+    DeleteFolderTree(OVString((destination_ + L"Plugins\\").c_str()), nullptr);
+    info_->SetInstallPath(OVString(startFolder.c_str()), false, false);
+    ovsetup::InstallPluginPackages(options_, &page_);
+    EXPECT_TRUE(PathExists(destination_ + L"Plugins\\readme.txt"));
+    EXPECT_FALSE(PathExists(current + L"Plugins"));
+    EXPECT_FALSE(PathExists(earlier + L"Plugins"));
+    const std::string starts = RecordedStarts();
+    EXPECT_NE(starts.find("\"" + ovmodtest::Narrow(destination_) + "Kitloader.exe\" /RegDLL Shell Extensions"),
+              std::string::npos)
+        << starts;
+    EXPECT_EQ(starts.find(ovmodtest::Narrow(earlier)), std::string::npos) << starts;
+    EXPECT_EQ(std::wstring(GetProgramFolder().GetText()), destination_);
+  }
+  SetCurrentDirectoryW(previousFolder);
 }
 
 // The shell extension is registered through Kitloader only when the shell integration

@@ -9,6 +9,7 @@
 #include "installer/wizard/CInstallSequence.h"
 #include "installer/wizard/CSettingsHelper.h"
 #include "system/modules/OVBridges.h"
+#include "system/process/OVProcessInfo.h"
 #include "system/process/OVSharedMemory.h"
 #include "system/programs/OVRunProgram.h"
 #include "system/settings/OVSettings.h"
@@ -16,6 +17,11 @@
 namespace ovsetup {
 
 void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) {
+  // The product now lives in the destination folder. At start-up the process named the
+  // folder of an earlier installation as its program folder (none on a first
+  // installation); the packages' copies and registry paths, Kitloader and the skins and
+  // file types chosen on the pages that follow belong to the product just installed.
+  if (OVProcessInfo* info = GetProcessInfo(true)) info->SetInstallPath(options.GetDestinationFolder(), false, false);
   page->SetHeader(GetLocalizedString(L"Installing Plugins"),
                   GetLocalizedString(L"Please wait while Setupwright installs and registers plug-ins."), false);
   page->SetProgressRange(0, 5);
