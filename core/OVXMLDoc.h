@@ -475,4 +475,28 @@ class OVXMLDoc {
   void Reshaped() { ++shapeStamp_; }
   uint64_t shapeStamp_ = 1;
   ChildMemo childMemo_;
+
+  // Callers read an element's attributes one after another (a track's id, its duration,
+  // ...), each read scanning the start tag from its '<'. The memo holds the attributes of
+  // the element last read, as far as its tag has been scanned, and where that scan
+  // stopped: a read looks among them and goes on from there. Only tags of the common
+  // shape are held (ovcore::xml::NextSimpleAttribute); the memo is trusted while its
+  // stamp is the document's. A const read updates it: one document, one thread.
+  struct AttributeMemo {
+    static constexpr int kMaxAttributes = 8;
+    uint64_t stamp = 0;  // the document's shapeStamp_ when element was set
+    int element = -1;    // the element held (-1 = none)
+    int count = 0;       // attributes held; -1 = the tag is not of the common shape
+    int next = 0;        // where the scan of the tag goes on
+    bool listEnded = false;  // every attribute of the tag is held
+    int valueStarts[kMaxAttributes];  // the opening quote
+    int valueEnds[kMaxAttributes];    // after the closing quote
+    int nameStarts[kMaxAttributes];
+    int nameEnds[kMaxAttributes];
+  };
+  // GetAttribute's search of an element's attribute list [from, end) by the memo: 1 found
+  // (the value's span without quotes), 0 not there, -1 not answered here.
+  int FindAttributeByMemo(int element, int from, int end, const wchar_t* name, int& valueStart,
+                          int& valueEnd) const;
+  mutable AttributeMemo attributeMemo_;
 };

@@ -3,6 +3,7 @@
 // decoding. Moves never change the text or the element records.
 
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -90,25 +91,28 @@ inline int NextSiblingOf(const OVXMLElementTable& table, int index) {
   return next;
 }
 
-// A text without '&', '<' or NUL reads as itself.
-bool IsPlainText(const wchar_t* text, int length) {
-  return ovcore::xml::FindMarkupUnit(text, length) == length;
-}
-
-// An exact copy of length units into an empty string (the caller knows there is no NUL
-// among them).
-void CopyUnits(const wchar_t* text, int length, OVString& copy) {
-  if (length > 0) {
-    OVStringWriter writer(copy, length);
-    wchar_t* target = writer.GetBuffer();
-    if (length <= 64) {
-      // Field texts are short: a word-wide loop beats the library call.
-      ovcore::xml::CopyLanes(target, text, length);
-    } else {
-      std::wmemcpy(target, text, static_cast<size_t>(length));
-    }
-    writer.SetCount(length);
+// Copies a text into an empty string in the pass that looks for what keeps it from reading
+// as itself: '&', '<' or NUL. Returns the index of the first such unit, or length when
+// there is none and the string holds the text. Where one is found the string is left
+// empty, with a buffer of length units that the decoder writes into.
+int CopyPlainUnits(const wchar_t* text, int length, OVString& copy) {
+  if (length <= 0) return 0;
+  OVStringWriter writer(copy, length);
+  wchar_t* target = writer.GetBuffer();
+  int i = 0;
+  // Field texts are short: a word-wide loop beats the library calls.
+  for (; i + 4 <= length; i += 4) {
+    const uint64_t word = ovcore::xml::ReadLanes(text + i);
+    if (ovcore::xml::HasMarkupLane(word)) break;
+    std::memcpy(target + i, &word, sizeof(word));
   }
+  for (; i < length; ++i) {
+    const wchar_t c = text[i];
+    if (c == L'&' || c == L'<' || c == 0) return i;  // the writer ends the string empty
+    target[i] = c;
+  }
+  writer.SetCount(length);
+  return length;
 }
 
 // Whether count units of a and b are equal (a short compare, kept out of the library).
@@ -397,6 +401,50 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     }
   }
   return 0;
+}
+
+int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t* name, int& valueStart,
+                                  int& valueEnd) const {
+  AttributeMemo& memo = attributeMemo_;
+  const wchar_t* text = text_.GetText();
+  if (memo.stamp != shapeStamp_ || memo.element != element) {
+    memo.stamp = shapeStamp_;
+    memo.element = element;
+    memo.count = 0;
+    memo.listEnded = false;
+    memo.next = from;
+    if (!ovcore::xml::SkipSimpleTagName(text, end, &memo.next)) memo.count = -1;
+  }
+  if (memo.count < 0) return -1;
+  const ovcore::xml::SimpleNameProbe probe(name, IgnoresCase());
+  ovcore::xml::SimpleAttribute attribute;
+  int i = 0;
+  for (;; ++i) {
+    if (i == memo.count) {
+      // Held attributes passed: the scan goes on with the next one of the tag.
+      if (memo.listEnded) return 0;
+      if (i == AttributeMemo::kMaxAttributes) return -1;
+      const ovcore::xml::SimpleStep step = ovcore::xml::NextSimpleAttribute(text, end, &memo.next, &attribute);
+      if (step == ovcore::xml::kNotSimple) {
+        memo.count = -1;
+        return -1;
+      }
+      if (step == ovcore::xml::kSimpleListEnd) {
+        memo.listEnded = true;
+        return 0;
+      }
+      memo.nameStarts[i] = attribute.nameStart;
+      memo.nameEnds[i] = attribute.nameEnd;
+      memo.valueStarts[i] = attribute.valueStart;
+      memo.valueEnds[i] = attribute.valueEnd;
+      memo.count = i + 1;
+    }
+    if (probe.Matches(text, memo.nameStarts[i], memo.nameEnds[i])) break;
+  }
+  attribute.valueStart = memo.valueStarts[i];
+  attribute.valueEnd = memo.valueEnds[i];
+  ovcore::xml::SimpleValueSpan(text, attribute, &valueStart, &valueEnd);
+  return 1;
 }
 
 // ---- Moves ----
@@ -697,22 +745,25 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   int from = 0;
   int end = 0;
   if (name == nullptr || !AttributeListBounds(element, from, end)) return result;
-  // The list is scanned directly rather than through a cursor: a value read is the
-  // cursor's FindAttribute result without the bookkeeping a cursor keeps for editing.
   const wchar_t* text = text_.GetText();
-  const ovcore::xml::AttributeListScan scan =
-      ovcore::xml::ScanAttributeList(text, from, end, name, 0, IgnoresCase(), true);
-  if (!scan.found) return result;
-  int valueStart = scan.nameStart;  // written without a value: its name stands for it
-  int valueEnd = scan.nameEnd;
-  if (scan.hasValue) ovcore::xml::ValueSpan(text, scan, &valueStart, &valueEnd);
+  int valueStart = 0;
+  int valueEnd = 0;
+  const int memoAnswer =
+      element != 0 && nodeType_ == kElementNode ? FindAttributeByMemo(element, from, end, name, valueStart, valueEnd) : -1;
+  if (memoAnswer == 0) return result;
+  if (memoAnswer < 0) {
+    // The list is scanned directly rather than through a cursor: a value read is the
+    // cursor's FindAttribute result without the bookkeeping a cursor keeps for editing.
+    const ovcore::xml::AttributeListScan scan =
+        ovcore::xml::ScanAttributeList(text, from, end, name, 0, IgnoresCase(), true);
+    if (!scan.found) return result;
+    valueStart = scan.nameStart;  // written without a value: its name stands for it
+    valueEnd = scan.nameEnd;
+    if (scan.hasValue) ovcore::xml::ValueSpan(text, scan, &valueStart, &valueEnd);
+  }
   const wchar_t* value = text + valueStart;
   const int length = valueEnd - valueStart;
-  if (IsPlainText(value, length)) {
-    CopyUnits(value, length, result);
-  } else {
-    Unescape(value, length, result);
-  }
+  if (CopyPlainUnits(value, length, result) != length) Unescape(value, length, result);
   return result;
 }
 
@@ -775,11 +826,8 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
   const wchar_t* content = text + contentStart;
   // The usual content is text with nothing to decode (no '&', '<' or NUL): copied as it
   // stands. Text with references but no markup is decoded in one go.
-  const int plain = ovcore::xml::FindMarkupUnit(content, contentLength);
-  if (plain == contentLength) {
-    CopyUnits(content, contentLength, result);
-    return;
-  }
+  const int plain = CopyPlainUnits(content, contentLength, result);
+  if (plain == contentLength) return;
   if (ovcore::xml::FindUnit(content + plain, contentLength - plain, L'<') == contentLength - plain) {
     Unescape(content, contentLength, result);
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/OVXMLDoc.h"
+#include "core/OVXMLScan.h"
 
 namespace {
 
@@ -543,6 +544,144 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
         SCOPED_TRACE(testing::Message() << "pass " << pass);
         EXPECT_EQ(Str(doc.FindChildText(name)), FirstChildRead(doc.GetText(), name))
             << "after the edit: " << Str(doc.GetText());
+      }
+    }
+  }
+}
+
+// ---- Attribute reads ----
+
+// An attribute value as the general scan of the whole list reads it (no quick pass, no
+// memo): the list's bounds taken from the element's record.
+std::wstring PlainAttributeRead(const OVXMLDoc& doc, int element, const wchar_t* name) {
+  const OVXMLElement& record = doc.GetElementRecord(element);
+  const wchar_t* text = doc.GetText().GetText();
+  int end = record.start + record.StartTagLength() - 1;
+  if (end - 1 > record.start && text[end - 1] == L'/') --end;
+  const ovcore::xml::AttributeListScan scan =
+      ovcore::xml::ScanAttributeList(text, record.start + 1, end, name, 0, true, false);
+  if (!scan.found) return L"";
+  int valueStart = scan.nameStart;
+  int valueEnd = scan.nameEnd;
+  if (scan.hasValue) ovcore::xml::ValueSpan(text, scan, &valueStart, &valueEnd);
+  return Str(OVXMLDoc::UnescapeText(text + valueStart, valueEnd - valueStart));
+}
+
+// Start tags of the common shape and of every other one the scanner takes (spaces around
+// '=', unquoted and missing values, quotes in names, stray values, more attributes than
+// the memo holds, "/>"), read in random orders over several elements, as callers read a
+// track's attributes one after another: every read is what the general scan reads.
+TEST(OVXMLDocAttributes, RandomTagsAndReadOrders_ReadWhatTheGeneralScanReads) {
+  const wchar_t* const names[] = {L"a", L"A", L"ab", L"b", L"id", L"Id", L"\u00e9t\u00e9", L"x", L"y", L"z"};
+  const wchar_t* const asked[] = {L"a", L"ab", L"b", L"ID", L"\u00c9T\u00c9", L"x", L"y", L"z",
+                                  L"q", L"a=", L"a b", L"ab]", L"i"};
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto space = [&]() -> std::wstring {
+    const wchar_t* const spaces[] = {L" ", L"  ", L"\t", L"\r\n "};
+    return spaces[pick(4)];
+  };
+  int compared = 0;
+  int found = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::wstring markup = L"<r>";
+    for (int element = 0; element < 4; ++element) {
+      markup += L"<e";
+      const int count = pick(12);
+      for (int k = 0; k < count; ++k) {
+        const std::wstring name = names[pick(10)];
+        const std::wstring value = pick(4) == 0 ? L"v &amp; " + std::to_wstring(k) : std::to_wstring(k * 7);
+        markup += space();
+        switch (pick(10) == 0 ? pick(6) : 0) {
+          case 0: markup += name + (pick(2) ? L"=\"" + value + L"\"" : L"='" + value + L"'"); break;
+          case 1: markup += name + L" = \"" + value + L"\""; break;
+          case 2: markup += name + L"=" + std::to_wstring(k); break;
+          case 3: markup += name; break;
+          case 4: markup += L"\"stray\""; break;
+          default: markup += name + L"\"q\"=\"" + value + L"\""; break;
+        }
+      }
+      markup += pick(3) == 0 ? L"/>" : L">t</e>";
+    }
+    markup += L"</r>";
+    OVXMLDoc doc(markup.c_str());
+    SCOPED_TRACE(testing::Message() << "document " << Str(doc.GetText()));
+    std::vector<int> elements;
+    for (int i = 1; i < doc.GetElementCount(); ++i) {
+      if (doc.GetElementRecord(i).parent != 0) elements.push_back(i);
+    }
+    if (elements.empty()) continue;
+    ASSERT_TRUE(doc.FindElement(L"/r"));
+    ASSERT_TRUE(doc.EnterElement());
+    ASSERT_TRUE(doc.FindElement(L"e"));
+    for (int read = 0; read < 40; ++read) {
+      // Mostly the same element again, now and then another one.
+      const int element = read % 5 == 0 || pick(4) == 0 ? elements[pick(static_cast<int>(elements.size()))]
+                                                         : doc.GetCurrentElement();
+      const wchar_t* name = asked[pick(13)];
+      SCOPED_TRACE(testing::Message() << "element " << element << " attribute " << name);
+      const std::wstring expected = PlainAttributeRead(doc, element, name);
+      EXPECT_EQ(Str(doc.GetAttribute(element, name)), expected);
+      ++compared;
+      if (!expected.empty()) ++found;
+    }
+  }
+  EXPECT_GT(compared, 10000);
+  EXPECT_GT(found, 3000);
+}
+
+// Attributes read, an edit, and the same reads again: every read after the edit reads the
+// edited document, whatever the reads before it saw.
+TEST(OVXMLDocAttributes, ReadsAfterAnEdit_ReadTheEditedTag) {
+  const wchar_t* const kMarkup = L"<r k=\"0\"><s/><t a=\"1\" b=\"22\" c=\"333\"><u a=\"x\"/></t></r>";
+  const wchar_t* const kNames[] = {L"a", L"b", L"c", L"d", L"k"};
+  struct Case {
+    const char* what;
+    bool (*edit)(OVXMLDoc& doc);
+  };
+  const Case cases[] = {
+      {"a value made longer", [](OVXMLDoc& doc) { return doc.SetCurrentAttribute(L"a", L"1111"); }},
+      {"a value made shorter", [](OVXMLDoc& doc) { return doc.SetCurrentAttribute(L"c", L""); }},
+      {"an attribute added", [](OVXMLDoc& doc) { return doc.SetCurrentAttribute(L"d", L"4"); }},
+      {"the first attribute removed",
+       [](OVXMLDoc& doc) { return doc.RemoveAttribute(doc.GetCurrentElement(), L"a"); }},
+      {"an attribute of the parent set, moving the tag",
+       [](OVXMLDoc& doc) { return doc.SetAttribute(doc.GetCurrentParent(), L"k", L"0123456789"); }},
+      {"an element before it given a text",
+       [](OVXMLDoc& doc) {
+         return doc.SetElementText(doc.GetElementRecord(doc.GetCurrentElement()).prevSibling, L"text");
+       }},
+      {"a new text of the same shape parsed",
+       [](OVXMLDoc& doc) { return doc.ParseText(L"<r k=\"9\"><s/><t a=\"7\" b=\"88\" c=\"999\"><u a=\"x\"/></t></r>"); }},
+      {"another document assigned",
+       [](OVXMLDoc& doc) {
+         const OVXMLDoc other(L"<r><s/><t c=\"5\" a=\"6\"/></r>");
+         doc = other;
+         return true;
+       }},
+  };
+  auto freshRead = [](const OVXMLDoc& doc, const wchar_t* name) {
+    OVXMLDoc fresh(doc.GetText().GetText());
+    if (!fresh.FindElement(L"/r/t")) return std::wstring(L"(no t)");
+    return Str(fresh.GetCurrentAttribute(name));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVXMLDoc doc(kMarkup);
+    ASSERT_TRUE(doc.FindElement(L"/r/t"));
+    // Another element's attribute in between, then every one of this element's, so that
+    // the edit comes while the memo holds this element.
+    for (int pass = 0; pass < 2; ++pass) {
+      doc.ResetChildPosition();  // the child search goes on after the current child
+      EXPECT_EQ(Str(doc.GetChildAttribute(L"u", L"a")), L"x");
+      for (const wchar_t* name : kNames) EXPECT_EQ(Str(doc.GetCurrentAttribute(name)), freshRead(doc, name));
+    }
+    EXPECT_TRUE(c.edit(doc));
+    doc.ResetPosition();
+    ASSERT_TRUE(doc.FindElement(L"/r/t"));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const wchar_t* name : kNames) {
+        EXPECT_EQ(Str(doc.GetCurrentAttribute(name)), freshRead(doc, name)) << "after the edit: " << Str(doc.GetText());
       }
     }
   }

@@ -62,69 +62,45 @@ bool NextAttributeToken(const wchar_t* text, int end, int* position, bool afterE
   return true;
 }
 
-// The common shape of a start tag, read for one attribute: the tag name, then names
-// each followed directly by '=' and a quoted value, separated by white space. Gives the
-// same result as the general scan below for every list it takes; a list it cannot
-// follow exactly (quotes in a name, '=' or a value where a name is due, white space
-// around '=', an unquoted value, a name without value) is left to the general scan
-// (false).
+// The common shape read for one attribute: the same result as the general scan below for
+// every list it takes; false for a list it cannot follow exactly.
 bool ScanSimpleAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, bool ignoreCase,
                              AttributeListScan* scan) {
   int p = from;
-  // Reads the token that starts at p (no quote in it), up to a token stop; false when
-  // it holds a quote. One look at the class table per unit.
-  auto readName = [&]() {
-    const int start = p;
-    for (; p < end; ++p) {
-      const wchar_t c = text[p];
-      if (c == 0) break;
-      if (static_cast<unsigned>(c) < 128) {
-        const uint8_t classes = kClassTable.bits[static_cast<unsigned>(c)];
-        if ((classes & kQuote) != 0) return false;
-        if ((classes & kTokenStop) != 0) break;
-      }
-    }
-    return p > start;
-  };
-  // A name whose first unit differs from the given name's, folded where case is
-  // ignored, fails NameMatches at that unit: most names of a list are passed over
-  // on that one test.
-  const wchar_t givenFirst = name[0];
-  const wchar_t givenFirstFolded = ignoreCase ? OVStringManager::FoldChar(givenFirst) : givenFirst;
-  while (p < end && IsSpace(text[p])) ++p;
-  if (p >= end || text[p] == 0 || !readName()) return false;  // the tag's own name
+  if (!SkipSimpleTagName(text, end, &p)) return false;
+  const SimpleNameProbe probe(name, ignoreCase);
+  SimpleAttribute attribute;
   for (;;) {
-    const int spaceStart = p;
-    while (p < end && IsSpace(text[p])) ++p;
-    if (p >= end || text[p] == 0) return true;  // the list ended without the attribute
-    const wchar_t c = text[p];
-    if (c == L'>' || c == L'/' || c == L'?') return true;  // the end of the list
-    const int nameStart = p;
-    if (!readName()) return false;
-    const int nameEnd = p;
-    if (p + 1 >= end || text[p] != L'=' || !HasClass(text[p + 1], kQuote)) return false;
-    const wchar_t quote = text[p + 1];
-    const int valueStart = p + 1;
-    int q = p + 2;
-    while (q < end && text[q] != 0 && text[q] != quote) ++q;
-    p = q < end && text[q] == quote ? q + 1 : q;
-    const wchar_t first = text[nameStart];
-    if ((first == givenFirst || (ignoreCase && OVStringManager::FoldChar(first) == givenFirstFolded)) &&
-        OVXMLDoc::NameMatches(text + nameStart, nameEnd - nameStart, name, ignoreCase)) {
+    const SimpleStep step = NextSimpleAttribute(text, end, &p, &attribute);
+    if (step == kNotSimple) return false;
+    if (step == kSimpleListEnd) return true;  // the list ended without the attribute
+    if (probe.Matches(text, attribute.nameStart, attribute.nameEnd)) {
       scan->found = true;
-      scan->spaceStart = spaceStart;
-      scan->nameStart = nameStart;
-      scan->nameEnd = nameEnd;
+      scan->spaceStart = attribute.spaceStart;
+      scan->nameStart = attribute.nameStart;
+      scan->nameEnd = attribute.nameEnd;
       scan->hasValue = true;
       scan->quoted = true;
-      scan->valueStart = valueStart;
-      scan->valueEnd = p;
+      scan->valueStart = attribute.valueStart;
+      scan->valueEnd = attribute.valueEnd;
       return true;
     }
   }
 }
 
 }  // namespace
+
+SimpleNameProbe::SimpleNameProbe(const wchar_t* given, bool ignoreCase)
+    : name(given),
+      foldTable(OVStringManager::Get()->GetLowerCaseTable()),
+      firstFolded(ignoreCase ? OVStringManager::FoldChar(given[0]) : given[0]),
+      ignoreCase(ignoreCase) {}
+
+bool SimpleNameProbe::MatchesAfterFirst(const wchar_t* text, int nameStart, int nameEnd) const {
+  const wchar_t first = text[nameStart];
+  if (first != name[0] && (!ignoreCase || OVStringManager::FoldChar(first) != firstFolded)) return false;
+  return OVXMLDoc::NameMatches(text + nameStart, nameEnd - nameStart, name, ignoreCase);
+}
 
 bool ReadCharacterReference(const wchar_t* text, int length, int at, bool upperX, uint32_t* value, int* after) {
   if (at + 3 > length || text[at] != L'&' || text[at + 1] != L'#') return false;

@@ -100,21 +100,10 @@ inline uint64_t ReadLanes(const wchar_t* text) {
   return word;
 }
 
-// Index of the first '&', '<' or NUL in text[0, length); length when there is none.
-// These are the units that keep a text from reading as itself.
-inline int FindMarkupUnit(const wchar_t* text, int length) {
-  int i = 0;
-  for (; i + 4 <= length; i += 4) {
-    const uint64_t word = ReadLanes(text + i);
-    if ((ZeroLane(word) | ZeroLane(word ^ UnitInLanes(L'&')) | ZeroLane(word ^ UnitInLanes(L'<'))) != 0) {
-      break;
-    }
-  }
-  for (; i < length; ++i) {
-    const wchar_t c = text[i];
-    if (c == L'&' || c == L'<' || c == 0) return i;
-  }
-  return length;
+// Whether some lane of word holds '&', '<' or NUL: the units that keep a text from
+// reading as itself.
+constexpr bool HasMarkupLane(uint64_t word) {
+  return (ZeroLane(word) | ZeroLane(word ^ UnitInLanes(L'&')) | ZeroLane(word ^ UnitInLanes(L'<'))) != 0;
 }
 
 // Index of the first NUL in text[0, length); length when there is none.
@@ -215,5 +204,105 @@ inline void ValueSpan(const wchar_t* text, const AttributeListScan& scan, int* s
 // listEnd is not set (readers of one value do not need it).
 AttributeListScan ScanAttributeList(const wchar_t* text, int from, int end, const wchar_t* name, int n,
                                     bool ignoreCase, bool stopAtFound = false);
+
+// ---- The common shape of a start tag ----
+
+// Most tags read for a value have one shape: the tag name, then names each followed
+// directly by '=' and a quoted value, separated by white space. Walked one attribute at a
+// time with the steps below, such a list gives what ScanAttributeList gives for it; a list
+// they cannot follow exactly (quotes in a name, '=' or a value where a name is due, white
+// space around '=', an unquoted value, a name without value) is left to ScanAttributeList.
+
+// One attribute of the common shape; ends exclusive.
+struct SimpleAttribute {
+  int spaceStart = 0;  // white space before the name
+  int nameStart = 0;
+  int nameEnd = 0;
+  int valueStart = 0;  // the opening quote
+  int valueEnd = 0;    // after the closing quote (at `end` or a NUL when it is not closed)
+};
+
+enum SimpleStep { kSimpleAttribute, kSimpleListEnd, kNotSimple };
+
+// Reads the token that starts at *position (no quote in it) up to a token stop; false
+// when it holds a quote or is empty. One look at the class table per unit.
+inline bool ReadSimpleName(const wchar_t* text, int end, int* position) {
+  const int start = *position;
+  int p = start;
+  for (; p < end; ++p) {
+    const wchar_t c = text[p];
+    if (c == 0) break;
+    if (static_cast<unsigned>(c) < 128) {
+      const uint8_t classes = kClassTable.bits[static_cast<unsigned>(c)];
+      if ((classes & kQuote) != 0) return false;
+      if ((classes & kTokenStop) != 0) break;
+    }
+  }
+  *position = p;
+  return p > start;
+}
+
+// Passes over the tag's own name from *position (one character after the '<'); false when
+// the name is not of the common shape.
+inline bool SkipSimpleTagName(const wchar_t* text, int end, int* position) {
+  int p = *position;
+  while (p < end && IsSpace(text[p])) ++p;
+  if (p >= end || text[p] == 0 || !ReadSimpleName(text, end, &p)) return false;
+  *position = p;
+  return true;
+}
+
+// Reads the next attribute from *position (after the tag name or the last attribute read)
+// up to `end`: kSimpleAttribute with *position after its value, kSimpleListEnd when the
+// list ends first, kNotSimple when what follows is not of the common shape.
+inline SimpleStep NextSimpleAttribute(const wchar_t* text, int end, int* position, SimpleAttribute* attribute) {
+  int p = *position;
+  const int spaceStart = p;
+  while (p < end && IsSpace(text[p])) ++p;
+  if (p >= end || text[p] == 0) return kSimpleListEnd;
+  const wchar_t c = text[p];
+  if (c == L'>' || c == L'/' || c == L'?') return kSimpleListEnd;
+  const int nameStart = p;
+  if (!ReadSimpleName(text, end, &p)) return kNotSimple;
+  const int nameEnd = p;
+  if (p + 1 >= end || text[p] != L'=' || !HasClass(text[p + 1], kQuote)) return kNotSimple;
+  const wchar_t quote = text[p + 1];
+  const int valueStart = p + 1;
+  int q = p + 2;
+  while (q < end && text[q] != 0 && text[q] != quote) ++q;
+  p = q < end && text[q] == quote ? q + 1 : q;
+  attribute->spaceStart = spaceStart;
+  attribute->nameStart = nameStart;
+  attribute->nameEnd = nameEnd;
+  attribute->valueStart = valueStart;
+  attribute->valueEnd = p;
+  *position = p;
+  return kSimpleAttribute;
+}
+
+// A given attribute name compared with the names of a list (OVXMLDoc::NameMatches). Most
+// names fail on their first unit, which differs from the given name's, folded where case
+// is ignored: that test is inline.
+struct SimpleNameProbe {
+  SimpleNameProbe(const wchar_t* given, bool ignoreCase);
+  bool Matches(const wchar_t* text, int nameStart, int nameEnd) const {
+    const wchar_t first = text[nameStart];
+    if (first != name[0] && (!ignoreCase || (first <= 0xFF && foldTable[first] != firstFolded))) return false;
+    return MatchesAfterFirst(text, nameStart, nameEnd);
+  }
+  bool MatchesAfterFirst(const wchar_t* text, int nameStart, int nameEnd) const;
+
+  const wchar_t* name;
+  const uint16_t* foldTable;  // the string manager's lower-case table up to U+00FF
+  wchar_t firstFolded;
+  bool ignoreCase;
+};
+
+// The value of an attribute of the common shape without its quotes, as ValueSpan gives it.
+inline void SimpleValueSpan(const wchar_t* text, const SimpleAttribute& attribute, int* start, int* end) {
+  *start = attribute.valueStart + 1;
+  *end = attribute.valueEnd;
+  if (*end - 1 > attribute.valueStart && text[*end - 1] == text[attribute.valueStart]) --*end;
+}
 
 }  // namespace ovcore::xml
