@@ -371,13 +371,8 @@ TEST_F(CheckSystemCases, BrowserWarningWindowOffersDownloadAndQuit) {
 TEST_F(CheckSystemCases, ServiceIsStoppedOnlyFromAFullProgramFolder) {
   CreateDirectoryW(destination_.c_str(), nullptr);
   PlaceRecorder(destination_, L"OVService.exe");
-  const std::wstring current = ovmodtest::MakeScratchFolder();
-  PlaceRecorder(current, L"OVService.exe");
-  CreateDirectoryW((current + L"bin").c_str(), nullptr);
-  PlaceRecorder(current + L"bin\\", L"OVService.exe");
-  wchar_t previousFolder[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previousFolder);
-  SetCurrentDirectoryW(current.c_str());
+  const ScratchCurrentFolder current;
+  current.PlantDecoys(L"OVService.exe");
 
   // The refused folders first, the program folder last: once the start from the program
   // folder is recorded, the starts before it would have been recorded too.
@@ -388,7 +383,6 @@ TEST_F(CheckSystemCases, ServiceIsStoppedOnlyFromAFullProgramFolder) {
   RecordedStartsOnceThere();
   Sleep(300);
   EXPECT_EQ(RecordedStarts(), ovmodtest::Narrow(L"OVService.exe\t\"" + destination_ + L"OVService.exe\" /Stop\n"));
-  SetCurrentDirectoryW(previousFolder);
 }
 
 TEST_F(CheckSystemCases, RightsTestWritesBelowTheMachineRootAndLeavesNothing) {

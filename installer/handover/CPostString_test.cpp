@@ -226,13 +226,8 @@ TEST_F(CKTCommandLineHandOver, Execute_StartsAPlayerThatIsNotRunning) {
 // the search path, where another program of that name may lie.
 TEST_F(CKTCommandLineHandOver, Execute_StartsThePlayerOnlyFromAFullProgramFolder) {
   UsePlayer();
-  const std::wstring current = ovmodtest::MakeScratchFolder();
-  PlaceRecorder(current, L"Player.exe");
-  CreateDirectoryW((current + L"bin").c_str(), nullptr);
-  PlaceRecorder(current + L"bin\\", L"Player.exe");
-  wchar_t previousFolder[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previousFolder);
-  SetCurrentDirectoryW(current.c_str());
+  const ScratchCurrentFolder current;
+  current.PlantDecoys(L"Player.exe");
   for (const wchar_t* folder : {L"", L"bin\\", L".\\"}) {
     SCOPED_TRACE(ovmodtest::Narrow(folder));
     info_->SetInstallPath(OVString(folder), false, false);
@@ -240,7 +235,6 @@ TEST_F(CKTCommandLineHandOver, Execute_StartsThePlayerOnlyFromAFullProgramFolder
   }
   Sleep(300);
   EXPECT_EQ(RecordedStarts(), "");
-  SetCurrentDirectoryW(previousFolder);
 }
 
 }  // namespace

@@ -166,6 +166,32 @@ inline void PlaceRecorder(const std::wstring& folder, const std::wstring& name) 
   ovmodtest::CopyModule(L"OVSetupRecorder.exe", folder, name);
 }
 
+// A scratch folder that is the process's current folder while the holder lives (the
+// previous one comes back even when a test ends early). PlantDecoys puts the recorder
+// under a program's name in it and in its "bin\" sub-folder: where a program looked for
+// below an empty or relative folder, or along the search path, would be found.
+class ScratchCurrentFolder {
+ public:
+  ScratchCurrentFolder() : path_(ovmodtest::MakeScratchFolder()) {
+    GetCurrentDirectoryW(MAX_PATH, previous_);
+    SetCurrentDirectoryW(path_.c_str());
+  }
+  ~ScratchCurrentFolder() { SetCurrentDirectoryW(previous_); }
+  ScratchCurrentFolder(const ScratchCurrentFolder&) = delete;
+  ScratchCurrentFolder& operator=(const ScratchCurrentFolder&) = delete;
+
+  void PlantDecoys(const std::wstring& program) const {
+    PlaceRecorder(path_, program);
+    CreateDirectoryW((path_ + L"bin").c_str(), nullptr);
+    PlaceRecorder(path_ + L"bin\\", program);
+  }
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  std::wstring path_;
+  wchar_t previous_[MAX_PATH] = {};
+};
+
 // A page that records what the steps report: every call as one line.
 class RecordingProgress : public CInstallProgress {
  public:

@@ -515,13 +515,8 @@ TEST_F(PluginPackage, DoAction_StartsTheProductOnlyFromAFullProgramFolder) {
   const std::wstring program = L"QuaveraDownloader.exe";
   CreateDirectoryW(destination_.c_str(), nullptr);
   PlaceRecorder(destination_, program);
-  const std::wstring current = ovmodtest::MakeScratchFolder();
-  PlaceRecorder(current, program);
-  CreateDirectoryW((current + L"bin").c_str(), nullptr);
-  PlaceRecorder(current + L"bin\\", program);
-  wchar_t previousFolder[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previousFolder);
-  SetCurrentDirectoryW(current.c_str());
+  const ScratchCurrentFolder current;
+  current.PlantDecoys(program);
 
   // The refused folders first, the program folder last: once the start from the program
   // folder is recorded, the starts before it would have been recorded too.
@@ -537,7 +532,6 @@ TEST_F(PluginPackage, DoAction_StartsTheProductOnlyFromAFullProgramFolder) {
   RecordedStartsOnceThere();
   Sleep(300);
   EXPECT_EQ(RecordedStarts(), ovmodtest::Narrow(program + L"\t\"" + destination_ + program + L"\"\n"));
-  SetCurrentDirectoryW(previousFolder);
 }
 
 // REGISTER falls back to a remote-control registration, whose node is recorded for the

@@ -298,12 +298,9 @@ TEST_F(InstallPluginPackagesStep, InstallsStagesAndSkipsThenMovesOn) {
 // its program folder, or none on a first installation; the plug-ins, Kitloader and the
 // pages after this step belong to the product just installed in the destination.
 TEST_F(InstallPluginPackagesStep, WorksOnTheProductInTheDestinationFolder) {
-  const std::wstring current = ovmodtest::MakeScratchFolder();
+  const ScratchCurrentFolder current;
   const std::wstring earlier = ovmodtest::MakeScratchFolder();
   PlaceRecorder(earlier, L"Kitloader.exe");
-  wchar_t previousFolder[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previousFolder);
-  SetCurrentDirectoryW(current.c_str());
   WriteRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"General - Enable Shell Integration", 1);
   options_.shellExtensionInPlace = true;
   const std::wstring folder = support_ + L"copy\\";
@@ -319,7 +316,7 @@ TEST_F(InstallPluginPackagesStep, WorksOnTheProductInTheDestinationFolder) {
     info_->SetInstallPath(OVString(startFolder.c_str()), false, false);
     ovsetup::InstallPluginPackages(options_, &page_);
     EXPECT_TRUE(PathExists(destination_ + L"Plugins\\readme.txt"));
-    EXPECT_FALSE(PathExists(current + L"Plugins"));
+    EXPECT_FALSE(PathExists(current.Path() + L"Plugins"));
     EXPECT_FALSE(PathExists(earlier + L"Plugins"));
     const std::string starts = RecordedStarts();
     EXPECT_NE(starts.find("\"" + ovmodtest::Narrow(destination_) + "Kitloader.exe\" /RegDLL Shell Extensions"),
@@ -328,7 +325,6 @@ TEST_F(InstallPluginPackagesStep, WorksOnTheProductInTheDestinationFolder) {
     EXPECT_EQ(starts.find(ovmodtest::Narrow(earlier)), std::string::npos) << starts;
     EXPECT_EQ(std::wstring(GetProgramFolder().GetText()), destination_);
   }
-  SetCurrentDirectoryW(previousFolder);
 }
 
 // The shell extension is registered through Kitloader only when the shell integration
