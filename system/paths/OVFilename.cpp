@@ -13,7 +13,7 @@ bool IsSeparator(wchar_t c) {
   return c == L'\\' || c == L'/';
 }
 
-// Path and values: & < > " and the control characters that XML cannot carry as they
+// Path, names and values: & < > " and the control characters that XML cannot carry as they
 // are; apostrophes, tabs and line breaks stay.
 void AppendEscaped(OVString& out, const OVString& text) {
   OVString escaped(text);
@@ -199,7 +199,10 @@ OVString OVFilename::ToXMLFN() const {
   OVString name, value;
   while (properties_.GetNextProperty(position, name, value)) {
     text.AppendText(L"<Item Name=\"");
-    text.Append(name);
+    // Escaped like the values: a name read from an outside XMLFN text may hold a quote,
+    // and written as it is, it would close its attribute and could open an item of its
+    // own, a "Filename" that replaces the path when the text is read again.
+    AppendEscaped(text, name);
     text.AppendText(L"\">");
     AppendEscaped(text, value);
     text.AppendText(L"</Item>");

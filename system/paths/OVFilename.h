@@ -8,8 +8,8 @@
 // It crosses module boundaries as text: the path alone when there are no properties,
 // else an XMLFN text, one line of XML carrying the path and every property:
 //   <XMLFN version="1.0"><Item Name="Filename">PATH</Item><Item Name="N">V</Item>...</XMLFN>
-// with path and values escaped (& < > " and the control characters other than tab,
-// line feed and carriage return as &#xh;), names as stored. Every constructor from text
+// with path, names and values escaped (& < > " and the control characters other than
+// tab, line feed and carriage return as &#xh;). Every constructor from text
 // reads both forms, so a path-or-XMLFN text turns back into the same value.
 //
 // Splitting, in short (GetParts):

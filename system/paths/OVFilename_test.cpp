@@ -164,6 +164,16 @@ TEST(OVFilenameText, XMLFN_RoundTripsPathAndProperties) {
       L"<Item Name=\"a\">2</Item></XMLFN>");
   EXPECT_EQ(cased.GetProperties().GetCount(), 1);
   EXPECT_EQ(Wide(cased.GetProperty(L"A")), L"2");
+
+  // A name from an outside text that holds XML's own characters is written back as one
+  // name: it never closes its item and names another path.
+  OVFilename hostile(
+      L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">C:\\Music\\a.mp3</Item>"
+      L"<Item Name=\"x&quot;&gt;&lt;/Item&gt;&lt;Item Name=&quot;Filename\">C:\\elsewhere.exe</Item></XMLFN>");
+  ASSERT_EQ(Wide(hostile.GetPath()), L"C:\\Music\\a.mp3");
+  OVFilename again(hostile.ToXMLFN());
+  EXPECT_EQ(Wide(again.GetPath()), L"C:\\Music\\a.mp3");
+  EXPECT_TRUE(again == hostile);
 }
 
 TEST(OVFilenameText, XMLFN_ReadingRules) {

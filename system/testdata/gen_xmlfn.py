@@ -29,7 +29,7 @@ def escape_value(text):
 def xmlfn(path, properties):
     text = '<XMLFN version="1.0"><Item Name="Filename">' + escape_value(path) + "</Item>"
     for name, value in properties:
-        text += '<Item Name="' + name + '">' + escape_value(value) + "</Item>"
+        text += '<Item Name="' + escape_value(name) + '">' + escape_value(value) + "</Item>"
     return text + "</XMLFN>"
 
 
@@ -54,6 +54,10 @@ CASES = [
     ("C:\\two.mp3", [("FileType", "mp3"), ("TVChannel", "3")]),
     ("C:\\three.mp3", [("A", "1"), ("B", "<2>"), ("C", "&3")]),
     ("C:\\" + "long" * 200 + ".mp3", [("FileType", "mp3")]),
+    # A name that would close its attribute and open a Filename item of its own when
+    # written as it is: escaped, it stays one name.
+    ("C:\\Music\\a.mp3", [('x"></Item><Item Name="Filename', "C:\\elsewhere.exe")]),
+    ("C:\\b.mp3", [("a&b<c>", "v")]),
 ]
 
 
