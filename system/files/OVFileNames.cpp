@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/OVStringManager.h"
+#include "system/files/OVFileIdentity.h"
 #include "system/files/OVFolders.h"
 #include "system/modules/OVBridges.h"
 #include "system/paths/OVFilename.h"
@@ -278,9 +279,13 @@ OVString GetTempFolder(bool useSetting, bool addMakerFolder) {
     properties.GetString(folder, kTempSettingName);
     if (!folder.IsEmpty()) {
       // A stored folder may lack its separator; the maker folder goes below it.
+      folder = CanonicalizePath(folder);
       NormalizeTrailingBackslash(folder);
       if (addMakerFolder) AppendPathComponent(folder, OVString(L"Orvane"));
-      if (!EnsureDirectoryExists(folder, false)) {
+      // A folder without a drive or server is no place of its own: creating it "succeeds"
+      // without creating anything, and the temporary files would go below whatever folder
+      // the process stands in. It is repaired like one that cannot be made.
+      if (!IsAbsolutePath(folder) || !EnsureDirectoryExists(folder, false)) {
         properties.DeleteValue(kTempSettingName);
         folder.Empty();
       }

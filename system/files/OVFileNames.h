@@ -55,7 +55,8 @@ int64_t ParseSizeText(const OVString& text);
 // ---- Temporary files ----
 // The folder of the setting "File Location - Temp Location" of "Properties" (with
 // "Orvane\" appended when addMakerFolder), created when missing; a setting that
-// cannot be created is deleted. Else the maker's data folder + "Temp\".
+// cannot be created, or names no drive or server, is deleted. Else the maker's data
+// folder + "Temp\".
 OVString GetTempFolder(bool useSetting, bool addMakerFolder);
 // Stores folder as the temporary-folder setting; the default is never stored.
 void SetTempFolder(const OVString& folder);

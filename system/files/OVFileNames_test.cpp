@@ -321,6 +321,19 @@ TEST_F(OVFileNamesTempFolder, SettingIsUsedCreatedRepairedAndNeverStoresTheDefau
   EXPECT_EQ(Wide(GetTempFolder(true, true)), data_ + L"Temp\\");
   OVSettings(L"Properties", 0).GetString(stored, L"File Location - Temp Location", OVString(L"none"));
   EXPECT_EQ(Wide(stored), L"none");
+
+  // A stored folder without a drive or server names no place: temporary files would go
+  // below whatever folder the process stands in. It is forgotten like one that cannot be
+  // made, and nothing is created below the current folder.
+  const wchar_t* relatives[] = {L"RelativeTemp", L"RelativeTemp\\Below\\", L"\\RootedTemp\\", L"C:DriveRelative"};
+  for (const wchar_t* relative : relatives) {
+    SCOPED_TRACE(Wide(OVString(relative)));
+    OVSettings(L"Properties", 0).SetString(L"File Location - Temp Location", OVString(relative));
+    EXPECT_EQ(Wide(GetTempFolder(true, true)), data_ + L"Temp\\");
+    OVSettings(L"Properties", 0).GetString(stored, L"File Location - Temp Location", OVString(L"none"));
+    EXPECT_EQ(Wide(stored), L"none");
+    EXPECT_EQ(Wide(MakeTempFilename(OVString(L"t"), OVString(L"x"), false, false, OVString())), data_ + L"Temp\\t.x");
+  }
 }
 
 }  // namespace
