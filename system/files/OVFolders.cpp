@@ -91,6 +91,10 @@ bool IsLinkedFolder(const OVString& folderWithoutBackslash) {
 
 bool EnsureDirectoryExists(OVString path, bool writeTest) {
   if (path.IsEmpty()) return false;
+  // The folder every call below is made on: '/' separators, a "file://" URL or the
+  // installation-drive alias would otherwise read as a relative path, answered as made
+  // while nothing was created.
+  path = CanonicalizePath(path);
   EnsureBackslash(path);
   if (!IsAbsolutePath(path)) return !writeTest;
   bool exists = FolderExists(path);

@@ -22,7 +22,8 @@
 #include "system/paths/OVFilename.h"
 
 // Makes sure the folder exists, creating every missing parent. With writeTest the folder
-// must also accept a new file (an existing folder is tested too). A relative path
+// must also accept a new file (an existing folder is tested too). The path is taken in
+// its canonical form ('/' as '\', a "file://" URL as its local path). A relative path
 // creates nothing: true without the write test, false with it. A created folder that
 // fails the write test stays created.
 bool EnsureDirectoryExists(OVString path, bool writeTest);

@@ -87,6 +87,31 @@ TEST_F(OVEnsureDirectoryExists, CreatesEveryMissingParent) {
   EXPECT_FALSE(EnsureDirectoryExists(OVString(), false));
 }
 
+// A folder named with '/' separators or as a "file://" URL is the folder its canonical
+// form names: it is made, never answered as made while nothing was created.
+TEST_F(OVEnsureDirectoryExists, CanonicalFormsAreCreated) {
+  std::wstring slashed = root_;
+  for (wchar_t& c : slashed) {
+    if (c == L'\\') c = L'/';
+  }
+  struct Case {
+    const char* what;
+    std::wstring text;
+    const wchar_t* made;
+    bool writeTest;
+  } cases[] = {
+      {"slashes", slashed + L"Slashed/Deeper/", L"Slashed\\Deeper", false},
+      {"slashes with the write test", slashed + L"Tested/Deeper", L"Tested\\Deeper", true},
+      {"file URL", L"file:///" + slashed + L"From%20Url/Deeper/", L"From Url\\Deeper", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(EnsureDirectoryExists(OVString(c.text.c_str()), c.writeTest));
+    EXPECT_TRUE(IsFolder(root_ + c.made));
+    EXPECT_TRUE(Entries(std::wstring(c.made) + L"\\").empty());
+  }
+}
+
 TEST_F(OVEnsureDirectoryExists, RelativePathsCreateNothing) {
   wchar_t before[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, before);
