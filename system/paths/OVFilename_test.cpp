@@ -44,6 +44,7 @@ const Split kSplits[] = {
     {L"D:\\M\u00FCsik\\\u65E5\u672C.Ogg", L"D:", L"\\M\u00FCsik\\", L"\u65E5\u672C", L"ogg", false},
     // A "file://" URL is split as the local path it names.
     {L"file:///C:/My%20Music/a.mp3", L"C:", L"\\My Music\\", L"a", L"mp3", false},
+    {L"file://server/share/a.mp3", L"\\\\server", L"\\share\\", L"a", L"mp3", false},
     {L"http://host/dir/file.MP3?x=1/2&y=a.b", L"http://", L"host/dir/", L"file", L"MP3", true},
     // Neither the fragment nor a '?' inside the query reaches the name.
     {L"https://host/a/track.flac#t=10", L"https://", L"host/a/", L"track", L"flac", true},

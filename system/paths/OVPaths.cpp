@@ -66,8 +66,17 @@ void ConvertPathForm(OVString& text, int from, int to) {
     if (!text.BeginsWith(L"file://", true)) return;
     text.RemoveLeft(7);
     if (to == kPathFormBackslash) {
-      text.TrimLeftChar(L'/');
+      // "localhost" is this machine: the path after it is local.
+      if (text.BeginsWith(L"localhost/", true)) text.RemoveLeft(9);
+      int slashes = 0;
+      while (slashes < text.GetLength() && text[slashes] == L'/') ++slashes;
+      text.RemoveLeft(slashes);
+      const bool drive = text.GetLength() >= 2 && text[1] == L':';
       text.ReplaceChar(L'/', L'\\');
+      // A server named as the URL's host (file://server/share) or after the slashes of
+      // an empty one (file:////server/share) is a UNC path, never a path relative to the
+      // current folder.
+      if (!drive && !text.IsEmpty() && slashes != 1) text.Prepend(OVString(L"\\\\"));
     }
     // '+' is a plus in a file name, never a blank.
     text.DecodeURL(L'%', true, false);

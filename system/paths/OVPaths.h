@@ -43,9 +43,11 @@ OVString GetFileTypeOfPath(const OVString& text);      // "FileType" of an XMLFN
 // ---- Path forms ----
 // Converts text in place from one form to another: to the backslash form from the mixed
 // or slash form ('/' becomes '\'), to the slash form from the mixed or backslash form
-// ('\' becomes '/'), and from a "file://" URL to the backslash form (the scheme and the
-// slashes after it removed, '/' to '\', %XX decoded) or to the slash form (scheme
-// removed, %XX decoded). Every other pair changes nothing.
+// ('\' becomes '/'), and from a "file://" URL to the backslash form (the scheme, a
+// "localhost" host and the slashes after it removed, '/' to '\', %XX decoded; a URL
+// that names a server, file://server/share/x or file:////server/share/x, becomes
+// \\server\share\x) or to the slash form (scheme removed, %XX decoded). Every other
+// pair changes nothing.
 void ConvertPathForm(OVString& text, int from, int to);
 void FileUrlToPath(OVString& text);  // ConvertPathForm(text, file URL, local)
 int DetectPathForm(const OVString& text);

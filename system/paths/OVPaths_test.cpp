@@ -34,7 +34,12 @@ TEST(OVPathsForms, CanonicalizePath_GivesTheFormFileCallsGet) {
   } cases[] = {
       {L"file:///C:/My%20Music/a.mp3", L"C:\\My Music\\a.mp3"},
       {L"FILE:///C:/a+b.mp3", L"C:\\a+b.mp3"},  // '+' stays a plus
-      {L"file://server/share/a.mp3", L"server\\share\\a.mp3"},
+      // A file URL that names a server is its UNC path, never a path relative to the
+      // current folder; "localhost" is this machine.
+      {L"file://server/share/a.mp3", L"\\\\server\\share\\a.mp3"},
+      {L"file:////server/share/a%20b.mp3", L"\\\\server\\share\\a b.mp3"},
+      {L"FILE://LOCALHOST/C:/a.mp3", L"C:\\a.mp3"},
+      {L"file://C:/a.mp3", L"C:\\a.mp3"},
       {L"file:///C:/%E6%97%A5%E6%9C%AC.ogg", L"C:\\\u65E5\u672C.ogg"},
       {L"C:/Music/a.mp3", L"C:\\Music\\a.mp3"},
       {L"//server/share/a.mp3", L"\\\\server\\share\\a.mp3"},
