@@ -97,6 +97,11 @@ bool OVFileLoader::DownloadToFile(const OVFilename& source, OVFilename& target, 
 }
 
 bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int mode) {
+  // The answers of an earlier transfer of this loader must not decide this download's
+  // outcome (a 304, a validator) when its own transfer never reaches the server.
+  finalLocation_.Empty();
+  allHeaders_.Empty();
+  statusCode_.Empty();
   OVString targetPath = target.GetPath();
   if (targetPath.IsEmpty() || source.GetPath().IsEmpty()) return false;
   if (mode == kModeUniqueName) {
@@ -214,10 +219,13 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     return IsExistingFile(targetPath);  // the cached file is current
   }
   if (resume && mode == kModeResumeKeep && IsExistingFile(partialPath)) {
-    // Kept to be continued: beside it what must still match then. Without an answer from
-    // the server this time, the validator kept from before still holds.
-    const Validator answered = ChooseValidator(GetResponseHeader(L"ETag"), GetResponseHeader(L"Last-Modified"));
-    if (!allHeaders_.IsEmpty()) {
+    // Kept to be continued: beside it what must still match then. Only a success answer
+    // speaks for the source (and may have started the partial file over); without one
+    // (an error status, no answer at all) the partial file and the validator kept from
+    // before still hold.
+    const bool answeredForSource = statusCode_.GetLength() == 3 && statusCode_[0] == L'2';
+    if (answeredForSource) {
+      const Validator answered = ChooseValidator(GetResponseHeader(L"ETag"), GetResponseHeader(L"Last-Modified"));
       if (answered.IsEmpty() || !WriteValidator(validatorPath, answered)) {
         DeleteFileForced(partialPath);
         DeleteFileForced(validatorPath);
