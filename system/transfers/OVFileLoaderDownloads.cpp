@@ -104,6 +104,8 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
   statusCode_.Empty();
   OVString targetPath = target.GetPath();
   if (targetPath.IsEmpty() || source.GetPath().IsEmpty()) return false;
+  // A stop given before the download began (a shared outside flag): nothing is asked.
+  if (abortFlag_ != &ownAbortFlag_ && abortFlag_->IsSet()) return false;
   if (mode == kModeUniqueName) {
     MakeUniqueFilename(targetPath);
     target.Set(targetPath, false, target.GetLowerCaseExtension());
@@ -139,20 +141,24 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     SourceFacts facts;
     if (targetSize > 0 || partialSize > 0) {
       if (isUrl) {
-        // A HEAD request with the request values of the download itself.
-        ReaderHolder head(CreateGenericReaderDLL(source.GetPath()));
-        if (head.Get() != nullptr) {
+        // A HEAD request with the request values of the download itself. It is the
+        // running reader meanwhile, so that a stop (Abort) breaks it off as it would the
+        // transfer: an answer that comes after the stop decides nothing.
+        OVReader* head = CreateGenericReaderDLL(source.GetPath());
+        SetCurrentReader(head);
+        if (head != nullptr && !IsAborted()) {
           head->SetTimeout(timeoutMs_);
           for (int i = 0; i + 1 < requestValues_.GetCount(); i += 2) {
             if (requestValues_[i].CompareNoCase(L"HTTPREQUEST_TYPE") != 0) head->SetInfo(requestValues_[i], requestValues_[i + 1]);
           }
           head->SetInfo(L"HTTPREQUEST_TYPE", L"HEAD");
-          if (head->Open()) {
+          if (head->Open() && !IsAborted()) {
             facts.known = true;
             facts.size = head->GetSize();
-            facts.validator = ChooseValidator(ReaderInfo(head.Get(), L"ETag"), ReaderInfo(head.Get(), L"Last-Modified"));
+            facts.validator = ChooseValidator(ReaderInfo(head, L"ETag"), ReaderInfo(head, L"Last-Modified"));
           }
         }
+        SetCurrentReader(nullptr);  // destroys it
       } else {
         facts.size = GetFileSize(source.GetPath(), false);
         facts.known = facts.size >= 0;

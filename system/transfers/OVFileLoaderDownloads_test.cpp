@@ -456,4 +456,39 @@ TEST_F(OVFileLoaderThreads, AStopBreaksTheTransferOffAtOnceWithoutTerminatingThe
   EXPECT_FALSE(worker.GetLoader().LoadIntoBuffer(OVFilename(Url(L"/files/small.bin")), &bytes));
 }
 
+TEST_F(OVFileLoaderThreads, AStopReachesTheSizeQueryOfAResumedDownload) {
+  // The server answers the size query (HEAD) only after 20 s, and then with a size that
+  // would make the partial file too large to continue. A stop breaks the query off: the
+  // partial file and its validator stay for the next attempt.
+  const std::wstring target = Path(L"stop-head.bin");
+  const std::string partial(4000, 'p');
+  const std::string validator = "ETag: \"kept-tag\"\n";
+  ovmodtest::WriteTextFile(target + L".ovpart", partial);
+  ovmodtest::WriteTextFile(target + L".ovpart.validator", validator);
+  class Worker : public OVFileLoaderThread {
+   public:
+    explicit Worker(const std::wstring& target) : OVFileLoaderThread(false, false), target_(target) {
+      Start(0, false);
+    }
+    ~Worker() override { Stop(-2); }
+
+   protected:
+    bool Run() override {
+      loader_.SetTimeout(60000);  // the query is not ended by its time-out
+      OVFilename target(target_.c_str());
+      return loader_.DownloadToFile(OVFilename(Url(L"/delay?ms=20000")), target, OVFileLoader::kModeResumeKeep);
+    }
+
+   private:
+    std::wstring target_;
+  };
+  {
+    Worker worker(target);
+    Sleep(300);
+    EXPECT_FALSE(worker.Stop(-2));
+  }
+  EXPECT_EQ(FileSha(target + L".ovpart"), HexSha(partial));
+  EXPECT_EQ(Prefix(target + L".ovpart.validator", 1000), validator);
+}
+
 }  // namespace
