@@ -456,6 +456,34 @@ TEST_F(OVFileLoaderThreads, AStopBreaksTheTransferOffAtOnceWithoutTerminatingThe
   EXPECT_FALSE(worker.GetLoader().LoadIntoBuffer(OVFilename(Url(L"/files/small.bin")), &bytes));
 }
 
+TEST_F(OVFileLoaderThreads, AThreadStartedAgainLoadsAgain) {
+  // Each run loads once; the second start follows a run that ended by itself or one
+  // that was stopped.
+  class Worker : public OVFileLoaderThread {
+   public:
+    Worker() : OVFileLoaderThread(false, false) {}
+    ~Worker() override { Stop(-2); }
+
+   protected:
+    bool Run() override {
+      OVByteBuffer bytes;
+      return loader_.LoadIntoBuffer(OVFilename(Url(L"/files/small.bin")), &bytes) &&
+             bytes.GetLength() == Served("small.bin").size;
+    }
+  };
+  for (const bool stopFirst : {false, true}) {
+    SCOPED_TRACE(stopFirst ? "stopped before" : "ended by itself");
+    Worker worker;
+    ASSERT_TRUE(worker.Start(0, false));
+    worker.WaitForExit();
+    if (stopFirst) EXPECT_TRUE(worker.Stop(-2));
+    ASSERT_TRUE(worker.Start(0, false));
+    worker.WaitForExit();
+    EXPECT_TRUE(worker.Stop(-2)) << "the second run loaded";
+    EXPECT_EQ(worker.GetStartCount(), 2);
+  }
+}
+
 TEST_F(OVFileLoaderThreads, AStopReachesTheSizeQueryOfAResumedDownload) {
   // The server answers the size query (HEAD) only after 20 s, and then with a size that
   // would make the partial file too large to continue. A stop breaks the query off: the
