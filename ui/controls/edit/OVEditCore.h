@@ -237,7 +237,10 @@ class OVEditCore {
   bool RemoveToken(int direction);
   bool DeleteCharAt(OVEditPosition& position, int direction);
   bool RemoveTokenAt(OVEditPosition& position, int direction);
-  void Copy();
+  // The selected text onto the clipboard; false when nothing went there (a password
+  // field, no selection, the clipboard held by another program).
+  bool Copy();
+  // Copy, then the selection goes, but only once the clipboard took it.
   void Cut();
   void Paste();
   void Delete();

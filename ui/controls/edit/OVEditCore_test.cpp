@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
+#include "system/web/OVClipboard.h"
+#include "testing/OVTestLocks.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/edit/OVEditMarkup.h"
+#include "ui/controls/menus/OVMenuItem.h"
 
 namespace {
 
@@ -439,6 +443,78 @@ TEST_F(OVEditCore, Undo_TheOldestSnapshotGoesAfterTheLimit) {
   EXPECT_TRUE(edit->undo.trimmed);
   EXPECT_EQ(edit->undo.index, 999);
   EXPECT_EQ(W(edit->undo.snapshots[0]->tokens[0]->GetText()), L"1") << "the first text was dropped";
+}
+
+// Keeps the clipboard open for a window of a thread of its own for as long as it lives,
+// so that no other window can open it.
+class ClipboardHeldElsewhere {
+ public:
+  ClipboardHeldElsewhere() {
+    opened_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    release_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.Reset(::CreateThread(nullptr, 0, Hold, this, 0, nullptr));
+    if (thread_.IsValid()) ::WaitForSingleObject(opened_.Get(), 10000);
+  }
+  ~ClipboardHeldElsewhere() {
+    ::SetEvent(release_.Get());
+    if (thread_.IsValid()) ::WaitForSingleObject(thread_.Get(), 10000);
+  }
+  bool IsHeld() const { return held_; }
+
+ private:
+  static DWORD WINAPI Hold(void* argument) {
+    auto* self = static_cast<ClipboardHeldElsewhere*>(argument);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"clipboard holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+    self->held_ = window != nullptr && ::OpenClipboard(window) != FALSE;
+    ::SetEvent(self->opened_.Get());
+    ::WaitForSingleObject(self->release_.Get(), INFINITE);
+    if (self->held_) ::CloseClipboard();
+    if (window != nullptr) ::DestroyWindow(window);
+    return 0;
+  }
+  OVKernelHandle opened_;
+  OVKernelHandle release_;
+  OVKernelHandle thread_;
+  bool held_ = false;
+};
+
+TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
+  ovtest::SharedLock lock(ovtest::kClipboardLock);
+  ASSERT_TRUE(lock.IsHeld());
+  struct Case {
+    const char* name;
+    void (*cut)(OVEditCtrl*);
+  };
+  const Case cases[] = {
+      {"Ctrl+X", +[](OVEditCtrl* e) { e->HandleKey('X', true, false); }},
+      {"Shift+Delete", +[](OVEditCtrl* e) { e->HandleKey(VK_DELETE, false, true); }},
+      {"menu Cut", +[](OVEditCtrl* e) {
+         OVMenuResult chosen;
+         chosen.id = OVEditCtrl::kCmdCut;
+         e->HandleMenuCommand(chosen);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Editing(L"keep these words", false);
+    edit->anchor = edit->MakePosition(0, 5);
+    edit->caret = edit->MakePosition(0, 10);
+    {
+      ClipboardHeldElsewhere holder;
+      ASSERT_TRUE(holder.IsHeld());
+      c.cut(edit);
+    }
+    EXPECT_EQ(W(edit->GetText()), L"keep these words") << "the text went nowhere, so it stays";
+    EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L"these") << "still selected";
+    EXPECT_EQ(listener.Count(20), 0);
+    // With the clipboard free again the same cut moves the words.
+    c.cut(edit);
+    EXPECT_EQ(W(edit->GetText()), L"keep  words");
+    OVString copied;
+    EXPECT_TRUE(GetClipboardText(copied, nullptr));
+    EXPECT_EQ(W(copied), L"these");
+  }
 }
 
 TEST_F(OVEditCore, ApplyTag_OnTheSelectionInDesignView) {
