@@ -197,7 +197,9 @@ class OVEditCore {
   void EnableSpellCheck(bool on);
   // After every change: with endEditing editing ends; a changed text (or notify 2)
   // records a snapshot and, when notify is not 0, fires 20 and arms the delayed 21.
-  void NotifyChanged(bool endEditing, int notify);
+  // False when an owner deleted the control on hearing 22 or 20: the caller then touches
+  // nothing of it any more.
+  bool NotifyChanged(bool endEditing, int notify);
   // Timer 1's work: the delayed change event when one is due.
   void FlushPendingChange();
 

@@ -170,8 +170,7 @@ bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMa
     completionText = OVString();
   }
   ClampPositions();
-  NotifyChanged(false, 1);
-  EnsureVisible(caret);
+  if (NotifyChanged(false, 1)) EnsureVisible(caret);
   return true;
 }
 

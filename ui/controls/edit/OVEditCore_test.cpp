@@ -517,6 +517,58 @@ TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
   }
 }
 
+// Hears a field's events and takes it out of its host at the first event of one code.
+class RemovingListener : public ovedittest::Listener {
+ public:
+  void OnEvent(OVWndEvent* event) {
+    ovedittest::Listener::OnEvent(event);
+    if (event->code != removeAt || field == nullptr) return;
+    OVEditCtrl* gone = field;
+    field = nullptr;
+    host->RemoveChildRef(OVWndRef(gone));
+    events.push_back(-1);
+  }
+  OVCompositeWnd* host = nullptr;
+  OVEditCtrl* field = nullptr;
+  int removeAt = 0;
+};
+
+TEST_F(OVEditCore, AnOwnerRemovingTheFieldOnHearingAChangeEndsTheChange) {
+  const struct {
+    const char* name;
+    int removeAt;
+    void (*act)(OVEditCtrl* field, OVEditCtrl* other);
+    std::vector<int> heard;  // -1: the field went
+  } cases[] = {
+      {"typing", 20, +[](OVEditCtrl* f, OVEditCtrl*) { f->OnChar('x', 1, 0); }, {20, -1}},
+      {"focus moving on", 22, +[](OVEditCtrl* f, OVEditCtrl* o) { f->OnKillFocus(OVWndRef(o)); }, {22, -1}},
+      {"Ctrl+Z while editing", 22, +[](OVEditCtrl* f, OVEditCtrl*) { f->HandleKey('Z', true, false); }, {22, -1}},
+      {"Ctrl+Z after editing", 20,
+       +[](OVEditCtrl* f, OVEditCtrl*) {
+         f->EndEditing(false);
+         f->HandleKey('Z', true, false);
+       },
+       {22, 20, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* other = Add(RECT{0, 30, 200, 55});
+    OVEditCtrl* field = Editing(L"ab", false);
+    field->InsertText(OVString(L"c"), false, false, 0);
+    RemovingListener owner;
+    owner.Create(nullptr);
+    for (int code : {20, 22, 1000, 1001, 1002}) field->BindCommand(&owner, code, &RemovingListener::OnEvent);
+    owner.host = &host;
+    owner.field = field;
+    owner.removeAt = c.removeAt;
+    const int children = host.GetChildCount();
+    c.act(field, other);
+    EXPECT_EQ(owner.events, c.heard) << "nothing after the field went";
+    EXPECT_EQ(host.GetChildCount(), children - 1);
+    host.RemoveChildRef(OVWndRef(other));
+  }
+}
+
 TEST_F(OVEditCore, ApplyTag_OnTheSelectionInDesignView) {
   OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
   edit->SetMarkup(OVString(L"one two"));
