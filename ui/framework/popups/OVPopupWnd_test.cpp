@@ -207,6 +207,47 @@ TEST_F(OVPopupWndModal, TheOwnerIsDisabledDuringTheRunAndEnabledAfterIt) {
   EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
 }
 
+// A popup that keeps its window when asked to close (as a window does that asks the user
+// first and hears No), notes whether its owner is enabled afterwards, then ends with 5.
+class CloseRefusingPopup : public TestPopup {
+ public:
+  LRESULT OnClose() override {
+    ++closes;
+    return 0;
+  }
+  LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
+    ownerEnabled = ::IsWindowEnabled(GetParent().GetHwnd()) != FALSE;
+    EndModal(5, false);
+    return 0;
+  }
+  int closes = 0;
+  bool ownerEnabled = true;
+};
+
+TEST_F(OVPopupWndModal, ARefusedCloseKeepsTheOwnerDisabledForTheRestOfTheRun) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  } cases[] = {
+      {"WM_CLOSE", WM_CLOSE, 0},
+      {"close button", WM_SYSCOMMAND, SC_CLOSE},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Owner owner(RECT{100, 100, 700, 600});
+    CloseRefusingPopup popup;
+    popup.onCreated = [&](TestPopup& self) {
+      ::PostMessageW(self.GetHwnd(), test.message, test.wParam, 0);
+      ::PostMessageW(self.GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0);
+    };
+    EXPECT_EQ(popup.DoModal(OVWndRef(owner.Get(), false), 0, 0), 5);
+    EXPECT_EQ(popup.closes, 1);
+    EXPECT_FALSE(popup.ownerEnabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
+  }
+}
+
 TEST_F(OVPopupWndModal, WithoutAPreferredSizeItOpensAt320By180CentredOnTheOwner) {
   Owner owner(RECT{100, 100, 700, 600});
   TestPopup popup;
