@@ -176,7 +176,15 @@ LRESULT OVReportCtrl::OnRButtonDown(int x, int y) {
 
 LRESULT OVReportCtrl::OnRButtonUp(int x, int y) {
   LRESULT result = OVListView::OnRButtonUp(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) {
+    // The control's own press (a lasso, say) that ends over a child still gives up the
+    // capture: kept, it would draw every later click of the window to the list.
+    if (buttonDown_) {
+      ReleaseCapture();
+      buttonDown_ = false;
+    }
+    return result;
+  }
   ReleaseCapture();
   buttonDown_ = false;
   SetFocusItem(nullptr, false, true);

@@ -386,6 +386,37 @@ TEST_F(OVReportCtrlInputTest, MiddlePressStartsAutoscrollOverAScrollingList) {
   EXPECT_EQ(report_->GetSelectedItem(false), item);
 }
 
+TEST_F(OVReportCtrlInputTest, ReleaseOverAScrollBarEndsTheRowsPressAndItsCapture) {
+  std::vector<OVListItem*> items = Fill(30);
+  OVScrollBar* bar = report_->GetScrollBars().GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible(false));
+  const POINT overBar = Middle(bar->GetRectInHost());
+  struct Case {
+    const char* name;
+    UINT down;
+    UINT up;
+    WPARAM held;
+  };
+  const Case cases[] = {
+      {"left button", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+      {"right button (a lasso may end there)", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ::Sleep(12);
+    Post(test.down, Middle(Cells(items[1]).text), test.held);
+    ASSERT_EQ(::GetCapture(), host_.GetHwnd());
+    Post(test.up, overBar);
+    // A capture left behind would send every later click of the window to the list.
+    EXPECT_EQ(::GetCapture(), nullptr);
+  }
+  // Nor is a press left over: taking the focus selects the first row again.
+  report_->ClearSelection();
+  report_->OnSetFocus(OVWndRef());
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 1"}));
+}
+
 TEST_F(OVReportCtrlInputTest, FocusLeavingTheControlEndsEditing) {
   Fill(2);
   report_->OnKillFocus(OVWndRef());
