@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,44 @@ namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 200;
 
+// An item whose memory goes back to a small stack of places when it is released, and
+// the next item made takes the place the last one left, as a pool or the heap may do.
+class RecycledItem : public OVTextListItem {
+ public:
+  explicit RecycledItem(OVListModel* owner) : OVTextListItem(owner) {}
+  static void* operator new(size_t size) {
+    if (size > kPlaceSize || Free().empty()) throw std::bad_alloc();
+    void* place = Free().back();
+    Free().pop_back();
+    return place;
+  }
+  static void operator delete(void* place) { Free().push_back(place); }
+
+ private:
+  static constexpr size_t kPlaceSize = 256;
+  static std::vector<void*>& Free() {
+    alignas(16) static unsigned char places[16][kPlaceSize];
+    static std::vector<void*> free = [] {
+      std::vector<void*> all;
+      for (auto& place : places) all.push_back(place);
+      return all;
+    }();
+    return free;
+  }
+};
+
 // A report control that records the item menus it is asked to show.
 class MenuReport : public OVReportCtrl {
  public:
+  OVListItem* CreateItem(OVListItem* parent) override {
+    return recycleItems ? new RecycledItem(this) : OVReportCtrl::CreateItem(parent);
+  }
+  bool OnItemActivated(OVListItem* item, int x, int y, bool byKeyboard) override {
+    activated.push_back(item);
+    return OVReportCtrl::OnItemActivated(item, x, y, byKeyboard);
+  }
+  bool recycleItems = false;
+  std::vector<OVListItem*> activated;
   struct Menu {
     std::vector<OVListItem*> items;
     POINT point;
@@ -415,6 +451,45 @@ TEST_F(OVReportCtrlInputTest, ReleaseOverAScrollBarEndsTheRowsPressAndItsCapture
   report_->ClearSelection();
   report_->OnSetFocus(OVWndRef());
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 1"}));
+}
+
+TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNorActivated) {
+  // The new row takes the removed row's memory: only the removal tells them apart.
+  report_->recycleItems = true;
+  std::vector<OVListItem*> items = Fill(4);
+  const POINT point = Middle(Cells(items[1]).text);
+  struct Case {
+    const char* name;
+    UINT release;
+  };
+  const Case cases[] = {
+      {"release", WM_LBUTTONUP},
+      {"double click", WM_LBUTTONDBLCLK},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    report_->ClearSelection();
+    report_->activated.clear();
+    owner_.events.clear();
+    ::Sleep(12);
+    Post(WM_LBUTTONDOWN, point, MK_LBUTTON);
+    OVListItem* pressed = items[1];
+    ASSERT_TRUE(report_->RemoveItem(pressed));
+    OVListItem* added = report_->InsertItem(OVString(L"Added"), nullptr, OVListModel::After(items[0]), -1, 0);
+    ASSERT_EQ(added, pressed);
+    report_->UpdateLayout(false);
+    ASSERT_EQ(report_->ItemFromPoint(point.x, point.y, 0, false), added);
+    Post(test.release, point, test.release == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0);
+    if (test.release == WM_LBUTTONDBLCLK) {
+      Post(WM_LBUTTONUP, point);
+      // The double click still fires its event, with no item.
+      EXPECT_EQ(report_->activated, (std::vector<OVListItem*>{nullptr}));
+      EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 1);
+    } else {
+      EXPECT_TRUE(SelectedTexts().empty());
+    }
+    items[1] = added;
+  }
 }
 
 TEST_F(OVReportCtrlInputTest, FocusLeavingTheControlEndsEditing) {
