@@ -3,6 +3,7 @@
 #include "system/info/OVDataFiles.h"
 
 #include "core/OVBStr.h"
+#include "core/OVLibrary.h"
 #include "system/files/OVFileNames.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVProcessInfo.h"
@@ -35,6 +36,10 @@ OVString WebpageFolder(const OVString& dataFolder, const wchar_t* which, const O
 OVString FindDataFile(const OVString& name, int kind) {
   OVProcessInfo* process = GetProcessInfo(true);
   OVString dataFolder = process != nullptr ? process->GetDataFolder() : OVString();
+  // An unknown data folder is no folder: below an empty or relative one the lookup would
+  // take whatever file of that name lies below the current folder (a help file, a
+  // description the installer registers).
+  if (!OVLibrary::IsFullPath(dataFolder)) return OVString();
   OVString language = CurrentLanguage();
   OVString folders[2];
   int count = 0;

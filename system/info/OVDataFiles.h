@@ -17,7 +17,8 @@
 
 #include "core/OVString.h"
 
-// The full path of the first existing file of name in the folders of kind, or "". A
+// The full path of the first existing file of name in the folders of kind, or "" (also
+// when the data folder is unknown or not a full path). A
 // name that begins with "image:" is a picture: the rest is tried with ".png", ".jpg",
 // ".gif", ".bmp" and ".tif" in that order, each first as name + " - " + language
 // (when the translator is there) and then plain.

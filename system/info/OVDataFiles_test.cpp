@@ -94,4 +94,31 @@ TEST_F(OVDataFiles, Webpages_OfAMissingLanguageComeFromEnglish) {
   EXPECT_EQ(ovtest::Wide(FindDataFile(OVString(L"image:Logo"), 4)), logo);
 }
 
+// A data folder that is unknown (empty) or not a full path names no folder: the lookup
+// finds nothing, rather than a file of that name below the current folder, where
+// anyone may have put a help file or a description the product would then trust.
+TEST_F(OVDataFiles, UnknownOrRelativeDataFolder_FindsNothingBelowTheCurrentFolder) {
+  wchar_t previousCurrent[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousCurrent);
+  Make(L"Custom Resources\\Planted.chm");
+  Make(L"Default Art\\Planted.png");
+  ASSERT_TRUE(SetCurrentDirectoryW(data_.c_str()));
+  struct Case {
+    const wchar_t* dataFolder;
+    const wchar_t* name;
+    int kind;
+  } const cases[] = {
+      {L"", L"Planted.chm", 0},
+      {L"", L"image:Planted", 3},
+      {L".\\", L"Planted.chm", 0},
+      {L"sub\\..\\", L"Planted.chm", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.dataFolder) + " " + ovmodtest::Narrow(c.name));
+    GetProcessInfo(true)->SetDataFolder(OVString(c.dataFolder));
+    EXPECT_TRUE(FindDataFile(OVString(c.name), c.kind).IsEmpty());
+  }
+  SetCurrentDirectoryW(previousCurrent);
+}
+
 }  // namespace

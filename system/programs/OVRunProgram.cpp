@@ -13,6 +13,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVSystemFunctions.h"
+#include "system/paths/OVPaths.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "system/threads/OVMessagePump.h"
 
@@ -188,20 +189,29 @@ bool RegisterDllWithRegSvr32(const OVString& path, bool doRegister, bool without
 }
 
 bool RegisterDllInProcess(const OVString& path, bool doRegister) {
-  // The library's own folder comes first in the search for its dependencies, so nothing
-  // needs to change the process's current folder under the other threads.
   if (!OVLibrary::IsFullPath(path)) return false;
-  OVLibrary library;
-  if (!library.Load(path, LOAD_WITH_ALTERED_SEARCH_PATH)) return false;
-  using ServerEntry = HRESULT(STDAPICALLTYPE*)();
-  const ServerEntry entry =
-      ovsystem::ExportAs<ServerEntry>(library.GetProcAddress(doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
-  if (entry == nullptr) return false;
-  try {
-    return SUCCEEDED(entry());
-  } catch (...) {
-    return false;
+  // The library's folder is current while it registers: libraries name their type
+  // library or data files without a folder then. Its own folder also comes first in the
+  // search for its dependencies. The caller's folder comes back afterwards.
+  const OVString previousFolder = GetCurrentFolder();
+  const OVString libraryFolder = GetFolderOfPath(path);
+  if (!libraryFolder.IsEmpty()) SetCurrentDirectoryW(libraryFolder);
+  bool registered = false;
+  {
+    OVLibrary library;
+    if (library.Load(path, LOAD_WITH_ALTERED_SEARCH_PATH)) {
+      using ServerEntry = HRESULT(STDAPICALLTYPE*)();
+      const ServerEntry entry = ovsystem::ExportAs<ServerEntry>(
+          library.GetProcAddress(doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
+      try {
+        registered = entry != nullptr && SUCCEEDED(entry());
+      } catch (...) {
+        registered = false;
+      }
+    }
   }
+  if (!previousFolder.IsEmpty()) SetCurrentDirectoryW(previousFolder);
+  return registered;
 }
 
 bool IsComServerFileName(const OVString& path) {

@@ -51,9 +51,10 @@ bool RegisterDllWithKitloader(const OVString& path, bool doRegister);
 // RegSvr32. True only when RegSvr32 started and exited with 0.
 bool RegisterDllWithRegSvr32(const OVString& path, bool doRegister, bool withoutRedirection);
 
-// Loads the library by its full path (its own folder first for its dependencies, the
-// process's current folder untouched) and calls DllRegisterServer or DllUnregisterServer.
-// True when the export exists and reports success. A relative path is refused.
+// Loads the library by its full path (its own folder first for its dependencies) and
+// calls DllRegisterServer or DllUnregisterServer, with the library's folder current
+// meanwhile; the current folder is put back afterwards. True when the export exists and
+// reports success. A relative path is refused.
 bool RegisterDllInProcess(const OVString& path, bool doRegister);
 
 // path holds ".dll", ".ocx" or ".ax" (letter case counts).

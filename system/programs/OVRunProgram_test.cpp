@@ -281,6 +281,7 @@ class OVRegisterDll : public ovmodtest::ModuleTest {
     RegDeleteKeyW(HKEY_CURRENT_USER, ClassKey().c_str());
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
     SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr);
+    SetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", nullptr);
     ModuleTest::TearDown();
   }
   std::wstring ClassKey() const { return L"Software\\Classes\\CLSID\\" + classId_; }
@@ -318,6 +319,34 @@ TEST_F(OVRegisterDll, InProcess_RegistersWithoutChangingTheCurrentFolder) {
   EXPECT_FALSE(RegisterDllInProcess(L"OVTestComServer.dll", true));  // not a full path
   EXPECT_FALSE(RegisterDllInProcess(OVString((scratch + L"missing.dll").c_str()), true));
   EXPECT_FALSE(RegisterDllInProcess(OVString((ovtest::ModuleFolder() + L"OVVersioned.dll").c_str()), true));
+}
+
+// A library that names a file of its own folder without the folder while it registers
+// (a type library, a data file) finds it: the library's folder is current meanwhile,
+// and the caller's current folder is back afterwards.
+TEST_F(OVRegisterDll, InProcess_TheLibrarysFolderIsCurrentWhileItRegisters) {
+  const std::wstring libraryFolder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVTestComServer.dll", libraryFolder, L"OVTestComServer.dll");
+  ovmodtest::WriteTextFile(libraryFolder + L"Registration.dat", "x");
+  const OVString library((libraryFolder + L"OVTestComServer.dll").c_str());
+  const std::wstring elsewhere = ovmodtest::MakeScratchFolder();
+  ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+  SetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", L"Registration.dat");
+
+  for (bool doRegister : {true, false}) {
+    SCOPED_TRACE(doRegister);
+    EXPECT_TRUE(RegisterDllInProcess(library, doRegister));
+    EXPECT_EQ(RegisteredServer().empty(), !doRegister);
+    wchar_t after[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_EQ(std::wstring(after) + L"\\", elsewhere);
+  }
+  // The same library without its file still fails, and the current folder comes back.
+  DeleteFileW((libraryFolder + L"Registration.dat").c_str());
+  EXPECT_FALSE(RegisterDllInProcess(library, true));
+  wchar_t after[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_EQ(std::wstring(after) + L"\\", elsewhere);
 }
 
 TEST_F(OVRegisterDll, RegSvr32_ReportsWhatRegSvr32Did) {

@@ -2,7 +2,10 @@
 // takes from the environment variable OV_TEST_COM_CLSID, so that concurrent test runs
 // in one Wine prefix never share a key: HKEY_CURRENT_USER\Software\Classes\CLSID\<id>
 // with InprocServer32 = this library's path. Without the variable, or with
-// OV_TEST_COM_FAIL set, registration fails. It serves no objects.
+// OV_TEST_COM_FAIL set, registration fails. With OV_TEST_COM_NEEDS naming a file, it
+// registers only when that file is found relative to the current folder, as a library
+// does that registers a type library or reads a data file named without its folder.
+// It serves no objects.
 
 #include <windows.h>
 
@@ -24,7 +27,10 @@ bool ClassKeyPath(std::wstring* path) {
 }
 
 bool ShouldFail() {
-  return GetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr, 0) > 0;
+  if (GetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr, 0) > 0) return true;
+  wchar_t needed[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", needed, MAX_PATH);
+  return length > 0 && length < MAX_PATH && GetFileAttributesW(needed) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
