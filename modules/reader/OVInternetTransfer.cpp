@@ -295,8 +295,12 @@ bool InternetTransfer::SendRequest(void* sessionHandle, void** connectionOut, vo
     SetTimeouts(connection.Get());
     // Redirects are followed here, not by WinINet, to bound them and to refuse a step
     // down from https to http.
-    DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI | INTERNET_FLAG_KEEP_CONNECTION |
-                  INTERNET_FLAG_NO_CACHE_WRITE;
+    // A connection let past an unknown authority is never kept: WinINet hands kept
+    // connections to any later request for the same server, which would then talk to that
+    // server without its certificate being checked.
+    const bool unchecked = secure && request_.acceptUnknownAuthority;
+    DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_CACHE_WRITE;
+    if (!unchecked) flags |= INTERNET_FLAG_KEEP_CONNECTION;
     if (!request_.useCache) flags |= INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE;
     if (secure) flags |= INTERNET_FLAG_SECURE;
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
@@ -308,7 +312,7 @@ bool InternetTransfer::SendRequest(void* sessionHandle, void** connectionOut, vo
       return false;
     }
     SetTimeouts(request.Get());
-    if (secure && request_.acceptUnknownAuthority) {
+    if (unchecked) {
       // An unknown authority shows either as an untrusted root or, when the server sends
       // only its own certificate, as a chain WinINet reports with the revocation error.
       DWORD security = 0;
@@ -321,6 +325,10 @@ bool InternetTransfer::SendRequest(void* sessionHandle, void** connectionOut, vo
     if (request_.rangeStart > 0) {
       if (!headers.empty()) headers += L"\r\n";
       headers += L"Range: bytes=" + std::to_wstring(request_.rangeStart) + L"-";
+    }
+    if (unchecked) {
+      if (!headers.empty()) headers += L"\r\n";
+      headers += L"Connection: close";
     }
     if (!headers.empty()) headers += L"\r\n";
     if (!HttpSendRequestW(request.Get(), headers.empty() ? nullptr : headers.c_str(),

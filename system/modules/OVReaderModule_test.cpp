@@ -589,6 +589,27 @@ TEST_F(OVReaderHttps, UnknownAuthorityFailsUnlessTheProcessAllowsTheRequestValue
   EXPECT_FALSE(smuggled->Open());
 }
 
+// A request that was let past the unknown authority leaves no connection behind for the
+// next request to the same server to use unchecked.
+TEST_F(OVReaderHttps, AnAcceptedUnknownAuthorityIsNotReusedByTheNextRequest) {
+  const std::wstring url = ServerUrl(L"/files/small.bin", ServerPort::kHttpsUntrusted);
+  AllowUnknownCertificates allow;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      Reader accepted(CreateGenericReaderDLL(url.c_str()));
+      accepted->SetInfoList(L"IGNORE UNKNOWN CERTIFICATE|1");
+      ASSERT_TRUE(accepted->Open()) << Narrow(Info(accepted.reader, L"ErrorText"));
+      int last = 0;
+      EXPECT_EQ(ovtest::Sha256Hex(ReadAll(accepted.reader, &last)), Manifest().at("small.bin").sha256);
+    }
+    Reader checked(CreateGenericReaderDLL(url.c_str()));
+    EXPECT_FALSE(checked->Open());
+    EXPECT_NE(Info(checked.reader, L"ErrorText").find(L"certificate"), std::wstring::npos)
+        << Narrow(Info(checked.reader, L"ErrorText"));
+  }
+}
+
 // ---- the buffered reader ----
 using OVReaderBuffered = ModuleTest;
 

@@ -97,8 +97,15 @@ bool OVFileLoader::DownloadToFile(const OVFilename& source, OVFilename& target, 
 }
 
 bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int mode) {
+  // The answers of an earlier transfer of this loader must not decide this download's
+  // outcome (a 304, a validator) when its own transfer never reaches the server.
+  finalLocation_.Empty();
+  allHeaders_.Empty();
+  statusCode_.Empty();
   OVString targetPath = target.GetPath();
   if (targetPath.IsEmpty() || source.GetPath().IsEmpty()) return false;
+  // A stop given before the download began (a shared outside flag): nothing is asked.
+  if (abortFlag_ != &ownAbortFlag_ && abortFlag_->IsSet()) return false;
   if (mode == kModeUniqueName) {
     MakeUniqueFilename(targetPath);
     target.Set(targetPath, false, target.GetLowerCaseExtension());
@@ -134,20 +141,24 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     SourceFacts facts;
     if (targetSize > 0 || partialSize > 0) {
       if (isUrl) {
-        // A HEAD request with the request values of the download itself.
-        ReaderHolder head(CreateGenericReaderDLL(source.GetPath()));
-        if (head.Get() != nullptr) {
+        // A HEAD request with the request values of the download itself. It is the
+        // running reader meanwhile, so that a stop (Abort) breaks it off as it would the
+        // transfer: an answer that comes after the stop decides nothing.
+        OVReader* head = CreateGenericReaderDLL(source.GetPath());
+        SetCurrentReader(head);
+        if (head != nullptr && !IsAborted()) {
           head->SetTimeout(timeoutMs_);
           for (int i = 0; i + 1 < requestValues_.GetCount(); i += 2) {
             if (requestValues_[i].CompareNoCase(L"HTTPREQUEST_TYPE") != 0) head->SetInfo(requestValues_[i], requestValues_[i + 1]);
           }
           head->SetInfo(L"HTTPREQUEST_TYPE", L"HEAD");
-          if (head->Open()) {
+          if (head->Open() && !IsAborted()) {
             facts.known = true;
             facts.size = head->GetSize();
-            facts.validator = ChooseValidator(ReaderInfo(head.Get(), L"ETag"), ReaderInfo(head.Get(), L"Last-Modified"));
+            facts.validator = ChooseValidator(ReaderInfo(head, L"ETag"), ReaderInfo(head, L"Last-Modified"));
           }
         }
+        SetCurrentReader(nullptr);  // destroys it
       } else {
         facts.size = GetFileSize(source.GetPath(), false);
         facts.known = facts.size >= 0;
@@ -214,10 +225,13 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     return IsExistingFile(targetPath);  // the cached file is current
   }
   if (resume && mode == kModeResumeKeep && IsExistingFile(partialPath)) {
-    // Kept to be continued: beside it what must still match then. Without an answer from
-    // the server this time, the validator kept from before still holds.
-    const Validator answered = ChooseValidator(GetResponseHeader(L"ETag"), GetResponseHeader(L"Last-Modified"));
-    if (!allHeaders_.IsEmpty()) {
+    // Kept to be continued: beside it what must still match then. Only a success answer
+    // speaks for the source (and may have started the partial file over); without one
+    // (an error status, no answer at all) the partial file and the validator kept from
+    // before still hold.
+    const bool answeredForSource = statusCode_.GetLength() == 3 && statusCode_[0] == L'2';
+    if (answeredForSource) {
+      const Validator answered = ChooseValidator(GetResponseHeader(L"ETag"), GetResponseHeader(L"Last-Modified"));
       if (answered.IsEmpty() || !WriteValidator(validatorPath, answered)) {
         DeleteFileForced(partialPath);
         DeleteFileForced(validatorPath);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,6 +216,62 @@ TEST_F(OVFileLoaderDownload, AMatchingPartialFileOfTheWholeSizeIsTakenAsItIs) {
   EXPECT_EQ(FileSha(target), Served("small.bin").sha256);
 }
 
+TEST_F(OVFileLoaderDownload, AServerErrorOnAResumeKeepsThePartialFileAndItsValidator) {
+  // An error status says nothing about the source: the bytes that came before and what
+  // vouches for them stay, so that the next attempt goes on from there.
+  const std::string partial(4000, 'p');
+  const std::string validator = "ETag: \"kept-tag\"\n";
+  for (const wchar_t* path : {L"/status/500", L"/status/503", L"/status/404"}) {
+    SCOPED_TRACE(std::string(path, path + wcslen(path)));
+    const std::wstring target = Path(L"resume-error.bin");
+    ovmodtest::WriteTextFile(target + L".ovpart", partial);
+    ovmodtest::WriteTextFile(target + L".ovpart.validator", validator);
+    OVFilename result;
+    EXPECT_FALSE(Download(path, target, OVFileLoader::kModeResumeKeep, &result));
+    EXPECT_EQ(Wide(result.GetPath()), L"");
+    EXPECT_FALSE(FileExistsAt(target));
+    EXPECT_EQ(FileSha(target + L".ovpart"), HexSha(partial));
+    EXPECT_EQ(Prefix(target + L".ovpart.validator", 1000), validator);
+  }
+}
+
+TEST_F(OVFileLoaderDownload, AStopBeforeTheTransferIsNeverTakenForTheLastTransfersAnswer) {
+  // One loader, one outside flag, as a download worker holds them. The answers of its
+  // earlier transfers must not decide the outcome of a download that a stop refused.
+  OVAbortFlag stop;
+  OVFileLoader loader;
+  loader.SetAbortFlagPointer(&stop);
+
+  // A conditional download whose last answer was 304 is not current when it is stopped.
+  const std::wstring cached = Path(L"stale304.bin");
+  ASSERT_TRUE(Download(L"/files/small.bin", cached, OVFileLoader::kModeConditional, nullptr, &loader));
+  ASSERT_TRUE(Download(L"/files/small.bin", cached, OVFileLoader::kModeConditional, nullptr, &loader));
+  ASSERT_EQ(Wide(loader.GetStatusCode()), L"304");
+  stop.Set(true, false);
+  OVFilename result;
+  EXPECT_FALSE(Download(L"/files/small.bin", cached, OVFileLoader::kModeConditional, &result, &loader));
+  EXPECT_EQ(Wide(result.GetPath()), L"");
+
+  // A partial file of another source keeps its own validator, not the last answer's.
+  stop.Set(false, false);
+  ASSERT_TRUE(Download(L"/files/small.bin", Path(L"other.bin"), 0, nullptr, &loader));
+  ASSERT_FALSE(loader.GetResponseHeader(L"ETag").IsEmpty());
+  OVFileLoader probe;
+  OVByteBuffer served;
+  ASSERT_TRUE(probe.LoadIntoBuffer(OVFilename(Url(L"/files/medium.bin")), &served));
+  const std::wstring etag = Wide(probe.GetResponseHeader(L"ETag"));
+  ASSERT_NE(etag, Wide(loader.GetResponseHeader(L"ETag")));
+  const std::wstring target = Path(L"stopped.bin");
+  const std::string partial = TextOf(served).substr(0, 4000);
+  const std::string validator = "ETag: " + std::string(etag.begin(), etag.end()) + "\n";
+  ovmodtest::WriteTextFile(target + L".ovpart", partial);
+  ovmodtest::WriteTextFile(target + L".ovpart.validator", validator);
+  stop.Set(true, false);
+  EXPECT_FALSE(Download(L"/files/medium.bin", target, OVFileLoader::kModeResumeKeep, nullptr, &loader));
+  EXPECT_EQ(FileSha(target + L".ovpart"), HexSha(partial));
+  EXPECT_EQ(Prefix(target + L".ovpart.validator", 1000), validator);
+}
+
 TEST_F(OVFileLoaderDownload, ConditionalDownloadsUseTheCacheAndItsDate) {
   const std::wstring target = Path(L"cached.bin");
   OVFileLoader first;
@@ -397,6 +454,69 @@ TEST_F(OVFileLoaderThreads, AStopBreaksTheTransferOffAtOnceWithoutTerminatingThe
   worker.SetStopRequest(true);
   OVByteBuffer bytes;
   EXPECT_FALSE(worker.GetLoader().LoadIntoBuffer(OVFilename(Url(L"/files/small.bin")), &bytes));
+}
+
+TEST_F(OVFileLoaderThreads, AThreadStartedAgainLoadsAgain) {
+  // Each run loads once; the second start follows a run that ended by itself or one
+  // that was stopped.
+  class Worker : public OVFileLoaderThread {
+   public:
+    Worker() : OVFileLoaderThread(false, false) {}
+    ~Worker() override { Stop(-2); }
+
+   protected:
+    bool Run() override {
+      OVByteBuffer bytes;
+      return loader_.LoadIntoBuffer(OVFilename(Url(L"/files/small.bin")), &bytes) &&
+             bytes.GetLength() == Served("small.bin").size;
+    }
+  };
+  for (const bool stopFirst : {false, true}) {
+    SCOPED_TRACE(stopFirst ? "stopped before" : "ended by itself");
+    Worker worker;
+    ASSERT_TRUE(worker.Start(0, false));
+    worker.WaitForExit();
+    if (stopFirst) EXPECT_TRUE(worker.Stop(-2));
+    ASSERT_TRUE(worker.Start(0, false));
+    worker.WaitForExit();
+    EXPECT_TRUE(worker.Stop(-2)) << "the second run loaded";
+    EXPECT_EQ(worker.GetStartCount(), 2);
+  }
+}
+
+TEST_F(OVFileLoaderThreads, AStopReachesTheSizeQueryOfAResumedDownload) {
+  // The server answers the size query (HEAD) only after 20 s, and then with a size that
+  // would make the partial file too large to continue. A stop breaks the query off: the
+  // partial file and its validator stay for the next attempt.
+  const std::wstring target = Path(L"stop-head.bin");
+  const std::string partial(4000, 'p');
+  const std::string validator = "ETag: \"kept-tag\"\n";
+  ovmodtest::WriteTextFile(target + L".ovpart", partial);
+  ovmodtest::WriteTextFile(target + L".ovpart.validator", validator);
+  class Worker : public OVFileLoaderThread {
+   public:
+    explicit Worker(const std::wstring& target) : OVFileLoaderThread(false, false), target_(target) {
+      Start(0, false);
+    }
+    ~Worker() override { Stop(-2); }
+
+   protected:
+    bool Run() override {
+      loader_.SetTimeout(60000);  // the query is not ended by its time-out
+      OVFilename target(target_.c_str());
+      return loader_.DownloadToFile(OVFilename(Url(L"/delay?ms=20000")), target, OVFileLoader::kModeResumeKeep);
+    }
+
+   private:
+    std::wstring target_;
+  };
+  {
+    Worker worker(target);
+    Sleep(300);
+    EXPECT_FALSE(worker.Stop(-2));
+  }
+  EXPECT_EQ(FileSha(target + L".ovpart"), HexSha(partial));
+  EXPECT_EQ(Prefix(target + L".ovpart.validator", 1000), validator);
 }
 
 }  // namespace

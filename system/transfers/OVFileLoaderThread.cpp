@@ -14,16 +14,17 @@ OVFileLoaderThread::~OVFileLoaderThread() {
   Stop(-1);
 }
 
-bool OVFileLoaderThread::Start(int priority, bool force) {
-  if (!IsRunning() || force) stopAbortFlag_.Set(false, false);
-  return OVThread::Start(priority, force);
-}
-
 bool OVFileLoaderThread::SetStopRequest(bool stop) {
   // The flag before the abort: a worker whose transfer the abort breaks off must
   // already see that it was stopped, or it reports a failure instead of the stop.
   const bool result = OVThread::SetStopRequest(stop);
-  if (stop) loader_.Abort();
+  if (stop) {
+    loader_.Abort();
+  } else {
+    // Start clears the stop request only after it stopped the previous run (which set
+    // the flag again): a new run's loads must not find the old stop.
+    stopAbortFlag_.Set(false, false);
+  }
   return result;
 }
 

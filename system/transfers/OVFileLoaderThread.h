@@ -7,7 +7,8 @@
 // closes their running readers, so a read that blocks ends and the load fails. The abort
 // flag is one the thread holds for its loaders (not a loader's own, which each load
 // clears when it starts), so a stop that comes just before a load begins is not lost:
-// the load refuses to start. Starting the thread again clears the flag.
+// the load refuses to start. Starting the thread again clears the flag (once the
+// previous run has been stopped).
 //
 // Threading: the owner (usually the UI thread) starts and stops the thread; Run and the
 // loaders' transfers run on the worker; OnEvent and the listener run on the UI thread.
@@ -24,11 +25,10 @@ class OVFileLoaderThread : public OVThread {
   OVFileLoaderThread(bool start, bool useDispatcher);
   ~OVFileLoaderThread() override;
 
-  // Clears the stop flag of the loaders when no worker runs, then starts.
-  bool Start(int priority, bool force) override;
   // The base's stop request first (so a worker sees the stop before its transfer
   // breaks off); then, with stop set, the loader's abort flag is set and its running
-  // reader closed (under the loader's lock).
+  // reader closed (under the loader's lock); with stop clear (as Start does once the
+  // previous run has ended), the abort flag is cleared.
   bool SetStopRequest(bool stop) override;
 
   OVFileLoader& GetLoader() { return loader_; }
