@@ -486,7 +486,8 @@ TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNor
       EXPECT_EQ(report_->activated, (std::vector<OVListItem*>{nullptr}));
       EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 1);
     } else {
-      EXPECT_TRUE(SelectedTexts().empty());
+      // (Taking the focus may select the first row; the new row is not clicked.)
+      EXPECT_FALSE(added->HasFlag(kOVItemSelected));
     }
     items[1] = added;
   }
