@@ -145,8 +145,13 @@ LRESULT OVReportCtrl::OnMButtonDown(int x, int y) {
   // The press point stands for the cursor: they are one unless the press was replayed.
   OVPoint origin(x, y);
   ClientToScreen(origin);
-  OVAutoScrollWnd::Start(this, OVWndRef(this), origin.x, origin.y, OVAutoScrollWnd::kListDivisor,
-                         OVAutoScrollWnd::kListPeriodMs, mode);
+  // The popup holds the mouse from here on and takes the release: the press is no longer
+  // the control's, which would otherwise stay down (and, say, keep the focus from
+  // selecting the first row).
+  if (OVAutoScrollWnd::Start(this, OVWndRef(this), origin.x, origin.y, OVAutoScrollWnd::kListDivisor,
+                             OVAutoScrollWnd::kListPeriodMs, mode) != nullptr) {
+    buttonDown_ = false;
+  }
   return result;
 }
 

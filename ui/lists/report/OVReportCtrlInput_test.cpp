@@ -493,6 +493,21 @@ TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNor
   }
 }
 
+TEST_F(OVReportCtrlInputTest, AnAutoscrollThePopupEndsLeavesNoPressBehind) {
+  Fill(60);
+  Post(WM_MBUTTONDOWN, POINT{60, 60}, MK_MBUTTON);
+  OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen();
+  ASSERT_NE(open, nullptr);
+  // The popup holds the mouse: the middle release, or any press, ends it there.
+  open->Destroy();
+  ovuitest::PumpMessages();
+  // Taking the focus with nothing selected selects the first row shown, as it does when
+  // no button is down.
+  report_->ClearSelection();
+  report_->OnSetFocus(OVWndRef());
+  EXPECT_EQ(SelectedTexts().size(), 1u);
+}
+
 TEST_F(OVReportCtrlInputTest, FocusLeavingTheControlEndsEditing) {
   Fill(2);
   report_->OnKillFocus(OVWndRef());
