@@ -495,8 +495,14 @@ TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNor
 
 TEST_F(OVReportCtrlInputTest, AnAutoscrollThePopupEndsLeavesNoPressBehind) {
   Fill(60);
-  Post(WM_MBUTTONDOWN, POINT{60, 60}, MK_MBUTTON);
-  OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen();
+  // The popup needs the mouse capture, which the shared display's other programs may
+  // hold for a moment: the press is tried again.
+  OVAutoScrollWnd* open = nullptr;
+  for (int round = 0; round < 5 && open == nullptr; ++round) {
+    Post(WM_MBUTTONDOWN, POINT{60, 60}, MK_MBUTTON);
+    open = OVAutoScrollWnd::GetOpen();
+    if (open == nullptr) Post(WM_MBUTTONUP, POINT{60, 60});
+  }
   ASSERT_NE(open, nullptr);
   // The popup holds the mouse: the middle release, or any press, ends it there.
   open->Destroy();
