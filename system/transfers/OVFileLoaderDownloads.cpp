@@ -220,6 +220,13 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
       return true;
     }
   }
+  if (codedTargetLeft_) {
+    // The whole coded body, not decoded: continued, or taken as complete by the next
+    // attempt (it has the source's size and validator), it would become the file.
+    DeleteFileForced(partialPath);
+    DeleteFileForced(validatorPath);
+    return false;
+  }
   if (mode == kModeConditional && statusCode_ == L"304") {
     if (partialIsOurs) DeleteFileForced(partialPath);
     return IsExistingFile(targetPath);  // the cached file is current

@@ -235,6 +235,25 @@ TEST_F(OVFileLoaderDownload, AServerErrorOnAResumeKeepsThePartialFileAndItsValid
   }
 }
 
+TEST_F(OVFileLoaderDownload, ACodedBodyThatWasNotDecodedIsNeverTakenForTheFile) {
+  // The whole coded body arrives, then its decoding fails. The coded bytes must not
+  // stay as a partial file that the next attempt, finding it as large as the source
+  // and under the same validator, would take for the finished file.
+  for (const wchar_t* route : {L"/gzip/medium.bin?validators=1&corrupt=1", L"/deflate/small.bin?validators=1&corrupt=1"}) {
+    SCOPED_TRACE(std::string(route, route + wcslen(route)));
+    const std::wstring target = Path(L"coded.bin");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      OVFilename result;
+      EXPECT_FALSE(Download(route, target, OVFileLoader::kModeResumeKeep, &result));
+      EXPECT_EQ(Wide(result.GetPath()), L"");
+      EXPECT_FALSE(FileExistsAt(target));
+      EXPECT_FALSE(FileExistsAt(target + L".ovpart"));
+      EXPECT_FALSE(FileExistsAt(target + L".ovpart.validator"));
+    }
+  }
+}
+
 TEST_F(OVFileLoaderDownload, AStopBeforeTheTransferIsNeverTakenForTheLastTransfersAnswer) {
   // One loader, one outside flag, as a download worker holds them. The answers of its
   // earlier transfers must not decide the outcome of a download that a stop refused.
