@@ -233,6 +233,14 @@ TEST_F(OVFileLoaderDownload, AServerErrorOnAResumeKeepsThePartialFileAndItsValid
     EXPECT_EQ(FileSha(target + L".ovpart"), HexSha(partial));
     EXPECT_EQ(Prefix(target + L".ovpart.validator", 1000), validator);
   }
+  // A range the server cannot satisfy: the partial file is never continued (kept, every
+  // later attempt would meet the same answer), so the next attempt starts over.
+  const std::wstring target = Path(L"resume-416.bin");
+  ovmodtest::WriteTextFile(target + L".ovpart", partial);
+  ovmodtest::WriteTextFile(target + L".ovpart.validator", validator);
+  EXPECT_FALSE(Download(L"/status/416", target, OVFileLoader::kModeResumeKeep));
+  EXPECT_FALSE(FileExistsAt(target + L".ovpart"));
+  EXPECT_FALSE(FileExistsAt(target + L".ovpart.validator"));
 }
 
 TEST_F(OVFileLoaderDownload, ACodedBodyThatWasNotDecodedIsNeverTakenForTheFile) {
