@@ -243,8 +243,11 @@ bool OVComboBox::SelectTexts(const OVStringArray& wanted) {
 
 void OVComboBox::UpdateTextFromSelection() {
   if (!syncing_) {
+    // The new text fires the edit part's events, whose owner may delete the combo box.
+    OVWndRef self(this);
     syncing_ = true;
     OVEditCore::SetText(GetSelectionText(), 1, 0);
+    if (!self.IsSet()) return;
     syncing_ = false;
   }
   Invalidate(false, nullptr, false);

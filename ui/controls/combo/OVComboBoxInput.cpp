@@ -41,7 +41,9 @@ bool OVComboBox::DropDown(bool open, int key) {
   }
   if (watch.IsDestroyed() || !IsWindow()) return false;
 
+  // The new text fires the edit part's events, whose owner may remove the combo box.
   UpdateTextFromSelection();
+  if (watch.IsDestroyed()) return false;
   bool fire1000 = (key & 0xFF) != 0;
   if (GetSelectionText() != oldText) {
     FireEvent(kDropDownChanged, false, 0);
@@ -67,6 +69,7 @@ bool OVComboBox::DropDown(bool open, int key) {
   if (!dropDownList_) {
     ResetToEnd();
     Activate(nullptr, 0);
+    if (watch.IsDestroyed()) return false;
   }
   FireEvent(kDropDownClosed, false, 0);
   if (watch.IsDestroyed()) return false;

@@ -231,6 +231,69 @@ TEST_F(OVComboBoxWithoutDropDown, AcceptsEveryCallAndRunsTheEvents) {
   EXPECT_FALSE(combo->DropDown(false, -1)) << "nothing is open";
 }
 
+// A drop-down whose run ends with the user's choice of a new text, as a list closing on
+// a click would.
+class ChoosingDropDown : public OVComboDropDownBase {
+ public:
+  explicit ChoosingDropDown(OVComboBox* owner) : OVComboDropDownBase(owner) {}
+  void GetSelectedTexts(OVStringArray& out) override { out.Copy(selection); }
+  bool SetContent(const OVStringArray* selected, const OVStringArray*, const OVStringArray*) override {
+    if (selected != nullptr) selection.Copy(*selected);
+    return true;
+  }
+  bool Show(int, const RECT&, bool*) override {
+    selection.RemoveAll();
+    selection.Add(OVString(L"chosen"));
+    return true;
+  }
+  OVStringArray selection;
+};
+
+// Hears the combo box's events and takes it out of its host at the first event of one code.
+class RemovingListener : public ovedittest::Listener {
+ public:
+  void OnEvent(OVWndEvent* event) {
+    ovedittest::Listener::OnEvent(event);
+    if (event->code != removeAt || combo == nullptr) return;
+    OVComboBox* gone = combo;
+    combo = nullptr;
+    host->RemoveChildRef(OVWndRef(gone));
+    events.push_back(-1);
+  }
+  OVCompositeWnd* host = nullptr;
+  OVComboBox* combo = nullptr;
+  int removeAt = 0;
+};
+
+TEST_F(OVComboBoxWithoutDropDown, AnOwnerRemovingTheComboBoxOnAnEventOfTheCloseEndsTheRun) {
+  const struct {
+    bool dropDownList;
+    int removeAt;
+    std::vector<int> heard;  // -1: the combo box went
+  } cases[] = {
+      {true, 20, {11, 20, -1}},
+      {false, 22, {11, 22, -1}},
+      {false, 20, {11, 22, 20, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "drop-down list " << c.dropDownList << ", removed at event " << c.removeAt);
+    RemovingListener owner;
+    owner.Create(nullptr);
+    auto* combo = new OVComboBox();
+    combo->Create(OVWndRef(&host), c.dropDownList, 100);
+    host.AddChild(OVWndRef(combo), true);
+    combo->SetWindowPos(RECT{0, 0, 200, 24}, 0, OVWndRef());
+    combo->SetDropDown(new ChoosingDropDown(combo), true);
+    for (int code : {11, 12, 13, 20, 22, 1000}) combo->BindCommand(&owner, code, &RemovingListener::OnEvent);
+    owner.host = &host;
+    owner.combo = combo;
+    owner.removeAt = c.removeAt;
+    EXPECT_FALSE(combo->DropDown(true, -1)) << "the combo box is gone";
+    EXPECT_EQ(owner.events, c.heard) << "nothing after the combo box went";
+    EXPECT_EQ(host.GetChildCount(), 0);
+  }
+}
+
 TEST(OVComboBoxCompletion, TheItemTextsCopyWholeWhileTheUIThreadReplacesThem) {
   OVComboBox combo;
   auto fill = [&combo](int round) {

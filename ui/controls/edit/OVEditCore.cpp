@@ -181,13 +181,17 @@ bool OVEditCore::SetMarkup(const OVString& text) {
   return SetText(text, 1, 1);
 }
 
-void OVEditCore::NotifyChanged(bool endEditing, int notify) {
+bool OVEditCore::NotifyChanged(bool endEditing, int notify) {
+  // Set while the control lives; a core without a window never goes away under a call.
+  OVWndRef self(GetWindow());
+  const bool watched = self.IsSet();
   if (endEditing) {
     EndDrag();
     if (editing) {
       HideCaret();
       editing = false;
       OnEditEnd();
+      if (watched && !self.IsSet()) return false;
     }
     if (!caret.IsValid()) caret.Set(0, 0);
     if (!anchor.IsValid()) anchor.Set(0, 0);
@@ -206,10 +210,12 @@ void OVEditCore::NotifyChanged(bool endEditing, int notify) {
     if (notify != 0) {
       UpdateSuggestions();
       OnTextChanged();
+      if (watched && !self.IsSet()) return false;
       SetWindowTimer(kChangeTimer, static_cast<UINT>(GetChangeDelay()));
       changePending = true;
     }
   }
+  return true;
 }
 
 void OVEditCore::FlushPendingChange() {

@@ -197,7 +197,9 @@ class OVEditCore {
   void EnableSpellCheck(bool on);
   // After every change: with endEditing editing ends; a changed text (or notify 2)
   // records a snapshot and, when notify is not 0, fires 20 and arms the delayed 21.
-  void NotifyChanged(bool endEditing, int notify);
+  // False when an owner deleted the control on hearing 22 or 20: the caller then touches
+  // nothing of it any more.
+  bool NotifyChanged(bool endEditing, int notify);
   // Timer 1's work: the delayed change event when one is due.
   void FlushPendingChange();
 
@@ -237,7 +239,10 @@ class OVEditCore {
   bool RemoveToken(int direction);
   bool DeleteCharAt(OVEditPosition& position, int direction);
   bool RemoveTokenAt(OVEditPosition& position, int direction);
-  void Copy();
+  // The selected text onto the clipboard; false when nothing went there (a password
+  // field, no selection, the clipboard held by another program).
+  bool Copy();
+  // Copy, then the selection goes, but only once the clipboard took it.
   void Cut();
   void Paste();
   void Delete();

@@ -170,8 +170,7 @@ bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMa
     completionText = OVString();
   }
   ClampPositions();
-  NotifyChanged(false, 1);
-  EnsureVisible(caret);
+  if (NotifyChanged(false, 1)) EnsureVisible(caret);
   return true;
 }
 
@@ -274,17 +273,19 @@ void OVEditCore::DeleteSelection(int direction) {
   EnsureVisible(caret);
 }
 
-void OVEditCore::Copy() {
-  if (password || !HasSelection()) return;
+bool OVEditCore::Copy() {
+  if (password || !HasSelection()) return false;
   HWND window = ClipboardWindow(this);
-  SetClipboardText(GetText(true, 0), window, false);
+  if (!SetClipboardText(GetText(true, 0), window, false)) return false;
   if (designView) SetClipboardHtml(GetText(true, 2), window, true);
+  return true;
 }
 
 void OVEditCore::Cut() {
   if (password || !HasSelection()) return;
-  Copy();
-  if (readOnly != 0) return;
+  // A clipboard another program holds open takes nothing: deleting the selection then
+  // would lose it.
+  if (!Copy() || readOnly != 0) return;
   DeleteSelection(1);
   TidyMarkup();
   NotifyChanged(false, 1);

@@ -39,7 +39,7 @@ bool OVEditCore::Undo() {
   --undo.index;
   const OVEditSnapshot& snapshot = *undo.snapshots[undo.index];
   Restore(*this, snapshot);
-  NotifyChanged(true, 1);
+  if (!NotifyChanged(true, 1)) return true;
   caret = snapshot.caret;
   anchor = snapshot.anchor;
   caret.owner = anchor.owner = this;
@@ -56,7 +56,7 @@ bool OVEditCore::Redo() {
   ++undo.index;
   const OVEditSnapshot& snapshot = *undo.snapshots[undo.index];
   Restore(*this, snapshot);
-  NotifyChanged(true, 1);
+  if (!NotifyChanged(true, 1)) return true;
   caret = snapshot.caret;
   anchor = snapshot.anchor;
   caret.owner = anchor.owner = this;

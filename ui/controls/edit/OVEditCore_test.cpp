@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
+#include "system/web/OVClipboard.h"
+#include "testing/OVTestLocks.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/edit/OVEditMarkup.h"
+#include "ui/controls/menus/OVMenuItem.h"
 
 namespace {
 
@@ -439,6 +443,130 @@ TEST_F(OVEditCore, Undo_TheOldestSnapshotGoesAfterTheLimit) {
   EXPECT_TRUE(edit->undo.trimmed);
   EXPECT_EQ(edit->undo.index, 999);
   EXPECT_EQ(W(edit->undo.snapshots[0]->tokens[0]->GetText()), L"1") << "the first text was dropped";
+}
+
+// Keeps the clipboard open for a window of a thread of its own for as long as it lives,
+// so that no other window can open it.
+class ClipboardHeldElsewhere {
+ public:
+  ClipboardHeldElsewhere() {
+    opened_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    release_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.Reset(::CreateThread(nullptr, 0, Hold, this, 0, nullptr));
+    if (thread_.IsValid()) ::WaitForSingleObject(opened_.Get(), 10000);
+  }
+  ~ClipboardHeldElsewhere() {
+    ::SetEvent(release_.Get());
+    if (thread_.IsValid()) ::WaitForSingleObject(thread_.Get(), 10000);
+  }
+  bool IsHeld() const { return held_; }
+
+ private:
+  static DWORD WINAPI Hold(void* argument) {
+    auto* self = static_cast<ClipboardHeldElsewhere*>(argument);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"clipboard holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+    self->held_ = window != nullptr && ::OpenClipboard(window) != FALSE;
+    ::SetEvent(self->opened_.Get());
+    ::WaitForSingleObject(self->release_.Get(), INFINITE);
+    if (self->held_) ::CloseClipboard();
+    if (window != nullptr) ::DestroyWindow(window);
+    return 0;
+  }
+  OVKernelHandle opened_;
+  OVKernelHandle release_;
+  OVKernelHandle thread_;
+  bool held_ = false;
+};
+
+TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
+  ovtest::SharedLock lock(ovtest::kClipboardLock);
+  ASSERT_TRUE(lock.IsHeld());
+  struct Case {
+    const char* name;
+    void (*cut)(OVEditCtrl*);
+  };
+  const Case cases[] = {
+      {"Ctrl+X", +[](OVEditCtrl* e) { e->HandleKey('X', true, false); }},
+      {"Shift+Delete", +[](OVEditCtrl* e) { e->HandleKey(VK_DELETE, false, true); }},
+      {"menu Cut", +[](OVEditCtrl* e) {
+         OVMenuResult chosen;
+         chosen.id = OVEditCtrl::kCmdCut;
+         e->HandleMenuCommand(chosen);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Editing(L"keep these words", false);
+    edit->anchor = edit->MakePosition(0, 5);
+    edit->caret = edit->MakePosition(0, 10);
+    {
+      ClipboardHeldElsewhere holder;
+      ASSERT_TRUE(holder.IsHeld());
+      c.cut(edit);
+    }
+    EXPECT_EQ(W(edit->GetText()), L"keep these words") << "the text went nowhere, so it stays";
+    EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L"these") << "still selected";
+    EXPECT_EQ(listener.Count(20), 0);
+    // With the clipboard free again the same cut moves the words.
+    c.cut(edit);
+    EXPECT_EQ(W(edit->GetText()), L"keep  words");
+    OVString copied;
+    EXPECT_TRUE(GetClipboardText(copied, nullptr));
+    EXPECT_EQ(W(copied), L"these");
+  }
+}
+
+// Hears a field's events and takes it out of its host at the first event of one code.
+class RemovingListener : public ovedittest::Listener {
+ public:
+  void OnEvent(OVWndEvent* event) {
+    ovedittest::Listener::OnEvent(event);
+    if (event->code != removeAt || field == nullptr) return;
+    OVEditCtrl* gone = field;
+    field = nullptr;
+    host->RemoveChildRef(OVWndRef(gone));
+    events.push_back(-1);
+  }
+  OVCompositeWnd* host = nullptr;
+  OVEditCtrl* field = nullptr;
+  int removeAt = 0;
+};
+
+TEST_F(OVEditCore, AnOwnerRemovingTheFieldOnHearingAChangeEndsTheChange) {
+  const struct {
+    const char* name;
+    int removeAt;
+    void (*act)(OVEditCtrl* field, OVEditCtrl* other);
+    std::vector<int> heard;  // -1: the field went
+  } cases[] = {
+      {"typing", 20, +[](OVEditCtrl* f, OVEditCtrl*) { f->OnChar('x', 1, 0); }, {20, -1}},
+      {"focus moving on", 22, +[](OVEditCtrl* f, OVEditCtrl* o) { f->OnKillFocus(OVWndRef(o)); }, {22, -1}},
+      {"Ctrl+Z while editing", 22, +[](OVEditCtrl* f, OVEditCtrl*) { f->HandleKey('Z', true, false); }, {22, -1}},
+      {"Ctrl+Z after editing", 20,
+       +[](OVEditCtrl* f, OVEditCtrl*) {
+         f->EndEditing(false);
+         f->HandleKey('Z', true, false);
+       },
+       {22, 20, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* other = Add(RECT{0, 30, 200, 55});
+    OVEditCtrl* field = Editing(L"ab", false);
+    field->InsertText(OVString(L"c"), false, false, 0);
+    RemovingListener owner;
+    owner.Create(nullptr);
+    for (int code : {20, 22, 1000, 1001, 1002}) field->BindCommand(&owner, code, &RemovingListener::OnEvent);
+    owner.host = &host;
+    owner.field = field;
+    owner.removeAt = c.removeAt;
+    const int children = host.GetChildCount();
+    c.act(field, other);
+    EXPECT_EQ(owner.events, c.heard) << "nothing after the field went";
+    EXPECT_EQ(host.GetChildCount(), children - 1);
+    host.RemoveChildRef(OVWndRef(other));
+  }
 }
 
 TEST_F(OVEditCore, ApplyTag_OnTheSelectionInDesignView) {

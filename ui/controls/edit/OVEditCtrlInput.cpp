@@ -335,8 +335,10 @@ LRESULT OVEditCtrl::OnKillFocus(const OVWndRef& getsFocus) {
     EndDrag();
     HideCaret();
     editing = false;
+    // The owner hears 22 and 20 first and may delete the control on hearing them.
+    OVWndRef self(this);
     OnEditEnd();
-    NotifyChanged(true, 1);
+    if (!self.IsSet() || !NotifyChanged(true, 1)) return result;
   }
   Invalidate(false, nullptr, false);
   FireEvent(kFocusLeft, false, 0);
