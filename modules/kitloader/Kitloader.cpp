@@ -3,8 +3,8 @@
 //   Kitloader.exe /UnRegDLL <path>    DllUnregisterServer of the library
 // The switch ignores letter case. The path is the rest of the command line after the
 // switch (it may hold blanks; one pair of surrounding quotation marks is removed) and
-// must be a full path: the library is loaded with its own folder first in the search
-// for its dependencies. Exit code 0 on success, 1 for a command line it does not
+// must be a full path: the library's folder is made current and the library is loaded
+// with its own folder first in the search for its dependencies. Exit code 0 on success, 1 for a command line it does not
 // understand, 2 when the library could not be loaded or refused. Nothing is shown.
 
 #include <windows.h>
@@ -37,6 +37,10 @@ OVString ArgumentText() {
 
 bool CallServerEntry(const OVString& path, bool doRegister) {
   if (!OVLibrary::IsFullPath(path)) return false;
+  // Libraries name their type library or data files without a folder while they
+  // register; this program was started in whatever folder its caller had.
+  const int separator = path.ReverseFindOneOf(L"\\/");
+  if (separator > 0) SetCurrentDirectoryW(path.Left(separator + 1));
   OVLibrary library;
   if (!library.Load(path, LOAD_WITH_ALTERED_SEARCH_PATH)) return false;
   using ServerEntry = HRESULT(STDAPICALLTYPE*)();

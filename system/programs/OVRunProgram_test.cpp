@@ -387,6 +387,26 @@ TEST_F(OVRegisterDll, Kitloader_RegistersTheLibraryAfterItsSwitch) {
   }
 }
 
+// Kitloader registers a library with the library's folder current, as registering in
+// process does, whatever folder it was started in.
+TEST_F(OVRegisterDll, Kitloader_TheLibrarysFolderIsCurrentWhileItRegisters) {
+  const std::wstring libraryFolder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"OVTestComServer.dll", libraryFolder, L"OVTestComServer.dll");
+  ovmodtest::WriteTextFile(libraryFolder + L"Registration.dat", "x");
+  const OVString library((libraryFolder + L"OVTestComServer.dll").c_str());
+  ASSERT_TRUE(SetCurrentDirectoryW(ovmodtest::MakeScratchFolder().c_str()));
+  SetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", L"Registration.dat");
+  const OVString kitloader((ovtest::ModuleFolder() + L"Kitloader.exe").c_str());
+  for (bool doRegister : {true, false}) {
+    SCOPED_TRACE(doRegister);
+    DWORD exitCode = 99;
+    EXPECT_TRUE(RunProgramAndWait(kitloader, OVString(doRegister ? L"/RegDLL " : L"/UnRegDLL ") + library, false, false,
+                                  &exitCode, NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(RegisteredServer().empty(), !doRegister);
+  }
+}
+
 TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
   OVDialogService* dialogs = GetDialogService(true);
   ASSERT_NE(dialogs, nullptr);
