@@ -78,12 +78,16 @@ void ReadWordRuns(const OVString& text, bool design, WordRuns& runs) {
 }  // namespace
 
 void OVEditCore::SanitizeText(OVString& text, bool isMarkup) {
+  // The room the length limit leaves; -1 without a limit.
+  int room = -1;
   if (maxLength > 0) {
     // What a selection holds is replaced, so it does not count against the limit.
     int current = GetText(false, 0).GetLength();
     if (HasSelection()) current -= GetText(true, 0).GetLength();
-    if (current + text.GetLength() > maxLength) text = text.Left(std::max(0, maxLength - current));
+    room = std::max(0, maxLength - current);
   }
+  // Design view counts the plain characters typed, before they become mark-up.
+  if (designView && room >= 0 && text.GetLength() > room) text = text.Left(room);
   if (designView) {
     if (isMarkup) {
       text.ReplaceNoCase(L"<br>", L"<br />");
@@ -111,6 +115,20 @@ void OVEditCore::SanitizeText(OVString& text, bool isMarkup) {
     wchar_t c = text[i];
     bool control = c < 32 || (c >= 0x7F && c <= 0x9F);
     if (control && c != L'\n' && c != L'\t') text.SetAt(i, L'?');
+  }
+  // The plain view's limit holds for the text as it will stand: tabs grown into blanks,
+  // each line break read back as CR LF, and no pair of surrogates cut in half.
+  if (!designView && room >= 0) {
+    int used = 0;
+    int keep = 0;
+    while (keep < text.GetLength()) {
+      int cost = multiLine && text[keep] == L'\n' ? 2 : 1;
+      if (used + cost > room) break;
+      used += cost;
+      ++keep;
+    }
+    if (keep > 0 && keep < text.GetLength() && IS_HIGH_SURROGATE(text[keep - 1])) --keep;
+    if (keep < text.GetLength()) text = text.Left(keep);
   }
 }
 

@@ -325,6 +325,29 @@ TEST_F(OVEditCore, Insert_LengthLimitCleaningAndTyping) {
   EXPECT_EQ(W(design->OVEditCore::GetText(false, 1)), L"x&lt;a &amp; &quot;b&quot;&gt;<br />c<br /> <br />");
 }
 
+TEST_F(OVEditCore, Insert_TheLengthLimitHoldsForTheTextAsItStands) {
+  const struct {
+    const char* name;
+    bool multiLine;
+    int limit;
+    const wchar_t* typed;
+    const wchar_t* shown;  // the plain text read back
+  } cases[] = {
+      {"a tab grows into four blanks", false, 5, L"a\tb", L"a    "},
+      {"a line break reads back as CR LF", true, 5, L"ab\ncd", L"ab\r\nc"},
+      {"a pair of surrogates stays whole", false, 3, L"ab\xD83C\xDFB5", L"ab"},
+      {"what fits stays whole", true, 4, L"a\r\nb", L"a\r\nb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Editing(L"", c.multiLine, RECT{0, 0, 300, 100});
+    edit->maxLength = c.limit;
+    edit->InsertText(OVString(c.typed), false, false, 0);
+    EXPECT_EQ(W(edit->GetText()), c.shown);
+    EXPECT_LE(edit->GetText().GetLength(), c.limit);
+  }
+}
+
 TEST_F(OVEditCore, Delete_CharactersSelectionsAndDesignViewSpans) {
   OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
   edit->OVEditCore::SetText(OVString(L"hello world"), 1, 0);
