@@ -758,6 +758,28 @@ TEST(OVXMLTextFile, MissingFile_GivesRunTimeErrorText) {
   EXPECT_FALSE(result.IsEmpty());
 }
 
+// A write that fails on the way is reported as a failure with the run time's text, never
+// as success: to the system's device that is always full (a full disk, as the Z: drive of
+// the tests' Windows shows it), with each byte-order mark, for a text that the run time
+// only buffers (the failure comes when it is flushed) and for one larger than its buffer.
+TEST(OVXMLTextFile, WriteThatFailsOnTheWay_IsReportedAsFailure) {
+  const wchar_t kFullDevice[] = L"Z:\\dev\\full";
+  FILE* probe = _wfopen(kFullDevice, L"wb");
+  if (probe == nullptr) GTEST_SKIP() << "no device that is always full";
+  fclose(probe);
+  const OVString shortText(L"<r/>");
+  const OVString longText(std::wstring(100000, L'x').c_str());
+  for (const OVString* text : {&shortText, &longText}) {
+    for (int flags : {0, 0x1, 0x4}) {
+      SCOPED_TRACE(testing::Message() << "flags " << flags << ", " << text->GetLength() << " units");
+      OVString result;
+      int inOut = flags;
+      EXPECT_FALSE(OVXMLDoc::WriteTextFile(kFullDevice, *text, &result, &inOut));
+      EXPECT_EQ(std::wstring(result.GetText()), _wcserror(ENOSPC));
+    }
+  }
+}
+
 // A file larger than a text can count is refused with the run time's text for a file
 // too large, not read as an empty text. The file is sparse: no 2 GB are written.
 TEST(OVXMLTextFile, FileOver2GB_IsRefusedClearly) {

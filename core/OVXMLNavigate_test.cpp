@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cwctype>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -685,6 +686,172 @@ TEST(OVXMLDocAttributes, ReadsAfterAnEdit_ReadTheEditedTag) {
       }
     }
   }
+}
+
+
+// ---- Memos under every kind of change ----
+
+// The live records of a document.
+std::vector<int> LiveElements(const OVXMLDoc& doc) {
+  std::vector<int> live;
+  for (int e = 1; e < doc.GetElementCount(); ++e) {
+    if (!doc.GetElementRecord(e).HasFlag(OVXMLElement::kReleased)) live.push_back(e);
+  }
+  return live;
+}
+
+// Field and attribute reads mixed at random with every other kind of operation: moves
+// (set, saved and restored positions, enter, leave, node steps, backward searches),
+// edits, parses, assignment from another document and copies. Every read answers what
+// the plain scan (for children) and the general attribute scan answer for the document
+// as it then stands, whatever the memos of the reads before it hold.
+TEST(OVXMLDocSearch, ReadsInterleavedWithMovesEditsAndCopies_ReadWhatThePlainScanReads) {
+  std::mt19937 random(77);
+  const wchar_t* const attributes[] = {L"x", L"y", L"id", L"X", L"z"};
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto randomDocument = [&](std::vector<std::wstring>& used) {
+    std::wstring markup = L"<r x=\"0\">";
+    AppendRandomElements(random, 0, used, markup);
+    return markup + L"</r>";
+  };
+  int childReads = 0;
+  int attributeReads = 0;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::vector<std::wstring> used;
+    auto doc = std::make_unique<OVXMLDoc>(randomDocument(used).c_str());
+    OVXMLDoc other(randomDocument(used).c_str());
+    for (int step = 0; step < 120; ++step) {
+      const std::vector<int> live = LiveElements(*doc);
+      const int chosen = live.empty() ? 0 : live[static_cast<size_t>(pick(static_cast<int>(live.size())))];
+      const int operation = pick(24);
+      SCOPED_TRACE(testing::Message() << "step " << step << " operation " << operation << " on "
+                                      << Str(doc->GetText()));
+      switch (operation) {
+        case 0: case 1: case 2: case 3: case 4: {  // a field read
+          const int element = doc->GetCurrentElement();
+          if (element == 0) break;
+          const std::wstring name = RandomGivenName(random, used);
+          const int expected = PlainScan(*doc).Find(element, 0, name.c_str());
+          const std::wstring text = expected != 0 ? Str(doc->GetElementText(expected)) : L"";
+          EXPECT_EQ(Str(doc->FindChildText(name.c_str())), text) << testing::PrintToString(name);
+          ++childReads;
+          break;
+        }
+        case 5: case 6: {  // the next child of a name
+          const int element = doc->GetCurrentElement();
+          if (element == 0) break;
+          const std::wstring name = RandomGivenName(random, used);
+          const bool fromFirst = pick(2) == 0;
+          const int expected = PlainScan(*doc).Find(element, fromFirst ? 0 : doc->GetCurrentChild(), name.c_str());
+          EXPECT_EQ(doc->FindChild(name.c_str(), fromFirst), expected != 0) << testing::PrintToString(name);
+          if (expected != 0) {
+            EXPECT_EQ(doc->GetCurrentChild(), expected) << testing::PrintToString(name);
+          }
+          ++childReads;
+          break;
+        }
+        case 7: case 8: case 9: {  // an attribute read
+          if (doc->GetNodeType() != OVXMLDoc::kElementNode || chosen == 0) break;
+          const int element = pick(2) == 0 ? doc->GetCurrentElement() : chosen;
+          if (element == 0) break;
+          const wchar_t* name = attributes[pick(5)];
+          EXPECT_EQ(Str(doc->GetAttribute(element, name)), PlainAttributeRead(*doc, element, name)) << name;
+          ++attributeReads;
+          break;
+        }
+        case 10:  // a place set
+          if (chosen != 0) {
+            const int parent = doc->GetElementRecord(chosen).parent;
+            if (pick(2) == 0) {
+              EXPECT_TRUE(doc->SetPositions(parent, chosen, 0));
+            } else if (parent != 0) {
+              EXPECT_TRUE(doc->SetPositions(doc->GetElementRecord(parent).parent, parent, chosen));
+            }
+          }
+          break;
+        case 11:
+          if (pick(2) == 0) {
+            doc->SavePosition(L"p");
+          } else {
+            doc->RestorePosition(L"p");
+          }
+          break;
+        case 12:
+          if (pick(2) == 0) {
+            doc->EnterElement();
+          } else {
+            doc->LeaveElement();
+          }
+          break;
+        case 13:
+          doc->FindNode(pick(3) == 0 ? 0 : (1 << pick(8)));
+          break;
+        case 14:
+          doc->FindPrevChild(pick(2) == 0 ? nullptr : RandomGivenName(random, used).c_str());
+          break;
+        case 15: {  // an element added, as a child or beside
+          const std::wstring name = RandomElementName(random);
+          const int flags = pick(2) == 0 ? OVXMLDoc::kNodeAsChild : 0;
+          if (doc->AddElement(name.c_str(), pick(2) == 0 ? L"t" : L"", flags | (pick(3) == 0 ? OVXMLDoc::kNodeBefore : 0))) {
+            used.push_back(name);
+          }
+          break;
+        }
+        case 16:  // an attribute written or removed
+          if (chosen != 0) {
+            const wchar_t* name = attributes[pick(5)];
+            if (pick(3) == 0) {
+              doc->RemoveAttribute(chosen, name);
+            } else {
+              doc->SetAttribute(chosen, name, pick(2) == 0 ? L"v" : L"a longer value &");
+            }
+          }
+          break;
+        case 17:
+          if (chosen != 0) doc->SetElementText(chosen, pick(2) == 0 ? L"" : L"text & more");
+          break;
+        case 18:
+          if (pick(2) == 0) {
+            doc->RemoveCurrentChild();
+          } else {
+            doc->RemoveCurrentElement();
+          }
+          break;
+        case 19: {
+          const std::wstring name = RandomElementName(random);
+          const std::wstring markup = L"<" + name + L" x=\"s\">1</" + name + L"><b/>";
+          if (pick(2) == 0) {
+            if (doc->AddSubDocument(markup.c_str(), pick(2) == 0 ? OVXMLDoc::kNodeAsChild : 0)) used.push_back(name);
+          } else if (doc->SetElementContent(markup.c_str())) {
+            used.push_back(name);
+          }
+          break;
+        }
+        case 20:
+          doc->AddNode(pick(2) == 0 ? OVXMLDoc::kTextNode : OVXMLDoc::kCommentNode, L"n", 0);
+          break;
+        case 21:  // this document takes another's text and records, and the other this one's
+          if (pick(2) == 0) {
+            const OVXMLDoc previous(*doc);
+            *doc = other;
+            other = previous;
+          } else {
+            doc->ParseText(randomDocument(used).c_str());
+          }
+          break;
+        case 22:  // reads go on in a copy
+          doc = std::make_unique<OVXMLDoc>(*doc);
+          break;
+        default:
+          doc->ResetPosition();
+          doc->FindElement(L"/r");
+          break;
+      }
+    }
+  }
+  EXPECT_GT(childReads, 3000) << childReads;
+  EXPECT_GT(attributeReads, 2000) << attributeReads;
 }
 
 }  // namespace

@@ -96,11 +96,17 @@ class FileCloser {
   ~FileCloser() { Close(); }
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
+  // Bytes the run time only buffered are written when the file is flushed, and a full
+  // disk shows then. Not every run time's fclose reports a failed flush (Wine's returns
+  // 0), so the flush is checked on its own, and its errno is what the caller reports.
   bool Close() {
     if (file_ == nullptr) return true;
+    const bool flushed = fflush(file_) == 0;
+    const int flushError = errno;
     const bool closed = fclose(file_) == 0;
     file_ = nullptr;
-    return closed;
+    if (!flushed) errno = flushError;
+    return flushed && closed;
   }
 
  private:

@@ -160,6 +160,30 @@ TEST_F(OVDialogWndModal, CancelPostedFromAWorkerEndsTheRunOnTheUiThread) {
   worker.join();
 }
 
+// A dialog that ends itself while it is being created (one that finds nothing to ask)
+// fails its creation and is torn down: its buttons go, and it can be made again as new.
+TEST_F(OVDialogWndModal, ADialogEndedInsideItsOwnCreationIsTornDownAndMadeAgainAsNew) {
+  TestDialog fresh;
+  ASSERT_TRUE(fresh.CreatePopup(owner.Ref(), 360, 200, false, false));
+  const int standard = fresh.GetChildCount();
+  fresh.Destroy();
+
+  TestDialog dialog;
+  dialog.onCreated = [](TestDialog& self) { self.EndModal(1, false); };
+  EXPECT_FALSE(dialog.CreatePopup(owner.Ref(), 360, 200, false, false));
+  EXPECT_EQ(dialog.GetHwnd(), nullptr);
+  EXPECT_NE(dialog.GetState(), kOVWndCreated);
+  EXPECT_EQ(dialog.GetChildCount(), 0);
+  EXPECT_FALSE(dialog.GetOKButton().IsSet());
+  EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
+
+  dialog.onCreated = nullptr;
+  ASSERT_TRUE(dialog.CreatePopup(owner.Ref(), 360, 200, false, false));
+  EXPECT_EQ(dialog.GetChildCount(), standard);
+  EXPECT_EQ(dialog.GetState(), kOVWndCreated);
+  dialog.Destroy();
+}
+
 TEST_F(OVDialogWndTest, ButtonsGetTheirIdsCaptionsAndTheFocus) {
   struct Case {
     const char* name;

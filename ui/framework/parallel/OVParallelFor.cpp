@@ -4,6 +4,7 @@
 
 #include <objbase.h>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -110,10 +111,27 @@ void OVParallelFor::Run(OVParallelJob* job, int first, int last, int priority) {
     if (priority != 0) ::SetThreadPriority(thread, priority);
     threads.emplace_back(thread);
   }
-  WorkerLoop(participants - 1);
+  // A job that throws on this thread must not unwind past workers that still run on
+  // this frame's records and on the job: no further index is handed out, this thread
+  // counts as finished, and the exception goes on once every worker has left.
+  std::exception_ptr failure;
+  try {
+    WorkerLoop(participants - 1);
+  } catch (...) {
+    failure = std::current_exception();
+    bool done;
+    {
+      OVLock lock(lock_);
+      nextIndex_ = lastIndex_ + 1;
+      ++finished_;
+      done = finished_ >= threadCount_;
+    }
+    if (done) doneEvent_.Set();
+  }
   doneEvent_.Wait(INFINITE, false);
   // Every participant has left its loop; the handles can go.
   for (OVKernelHandle& thread : threads) ::WaitForSingleObject(thread.Get(), INFINITE);
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool OVParallelFor::TakeIndex(int* index) {

@@ -58,7 +58,10 @@ class OVParallelFor {
   OVParallelFor& operator=(const OVParallelFor&) = delete;
 
   // Calls job for every index from first to last; returns when all are done. Nothing for
-  // first > last. priority: given to the worker threads when not 0.
+  // first > last. priority: given to the worker threads when not 0. A job that throws on
+  // the calling thread ends the handing out of indices; the exception leaves Run only
+  // after every worker has left its loop. (On a worker thread it ends the process at the
+  // thread's boundary.)
   void Run(OVParallelJob* job, int first, int last, int priority);
   // The loop each participant runs.
   void WorkerLoop(int workerIndex);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,52 @@ TEST(OVParallelFor, WorkersThatCannotBeCreatedDoNotStopTheRun) {
       EXPECT_EQ(loop.GetThreadCount(), 8 - loop.refused);
     }
   }
+}
+
+// Throws at its first call on the calling thread; the workers' calls wait until it has
+// thrown and take a little while, so that they are still running when it has.
+class ThrowingJob : public OVParallelJob {
+ public:
+  void Run(int, int) override {
+    if (::GetCurrentThreadId() == caller && !thrown) {
+      thrown = true;
+      throw std::runtime_error("job failed");
+    }
+    ++inFlight;
+    for (int wait = 0; wait < 2000 && !thrown; ++wait) ::Sleep(1);
+    ::Sleep(2);
+    ++calls;
+    --inFlight;
+  }
+  DWORD caller = ::GetCurrentThreadId();
+  std::atomic<bool> thrown{false};
+  std::atomic<int> inFlight{0};
+  std::atomic<int> calls{0};
+};
+
+TEST(OVParallelFor, AJobThrowingOnTheCallerLeavesRunOnlyAfterTheWorkers) {
+  OVParallelFor loop(4, false);
+  ThrowingJob job;
+  bool caught = false;
+  try {
+    loop.Run(&job, 0, 199, 0);
+  } catch (const std::runtime_error&) {
+    caught = true;
+  }
+  EXPECT_TRUE(caught);
+  EXPECT_EQ(job.inFlight.load(), 0);
+  // Indices stopped being handed out.
+  EXPECT_LT(job.calls.load(), 199);
+  // (Before the workers are gone, the job must not go.)
+  for (int wait = 0; wait < 5000 && job.inFlight.load() != 0; ++wait) ::Sleep(1);
+  int settled = job.calls.load();
+  ::Sleep(20);
+  EXPECT_EQ(job.calls.load(), settled) << "a worker still ran after Run had ended";
+
+  // The loop runs again as new.
+  CountingJob again(0, 99);
+  loop.Run(&again, 0, 99, 0);
+  EXPECT_TRUE(again.EveryIndexOnce());
 }
 
 class ComJob : public OVParallelJob {

@@ -141,10 +141,27 @@ bool OVPopupWnd::SetWindowPosRaw(const OVWndRef& insertAfter, int x, int y, int 
 LRESULT OVPopupWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
-    case WM_CLOSE:
       ReenableOwner();
       SavePlacement();
       break;
+    case WM_CLOSE: {
+      // The owner is enabled before the window goes, so that Windows activates it and
+      // not another program's window. A popup that stays open (its OnClose asked the
+      // user, who said No) keeps its run modal: the owner is disabled again.
+      bool disabledOwner = ownerDisabled_;
+      ReenableOwner();
+      SavePlacement();
+      OVWndDestroyWatch watch(this);
+      LRESULT result = OVControlsWnd::WindowProc(message, wParam, lParam);
+      if (disabledOwner && !watch.IsDestroyed() && modalRunning_) {
+        HWND owner = GetParent().GetHwnd();
+        if (owner != nullptr && ::IsWindowEnabled(owner)) {
+          ::EnableWindow(owner, FALSE);
+          ownerDisabled_ = true;
+        }
+      }
+      return result;
+    }
     case kEndModalMessage:
       EndModal(static_cast<int>(wParam), false);
       return 1;

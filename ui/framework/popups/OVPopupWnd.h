@@ -94,8 +94,9 @@ class OVPopupWnd : public OVControlsWnd {
   // False while the popup is being created and placed.
   bool IsLayoutAllowed() override;
   bool SetWindowPosRaw(const OVWndRef& insertAfter, int x, int y, int width, int height, UINT flags) override;
-  // The placement saved on WM_CLOSE and WM_DESTROY (owner enabled again first), 0x889A
-  // and 0x889F; the rest goes to the base.
+  // The placement saved on WM_CLOSE and WM_DESTROY (owner enabled again first; a modal
+  // popup still open after WM_CLOSE disables it again), 0x889A and 0x889F; the rest goes
+  // to the base.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The edges a fixed dimension cannot be dragged by show the arrow; the corners size
   // the other dimension only.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -205,6 +206,96 @@ TEST_F(OVPopupWndModal, TheOwnerIsDisabledDuringTheRunAndEnabledAfterIt) {
   EXPECT_EQ(popup.DoModal(OVWndRef(owner.Get(), false), 0, 0), 7);
   EXPECT_FALSE(popup.ownerEnabled);
   EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
+}
+
+// A popup that keeps its window when asked to close (as a window does that asks the user
+// first and hears No), notes whether its owner is enabled afterwards, then ends with 5.
+class CloseRefusingPopup : public TestPopup {
+ public:
+  LRESULT OnClose() override {
+    ++closes;
+    return 0;
+  }
+  LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
+    ownerEnabled = ::IsWindowEnabled(GetParent().GetHwnd()) != FALSE;
+    EndModal(5, false);
+    return 0;
+  }
+  int closes = 0;
+  bool ownerEnabled = true;
+};
+
+TEST_F(OVPopupWndModal, ARefusedCloseKeepsTheOwnerDisabledForTheRestOfTheRun) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  } cases[] = {
+      {"WM_CLOSE", WM_CLOSE, 0},
+      {"close button", WM_SYSCOMMAND, SC_CLOSE},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Owner owner(RECT{100, 100, 700, 600});
+    CloseRefusingPopup popup;
+    popup.onCreated = [&](TestPopup& self) {
+      ::PostMessageW(self.GetHwnd(), test.message, test.wParam, 0);
+      ::PostMessageW(self.GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0);
+    };
+    EXPECT_EQ(popup.DoModal(OVWndRef(owner.Get(), false), 0, 0), 5);
+    EXPECT_EQ(popup.closes, 1);
+    EXPECT_FALSE(popup.ownerEnabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
+  }
+}
+
+// Runs a handler when the private message arrives (the run has started by then).
+class HandlerPopup : public TestPopup {
+ public:
+  LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
+    if (onPrivate) onPrivate(*this);
+    return 0;
+  }
+  std::function<void(HandlerPopup&)> onPrivate;
+};
+
+TEST_F(OVPopupWndModal, RunsEndedFromOtherWindows) {
+  // The owner goes while the popup runs: the popup goes with it, the run ends with -1.
+  {
+    Owner owner(RECT{100, 100, 700, 600});
+    HWND ownerHwnd = owner.Get();
+    HandlerPopup popup;
+    popup.onCreated = [](TestPopup& self) { ::PostMessageW(self.GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0); };
+    popup.onPrivate = [ownerHwnd](HandlerPopup&) { ::DestroyWindow(ownerHwnd); };
+    EXPECT_EQ(popup.DoModal(OVWndRef(ownerHwnd, false), 0, 0), -1);
+    EXPECT_EQ(popup.GetHwnd(), nullptr);
+    EXPECT_FALSE(popup.IsModalRunning());
+  }
+  // An inner popup's handler ends the outer run: the inner one goes with its owner, the
+  // outer run keeps the result it was given, and the first owner is enabled again.
+  {
+    Owner owner(RECT{100, 100, 700, 600});
+    HandlerPopup outer;
+    HandlerPopup inner;
+    int innerResult = 0;
+    bool outerDisabled = false;
+    outer.onCreated = [](TestPopup& self) { ::PostMessageW(self.GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0); };
+    outer.onPrivate = [&](HandlerPopup& self) {
+      inner.onCreated = [](TestPopup& innerSelf) {
+        ::PostMessageW(innerSelf.GetHwnd(), OVMessageWnd::kPrivateMessage, 0, 0);
+      };
+      inner.onPrivate = [&](HandlerPopup&) {
+        outerDisabled = !::IsWindowEnabled(self.GetHwnd());
+        self.EndModal(4, false);
+      };
+      innerResult = inner.DoModal(OVWndRef(&self), 0, 0);
+    };
+    EXPECT_EQ(outer.DoModal(OVWndRef(owner.Get(), false), 0, 0), 4);
+    EXPECT_TRUE(outerDisabled);
+    EXPECT_EQ(innerResult, -1);
+    EXPECT_EQ(inner.GetHwnd(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
+  }
 }
 
 TEST_F(OVPopupWndModal, WithoutAPreferredSizeItOpensAt320By180CentredOnTheOwner) {

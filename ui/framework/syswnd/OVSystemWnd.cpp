@@ -150,6 +150,13 @@ bool OVSystemWnd::OnCreate(CREATESTRUCTW*) {
   SetState(kOVWndCreating);
   Initialize();
   SetState(kOVWndCreated);
+  // A window that ended itself while it initialised (a dialog with nothing to ask) is
+  // gone already: its WM_DESTROY came before it counted as created, so nothing tore it
+  // down. That happens here, and the creation fails.
+  if (hwnd_ == nullptr) {
+    TearDown();
+    return false;
+  }
   if (IsClipboardViewer()) nextViewer_.SetHwnd(::SetClipboardViewer(hwnd_), true);
   return true;
 }

@@ -229,6 +229,13 @@ bool OVReportCtrl::OnItemsClearing() {
   return OVListView::OnItemsClearing();
 }
 
+bool OVReportCtrl::OnItemRemoved(OVListItem* item) {
+  // Compared by address on the release and the double click: an item made later in the
+  // same memory would be clicked in its place.
+  if (item == pressedItem_) pressedItem_ = nullptr;
+  return OVListView::OnItemRemoved(item);
+}
+
 bool OVReportCtrl::PaintNow() {
   Update();
   return true;

@@ -190,6 +190,8 @@ class OVReportCtrl : public OVListView, public OVAutoScrollTarget {
   OVWnd* GetOwnerWindow() override;
   // While an item menu is open, the control takes the keyboard focus.
   bool OnItemsClearing() override;
+  // A removed item is no longer the pressed one (a new item may take its memory).
+  bool OnItemRemoved(OVListItem* item) override;
   bool PaintNow() override;
   // Fires event 30.
   bool OnSelectionChanged() override;

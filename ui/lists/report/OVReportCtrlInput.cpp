@@ -145,8 +145,13 @@ LRESULT OVReportCtrl::OnMButtonDown(int x, int y) {
   // The press point stands for the cursor: they are one unless the press was replayed.
   OVPoint origin(x, y);
   ClientToScreen(origin);
-  OVAutoScrollWnd::Start(this, OVWndRef(this), origin.x, origin.y, OVAutoScrollWnd::kListDivisor,
-                         OVAutoScrollWnd::kListPeriodMs, mode);
+  // The popup holds the mouse from here on and takes the release: the press is no longer
+  // the control's, which would otherwise stay down (and, say, keep the focus from
+  // selecting the first row).
+  if (OVAutoScrollWnd::Start(this, OVWndRef(this), origin.x, origin.y, OVAutoScrollWnd::kListDivisor,
+                             OVAutoScrollWnd::kListPeriodMs, mode) != nullptr) {
+    buttonDown_ = false;
+  }
   return result;
 }
 
@@ -176,7 +181,15 @@ LRESULT OVReportCtrl::OnRButtonDown(int x, int y) {
 
 LRESULT OVReportCtrl::OnRButtonUp(int x, int y) {
   LRESULT result = OVListView::OnRButtonUp(x, y);
-  if (ChildFromPoint(x, y, true, true, false) != nullptr) return result;
+  if (ChildFromPoint(x, y, true, true, false) != nullptr) {
+    // The control's own press (a lasso, say) that ends over a child still gives up the
+    // capture: kept, it would draw every later click of the window to the list.
+    if (buttonDown_) {
+      ReleaseCapture();
+      buttonDown_ = false;
+    }
+    return result;
+  }
   ReleaseCapture();
   buttonDown_ = false;
   SetFocusItem(nullptr, false, true);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,44 @@ namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 200;
 
+// An item whose memory goes back to a small stack of places when it is released, and
+// the next item made takes the place the last one left, as a pool or the heap may do.
+class RecycledItem : public OVTextListItem {
+ public:
+  explicit RecycledItem(OVListModel* owner) : OVTextListItem(owner) {}
+  static void* operator new(size_t size) {
+    if (size > kPlaceSize || Free().empty()) throw std::bad_alloc();
+    void* place = Free().back();
+    Free().pop_back();
+    return place;
+  }
+  static void operator delete(void* place) { Free().push_back(place); }
+
+ private:
+  static constexpr size_t kPlaceSize = 256;
+  static std::vector<void*>& Free() {
+    alignas(16) static unsigned char places[16][kPlaceSize];
+    static std::vector<void*> free = [] {
+      std::vector<void*> all;
+      for (auto& place : places) all.push_back(place);
+      return all;
+    }();
+    return free;
+  }
+};
+
 // A report control that records the item menus it is asked to show.
 class MenuReport : public OVReportCtrl {
  public:
+  OVListItem* CreateItem(OVListItem* parent) override {
+    return recycleItems ? new RecycledItem(this) : OVReportCtrl::CreateItem(parent);
+  }
+  bool OnItemActivated(OVListItem* item, int x, int y, bool byKeyboard) override {
+    activated.push_back(item);
+    return OVReportCtrl::OnItemActivated(item, x, y, byKeyboard);
+  }
+  bool recycleItems = false;
+  std::vector<OVListItem*> activated;
   struct Menu {
     std::vector<OVListItem*> items;
     POINT point;
@@ -384,6 +420,98 @@ TEST_F(OVReportCtrlInputTest, MiddlePressStartsAutoscrollOverAScrollingList) {
   Post(WM_MBUTTONUP, point);
   EXPECT_EQ(OVAutoScrollWnd::GetOpen(), nullptr);
   EXPECT_EQ(report_->GetSelectedItem(false), item);
+}
+
+TEST_F(OVReportCtrlInputTest, ReleaseOverAScrollBarEndsTheRowsPressAndItsCapture) {
+  std::vector<OVListItem*> items = Fill(30);
+  OVScrollBar* bar = report_->GetScrollBars().GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible(false));
+  const POINT overBar = Middle(bar->GetRectInHost());
+  struct Case {
+    const char* name;
+    UINT down;
+    UINT up;
+    WPARAM held;
+  };
+  const Case cases[] = {
+      {"left button", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+      {"right button (a lasso may end there)", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ::Sleep(12);
+    Post(test.down, Middle(Cells(items[1]).text), test.held);
+    ASSERT_EQ(::GetCapture(), host_.GetHwnd());
+    Post(test.up, overBar);
+    // A capture left behind would send every later click of the window to the list.
+    EXPECT_EQ(::GetCapture(), nullptr);
+  }
+  // Nor is a press left over: taking the focus selects the first row again.
+  report_->ClearSelection();
+  report_->OnSetFocus(OVWndRef());
+  EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 1"}));
+}
+
+TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNorActivated) {
+  // The new row takes the removed row's memory: only the removal tells them apart.
+  report_->recycleItems = true;
+  std::vector<OVListItem*> items = Fill(4);
+  const POINT point = Middle(Cells(items[1]).text);
+  struct Case {
+    const char* name;
+    UINT release;
+  };
+  const Case cases[] = {
+      {"release", WM_LBUTTONUP},
+      {"double click", WM_LBUTTONDBLCLK},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    report_->ClearSelection();
+    report_->activated.clear();
+    owner_.events.clear();
+    ::Sleep(12);
+    Post(WM_LBUTTONDOWN, point, MK_LBUTTON);
+    OVListItem* pressed = items[1];
+    ASSERT_TRUE(report_->RemoveItem(pressed));
+    OVListItem* added = report_->InsertItem(OVString(L"Added"), nullptr, OVListModel::After(items[0]), -1, 0);
+    ASSERT_EQ(added, pressed);
+    report_->UpdateLayout(false);
+    ASSERT_EQ(report_->ItemFromPoint(point.x, point.y, 0, false), added);
+    Post(test.release, point, test.release == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0);
+    if (test.release == WM_LBUTTONDBLCLK) {
+      Post(WM_LBUTTONUP, point);
+      // The double click still fires its event, with no item.
+      EXPECT_EQ(report_->activated, (std::vector<OVListItem*>{nullptr}));
+      EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 1);
+    } else {
+      // (Taking the focus may select the first row; the new row is not clicked.)
+      EXPECT_FALSE(added->HasFlag(kOVItemSelected));
+    }
+    items[1] = added;
+  }
+}
+
+TEST_F(OVReportCtrlInputTest, AnAutoscrollThePopupEndsLeavesNoPressBehind) {
+  Fill(60);
+  // The popup needs the mouse capture, which the shared display's other programs may
+  // hold for a moment: the press is tried again.
+  OVAutoScrollWnd* open = nullptr;
+  for (int round = 0; round < 5 && open == nullptr; ++round) {
+    Post(WM_MBUTTONDOWN, POINT{60, 60}, MK_MBUTTON);
+    open = OVAutoScrollWnd::GetOpen();
+    if (open == nullptr) Post(WM_MBUTTONUP, POINT{60, 60});
+  }
+  ASSERT_NE(open, nullptr);
+  // The popup holds the mouse: the middle release, or any press, ends it there.
+  open->Destroy();
+  ovuitest::PumpMessages();
+  // Taking the focus with nothing selected selects the first row shown, as it does when
+  // no button is down.
+  report_->ClearSelection();
+  report_->OnSetFocus(OVWndRef());
+  EXPECT_EQ(SelectedTexts().size(), 1u);
 }
 
 TEST_F(OVReportCtrlInputTest, FocusLeavingTheControlEndsEditing) {

@@ -73,6 +73,16 @@ void OVReportCtrlTips::TrackMouse(int x, int y) {
 }
 
 void OVReportCtrlTips::MarkDirty(uint32_t flags) {
-  if ((flags & 3) != 0 && itemTip_ != nullptr) itemTip_->GetTooltip().Reset();
+  // A shown tip stays until the cursor leaves its spot, and the wheel or a worker's rows
+  // move the rows without moving the cursor: a tip kept would name, and for a cut-off
+  // text cover, a row no longer under it.
+  constexpr uint32_t kRowsMoved =
+      kOVChangeScrollX | kOVChangeScrollY | kOVChangeInserted | kOVChangeRemoved | kOVChangeOrder | kOVChangeExpanded;
+  if ((flags & kRowsMoved) != 0) {
+    OVItemTipSource* sources[] = {itemTip_.get(), truncatedTip_.get()};
+    for (OVItemTipSource* source : sources) {
+      if (source != nullptr) source->GetTooltip().Reset();
+    }
+  }
   OVReportCtrl::MarkDirty(flags);
 }

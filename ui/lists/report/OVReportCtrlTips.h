@@ -57,7 +57,8 @@ class OVReportCtrlTips : public OVReportCtrl {
   void TrackMouse(int x, int y) override;
 
   // ---- Overrides of the list model ----
-  // A layout or content change (flags 1, 2) resets the item tip; then the model's.
+  // A change that moves rows under the cursor (a scroll; rows inserted, removed, sorted,
+  // expanded or collapsed) resets both sources' tips; then the model's.
   void MarkDirty(uint32_t flags) override;
 
  private:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "testing/OVScreenshot.h"
@@ -228,6 +229,38 @@ TEST_F(OVReportCtrlTipsTest, AShownTipHidesWhenEditingStarts) {
   desktop.cursor.x += 1;
   report_->TrackMouse(client.x + 1, client.y);
   EXPECT_FALSE(tooltip.IsVisible(false));
+}
+
+TEST_F(OVReportCtrlTipsTest, AShownCutOffTextTipHidesWhenTheRowsMoveUnderIt) {
+  ScriptedTooltipDesktop desktop;
+  ovui::SetTooltipDesktop(&desktop);
+  struct Restore {
+    ~Restore() { ovui::SetTooltipDesktop(nullptr); }
+  } restore;
+  OVTooltipWnd& tooltip = report_->GetTruncatedTextTip()->GetTooltip();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"scrolled across by the wheel", [&] { report_->ScrollTo(40, -1, false); }},
+      {"a row inserted above it", [&] { report_->InsertItem(OVString(L"New"), nullptr, kOVInsertFirst, -1, 0); }},
+      {"its row removed", [&] { report_->RemoveItem(long_); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    report_->ScrollTo(0, 0, false);
+    report_->UpdateLayout(false);
+    desktop.cursor = ScreenMiddle(long_);
+    OVPoint client = desktop.cursor;
+    report_->ScreenToClient(client);
+    report_->TrackMouse(client.x, client.y);
+    ASSERT_TRUE(ovuitest::PumpUntil([&] { return tooltip.IsWindow() && tooltip.IsVisible(false); }, 3000));
+    // The cursor stays where it is: the tip would name a text no longer under it.
+    test.change();
+    report_->UpdateLayout(false);
+    EXPECT_FALSE(tooltip.IsVisible(false));
+  }
 }
 
 }  // namespace
