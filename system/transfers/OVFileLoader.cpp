@@ -264,6 +264,7 @@ bool OVFileLoader::Load(const OVFilename& source, OVByteBuffer* targetBuffer, OV
                         OVFilename target, bool* createTarget, double ifModifiedSince) {
   if (abortFlag_ != &ownAbortFlag_ && abortFlag_->IsSet()) return false;
   if (busy_.exchange(true)) return false;
+  codedTargetLeft_ = false;
   SetCurrentReader(nullptr);
   abortFlag_->SetListener(this);
   if (abortFlag_ == &ownAbortFlag_ && ownAbortFlag_.IsSet()) ownAbortFlag_.Set(false, true);
@@ -412,8 +413,9 @@ bool OVFileLoader::ReadThroughReader(const OVFilename& source, OVByteBuffer* tar
 
   bool ok = ReadLoop(reader, isUrl, targetBuffer, targetWriter);
   if (targetWriter != nullptr) targetWriter->Close();
-  if (ok && !IsAborted() && !ReaderInfo(reader, L"ContentEncoding").IsEmpty()) {
-    ok = Decompress(targetBuffer, target);
+  if (ok && !ReaderInfo(reader, L"ContentEncoding").IsEmpty()) {
+    ok = !IsAborted() && Decompress(targetBuffer, target);
+    if (!ok && targetWriter != nullptr) codedTargetLeft_ = true;
   }
   return ok && !IsAborted();
 }

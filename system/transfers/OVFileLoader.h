@@ -201,7 +201,9 @@ class OVFileLoader : public OVAbortable, public OVAbortFlagListener {
   // already has the source's size counts as complete. On failure target becomes an
   // empty path; the partial file stays only in kModeResumeKeep. In kModeConditional a
   // 304 (from the server or the loader's own test) keeps the cached target and succeeds;
-  // a new download gets the source's "Last-Modified" as its last-write time.
+  // a new download gets the source's "Last-Modified" as its last-write time. A partial
+  // file that holds a whole coded body whose decoding failed (or was stopped) is deleted
+  // in every mode: those bytes are never continued nor taken for the file.
   static constexpr const wchar_t* kPartialSuffix = L".ovpart";
   static constexpr const wchar_t* kValidatorSuffix = L".ovpart.validator";
   bool DownloadToFile(const OVFilename& source, OVFilename& target, int mode);
@@ -276,6 +278,9 @@ class OVFileLoader : public OVAbortable, public OVAbortFlagListener {
   OVOwnedPtr<OVReader> currentReader_;
   std::atomic<bool> busy_{false};
   bool inputCut_ = false;  // the last read loop stopped at the maximum size
+  // The last load left the coded bytes of a whole body in its target file: their
+  // decoding failed or was stopped.
+  bool codedTargetLeft_ = false;
   // The cached copy a conditional download compares with (its target, while the transfer
   // writes into the partial file beside it); empty: Load's own target.
   OVString cachedCopy_;

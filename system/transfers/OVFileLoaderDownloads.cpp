@@ -220,6 +220,13 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
       return true;
     }
   }
+  if (codedTargetLeft_) {
+    // The whole coded body, not decoded: continued, or taken as complete by the next
+    // attempt (it has the source's size and validator), it would become the file.
+    DeleteFileForced(partialPath);
+    DeleteFileForced(validatorPath);
+    return false;
+  }
   if (mode == kModeConditional && statusCode_ == L"304") {
     if (partialIsOurs) DeleteFileForced(partialPath);
     return IsExistingFile(targetPath);  // the cached file is current
@@ -228,9 +235,13 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     // Kept to be continued: beside it what must still match then. Only a success answer
     // speaks for the source (and may have started the partial file over); without one
     // (an error status, no answer at all) the partial file and the validator kept from
-    // before still hold.
+    // before still hold. A range the server cannot satisfy (416) is the exception: the
+    // partial file can never be continued, so it goes and the next attempt starts over.
     const bool answeredForSource = statusCode_.GetLength() == 3 && statusCode_[0] == L'2';
-    if (answeredForSource) {
+    if (statusCode_ == L"416") {
+      DeleteFileForced(partialPath);
+      DeleteFileForced(validatorPath);
+    } else if (answeredForSource) {
       const Validator answered = ChooseValidator(GetResponseHeader(L"ETag"), GetResponseHeader(L"Last-Modified"));
       if (answered.IsEmpty() || !WriteValidator(validatorPath, answered)) {
         DeleteFileForced(partialPath);

@@ -233,6 +233,33 @@ TEST_F(OVFileLoaderDownload, AServerErrorOnAResumeKeepsThePartialFileAndItsValid
     EXPECT_EQ(FileSha(target + L".ovpart"), HexSha(partial));
     EXPECT_EQ(Prefix(target + L".ovpart.validator", 1000), validator);
   }
+  // A range the server cannot satisfy: the partial file is never continued (kept, every
+  // later attempt would meet the same answer), so the next attempt starts over.
+  const std::wstring target = Path(L"resume-416.bin");
+  ovmodtest::WriteTextFile(target + L".ovpart", partial);
+  ovmodtest::WriteTextFile(target + L".ovpart.validator", validator);
+  EXPECT_FALSE(Download(L"/status/416", target, OVFileLoader::kModeResumeKeep));
+  EXPECT_FALSE(FileExistsAt(target + L".ovpart"));
+  EXPECT_FALSE(FileExistsAt(target + L".ovpart.validator"));
+}
+
+TEST_F(OVFileLoaderDownload, ACodedBodyThatWasNotDecodedIsNeverTakenForTheFile) {
+  // The whole coded body arrives, then its decoding fails. The coded bytes must not
+  // stay as a partial file that the next attempt, finding it as large as the source
+  // and under the same validator, would take for the finished file.
+  for (const wchar_t* route : {L"/gzip/medium.bin?validators=1&corrupt=1", L"/deflate/small.bin?validators=1&corrupt=1"}) {
+    SCOPED_TRACE(std::string(route, route + wcslen(route)));
+    const std::wstring target = Path(L"coded.bin");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      OVFilename result;
+      EXPECT_FALSE(Download(route, target, OVFileLoader::kModeResumeKeep, &result));
+      EXPECT_EQ(Wide(result.GetPath()), L"");
+      EXPECT_FALSE(FileExistsAt(target));
+      EXPECT_FALSE(FileExistsAt(target + L".ovpart"));
+      EXPECT_FALSE(FileExistsAt(target + L".ovpart.validator"));
+    }
+  }
 }
 
 TEST_F(OVFileLoaderDownload, AStopBeforeTheTransferIsNeverTakenForTheLastTransfersAnswer) {

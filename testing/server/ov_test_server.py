@@ -19,7 +19,8 @@ Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per li
     /norange/NAME       the file with 200 and the whole body whatever Range or a condition
                         (If-Modified-Since, If-None-Match) asks; ETag, Last-Modified
     /gzip/NAME          Content-Encoding: gzip; /deflate/NAME zlib-wrapped deflate;
-                        /rawdeflate/NAME raw deflate announced as deflate
+                        /rawdeflate/NAME raw deflate announced as deflate; ?validators=1
+                        adds ETag and Last-Modified, ?corrupt=1 spoils the stream's end
     /chunked/NAME       Transfer-Encoding: chunked; /chunked-drop/NAME sends every chunk
                         but the last and then closes the connection
     /truncated/NAME     Content-Length of the whole file, half of it, then closes
@@ -313,8 +314,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         name = self.file_name("/%s/" % coding)
         if name is not None:
             announced = "gzip" if coding == "gzip" else "deflate"
-            self.send_body(200, CODED[(coding, name)], "application/octet-stream",
-                           [("Content-Encoding", announced), ("Vary", "Accept-Encoding")])
+            body = CODED[(coding, name)]
+            headers = [("Content-Encoding", announced), ("Vary", "Accept-Encoding")]
+            if "validators" in self.query:
+                headers += [("ETag", '"%s-%s"' % (coding, hashlib.sha256(body).hexdigest()[:16])),
+                            ("Last-Modified", LAST_MODIFIED)]
+            if "corrupt" in self.query:
+                # The stream's own check at its end fails (the last four bytes count the
+                # decoded length in gzip, the checksum in zlib).
+                body = body[:-4] + bytes(b ^ 0xFF for b in body[-4:])
+            self.send_body(200, body, "application/octet-stream", headers)
 
     def serve_chunked(self, drop):
         name = self.file_name("/chunked-drop/" if drop else "/chunked/")
