@@ -1063,7 +1063,9 @@ TEST(OVXMLDocEditBookkeeping, Attributes_StayInsideTheStartTag) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(Text(doc), c.expected);
     EXPECT_TRUE(MatchesFreshParse(doc));
-    if (result && c.value != nullptr) EXPECT_EQ(Wide(doc.GetAttribute(element, c.name)), c.value);
+    if (result && c.value != nullptr) {
+      EXPECT_EQ(Wide(doc.GetAttribute(element, c.name)), c.value);
+    }
   }
   // A processing instruction keeps its "?>" when an attribute before a '>' goes.
   OVXMLDoc doc(L"<?pi a=? b=\"x\">y?><r/>");

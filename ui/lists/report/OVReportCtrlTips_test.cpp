@@ -56,9 +56,14 @@ class TipsReport : public OVReportCtrlTips {
   bool narrowItems = false;
 };
 
-// The tooltips' desktop with the cursor where the test puts it, over the list.
+// The tooltips' desktop with the cursor where the test puts it, over the list; in use
+// while it lives.
 class ScriptedTooltipDesktop : public ovui::OVTooltipDesktop {
  public:
+  ScriptedTooltipDesktop() { ovui::SetTooltipDesktop(this); }
+  ~ScriptedTooltipDesktop() { ovui::SetTooltipDesktop(nullptr); }
+  ScriptedTooltipDesktop(const ScriptedTooltipDesktop&) = delete;
+  ScriptedTooltipDesktop& operator=(const ScriptedTooltipDesktop&) = delete;
   OVPoint GetCursorPos() override { return cursor; }
   bool IsMouseOverOwner(const OVWndRef& owner, const OVPoint&, bool) override { return owner.IsWindow(); }
   OVPoint cursor{0, 0};
@@ -208,10 +213,6 @@ TEST_F(OVReportCtrlTipsTest, ItemTipsComeFromTheListWhenItWantsThem) {
 
 TEST_F(OVReportCtrlTipsTest, AShownTipHidesWhenEditingStarts) {
   ScriptedTooltipDesktop desktop;
-  ovui::SetTooltipDesktop(&desktop);
-  struct Restore {
-    ~Restore() { ovui::SetTooltipDesktop(nullptr); }
-  } restore;
   OVTooltipWnd& tooltip = report_->GetTruncatedTextTip()->GetTooltip();
   desktop.cursor = ScreenMiddle(long_);
   OVPoint client = desktop.cursor;
@@ -233,10 +234,6 @@ TEST_F(OVReportCtrlTipsTest, AShownTipHidesWhenEditingStarts) {
 
 TEST_F(OVReportCtrlTipsTest, AShownCutOffTextTipHidesWhenTheRowsMoveUnderIt) {
   ScriptedTooltipDesktop desktop;
-  ovui::SetTooltipDesktop(&desktop);
-  struct Restore {
-    ~Restore() { ovui::SetTooltipDesktop(nullptr); }
-  } restore;
   OVTooltipWnd& tooltip = report_->GetTruncatedTextTip()->GetTooltip();
   struct Case {
     const char* name;
