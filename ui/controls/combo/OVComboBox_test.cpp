@@ -249,22 +249,6 @@ class ChoosingDropDown : public OVComboDropDownBase {
   OVStringArray selection;
 };
 
-// Hears the combo box's events and takes it out of its host at the first event of one code.
-class RemovingListener : public ovedittest::Listener {
- public:
-  void OnEvent(OVWndEvent* event) {
-    ovedittest::Listener::OnEvent(event);
-    if (event->code != removeAt || combo == nullptr) return;
-    OVComboBox* gone = combo;
-    combo = nullptr;
-    host->RemoveChildRef(OVWndRef(gone));
-    events.push_back(-1);
-  }
-  OVCompositeWnd* host = nullptr;
-  OVComboBox* combo = nullptr;
-  int removeAt = 0;
-};
-
 TEST_F(OVComboBoxWithoutDropDown, AnOwnerRemovingTheComboBoxOnAnEventOfTheCloseEndsTheRun) {
   const struct {
     bool dropDownList;
@@ -277,16 +261,18 @@ TEST_F(OVComboBoxWithoutDropDown, AnOwnerRemovingTheComboBoxOnAnEventOfTheCloseE
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "drop-down list " << c.dropDownList << ", removed at event " << c.removeAt);
-    RemovingListener owner;
+    ovedittest::RemovingListener owner;
     owner.Create(nullptr);
     auto* combo = new OVComboBox();
     combo->Create(OVWndRef(&host), c.dropDownList, 100);
     host.AddChild(OVWndRef(combo), true);
     combo->SetWindowPos(RECT{0, 0, 200, 24}, 0, OVWndRef());
     combo->SetDropDown(new ChoosingDropDown(combo), true);
-    for (int code : {11, 12, 13, 20, 22, 1000}) combo->BindCommand(&owner, code, &RemovingListener::OnEvent);
+    for (int code : {11, 12, 13, 20, 22, 1000}) {
+      combo->BindCommand(&owner, code, &ovedittest::RemovingListener::OnEvent);
+    }
     owner.host = &host;
-    owner.combo = combo;
+    owner.control = combo;
     owner.removeAt = c.removeAt;
     EXPECT_FALSE(combo->DropDown(true, -1)) << "the combo box is gone";
     EXPECT_EQ(owner.events, c.heard) << "nothing after the combo box went";

@@ -540,22 +540,6 @@ TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
   }
 }
 
-// Hears a field's events and takes it out of its host at the first event of one code.
-class RemovingListener : public ovedittest::Listener {
- public:
-  void OnEvent(OVWndEvent* event) {
-    ovedittest::Listener::OnEvent(event);
-    if (event->code != removeAt || field == nullptr) return;
-    OVEditCtrl* gone = field;
-    field = nullptr;
-    host->RemoveChildRef(OVWndRef(gone));
-    events.push_back(-1);
-  }
-  OVCompositeWnd* host = nullptr;
-  OVEditCtrl* field = nullptr;
-  int removeAt = 0;
-};
-
 TEST_F(OVEditCore, AnOwnerRemovingTheFieldOnHearingAChangeEndsTheChange) {
   const struct {
     const char* name;
@@ -578,11 +562,13 @@ TEST_F(OVEditCore, AnOwnerRemovingTheFieldOnHearingAChangeEndsTheChange) {
     OVEditCtrl* other = Add(RECT{0, 30, 200, 55});
     OVEditCtrl* field = Editing(L"ab", false);
     field->InsertText(OVString(L"c"), false, false, 0);
-    RemovingListener owner;
+    ovedittest::RemovingListener owner;
     owner.Create(nullptr);
-    for (int code : {20, 22, 1000, 1001, 1002}) field->BindCommand(&owner, code, &RemovingListener::OnEvent);
+    for (int code : {20, 22, 1000, 1001, 1002}) {
+      field->BindCommand(&owner, code, &ovedittest::RemovingListener::OnEvent);
+    }
     owner.host = &host;
-    owner.field = field;
+    owner.control = field;
     owner.removeAt = c.removeAt;
     const int children = host.GetChildCount();
     c.act(field, other);

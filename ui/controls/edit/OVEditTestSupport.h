@@ -26,6 +26,23 @@ class Listener : public ovuitest::TestWnd {
   std::vector<int> events;
 };
 
+// Hears a control's events and takes it out of its host at the first event of one code,
+// as an owner may; -1 marks where the control went.
+class RemovingListener : public Listener {
+ public:
+  void OnEvent(OVWndEvent* event) {
+    Listener::OnEvent(event);
+    if (event->code != removeAt || control == nullptr) return;
+    OVWnd* gone = control;
+    control = nullptr;
+    host->RemoveChildRef(OVWndRef(gone));
+    events.push_back(-1);
+  }
+  OVCompositeWnd* host = nullptr;
+  OVWnd* control = nullptr;
+  int removeAt = 0;
+};
+
 class EditFixture : public ::testing::Test {
  protected:
   // The event codes the listener hears from each field added.
