@@ -245,6 +245,34 @@ TEST(OVScrollBar, Arrows_MoveAtOnceThenRepeatAfter350AndEvery25Milliseconds) {
   EXPECT_EQ(fixture.bar.GetPosition(), 488);
 }
 
+// A modal run or another window taking the mouse while an arrow or the track is held
+// (the host's capture child is told): the press ends, the repeats stop and the list
+// stays where it was.
+TEST(OVScrollBar, CaptureLostDuringAPress_StopsTheRepeats) {
+  BarFixture fixture(300);
+  const int button = fixture.bar.GetButtonSize();
+  const struct {
+    const char* name;
+    int y;
+  } kCases[] = {
+      {"back arrow", button / 2},
+      {"track", 250},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    SCROLLINFO record = Record(0, 999, 100, 500);
+    fixture.bar.SetScrollInfo(&record);
+    const size_t timers = fixture.owner.timers.size();
+    fixture.bar.OnLButtonDown(button / 2, test.y);
+    ASSERT_EQ(fixture.owner.timers.size(), timers + 1) << "the repeat timer";
+    const int position = fixture.bar.GetPosition();
+    fixture.bar.OnCaptureChanged(OVWndRef());
+    EXPECT_EQ(fixture.owner.timers.size(), timers);
+    fixture.bar.OnMouseMove(button / 2, 150);  // the pointer moving on, its button up
+    EXPECT_EQ(fixture.bar.GetPosition(), position);
+  }
+}
+
 TEST(OVScrollBar, Track_PagesTowardsThePointerButNotPastIt) {
   BarFixture fixture(300);
   SCROLLINFO record = Record(0, 999, 100, 0);
