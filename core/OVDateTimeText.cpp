@@ -453,7 +453,16 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
         switch (found->id) {
           case kWordYear: put.PutChars(yearText, yearLength); break;
           case kWordMonth: put.PutString(MonthNameOf(month, false, localized)); break;
-          case kWordDayOrdinal: put.PutString(OVString(day, 0, 10, kNumberOrdinal)); break;
+          case kWordDayOrdinal:
+            // The number writer's suffix follows the last digit alone (11st); the days
+            // 11 to 13 take "th" in English.
+            if (day >= 11 && day <= 13) {
+              put.PutNumber(day, 0);
+              put.PutChars(L"th", 2);
+            } else {
+              put.PutString(OVString(day, 0, 10, kNumberOrdinal));
+            }
+            break;
           case kWordDayName: put.PutString(DayNameOf(weekday, false, localized)); break;
           case kWordDay: put.PutNumber(day, 0); break;
           case kWordHour: put.PutNumber(hour, 0); break;
