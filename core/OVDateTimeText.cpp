@@ -657,6 +657,13 @@ OVString OVDateTime::FormatClockTime(double seconds, int minHours, int decimals,
   const bool negative = whole < 0.0;
   double x = std::fabs(seconds);
   int64_t s = static_cast<int64_t>(std::fabs(whole));
+  // A last second that the decimals round up to a whole one would be written as 60 after
+  // the minutes (0:60); it is carried into the minute instead (1:00).
+  if (decimals >= 0 && s % 60 == 59 &&
+      x - static_cast<double>(s) >= 1.0 - 0.5 * std::pow(10.0, -decimals)) {
+    ++s;
+    x = static_cast<double>(s);
+  }
   OVString hoursText;
   if (minHours >= 0 && s / 3600 >= minHours) {
     const int64_t hours = s / 3600;

@@ -602,6 +602,13 @@ TEST_F(OVDateTimeText, FormatClockTime_Forms) {
       {90.5, 1, 1, false, L"1:30.5"},
       {90.25, 1, -1, false, L"1:30.25"},
       {7200, 3, 0, false, L"120:00"},
+      // Seconds that round up to 60 carry into the minute and the hour.
+      {59.7, 1, 0, false, L"1:00"},
+      {59.5, 1, 0, false, L"1:00"},
+      {-59.7, 1, 0, false, L"-1:00"},
+      {3599.96, 1, 1, false, L"1:00:00.0"},
+      {119.94, 1, 1, false, L"1:59.9"},
+      {58.7, 1, 0, false, L"0:59"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
