@@ -408,9 +408,16 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
   Build(window);
   ASSERT_TRUE(window.CheckForNewDownloads());
   ASSERT_EQ(Rows(window).size(), 4u);
+  // Every worker ends before the first of their events arrives, as on a busy machine:
+  // the all-done step still runs once, for the last of them.
+  const DWORD deadline = ::GetTickCount() + 30000;
+  while (CountRunning(window) > 0 && static_cast<int>(deadline - ::GetTickCount()) > 0) ::Sleep(5);
+  ASSERT_EQ(CountRunning(window), 0);
   ASSERT_TRUE(ovtest::PumpUntil([&] { return !openings.empty(); }));
   // (The all-done step's own check would follow from the timer: not needed here.)
   window.KillTimer(CMainWnd::kCheckTimer);
+  ovtest::PumpMessages();
+  ASSERT_EQ(openings.size(), 1u);
   EXPECT_EQ(openings[0].folder, downloads_);
   EXPECT_EQ(openings[0].running, 0);
   EXPECT_EQ(CountStarted(window), 4);
