@@ -82,9 +82,19 @@ class EditReport : public OVReportCtrlEdit {
   bool CommitsUnchangedText(const OVString&) override { return commitsUnchanged; }
   bool CommitEdit(const OVTypedArray<OVListItem*>& items, int column, const OVString& text) override {
     commits.push_back(ovtest::Wide(text));
-    return OVReportCtrlEdit::CommitEdit(items, column, text);
+    const bool stored = OVReportCtrlEdit::CommitEdit(items, column, text);
+    if (rebuildsOnCommit) {
+      // As a list that shows an outside model does: every row is made anew.
+      std::vector<OVString> texts;
+      for (int i = 0; i < GetItemCount(); ++i) texts.push_back(GetItemTextAt(i, 0));
+      OVListUpdateBlock block(this);
+      RemoveAllItems();
+      for (const OVString& row : texts) InsertItem(row, nullptr, kOVInsertLast, -1, 0);
+    }
+    return stored;
   }
   bool commitsUnchanged = false;
+  bool rebuildsOnCommit = false;
   std::vector<std::wstring> commits;
 };
 
@@ -297,6 +307,33 @@ TEST_F(OVReportCtrlEditTest, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheW
   report_->SetKeyboardMovesEditor(false);
   EXPECT_FALSE(report_->EditNextCell(VK_TAB));
   EXPECT_EQ(EditedRow(), 3);
+}
+
+TEST_F(OVReportCtrlEditTest, Keys_MoveTheEditorByRowWhenStoringRebuildsTheRows) {
+  Fill(6);
+  report_->rebuildsOnCommit = true;
+  ASSERT_TRUE(report_->EditItem(report_->GetItemAt(1), 0, false));
+  struct Step {
+    const char* name;
+    int key;
+    int row;  // where the editor is afterwards
+  };
+  const Step steps[] = {
+      {"Down", VK_DOWN, 2}, {"Tab", VK_TAB, 3}, {"Up", VK_UP, 2}, {"Home", VK_HOME, 0}, {"End", VK_END, 5},
+  };
+  int typed = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NE(Editor(), nullptr);
+    const int from = EditedRow();
+    const std::wstring text = L"typed " + std::to_wstring(++typed);
+    Editor()->text = OVString(text.c_str());
+    EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));
+    EXPECT_EQ(ovtest::Wide(report_->GetItemTextAt(from, 0)), text) << "stored on the way";
+    ASSERT_NE(Editor(), nullptr) << "the editor goes on to the next cell";
+    EXPECT_EQ(EditedRow(), step.row);
+    EXPECT_EQ(Editor()->text, report_->GetItemTextAt(step.row, 0)) << "the editor holds the new cell's text";
+  }
 }
 
 TEST(OVReportCtrlEditRules, SlowSecondClick_TimeAndDistance) {
