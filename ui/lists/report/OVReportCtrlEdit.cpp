@@ -96,7 +96,8 @@ bool OVReportCtrlEdit::EditItem(OVListItem* item, int column, bool testOnly) {
   }
   OVTypedArray<OVListItem*> items;
   if (item != nullptr) {
-    ScrollToItem(item, false, kScrollNearest, 0);
+    // An expanded item comes into view with as many of its children as fit.
+    ScrollToItem(item, true, kScrollNearest, 0);
     SetFocusItem(item, false, true);
     items.Add(item);
   } else {

@@ -194,6 +194,29 @@ TEST_F(OVReportCtrlEditTest, EditItem_OpensTheEditorOverTheCellWithItsText) {
   EXPECT_FALSE(report_->HandleKey(VK_DOWN, false)) << "the list's keys rest while the editor is open";
 }
 
+TEST_F(OVReportCtrlEditTest, EditItem_BringsAnExpandedItemIntoViewWithItsChildren) {
+  std::vector<OVListItem*> items = Fill(7);
+  {
+    OVListUpdateBlock block(report_);
+    for (int i = 0; i < 12; ++i) {
+      report_->InsertItem(OVString((L"Child " + std::to_wstring(i + 1)).c_str()), items[6], kOVInsertLast, -1, 0);
+    }
+    report_->SetItemExpanded(items[6], 1, false);
+  }
+  report_->UpdateLayout(false);
+  const RECT viewport = report_->GetViewportRect(false);
+  ASSERT_TRUE(report_->IsItemFullyVisible(items[6]));
+  ASSERT_GT(report_->GetItemRect(report_->GetLastItem(true), true).bottom, viewport.bottom)
+      << "the children run past the viewport";
+
+  // Selected, as a clicked item is: the list that takes the focus keeps its selection.
+  report_->SelectItem(items[6], false, 1, false, 0);
+  ASSERT_EQ(report_->GetTargetScrollY(), 0);
+  ASSERT_TRUE(report_->EditItem(items[6], 0, false));
+  EXPECT_EQ(EditedRow(), 6);
+  EXPECT_GT(report_->GetTargetScrollY(), 0) << "the list scrolls on to show the children below the item";
+}
+
 TEST_F(OVReportCtrlEditTest, EndEdit_EnterStoresEscapeKeepsAndUnchangedTextsOnlyWhenAsked) {
   struct Case {
     const char* name;
