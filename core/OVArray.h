@@ -90,15 +90,19 @@ class OVTypedArray {
 
   // Appends value; returns its index.
   int Add(const T& value) {
+    // value may be one of this array's elements: copy it before the block can move.
+    const T held = value;
     Reserve(array_.count + 1, false, false, true);
     int index = array_.count;
-    data_[index] = value;
+    data_[index] = held;
     array_.count = index + 1;
     return index;
   }
 
   // Inserts value at index clamped into 0..count; returns the index used.
   int InsertAt(int index, const T& value) {
+    // value may be one of this array's elements, which growth frees and the shift moves.
+    const T held = value;
     Reserve(array_.count + 1, false, true, true);
     if (index < 0) index = 0;
     if (index > array_.count) index = array_.count;
@@ -106,7 +110,7 @@ class OVTypedArray {
       std::memmove(static_cast<void*>(data_ + index + 1), static_cast<const void*>(data_ + index),
                    static_cast<size_t>(array_.count - index) * sizeof(T));
     }
-    data_[index] = value;
+    data_[index] = held;
     ++array_.count;
     return index;
   }

@@ -176,6 +176,36 @@ TEST(OVArray, InsertAt_ClampsIndexAndReturnsIndexUsed) {
   }
 }
 
+TEST(OVArray, AddAndInsertAt_OwnElementKeepsItsValueWhenTheBlockMovesOrShifts) {
+  // The value is a reference into the array itself: growth frees the block it lies
+  // in, and inserting shifts it to another slot.
+  struct Case {
+    const char* name;
+    int count;   // elements 1 .. count before the call (4 fills the first block)
+    int insertAt;  // -1: Add
+    int source;  // index of the element passed
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"add, block moves", 4, -1, 0, {1, 2, 3, 4, 1}},
+      {"add, room left", 3, -1, 2, {1, 2, 3, 3}},
+      {"insert before source, room left", 3, 0, 2, {3, 1, 2, 3}},
+      {"insert before source, block moves", 4, 1, 3, {1, 4, 2, 3, 4}},
+      {"insert after source, block moves", 4, 3, 0, {1, 2, 3, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVIntArray array;
+    for (int i = 1; i <= c.count; ++i) array.Add(i);
+    if (c.insertAt < 0) {
+      array.Add(array[c.source]);
+    } else {
+      array.InsertAt(c.insertAt, array[c.source]);
+    }
+    EXPECT_EQ(Contents(array), c.expected);
+  }
+}
+
 TEST(OVArray, InsertAt_IntoEmptyArrayZeroesSpareSlots) {
   OVIntArray array;
   EXPECT_EQ(array.InsertAt(0, 5), 0);
