@@ -72,7 +72,10 @@ class OVReader {
   // line, a URL) goes through SetInfo, which takes the pair as it is.
   virtual void SetInfoList(const wchar_t* namesAndValues) = 0;        // 20
   virtual void SetInfo(const wchar_t* name, const wchar_t* value) = 0;  // 21
-  // True when no transfer is running: never opened, ended, failed or closed.
+  // True when no transfer is running and Close need not be called: ended, failed or
+  // closed, or a reader that never transfers over the network. A network reader not yet
+  // opened answers false, so that a stop before its Open closes it and the Open ends at
+  // once.
   virtual bool IsFinished() = 0;                                      // 22
   virtual int Unused23() { return 0; }                                // 23
   virtual int Unused24() { return 0; }                                // 24

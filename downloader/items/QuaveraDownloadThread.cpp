@@ -247,7 +247,9 @@ bool QuaveraDownloadThread::Thread() {
     TargetPaths paths = MakeTargetPaths(folder.GetPath(), *track);
     bool convert = false;
     DecideConversion(*track, convert, paths.finalPath);
-    trace.LogW(L"checking url=%s, final filename=%s, bConvert=%d", track->path, paths.finalPath, convert ? 1 : 0);
+    // The store may sign its addresses: the log shows the address without its values.
+    trace.LogW(L"checking url=%s, final filename=%s, bConvert=%d", MaskURLSecrets(track->path), paths.finalPath,
+               convert ? 1 : 0);
 
     if (FileExists(paths.finalPath, false)) {
       trace.Log("already downloaded (and converted if needed)");

@@ -583,6 +583,29 @@ TEST_F(QuaveraDownloadThreadRuns, ABodyCutShortIsNeverAFinishedTrack) {
   }
 }
 
+TEST_F(QuaveraDownloadThreadRuns, TheLogNeverShowsTheSecretsOfATrackAddress) {
+  // A store may sign its track addresses: the token goes to the server unchanged, and
+  // the log names only the address with its values hidden.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);
+  ASSERT_NE(track, nullptr);
+  track->path =
+      ovtest::ServerUrl(L"/files/medium.bin?token=Sesame42&session=S77x", ovtest::ServerPort::kHttps).c_str();
+  track->size = (1 << 20) + 7;
+  track->convert.Empty();
+  OVLogListener log(-1);
+  CountedItem item(owner_.get(), &session_, 4);
+  RunItem(item);
+  bool named = false;
+  for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+    const std::wstring line = Wide(log.GetLines().Get(i));
+    EXPECT_EQ(line.find(L"Sesame42"), std::wstring::npos) << ovmodtest::Narrow(line);
+    EXPECT_EQ(line.find(L"S77x"), std::wstring::npos) << ovmodtest::Narrow(line);
+    named = named || line.find(L"/files/medium.bin?token=***&session=***") != std::wstring::npos;
+  }
+  EXPECT_TRUE(named);
+}
+
 TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {
   OpenStore(L"basic", ovdltest::kBasicAccount);
   CStoreTrack* track = session_.FindTrack(4);

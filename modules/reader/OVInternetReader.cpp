@@ -84,9 +84,13 @@ void InternetReader::Close() {
   if (transfer_) transfer_->Abort();
 }
 
+// A reader not yet opened is not finished: its Open would start a transfer, and a stop
+// that comes before that Open must close it (an unanswered request would otherwise run
+// to its time-out).
 bool InternetReader::IsFinished() {
-  std::shared_ptr<InternetTransfer> transfer = CurrentTransfer();
-  return !transfer || !transfer->IsRunning();
+  OVLock lock(lock_);
+  if (!transfer_) return closed_;
+  return !transfer_->IsRunning();
 }
 
 bool InternetReader::Discard(int64_t count) {

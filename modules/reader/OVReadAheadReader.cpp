@@ -165,9 +165,10 @@ void ReadAheadReader::Close() {
   if (source_->IsAbortable()) source_->Close();
 }
 
+// A network source not yet opened is not finished: a stop before the Open must close it.
 bool ReadAheadReader::IsFinished() {
   OVLock lock(lock_);
-  return !opened_ || closing_ || ended_ || failed_;
+  return (!opened_ && !source_->IsAbortable()) || closing_ || ended_ || failed_;
 }
 
 bool ReadAheadReader::GetInfo(BSTR* out, const wchar_t* name) { return source_->GetInfo(out, name); }

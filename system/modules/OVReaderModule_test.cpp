@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -480,6 +481,37 @@ TEST_F(OVReaderHttp, CloseFromAnotherThreadEndsABlockedReadAndABlockedOpen) {
   EXPECT_FALSE(waiting->Open());
   EXPECT_LT(GetTickCount() - openStart, 5000u);
   opener.join();
+}
+
+TEST_F(OVReaderHttp, AStopBeforeOpenClosesANetworkReaderAndItsOpenFails) {
+  // The loader closes a reader on a stop only when it is not finished: a network reader
+  // not yet opened must say so, or a stop just before its Open leaves that Open to run
+  // (until the time-out when the server does not answer). A local reader is never closed
+  // from another thread.
+  const std::wstring path = TempPath(L"stop-before-open.bin");
+  ovmodtest::WriteTextFile(path, "local bytes");
+  const std::wstring url = ServerUrl(L"/files/medium.bin");
+  const struct {
+    const char* label;
+    std::function<OVReader*()> create;
+    bool finishedBeforeOpen;
+  } cases[] = {
+      {"internet", [&] { return CreateGenericReaderDLL(url.c_str()); }, false},
+      {"buffered internet", [&] { return CreateBufferedReaderDLL(CreateGenericReaderDLL(url.c_str())); }, false},
+      {"local", [&] { return CreateGenericReaderDLL(path.c_str()); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reader reader(c.create());
+    ASSERT_NE(reader.reader, nullptr);
+    EXPECT_EQ(reader->IsFinished(), c.finishedBeforeOpen);
+    if (c.finishedBeforeOpen) continue;
+    reader->Close();
+    EXPECT_TRUE(reader->IsFinished());
+    EXPECT_FALSE(reader->Open());
+    char byte = 0;
+    EXPECT_EQ(reader->Read(&byte, 1), -1);
+  }
 }
 
 TEST_F(OVReaderHttp, AnotherLoaderUnloadingDoesNotWaitForTheProgramsTransfers) {

@@ -1,6 +1,8 @@
 #include "system/paths/OVPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "core/OVStringManager.h"
 #include "system/files/OVFileList.h"
@@ -276,6 +278,51 @@ bool AddHttpScheme(OVString& url) {
 void AppendQueryParameter(OVString& url, const OVString& parameter) {
   url.AppendChar(url.ContainsChar(L'?') ? L'&' : L'?');
   url.Append(parameter);
+}
+
+OVString MaskURLSecrets(const OVString& url) {
+  constexpr wchar_t kMask[] = L"***";
+  const std::wstring text(url.GetText(), static_cast<size_t>(url.GetLength()));
+  const size_t scheme = text.find(L"://");
+  if (scheme == std::wstring::npos) return url;
+  const size_t hostStart = scheme + 3;
+  const size_t authorityEnd = std::min(text.find_first_of(L"/?#", hostStart), text.size());
+  std::wstring masked = text.substr(0, hostStart);
+  const size_t at = text.rfind(L'@', authorityEnd == hostStart ? hostStart : authorityEnd - 1);
+  if (at != std::wstring::npos && at >= hostStart) {
+    masked += kMask;
+    masked += text.substr(at, authorityEnd - at);
+  } else {
+    masked += text.substr(hostStart, authorityEnd - hostStart);
+  }
+  const size_t fragment = std::min(text.find(L'#', authorityEnd), text.size());
+  const size_t query = std::min(text.find(L'?', authorityEnd), fragment);
+  masked += text.substr(authorityEnd, query - authorityEnd);
+  if (query < fragment) {
+    // Each parameter keeps its name; a bare one (no '=') may itself be the token.
+    masked += L'?';
+    size_t start = query + 1;
+    while (start <= fragment) {
+      const size_t end = std::min(text.find(L'&', start), fragment);
+      const std::wstring parameter = text.substr(start, end - start);
+      const size_t equals = parameter.find(L'=');
+      if (equals != std::wstring::npos) {
+        masked += parameter.substr(0, equals + 1);
+        if (equals + 1 < parameter.size()) masked += kMask;
+      } else if (!parameter.empty()) {
+        masked += kMask;
+      }
+      if (end < fragment) masked += L'&';
+      start = end + 1;
+    }
+  }
+  if (fragment + 1 < text.size()) {
+    masked += L'#';
+    masked += kMask;
+  } else if (fragment < text.size()) {
+    masked += L'#';
+  }
+  return OVString(masked.c_str());
 }
 
 // ---- Path builders ----

@@ -100,6 +100,10 @@ void DecodeURLPathCaret(OVString& url);
 bool ConvertM01pToHttp(OVString& url);  // "m01p://" becomes "http://"
 bool AddHttpScheme(OVString& url);      // "//host" becomes "http://host"; false for ""
 void AppendQueryParameter(OVString& url, const OVString& parameter);
+// url as a log line may show it: the user part (name and password) and every query
+// value become "***" (the parameter names stay, to tell requests apart), and so does a
+// fragment; the scheme, host and path stay. A text without "://" comes back unchanged.
+OVString MaskURLSecrets(const OVString& url);
 
 // ---- Path builders ----
 // Appends name and one '\'; folder must already end with its separator.

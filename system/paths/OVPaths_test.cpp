@@ -241,6 +241,23 @@ TEST(OVPathsUrls, SchemeAndQueryBuilders) {
   EXPECT_EQ(Wide(query), L"http://h/x?a=1&b=2");
 }
 
+TEST(OVPathsUrls, MaskURLSecrets_HidesUserPartQueryValuesAndFragment) {
+  ExpectRewrites([](OVString& s) { s = MaskURLSecrets(s); },
+                 {
+                     {L"https://cdn.example/t/12.flac?token=Sesame42&Expires=99&sig=a%2Fb",
+                      L"https://cdn.example/t/12.flac?token=***&Expires=***&sig=***"},
+                     {L"https://user:pw@host:8443/p?bare", L"https://***@host:8443/p?***"},
+                     {L"https://u@h", L"https://***@h"},
+                     {L"http://host/p?a=&b&&c=1", L"http://host/p?a=&***&&c=***"},
+                     {L"http://host/p?a=1#state=xyz", L"http://host/p?a=***#***"},
+                     {L"https://host?x=1", L"https://host?x=***"},
+                     {L"http://host/mail@box/c?", L"http://host/mail@box/c?"},
+                     {L"https://host/path/only", L"https://host/path/only"},
+                     {L"C:\\Music\\a?b=c.flac", L"C:\\Music\\a?b=c.flac"},
+                     {L"", L""},
+                 });
+}
+
 TEST(OVPathsBuilders, TrailingBackslashFolderAndNumbers) {
   ExpectRewrites(NormalizeTrailingBackslash, {{L"C:\\Music", L"C:\\Music\\"},
                                               {L"C:\\Music\\\\\\", L"C:\\Music\\"},
