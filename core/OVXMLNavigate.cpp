@@ -91,30 +91,6 @@ inline int NextSiblingOf(const OVXMLElementTable& table, int index) {
   return next;
 }
 
-// Copies a text into an empty string in the pass that looks for what keeps it from reading
-// as itself: '&', '<' or NUL. Returns the index of the first such unit, or length when
-// there is none and the string holds the text. Where one is found the string is left
-// empty, with a buffer of length units that the decoder writes into.
-int CopyPlainUnits(const wchar_t* text, int length, OVString& copy) {
-  if (length <= 0) return 0;
-  OVStringWriter writer(copy, length);
-  wchar_t* target = writer.GetBuffer();
-  int i = 0;
-  // Field texts are short: a word-wide loop beats the library calls.
-  for (; i + 4 <= length; i += 4) {
-    const uint64_t word = ovcore::xml::ReadLanes(text + i);
-    if (ovcore::xml::HasMarkupLane(word)) break;
-    std::memcpy(target + i, &word, sizeof(word));
-  }
-  for (; i < length; ++i) {
-    const wchar_t c = text[i];
-    if (c == L'&' || c == L'<' || c == 0) return i;  // the writer ends the string empty
-    target[i] = c;
-  }
-  writer.SetCount(length);
-  return length;
-}
-
 // Whether count units of a and b are equal (a short compare, kept out of the library).
 bool SameUnits(const wchar_t* a, const wchar_t* b, int count) {
   for (int i = 0; i < count; ++i) {
@@ -175,6 +151,81 @@ struct NamedEntity {
 const NamedEntity kNamedEntities[] = {
     {L"lt;", 3, L'<'}, {L"amp;", 4, L'&'}, {L"gt;", 3, L'>'}, {L"apos;", 5, L'\''}, {L"quot;", 5, L'"'},
 };
+
+// Decodes the reference at text[i] (an '&') into out[*written], looking no further than
+// `length`: a numeric reference, decimal or after a lower-case x hexadecimal, with any
+// number of digits (above U+FFFF a surrogate pair), or one of the five named ones. A
+// malformed one, or one naming 0 or a value beyond the last code point, stays as
+// written: its '&' is copied alone. Returns where the text goes on. No reference spans a
+// NUL, so a text cut at its first NUL and the whole text decode alike up to there.
+int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* written) {
+  if (i + 1 < length && text[i + 1] == L'#') {
+    uint32_t value = 0;
+    int after = 0;
+    if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
+      if (value > 0xFFFF) {
+        const uint32_t offset = value - 0x10000;
+        out[(*written)++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
+        out[(*written)++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+      } else {
+        out[(*written)++] = static_cast<wchar_t>(value);
+      }
+      return after;
+    }
+  } else {
+    for (const NamedEntity& entity : kNamedEntities) {
+      if (i + 1 + entity.length <= length && SameUnits(text + i + 1, entity.name, entity.length)) {
+        out[(*written)++] = entity.value;
+        return i + 1 + entity.length;
+      }
+    }
+  }
+  out[(*written)++] = L'&';
+  return i + 1;
+}
+
+// Reads a field text (an element's or an attribute's) into an empty string in one pass
+// over it: runs without '&', '<' or NUL are copied four units at a time, references are
+// decoded as Unescape decodes them, and the text ends at its first NUL. With
+// markupStops, a '<' anywhere in the text (after a NUL too) leaves the string empty
+// and gives false: the text holds nodes for the caller to scan. Otherwise a '<' is
+// copied as it stands. The result is never longer than the text, so it is written into
+// one buffer of the text's length.
+bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& result) {
+  if (length <= 0) return true;
+  OVStringWriter writer(result, length);
+  wchar_t* out = writer.GetBuffer();
+  int written = 0;
+  int i = 0;
+  for (;;) {
+    // Field texts are short: a word-wide loop beats the library calls.
+    for (; i + 4 <= length; i += 4) {
+      const uint64_t word = ovcore::xml::ReadLanes(text + i);
+      if (ovcore::xml::HasMarkupLane(word)) break;
+      std::memcpy(out + written, &word, sizeof(word));
+      written += 4;
+    }
+    wchar_t c = 0;
+    for (; i < length; ++i) {
+      c = text[i];
+      if (c == L'&' || c == 0 || (c == L'<' && markupStops)) break;
+      out[written++] = c;
+    }
+    if (i >= length) break;
+    if (c == L'&') {
+      i = DecodeReference(text, length, i, out, &written);
+      continue;
+    }
+    // A NUL ends the text; a '<' in it ends the read where markup stops it.
+    if (markupStops && (c == L'<' || ovcore::xml::FindUnit(text + i, length - i, L'<') < length - i)) {
+      writer.SetCount(0);
+      return false;
+    }
+    break;
+  }
+  writer.SetCount(written);
+  return true;
+}
 
 }  // namespace
 
@@ -500,9 +551,12 @@ bool OVXMLDoc::FindChild(const wchar_t* path, bool fromFirst) {
   int found = 0;
   const int memoAnswer = FindChildByMemo(path, found);
   if (memoAnswer == 0) return false;
-  if (memoAnswer < 0 && !FindElementAt(currentElement_, currentChild_, path, found)) return false;
+  if (memoAnswer < 0) {
+    if (!FindElementAt(currentElement_, currentChild_, path, found)) return false;
+    currentElement_ = elements_[found].parent;
+  }
+  // The memo holds the current element's children: that element stays current.
   currentChild_ = found;
-  currentElement_ = elements_[found].parent;
   currentParent_ = elements_[currentElement_].parent;
   ClearNode();
   return true;
@@ -763,7 +817,7 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   }
   const wchar_t* value = text + valueStart;
   const int length = valueEnd - valueStart;
-  if (CopyPlainUnits(value, length, result) != length) Unescape(value, length, result);
+  ReadFieldText(value, length, false, result);
   return result;
 }
 
@@ -824,14 +878,9 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
   if (contentLength <= 0) return;
   const wchar_t* text = text_.GetText();
   const wchar_t* content = text + contentStart;
-  // The usual content is text with nothing to decode (no '&', '<' or NUL): copied as it
-  // stands. Text with references but no markup is decoded in one go.
-  const int plain = CopyPlainUnits(content, contentLength, result);
-  if (plain == contentLength) return;
-  if (ovcore::xml::FindUnit(content + plain, contentLength - plain, L'<') == contentLength - plain) {
-    Unescape(content, contentLength, result);
-    return;
-  }
+  // The usual content is text, perhaps with references, but without markup: read in one
+  // pass.
+  if (ReadFieldText(content, contentLength, true, result)) return;
   // Text nodes and the inside of CDATA sections; comments and processing
   // instructions give nothing.
   const int contentEnd = contentStart + contentLength;
@@ -986,40 +1035,7 @@ void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
     written += run;
     i += run;
     if (i >= length) break;
-    if (i + 1 < length && text[i + 1] == L'#') {
-      // A numeric reference, decimal or after a lower-case x hexadecimal, with any
-      // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,
-      // or one naming 0 or a value beyond the last code point, stays as written.
-      uint32_t value = 0;
-      int after = 0;
-      if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
-        if (value > 0xFFFF) {
-          const uint32_t offset = value - 0x10000;
-          out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
-          out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
-        } else {
-          out[written++] = static_cast<wchar_t>(value);
-        }
-        i = after;
-        continue;
-      }
-      out[written++] = L'&';
-      ++i;
-      continue;
-    }
-    bool named = false;
-    for (const NamedEntity& entity : kNamedEntities) {
-      if (i + 1 + entity.length <= length && SameUnits(text + i + 1, entity.name, entity.length)) {
-        out[written++] = entity.value;
-        i += 1 + entity.length;
-        named = true;
-        break;
-      }
-    }
-    if (!named) {
-      out[written++] = L'&';
-      ++i;
-    }
+    i = DecodeReference(text, length, i, out, &written);
   }
   result.ReleaseBuffer(written);
 }
