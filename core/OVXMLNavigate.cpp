@@ -26,7 +26,21 @@ class NameProbe {
       : given_(given != nullptr ? given : L""),
         ignoreCase_(ignoreCase),
         table_(OVStringManager::Get()->GetLowerCaseTable()),
-        firstFolded_(Fold(given_[0])) {}
+        firstFolded_(Fold(given_[0])),
+        firstKey_(ignoreCase ? firstFolded_ : given_[0]) {}
+
+  // FailsOnFirst in two steps, for names compared with many given ones: the key of a
+  // name's first unit, worked out once, and a test of the key. The key is the unit,
+  // folded where case is ignored, or kCheckWhole where white space or a unit above
+  // U+00FF leaves the answer to the whole rule.
+  static constexpr uint32_t kCheckWhole = 0x10000;
+  static uint32_t FirstKey(wchar_t first, bool ignoreCase) {
+    if (first > 0xFF || ovcore::xml::IsSpace(first)) return kCheckWhole;
+    return ignoreCase ? OVStringManager::Get()->GetLowerCaseTable()[first] : first;
+  }
+  bool FailsOnKey(uint32_t key) const {
+    return key != kCheckWhole && key != firstKey_;
+  }
 
   // Most elements a search passes fail on the first unit of their name: that test is
   // kept small enough to inline into the search loops (a unit that is no white space
@@ -43,23 +57,27 @@ class NameProbe {
   }
 
   // The whole rule, from one unit after the '<' of the element's start tag.
-  [[gnu::noinline]] bool MatchesFrom(const wchar_t* name) const {
+  bool MatchesFrom(const wchar_t* name) const { return MatchEnd(name) >= 0; }
+  // MatchesFrom, giving where the given name's compared part ends (its unit there is NUL,
+  // space, '=', '/', '[' or ']'), or -1 when the names do not match.
+  [[gnu::noinline]] int MatchEnd(const wchar_t* name) const {
     while (ovcore::xml::IsSpace(*name)) ++name;
     const wchar_t first = name[0];
-    if (first == 0 || given_[0] == 0) return false;
-    if (first != given_[0] && (!ignoreCase_ || Fold(first) != firstFolded_)) return false;
+    if (first == 0 || given_[0] == 0) return -1;
+    if (first != given_[0] && (!ignoreCase_ || Fold(first) != firstFolded_)) return -1;
     int i = 1;
     if (!IsNameStop(first)) {  // a run of length 0 takes the one character found there
       for (; !IsNameStop(name[i]); ++i) {
         const wchar_t a = name[i];
         const wchar_t b = given_[i];
-        if (b == 0) return false;
-        if (a != b && (!ignoreCase_ || Fold(a) != Fold(b))) return false;
+        if (b == 0) return -1;
+        if (a != b && (!ignoreCase_ || Fold(a) != Fold(b))) return -1;
       }
     }
     const wchar_t after = given_[i];
-    return after == 0 || after == L' ' || after == L'=' || after == L'/' || after == L'[' ||
-           after == L']';
+    const bool ends = after == 0 || after == L' ' || after == L'=' || after == L'/' || after == L'[' ||
+                      after == L']';
+    return ends ? i : -1;
   }
 
  private:
@@ -72,6 +90,7 @@ class NameProbe {
   bool ignoreCase_;
   const uint16_t* table_;
   wchar_t firstFolded_;
+  uint32_t firstKey_;  // what FailsOnKey compares keys with
 };
 
 // The next sibling of a record: its link, read from the table. A parse numbers the
@@ -405,11 +424,11 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
 }
 
 int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
-  // A plain name only: not empty, not "*", no path step, no predicate, not absolute.
-  if (name == nullptr || name[0] == 0 || name[0] == L'/' || (name[0] == L'*' && name[1] == 0)) return -1;
-  for (const wchar_t* p = name; *p != 0; ++p) {
-    if (*p == L'/' || *p == L'[') return -1;
-  }
+  // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
+  // name does), no path step, no predicate, not absolute. Steps and predicates are looked
+  // for once a child matches: where none does, the general search finds nothing either,
+  // as its first step compares names by the same rule.
+  if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
   ChildMemo& memo = childMemo_;
   const int parent = currentElement_;
   const wchar_t* text = text_.GetText();
@@ -429,7 +448,7 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
         break;
       }
       memo.children[count] = c;
-      memo.firstUnits[count] = text[elements_[c].start + 1];
+      memo.firstKeys[count] = NameProbe::FirstKey(text[elements_[c].start + 1], IgnoresCase());
       ++count;
     }
     memo.parent = parent;
@@ -444,12 +463,15 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   }
   const NameProbe probe(name, IgnoresCase());
   for (; i < memo.count; ++i) {
-    if (probe.FailsOnFirst(memo.firstUnits[i])) continue;
+    if (probe.FailsOnKey(memo.firstKeys[i])) continue;
     const int child = memo.children[i];
-    if (probe.MatchesFrom(text + elements_[child].start + 1)) {
-      found = child;
-      return 1;
+    const int end = probe.MatchEnd(text + elements_[child].start + 1);
+    if (end < 0) continue;
+    for (const wchar_t* p = name + end; *p != 0; ++p) {
+      if (*p == L'/' || *p == L'[') return -1;
     }
+    found = child;
+    return 1;
   }
   return 0;
 }
