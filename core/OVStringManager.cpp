@@ -38,11 +38,16 @@ struct ProcessManagerStarter {
 
 // Called by the loader as every thread of the process ends, for the program or DLL this
 // library is linked into (each module has its own process manager and slot), so that a
-// thread's cached blocks are not lost with it. Not as the process ends: the other
-// threads are gone by then, perhaps one of them inside the shared cache's lock, and the
-// memory goes with the process anyway.
-void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID) {
+// thread's cached blocks are not lost with it; and as that DLL is freed while the
+// process goes on (reserved null), so that a plug-in loaded and freed for every job
+// does not take a thread-local slot and cached blocks with it each time. Not as the
+// process ends: the other threads are gone by then, perhaps one of them inside the
+// shared cache's lock, and the memory goes with the process anyway.
+void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID reserved) {
   if (reason == DLL_THREAD_DETACH) OVStringManager::CloseThreadCache();
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    OVStringManager::CloseCachesAtModuleUnload();
+  }
 }
 
 }  // namespace
@@ -119,6 +124,28 @@ void OVStringManager::CloseThreadCache() {
     if (cache->blocks[slot] != nullptr) manager->FreeShared(cache->blocks[slot]);
   }
   delete cache;
+}
+
+void OVStringManager::CloseCachesAtModuleUnload() {
+  OVStringManager* manager = instance_;
+  if (manager == nullptr) return;
+  CloseThreadCache();
+  // No other thread runs this module's code while it is being freed; blocks still
+  // cached by other threads stay with them.
+  const DWORD slot = manager->threadCacheSlot_;
+  manager->threadCacheSlot_ = TLS_OUT_OF_INDEXES;
+  if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+  manager->LockCache();
+  for (OVStringHeader*& block : manager->cache_) {
+    if (block != nullptr) ::operator delete(block);
+    block = nullptr;
+  }
+  manager->cacheCount_.store(0, std::memory_order_relaxed);
+  manager->UnlockCache();
+}
+
+DWORD OVStringManager::GetThreadCacheSlot() {
+  return instance_ != nullptr ? instance_->threadCacheSlot_ : TLS_OUT_OF_INDEXES;
 }
 
 OVStringManager::OVStringManager() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/OVBStr.h"
+#include "core/OVLibrary.h"
 #include "core/OVStringManager.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
@@ -403,6 +405,66 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
 
   for (OVStringHeader* block : drained) manager->Free(block);
   EXPECT_EQ(manager->GetCacheCount(), 16);
+}
+
+// Busy blocks of `low` to `high` bytes in all of the process's heaps.
+int CountBusyHeapBlocks(size_t low, size_t high) {
+  HANDLE heaps[256];
+  const DWORD heapCount = GetProcessHeaps(256, heaps);
+  int count = 0;
+  for (DWORD i = 0; i < heapCount && i < 256; ++i) {
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= low && entry.cbData <= high) ++count;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return count;
+}
+
+// A plug-in host loads a plug-in and frees it again for every job. Each load makes the
+// plug-in's own string manager; freeing the library must give back its thread-local slot
+// (a process has only about a thousand, and a host that runs out cannot load its next
+// plug-in) and the blocks its caches hold.
+TEST(OVStringManager, ModuleFreedWhileProcessGoesOn_GivesBackItsThreadSlotAndCachedBlocks) {
+  const std::wstring path = ovtest::ModuleFolder() + L"OVTestStringModule.dll";
+  // Strings of a length nothing else here uses, so that their blocks can be counted.
+  constexpr int kLength = 1013;
+  const size_t blockBytes = sizeof(OVStringHeader) + (kLength + 1) * sizeof(wchar_t);
+  using MakeStrings = int (*)(int count, int length);
+  using ThreadCacheSlot = DWORD (*)();
+  // An export as the function type it has (through void (*)(), which any function
+  // pointer type converts from and to).
+  auto exportAs = [](const OVLibrary& library, const char* name, auto* type) {
+    return reinterpret_cast<decltype(type)>(reinterpret_cast<void (*)()>(library.GetProcAddress(name)));
+  };
+  auto loadAndFree = [&](DWORD* slot) {
+    OVLibrary library;
+    ASSERT_TRUE(library.Load(path.c_str())) << GetLastError();
+    auto make = exportAs(library, "MakeStrings", static_cast<MakeStrings>(nullptr));
+    auto threadCacheSlot = exportAs(library, "ThreadCacheSlot", static_cast<ThreadCacheSlot>(nullptr));
+    ASSERT_NE(make, nullptr);
+    ASSERT_NE(threadCacheSlot, nullptr);
+    // More strings at once than the thread's and the shared cache hold together.
+    EXPECT_EQ(make(40, kLength), 40);
+    if (slot != nullptr) *slot = threadCacheSlot();
+    library.Free();
+  };
+
+  const int blocksBefore = CountBusyHeapBlocks(blockBytes, blockBytes + 16);
+  DWORD slot = TLS_OUT_OF_INDEXES;
+  loadAndFree(&slot);
+  ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+  // The module's slot is free again: allocating every free slot meets it.
+  std::vector<DWORD> taken;
+  for (DWORD index = TlsAlloc(); index != TLS_OUT_OF_INDEXES; index = TlsAlloc()) taken.push_back(index);
+  const bool slotCameBack = std::find(taken.begin(), taken.end(), slot) != taken.end();
+  for (DWORD index : taken) TlsFree(index);
+  EXPECT_TRUE(slotCameBack);
+
+  for (int k = 0; k < 4; ++k) loadAndFree(nullptr);
+  EXPECT_EQ(CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
 }
 
 TEST(OVStringManager, Allocate_BestFitStopsEarlyBelowSixteenCellsSurplus) {
