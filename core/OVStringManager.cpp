@@ -36,6 +36,11 @@ struct ProcessManagerStarter {
   ProcessManagerStarter() { OVStringManager::Get(); }
 } processManagerStarter;
 
+// Set as the program or DLL this library is linked into is freed while the process
+// goes on: the thread that frees it then also gives back what the module's manager
+// holds for the whole process (see CloseThreadCache).
+bool g_moduleUnloading = false;
+
 // Called by the loader as every thread of the process ends, for the program or DLL this
 // library is linked into (each module has its own process manager and slot), so that a
 // thread's cached blocks are not lost with it; and as that DLL is freed while the
@@ -46,7 +51,8 @@ struct ProcessManagerStarter {
 void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID reserved) {
   if (reason == DLL_THREAD_DETACH) OVStringManager::CloseThreadCache();
   if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    OVStringManager::CloseCachesAtModuleUnload();
+    g_moduleUnloading = true;
+    OVStringManager::CloseThreadCache();
   }
 }
 
@@ -116,25 +122,26 @@ OVStringManager::ThreadCache* OVStringManager::MakeThreadCache() {
 
 void OVStringManager::CloseThreadCache() {
   OVStringManager* manager = instance_;
-  if (manager == nullptr || manager->threadCacheSlot_ == TLS_OUT_OF_INDEXES) return;
-  auto* cache = static_cast<ThreadCache*>(TlsGetValue(manager->threadCacheSlot_));
-  TlsSetValue(manager->threadCacheSlot_, reinterpret_cast<void*>(kClosedThreadCache));
-  if (cache == nullptr || IsClosed(cache)) return;
-  for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
-    if (cache->blocks[slot] != nullptr) manager->FreeShared(cache->blocks[slot]);
-  }
-  delete cache;
-}
-
-void OVStringManager::CloseCachesAtModuleUnload() {
-  OVStringManager* manager = instance_;
   if (manager == nullptr) return;
-  CloseThreadCache();
-  // No other thread runs this module's code while it is being freed; blocks still
-  // cached by other threads stay with them.
-  const DWORD slot = manager->threadCacheSlot_;
+  const DWORD threadSlot = manager->threadCacheSlot_;
+  if (threadSlot != TLS_OUT_OF_INDEXES) {
+    auto* cache = static_cast<ThreadCache*>(TlsGetValue(threadSlot));
+    TlsSetValue(threadSlot, reinterpret_cast<void*>(kClosedThreadCache));
+    if (cache != nullptr && !IsClosed(cache)) {
+      for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
+        if (cache->blocks[slot] != nullptr) manager->FreeShared(cache->blocks[slot]);
+      }
+      delete cache;
+    }
+  }
+  if (!g_moduleUnloading) return;
+  // The module is being freed and the process goes on (a plug-in host loads and frees a
+  // plug-in for every job): the thread-local slot goes back to the system, which has
+  // only about a thousand for the whole process, and the shared cache's blocks go back
+  // to the heap. No other thread runs this module's code meanwhile; blocks still cached
+  // by other threads stay with them. Later frees go to the shared cache.
   manager->threadCacheSlot_ = TLS_OUT_OF_INDEXES;
-  if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+  if (threadSlot != TLS_OUT_OF_INDEXES) TlsFree(threadSlot);
   manager->LockCache();
   for (OVStringHeader*& block : manager->cache_) {
     if (block != nullptr) ::operator delete(block);
@@ -142,10 +149,6 @@ void OVStringManager::CloseCachesAtModuleUnload() {
   }
   manager->cacheCount_.store(0, std::memory_order_relaxed);
   manager->UnlockCache();
-}
-
-DWORD OVStringManager::GetThreadCacheSlot() {
-  return instance_ != nullptr ? instance_->threadCacheSlot_ : TLS_OUT_OF_INDEXES;
 }
 
 OVStringManager::OVStringManager() {

@@ -149,15 +149,6 @@ class OVStringManager final : public OVStringAllocator {
   // the thread from caching again (called as the thread ends; later frees on it go to
   // the shared cache).
   static void CloseThreadCache();
-  // Called as the program or DLL holding the process manager is freed while the process
-  // goes on (a plug-in host loads and frees a plug-in for every job): the calling
-  // thread's cache is closed, the blocks of the shared cache go back to the heap and the
-  // thread-local slot goes back to the system, which has only about a thousand of them
-  // for the whole process. Later frees go to the shared cache.
-  static void CloseCachesAtModuleUnload();
-  // The thread-local slot of the per-thread caches, TLS_OUT_OF_INDEXES when there is
-  // none (diagnostics and tests).
-  static DWORD GetThreadCacheSlot();
 
  private:
   static constexpr uint32_t kMarker = 0xB23A8C33;

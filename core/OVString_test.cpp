@@ -407,6 +407,8 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
   EXPECT_EQ(manager->GetCacheCount(), 16);
 }
 
+namespace {
+
 // Busy blocks of `low` to `high` bytes in all of the process's heaps.
 int CountBusyHeapBlocks(size_t low, size_t high) {
   HANDLE heaps[256];
@@ -423,47 +425,44 @@ int CountBusyHeapBlocks(size_t low, size_t high) {
   return count;
 }
 
+// The number of thread-local slots still free in the process.
+int CountFreeThreadSlots() {
+  std::vector<DWORD> taken;
+  for (DWORD index = TlsAlloc(); index != TLS_OUT_OF_INDEXES; index = TlsAlloc()) taken.push_back(index);
+  for (DWORD index : taken) TlsFree(index);
+  return static_cast<int>(taken.size());
+}
+
+}  // namespace
+
 // A plug-in host loads a plug-in and frees it again for every job. Each load makes the
 // plug-in's own string manager; freeing the library must give back its thread-local slot
-// (a process has only about a thousand, and a host that runs out cannot load its next
-// plug-in) and the blocks its caches hold.
+// (a process has only about a thousand, and a library cannot be loaded once they are
+// gone) and the blocks its caches hold.
 TEST(OVStringManager, ModuleFreedWhileProcessGoesOn_GivesBackItsThreadSlotAndCachedBlocks) {
   const std::wstring path = ovtest::ModuleFolder() + L"OVTestStringModule.dll";
   // Strings of a length nothing else here uses, so that their blocks can be counted.
   constexpr int kLength = 1013;
   const size_t blockBytes = sizeof(OVStringHeader) + (kLength + 1) * sizeof(wchar_t);
   using MakeStrings = int (*)(int count, int length);
-  using ThreadCacheSlot = DWORD (*)();
-  // An export as the function type it has (through void (*)(), which any function
-  // pointer type converts from and to).
-  auto exportAs = [](const OVLibrary& library, const char* name, auto* type) {
-    return reinterpret_cast<decltype(type)>(reinterpret_cast<void (*)()>(library.GetProcAddress(name)));
-  };
-  auto loadAndFree = [&](DWORD* slot) {
+  auto loadAndFree = [&] {
     OVLibrary library;
     ASSERT_TRUE(library.Load(path.c_str())) << GetLastError();
-    auto make = exportAs(library, "MakeStrings", static_cast<MakeStrings>(nullptr));
-    auto threadCacheSlot = exportAs(library, "ThreadCacheSlot", static_cast<ThreadCacheSlot>(nullptr));
+    // Through void (*)(), which any function pointer type converts from and to.
+    auto make = reinterpret_cast<MakeStrings>(reinterpret_cast<void (*)()>(library.GetProcAddress("MakeStrings")));
     ASSERT_NE(make, nullptr);
-    ASSERT_NE(threadCacheSlot, nullptr);
     // More strings at once than the thread's and the shared cache hold together.
     EXPECT_EQ(make(40, kLength), 40);
-    if (slot != nullptr) *slot = threadCacheSlot();
     library.Free();
   };
 
+  // The first loads may leave what the process keeps once for good.
+  loadAndFree();
+  loadAndFree();
+  const int slotsBefore = CountFreeThreadSlots();
   const int blocksBefore = CountBusyHeapBlocks(blockBytes, blockBytes + 16);
-  DWORD slot = TLS_OUT_OF_INDEXES;
-  loadAndFree(&slot);
-  ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
-  // The module's slot is free again: allocating every free slot meets it.
-  std::vector<DWORD> taken;
-  for (DWORD index = TlsAlloc(); index != TLS_OUT_OF_INDEXES; index = TlsAlloc()) taken.push_back(index);
-  const bool slotCameBack = std::find(taken.begin(), taken.end(), slot) != taken.end();
-  for (DWORD index : taken) TlsFree(index);
-  EXPECT_TRUE(slotCameBack);
-
-  for (int k = 0; k < 4; ++k) loadAndFree(nullptr);
+  for (int k = 0; k < 10; ++k) loadAndFree();
+  EXPECT_EQ(CountFreeThreadSlots(), slotsBefore);
   EXPECT_EQ(CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
 }
 

@@ -22,11 +22,6 @@ extern "C" __declspec(dllexport) int MakeStrings(int count, int length) {
   });
 }
 
-// The thread-local slot of this module's per-thread string caches.
-extern "C" __declspec(dllexport) DWORD ThreadCacheSlot() {
-  return OVStringManager::GetThreadCacheSlot();
-}
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   return ovcore::RunAtBoundary("OVTestStringModule.dll DllMain", [&]() -> BOOL {
     if (reason == DLL_PROCESS_ATTACH) ovcore::InstallOutOfMemoryHandler("OVTestStringModule.dll");
