@@ -282,6 +282,8 @@ class OVRegisterDll : public ovmodtest::ModuleTest {
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
     SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr);
     SetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", nullptr);
+    SetEnvironmentVariableW(L"OV_TEST_COM_FAULT", nullptr);
+    SetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", nullptr);
     ModuleTest::TearDown();
   }
   std::wstring ClassKey() const { return L"Software\\Classes\\CLSID\\" + classId_; }
@@ -347,6 +349,76 @@ TEST_F(OVRegisterDll, InProcess_TheLibrarysFolderIsCurrentWhileItRegisters) {
   wchar_t after[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_EQ(std::wstring(after) + L"\\", elsewhere);
+}
+
+LONG WINAPI StandInFilter(EXCEPTION_POINTERS*) {
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A library that faults while it registers or unregisters gives false and leaves this
+// program running, with its current folder and its unhandled-exception filter as they
+// were; registering works again afterwards.
+TEST_F(OVRegisterDll, InProcess_AFaultInTheLibraryGivesFalseAndTheProgramGoesOn) {
+  const std::wstring elsewhere = ovmodtest::MakeScratchFolder();
+  ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+  const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(StandInFilter);
+  SetEnvironmentVariableW(L"OV_TEST_COM_FAULT", L"1");
+
+  for (bool doRegister : {true, false}) {
+    SCOPED_TRACE(doRegister);
+    EXPECT_FALSE(RegisterDllInProcess(library_, doRegister));
+    wchar_t after[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_EQ(std::wstring(after) + L"\\", elsewhere);
+    EXPECT_EQ(SetUnhandledExceptionFilter(StandInFilter), &StandInFilter);
+  }
+  SetUnhandledExceptionFilter(before);
+
+  SetEnvironmentVariableW(L"OV_TEST_COM_FAULT", nullptr);
+  EXPECT_TRUE(RegisterDllInProcess(library_, true));
+  EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), library_), 0);
+  EXPECT_TRUE(RegisterDllInProcess(library_, false));
+}
+
+// The library registers in the kind of COM apartment the calling thread is in, as it
+// would when called on that thread itself.
+TEST_F(OVRegisterDll, InProcess_TheLibraryRunsInTheCallersKindOfApartment) {
+  struct Case {
+    const wchar_t* name;
+    bool initialise;
+    DWORD model;
+  };
+  const Case cases[] = {
+      {L"none", false, 0},
+      {L"sta", true, COINIT_APARTMENTTHREADED},
+      {L"mta", true, COINIT_MULTITHREADED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    SetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", c.name);
+    bool registered = false;
+    bool unregistered = false;
+    std::thread caller([&] {
+      const bool initialised = c.initialise && SUCCEEDED(CoInitializeEx(nullptr, c.model));
+      registered = RegisterDllInProcess(library_, true);
+      unregistered = RegisterDllInProcess(library_, false);
+      if (initialised) CoUninitialize();
+    });
+    caller.join();
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(unregistered);
+    EXPECT_TRUE(RegisteredServer().empty());
+  }
+  // In another kind of apartment than the library asks for, it refuses.
+  SetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", L"sta");
+  bool registered = true;
+  std::thread caller([&] {
+    const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    registered = RegisterDllInProcess(library_, true);
+    if (initialised) CoUninitialize();
+  });
+  caller.join();
+  EXPECT_FALSE(registered);
 }
 
 TEST_F(OVRegisterDll, RegSvr32_ReportsWhatRegSvr32Did) {
