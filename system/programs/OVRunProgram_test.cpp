@@ -501,6 +501,29 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
   // the shell would show its own error box and wait for someone to close it.)
 }
 
+// The installer and the settings name the product's shell extension "Shell Extensions"
+// rather than by path: Kitloader registers "OVShellExt.dll" from its own folder for it.
+TEST_F(OVRegisterDll, KitloaderTakesShellExtensionsForTheShellExtensionBesideIt) {
+  OVDialogService* dialogs = GetDialogService(true);
+  ASSERT_NE(dialogs, nullptr);
+  dialogs->SetAutomation(true);
+  const std::wstring programFolder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"Kitloader.exe", programFolder, L"Kitloader.exe");
+  ovmodtest::CopyModule(L"OVTestComServer.dll", programFolder, L"OVShellExt.dll");
+  GetProcessInfo(true)->SetInstallPath(OVString(programFolder.c_str()), false, false);
+
+  EXPECT_TRUE(RegisterDllWithKitloader(L"Shell Extensions", true));
+  EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), (programFolder + L"OVShellExt.dll").c_str()), 0);
+  EXPECT_TRUE(RegisterDllWithKitloader(L"Shell Extensions", false));
+  EXPECT_TRUE(RegisteredServer().empty());
+
+  // Without the library beside it, registering by that name fails.
+  DeleteFileW((programFolder + L"OVShellExt.dll").c_str());
+  EXPECT_FALSE(RegisterDllWithKitloader(L"Shell Extensions", true));
+  EXPECT_TRUE(RegisteredServer().empty());
+  EXPECT_EQ(dialogs->GetAutomationRecordCount(), 0);
+}
+
 TEST(OVRunProgramPaths, ProgramInFolderOnlyBelowAFullPath) {
   struct Case {
     const wchar_t* folder;
