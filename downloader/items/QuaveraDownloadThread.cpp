@@ -247,7 +247,8 @@ bool QuaveraDownloadThread::Thread() {
     TargetPaths paths = MakeTargetPaths(folder.GetPath(), *track);
     bool convert = false;
     DecideConversion(*track, convert, paths.finalPath);
-    trace.LogW(L"checking url=%s, final filename=%s, bConvert=%d", track->path, paths.finalPath, convert ? 1 : 0);
+    trace.LogW(L"checking url=%s, final filename=%s, bConvert=%d", ovsystem::UrlForLog(track->path), paths.finalPath,
+               convert ? 1 : 0);
 
     if (FileExists(paths.finalPath, false)) {
       trace.Log("already downloaded (and converted if needed)");

@@ -91,6 +91,20 @@ void ovsystem::WriteTraceLine(int channel, const OVString& tag, const wchar_t* f
   log->WriteW(channel, tag.GetText(), format, args.pointers, count);
 }
 
+OVString ovsystem::UrlForLog(const OVString& text) {
+  const int scheme = text.Find(L"://");
+  if (scheme < 0) return text;
+  const int authority = scheme + 3;
+  const int cut = text.FindOneOf(L"?#", authority);
+  OVString kept = cut < 0 ? text : text.Left(cut);
+  int authorityEnd = kept.FindOneOf(L"/\\", authority);
+  if (authorityEnd < 0) authorityEnd = kept.GetLength();
+  const int at = kept.Left(authorityEnd).ReverseFind(L'@');
+  if (at >= authority) kept = kept.Left(authority) + kept.MidToEnd(at + 1);
+  if (cut >= 0) kept.AppendText(L"?...");
+  return kept;
+}
+
 OVLogListener::OVLogListener(int channelMask) : channelMask_(channelMask) {
   if (OVLogService* log = GetLogService(false)) log->AddListener(this);
 }

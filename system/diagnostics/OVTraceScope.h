@@ -109,6 +109,12 @@ class OVTraceScopeAnsi : public OVTraceScope {
 namespace ovsystem {
 void WriteTraceLine(int channel, const OVString& tag, const wchar_t* format,
                     const OVFormatArg* values, int count);
+
+// An address as a log line may show it: a URL (a text holding "://") loses the user name
+// and password before its host and everything from its query or fragment on ("?..."
+// stands in their place), where sign-in data and access tokens travel. Any other text
+// comes back as it is.
+OVString UrlForLog(const OVString& text);
 }  // namespace ovsystem
 
 // One line without a scope: the wide format with up to 20 arguments.

@@ -182,6 +182,28 @@ TEST_F(OVTraceScopeWithTools, TraceLog_WritesOneLineWithoutAScope) {
   EXPECT_EQ(recorder.lines[1].channel, 2);
 }
 
+// Sign-in data and access tokens in an address never reach the log.
+TEST(OVTraceScopeUrls, UrlForLog_KeepsTheAddressWithoutSignInDataOrQuery) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* expected;
+  } const cases[] = {
+      {L"https://store.example/files/12-1.flac", L"https://store.example/files/12-1.flac"},
+      {L"https://store.example/get.php?track=12&token=s3cret", L"https://store.example/get.php?..."},
+      {L"https://user:pa55@store.example/files/a.flac", L"https://store.example/files/a.flac"},
+      {L"http://user:pa55@store.example", L"http://store.example"},
+      {L"http://store.example/page#access_token=s3cret", L"http://store.example/page?..."},
+      {L"http://store.example?x=1", L"http://store.example?..."},
+      {L"http://store.example/mail@host/a", L"http://store.example/mail@host/a"},
+      {L"C:\\Program Files\\Quavera\\Kitloader.exe", L"C:\\Program Files\\Quavera\\Kitloader.exe"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.text));
+    EXPECT_EQ(std::wstring(ovsystem::UrlForLog(OVString(c.text)).GetText()), c.expected);
+  }
+}
+
 TEST_F(OVTraceScopeWithTools, LogListener_CollectsOnlyTheChannelsOfItsMask) {
   struct Case {
     int mask;

@@ -90,7 +90,7 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
                 DWORD* exitCode, int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent,
                 const OVString& verb) {
   OVTraceScope scope(1, L"RunProgram");
-  scope.LogW(L"Filename: %s / Parameters: %s", file, parameters);
+  scope.LogW(L"Filename: %s / Parameters: %s", ovsystem::UrlForLog(file), ovsystem::UrlForLog(parameters));
   if (exitCode != nullptr) *exitCode = kForcedExitCode;
 
   const int version = GetWindowsVersion(nullptr);

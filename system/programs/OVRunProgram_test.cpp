@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/OVHandle.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
@@ -215,6 +216,26 @@ TEST_F(OVRunProgramErrors, FailedStartShowsTheMessageForItsCause) {
   }
   EXPECT_EQ(dialogs->GetAutomationRecordCount(), expectedRecords);
   DeleteFileW(notAProgram.c_str());
+}
+
+// The trace of a start names the address without its sign-in data or its query, where
+// tokens travel.
+TEST_F(OVRunProgramErrors, TheTraceKeepsTokensOfAnAddressOut) {
+  ASSERT_NE(GetLogService(true), nullptr);
+  OVLogListener log(-1);
+  EXPECT_FALSE(RunProgram(OVString(L"ovnosuchscheme://user:pa55@store.example/get?token=s3cret"),
+                          OVString(L"--from=https://store.example/a?token=s3cret"), false, false, false, nullptr,
+                          NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+  ASSERT_GT(log.GetLines().GetCount(), 1);
+  EXPECT_EQ(std::wstring(log.GetLines().Get(1).GetText()),
+            L"RunProgram: Filename: ovnosuchscheme://store.example/get?... / Parameters: "
+            L"--from=https://store.example/a?...");
+  for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+    const std::wstring line = log.GetLines().Get(i).GetText();
+    SCOPED_TRACE(Narrow(line));
+    EXPECT_EQ(line.find(L"s3cret"), std::wstring::npos);
+    EXPECT_EQ(line.find(L"pa55"), std::wstring::npos);
+  }
 }
 
 TEST(OVRunProgram, SplitCommandLine_ProgramAndArguments) {
