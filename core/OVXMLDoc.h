@@ -459,7 +459,7 @@ class OVXMLDoc {
 
   // Callers read an element's fields one FindChildText after another, each search
   // running over the children from the first. From the second search among one
-  // element's children on, the memo holds their records and the first unit of each name,
+  // element's children on, the memo holds their records and a key of each name's first unit,
   // so that most children are passed over without reading their record and markup. It
   // is only trusted while the stamp it was made at is the document's: every change of
   // the text or the records moves the stamp on (Reshaped).
@@ -470,7 +470,9 @@ class OVXMLDoc {
     int parent = -1;     // the element the memo holds (-1 = none)
     int count = 0;       // children held; -1 = more than kMaxChildren
     int children[kMaxChildren];
-    wchar_t firstUnits[kMaxChildren];  // the unit after each child's '<'
+    // Of the unit after each child's '<', what a search tests first (the case fold of
+    // the string manager's table, which changes only before any document is read).
+    uint32_t firstKeys[kMaxChildren];
   };
   void Reshaped() { ++shapeStamp_; }
   uint64_t shapeStamp_ = 1;

@@ -26,7 +26,21 @@ class NameProbe {
       : given_(given != nullptr ? given : L""),
         ignoreCase_(ignoreCase),
         table_(OVStringManager::Get()->GetLowerCaseTable()),
-        firstFolded_(Fold(given_[0])) {}
+        firstFolded_(Fold(given_[0])),
+        firstKey_(ignoreCase ? firstFolded_ : given_[0]) {}
+
+  // FailsOnFirst in two steps, for names compared with many given ones: the key of a
+  // name's first unit, worked out once, and a test of the key. The key is the unit,
+  // folded where case is ignored, or kCheckWhole where white space or a unit above
+  // U+00FF leaves the answer to the whole rule.
+  static constexpr uint32_t kCheckWhole = 0x10000;
+  static uint32_t FirstKey(wchar_t first, bool ignoreCase) {
+    if (first > 0xFF || ovcore::xml::IsSpace(first)) return kCheckWhole;
+    return ignoreCase ? OVStringManager::Get()->GetLowerCaseTable()[first] : first;
+  }
+  bool FailsOnKey(uint32_t key) const {
+    return key != kCheckWhole && key != firstKey_;
+  }
 
   // Most elements a search passes fail on the first unit of their name: that test is
   // kept small enough to inline into the search loops (a unit that is no white space
@@ -43,23 +57,27 @@ class NameProbe {
   }
 
   // The whole rule, from one unit after the '<' of the element's start tag.
-  [[gnu::noinline]] bool MatchesFrom(const wchar_t* name) const {
+  bool MatchesFrom(const wchar_t* name) const { return MatchEnd(name) >= 0; }
+  // MatchesFrom, giving where the given name's compared part ends (its unit there is NUL,
+  // space, '=', '/', '[' or ']'), or -1 when the names do not match.
+  [[gnu::noinline]] int MatchEnd(const wchar_t* name) const {
     while (ovcore::xml::IsSpace(*name)) ++name;
     const wchar_t first = name[0];
-    if (first == 0 || given_[0] == 0) return false;
-    if (first != given_[0] && (!ignoreCase_ || Fold(first) != firstFolded_)) return false;
+    if (first == 0 || given_[0] == 0) return -1;
+    if (first != given_[0] && (!ignoreCase_ || Fold(first) != firstFolded_)) return -1;
     int i = 1;
     if (!IsNameStop(first)) {  // a run of length 0 takes the one character found there
       for (; !IsNameStop(name[i]); ++i) {
         const wchar_t a = name[i];
         const wchar_t b = given_[i];
-        if (b == 0) return false;
-        if (a != b && (!ignoreCase_ || Fold(a) != Fold(b))) return false;
+        if (b == 0) return -1;
+        if (a != b && (!ignoreCase_ || Fold(a) != Fold(b))) return -1;
       }
     }
     const wchar_t after = given_[i];
-    return after == 0 || after == L' ' || after == L'=' || after == L'/' || after == L'[' ||
-           after == L']';
+    const bool ends = after == 0 || after == L' ' || after == L'=' || after == L'/' || after == L'[' ||
+                      after == L']';
+    return ends ? i : -1;
   }
 
  private:
@@ -72,6 +90,7 @@ class NameProbe {
   bool ignoreCase_;
   const uint16_t* table_;
   wchar_t firstFolded_;
+  uint32_t firstKey_;  // what FailsOnKey compares keys with
 };
 
 // The next sibling of a record: its link, read from the table. A parse numbers the
@@ -89,30 +108,6 @@ inline int NextSiblingOf(const OVXMLElementTable& table, int index) {
     return guess;
   }
   return next;
-}
-
-// Copies a text into an empty string in the pass that looks for what keeps it from reading
-// as itself: '&', '<' or NUL. Returns the index of the first such unit, or length when
-// there is none and the string holds the text. Where one is found the string is left
-// empty, with a buffer of length units that the decoder writes into.
-int CopyPlainUnits(const wchar_t* text, int length, OVString& copy) {
-  if (length <= 0) return 0;
-  OVStringWriter writer(copy, length);
-  wchar_t* target = writer.GetBuffer();
-  int i = 0;
-  // Field texts are short: a word-wide loop beats the library calls.
-  for (; i + 4 <= length; i += 4) {
-    const uint64_t word = ovcore::xml::ReadLanes(text + i);
-    if (ovcore::xml::HasMarkupLane(word)) break;
-    std::memcpy(target + i, &word, sizeof(word));
-  }
-  for (; i < length; ++i) {
-    const wchar_t c = text[i];
-    if (c == L'&' || c == L'<' || c == 0) return i;  // the writer ends the string empty
-    target[i] = c;
-  }
-  writer.SetCount(length);
-  return length;
 }
 
 // Whether count units of a and b are equal (a short compare, kept out of the library).
@@ -175,6 +170,81 @@ struct NamedEntity {
 const NamedEntity kNamedEntities[] = {
     {L"lt;", 3, L'<'}, {L"amp;", 4, L'&'}, {L"gt;", 3, L'>'}, {L"apos;", 5, L'\''}, {L"quot;", 5, L'"'},
 };
+
+// Decodes the reference at text[i] (an '&') into out[*written], looking no further than
+// `length`: a numeric reference, decimal or after a lower-case x hexadecimal, with any
+// number of digits (above U+FFFF a surrogate pair), or one of the five named ones. A
+// malformed one, or one naming 0 or a value beyond the last code point, stays as
+// written: its '&' is copied alone. Returns where the text goes on. No reference spans a
+// NUL, so a text cut at its first NUL and the whole text decode alike up to there.
+int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* written) {
+  if (i + 1 < length && text[i + 1] == L'#') {
+    uint32_t value = 0;
+    int after = 0;
+    if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
+      if (value > 0xFFFF) {
+        const uint32_t offset = value - 0x10000;
+        out[(*written)++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
+        out[(*written)++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+      } else {
+        out[(*written)++] = static_cast<wchar_t>(value);
+      }
+      return after;
+    }
+  } else {
+    for (const NamedEntity& entity : kNamedEntities) {
+      if (i + 1 + entity.length <= length && SameUnits(text + i + 1, entity.name, entity.length)) {
+        out[(*written)++] = entity.value;
+        return i + 1 + entity.length;
+      }
+    }
+  }
+  out[(*written)++] = L'&';
+  return i + 1;
+}
+
+// Reads a field text (an element's or an attribute's) into an empty string in one pass
+// over it: runs without '&', '<' or NUL are copied four units at a time, references are
+// decoded as Unescape decodes them, and the text ends at its first NUL. With
+// markupStops, a '<' anywhere in the text (after a NUL too) leaves the string empty
+// and gives false: the text holds nodes for the caller to scan. Otherwise a '<' is
+// copied as it stands. The result is never longer than the text, so it is written into
+// one buffer of the text's length.
+bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& result) {
+  if (length <= 0) return true;
+  OVStringWriter writer(result, length);
+  wchar_t* out = writer.GetBuffer();
+  int written = 0;
+  int i = 0;
+  for (;;) {
+    // Field texts are short: a word-wide loop beats the library calls.
+    for (; i + 4 <= length; i += 4) {
+      const uint64_t word = ovcore::xml::ReadLanes(text + i);
+      if (ovcore::xml::HasMarkupLane(word)) break;
+      std::memcpy(out + written, &word, sizeof(word));
+      written += 4;
+    }
+    wchar_t c = 0;
+    for (; i < length; ++i) {
+      c = text[i];
+      if (c == L'&' || c == 0 || (c == L'<' && markupStops)) break;
+      out[written++] = c;
+    }
+    if (i >= length) break;
+    if (c == L'&') {
+      i = DecodeReference(text, length, i, out, &written);
+      continue;
+    }
+    // A NUL ends the text; a '<' in it ends the read where markup stops it.
+    if (markupStops && (c == L'<' || ovcore::xml::FindUnit(text + i, length - i, L'<') < length - i)) {
+      writer.SetCount(0);
+      return false;
+    }
+    break;
+  }
+  writer.SetCount(written);
+  return true;
+}
 
 }  // namespace
 
@@ -354,11 +424,11 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
 }
 
 int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
-  // A plain name only: not empty, not "*", no path step, no predicate, not absolute.
-  if (name == nullptr || name[0] == 0 || name[0] == L'/' || (name[0] == L'*' && name[1] == 0)) return -1;
-  for (const wchar_t* p = name; *p != 0; ++p) {
-    if (*p == L'/' || *p == L'[') return -1;
-  }
+  // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
+  // name does), no path step, no predicate, not absolute. Steps and predicates are looked
+  // for once a child matches: where none does, the general search finds nothing either,
+  // as its first step compares names by the same rule.
+  if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
   ChildMemo& memo = childMemo_;
   const int parent = currentElement_;
   const wchar_t* text = text_.GetText();
@@ -378,7 +448,7 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
         break;
       }
       memo.children[count] = c;
-      memo.firstUnits[count] = text[elements_[c].start + 1];
+      memo.firstKeys[count] = NameProbe::FirstKey(text[elements_[c].start + 1], IgnoresCase());
       ++count;
     }
     memo.parent = parent;
@@ -393,12 +463,15 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   }
   const NameProbe probe(name, IgnoresCase());
   for (; i < memo.count; ++i) {
-    if (probe.FailsOnFirst(memo.firstUnits[i])) continue;
+    if (probe.FailsOnKey(memo.firstKeys[i])) continue;
     const int child = memo.children[i];
-    if (probe.MatchesFrom(text + elements_[child].start + 1)) {
-      found = child;
-      return 1;
+    const int end = probe.MatchEnd(text + elements_[child].start + 1);
+    if (end < 0) continue;
+    for (const wchar_t* p = name + end; *p != 0; ++p) {
+      if (*p == L'/' || *p == L'[') return -1;
     }
+    found = child;
+    return 1;
   }
   return 0;
 }
@@ -500,9 +573,12 @@ bool OVXMLDoc::FindChild(const wchar_t* path, bool fromFirst) {
   int found = 0;
   const int memoAnswer = FindChildByMemo(path, found);
   if (memoAnswer == 0) return false;
-  if (memoAnswer < 0 && !FindElementAt(currentElement_, currentChild_, path, found)) return false;
+  if (memoAnswer < 0) {
+    if (!FindElementAt(currentElement_, currentChild_, path, found)) return false;
+    currentElement_ = elements_[found].parent;
+  }
+  // The memo holds the current element's children: that element stays current.
   currentChild_ = found;
-  currentElement_ = elements_[found].parent;
   currentParent_ = elements_[currentElement_].parent;
   ClearNode();
   return true;
@@ -763,7 +839,7 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   }
   const wchar_t* value = text + valueStart;
   const int length = valueEnd - valueStart;
-  if (CopyPlainUnits(value, length, result) != length) Unescape(value, length, result);
+  ReadFieldText(value, length, false, result);
   return result;
 }
 
@@ -824,14 +900,9 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
   if (contentLength <= 0) return;
   const wchar_t* text = text_.GetText();
   const wchar_t* content = text + contentStart;
-  // The usual content is text with nothing to decode (no '&', '<' or NUL): copied as it
-  // stands. Text with references but no markup is decoded in one go.
-  const int plain = CopyPlainUnits(content, contentLength, result);
-  if (plain == contentLength) return;
-  if (ovcore::xml::FindUnit(content + plain, contentLength - plain, L'<') == contentLength - plain) {
-    Unescape(content, contentLength, result);
-    return;
-  }
+  // The usual content is text, perhaps with references, but without markup: read in one
+  // pass.
+  if (ReadFieldText(content, contentLength, true, result)) return;
   // Text nodes and the inside of CDATA sections; comments and processing
   // instructions give nothing.
   const int contentEnd = contentStart + contentLength;
@@ -986,40 +1057,7 @@ void OVXMLDoc::Unescape(const wchar_t* text, int length, OVString& result) {
     written += run;
     i += run;
     if (i >= length) break;
-    if (i + 1 < length && text[i + 1] == L'#') {
-      // A numeric reference, decimal or after a lower-case x hexadecimal, with any
-      // number of digits; above U+FFFF it becomes a surrogate pair. A malformed one,
-      // or one naming 0 or a value beyond the last code point, stays as written.
-      uint32_t value = 0;
-      int after = 0;
-      if (ovcore::xml::ReadCharacterReference(text, length, i, false, &value, &after)) {
-        if (value > 0xFFFF) {
-          const uint32_t offset = value - 0x10000;
-          out[written++] = static_cast<wchar_t>(0xD800 + (offset >> 10));
-          out[written++] = static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
-        } else {
-          out[written++] = static_cast<wchar_t>(value);
-        }
-        i = after;
-        continue;
-      }
-      out[written++] = L'&';
-      ++i;
-      continue;
-    }
-    bool named = false;
-    for (const NamedEntity& entity : kNamedEntities) {
-      if (i + 1 + entity.length <= length && SameUnits(text + i + 1, entity.name, entity.length)) {
-        out[written++] = entity.value;
-        i += 1 + entity.length;
-        named = true;
-        break;
-      }
-    }
-    if (!named) {
-      out[written++] = L'&';
-      ++i;
-    }
+    i = DecodeReference(text, length, i, out, &written);
   }
   result.ReleaseBuffer(written);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cwctype>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -175,6 +176,64 @@ TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
       }
     }
   }
+}
+
+// Field texts are read in one pass that copies runs, decodes references and hands a
+// content with markup to the node scan. Random contents of text runs (plain, with
+// references, broken references), comments, processing instructions and CDATA sections
+// read as their text runs decoded one by one plus the sections' insides; random attribute
+// values, '<' and '>' among them, read as the decoder reads them.
+TEST(OVXMLDocNavigate, RandomFieldTexts_ReadAsTheirRunsDecode) {
+  const wchar_t* const runPieces[] = {
+      L"a", L"Rock", L" ", L"12.5", L"\u00e9", L"\U0001F600", L"&amp;", L"&lt;", L"&gt;", L"&quot;",
+      L"&apos;", L"&#65;", L"&#x1F600;", L"&", L"&am", L"&#;", L"&#1114112;", L">", L"'", L"x;",
+  };
+  struct Node {
+    const wchar_t* markup;
+    const wchar_t* text;  // what it adds to the element's text
+  };
+  const Node nodes[] = {
+      {L"<!--c&amp;-->", L""}, {L"<?pi a?>", L""}, {L"<![CDATA[x&amp;<y>]]>", L"x&amp;<y>"}, {L"<![CDATA[]]>", L""},
+  };
+  std::mt19937 random(7);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  int mixed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    // The text runs and the nodes between them, in order.
+    std::vector<std::wstring> runs(1);
+    std::vector<const Node*> between;
+    std::wstring content;
+    const size_t parts = pick(12);
+    for (size_t k = 0; k < parts; ++k) {
+      if (pick(6) == 0) {
+        between.push_back(&nodes[pick(std::size(nodes))]);
+        runs.emplace_back();
+        content += between.back()->markup;
+      } else {
+        const wchar_t* piece = runPieces[pick(std::size(runPieces))];
+        runs.back() += piece;
+        content += piece;
+      }
+    }
+    // Among markup, a run of white space alone is no text.
+    std::wstring expected;
+    for (size_t k = 0; k < runs.size(); ++k) {
+      if (between.empty() || runs[k].find_first_not_of(L' ') != std::wstring::npos) {
+        expected += ReferenceUnescape(runs[k]);
+      }
+      if (k < between.size()) expected += between[k]->text;
+    }
+    if (!between.empty()) ++mixed;
+    std::wstring value;
+    for (size_t k = pick(10); k > 0; --k) value += pick(8) == 0 ? L"<" : runPieces[pick(std::size(runPieces))];
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    OVXMLDoc doc((L"<r v=\"" + value + L"\"><e>" + content + L"</e><f/></r>").c_str());
+    ASSERT_TRUE(doc.FindElement(L"/r"));
+    EXPECT_EQ(Str(doc.GetCurrentAttribute(L"v")), ReferenceUnescape(value));
+    EXPECT_EQ(Str(doc.FindChildText(L"e")), expected);
+    EXPECT_EQ(Str(doc.FindChildText(L"e")), expected);  // from the child memo
+  }
+  EXPECT_GT(mixed, 1000);  // most contents hold markup
 }
 
 // ---- Searches against the plain scan ----
