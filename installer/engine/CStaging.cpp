@@ -144,7 +144,10 @@ void StageForFinalize(CSetupOptions& options, const OVString& source, const OVSt
 
 void RemoveObsoleteFile(CSetupOptions& options, const OVString& path, bool unregisterFirst) {
   if (!FileExists(path, false)) return;
-  if (unregisterFirst && IsComServerFileName(path)) RegisterDllWithRegSvr32(path, false, false);
+  // The extensions are looked for in lower case: "OLD.DLL" is a library too.
+  OVString lowerPath(path);
+  lowerPath.MakeLower();
+  if (unregisterFirst && IsComServerFileName(lowerPath)) RegisterDllWithRegSvr32(path, false, false);
   if (!DeleteFileForced(path)) options.finalizeList.Add(OVString(L"%s|%s", path, kDeleteFileMark));
 }
 

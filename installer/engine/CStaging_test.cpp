@@ -9,6 +9,7 @@
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupTestSupport.h"
+#include "system/programs/OVRunProgram.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVMutations.h"
 #include "testing/OVTestStrings.h"
@@ -45,6 +46,29 @@ TEST_F(CStaging, RemoveObsoleteFile_DeletesOrLeavesExactlyOneDeleteEntry) {
   ovsetup::RemoveObsoleteFile(options_, (destination_ + L"held.txt").c_str(), true);
   ASSERT_EQ(options_.finalizeList.GetCount(), 1);
   EXPECT_EQ(Wide(options_.finalizeList[0]), destination_ + L"held.txt|_DELETEFILE");
+}
+
+// A COM library is unregistered before it is deleted whatever the letter case of its
+// name, so that no class is left registered to a file that is gone.
+TEST_F(CStaging, RemoveObsoleteFile_UnregistersALibraryWhateverTheCaseOfItsName) {
+  const std::wstring classId = L"{6B1A5E01-5E7A-4C11-9A31-" +
+                               std::wstring(12 - ovsetuptest::ProcessTag().size(), L'0') + ovsetuptest::ProcessTag() +
+                               L"}";
+  const std::wstring serverKey = L"Software\\Classes\\CLSID\\" + classId + L"\\InprocServer32";
+  SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", classId.c_str());
+  for (const wchar_t* name : {L"old.dll", L"OLD.DLL", L"Old.Ocx"}) {
+    SCOPED_TRACE(ovmodtest::Narrow(name));
+    const std::wstring path = destination_ + name;
+    ovmodtest::CopyModule(L"OVTestComServer.dll", destination_, name);
+    ASSERT_TRUE(RegisterDllInProcess(path.c_str(), true));
+    ASSERT_EQ(_wcsicmp(ovsetuptest::ReadRegistryString(HKEY_CURRENT_USER, serverKey, L"").c_str(), path.c_str()), 0);
+
+    ovsetup::RemoveObsoleteFile(options_, path.c_str(), true);
+    EXPECT_FALSE(PathExists(path));
+    EXPECT_EQ(ovsetuptest::ReadRegistryString(HKEY_CURRENT_USER, serverKey, L""), L"<missing>");
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Classes\\CLSID\\" + classId).c_str());
+  }
+  SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
 }
 
 TEST_F(CStaging, StageForFinalize_APackageBringsItsArchiveOrItsFolder) {

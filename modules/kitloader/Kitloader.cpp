@@ -4,8 +4,11 @@
 // The switch ignores letter case. The path is the rest of the command line after the
 // switch (it may hold blanks; one pair of surrounding quotation marks is removed) and
 // must be a full path: the library's folder is made current and the library is loaded
-// with its own folder first in the search for its dependencies. Exit code 0 on success, 1 for a command line it does not
-// understand, 2 when the library could not be loaded or refused. Nothing is shown.
+// with its own folder first in the search for its dependencies. The name "Shell Extensions"
+// (any letter case) stands for the product's shell-extension library, "OVShellExt.dll"
+// beside this program: the installer and the settings register it by that name. Exit
+// code 0 on success, 1 for a command line it does not understand, 2 when the library
+// could not be loaded or refused. Nothing is shown.
 
 #include <windows.h>
 
@@ -20,6 +23,19 @@ namespace {
 constexpr int kSucceeded = 0;
 constexpr int kUsage = 1;
 constexpr int kFailed = 2;
+
+constexpr const wchar_t* kShellExtensionsName = L"Shell Extensions";
+constexpr const wchar_t* kShellExtensionFile = L"OVShellExt.dll";
+
+// The folder of this program, with a trailing backslash; empty when unknown.
+OVString ProgramFolder() {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return OVString();
+  const OVString path(buffer, static_cast<int>(length));
+  const int separator = path.ReverseFindOneOf(L"\\/");
+  return separator < 0 ? OVString() : path.Left(separator + 1);
+}
 
 // The command line after the program's own name (quoted or up to the first blank).
 OVString ArgumentText() {
@@ -66,6 +82,11 @@ int Run() {
     path = path.Mid(1, path.GetLength() - 2);
   }
   if (path.IsEmpty()) return kUsage;
+  if (path.CompareNoCase(kShellExtensionsName) == 0) {
+    const OVString folder = ProgramFolder();
+    if (folder.IsEmpty()) return kFailed;
+    path = folder + kShellExtensionFile;
+  }
   // As RegSvr32 does, so that libraries that use COM while registering find it ready.
   const HRESULT ole = OleInitialize(nullptr);
   const bool done = CallServerEntry(path, doRegister);

@@ -43,7 +43,10 @@ void OVCopyPlan::Plan(const OVString& source, const OVString& target, bool recur
   OVFileFinder finder;
   OVFindData entry;
   OVString pattern = source + L"*.*";
+  bool found = false;
+  SetLastError(ERROR_SUCCESS);
   while (finder.FindNext(entry, pattern)) {
+    found = true;
     if (entry.IsDotEntry()) continue;
     const WIN32_FIND_DATAW& data = entry.GetData();
     bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -59,6 +62,11 @@ void OVCopyPlan::Plan(const OVString& source, const OVString& target, bool recur
     item->target = target + data.cFileName;
     files.Add(item);
   }
+  // A whole listing ends with "no more files"; one that finds nothing at all ends with
+  // "not found" (a drive's empty root has no dot entries), or the folder is missing.
+  const DWORD end = GetLastError();
+  folder->listed = end == ERROR_NO_MORE_FILES ||
+                   (!found && (end == ERROR_FILE_NOT_FOUND || GetFileAttributesW(source) == INVALID_FILE_ATTRIBUTES));
   for (int i = 0; i < files.GetCount(); ++i) entries_.Add(files[i]);
 }
 
@@ -71,7 +79,7 @@ bool OVCopyPlan::Execute(bool move) {
     OVCopyPlanEntry& entry = *entries_[i];
     if (entry.kind != OVCopyPlanEntry::kFolder) continue;
     entry.done = EnsureDirectoryExists(entry.target, false);
-    complete = complete && entry.done;
+    complete = complete && entry.done && entry.listed;
   }
   for (int i = 0; i < count; ++i) {
     OVCopyPlanEntry& entry = *entries_[i];

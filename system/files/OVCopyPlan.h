@@ -9,6 +9,10 @@
 // move leaves empty). A source that is also a target of the plan (overlapping trees)
 // is never deleted, nor is the source of an entry that failed.
 //
+// A folder whose listing broke off (it cannot be read, or its path is too long to
+// search) makes the whole copy or move fail: its content is not in the plan, so it is
+// neither copied nor deleted. A source folder that does not exist plans nothing.
+//
 // Junctions and symbolic links (reparse points) are never walked into: each is copied
 // as the link it is (the same reparse data at the target) and, for a move, removed as a
 // link; its target's files are never copied or deleted. A link the system cannot read
@@ -30,6 +34,7 @@ struct OVCopyPlanEntry {
   OVString source;
   OVString target;
   bool done = false;
+  bool listed = true;  // a folder: its listing ran to the end
 };
 
 class OVCopyPlan {

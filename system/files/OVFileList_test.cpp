@@ -340,6 +340,33 @@ TEST_F(OVCopyPlanTree, AFailedCopyKeepsItsSourceOnMove) {
   EXPECT_TRUE(Exists(target_ + L"CD2\\02.flac"));
 }
 
+// A sub-folder the plan cannot list (here: its path is too long to search, while its
+// copy's path is not) makes the copy or move report failure, and its files stay.
+TEST_F(OVCopyPlanTree, ASubFolderThatCannotBeListedIsNoSuccess) {
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move);
+    const std::wstring source = scratch_ + std::wstring(30, L's') + L"\\";
+    const std::wstring target = scratch_ + L"T\\";
+    const std::wstring deepName(240 - target.size(), L'd');
+    const std::wstring deepFile = L"\\\\?\\" + source + deepName + L"\\kept.txt";
+    ASSERT_GE(source.size() + deepName.size() + 4, static_cast<size_t>(MAX_PATH));
+    ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + source + deepName).c_str(), nullptr));
+    WriteBytes(deepFile, 5);
+    WriteBytes(source + L"near.txt", 3);
+
+    EXPECT_FALSE(CopyFolderTree(OVString(source.c_str()), OVString(target.c_str()), move, true));
+    EXPECT_TRUE(Exists(target + L"near.txt")) << "what could be listed is copied";
+    EXPECT_TRUE(Exists(deepFile)) << "what could not stays";
+    EXPECT_TRUE(Exists(source)) << "and so does its folder";
+
+    DeleteFileW(deepFile.c_str());
+    RemoveDirectoryW((L"\\\\?\\" + source + deepName).c_str());
+    RemoveTree(source);
+    RemoveTree(target);
+  }
+}
+
 TEST_F(OVCopyPlanTree, OverlappingTreesNeverLoseFiles) {
   // Onto itself: every source is also a target, so nothing is deleted.
   MoveFolder(OVString(source_.c_str()), OVString(source_.c_str()), true);

@@ -337,8 +337,17 @@ OVString MakeTempFilename(const OVString& base, const OVString& extension, bool 
 bool DeleteFileForced(const OVString& path) {
   if (path.IsEmpty()) return false;
   OVString canonical = CanonicalizePath(path);
+  const DWORD attributes = GetFileAttributesW(canonical);
   SetFileAttributesW(canonical, FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileW(canonical) != FALSE;
+  if (DeleteFileW(canonical)) return true;
+  // The file stays: it keeps its attributes (read-only, hidden), and the caller sees the
+  // delete's error.
+  const DWORD error = GetLastError();
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) {
+    SetFileAttributesW(canonical, attributes);
+  }
+  SetLastError(error);
+  return false;
 }
 
 bool FileExists(const OVString& path, bool useDriveService) {

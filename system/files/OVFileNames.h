@@ -66,7 +66,8 @@ OVString MakeTempFilename(const OVString& base, const OVString& extension, bool 
                           const OVString& folder);
 
 // ---- Single files ----
-// Clears the attributes (so read-only files go too), then deletes; false for "".
+// Clears the attributes (so read-only files go too), then deletes; false for "". A file
+// that could not be deleted gets its attributes back; the last error is the delete's.
 bool DeleteFileForced(const OVString& path);
 // OVFilename(path).Exists(useDriveService): URLs and XMLFN texts allowed.
 bool FileExists(const OVString& path, bool useDriveService);

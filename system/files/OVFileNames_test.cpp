@@ -231,6 +231,23 @@ TEST_F(OVFileNamesFiles, SingleFiles) {
   EXPECT_FALSE(DeleteFileForced(OVString(file.c_str())));
 }
 
+// A delete that fails (the file is open elsewhere) leaves the file as it was: still
+// read-only, and the error of the delete is the one reported.
+TEST_F(OVFileNamesFiles, DeleteFileForced_AFailedDeleteKeepsTheAttributes) {
+  const std::wstring file = folder_ + L"held.txt";
+  WriteBytes(file, "12345");
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    OVFileHandle held(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.IsValid());
+    EXPECT_FALSE(DeleteFileForced(OVString(file.c_str())));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  }
+  EXPECT_TRUE(DeleteFileForced(OVString(file.c_str())));
+  EXPECT_FALSE(Exists(file));
+}
+
 TEST_F(OVFileNamesFiles, ReplaceFileSafely_NeverLosesTheTarget) {
   std::wstring target = folder_ + L"song.flac";
   std::wstring source = folder_ + L"song.part";

@@ -15,6 +15,7 @@
 #include "system/modules/OVSystemFunctions.h"
 #include "system/paths/OVPaths.h"
 #include "system/paths/OVSpecialFolders.h"
+#include "system/programs/OVRegistrationCall.h"
 #include "system/threads/OVMessagePump.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool RunProgram(const OVString& file, const OVString& parameters, bool show, boo
                 DWORD* exitCode, int priorityClass, bool showErrors, int timeoutMs, HANDLE cancelEvent,
                 const OVString& verb) {
   OVTraceScope scope(1, L"RunProgram");
-  scope.LogW(L"Filename: %s / Parameters: %s", file, parameters);
+  scope.LogW(L"Filename: %s / Parameters: %s", MaskURLSecrets(file), MaskURLSecrets(parameters));
   if (exitCode != nullptr) *exitCode = kForcedExitCode;
 
   const int version = GetWindowsVersion(nullptr);
@@ -200,13 +201,14 @@ bool RegisterDllInProcess(const OVString& path, bool doRegister) {
   {
     OVLibrary library;
     if (library.Load(path, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-      using ServerEntry = HRESULT(STDAPICALLTYPE*)();
-      const ServerEntry entry = ovsystem::ExportAs<ServerEntry>(
+      const ovsystem::ServerEntry entry = ovsystem::ExportAs<ovsystem::ServerEntry>(
           library.GetProcAddress(doRegister ? "DllRegisterServer" : "DllUnregisterServer"));
-      try {
-        registered = entry != nullptr && SUCCEEDED(entry());
-      } catch (...) {
-        registered = false;
+      if (entry != nullptr) {
+        const ovsystem::RegistrationOutcome outcome = ovsystem::CallRegistrationEntry(entry);
+        registered = outcome == ovsystem::RegistrationOutcome::kSucceeded;
+        // A library that faulted stays loaded: its detach code may fault again, and it
+        // may have left callbacks behind that point into it.
+        if (outcome == ovsystem::RegistrationOutcome::kFaulted) library.Detach();
       }
     }
   }

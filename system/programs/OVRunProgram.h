@@ -54,7 +54,9 @@ bool RegisterDllWithRegSvr32(const OVString& path, bool doRegister, bool without
 // Loads the library by its full path (its own folder first for its dependencies) and
 // calls DllRegisterServer or DllUnregisterServer, with the library's folder current
 // meanwhile; the current folder is put back afterwards. True when the export exists and
-// reports success. A relative path is refused.
+// reports success. A relative path is refused. The export runs on a worker thread in the
+// caller's kind of COM apartment: a fault inside the library gives false and ends only
+// that worker (the library then stays loaded), and a C++ exception from it gives false.
 bool RegisterDllInProcess(const OVString& path, bool doRegister);
 
 // path holds ".dll", ".ocx" or ".ax" (letter case counts).

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/OVHandle.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/info/OVSystemInfo.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
@@ -217,6 +218,26 @@ TEST_F(OVRunProgramErrors, FailedStartShowsTheMessageForItsCause) {
   DeleteFileW(notAProgram.c_str());
 }
 
+// The trace of a start names the address without its sign-in data or its query values,
+// where tokens travel.
+TEST_F(OVRunProgramErrors, TheTraceKeepsTokensOfAnAddressOut) {
+  ASSERT_NE(GetLogService(true), nullptr);
+  OVLogListener log(-1);
+  EXPECT_FALSE(RunProgram(OVString(L"ovnosuchscheme://user:pa55@store.example/get?token=s3cret"),
+                          OVString(L"--from=https://store.example/a?token=s3cret"), false, false, false, nullptr,
+                          NORMAL_PRIORITY_CLASS, false, 0, nullptr, OVString()));
+  ASSERT_GT(log.GetLines().GetCount(), 1);
+  EXPECT_EQ(std::wstring(log.GetLines().Get(1).GetText()),
+            L"RunProgram: Filename: ovnosuchscheme://***@store.example/get?token=*** / Parameters: "
+            L"--from=https://store.example/a?token=***");
+  for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+    const std::wstring line = log.GetLines().Get(i).GetText();
+    SCOPED_TRACE(Narrow(line));
+    EXPECT_EQ(line.find(L"s3cret"), std::wstring::npos);
+    EXPECT_EQ(line.find(L"pa55"), std::wstring::npos);
+  }
+}
+
 TEST(OVRunProgram, SplitCommandLine_ProgramAndArguments) {
   struct Case {
     const wchar_t* commandLine;
@@ -282,6 +303,8 @@ class OVRegisterDll : public ovmodtest::ModuleTest {
     SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
     SetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr);
     SetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", nullptr);
+    SetEnvironmentVariableW(L"OV_TEST_COM_FAULT", nullptr);
+    SetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", nullptr);
     ModuleTest::TearDown();
   }
   std::wstring ClassKey() const { return L"Software\\Classes\\CLSID\\" + classId_; }
@@ -347,6 +370,76 @@ TEST_F(OVRegisterDll, InProcess_TheLibrarysFolderIsCurrentWhileItRegisters) {
   wchar_t after[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_EQ(std::wstring(after) + L"\\", elsewhere);
+}
+
+LONG WINAPI StandInFilter(EXCEPTION_POINTERS*) {
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A library that faults while it registers or unregisters gives false and leaves this
+// program running, with its current folder and its unhandled-exception filter as they
+// were; registering works again afterwards.
+TEST_F(OVRegisterDll, InProcess_AFaultInTheLibraryGivesFalseAndTheProgramGoesOn) {
+  const std::wstring elsewhere = ovmodtest::MakeScratchFolder();
+  ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+  const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(StandInFilter);
+  SetEnvironmentVariableW(L"OV_TEST_COM_FAULT", L"1");
+
+  for (bool doRegister : {true, false}) {
+    SCOPED_TRACE(doRegister);
+    EXPECT_FALSE(RegisterDllInProcess(library_, doRegister));
+    wchar_t after[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_EQ(std::wstring(after) + L"\\", elsewhere);
+    EXPECT_EQ(SetUnhandledExceptionFilter(StandInFilter), &StandInFilter);
+  }
+  SetUnhandledExceptionFilter(before);
+
+  SetEnvironmentVariableW(L"OV_TEST_COM_FAULT", nullptr);
+  EXPECT_TRUE(RegisterDllInProcess(library_, true));
+  EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), library_), 0);
+  EXPECT_TRUE(RegisterDllInProcess(library_, false));
+}
+
+// The library registers in the kind of COM apartment the calling thread is in, as it
+// would when called on that thread itself.
+TEST_F(OVRegisterDll, InProcess_TheLibraryRunsInTheCallersKindOfApartment) {
+  struct Case {
+    const wchar_t* name;
+    bool initialise;
+    DWORD model;
+  };
+  const Case cases[] = {
+      {L"none", false, 0},
+      {L"sta", true, COINIT_APARTMENTTHREADED},
+      {L"mta", true, COINIT_MULTITHREADED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    SetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", c.name);
+    bool registered = false;
+    bool unregistered = false;
+    std::thread caller([&] {
+      const bool initialised = c.initialise && SUCCEEDED(CoInitializeEx(nullptr, c.model));
+      registered = RegisterDllInProcess(library_, true);
+      unregistered = RegisterDllInProcess(library_, false);
+      if (initialised) CoUninitialize();
+    });
+    caller.join();
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(unregistered);
+    EXPECT_TRUE(RegisteredServer().empty());
+  }
+  // In another kind of apartment than the library asks for, it refuses.
+  SetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", L"sta");
+  bool registered = true;
+  std::thread caller([&] {
+    const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    registered = RegisterDllInProcess(library_, true);
+    if (initialised) CoUninitialize();
+  });
+  caller.join();
+  EXPECT_FALSE(registered);
 }
 
 TEST_F(OVRegisterDll, RegSvr32_ReportsWhatRegSvr32Did) {
@@ -427,6 +520,29 @@ TEST_F(OVRegisterDll, KitloaderFromTheProgramFolderReportsItsExitCode) {
 
   // (A Kitloader missing from the program folder is not tried: its window is shown, so
   // the shell would show its own error box and wait for someone to close it.)
+}
+
+// The installer and the settings name the product's shell extension "Shell Extensions"
+// rather than by path: Kitloader registers "OVShellExt.dll" from its own folder for it.
+TEST_F(OVRegisterDll, KitloaderTakesShellExtensionsForTheShellExtensionBesideIt) {
+  OVDialogService* dialogs = GetDialogService(true);
+  ASSERT_NE(dialogs, nullptr);
+  dialogs->SetAutomation(true);
+  const std::wstring programFolder = ovmodtest::MakeScratchFolder();
+  ovmodtest::CopyModule(L"Kitloader.exe", programFolder, L"Kitloader.exe");
+  ovmodtest::CopyModule(L"OVTestComServer.dll", programFolder, L"OVShellExt.dll");
+  GetProcessInfo(true)->SetInstallPath(OVString(programFolder.c_str()), false, false);
+
+  EXPECT_TRUE(RegisterDllWithKitloader(L"Shell Extensions", true));
+  EXPECT_EQ(_wcsicmp(RegisteredServer().c_str(), (programFolder + L"OVShellExt.dll").c_str()), 0);
+  EXPECT_TRUE(RegisterDllWithKitloader(L"Shell Extensions", false));
+  EXPECT_TRUE(RegisteredServer().empty());
+
+  // Without the library beside it, registering by that name fails.
+  DeleteFileW((programFolder + L"OVShellExt.dll").c_str());
+  EXPECT_FALSE(RegisterDllWithKitloader(L"Shell Extensions", true));
+  EXPECT_TRUE(RegisteredServer().empty());
+  EXPECT_EQ(dialogs->GetAutomationRecordCount(), 0);
 }
 
 TEST(OVRunProgramPaths, ProgramInFolderOnlyBelowAFullPath) {

@@ -5,6 +5,10 @@
 // OV_TEST_COM_FAIL set, registration fails. With OV_TEST_COM_NEEDS naming a file, it
 // registers only when that file is found relative to the current folder, as a library
 // does that registers a type library or reads a data file named without its folder.
+// With OV_TEST_COM_FAULT set, registering and unregistering write through a null
+// pointer, as a broken library does. With OV_TEST_COM_APARTMENT set to "sta", "mta" or
+// "none", it registers only when the calling thread is in that kind of apartment ("none":
+// not in a single-threaded one, as a thread that never initialised COM).
 // It serves no objects.
 
 #include <windows.h>
@@ -26,7 +30,28 @@ bool ClassKeyPath(std::wstring* path) {
   return true;
 }
 
+void FaultWhenAsked() {
+  if (GetEnvironmentVariableW(L"OV_TEST_COM_FAULT", nullptr, 0) == 0) return;
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
+bool IsInExpectedApartment() {
+  wchar_t expected[8];
+  const DWORD length = GetEnvironmentVariableW(L"OV_TEST_COM_APARTMENT", expected, 8);
+  if (length == 0 || length >= 8) return true;
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  const bool known = SUCCEEDED(CoGetApartmentType(&type, &qualifier));
+  const bool singleThreaded = known && (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
+  if (lstrcmpW(expected, L"sta") == 0) return singleThreaded;
+  if (lstrcmpW(expected, L"mta") == 0) return known && type == APTTYPE_MTA;
+  return !singleThreaded;
+}
+
 bool ShouldFail() {
+  FaultWhenAsked();
+  if (!IsInExpectedApartment()) return true;
   if (GetEnvironmentVariableW(L"OV_TEST_COM_FAIL", nullptr, 0) > 0) return true;
   wchar_t needed[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"OV_TEST_COM_NEEDS", needed, MAX_PATH);
