@@ -349,6 +349,36 @@ TEST_F(OVAutoCompleteField, ReturningToAnEarlierQuery_AnswersFromTheCache) {
   EXPECT_EQ(Job()->GetCacheCount(), 0);
 }
 
+TEST_F(OVAutoCompleteField, TheSameWordInAnotherFolder_IsSearchedAgain) {
+  // A path field's candidates are the entries of the folder before the word: a text
+  // pasted over the whole field keeps the word but changes the folder.
+  edit->separators = L"\\";
+  struct Case {
+    const char* name;
+    const wchar_t* first;
+    std::vector<std::wstring> firstFolder;
+    const wchar_t* second;
+    std::vector<std::wstring> secondFolder;
+    std::vector<std::wstring> shown;
+  } cases[] = {
+      {"an answered word", L"C:\\Music\\mus", {L"musicals\\", L"museums\\"}, L"D:\\Old\\mus", {L"mustard\\"},
+       {L"mustard\\"}},
+      {"a longer word after one without results", L"C:\\Music\\zz", {L"alpha\\"}, L"D:\\Old\\zzy", {L"zzyzx\\"},
+       {L"zzyzx\\"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Type(L"");
+    edit->candidates = test.firstFolder;
+    Type(test.first);
+    Answer();
+    edit->candidates = test.secondFolder;
+    Type(test.second);
+    Answer();
+    EXPECT_EQ(Shown(), test.shown);
+  }
+}
+
 TEST_F(OVAutoCompleteField, AcceptingAFolder_ReplacesOnlyTheWordAfterTheLastSeparator) {
   edit->separators = L"\\";
   edit->candidates = {L"abba\\", L"Other\\", L"abc\\"};
