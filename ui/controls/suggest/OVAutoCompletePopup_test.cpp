@@ -399,6 +399,48 @@ TEST_F(OVAutoCompleteField, AcceptingAFolder_ReplacesOnlyTheWordAfterTheLastSepa
   EXPECT_TRUE(edit->editing);
 }
 
+TEST_F(OVAutoCompleteField, AnOwnerRemovingTheFieldOnTheAcceptedText_IsLeftAlone) {
+  struct Case {
+    const char* name;
+    int removeAt;
+    std::vector<int> heard;  // -1: the field went
+  } cases[] = {
+      {"on the changed text", OVEditCore::kTextChanged, {OVEditCore::kTextChanged, -1}},
+      {"on the accepted completion", OVEditCore::kCompletionAccepted,
+       {OVEditCore::kTextChanged, OVEditCore::kCompletionAccepted, -1}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto* field = new CandidateEdit();
+    field->suggestionPopup = true;
+    ASSERT_TRUE(field->Create(OVWndRef(&form), 101));
+    form.AddChild(OVWndRef(field), true);
+    field->SetWindowPos(RECT{10, 50, 290, 76}, 0, OVWndRef());
+    field->candidates = {L"alpha", L"alps"};
+    field->OVEditCore::SetText(OVString(L"al"), 1, 0);
+    auto* popup = static_cast<OVAutoCompletePopup*>(field->suggestions);
+    ASSERT_NE(popup, nullptr);
+    if (popup->GetPopupWindow() != nullptr) popup->GetPopupWindow()->KillTimer(OVSuggestionPopupWnd::kCheckTimer);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return popup->IsShown(); }, 10000));
+    ASSERT_TRUE(field->HandleKey(VK_DOWN, false, false));
+
+    ovedittest::RemovingListener owner;
+    owner.Create(nullptr);
+    owner.host = &form;
+    owner.control = field;
+    owner.removeAt = test.removeAt;
+    for (int code : {OVEditCore::kTextChanged, OVEditCore::kCompletionAccepted}) {
+      field->BindCommand(&owner, code, &ovedittest::RemovingListener::OnEvent);
+    }
+    OVWndDestroyWatch watch(field);
+    EXPECT_TRUE(field->HandleKey(VK_RETURN, false, false));
+    EXPECT_TRUE(watch.IsDestroyed());
+    EXPECT_EQ(owner.events, test.heard) << "nothing reaches the owner from a field that went";
+    EXPECT_FALSE(OVSuggestionPopup::IsBusy());
+    ovtest::PumpMessages();
+  }
+}
+
 TEST_F(OVAutoCompleteField, SearchesStoppedAndRestarted_NeverPublishAnotherQuerysResults) {
   // Enough candidates that queries often arrive while a search runs.
   for (int i = 0; i < 4000; ++i) {
