@@ -1,6 +1,7 @@
 #include "downloader/items/QuaveraDownloadThread.h"
 
 #include <cmath>
+#include <cwchar>
 
 #include "core/OVPropertyHash.h"
 #include "downloader/store/CStoreSession.h"
@@ -23,17 +24,38 @@ OVString CleanName(const OVString& text, const wchar_t* fallback) {
   return name;
 }
 
+// The longest path a file opens under: MAX_PATH less the terminator.
+constexpr int kLongestPath = 259;
+
 // The text from the last '.' on (the dot included), or empty without one.
 OVString ExtensionOf(const OVString& name) {
   const int dot = name.ReverseFind(L'.');
   return dot >= 0 ? name.MidToEnd(dot) : OVString();
 }
 
-// The path up to its last '.' (dot removed); the whole path without one.
-OVString WithoutExtension(const OVString& path) {
+// The dot of the extension of a path's file name, or -1 without one (a dot in a folder
+// name is none).
+int ExtensionDot(const OVString& path) {
   const int dot = path.ReverseFind(L'.');
-  const int separator = path.ReverseFind(L'\\');
-  return dot > separator ? path.Left(dot) : path;
+  return dot > path.ReverseFind(L'\\') ? dot : -1;
+}
+
+// The path up to its file name's last '.' (dot removed); the whole path without one.
+OVString WithoutExtension(const OVString& path) {
+  const int dot = ExtensionDot(path);
+  return dot >= 0 ? path.Left(dot) : path;
+}
+
+// The file name's extension with its dot, or empty without one.
+OVString ExtensionOfPath(const OVString& path) {
+  const int dot = ExtensionDot(path);
+  return dot >= 0 ? path.MidToEnd(dot) : OVString();
+}
+
+OVString DownloadTemporaryOf(const OVString& path, const CStoreTrack& track) {
+  const OVString suffix =
+      track.kind == 1 ? OVString(QuaveraDownloadThread::kTrackSuffix) : ExtensionOfPath(path);
+  return WithoutExtension(path) + suffix + QuaveraDownloadThread::kDownloadSuffix;
 }
 
 bool IsWebAddress(const OVString& url) {
@@ -157,11 +179,25 @@ QuaveraDownloadThread::TargetPaths QuaveraDownloadThread::MakeTargetPaths(const 
   if (limited.LimitPathLength(false, 50, 15, 30, 0)) path = limited.GetPath();
   CleanFilename(path, true, L'_', false);
 
+  // The limit keeps room for a 15-character suffix, but the longest file the download
+  // makes beside the track is the loader's validator of the download temporary
+  // (".track_qvdownload.ovpart.validator"). A name that leaves no room for it is cut by
+  // exactly what it lacks, so every path whose files fitted stays as it was.
+  const int overflow = DownloadTemporaryOf(path, track).GetLength() +
+                       static_cast<int>(wcslen(OVFileLoader::kValidatorSuffix)) - kLongestPath;
+  if (overflow > 0) {
+    const int nameStart = path.ReverseFind(L'\\') + 1;
+    const OVString extension = ExtensionOfPath(path);
+    OVString base = WithoutExtension(path).MidToEnd(nameStart);
+    base.TruncateWithEllipsis(base.GetLength() - overflow, false);
+    path = path.Left(nameStart) + base + extension;
+    CleanFilename(path, true, L'_', false);
+  }
+
   TargetPaths paths;
   paths.finalPath = path;
-  const OVString base = WithoutExtension(path);
-  paths.downloadTemporary = base + (track.kind == 1 ? OVString(kTrackSuffix) : ExtensionOf(path)) + kDownloadSuffix;
-  paths.conversionTemporary = base + kConvertSuffix;
+  paths.downloadTemporary = DownloadTemporaryOf(path, track);
+  paths.conversionTemporary = WithoutExtension(path) + kConvertSuffix;
   return paths;
 }
 

@@ -87,7 +87,9 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   static OVString EncoderForConvertField(const OVString& convert);
 
   // ---- Steps of the worker (public for the tests; the worker calls them) ----
-  // The final path and the two temporary paths of a track in folder.
+  // The final path and the two temporary paths of a track in folder. The track's name is
+  // cut (ending in "...") where a file the download makes beside it (down to the loader's
+  // validator of the download temporary) would not open under the system's path limit.
   struct TargetPaths {
     OVString finalPath;
     OVString downloadTemporary;

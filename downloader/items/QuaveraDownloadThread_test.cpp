@@ -79,6 +79,8 @@ TEST(QuaveraDownloadThreadNames, TargetPathsFromStoreTexts) {
        L"C:\\Music\\Quavera\\A\\B\\02-Track.track_qvdownload"},
       {"device names", MakeTrack(L"CON", L"aux", L"NUL.flac", 0, 1), L"C:\\Music\\Quavera\\CON_\\aux_\\NUL_.flac",
        nullptr},
+      {"no extension below a folder with dots", MakeTrack(L"R.E.M", L"B", L"Track", 0, 2),
+       L"C:\\Music\\Quavera\\R.E.M\\B\\Track", L"C:\\Music\\Quavera\\R.E.M\\B\\Track_qvdownload"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +125,49 @@ TEST(QuaveraDownloadThreadNames, StoreTextsNeverLeaveTheDownloadFolder) {
         EXPECT_EQ(name.find_first_of(L"/:*?\"<>|"), std::wstring::npos) << ovmodtest::Narrow(name);
         start = end + 1;
       }
+    }
+  }
+}
+
+TEST(QuaveraDownloadThreadNames, EveryFileTheDownloadMakesFitsThePathLimit) {
+  // Beside the track the download makes its temporary, the loader's partial file and the
+  // loader's validator; each must open under the system's path limit (fewer than 260
+  // characters), and a path whose files all fit already stays as it is.
+  const std::wstring folder = L"C:\\Music\\Quavera\\";  // 17 characters
+  const std::wstring artist(40, L'a');
+  const std::wstring album(40, L'b');
+  // folder, artist and album with their separators: 99 characters.
+  const auto name = [](size_t length, const wchar_t* extension) {
+    return std::wstring(length, L'n') + extension;
+  };
+  const struct {
+    const char* label;
+    std::wstring file;
+    int kind;
+    bool unchanged;  // the plain joined path
+  } cases[] = {
+      {"lossless, long name", name(200, L".flac"), 1, false},
+      {"lossless, longest name that fits", name(126, L".flac"), 1, true},  // 225 + ".track_qvdownload.ovpart.validator"
+      {"lossless, one more", name(127, L".flac"), 1, false},
+      {"other delivery, long name", name(200, L".m4a"), 2, false},
+      {"other delivery, longest name that fits", name(128, L".m4a"), 2, true},  // 227 + ".m4a_qvdownload..."
+      {"other delivery, long extension", name(150, L".abcdefghijklmnopqrst"), 2, false},
+      {"no extension", name(200, L""), 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CStoreTrack track;
+    MakeTrack(artist.c_str(), album.c_str(), c.file.c_str(), 0, c.kind).FillInto(track);
+    const auto paths = QuaveraDownloadThread::MakeTargetPaths(folder.c_str(), track);
+    const std::wstring download = Wide(paths.downloadTemporary);
+    for (const std::wstring& made : {Wide(paths.finalPath), download, download + L".ovpart",
+                                     download + L".ovpart.validator", Wide(paths.conversionTemporary)}) {
+      EXPECT_LT(made.size(), 260u) << ovmodtest::Narrow(made);
+      // Still the track's own folder below the download folder.
+      EXPECT_EQ(made.compare(0, 99, folder + artist + L"\\" + album + L"\\"), 0) << ovmodtest::Narrow(made);
+    }
+    if (c.unchanged) {
+      EXPECT_EQ(Wide(paths.finalPath), folder + artist + L"\\" + album + L"\\" + c.file);
     }
   }
 }

@@ -232,6 +232,21 @@ LRESULT OVButtonBase::OnLButtonUp(int x, int y) {
   return 0;
 }
 
+LRESULT OVButtonBase::OnCaptureChanged(const OVWndRef& getsCapture) {
+  if (pressed_) {
+    // The button never saw its release: a held spin button would go on stepping behind
+    // the dialog that took the mouse.
+    KillTimer(kTimerAutoRepeat);
+    autoRepeatCount_ = 0;
+    pressed_ = false;
+    OVWndDestroyWatch watch(this);
+    OnReleased();
+    if (watch.IsDestroyed()) return 0;
+    Invalidate(false, nullptr, false);
+  }
+  return OVControlWnd::OnCaptureChanged(getsCapture);
+}
+
 LRESULT OVButtonBase::OnKeyDown(int key, int repeat, int flags) {
   OVWndDestroyWatch watch(this);
   OVControlWnd::OnKeyDown(key, repeat, flags);

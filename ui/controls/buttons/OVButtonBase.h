@@ -90,6 +90,9 @@ class OVButtonBase : public OVControlWnd {
   void OnMouseLeave() override;
   LRESULT OnLButtonDown(int x, int y) override;
   LRESULT OnLButtonUp(int x, int y) override;
+  // The mouse was taken from the host during a press (a modal run, another window): the
+  // press ends without a click and the repeats stop.
+  LRESULT OnCaptureChanged(const OVWndRef& getsCapture) override;
   // Enter clicks; Space clicks unless the process record's value lies in 0..9999.
   LRESULT OnKeyDown(int key, int repeat, int flags) override;
   LRESULT OnSetFocus(const OVWndRef& lostFocus) override;

@@ -154,6 +154,38 @@ TEST_F(OVButtonBase, AutoRepeat_PushButtonFiresEvent71AndNeverClicks) {
   EXPECT_TRUE(host.due.empty()) << "the repeat timer is gone";
 }
 
+// A modal run or another window taking the mouse while a button is held (the host's
+// capture child is told): the press ends without a click, and a held button's repeats
+// stop instead of running on behind the other window.
+TEST_F(OVButtonBase, CaptureLostDuringAPress_EndsItWithoutAClickOrMoreRepeats) {
+  const struct {
+    const char* name;
+    int repeatDelay;  // 0: none
+    size_t eventsWhileHeld;
+  } kCases[] = {
+      {"plain button", 0, 0},
+      {"auto-repeating button", 100, 3},  // ticks at 100, 150, 200
+  };
+  int id = 30;
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    listener.events.clear();
+    OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, id++);
+    if (test.repeatDelay > 0) button->SetAutoRepeat(test.repeatDelay, 50);
+    button->OnLButtonDown(5, 5);
+    host.Advance(210);
+    ASSERT_EQ(listener.events.size(), test.eventsWhileHeld);
+    ASSERT_TRUE(button->IsPressed());
+    button->OnCaptureChanged(OVWndRef());
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_TRUE(host.due.empty()) << "the repeat timer is gone";
+    host.Advance(300);
+    button->OnLButtonUp(5, 5);  // a release that arrives after all
+    EXPECT_EQ(listener.events.size(), test.eventsWhileHeld) << "no click, no further repeat";
+    EXPECT_TRUE(host.posted.empty());
+  }
+}
+
 TEST_F(OVButtonBase, TipOnClick_ShowsTheTipInsteadOfNotifying) {
   OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
   button->EnableTipOnClick(&listener, &Listener::TipWanted);
@@ -229,6 +261,17 @@ TEST_F(OVSpinButton, Hold_StepsAfter300ThenEvery80AndOnceMoreAtRelease) {
   EXPECT_TRUE(host.Commands().empty());
   spin->OnLButtonUp(3, 3);
   EXPECT_EQ(host.Commands(), std::vector<WPARAM>{23});
+}
+
+TEST_F(OVSpinButton, CaptureLostWhileHeld_StepsNoMore) {
+  ::OVSpinButton* spin = Add(new ::OVSpinButton(::OVSpinButton::kUp), RECT{10, 80, 26, 91}, 23, L"");
+  spin->OnLButtonDown(3, 3);
+  host.Advance(300);
+  ASSERT_EQ(host.Commands().size(), 1u);
+  spin->OnCaptureChanged(OVWndRef());
+  host.Advance(500);
+  spin->OnLButtonUp(3, 3);
+  EXPECT_EQ(host.Commands().size(), 1u) << "no step behind the other window, none at a late release";
 }
 
 // ---- Pictures over a scripted skin: which image each state and check state draws ----

@@ -35,26 +35,31 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
     ASSERT_NE(ovui::EnsureSkinService(), nullptr);
     ASSERT_TRUE(form.CreateAt(RECT{40, 40, 420, 340}));
     watched_ = form.GetHwnd();
+    watchedForm_ = &form;
     hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchFocus, nullptr, ::GetCurrentThreadId());
   }
   void TearDown() override {
     if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
     watched_ = nullptr;
+    watchedForm_ = nullptr;
     form.Destroy();
   }
-  // Counts the times the form lost the activation or the focus, which ends any editing.
+  // Counts the times the form lost the activation or the focus, which ends any editing,
+  // or lost the mouse while a field held it, which ends a drag.
   static LRESULT CALLBACK WatchFocus(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && message->hwnd == watched_ &&
         (message->message == WM_KILLFOCUS ||
-         (message->message == WM_ACTIVATE && LOWORD(message->wParam) == WA_INACTIVE))) {
+         (message->message == WM_ACTIVATE && LOWORD(message->wParam) == WA_INACTIVE) ||
+         (message->message == WM_CAPTURECHANGED && watchedForm_->GetCaptureChild() != nullptr))) {
       ++focusLosses_;
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
   // The test programs of a run share the display, and another program's window may take
-  // the activation at any time, which ends the editing: step runs with the form in front
-  // and is done again (at most eight times) until no window took the activation during it.
+  // the activation or the mouse at any time, which ends the editing or a drag: step runs
+  // with the form in front and is done again (at most eight times) until no window took
+  // the activation or the mouse during it.
   // A form that could not be brought in front at all counts as disturbed too: a click
   // into it then starts no editing, and no loss of the activation tells of it.
   template <typename Step>
@@ -104,6 +109,7 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
   int count = 0;
   HHOOK hook_ = nullptr;
   static inline HWND watched_ = nullptr;
+  static inline FormWnd* watchedForm_ = nullptr;
   static inline int focusLosses_ = 0;
 };
 

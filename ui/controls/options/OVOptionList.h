@@ -270,10 +270,11 @@ class OVOptionList : public OVReportCtrlLasso, public OVMenuListener {
   bool HandleKey(int key, bool isCharacter) override;
   // Only edit and check-edit rows with a record, not disabled.
   bool CanEditColumn(const OVTypedArray<OVListItem*>& items, int column) override;
-  // The text set for the editor before the edit starts.
+  // The text of the row being edited (a check-edit row's text part), set as the editor
+  // is made.
   OVString GetEditText(const OVTypedArray<OVListItem*>& items, int column) override;
-  // Notification 6, then the parent's editor or an OVUniversalEdit (single line,
-  // password as the record says) holding GetEditText.
+  // The row's text becomes GetEditText; notification 6, then the parent's editor or an
+  // OVUniversalEdit (single line, password as the record says) holding GetEditText.
   OVWnd* StartEdit(const OVTypedArray<OVListItem*>& items, int column) override;
   // Edit and check-edit rows: a numeric record keeps its old value for a text that is
   // no number and clamps a number to its range; a check-edit option is ticked. Then
@@ -311,7 +312,6 @@ class OVOptionList : public OVReportCtrlLasso, public OVMenuListener {
   // Clicks by kind (OVOptionListInput.cpp).
   void ShowEntryMenu(OVListItem* row, OVOptionRecord* record, const OVString& path, int kind);
   void ChooseFolder(OVOptionRecord* record, const OVString& path);
-  void StartRowEdit(OVListItem* row, const OVString& text);
 
   std::unique_ptr<Maps> maps_;
   OVOptionValueStore* valueStore_ = nullptr;

@@ -88,7 +88,7 @@ bool OVOptionList::OnItemClicked(OVListItem* item, int x, int y) {
       Notify(kNotifyCommand, path);
       break;
     case kEdit:
-      StartRowEdit(item, record->value);
+      EditItem(item, 0, false);
       break;
     case kCheckEdit: {
       bool ticked = false;
@@ -101,7 +101,7 @@ bool OVOptionList::OnItemClicked(OVListItem* item, int x, int y) {
         Refresh();
         Notify(kNotifyValueChanged, path);
       } else {
-        StartRowEdit(item, text);
+        EditItem(item, 0, false);
       }
       break;
     }
@@ -239,11 +239,6 @@ void OVOptionList::ChooseFolder(OVOptionRecord* record, const OVString& path) {
 
 // ---- In-place editing ----
 
-void OVOptionList::StartRowEdit(OVListItem* row, const OVString& text) {
-  editText_ = text;
-  EditItem(row, 0, false);
-}
-
 bool OVOptionList::CanEditColumn(const OVTypedArray<OVListItem*>& items, int column) {
   if (items.GetCount() == 0 || !OVReportCtrlLasso::CanEditColumn(items, column)) return false;
   OVListItem* row = items[0];
@@ -258,6 +253,10 @@ OVWnd* OVOptionList::StartEdit(const OVTypedArray<OVListItem*>& items, int colum
   const OVString path = GetRowPath(items[0]);
   OVOptionRecord* record = FindRecord(path);
   if (record == nullptr) return nullptr;
+  // The text of the row being edited: the keys that move the editor open it on other
+  // rows than the one clicked.
+  editText_ = record->value;
+  if (KindOfData(GetItemData(items[0])) == kCheckEdit) ovui::ParseCheckEditValue(record->value, nullptr, &editText_);
   externalEditor_ = nullptr;
   OVWndDestroyWatch watch(this);
   Notify(kNotifyCreatingEditor, path);

@@ -656,6 +656,34 @@ TEST_F(OVOptionListEditing, CheckEdit_CommittingTheTextOfAnUntickedOptionTicksIt
   EXPECT_EQ(Text(Row(L"Account\\Proxy")), L"Proxy: proxy:8080");
 }
 
+TEST_F(OVOptionListEditing, KeysMovingTheEditor_OpenItOnTheNextRowWithThatRowsText) {
+  AddEveryKind();
+  struct Case {
+    const wchar_t* from;
+    int key;
+    const wchar_t* to;
+    const wchar_t* text;
+  } cases[] = {
+      {L"Account\\Name", VK_DOWN, L"Account\\Password", L"secret"},
+      {L"Account\\Password", VK_TAB, L"Account\\Proxy", L"host:80"},
+      {L"Account\\Proxy", VK_UP, L"Account\\Password", L"secret"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Wide(OVString(c.from)) + L" -> " + c.to);
+    ASSERT_NE(OpenEditor(c.from), nullptr);
+    EXPECT_TRUE(list_->OnEditHostNotify(list_->GetEditor(), kOVEditorKey, c.key));
+    ASSERT_TRUE(list_->IsEditing());
+    EXPECT_EQ(list_->GetCurrentItem(), Row(c.to));
+    auto* editor = static_cast<OVUniversalEdit*>(list_->GetEditor());
+    EXPECT_EQ(Wide(editor->GetValueText()), c.text) << "the row's own text, not the last row's";
+    // Left unchanged, nothing is written to either option.
+    list_->EndEdit(0);
+  }
+  EXPECT_EQ(Value(L"Account\\Name"), L"Ann");
+  EXPECT_EQ(Value(L"Account\\Password"), L"secret");
+  EXPECT_EQ(Value(L"Account\\Proxy"), L"(1:0)(7:host:80)");
+}
+
 TEST_F(OVOptionListEditing, SpaceOnACheckEditRow_EditsItsText) {
   AddEveryKind();
   OVUniversalEdit* editor = nullptr;

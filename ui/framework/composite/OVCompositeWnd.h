@@ -331,6 +331,11 @@ class OVCompositeWnd : public OVLayoutWnd {
   LRESULT OnChar(int character, int repeat, int flags) override;
   // The deep focus child loses the focus with the host.
   LRESULT OnKillFocus(const OVWndRef& getsFocus) override;
+  // The mouse capture went to another window or nowhere (a modal run disabling the
+  // host, a popup, a release): the capture child stops being one and is told through
+  // its own OnCaptureChanged (a composite child passes it on to its capture child);
+  // then DefaultProc. Nothing changes while the host itself keeps the capture.
+  LRESULT OnCaptureChanged(const OVWndRef& getsCapture) override;
   // Every child, with the point converted, in child order.
   void UpdateVisualState(int x, int y) override;
 

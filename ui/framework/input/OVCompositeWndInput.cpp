@@ -214,6 +214,19 @@ LRESULT OVCompositeWnd::OnKillFocus(const OVWndRef& getsFocus) {
   return DefaultProc();
 }
 
+LRESULT OVCompositeWnd::OnCaptureChanged(const OVWndRef& getsCapture) {
+  OVWnd* child = captureChild_;
+  if (child != nullptr && !(getsCapture.IsSet() && IsSameWindow(getsCapture, GetHost(true)))) {
+    // Without the capture the child would go on receiving every mouse message of the
+    // window, wherever the pointer is, until some button-up reached it.
+    captureChild_ = nullptr;
+    OVWndDestroyWatch watch(this);
+    EventsOf(child)->OnCaptureChanged(getsCapture);
+    if (watch.IsDestroyed()) return 0;
+  }
+  return DefaultProc();
+}
+
 void OVCompositeWnd::UpdateVisualState(int x, int y) {
   for (int i = 0; i < children_.GetCount(); ++i) {
     OVWnd* child = children_[i]->child.Get();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ class InputControl : public TestControl {
     Log("SetFocus", lostFocus.IsSet(), 0);
     return TestControl::OnSetFocus(lostFocus);
   }
+  LRESULT OnCaptureChanged(const OVWndRef& getsCapture) override {
+    Log("CaptureLost", getsCapture.IsSet(), 0);
+    return TestControl::OnCaptureChanged(getsCapture);
+  }
 
   bool CanTakeFocus() override { return focusable && visible && enabled; }
   void SetFocus() override {
@@ -73,6 +78,10 @@ class InputControl : public TestControl {
   }
   bool WantsKey(int key) override { return wantsKey == key; }
   DWORD GetStyle() override { return style; }
+  // The capture climbs through the parents as a control's does.
+  void SetCapture() override { OVControlWnd::SetCapture(); }
+  void ReleaseCapture() override { OVControlWnd::ReleaseCapture(); }
+  bool HasCapture() override { return OVControlWnd::HasCapture(); }
 
   bool acceptsDoubleClick = true;
   bool focusable = true;
@@ -155,6 +164,57 @@ TEST_F(OVCompositeWndInput, CaptureChildGetsEverythingInItsOwnCoordinates) {
   log.clear();
   Send(WM_LBUTTONUP, Point(5, 5));
   EXPECT_EQ(Join(log), "Default");
+}
+
+// The mouse capture taken from the host (a modal run disabling it, another window
+// capturing, a plain release): the windowless capture child, and the one inside it,
+// stop receiving every mouse message of the window and hear once that they lost the
+// capture; the host capturing again changes nothing.
+TEST_F(OVCompositeWndInput, CaptureTakenFromTheHostEndsTheCaptureChildren) {
+  HostWnd other;
+  ASSERT_TRUE(other.CreatePopup());
+  InputControl inner{"I", &log, RECT{5, 5, 20, 20}};
+  inner.CreateChildOf(&a, false);
+  ::ShowWindow(host.GetHwnd(), SW_SHOW);
+  const struct {
+    const char* name;
+    std::function<void()> take;
+    const char* told;  // nothing when the children keep the capture
+  } kCases[] = {
+      {"a modal run disables the host", [&] { ::EnableWindow(host.GetHwnd(), FALSE); },
+       "A:CaptureLost(0,0) I:CaptureLost(0,0)"},
+      {"another window captures", [&] { ::SetCapture(other.GetHwnd()); }, "A:CaptureLost(1,0) I:CaptureLost(1,0)"},
+      {"the capture is released", [] { ::ReleaseCapture(); }, "A:CaptureLost(0,0) I:CaptureLost(0,0)"},
+      {"the host captures again", [&] { ::SetCapture(host.GetHwnd()); }, nullptr},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    inner.SetCapture();
+    ASSERT_EQ(::GetCapture(), host.GetHwnd());
+    ASSERT_EQ(host.GetCaptureChild(), &a);
+    log.clear();
+    test.take();
+    ::EnableWindow(host.GetHwnd(), TRUE);
+    log.erase(std::remove(log.begin(), log.end(), "Default"), log.end());
+    EXPECT_EQ(Join(log), test.told != nullptr ? test.told : "");
+    if (test.told != nullptr) {
+      EXPECT_EQ(host.GetCaptureChild(), nullptr);
+      EXPECT_EQ(a.GetCaptureChild(), nullptr);
+      // The next press over B is B's.
+      Send(WM_LBUTTONUP, Point(90, 90));
+      EXPECT_EQ(Join(log), "B:LUp(50,50) Default");
+    } else {
+      EXPECT_EQ(host.GetCaptureChild(), &a);
+      EXPECT_EQ(a.GetCaptureChild(), &inner);
+      Send(WM_LBUTTONUP, Point(90, 90));
+      EXPECT_EQ(Join(log), "A:LUp(80,80) Default");
+      inner.ReleaseCapture();
+    }
+    ::ReleaseCapture();
+  }
+  ::ShowWindow(host.GetHwnd(), SW_HIDE);
+  a.RemoveAllChildren();
+  other.Destroy();
 }
 
 TEST_F(OVCompositeWndInput, DoubleClickBecomesAPressForChildrenThatRefuseIt) {

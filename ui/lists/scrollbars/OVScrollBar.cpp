@@ -316,6 +316,19 @@ LRESULT OVScrollBar::OnLButtonUp(int, int) {
   return 0;
 }
 
+LRESULT OVScrollBar::OnCaptureChanged(const OVWndRef& getsCapture) {
+  if (pressed_) {
+    // Without its release the bar would keep scrolling the list behind the dialog that
+    // took the mouse, and drag the thumb with a pointer whose button is up.
+    KillTimer(kTrackTimer);
+    KillTimer(kArrowTimer);
+    pressed_ = false;
+    action_ = kNone;
+    Invalidate(false, nullptr, false);
+  }
+  return OVControlWnd::OnCaptureChanged(getsCapture);
+}
+
 LRESULT OVScrollBar::OnMouseWheel(int delta, int, int) {
   ScrollByWheel(static_cast<short>(delta));
   return 0;

@@ -99,6 +99,9 @@ class OVScrollBar : public OVControlWnd {
   void OnMouseLeave() override;
   LRESULT OnLButtonDown(int x, int y) override;
   LRESULT OnLButtonUp(int x, int y) override;
+  // The mouse was taken from the host during a press (a modal run, another window): the
+  // press ends and the arrow and track repeats stop.
+  LRESULT OnCaptureChanged(const OVWndRef& getsCapture) override;
   LRESULT OnMouseWheel(int delta, int x, int y) override;
   int GetCursorAt(int x, int y) override;
   // Fast clicks repeat the arrows rather than counting as double clicks.

@@ -245,6 +245,34 @@ TEST(OVScrollBar, Arrows_MoveAtOnceThenRepeatAfter350AndEvery25Milliseconds) {
   EXPECT_EQ(fixture.bar.GetPosition(), 488);
 }
 
+// A modal run or another window taking the mouse while an arrow or the track is held
+// (the host's capture child is told): the press ends, the repeats stop and the list
+// stays where it was.
+TEST(OVScrollBar, CaptureLostDuringAPress_StopsTheRepeats) {
+  BarFixture fixture(300);
+  const int button = fixture.bar.GetButtonSize();
+  const struct {
+    const char* name;
+    int y;
+  } kCases[] = {
+      {"back arrow", button / 2},
+      {"track", 250},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    SCROLLINFO record = Record(0, 999, 100, 500);
+    fixture.bar.SetScrollInfo(&record);
+    const size_t timers = fixture.owner.timers.size();
+    fixture.bar.OnLButtonDown(button / 2, test.y);
+    ASSERT_EQ(fixture.owner.timers.size(), timers + 1) << "the repeat timer";
+    const int position = fixture.bar.GetPosition();
+    fixture.bar.OnCaptureChanged(OVWndRef());
+    EXPECT_EQ(fixture.owner.timers.size(), timers);
+    fixture.bar.OnMouseMove(button / 2, 150);  // the pointer moving on, its button up
+    EXPECT_EQ(fixture.bar.GetPosition(), position);
+  }
+}
+
 TEST(OVScrollBar, Track_PagesTowardsThePointerButNotPastIt) {
   BarFixture fixture(300);
   SCROLLINFO record = Record(0, 999, 100, 0);
@@ -397,9 +425,16 @@ class ScrollHost : public OVDrawWnd {
   }
   void OnVertical(OVWndEvent* event) { vertical.push_back(event->value); }
   void OnHorizontal(OVWndEvent* event) { horizontal.push_back(event->value); }
+  // The test programs of a run share the display, and another program's window may take
+  // the mouse from a pressed bar at any time: such losses are counted.
+  LRESULT OnCaptureChanged(const OVWndRef& getsCapture) override {
+    if (GetCaptureChild() != nullptr) ++captureLosses;
+    return OVDrawWnd::OnCaptureChanged(getsCapture);
+  }
 
   std::vector<int> vertical;
   std::vector<int> horizontal;
+  int captureLosses = 0;
 };
 
 class OVScrollBarWindow : public ovuitest::ModulesTest {
@@ -443,6 +478,16 @@ class OVScrollBarWindow : public ovuitest::ModulesTest {
     RECT rect = vertical_->GetRectInParent();
     return rect.bottom - rect.top;
   }
+  // Runs a press-to-release step again (at most five times) while another program's
+  // window took the mouse during it, since the bar then ends its press early.
+  template <typename Step>
+  void Undisturbed(Step step) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int losses = host_.captureLosses;
+      step();
+      if (host_.captureLosses == losses) return;
+    }
+  }
 
   OVSkinService* skin_ = nullptr;
   ScrollHost host_;
@@ -456,42 +501,63 @@ TEST_F(OVScrollBarWindow, PostedClicks_ArrowTrackRepeatAndThumbDrag) {
   ASSERT_TRUE(pair_->GetHorizontalBar()->IsVisible(false));
 
   // The down arrow: three lines of 10 pixels.
-  Click(OnVerticalBar(button / 2, BarLength() - button / 2));
+  Undisturbed([&] {
+    vertical_->SetPosition(0, true);
+    Click(OnVerticalBar(button / 2, BarLength() - button / 2));
+  });
   EXPECT_EQ(vertical_->GetPosition(), 30);
   ASSERT_FALSE(host_.vertical.empty());
   EXPECT_EQ(host_.vertical.back(), 30);
 
   // The track below the thumb: a page.
-  Click(OnVerticalBar(button / 2, BarLength() - button - 3));
+  Undisturbed([&] {
+    vertical_->SetPosition(30, true);
+    Click(OnVerticalBar(button / 2, BarLength() - button - 3));
+  });
   EXPECT_EQ(vertical_->GetPosition(), 130);
 
   // Holding the up arrow repeats until released.
-  Post(WM_LBUTTONDOWN, OnVerticalBar(button / 2, button / 2), MK_LBUTTON);
-  EXPECT_TRUE(ovuitest::PumpUntil([&] { return vertical_->GetPosition() <= 70; }, 10000));
-  Post(WM_LBUTTONUP, OnVerticalBar(button / 2, button / 2), 0);
-  ovuitest::PumpMessages();
-  int released = vertical_->GetPosition();
-  ovuitest::PumpUntil([] { return false; }, 120);
-  EXPECT_EQ(vertical_->GetPosition(), released);
+  bool repeated = false;
+  int released = 0;
+  int afterwards = 0;
+  Undisturbed([&] {
+    vertical_->SetPosition(130, true);
+    Post(WM_LBUTTONDOWN, OnVerticalBar(button / 2, button / 2), MK_LBUTTON);
+    repeated = ovuitest::PumpUntil([&] { return vertical_->GetPosition() <= 70; }, 10000);
+    Post(WM_LBUTTONUP, OnVerticalBar(button / 2, button / 2), 0);
+    ovuitest::PumpMessages();
+    released = vertical_->GetPosition();
+    ovuitest::PumpUntil([] { return false; }, 120);
+    afterwards = vertical_->GetPosition();
+  });
+  EXPECT_TRUE(repeated);
+  EXPECT_EQ(afterwards, released);
 
   // Dragging the thumb past the track's end reaches the last position exactly.
-  RECT thumb = vertical_->GetThumbRect();
-  POINT grab = OnVerticalBar(button / 2, (thumb.top + thumb.bottom) / 2);
-  Post(WM_LBUTTONDOWN, grab, MK_LBUTTON);
-  Post(WM_MOUSEMOVE, POINT{grab.x, grab.y + 40}, MK_LBUTTON);
-  ovuitest::PumpMessages();
-  int dragged = vertical_->GetPosition();
+  int dragged = 0;
+  Undisturbed([&] {
+    vertical_->SetPosition(released, true);
+    RECT thumb = vertical_->GetThumbRect();
+    POINT grab = OnVerticalBar(button / 2, (thumb.top + thumb.bottom) / 2);
+    Post(WM_LBUTTONDOWN, grab, MK_LBUTTON);
+    Post(WM_MOUSEMOVE, POINT{grab.x, grab.y + 40}, MK_LBUTTON);
+    ovuitest::PumpMessages();
+    dragged = vertical_->GetPosition();
+    Post(WM_MOUSEMOVE, POINT{grab.x, grab.y + 1000}, MK_LBUTTON);
+    Post(WM_LBUTTONUP, POINT{grab.x, grab.y + 1000}, 0);
+    ovuitest::PumpMessages();
+  });
   EXPECT_GT(dragged, released);
-  Post(WM_MOUSEMOVE, POINT{grab.x, grab.y + 1000}, MK_LBUTTON);
-  Post(WM_LBUTTONUP, POINT{grab.x, grab.y + 1000}, 0);
-  ovuitest::PumpMessages();
   EXPECT_EQ(vertical_->GetPosition(), 1000);
-  thumb = vertical_->GetThumbRect();
+  RECT thumb = vertical_->GetThumbRect();
   EXPECT_EQ(thumb.bottom, BarLength() - button);
 
   // The horizontal bar's right arrow: three lines of 1 pixel.
   RECT horizontal = pair_->GetHorizontalBar()->GetRectInParent();
-  Click(POINT{horizontal.right - button / 2, (horizontal.top + horizontal.bottom) / 2});
+  Undisturbed([&] {
+    pair_->GetHorizontalBar()->SetPosition(0, true);
+    Click(POINT{horizontal.right - button / 2, (horizontal.top + horizontal.bottom) / 2});
+  });
   EXPECT_EQ(pair_->GetHorizontalBar()->GetPosition(), 3);
   ASSERT_FALSE(host_.horizontal.empty());
   EXPECT_EQ(host_.horizontal.back(), 3);
