@@ -594,6 +594,60 @@ TEST_F(OVAutoCompleteField, EditableComboBox_OpeningItsListEndsTheSuggestionsEve
   EXPECT_FALSE(popup->IsShown());
 }
 
+// An editable combo box whose items are fetched slowly, as a folder's entries may be.
+class SlowCombo : public OVComboBox {
+ public:
+  ~SlowCombo() override { DestroySuggestions(); }
+  bool GetAutoCompleteList(OVStringArray& out) override {
+    Sleep(200);
+    return OVComboBox::GetAutoCompleteList(out);
+  }
+};
+
+// A combo box list that, while it is open, waits until no search runs any more and
+// notes whether suggestions showed meanwhile; then it closes.
+class WaitingDropDown : public OVComboDropDown {
+ public:
+  explicit WaitingDropDown(OVComboBox* owner) : OVComboDropDown(owner, false) {}
+  bool Show(int, const RECT&, bool*) override {
+    auto* popup = static_cast<OVAutoCompletePopup*>(owner_->suggestions);
+    if (popup == nullptr) return true;
+    ovtest::PumpUntil(
+        [&] {
+          OVSuggestionJob* job = popup->GetJob(0);
+          return job == nullptr || !job->IsRunning();
+        },
+        10000);
+    // The search's report and the popup's refresh 50 ms after it.
+    ovtest::PumpUntil([&] { return popup->IsShown(); }, 300);
+    suggestionsShownWhileOpen = popup->IsShown();
+    return true;
+  }
+  bool suggestionsShownWhileOpen = true;
+};
+
+TEST_F(OVAutoCompleteField, EditableComboBox_ASearchStillRunningWhenItsListOpensShowsNothing) {
+  auto* combo = new SlowCombo();
+  ASSERT_TRUE(combo->Create(OVWndRef(&form), false, 101));
+  form.AddChild(OVWndRef(combo), true);
+  combo->SetWindowPos(RECT{10, 50, 290, 76}, 0, OVWndRef());
+  auto* dropDown = new WaitingDropDown(combo);
+  combo->SetDropDown(dropDown, true);
+  combo->AddItem(OVString(L"Rock"), OVString(L"1"));
+  combo->AddItem(OVString(L"Rockabilly"), OVString(L"2"));
+  combo->OVEditCore::SetText(OVString(L"roc"), 1, 0);
+  auto* popup = static_cast<OVAutoCompletePopup*>(combo->suggestions);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->GetJob(0), nullptr);
+  ASSERT_TRUE(popup->GetJob(0)->IsRunning());
+  ASSERT_FALSE(popup->IsShown());
+  if (popup->GetPopupWindow() != nullptr) popup->GetPopupWindow()->KillTimer(OVSuggestionPopupWnd::kCheckTimer);
+
+  EXPECT_TRUE(combo->DropDown(true, -1));
+  EXPECT_FALSE(dropDown->suggestionsShownWhileOpen) << "the suggestions would lie over the open list";
+  EXPECT_FALSE(popup->IsShown());
+}
+
 TEST_F(OVAutoCompleteField, Screenshot_FoldersUnderAPath) {
   edit->separators = L"\\";
   edit->candidates = {L"Massive Attack\\", L"Miles Davis\\", L"Mogwai\\", L"Mono\\", L"Air\\", L"Mazzy Star\\"};
