@@ -98,16 +98,23 @@ Fields Split(double value, bool roundToSecond, bool withTime, bool withDate) {
     return f;
   }
   const double whole = std::trunc(value);
+  int64_t dayNumber = static_cast<int64_t>(whole);
   if (withTime) {
     int64_t ms = static_cast<int64_t>(std::fabs(value - whole) * 86400000.0 + 0.5);
     if (roundToSecond) ms = (ms + 500) / 1000 * 1000;
+    // A time that rounds up to a whole day is midnight of the next day when the date is
+    // split too; alone it reads as hour 24.
+    if (withDate && ms >= 86400000) {
+      ms -= 86400000;
+      ++dayNumber;
+    }
     f.hour = static_cast<int>(ms / 3600000);
     f.minute = static_cast<int>(ms / 60000 % 60);
     f.second = static_cast<int>(ms / 1000 % 60);
     f.milliseconds = static_cast<int>(ms % 1000);
   }
   if (withDate) {
-    DateOfDayNumber(static_cast<int64_t>(whole), &f.year, &f.month, &f.day);
+    DateOfDayNumber(dayNumber, &f.year, &f.month, &f.day);
     f.dayOfWeek =
         OVDateTime::GetDayOfWeek(static_cast<int>(f.year), f.month, f.day) - 1;
   }
@@ -522,9 +529,12 @@ int OVDateTime::GetDayOfYear() const {
 
 int OVDateTime::GetWeekOfYear(bool mondayFirst) const {
   if (IsZero()) return -1;
+  // Counted in whole days: before 1899-12-30 the time of day lies below the day number,
+  // so the value itself would put a Sunday afternoon into the week before.
+  const double day = DayPart(value_);
   const double first = GetNthWeekdayOfMonth(GetYear(), 1, mondayFirst ? 2 : 1, 1).value_;
-  if (value_ < first) return 0;
-  return static_cast<int>(std::trunc((value_ - first) / 7.0)) + 1;
+  if (day < first) return 0;
+  return static_cast<int>(std::trunc((day - first) / 7.0)) + 1;
 }
 
 double OVDateTime::GetDaysIntoWeek() const {

@@ -59,8 +59,9 @@ class OVDateParts {
   double ToDate() const;
   // Splits date into the record. An unset date leaves valid false, year, day of week
   // and milliseconds 0 and the other fields 65535. With roundToSecond the time is
-  // rounded to the second (23:59:59.6 reads as hour 24); without withTime the time
-  // fields are 0; without withDate the date fields are 0.
+  // rounded to the second: 23:59:59.6 reads as 00:00:00 of the next day, or as hour 24
+  // without withDate. Without withTime the time fields are 0; without withDate the date
+  // fields are 0.
   void SetFromDate(double date, bool roundToSecond, bool withTime, bool withDate);
 
   // ---- System-format texts (OVDateTimeText.cpp) ----

@@ -228,6 +228,24 @@ int PictureRunLength(wchar_t letter, int run) {
   }
 }
 
+// The year of a split with the time of day, which may have carried 31 December into the
+// next year: the record's own where its 16-bit field holds the year (1-9999 before the
+// carry), else worked out from the value's year.
+int YearOfSplit(const OVDateParts& parts, const OVDateTime& date) {
+  const double value = date.GetValue();
+  if (value > -693594.0 && value < 2958466.0) return parts.GetYear();
+  const bool carried = parts.GetMonth() == 1 && parts.GetDay() == 1 && date.GetMonth() == 12;
+  return date.GetYear() + (carried ? 1 : 0);
+}
+
+// Weeks of the year as strftime counts them (%U from Sunday, %W from Monday): the days
+// before the year's first such weekday are week 0. From the split's fields, so the week
+// follows a time that rounded into the next day.
+int WeekOfYear(int dayOfYear, int dayOfWeek, bool mondayFirst) {
+  const int weekdayIndex = mondayFirst ? (dayOfWeek + 6) % 7 : dayOfWeek;
+  return (dayOfYear - 1 + 7 - weekdayIndex) / 7;
+}
+
 int64_t ElapsedSeconds(double value) {
   return static_cast<int64_t>(std::trunc((OVDateTime::Now().GetValue() - value) * 86400.0));
 }
@@ -389,13 +407,14 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
   OVDateParts parts;
   parts.SetFromDate(value_, true, true, true);
   // The record holds 16-bit years; the rare value outside years 1-9999 asks again.
-  const int year = (value_ > -693594.0 && value_ < 2958466.0) ? parts.GetYear() : GetYear();
+  const int year = YearOfSplit(parts, *this);
   const int month = parts.GetMonth();
   const int day = parts.GetDay();
   const int hour = parts.GetHour();
   const int minute = parts.GetMinute();
   const int second = parts.GetSecond();
   const int weekday = parts.GetDayOfWeek() + 1;
+  const int dayOfYear = DayOfYear(year, month, day);
   wchar_t yearText[40];
   int yearLength = 0;
   FormatInteger(yearText, 40, &yearLength, year, 0, 10, 0);
@@ -518,13 +537,13 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
         case L'd': put.PutNumber(day, 2); break;
         case L'H': put.PutNumber(hour, 2); break;
         case L'I': put.PutNumber(Hour12Of(hour), 2); break;
-        case L'j': put.PutNumber(GetDayOfYear(), 3); break;
+        case L'j': put.PutNumber(dayOfYear, 3); break;
         case L'm': put.PutNumber(month, 2); break;
         case L'M': put.PutNumber(minute, 2); break;
         case L'S': put.PutNumber(second, 2); break;
         case L'p': put.PutString(AmPmOf(hour, false, localized)); break;
-        case L'U': put.PutNumber(GetWeekOfYear(false), 2); break;
-        case L'W': put.PutNumber(GetWeekOfYear(true), 2); break;
+        case L'U': put.PutNumber(WeekOfYear(dayOfYear, weekday - 1, false), 2); break;
+        case L'W': put.PutNumber(WeekOfYear(dayOfYear, weekday - 1, true), 2); break;
         case L'w': put.PutNumber(weekday - 1, 0); break;
         case L'Y': put.PutNumber(year, 4); break;
         case L'y': put.PutNumber(((year % 100) + 100) % 100, 2); break;
@@ -548,7 +567,7 @@ OVString OVDateTime::FormatISO8601(bool appendZ, bool dateOnlyWhenNoTime) const 
   if (IsZero()) return OVString();
   OVDateParts parts;
   parts.SetFromDate(value_, true, true, true);
-  const int year = GetYear();
+  const int year = YearOfSplit(parts, *this);
   if (dateOnlyWhenNoTime && !HasTime()) {
     if (IsYearOnly()) return GetYearText();
     return OVString(L"%04d-%02d-%02d", year, parts.GetMonth(), parts.GetDay());
@@ -567,7 +586,8 @@ OVString OVDateTime::FormatRFC1123() const {
   const OVString monthName = MonthNameOf(parts.GetMonth(), true, false);
   OVString text;
   text.FormatMany(L"%s, %d %s %d %02d:%02d:%02d GMT", dayName, parts.GetDay(), monthName,
-                  GetYear(), parts.GetHour(), parts.GetMinute(), parts.GetSecond());
+                  YearOfSplit(parts, *this), parts.GetHour(), parts.GetMinute(),
+                  parts.GetSecond());
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <cwchar>
 #include <map>
@@ -475,6 +476,58 @@ TEST_F(OVDateTimeText, StandardForms_MatchPythonOverYears1To9999) {
       EXPECT_EQ(date.ToUnixTime(0, false), i.seconds);
     }
   }
+}
+
+// The fields of one tab-separated fixture line.
+std::vector<std::wstring> TabFields(const std::wstring& line) {
+  std::vector<std::wstring> f;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find(L'\t', start)) != std::wstring::npos; start = tab + 1) {
+    f.push_back(line.substr(start, tab - start));
+  }
+  f.push_back(line.substr(start));
+  return f;
+}
+
+// The value of an instant given in milliseconds since 1970: before 1899-12-30 the day
+// counts backwards and the time of day is the fraction's absolute value.
+double ValueOfUnixMilliseconds(int64_t ms) {
+  const double linear = static_cast<double>(ms) / 86400000.0 + OVDateTime::kUnixEpoch;
+  const double day = std::floor(linear);
+  return day >= 0.0 ? linear : day - (linear - day);
+}
+
+// Texts round the time to the whole second; from 23:59:59.5 on that is 00:00:00 of the
+// next day (never an hour 24, which no reader of HTTP or ISO dates accepts). Weeks of
+// the year, also before 1899-12-30 where the time of day counts backwards.
+TEST_F(OVDateTimeText, RoundedTextsAndWeeks_MatchPythonForInstantsWithMilliseconds) {
+  std::wstringstream stream(ovtest::ReadUtf8File(ovtest::FixturePath(L"dates_fractions.txt")));
+  std::wstring line;
+  int checked = 0;
+  while (std::getline(stream, line)) {
+    const std::vector<std::wstring> f = TabFields(line);
+    ASSERT_EQ(f.size(), 8u) << "fixture line: " << testing::PrintToString(line);
+    SCOPED_TRACE(testing::Message() << "ms " << testing::PrintToString(f[0]));
+    const OVDateTime date(ValueOfUnixMilliseconds(std::stoll(f[0])));
+    ASSERT_FALSE(date.IsZero());
+    EXPECT_EQ(Wide(date.FormatISO8601(false, false)), f[1]);
+    EXPECT_EQ(Wide(date.FormatRFC1123()), WithoutLeadingZeros(f[2]));
+    const int flags = OVDateTime::kNoPictureLetters | OVDateTime::kNoNamedWords;
+    EXPECT_EQ(Wide(date.Format(L"%Y-%m-%dT%H:%M:%S %j %U %W", flags, L"")),
+              f[1] + L" " + f[3] + L" " + f[4] + L" " + f[5]);
+    EXPECT_EQ(date.GetWeekOfYear(false), std::stoi(f[6]));
+    EXPECT_EQ(date.GetWeekOfYear(true), std::stoi(f[7]));
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000) << "fixture missing or short";
+}
+
+TEST_F(OVDateTimeText, TimeText_HalfASecondBeforeMidnightIsMidnight) {
+  const double late = OVDateTime(2024, 12, 31, 0, 0, 0).GetValue() + 86399.6 / 86400.0;
+  const OVDateTime midnight(OVDateTime(2025, 1, 1, 0, 0, 0).GetValue() +
+                            OVDateTime::kExplicitTimeMarker);
+  EXPECT_EQ(Wide(OVDateTime(late).GetTimeText(true)), Wide(midnight.GetTimeText(true)));
+  EXPECT_EQ(Wide(OVDateTime(late).Format(L"filename", 0, L"")), L"20250101-000000");
 }
 
 // ---- Durations ----

@@ -11,6 +11,15 @@ dates_instants.txt   one instant per line, fields separated by tabs:
 The table spans years 1 to 9999: fixed instants at month, year and century edges (leap
 days, the last day of a 400-year cycle, 1899-12-29 and 1899-12-31 around the day that
 means "not set"), plus seeded random instants over the whole range and over 1900-2100.
+
+dates_fractions.txt  instants with milliseconds, one per line, fields separated by tabs:
+    unix_ms  iso  rfc1123  yday  week_sunday  week_monday  instant_week_sunday  instant_week_monday
+  iso .. week_monday   of the instant rounded half up to the whole second (so a time
+                       from 23:59:59.5 on reads as 00:00:00 of the next day): isoformat,
+                       formatdate, strftime %j, %U and %W
+  instant_week_*       strftime %U and %W of the instant itself
+The instants lie close to midnight on random days (where rounding carries into the next
+day, month or year), at fixed year and century ends, and anywhere in years 1-9999.
 """
 import datetime
 import email.utils
@@ -87,6 +96,46 @@ def line_of(moment):
         moment.second, weekday, yday, moment.date().isoformat()))
 
 
+def fraction_instants(rng):
+    """Milliseconds since 1970 of instants with a fraction of a second."""
+    day_ms = 86400000
+    first_day = seconds_of(FIRST) // 86400
+    last_day = seconds_of(LAST) // 86400
+    instants = []
+    fixed = [
+        (datetime.datetime(2024, 12, 31), 86399600),
+        (datetime.datetime(2024, 12, 31), 86399500),
+        (datetime.datetime(2024, 12, 31), 86399499),
+        (datetime.datetime(2000, 2, 29), 86399999),
+        (datetime.datetime(2100, 2, 28), 86399700),
+        (datetime.datetime(1899, 12, 29), 86399600),  # rounds to the day that means "not set"
+        (datetime.datetime(1899, 12, 31), 86399500),
+        (datetime.datetime(1899, 12, 30), 500),
+        (datetime.datetime(1600, 12, 31), 86399700),
+        (datetime.datetime(1, 1, 1), 499),
+        (datetime.datetime(9999, 12, 30), 86399999),
+    ]
+    for day, ms in fixed:
+        instants.append(seconds_of(day) * 1000 + ms)
+    for _ in range(400):
+        day = rng.randint(first_day, last_day - 1)
+        instants.append(day * day_ms + rng.randint(86399000, day_ms - 1))
+    for _ in range(600):
+        day = rng.randint(first_day, last_day - 1)
+        instants.append(day * day_ms + rng.randint(0, day_ms - 1))
+    return instants
+
+
+def fraction_line(ms):
+    instant = EPOCH + datetime.timedelta(milliseconds=ms)
+    rounded_seconds = (ms + 500) // 1000
+    rounded = EPOCH + datetime.timedelta(seconds=rounded_seconds)
+    return "\t".join(str(x) for x in (
+        ms, rounded.isoformat(), email.utils.formatdate(rounded_seconds, usegmt=True),
+        rounded.strftime("%j"), rounded.strftime("%U"), rounded.strftime("%W"),
+        instant.strftime("%U"), instant.strftime("%W")))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -96,6 +145,11 @@ def main():
     with open(out / "dates_instants.txt", "w", encoding="utf-8", newline="\n") as f:
         for moment in moments:
             f.write(line_of(moment) + "\n")
+    with open(out / "dates_fractions.txt", "w", encoding="utf-8", newline="\n") as f:
+        for ms in fraction_instants(rng):
+            # 1899-12-30 00:00:00.000 itself cannot be held.
+            if ms != seconds_of(UNSET) * 1000:
+                f.write(fraction_line(ms) + "\n")
 
 
 if __name__ == "__main__":
