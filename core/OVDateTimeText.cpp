@@ -298,7 +298,8 @@ OVString OVDateTime::GetTimeText(bool withMarker) const {
 
 OVString OVDateTime::GetSpokenTimeText() const {
   OVDateParts parts;
-  parts.SetFromDate(value_, true, true, false);
+  // With the date, so a time that rounds up to the next day reads as its midnight.
+  parts.SetFromDate(value_, true, true, true);
   if (parts.IsValid() && parts.GetMinute() == 0 && parts.GetSecond() == 0) {
     if (parts.GetHour() == 0) return Localized(L"Midnight");
     if (parts.GetHour() == 12) return Localized(L"Noon");

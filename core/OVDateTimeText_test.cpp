@@ -528,6 +528,7 @@ TEST_F(OVDateTimeText, TimeText_HalfASecondBeforeMidnightIsMidnight) {
                             OVDateTime::kExplicitTimeMarker);
   EXPECT_EQ(Wide(OVDateTime(late).GetTimeText(true)), Wide(midnight.GetTimeText(true)));
   EXPECT_EQ(Wide(OVDateTime(late).Format(L"filename", 0, L"")), L"20250101-000000");
+  EXPECT_EQ(Wide(OVDateTime(late).GetSpokenTimeText()), L"Midnight");
 }
 
 // ---- Durations ----

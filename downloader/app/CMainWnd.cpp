@@ -236,6 +236,7 @@ void CMainWnd::ScheduleDownloads() {
     if (item == nullptr || item->IsRunning() || item->GetStartCount() > 0) continue;
     downloadList_->EnsureIndexVisible(row);
     item->Start(0, false);
+    allDoneStepRan_ = false;
     ++running;
   }
 }
@@ -287,6 +288,8 @@ void CMainWnd::OnItemFinished(QuaveraDownloadThread*) {
     QuaveraDownloadThread* held = entry.second.get();
     if (held->GetStartCount() == 0 || held->IsRunning()) return;
   }
+  if (allDoneStepRan_) return;
+  allDoneStepRan_ = true;
   if (settings_.GetOpenFolderWhenComplete()) OnShowDownloads();
   // A check after a round that failed finds the same orders held and offers none of
   // their tracks again (no item marks its track failed), so it cannot loop.

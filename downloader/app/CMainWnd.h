@@ -168,6 +168,10 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   CDownloaderSettings settings_;
   // Items by track id; deleting one stops its worker first.
   std::map<int, std::unique_ptr<QuaveraDownloadThread>> items_;
+  // The all-done step ran since the last start. A worker is no longer running once its
+  // thread ended, while its finished event may still wait in the queue behind those of
+  // others: every one of those events would find everything done.
+  bool allDoneStepRan_ = false;
   std::unique_ptr<CReleaseUpdater> updater_;
   SIZE preferredSize_{-1, -1};
 

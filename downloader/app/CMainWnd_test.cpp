@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,10 +398,11 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
   struct Opening {
     std::wstring folder;
     int running;
+    int started;
   };
   std::vector<Opening> openings;
   window.SetFolderOpener([&](const OVFilename& folder) {
-    openings.push_back({Wide(folder.GetPath()), CountRunning(window)});
+    openings.push_back({Wide(folder.GetPath()), CountRunning(window), CountStarted(window)});
     return true;
   });
   window.GetSettings().SetOpenFolderWhenComplete(true);
@@ -408,16 +410,29 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
   Build(window);
   ASSERT_TRUE(window.CheckForNewDownloads());
   ASSERT_EQ(Rows(window).size(), 4u);
+  // Every worker ends before the first of their events arrives, as on a busy machine:
+  // the all-done step still runs once, for the last of them.
+  const DWORD deadline = ::GetTickCount() + 30000;
+  while (CountRunning(window) > 0 && static_cast<int>(deadline - ::GetTickCount()) > 0) ::Sleep(5);
+  ASSERT_EQ(CountRunning(window), 0);
   ASSERT_TRUE(ovtest::PumpUntil([&] { return !openings.empty(); }));
-  // (The all-done step's own check would follow from the timer: not needed here.)
+  // (The all-done step's own check would follow from the timer: not needed here. On a
+  // busy machine it may run while the last events are delivered, and start a round of
+  // its own; openings of that round see more rows started.)
   window.KillTimer(CMainWnd::kCheckTimer);
+  ovtest::PumpMessages();
+  const auto ofThisRound = std::count_if(openings.begin(), openings.end(), [](const Opening& opening) {
+    return opening.started == 4;
+  });
+  EXPECT_EQ(ofThisRound, 1);
   EXPECT_EQ(openings[0].folder, downloads_);
   EXPECT_EQ(openings[0].running, 0);
-  EXPECT_EQ(CountStarted(window), 4);
+  EXPECT_EQ(openings[0].started, 4);
   // "Show Downloads" opens it through the same opener.
+  const size_t before = openings.size();
   window.OnShowDownloads();
-  ASSERT_EQ(openings.size(), 2u);
-  EXPECT_EQ(openings[1].folder, downloads_);
+  ASSERT_EQ(openings.size(), before + 1);
+  EXPECT_EQ(openings.back().folder, downloads_);
 }
 
 // ---- The download list ----

@@ -263,9 +263,9 @@ int LocaleService::ParseMonthName(const wchar_t* text) {
 
 // Reads dates as people and protocols write them: RFC 1123 and RFC 850 ("Sun, 06 Nov
 // 1994 08:49:37 GMT"), asctime ("Sun Nov  6 08:49:37 1994"), ISO 8601 ("1994-11-06",
-// "1994-11-06T08:49:37Z"), month names in either order ("6 November 1994", "Nov 6,
-// 1994"), three numbers in the user's date order ("06/11/1994"), and a bare four-digit
-// year. Separators are blanks, commas, slashes, hyphens and full stops. A time with a
+// "1994-11-06T08:49:37Z", also cut down to "1994-11" or "1994-11-06T08"), month names in
+// either order ("6 November 1994", "Nov 6, 1994"), three numbers in the user's date order
+// ("06/11/1994"), and a bare four-digit year. Separators are blanks, commas, slashes, hyphens and full stops. A time with a
 // zone (GMT, UTC, Z or an offset) is converted to local time, since dates are kept in
 // local time. Any word that is not a day name, month name, designator, zone or ordinal
 // ending makes the text no date (0), as does an impossible day, month or time.
@@ -275,6 +275,7 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
   DateFields fields;
   size_t i = 0;
   bool lastWasNumber = false;
+  bool afterIsoT = false;  // the word T between an ISO 8601 date and its time
   while (text[i] != L'\0') {
     wchar_t c = text[i];
     if ((c == L'+' || c == L'-') && fields.hasTime && IsDigit(text[i + 1])) {
@@ -291,8 +292,17 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
       int value = 0;
       int digits = 0;
       if (!ReadNumber(text, &i, &value, &digits)) return 0.0;
+      const bool timeMayFollow = afterIsoT;
+      afterIsoT = false;
       if (text[i] == L':' && IsDigit(text[i + 1])) {
         if (fields.hasTime || !ReadTime(text, &i, value, digits, &fields)) return 0.0;
+        lastWasNumber = false;
+        continue;
+      }
+      // ISO 8601 (and ID3v2.4) may cut the time down to its hour: "2024-03-05T07".
+      if (timeMayFollow && fields.numberCount == 3 && !fields.hasTime && digits <= 2) {
+        fields.hasTime = true;
+        fields.hour = value;
         lastWasNumber = false;
         continue;
       }
@@ -311,7 +321,10 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
                         SameTextNoCase(word, L"rd") || SameTextNoCase(word, L"th"))) {
       continue;
     }
-    if (SameTextNoCase(word, L"T")) continue;  // ISO 8601 between date and time
+    if (SameTextNoCase(word, L"T")) {  // ISO 8601 between date and time
+      afterIsoT = true;
+      continue;
+    }
     if (SameTextNoCase(word, L"Z") || SameTextNoCase(word, L"GMT") ||
         SameTextNoCase(word, L"UTC") || SameTextNoCase(word, L"UT")) {
       fields.universal = true;
@@ -342,6 +355,7 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
 
   // Which number is which.
   int year = 0;
+  int yearDigits = 0;
   int month = fields.month;
   int day = 0;
   bool yearOnly = false;
@@ -353,8 +367,10 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
       const bool secondIsDay = isYear(n[0]) && !isYear(n[1]);
       day = secondIsDay ? n[1].value : n[0].value;
       year = secondIsDay ? n[0].value : n[1].value;
+      yearDigits = secondIsDay ? n[0].digits : n[1].digits;
     } else if (fields.numberCount == 1 && isYear(n[0])) {
       year = n[0].value;  // "November 1994": the first of the month
+      yearDigits = n[0].digits;
       day = 1;
     } else {
       return 0.0;
@@ -362,6 +378,7 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
   } else if (fields.numberCount == 3) {
     if (isYear(n[0])) {
       year = n[0].value;
+      yearDigits = n[0].digits;
       month = n[1].value;
       day = n[2].value;
     } else {
@@ -372,9 +389,19 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
       day = n[dayPosition].value;
       month = n[monthPosition].value;
       year = n[yearPosition].value;
+      yearDigits = n[yearPosition].digits;
     }
+  } else if (fields.numberCount == 2 && n[0].digits == 4 && n[1].digits <= 2 &&
+             !fields.hasTime) {
+    // A year and a month ("2024-03", as ISO 8601 and ID3v2.4 cut a date down): the first
+    // of the month.
+    year = n[0].value;
+    yearDigits = 4;
+    month = n[1].value;
+    day = 1;
   } else if (fields.numberCount == 1 && n[0].digits == 4 && !fields.hasTime) {
     year = n[0].value;
+    yearDigits = 4;
     month = 1;
     day = 1;
     yearOnly = true;
@@ -382,6 +409,10 @@ double LocaleService::ParseDate(const wchar_t* text, int) {
     return 0.0;
   }
 
+  // A two-digit 00 is the year ending in 00 next to the one ending in 01, as e-mail and
+  // RFC 850 dates read it ("06-Nov-00" is 2000); other two-digit years slide with the
+  // current year.
+  if (yearDigits <= 2 && year == 0) year = OVDateTime::ExpandTwoDigitYear(1) - 1;
   year = OVDateTime::ExpandTwoDigitYear(year);
   if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > OVDateTime::GetDaysInMonth(month, year)) {

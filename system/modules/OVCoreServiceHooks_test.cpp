@@ -388,6 +388,15 @@ TEST_F(OVCoreServiceHooks, FromText_ParsesProtocolAndNamedDates) {
       {L"November 6th, 1994 8:49:37 AM", nov6},
       {L"6 Nov 1994 8:49:37 pm", nov6 + 0.5},
       {L"1994-11-06", VariantTimeOf(MakeSystemTime(1994, 11, 6, 0, 0, 0))},
+      // Two-digit years as Python's email.utils reads them, 00 included.
+      {L"Monday, 06-Nov-00 08:49:37 GMT", LocalValueOfUtc(2000, 11, 6, 8, 49, 37)},
+      {L"Mon, 06 Nov 00 08:49:37 GMT", LocalValueOfUtc(2000, 11, 6, 8, 49, 37)},
+      // ISO 8601 (and ID3v2.4) timestamps cut down to the hour or to the month.
+      {L"2024-03-05T07", VariantTimeOf(MakeSystemTime(2024, 3, 5, 7, 0, 0))},
+      {L"2024-03-05T07Z", LocalValueOfUtc(2024, 3, 5, 7, 0, 0)},
+      {L"2024-03", VariantTimeOf(MakeSystemTime(2024, 3, 1, 0, 0, 0))},
+      {L"2024-13", 0.0},
+      {L"2024-03-05T25", 0.0},
       {L"2024/02/29", VariantTimeOf(MakeSystemTime(2024, 2, 29, 0, 0, 0))},
       {L"Not a date 1994", 0.0},
       {L"31 Feb 2024", 0.0},

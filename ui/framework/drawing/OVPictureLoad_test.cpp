@@ -214,7 +214,11 @@ TEST_F(OVPictureLoad, CaptureRect_TakesTheScreenOpaque) {
   std::wstring className = L"OVPictureCapture" + std::to_wstring(GetCurrentProcessId());
   windowClass.lpszClassName = className.c_str();
   ASSERT_NE(RegisterClassW(&windowClass), 0);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"", WS_POPUP, 100, 100, 40, 30, nullptr,
+  // Near the screen's bottom right corner, where the other test programs of a run put no
+  // windows (theirs sit near the top left or in the middle).
+  const int left = GetSystemMetrics(SM_CXSCREEN) - 60;
+  const int top = GetSystemMetrics(SM_CYSCREEN) - 50;
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"", WS_POPUP, left, top, 40, 30, nullptr,
                                 nullptr, windowClass.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
   // Shown without activation: Wine waits two seconds for the focus to move when an
@@ -225,7 +229,7 @@ TEST_F(OVPictureLoad, CaptureRect_TakesTheScreenOpaque) {
   // window of another program covered is taken again with this window raised (at most
   // five times).
   PicturePtr picture = NewPicture();
-  RECT screen{110, 110, 120, 120};
+  RECT screen{left + 10, top + 10, left + 20, top + 20};
   for (int attempt = 0; attempt < 5; ++attempt) {
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     MSG message;
