@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "core/OVNumbers.h"
@@ -11,7 +12,12 @@
 int OVArray::GetGrowCapacity(int needed) const {
   // A step of 0 would divide by zero and a negative step would shrink the request,
   // so only a positive step is a fixed step; everything else grows automatically.
-  if (growBy > 0) return growBy * (needed / growBy + 1);
+  // Steps that would pass the int range stop at its end; Reserve then refuses what no
+  // block can hold.
+  if (growBy > 0) {
+    const int64_t steps = static_cast<int64_t>(growBy) * (needed / growBy + 1);
+    return steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
+  }
   if (needed <= 4) return 4;
   if (needed <= 64) return 64;
   if (needed <= 256) return 256;
@@ -19,14 +25,23 @@ int OVArray::GetGrowCapacity(int needed) const {
   if (needed <= 4096) return 4096;
   if (needed <= 16384) return 16384;
   if (needed <= 65536) return 65536;
-  return needed + 65536;
+  return needed > INT_MAX - 65536 ? INT_MAX : needed + 65536;
 }
 
 void OVArray::Reserve(void** block, int elementSize, int needed, bool exact, bool zeroNewSlots,
                       bool keepOld) {
   if (needed <= capacity) return;
   int newCapacity = exact ? needed : GetGrowCapacity(needed);
-  size_t newBytes = static_cast<size_t>(newCapacity) * static_cast<size_t>(elementSize);
+  // In 64 bits: on a 32-bit build the product could wrap to a small block that the
+  // callers would then write far beyond. A block larger than memory can ever hold is
+  // running out of memory.
+  const uint64_t wantedBytes = static_cast<uint64_t>(newCapacity) * static_cast<uint64_t>(elementSize);
+  if (wantedBytes > static_cast<uint64_t>(PTRDIFF_MAX)) {
+    // As operator new fails: the module's handler (which ends the process), else throw.
+    if (std::new_handler handler = std::get_new_handler()) handler();
+    throw std::bad_alloc();
+  }
+  size_t newBytes = static_cast<size_t>(wantedBytes);
   unsigned char* newBlock = new unsigned char[newBytes];
   unsigned char* oldBlock = static_cast<unsigned char*>(*block);
   size_t keptBytes = 0;

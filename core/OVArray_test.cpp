@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "core/OVOwnedPtr.h"
@@ -71,6 +72,9 @@ TEST(OVArray, GetGrowCapacity_FixedStepGivesNextMultipleAbove) {
       {-1, 0, 4},  {-1, 4, 4},   {-1, 5, 64}, {-1, 65536, 65536}, {-1, 65537, 131073},
       // A step of 0 would divide by zero; it grows automatically instead.
       {0, 5, 64},  {-7, 5, 64},
+      // Steps past the int range stop at its end instead of wrapping to a negative size.
+      {1000, INT_MAX - 5, INT_MAX}, {7, INT_MAX, INT_MAX}, {-1, INT_MAX - 65536, INT_MAX},
+      {-1, INT_MAX, INT_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "growBy " << c.growBy << " needed " << c.needed);

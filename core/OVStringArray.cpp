@@ -199,8 +199,10 @@ void OVStringArray::RemoveAll(bool freeBlock) {
 }
 
 void OVStringArray::RemoveString(const wchar_t* text, bool caseSensitive) {
+  // Hold a copy: text may be the buffer of an element that the loop removes.
+  const OVString find(TextOrEmpty(text));
   for (int i = array_.count - 1; i >= 0; --i) {
-    if (data_[i].Equals(text, caseSensitive)) RemoveAt(i, 1);
+    if (data_[i].Equals(find, caseSensitive)) RemoveAt(i, 1);
   }
 }
 

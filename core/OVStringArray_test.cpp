@@ -180,6 +180,19 @@ TEST(OVStringArray, ReplaceString_WithOwnElementAsText) {
   EXPECT_EQ(ToTexts(array), (Texts{L"z", L"b", L"z"}));
 }
 
+TEST(OVStringArray, RemoveString_WithOwnElementAsText) {
+  // Each element holds its own large buffer, which goes back to the system as soon as
+  // its element is removed: the text must be read from a copy, not from that buffer.
+  const std::wstring big(1 << 20, L'q');
+  OVStringArray array;
+  array.Add(OVString(big.c_str()));
+  array.Add(L"b");
+  array.Add(OVString(big.c_str()));
+  array.Add(OVString(big.c_str()));
+  array.RemoveString(array[2].GetText(), true);
+  EXPECT_EQ(ToTexts(array), (Texts{L"b"}));
+}
+
 TEST(OVStringArray, Move_ClampsTarget) {
   struct Case {
     int index;
