@@ -81,9 +81,23 @@ bool OVReportCtrlEdit::CommitEdit(const OVTypedArray<OVListItem*>& items, int co
 // ---- Opening and ending an edit ----
 
 bool OVReportCtrlEdit::EditItem(OVListItem* item, int column, bool testOnly) {
+  if (!testOnly && IsEditing()) {
+    // The edit still open is stored first. Storing may make the rows anew (a list that
+    // shows an outside model), which frees the items: the item is found again by its
+    // row, as a freed item's address may already belong to another row.
+    const int row = item != nullptr ? item->GetSequence() : -1;
+    OVWndDestroyWatch watch(this);
+    EndEdit(0);
+    if (watch.IsDestroyed()) return false;
+    if (item != nullptr) {
+      item = GetItemAt(row);
+      if (item == nullptr) return false;
+    }
+  }
   OVTypedArray<OVListItem*> items;
   if (item != nullptr) {
-    ScrollToItem(item, false, kScrollNearest, 0);
+    // An expanded item comes into view with as many of its children as fit.
+    ScrollToItem(item, true, kScrollNearest, 0);
     SetFocusItem(item, false, true);
     items.Add(item);
   } else {

@@ -57,8 +57,9 @@ class OVReportCtrlEdit : public OVReportCtrlFind, public OVEditorHostCallback {
   virtual bool CommitEdit(const OVTypedArray<OVListItem*>& items, int column, const OVString& text);
 
   // ---- Interfaces ----
-  // With an item: it is scrolled into view, becomes the focus item and is edited alone;
-  // without one, the selected items are edited. Then BeginEdit.
+  // With an item: it is scrolled into view (with its children, as far as they fit),
+  // becomes the focus item and is edited alone; without one, the selected items are
+  // edited. An edit still open is stored first. Then BeginEdit.
   bool EditItem(OVListItem* item, int column, bool testOnly);
   // Opens the editor over the items' cell (column -1: the current column). False when
   // the cell may not be edited, the first item left the tree or no editor could be

@@ -82,9 +82,19 @@ class EditReport : public OVReportCtrlEdit {
   bool CommitsUnchangedText(const OVString&) override { return commitsUnchanged; }
   bool CommitEdit(const OVTypedArray<OVListItem*>& items, int column, const OVString& text) override {
     commits.push_back(ovtest::Wide(text));
-    return OVReportCtrlEdit::CommitEdit(items, column, text);
+    const bool stored = OVReportCtrlEdit::CommitEdit(items, column, text);
+    if (rebuildsOnCommit) {
+      // As a list that shows an outside model does: every row is made anew.
+      std::vector<OVString> texts;
+      for (int i = 0; i < GetItemCount(); ++i) texts.push_back(GetItemTextAt(i, 0));
+      OVListUpdateBlock block(this);
+      RemoveAllItems();
+      for (const OVString& row : texts) InsertItem(row, nullptr, kOVInsertLast, -1, 0);
+    }
+    return stored;
   }
   bool commitsUnchanged = false;
+  bool rebuildsOnCommit = false;
   std::vector<std::wstring> commits;
 };
 
@@ -182,6 +192,29 @@ TEST_F(OVReportCtrlEditTest, EditItem_OpensTheEditorOverTheCellWithItsText) {
   EXPECT_GE(shown.top, viewport.top);
   EXPECT_LE(shown.bottom, viewport.bottom);
   EXPECT_FALSE(report_->HandleKey(VK_DOWN, false)) << "the list's keys rest while the editor is open";
+}
+
+TEST_F(OVReportCtrlEditTest, EditItem_BringsAnExpandedItemIntoViewWithItsChildren) {
+  std::vector<OVListItem*> items = Fill(7);
+  {
+    OVListUpdateBlock block(report_);
+    for (int i = 0; i < 12; ++i) {
+      report_->InsertItem(OVString((L"Child " + std::to_wstring(i + 1)).c_str()), items[6], kOVInsertLast, -1, 0);
+    }
+    report_->SetItemExpanded(items[6], 1, false);
+  }
+  report_->UpdateLayout(false);
+  const RECT viewport = report_->GetViewportRect(false);
+  ASSERT_TRUE(report_->IsItemFullyVisible(items[6]));
+  ASSERT_GT(report_->GetItemRect(report_->GetLastItem(true), true).bottom, viewport.bottom)
+      << "the children run past the viewport";
+
+  // Selected, as a clicked item is: the list that takes the focus keeps its selection.
+  report_->SelectItem(items[6], false, 1, false, 0);
+  ASSERT_EQ(report_->GetTargetScrollY(), 0);
+  ASSERT_TRUE(report_->EditItem(items[6], 0, false));
+  EXPECT_EQ(EditedRow(), 6);
+  EXPECT_GT(report_->GetTargetScrollY(), 0) << "the list scrolls on to show the children below the item";
 }
 
 TEST_F(OVReportCtrlEditTest, EndEdit_EnterStoresEscapeKeepsAndUnchangedTextsOnlyWhenAsked) {
@@ -297,6 +330,33 @@ TEST_F(OVReportCtrlEditTest, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheW
   report_->SetKeyboardMovesEditor(false);
   EXPECT_FALSE(report_->EditNextCell(VK_TAB));
   EXPECT_EQ(EditedRow(), 3);
+}
+
+TEST_F(OVReportCtrlEditTest, Keys_MoveTheEditorByRowWhenStoringRebuildsTheRows) {
+  Fill(6);
+  report_->rebuildsOnCommit = true;
+  ASSERT_TRUE(report_->EditItem(report_->GetItemAt(1), 0, false));
+  struct Step {
+    const char* name;
+    int key;
+    int row;  // where the editor is afterwards
+  };
+  const Step steps[] = {
+      {"Down", VK_DOWN, 2}, {"Tab", VK_TAB, 3}, {"Up", VK_UP, 2}, {"Home", VK_HOME, 0}, {"End", VK_END, 5},
+  };
+  int typed = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NE(Editor(), nullptr);
+    const int from = EditedRow();
+    const std::wstring text = L"typed " + std::to_wstring(++typed);
+    Editor()->text = OVString(text.c_str());
+    EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));
+    EXPECT_EQ(ovtest::Wide(report_->GetItemTextAt(from, 0)), text) << "stored on the way";
+    ASSERT_NE(Editor(), nullptr) << "the editor goes on to the next cell";
+    EXPECT_EQ(EditedRow(), step.row);
+    EXPECT_EQ(Editor()->text, report_->GetItemTextAt(step.row, 0)) << "the editor holds the new cell's text";
+  }
 }
 
 TEST(OVReportCtrlEditRules, SlowSecondClick_TimeAndDistance) {
