@@ -453,7 +453,16 @@ void OVDateTime::FormatTo(OVString& out, const wchar_t* templateText, int flags,
         switch (found->id) {
           case kWordYear: put.PutChars(yearText, yearLength); break;
           case kWordMonth: put.PutString(MonthNameOf(month, false, localized)); break;
-          case kWordDayOrdinal: put.PutString(OVString(day, 0, 10, kNumberOrdinal)); break;
+          case kWordDayOrdinal:
+            // The number writer's suffix follows the last digit alone (11st); the days
+            // 11 to 13 take "th" in English.
+            if (day >= 11 && day <= 13) {
+              put.PutNumber(day, 0);
+              put.PutChars(L"th", 2);
+            } else {
+              put.PutString(OVString(day, 0, 10, kNumberOrdinal));
+            }
+            break;
           case kWordDayName: put.PutString(DayNameOf(weekday, false, localized)); break;
           case kWordDay: put.PutNumber(day, 0); break;
           case kWordHour: put.PutNumber(hour, 0); break;
@@ -648,6 +657,13 @@ OVString OVDateTime::FormatClockTime(double seconds, int minHours, int decimals,
   const bool negative = whole < 0.0;
   double x = std::fabs(seconds);
   int64_t s = static_cast<int64_t>(std::fabs(whole));
+  // A last second that the decimals round up to a whole one would be written as 60 after
+  // the minutes (0:60); it is carried into the minute instead (1:00).
+  if (decimals >= 0 && s % 60 == 59 &&
+      x - static_cast<double>(s) >= 1.0 - 0.5 * std::pow(10.0, -decimals)) {
+    ++s;
+    x = static_cast<double>(s);
+  }
   OVString hoursText;
   if (minHours >= 0 && s / 3600 >= minHours) {
     const int64_t hours = s / 3600;

@@ -172,6 +172,13 @@ TEST_F(OVDateTimeText, Format_WorkedExamples) {
       {OVDateTime(2024, 2, 1, 0, 0, 0), L"%j", 0, L"032"},
       {OVDateTime(1987, 6, 1, 0, 0, 0), L"decade", 0, L"1980's"},
       {OVDateTime(2024, 3, 22, 0, 0, 0), L"dayordinal", 0, L"22nd"},
+      {OVDateTime(2024, 3, 1, 0, 0, 0), L"dayordinal", 0, L"1st"},
+      {OVDateTime(2024, 3, 3, 0, 0, 0), L"dayordinal", 0, L"3rd"},
+      // The teens take "th" in English: the 11th, not the 11st.
+      {OVDateTime(2024, 3, 11, 0, 0, 0), L"dayordinal", 0, L"11th"},
+      {OVDateTime(2024, 3, 12, 0, 0, 0), L"dayordinal", 0, L"12th"},
+      {OVDateTime(2024, 3, 13, 0, 0, 0), L"dayordinal", 0, L"13th"},
+      {OVDateTime(2024, 3, 31, 0, 0, 0), L"dayordinal", 0, L"31st"},
       {OVDateTime(2024, 3, 1, 0, 0, 0), L"DayOrdinal", 0, L"1st"},
       {kSample, L"YEAR month day hour:minute:second", OVDateTime::kEnglishNames, L"2024 March 5 7:8:9"},
       {kSample, L"dayname", OVDateTime::kEnglishNames, L"Tuesday"},
@@ -595,6 +602,13 @@ TEST_F(OVDateTimeText, FormatClockTime_Forms) {
       {90.5, 1, 1, false, L"1:30.5"},
       {90.25, 1, -1, false, L"1:30.25"},
       {7200, 3, 0, false, L"120:00"},
+      // Seconds that round up to 60 carry into the minute and the hour.
+      {59.7, 1, 0, false, L"1:00"},
+      {59.5, 1, 0, false, L"1:00"},
+      {-59.7, 1, 0, false, L"-1:00"},
+      {3599.96, 1, 1, false, L"1:00:00.0"},
+      {119.94, 1, 1, false, L"1:59.9"},
+      {58.7, 1, 0, false, L"0:59"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
