@@ -153,12 +153,36 @@ TEST_F(OVTooltipWndTimers, ShowsAfterTheDelayStaysNearTheSpotHidesWhenTheCursorL
 }
 
 // A tooltip that records the timers it starts, so that their intervals can be read as
-// values instead of being waited for.
+// values instead of being waited for, and when each was started and went off. The
+// ticks are taken at the moments themselves: a busy queue may hold a waiting test back
+// from seeing a change for hundreds of milliseconds.
 class RecordingTooltip : public OVTooltipWnd {
  public:
+  struct Fired {
+    UINT_PTR id;
+    DWORD tick;
+    DWORD startedTick;    // when the timer was last started before it went off
+    bool visibleBefore;   // the tip was shown when the timer went off
+    bool windowAfter;     // the window was still there once it was handled
+  };
+
   bool SetTimer(UINT_PTR id, UINT milliseconds) override {
     started.push_back({id, milliseconds});
+    startedTicks.push_back(::GetTickCount());
     return OVTooltipWnd::SetTimer(id, milliseconds);
+  }
+  LRESULT OnTimer(UINT_PTR id) override {
+    Fired entry{id, ::GetTickCount(), 0, IsVisible(false), false};
+    for (size_t i = started.size(); i-- > 0;) {
+      if (started[i].first == id) {
+        entry.startedTick = startedTicks[i];
+        break;
+      }
+    }
+    LRESULT result = OVTooltipWnd::OnTimer(id);
+    entry.windowAfter = IsWindow();
+    fired.push_back(entry);
+    return result;
   }
   // The interval the timer was last started with; 0 when it never was.
   UINT Interval(UINT_PTR id) const {
@@ -167,7 +191,16 @@ class RecordingTooltip : public OVTooltipWnd {
     }
     return 0;
   }
+  // The first time the timer went off; null while it has not.
+  const Fired* FirstFired(UINT_PTR id) const {
+    for (const Fired& entry : fired) {
+      if (entry.id == id) return &entry;
+    }
+    return nullptr;
+  }
   std::vector<std::pair<UINT_PTR, UINT>> started;
+  std::vector<DWORD> startedTicks;
+  std::vector<Fired> fired;
 };
 
 TEST_F(OVTooltipWndTimers, DefaultTimerIntervals) {
@@ -214,25 +247,36 @@ TEST_F(OVTooltipWndTimers, DefaultDelayIsAboutThreeQuartersOfASecond) {
 }
 
 TEST_F(OVTooltipWndTimers, HideTimeAndTheWindowGoesOneSecondAfterHiding) {
-  // Long enough that a loaded machine still sees the tip between its showing and its
-  // hiding.
-  tooltip.SetHideTime(400);
-  tooltip.SetShowDelay(20);
-  tooltip.TrackCursor(&tooltip.GetDefaultSource());
-  ASSERT_TRUE(WaitVisible(true, 5000));
-  DWORD shown = ::GetTickCount();
-  ASSERT_TRUE(WaitVisible(false, 5000));  // timer 1
-  EXPECT_GE(::GetTickCount() - shown, 300u);
-  EXPECT_TRUE(tooltip.IsWindow());
-  DWORD hidden = ::GetTickCount();
-  EXPECT_TRUE(ovuitest::PumpUntil([&] { return !tooltip.IsWindow(); }, 5000));  // timer 4
-  EXPECT_GE(::GetTickCount() - hidden, 900u);
+  // The times are read from the moments the timers were started and went off: on a
+  // loaded machine the showing's fade can keep the queue busy past the hide time, so a
+  // waiting test may never see the tip shown, or see it late.
+  RecordingTooltip recording;
+  recording.SetOwner(OVWndRef(owner, false));
+  recording.GetDefaultSource().text = L"Hides";
+  recording.SetHideTime(400);
+  recording.SetShowDelay(20);
+  recording.TrackCursor(&recording.GetDefaultSource());
+  ASSERT_TRUE(ovuitest::PumpUntil([&] { return recording.FirstFired(OVTooltipWnd::kTimerHide) != nullptr; }, 5000));
+  RecordingTooltip::Fired hide = *recording.FirstFired(OVTooltipWnd::kTimerHide);  // timer 1
+  EXPECT_TRUE(hide.visibleBefore);
+  EXPECT_GE(hide.tick - hide.startedTick, 300u);
+  EXPECT_TRUE(hide.windowAfter);
+  EXPECT_FALSE(recording.IsVisible(false));
+  EXPECT_TRUE(ovuitest::PumpUntil([&] { return !recording.IsWindow(); }, 5000));  // timer 4
+  const RecordingTooltip::Fired* destroy = recording.FirstFired(OVTooltipWnd::kTimerDestroy);
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_GE(destroy->startedTick, hide.tick);  // started by the hiding
+  EXPECT_GE(destroy->tick - destroy->startedTick, 900u);
+  EXPECT_FALSE(destroy->windowAfter);
 
   // A later tip makes the window again.
-  tooltip.SetHideTime(0);
-  MoveCursor(310, 310);
-  EXPECT_TRUE(tooltip.IsWindow());
-  ASSERT_TRUE(WaitVisible(true, 5000));
+  recording.SetHideTime(0);
+  desktop.cursor = OVPoint{310, 310};
+  recording.TrackCursor();
+  EXPECT_TRUE(recording.IsWindow());
+  EXPECT_TRUE(ovuitest::PumpUntil([&] { return recording.IsVisible(false); }, 5000));
+  recording.Reset();
+  if (recording.IsWindow()) recording.Destroy();
 }
 
 TEST_F(OVTooltipWndTimers, CursorCheckHidesWhenTheCursorLeavesTheOwner) {
@@ -307,11 +351,18 @@ TEST_F(OVTooltipWndTimers, BackgroundFetchShowsWhatTheSourceFetched) {
   source.fetchThread = 0;
   ::SetEvent(hold);
   ASSERT_TRUE(ovuitest::PumpUntil([&] { return source.fetchThread.load() != 0; }, 5000));
-  ovuitest::PumpUntil([] { return false; }, 300);  // the report arrives and is handled
+  // The report arrives and is handled: the hiding empties the tracking rectangle.
+  EXPECT_TRUE(ovuitest::PumpUntil([&] { return ::IsRectEmpty(&tooltip.GetTrackingRect()) != FALSE; }, 5000));
   EXPECT_FALSE(tooltip.IsVisible(false));
-  // The thread that was still ending when it reported goes with the next hide.
-  tooltip.Hide();
-  EXPECT_FALSE(tooltip.IsFetching());
+  // The thread that was still ending when it reported goes with the next hide once it
+  // has ended (on a loaded machine it may still be ending after the report was handled).
+  EXPECT_TRUE(ovuitest::PumpUntil(
+      [&] {
+        tooltip.Hide();
+        return !tooltip.IsFetching();
+      },
+      5000));
+  EXPECT_FALSE(tooltip.IsVisible(false));
   ::CloseHandle(hold);
 }
 
