@@ -36,13 +36,24 @@ struct ProcessManagerStarter {
   ProcessManagerStarter() { OVStringManager::Get(); }
 } processManagerStarter;
 
+// Set as the program or DLL this library is linked into is freed while the process
+// goes on: the thread that frees it then also gives back what the module's manager
+// holds for the whole process (see CloseThreadCache).
+bool g_moduleUnloading = false;
+
 // Called by the loader as every thread of the process ends, for the program or DLL this
 // library is linked into (each module has its own process manager and slot), so that a
-// thread's cached blocks are not lost with it. Not as the process ends: the other
-// threads are gone by then, perhaps one of them inside the shared cache's lock, and the
-// memory goes with the process anyway.
-void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID) {
+// thread's cached blocks are not lost with it; and as that DLL is freed while the
+// process goes on (reserved null), so that a plug-in loaded and freed for every job
+// does not take a thread-local slot and cached blocks with it each time. Not as the
+// process ends: the other threads are gone by then, perhaps one of them inside the
+// shared cache's lock, and the memory goes with the process anyway.
+void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID reserved) {
   if (reason == DLL_THREAD_DETACH) OVStringManager::CloseThreadCache();
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    g_moduleUnloading = true;
+    OVStringManager::CloseThreadCache();
+  }
 }
 
 }  // namespace
@@ -111,14 +122,33 @@ OVStringManager::ThreadCache* OVStringManager::MakeThreadCache() {
 
 void OVStringManager::CloseThreadCache() {
   OVStringManager* manager = instance_;
-  if (manager == nullptr || manager->threadCacheSlot_ == TLS_OUT_OF_INDEXES) return;
-  auto* cache = static_cast<ThreadCache*>(TlsGetValue(manager->threadCacheSlot_));
-  TlsSetValue(manager->threadCacheSlot_, reinterpret_cast<void*>(kClosedThreadCache));
-  if (cache == nullptr || IsClosed(cache)) return;
-  for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
-    if (cache->blocks[slot] != nullptr) manager->FreeShared(cache->blocks[slot]);
+  if (manager == nullptr) return;
+  const DWORD threadSlot = manager->threadCacheSlot_;
+  if (threadSlot != TLS_OUT_OF_INDEXES) {
+    auto* cache = static_cast<ThreadCache*>(TlsGetValue(threadSlot));
+    TlsSetValue(threadSlot, reinterpret_cast<void*>(kClosedThreadCache));
+    if (cache != nullptr && !IsClosed(cache)) {
+      for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
+        if (cache->blocks[slot] != nullptr) manager->FreeShared(cache->blocks[slot]);
+      }
+      delete cache;
+    }
   }
-  delete cache;
+  if (!g_moduleUnloading) return;
+  // The module is being freed and the process goes on (a plug-in host loads and frees a
+  // plug-in for every job): the thread-local slot goes back to the system, which has
+  // only about a thousand for the whole process, and the shared cache's blocks go back
+  // to the heap. No other thread runs this module's code meanwhile; blocks still cached
+  // by other threads stay with them. Later frees go to the shared cache.
+  manager->threadCacheSlot_ = TLS_OUT_OF_INDEXES;
+  if (threadSlot != TLS_OUT_OF_INDEXES) TlsFree(threadSlot);
+  manager->LockCache();
+  for (OVStringHeader*& block : manager->cache_) {
+    if (block != nullptr) ::operator delete(block);
+    block = nullptr;
+  }
+  manager->cacheCount_.store(0, std::memory_order_relaxed);
+  manager->UnlockCache();
 }
 
 OVStringManager::OVStringManager() {

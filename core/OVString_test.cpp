@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/OVBStr.h"
+#include "core/OVLibrary.h"
 #include "core/OVStringManager.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
@@ -403,6 +405,65 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
 
   for (OVStringHeader* block : drained) manager->Free(block);
   EXPECT_EQ(manager->GetCacheCount(), 16);
+}
+
+namespace {
+
+// Busy blocks of `low` to `high` bytes in all of the process's heaps.
+int CountBusyHeapBlocks(size_t low, size_t high) {
+  HANDLE heaps[256];
+  const DWORD heapCount = GetProcessHeaps(256, heaps);
+  int count = 0;
+  for (DWORD i = 0; i < heapCount && i < 256; ++i) {
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= low && entry.cbData <= high) ++count;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return count;
+}
+
+// The number of thread-local slots still free in the process.
+int CountFreeThreadSlots() {
+  std::vector<DWORD> taken;
+  for (DWORD index = TlsAlloc(); index != TLS_OUT_OF_INDEXES; index = TlsAlloc()) taken.push_back(index);
+  for (DWORD index : taken) TlsFree(index);
+  return static_cast<int>(taken.size());
+}
+
+}  // namespace
+
+// A plug-in host loads a plug-in and frees it again for every job. Each load makes the
+// plug-in's own string manager; freeing the library must give back its thread-local slot
+// (a process has only about a thousand, and a library cannot be loaded once they are
+// gone) and the blocks its caches hold.
+TEST(OVStringManager, ModuleFreedWhileProcessGoesOn_GivesBackItsThreadSlotAndCachedBlocks) {
+  const std::wstring path = ovtest::ModuleFolder() + L"OVTestStringModule.dll";
+  // Strings of a length nothing else here uses, so that their blocks can be counted.
+  constexpr int kLength = 1013;
+  const size_t blockBytes = sizeof(OVStringHeader) + (kLength + 1) * sizeof(wchar_t);
+  using MakeStrings = int (*)(int count, int length);
+  auto loadAndFree = [&] {
+    OVLibrary library;
+    ASSERT_TRUE(library.Load(path.c_str())) << GetLastError();
+    // Through void (*)(), which any function pointer type converts from and to.
+    auto make = reinterpret_cast<MakeStrings>(reinterpret_cast<void (*)()>(library.GetProcAddress("MakeStrings")));
+    ASSERT_NE(make, nullptr);
+    // More strings at once than the thread's and the shared cache hold together.
+    EXPECT_EQ(make(40, kLength), 40);
+    library.Free();
+  };
+
+  // The first loads may leave what the process keeps once for good.
+  loadAndFree();
+  loadAndFree();
+  const int slotsBefore = CountFreeThreadSlots();
+  const int blocksBefore = CountBusyHeapBlocks(blockBytes, blockBytes + 16);
+  for (int k = 0; k < 10; ++k) loadAndFree();
+  EXPECT_EQ(CountFreeThreadSlots(), slotsBefore);
+  EXPECT_EQ(CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
 }
 
 TEST(OVStringManager, Allocate_BestFitStopsEarlyBelowSixteenCellsSurplus) {
