@@ -181,7 +181,7 @@ class OVComboBox : public OVEditCtrl {
   struct CompletionTexts;
   // The hover look: the mouse is over the control or it has the focus.
   bool IsHot();
-  // Hides the suggestion popup when it shows.
+  // Hides the suggestion popup and stops its searches.
   void HideSuggestionPopup();
   // Makes the completion snapshot from the drop-down's item texts.
   void RefreshCompletionTexts();

@@ -90,7 +90,9 @@ bool OVComboBox::ToggleDropDown() {
 bool OVComboBox::OnDropDownButton() { return ToggleDropDown(); }
 
 void OVComboBox::HideSuggestionPopup() {
-  if (suggestions != nullptr && suggestions->IsShown()) suggestions->Hide();
+  // Also when nothing shows yet: a search still running would open the popup with its
+  // results over the open list, or under the combo box once its text was chosen.
+  if (suggestions != nullptr) suggestions->Hide();
 }
 
 // ---- Keys ----

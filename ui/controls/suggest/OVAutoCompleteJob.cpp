@@ -59,9 +59,14 @@ bool OVAutoCompleteJob::ExecuteResult(OVSuggestionResult* result) {
   if (edit == nullptr || result == nullptr) return false;
   const OVString text = edit->OVEditCore::GetText(false, 0);
   const OVString word = text.RightOfLastAny(edit->GetWordSeparators());
+  // The owner hears of the new text and may remove the field, which deletes its popup
+  // and this job with it: nothing of them is touched once the field went.
+  OVWndDestroyWatch watch(edit);
   edit->OVEditCore::SetText(text.Left(text.GetLength() - word.GetLength()) + result->text, 1, 0);
+  if (watch.IsDestroyed()) return true;
   edit->ResetToEnd();
   edit->Activate(nullptr, 0);
+  if (watch.IsDestroyed()) return true;
   autoComplete_->Hide();
   edit->FireEvent(OVEditCore::kCompletionAccepted, false, 0);
   return true;

@@ -33,7 +33,8 @@ class OVAutoCompleteJob : public OVSuggestionJob {
   bool DoSearch() override;
   // Replaces the word after the field's last separator by the result's text, puts the
   // caret at the end, makes the field edit again, hides the popup and fires event 24.
-  // False without a field.
+  // False without a field. An owner that removes the field on hearing of the new text
+  // ends it there (this job is gone then).
   bool ExecuteResult(OVSuggestionResult* result) override;
 
  private:

@@ -1,5 +1,8 @@
 #include "ui/controls/suggest/OVAutoCompletePopup.h"
 
+#include <algorithm>
+
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/suggest/OVAutoCompleteJob.h"
 
 OVAutoCompletePopup::OVAutoCompletePopup(OVEditCtrl* edit) : edit_(edit) {}
@@ -14,6 +17,18 @@ void OVAutoCompletePopup::CreateJobs() {
 }
 
 void OVAutoCompletePopup::Query(const OVString& word, const OVWndRef& anchor) {
+  // The candidates may depend on the text before the word (a path field offers the
+  // entries of the folder typed so far): once that text changed, answers kept for a word
+  // answer another folder, and neither the cache nor a refinement may serve the query.
+  OVString context;
+  if (edit_ != nullptr) {
+    const OVString text = edit_->OVEditCore::GetText(false, 0);
+    context = text.Left(std::max(0, text.GetLength() - word.GetLength()));
+  }
+  if (context != context_) {
+    StopJobs(false, true, false);
+    context_ = context;
+  }
   OVSuggestionPopup::Query(word, anchor);
 }
 

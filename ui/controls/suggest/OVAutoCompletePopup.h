@@ -24,7 +24,8 @@ class OVAutoCompletePopup : public OVSuggestionPopup, public OVEditSuggestions {
   OVEditCtrl* GetEdit() const { return edit_; }
 
   // ---- The edit control's seam ----
-  // OVSuggestionPopup::Query with the word and the field as the anchor.
+  // OVSuggestionPopup::Query with the word and the field as the anchor. When the text
+  // before the word is not what it was at the last query, the jobs' caches go first.
   void Query(const OVString& word, const OVWndRef& anchor) override;
   bool HandleKey(int key) override;
   bool WantsKey(int key) override;
@@ -39,4 +40,6 @@ class OVAutoCompletePopup : public OVSuggestionPopup, public OVEditSuggestions {
 
  private:
   OVEditCtrl* edit_;
+  // The field's text before the word at the last query.
+  OVString context_;
 };

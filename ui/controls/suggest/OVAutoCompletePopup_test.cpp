@@ -349,6 +349,36 @@ TEST_F(OVAutoCompleteField, ReturningToAnEarlierQuery_AnswersFromTheCache) {
   EXPECT_EQ(Job()->GetCacheCount(), 0);
 }
 
+TEST_F(OVAutoCompleteField, TheSameWordInAnotherFolder_IsSearchedAgain) {
+  // A path field's candidates are the entries of the folder before the word: a text
+  // pasted over the whole field keeps the word but changes the folder.
+  edit->separators = L"\\";
+  struct Case {
+    const char* name;
+    const wchar_t* first;
+    std::vector<std::wstring> firstFolder;
+    const wchar_t* second;
+    std::vector<std::wstring> secondFolder;
+    std::vector<std::wstring> shown;
+  } cases[] = {
+      {"an answered word", L"C:\\Music\\mus", {L"musicals\\", L"museums\\"}, L"D:\\Old\\mus", {L"mustard\\"},
+       {L"mustard\\"}},
+      {"a longer word after one without results", L"C:\\Music\\zz", {L"alpha\\"}, L"D:\\Old\\zzy", {L"zzyzx\\"},
+       {L"zzyzx\\"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Type(L"");
+    edit->candidates = test.firstFolder;
+    Type(test.first);
+    Answer();
+    edit->candidates = test.secondFolder;
+    Type(test.second);
+    Answer();
+    EXPECT_EQ(Shown(), test.shown);
+  }
+}
+
 TEST_F(OVAutoCompleteField, AcceptingAFolder_ReplacesOnlyTheWordAfterTheLastSeparator) {
   edit->separators = L"\\";
   edit->candidates = {L"abba\\", L"Other\\", L"abc\\"};
@@ -367,6 +397,48 @@ TEST_F(OVAutoCompleteField, AcceptingAFolder_ReplacesOnlyTheWordAfterTheLastSepa
   EXPECT_EQ(edit->caret.offset, static_cast<int>(Text().size()));
   EXPECT_FALSE(edit->HasSelection());
   EXPECT_TRUE(edit->editing);
+}
+
+TEST_F(OVAutoCompleteField, AnOwnerRemovingTheFieldOnTheAcceptedText_IsLeftAlone) {
+  struct Case {
+    const char* name;
+    int removeAt;
+    std::vector<int> heard;  // -1: the field went
+  } cases[] = {
+      {"on the changed text", OVEditCore::kTextChanged, {OVEditCore::kTextChanged, -1}},
+      {"on the accepted completion", OVEditCore::kCompletionAccepted,
+       {OVEditCore::kTextChanged, OVEditCore::kCompletionAccepted, -1}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto* field = new CandidateEdit();
+    field->suggestionPopup = true;
+    ASSERT_TRUE(field->Create(OVWndRef(&form), 101));
+    form.AddChild(OVWndRef(field), true);
+    field->SetWindowPos(RECT{10, 50, 290, 76}, 0, OVWndRef());
+    field->candidates = {L"alpha", L"alps"};
+    field->OVEditCore::SetText(OVString(L"al"), 1, 0);
+    auto* popup = static_cast<OVAutoCompletePopup*>(field->suggestions);
+    ASSERT_NE(popup, nullptr);
+    if (popup->GetPopupWindow() != nullptr) popup->GetPopupWindow()->KillTimer(OVSuggestionPopupWnd::kCheckTimer);
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return popup->IsShown(); }, 10000));
+    ASSERT_TRUE(field->HandleKey(VK_DOWN, false, false));
+
+    ovedittest::RemovingListener owner;
+    owner.Create(nullptr);
+    owner.host = &form;
+    owner.control = field;
+    owner.removeAt = test.removeAt;
+    for (int code : {OVEditCore::kTextChanged, OVEditCore::kCompletionAccepted}) {
+      field->BindCommand(&owner, code, &ovedittest::RemovingListener::OnEvent);
+    }
+    OVWndDestroyWatch watch(field);
+    EXPECT_TRUE(field->HandleKey(VK_RETURN, false, false));
+    EXPECT_TRUE(watch.IsDestroyed());
+    EXPECT_EQ(owner.events, test.heard) << "nothing reaches the owner from a field that went";
+    EXPECT_FALSE(OVSuggestionPopup::IsBusy());
+    ovtest::PumpMessages();
+  }
 }
 
 TEST_F(OVAutoCompleteField, SearchesStoppedAndRestarted_NeverPublishAnotherQuerysResults) {
@@ -519,6 +591,60 @@ TEST_F(OVAutoCompleteField, EditableComboBox_OpeningItsListEndsTheSuggestionsEve
   EXPECT_TRUE(combo->DropDown(true, -1));
   EXPECT_TRUE(dropDown->opened);
   EXPECT_FALSE(dropDown->suggestionsShownAtOpen);
+  EXPECT_FALSE(popup->IsShown());
+}
+
+// An editable combo box whose items are fetched slowly, as a folder's entries may be.
+class SlowCombo : public OVComboBox {
+ public:
+  ~SlowCombo() override { DestroySuggestions(); }
+  bool GetAutoCompleteList(OVStringArray& out) override {
+    Sleep(200);
+    return OVComboBox::GetAutoCompleteList(out);
+  }
+};
+
+// A combo box list that, while it is open, waits until no search runs any more and
+// notes whether suggestions showed meanwhile; then it closes.
+class WaitingDropDown : public OVComboDropDown {
+ public:
+  explicit WaitingDropDown(OVComboBox* owner) : OVComboDropDown(owner, false) {}
+  bool Show(int, const RECT&, bool*) override {
+    auto* popup = static_cast<OVAutoCompletePopup*>(owner_->suggestions);
+    if (popup == nullptr) return true;
+    ovtest::PumpUntil(
+        [&] {
+          OVSuggestionJob* job = popup->GetJob(0);
+          return job == nullptr || !job->IsRunning();
+        },
+        10000);
+    // The search's report and the popup's refresh 50 ms after it.
+    ovtest::PumpUntil([&] { return popup->IsShown(); }, 300);
+    suggestionsShownWhileOpen = popup->IsShown();
+    return true;
+  }
+  bool suggestionsShownWhileOpen = true;
+};
+
+TEST_F(OVAutoCompleteField, EditableComboBox_ASearchStillRunningWhenItsListOpensShowsNothing) {
+  auto* combo = new SlowCombo();
+  ASSERT_TRUE(combo->Create(OVWndRef(&form), false, 101));
+  form.AddChild(OVWndRef(combo), true);
+  combo->SetWindowPos(RECT{10, 50, 290, 76}, 0, OVWndRef());
+  auto* dropDown = new WaitingDropDown(combo);
+  combo->SetDropDown(dropDown, true);
+  combo->AddItem(OVString(L"Rock"), OVString(L"1"));
+  combo->AddItem(OVString(L"Rockabilly"), OVString(L"2"));
+  combo->OVEditCore::SetText(OVString(L"roc"), 1, 0);
+  auto* popup = static_cast<OVAutoCompletePopup*>(combo->suggestions);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->GetJob(0), nullptr);
+  ASSERT_TRUE(popup->GetJob(0)->IsRunning());
+  ASSERT_FALSE(popup->IsShown());
+  if (popup->GetPopupWindow() != nullptr) popup->GetPopupWindow()->KillTimer(OVSuggestionPopupWnd::kCheckTimer);
+
+  EXPECT_TRUE(combo->DropDown(true, -1));
+  EXPECT_FALSE(dropDown->suggestionsShownWhileOpen) << "the suggestions would lie over the open list";
   EXPECT_FALSE(popup->IsShown());
 }
 
