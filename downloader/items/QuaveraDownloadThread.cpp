@@ -27,12 +27,6 @@ OVString CleanName(const OVString& text, const wchar_t* fallback) {
 // The longest path a file opens under: MAX_PATH less the terminator.
 constexpr int kLongestPath = 259;
 
-// The text from the last '.' on (the dot included), or empty without one.
-OVString ExtensionOf(const OVString& name) {
-  const int dot = name.ReverseFind(L'.');
-  return dot >= 0 ? name.MidToEnd(dot) : OVString();
-}
-
 // The dot of the extension of a path's file name, or -1 without one (a dot in a folder
 // name is none).
 int ExtensionDot(const OVString& path) {
@@ -168,7 +162,7 @@ QuaveraDownloadThread::TargetPaths QuaveraDownloadThread::MakeTargetPaths(const 
   OVString name = track.file_name;
   if (track.track_number > 0) name.Format(L"%02d-%s", track.track_number, track.file_name);
   // "Song .flac" becomes "Song.flac": blanks before the extension go.
-  const OVString extension = ExtensionOf(name);
+  const OVString extension = ExtensionOfPath(name);
   name.RemoveRight(extension.GetLength());
   name.TrimRight();
   name += extension;
