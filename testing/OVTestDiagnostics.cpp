@@ -24,6 +24,9 @@ const void* g_programBase = nullptr;
 char g_programName[MAX_PATH];
 
 LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
+
+constexpr const char* kCrashLabel = "[  CRASH   ]";  // unhandled: the process ends
+constexpr const char* kFaultLabel = "[  FAULT   ]";  // as raised, handled or not
 std::terminate_handler g_previousTerminate = nullptr;
 
 // The code GCC's unwinder raises for a C++ exception. The C run time's own filter lets
@@ -65,10 +68,31 @@ const char* ExportedName(const uint8_t* base) {
 LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* exception) {
   if ((exception->ExceptionRecord->ExceptionCode & kGccThrowMask) != kGccThrow) {
     char line[1024];
-    FormatCrashLine(*exception->ExceptionRecord, GetCurrentThreadId(), g_runningTest, line, sizeof(line));
+    FormatCrashLine(kCrashLabel, *exception->ExceptionRecord, GetCurrentThreadId(), g_runningTest, line,
+                    sizeof(line));
     WriteErrorLine(line);
   }
   return g_previousFilter != nullptr ? g_previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Faults of the kind a fault of ours raises; not the ones the system raises in passing
+// (guard pages, debug output, C++ exceptions).
+bool IsFault(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_STACK_OVERFLOW:
+    case STATUS_HEAP_CORRUPTION:
+    case STATUS_STACK_BUFFER_OVERRUN:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // GoogleTest sends each failure it prints to the debug output as well, its first line
@@ -83,12 +107,23 @@ bool IsGoogleTestResult(const char* text) {
   return false;
 }
 
-// Debug output goes nowhere under Wine. It is where the boundary guard of every window
-// and thread procedure says why it ends the process (core/OVBoundary.h), without a crash
-// that anything else would report, so test programs copy it to stderr. OutputDebugString
-// raises it as an exception that any debugger, or a vectored handler, sees first.
-LONG WINAPI CopyDebugOutput(EXCEPTION_POINTERS* exception) {
+// Sees every exception as it is raised, before any handler, for two things that
+// otherwise leave no trace under Wine:
+// - a fault inside a window procedure that the system itself sends a message to
+//   (WM_CAPTURECHANGED from SetCapture, ReleaseCapture or EnableWindow, for one): Wine
+//   calls it inside a handler that swallows the fault without a word, and the program
+//   goes on from there;
+// - debug output (OutputDebugString raises it as an exception), which is where the
+//   boundary guard of every window and thread procedure says why it ends the process
+//   (core/OVBoundary.h).
+LONG WINAPI ReportFirstChance(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  if (IsFault(record.ExceptionCode)) {
+    char line[1024];
+    FormatCrashLine(kFaultLabel, record, GetCurrentThreadId(), g_runningTest, line, sizeof(line));
+    WriteErrorLine(line);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
   const bool narrow = record.ExceptionCode == DBG_PRINTEXCEPTION_C;
   const bool wide = record.ExceptionCode == DBG_PRINTEXCEPTION_WIDE_C;
   if ((!narrow && !wide) || record.NumberParameters < 2 || record.ExceptionInformation[1] == 0) {
@@ -123,8 +158,8 @@ LONG WINAPI CopyDebugOutput(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-void FormatCrashLine(const EXCEPTION_RECORD& record, DWORD threadId, const char* testName, char* line,
-                     size_t size) {
+void FormatCrashLine(const char* label, const EXCEPTION_RECORD& record, DWORD threadId, const char* testName,
+                     char* line, size_t size) {
   if (size == 0) return;
   const auto address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
 
@@ -152,7 +187,7 @@ void FormatCrashLine(const EXCEPTION_RECORD& record, DWORD threadId, const char*
              static_cast<unsigned long long>(record.ExceptionInformation[1]));
   }
 
-  snprintf(line, size, "[  CRASH   ] exception 0x%08lX%s at %s in thread 0x%lX during %s",
+  snprintf(line, size, "%s exception 0x%08lX%s at %s in thread 0x%lX during %s", label,
            static_cast<unsigned long>(record.ExceptionCode), access, where, static_cast<unsigned long>(threadId),
            testName != nullptr && testName[0] != 0 ? testName : "no test (outside any test)");
 }
@@ -173,7 +208,7 @@ void InstallTestDiagnostics() {
     snprintf(g_programName, sizeof(g_programName), "%s", name);
   }
 
-  AddVectoredExceptionHandler(1, CopyDebugOutput);
+  AddVectoredExceptionHandler(1, ReportFirstChance);
   g_previousFilter = SetUnhandledExceptionFilter(ReportUnhandledException);
   g_previousTerminate = std::set_terminate(ReportTerminate);
   testing::UnitTest::GetInstance()->listeners().Append(new RunningTestRecorder);

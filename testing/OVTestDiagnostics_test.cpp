@@ -58,7 +58,7 @@ TEST(OVTestDiagnostics, FormatCrashLine_NamesCodeModuleOffsetAccessAndTest) {
       record.ExceptionInformation[1] = 0x10;
     }
     char line[512];
-    ovtest::FormatCrashLine(record, 0x2C, test.testName, line, sizeof(line));
+    ovtest::FormatCrashLine("[  CRASH   ]", record, 0x2C, test.testName, line, sizeof(line));
     char code[16];
     snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(test.code));
     const std::string during = test.testName != nullptr && *test.testName != 0 ? test.testName
@@ -79,7 +79,7 @@ TEST(OVTestDiagnostics, FormatCrashLine_CutsToTheBufferAndStaysTerminated) {
   record.ExceptionCode = EXCEPTION_BREAKPOINT;
   char line[20];
   memset(line, 'x', sizeof(line));
-  ovtest::FormatCrashLine(record, 1, "Suite.Test", line, sizeof(line));
+  ovtest::FormatCrashLine("[  CRASH   ]", record, 1, "Suite.Test", line, sizeof(line));
   EXPECT_EQ(std::string(line), std::string("[  CRASH   ] except"));
 }
 
