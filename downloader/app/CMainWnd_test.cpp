@@ -176,7 +176,18 @@ TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
   application = &running;
   static bool firstAnswer = true;
   static bool secondAnswer = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+  // The command line comes once the first check's dialog has been cancelled and its own
+  // loop has had a tick to end (or after 15 s, to fail instead of hanging): on a busy
+  // machine the first check can take longer than any fixed delay, and a protocol check
+  // while it still runs is not a second one.
+  static const ovdltest::ThreadDialogWatcher* firstCheck = nullptr;
+  static int ticks = 0;
+  static int ticksSinceFirstDialog = 0;
+  firstCheck = &canceller;
+  ticks = ticksSinceFirstDialog = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const bool cancelled = firstCheck->Count() >= 1 && ++ticksSinceFirstDialog >= 2;
+    if (!cancelled && ++ticks < 100) return;
     KillTimer(nullptr, id);
     CMainWnd* window = application->GetMainWindow();
     // A command line without the protocol does nothing; with it, the window checks.
@@ -194,6 +205,7 @@ TEST_F(CQuaveraDownloaderStart, RequestExitEndsTheMainWindowsRun) {
   EXPECT_TRUE(running.RequestExit());
   EXPECT_FALSE(running.OnCommandLine(L"quavera://Run"));
   application = nullptr;
+  firstCheck = nullptr;
 }
 
 using CMainWndFrame = MainWindowTest;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +386,41 @@ TEST(ReleaseIndex, EntryOfTheProductAndItsDigest) {
   ASSERT_TRUE(same.ParseString(OVString(ovdltest::FixtureText(L"release_index_same.xml").c_str())));
   ASSERT_TRUE(ReadReleaseIndex(same, L"QUAVERA DOWNLOADER", false, entry));
   EXPECT_EQ(Wide(entry.upToDateMessage), L"Quavera Downloader is up to date.\r\nEnjoy your music!");
+}
+
+// The index comes from the server, so its version attribute reads the same whatever the
+// user's decimal separator is.
+void ExpectVersionOneReadAlike() {
+  struct Case {
+    const wchar_t* version;
+    bool accepted;
+  };
+  const Case cases[] = {{L"1", true}, {L"1.0", true}, {L"1,0", true}, {L"1.00", true},
+                        {L"1.5", false}, {L"10", false}, {L"0,1", false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(test.version));
+    const std::wstring text = std::wstring(L"<Index version=\"") + test.version + L"\"><Entry/></Index>";
+    OVXMLDoc doc;
+    ASSERT_TRUE(doc.ParseString(OVString(text.c_str())));
+    ReleaseEntry entry;
+    EXPECT_EQ(ReadReleaseIndex(doc, L"Quavera Downloader", true, entry), test.accepted);
+  }
+}
+
+TEST(ReleaseIndex, VersionOneReadsAlikeWithEitherSeparator) { ExpectVersionOneReadAlike(); }
+
+// The separator is found once per process, so the comma case runs in a child process
+// that switches the C run time to a comma locale before anything asks for it.
+TEST(ReleaseIndex, VersionOneReadsAlikeUnderACommaLocale_ChildProcess) {
+  if (std::getenv("OV_RELEASE_INDEX_COMMA_CHILD") == nullptr) {
+    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=ReleaseIndex.VersionOneReadsAlikeUnderACommaLocale_ChildProcess",
+                              {L"OV_RELEASE_INDEX_COMMA_CHILD=1"}),
+              0);
+    return;
+  }
+  ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
+  ASSERT_EQ(OVString::GetDecimalSeparator(), L',');
+  ExpectVersionOneReadAlike();
 }
 
 TEST(ReleaseIndex, MutationSweep) {

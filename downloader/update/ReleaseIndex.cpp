@@ -18,7 +18,8 @@ bool ReadReleaseIndex(OVXMLDoc& doc, const OVString& productName, bool requireVe
   if (!doc.FindElement(L"Index")) return false;
   if (requireVersionOne) {
     const OVString version = doc.GetCurrentAttribute(L"version");
-    if (version.IsEmpty() || OVString::ParseDouble(version.GetText()) != 1.0) return false;
+    // The server writes the number, so either separator reads alike in every locale.
+    if (version.IsEmpty() || OVString::ParseDouble(version.GetText(), nullptr, true) != 1.0) return false;
   }
   if (!doc.EnterElement()) return false;
   for (int looked = 0; looked < kReleaseIndexMaxEntries && doc.FindElement(L"Entry"); ++looked) {

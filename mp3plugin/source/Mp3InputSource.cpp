@@ -199,7 +199,8 @@ int Mp3InputSource::DecodeMore() {
 
 int Mp3InputSource::Set(int code, const wchar_t* argument) {
   if (code != 3 || !opened_) return -1;
-  double ms = OVString::ParseDouble(argument != nullptr ? argument : L"");
+  // The host writes the time, so either separator reads alike in every locale.
+  double ms = OVString::ParseDouble(argument != nullptr ? argument : L"", nullptr, true);
   if (ms < 0) ms = 0;
   const int64_t target =
       static_cast<int64_t>(sampleRate_ * ms / 1000.0 + scanner_.GetEncoderDelay());

@@ -37,7 +37,7 @@ class Mp3InputSource final : public OVInputSourceBase {
   int Open(const wchar_t* path) override;
   // 0 with the text in the sink; -1 (sink untouched) for a code without an answer.
   int GetInfo(int code, OVStringSink* out) override;
-  // Code 3 seeks to the milliseconds in argument; 0, or -1.
+  // Code 3 seeks to the milliseconds in argument ("." or "," before a fraction); 0, or -1.
   int Set(int code, const wchar_t* argument) override;
   // 1 options dialog (0), 2 abort (0 when the reader can be aborted, else -1), 4 (1).
   int Control(int code, HWND parent, int unused) override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "mp3plugin/Mp3PluginTestSupport.h"
 #include "mp3plugin/scanner/Mp3Scanner.h"
@@ -90,6 +91,41 @@ TEST_F(Mp3InputSourceDecode, SeeksLandOnTheRequestedSample) {
     ASSERT_EQ(samples.size(), expected.size() - offset);
     EXPECT_LE(LargestDifference(samples, expected, offset, samples.size()), kTolerance);
   }
+}
+
+// The seek time comes from the host, so it reads the same whatever the user's decimal
+// separator is: each text lands on 1500.5 ms.
+void ExpectSeekTimeReadAlike() {
+  const Fixture& fixture = FixtureNamed(L"cbr128_44k_stereo");
+  const std::vector<double> expected = ExpectedSamples(fixture);
+  const int64_t first = static_cast<int64_t>(fixture.rate * 1500.5 / 1000.0 + fixture.delay) - fixture.delay;
+  const size_t offset = static_cast<size_t>((first + ovmp3test::UntrimmedLead(fixture)) * fixture.channels);
+  for (const wchar_t* text : {L"1500.5", L"1500,5", L"1500.500"}) {
+    SCOPED_TRACE(ovmodtest::Narrow(text));
+    PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+    ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+    ASSERT_EQ(source->Set(3, text), 0);
+    const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
+    ASSERT_EQ(samples.size(), expected.size() - offset);
+    EXPECT_LE(LargestDifference(samples, expected, offset, samples.size()), kTolerance);
+  }
+}
+
+TEST_F(Mp3InputSourceDecode, SeekTimeReadsAlikeWithEitherSeparator) { ExpectSeekTimeReadAlike(); }
+
+// The separator is found once per process (the plug-in's own copy included), so the
+// comma case runs in a child process that switches the C run time to a comma locale
+// before the plug-in is loaded.
+TEST(Mp3InputSourceLocale, SeekTimeReadsAlikeUnderACommaLocale_ChildProcess) {
+  if (std::getenv("OV_MP3_SEEK_COMMA_CHILD") == nullptr) {
+    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=Mp3InputSourceLocale.SeekTimeReadsAlikeUnderACommaLocale_ChildProcess",
+                              {L"OV_MP3_SEEK_COMMA_CHILD=1"}),
+              0);
+    return;
+  }
+  ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
+  ASSERT_EQ(OVString::GetDecimalSeparator(), L',');
+  ExpectSeekTimeReadAlike();
 }
 
 TEST_F(Mp3InputSourceDecode, SeekingBackAfterTheEndPlaysAgain) {

@@ -59,11 +59,14 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
   // The test programs of a run share the display, and another program's window may take
   // the activation or the mouse at any time, which ends the editing or a drag: step runs
   // with the form in front and is done again (at most eight times) until no window took
-  // the activation or the mouse during it.
+  // the activation or the mouse during it. False when every run was disturbed: what the
+  // last one left is then no result to judge, and the caller says so instead.
   // A form that could not be brought in front at all counts as disturbed too: a click
   // into it then starts no editing, and no loss of the activation tells of it.
+  // Steps are kept short: while another test program opens window after window, a step
+  // that waits half a second is disturbed nearly every time.
   template <typename Step>
-  void Undisturbed(Step step) {
+  bool Undisturbed(Step step) {
     for (int attempt = 0; attempt < 8; ++attempt) {
       ::SetForegroundWindow(form.GetHwnd());
       ovtest::PumpUntil([this] { return ::GetForegroundWindow() == form.GetHwnd(); }, 2000);
@@ -71,9 +74,12 @@ class OVEditCtrlWindow : public ovuitest::ModulesTest {
       focusLosses_ = 0;
       const bool inFront = ::GetForegroundWindow() == form.GetHwnd();
       step();
-      if (focusLosses_ == 0 && inFront) return;
+      if (focusLosses_ == 0 && inFront) return true;
     }
+    return false;
   }
+  static constexpr const char* kDisturbed =
+      "other programs' windows took the activation or the mouse from the form in every try";
   OVEditCtrl* Add(const RECT& rect) {
     auto* edit = new OVEditCtrl();
     edit->Create(OVWndRef(&form), 100 + ++count);
@@ -117,7 +123,7 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
   OVEditCtrl* edit = Add(RECT{10, 10, 300, 36});
   OVEditCtrl* other = Add(RECT{10, 50, 300, 76});
   ovuitest::PumpMessages();
-  Undisturbed([&] {
+  ASSERT_TRUE(Undisturbed([&] {
     edit->OVEditCore::SetText(OVString(), 0, 0);
     edit->EndEditing(false);
     Click(20, LineY(edit));
@@ -128,31 +134,33 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
     Key(VK_DELETE);
     Post(WM_CHAR, 1, 1);  // Ctrl+A's character: not printable, not inserted
     ovuitest::PumpMessages();
-  });
+  })) << kDisturbed;
   EXPECT_EQ(W(edit->GetText()), L"i x!");
   EXPECT_TRUE(edit->editing);
-  // A drag from before "x" to the end selects " x!" backwards from the pointer.
+  // A drag from before "x" to the end selects " x!" backwards from the pointer. It has
+  // to start in an editing field: a press into one that is not editing starts the
+  // editing with everything selected, and the drag then only moves the caret. Posted
+  // presses never make a double click (only the input system's own do), so the drag may
+  // follow the click that starts the editing at once.
   int y = LineY(edit);
-  Undisturbed([&] {
+  ASSERT_TRUE(Undisturbed([&] {
     if (!edit->editing) Click(CharX(edit, 4) + 2, y);
     ovuitest::PumpMessages();
-    ::Sleep(::GetDoubleClickTime() + 50);
     Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(CharX(edit, 1) + 1, y));
     Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 3) + 2, y));
     Post(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(CharX(edit, 4) + 2, y));
     Post(WM_LBUTTONUP, 0, MAKELPARAM(CharX(edit, 4) + 2, y));
     ovuitest::PumpMessages();
-  });
+  })) << kDisturbed;
   EXPECT_TRUE(edit->editing);
   EXPECT_EQ(edit->anchor.offset, 1);
   EXPECT_EQ(edit->caret.offset, 4);
   EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L" x!");
   // A click into the other field moves the focus and ends this one's editing.
-  Undisturbed([&] {
-    ::Sleep(::GetDoubleClickTime() + 50);
+  ASSERT_TRUE(Undisturbed([&] {
     Click(20, LineY(other));
     ovuitest::PumpMessages();
-  });
+  })) << kDisturbed;
   EXPECT_TRUE(other->editing);
   EXPECT_FALSE(edit->editing);
 }
@@ -225,14 +233,14 @@ TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
   OVEditCtrl* selected = Add(RECT{10, 210, 360, 236});
   selected->OVEditCore::SetText(OVString(L"Selected words and the rest"), 0, 0);
   form.Relayout(true);
-  Undisturbed([&] {
+  ASSERT_TRUE(Undisturbed([&] {
     lines->Activate(nullptr, 0);
     lines->ResetToEnd();
     selected->Activate(nullptr, 0);
     selected->anchor = selected->MakePosition(0, 0);
     selected->caret = selected->MakePosition(0, 14);
     ovuitest::PumpMessages();
-  });
+  })) << kDisturbed;
   EXPECT_GT(lines->scrollY, 0) << "scrolled to its end";
   EXPECT_FALSE(lines->editing);
   EXPECT_TRUE(selected->editing);
