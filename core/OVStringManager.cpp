@@ -65,12 +65,45 @@ const PIMAGE_TLS_CALLBACK ovStringThreadCacheCallback = CloseThreadCacheAtThread
 
 // A thread's small blocks of the process manager. Most strings are made and freed on
 // one thread; taking a block from here and giving it back need no interlocked
-// instruction, which every pass through the shared cache's lock costs.
+// instruction, which every pass through the shared cache's lock costs. The blocks form a
+// stack in the order they were freed, the last freed on top, and a request looks from
+// the top down: the block a string just gave back, still in the processor's cache, is
+// the one the next string of about its size takes, found at the first look.
 struct OVStringManager::ThreadCache {
   static constexpr int kSlots = 8;
-  OVStringHeader* blocks[kSlots] = {};
-  int32_t capacities[kSlots] = {};  // of the block in the same slot
-  int count = 0;                    // blocks held
+  OVStringHeader* blocks[kSlots] = {};  // blocks[0, count), the last freed at count - 1; null above
+  int32_t capacities[kSlots] = {};      // of the block in the same slot
+  int count = 0;                        // blocks held
+
+  // Takes the block in `slot` out; the blocks above it move down a place. The loop has a
+  // fixed length, so that it is unrolled instead of becoming a call of the library's
+  // memmove, which costs more than the few moves.
+  OVStringHeader* TakeAt(int slot) {
+    OVStringHeader* taken = blocks[slot];
+    if (slot != count - 1) {
+      for (int k = 0; k < kSlots - 1; ++k) {
+        if (k >= slot) {
+          blocks[k] = blocks[k + 1];
+          capacities[k] = capacities[k + 1];
+        }
+      }
+    }
+    --count;
+    blocks[count] = nullptr;
+    return taken;
+  }
+  // Puts a block on top; returns the block freed longest ago when the stack was full
+  // (the caller gives it to the shared cache), else null. Keeping the sizes the thread
+  // used last means a block taken from the shared cache for a longer text than the
+  // thread's own blocks hold stays here, instead of going back at once and coming again.
+  OVStringHeader* Push(OVStringHeader* header) {
+    OVStringHeader* oldest = nullptr;
+    if (count == kSlots) oldest = TakeAt(0);
+    blocks[count] = header;
+    capacities[count] = header->capacity;
+    ++count;
+    return oldest;
+  }
 };
 
 namespace {
@@ -191,25 +224,24 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
   const int cells = characters + 1;  // may not wrap: the cache test below comes first
   OVStringHeader* header = nullptr;
   if (useCache && characters < kCacheCellLimit - 1) {
-    // The thread's own cache first, by the same best-fit rule as the shared one.
+    // The thread's own cache first, by the same best-fit rule as the shared one, looking
+    // from the last freed block down.
     if (ThreadCache* own = GetThreadCache(); own != nullptr && own->count > 0) {
-      int best = -1;
-      int bestSurplus = 0;
-      for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
-        if (own->blocks[slot] == nullptr) continue;
-        const int surplus = own->capacities[slot] - cells;
-        if (surplus < 0) continue;
-        if (best < 0 || surplus < bestSurplus) {
-          best = slot;
-          bestSurplus = surplus;
+      const int count = own->count;
+      int best = count - 1;
+      int bestSurplus = own->capacities[best] - cells;
+      if (bestSurplus < 0 || bestSurplus >= 16) {
+        for (int slot = count - 2; slot >= 0; --slot) {
+          const int surplus = own->capacities[slot] - cells;
+          if (surplus < 0) continue;
+          if (bestSurplus < 0 || surplus < bestSurplus) {
+            best = slot;
+            bestSurplus = surplus;
+          }
+          if (bestSurplus < 16) break;  // wastes little enough; stop looking
         }
-        if (bestSurplus < 16) break;  // wastes little enough; stop looking
       }
-      if (best >= 0) {
-        header = own->blocks[best];
-        own->blocks[best] = nullptr;
-        --own->count;
-      }
+      if (bestSurplus >= 0) header = own->TakeAt(best);
     }
   }
   if (header == nullptr && useCache && characters < kCacheCellLimit - 1) {
@@ -258,15 +290,9 @@ void OVStringManager::Free(OVStringHeader* header) {
   // The shared empty string lives as long as its manager, whatever a caller says.
   if (header->refCount == kOVStringConstant) return;
   if (header->capacity < kCacheCellLimit) {
-    if (ThreadCache* own = GetThreadCache(); own != nullptr && own->count < ThreadCache::kSlots) {
-      for (int slot = 0; slot < ThreadCache::kSlots; ++slot) {
-        if (own->blocks[slot] == nullptr) {
-          own->blocks[slot] = header;
-          own->capacities[slot] = header->capacity;
-          ++own->count;
-          return;
-        }
-      }
+    if (ThreadCache* own = GetThreadCache(); own != nullptr) {
+      header = own->Push(header);
+      if (header == nullptr) return;
     }
   }
   FreeShared(header);

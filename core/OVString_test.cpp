@@ -407,6 +407,60 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
   EXPECT_EQ(manager->GetCacheCount(), 16);
 }
 
+// A thread's cache gives back the block that thread freed last first, so that the next
+// string of about its size takes a block still in the processor's cache; a full cache
+// lets the block freed longest ago go. Each thread has a cache of its own (a new thread
+// starts with an empty one): threads freeing and taking blocks at the same time each get
+// their own blocks back, in their own order.
+TEST(OVStringManager, ThreadCache_EachThreadReusesTheBlockItFreedLastFirst) {
+  struct Take {
+    int request;  // characters
+    int block;    // index of the freed block expected
+  };
+  struct Step {
+    std::vector<int> freed;  // characters of the blocks made, then freed in this order
+    std::vector<Take> takes;  // each block taken is held to the step's end
+  };
+  const Step steps[] = {
+      {{10, 10, 10}, {{10, 2}, {10, 1}, {10, 0}}},        // last freed first
+      {{10, 100, 12}, {{10, 2}, {10, 0}, {10, 1}}},       // a close fit on top; else the closest below
+      {{10, 100, 10}, {{50, 1}, {10, 2}, {10, 0}}},       // one from the middle; the rest keep their order
+      {{200, 100, 10}, {{60, 1}, {60, 0}}},               // the best fit below the top
+      {{10, 10, 10, 10, 10, 10, 10, 10, 10},              // nine into eight slots: block 0 goes
+       {{10, 8}, {10, 7}, {10, 6}, {10, 5}, {10, 4}, {10, 3}, {10, 2}, {10, 1}}},
+  };
+  OVStringManager* manager = OVStringManager::Get();
+  constexpr int kThreads = 4;
+  std::vector<std::vector<std::string>> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t s = 0; s < std::size(steps); ++s) {
+        // Each step on a thread of its own, whose cache starts empty.
+        std::thread stepThread([&] {
+          const Step& step = steps[s];
+          std::vector<OVStringHeader*> blocks;
+          for (int characters : step.freed) blocks.push_back(manager->Allocate(characters, false));
+          for (OVStringHeader* block : blocks) manager->Free(block);
+          std::vector<OVStringHeader*> held;
+          for (size_t k = 0; k < step.takes.size(); ++k) {
+            held.push_back(manager->Allocate(step.takes[k].request, true));
+            if (held.back() != blocks[static_cast<size_t>(step.takes[k].block)]) {
+              failures[static_cast<size_t>(t)].push_back("step " + std::to_string(s) + " take " + std::to_string(k));
+            }
+          }
+          for (OVStringHeader* block : held) manager->Free(block);
+        });
+        stepThread.join();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (const std::string& failure : failures[static_cast<size_t>(t)]) ADD_FAILURE() << "thread " << t << ": " << failure;
+  }
+}
+
 namespace {
 
 // Busy blocks of `low` to `high` bytes in all of the process's heaps.

@@ -7,6 +7,10 @@
 #include <cwchar>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/OVFormat.h"
 #include "core/OVStringManager.h"
 #include "core/OVXMLDoc.h"
@@ -203,9 +207,43 @@ int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* w
   return i + 1;
 }
 
+// Copies the run of text[i, length) without '&', '<' or NUL into out (written units so
+// far), eight units at a time with SSE2 and four at a time otherwise; returns where the
+// run ends (at such a unit, or near the end of the text where fewer units than a step
+// are left). Written goes on by as many units. out has room for the whole text: it is
+// never ahead of the text (written <= i), so a full step stored past the run's end
+// stays inside it.
+inline int CopyPlainRun(const wchar_t* text, int length, int i, wchar_t* out, int& written) {
+#if defined(__SSE2__)
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i ampersand = _mm_set1_epi16(static_cast<short>(L'&'));
+  const __m128i less = _mm_set1_epi16(static_cast<short>(L'<'));
+  for (; i + 8 <= length; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, nul), _mm_cmpeq_epi16(units, ampersand)),
+                                        _mm_cmpeq_epi16(units, less));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(markup));
+    if (mask != 0) {
+      const int plain = __builtin_ctz(mask) / 2;  // two mask bits per unit
+      written += plain;
+      return i + plain;
+    }
+    written += 8;
+  }
+#endif
+  for (; i + 4 <= length; i += 4) {
+    const uint64_t word = ovcore::xml::ReadLanes(text + i);
+    if (ovcore::xml::HasMarkupLane(word)) break;
+    std::memcpy(out + written, &word, sizeof(word));
+    written += 4;
+  }
+  return i;
+}
+
 // Reads a field text (an element's or an attribute's) into an empty string in one pass
-// over it: runs without '&', '<' or NUL are copied four units at a time, references are
-// decoded as Unescape decodes them, and the text ends at its first NUL. With
+// over it: runs without '&', '<' or NUL are copied several units at a time, references
+// are decoded as Unescape decodes them, and the text ends at its first NUL. With
 // markupStops, a '<' anywhere in the text (after a NUL too) leaves the string empty
 // and gives false: the text holds nodes for the caller to scan. Otherwise a '<' is
 // copied as it stands. The result is never longer than the text, so it is written into
@@ -217,12 +255,31 @@ bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& 
   int written = 0;
   int i = 0;
   for (;;) {
-    // Field texts are short: a word-wide loop beats the library calls.
-    for (; i + 4 <= length; i += 4) {
-      const uint64_t word = ovcore::xml::ReadLanes(text + i);
-      if (ovcore::xml::HasMarkupLane(word)) break;
-      std::memcpy(out + written, &word, sizeof(word));
-      written += 4;
+    i = CopyPlainRun(text, length, i, out, written);
+    // Fewer units than a step left of a text of at least one step, every unit before
+    // them copied as it stands: one step over the text's end, overlapping what was
+    // copied (the same units to the same places), where it holds no markup.
+    if (written == i && i < length) {
+#if defined(__SSE2__)
+      if (length >= 8 && length - i < 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
+        const __m128i markup =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_setzero_si128()),
+                                      _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(L'&')))),
+                         _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(L'<'))));
+        if (_mm_movemask_epi8(markup) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 8), units);
+          written = i = length;
+        }
+      } else
+#endif
+      if (length >= 4 && length - i < 4) {
+        const uint64_t word = ovcore::xml::ReadLanes(text + length - 4);
+        if (!ovcore::xml::HasMarkupLane(word)) {
+          std::memcpy(out + length - 4, &word, sizeof(word));
+          written = i = length;
+        }
+      }
     }
     wchar_t c = 0;
     for (; i < length; ++i) {

@@ -152,7 +152,7 @@ TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
       L"&", L"&am", L"&#;", L"&#1114112;", L"&AMP;", L"\u00e9", L"\U0001F600",
   };
   for (const wchar_t* piece : pieces) {
-    for (int length = 0; length <= 13; ++length) {
+    for (int length = 0; length <= 20; ++length) {
       for (int at = 0; at <= length; ++at) {
         std::wstring raw(static_cast<size_t>(at), L'x');
         raw += piece;
