@@ -268,7 +268,10 @@ int OVStringArray::FindItemAtOffset(int offset, int* offsetInItem) const {
 
 void OVStringArray::MakeUnique(OVString& text, bool caseSensitive) const {
   // Each step gives a text not seen before, so the walk ends within count + 1 steps.
-  while (Contains(text, caseSensitive)) text.IncrementNumberSuffix(false);
+  // It counts up a copy: text may be an element, which would always equal itself.
+  OVString unique(text);
+  while (Contains(unique, caseSensitive)) unique.IncrementNumberSuffix(false);
+  text = unique;
 }
 
 // ---- Join ----

@@ -292,6 +292,22 @@ TEST(OVStringArray, MakeUnique_CountsUpUntilFree) {
   }
 }
 
+TEST(OVStringArray, MakeUnique_WithOwnElementAsText) {
+  // The text may be one of the elements themselves: counting that element up in place
+  // would always find it again.
+  struct Case {
+    int index;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{0, L"Song (2)"}, {1, L"Song (2)"}, {2, L"Other (1)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    OVStringArray array = MakeArray({L"Song", L"Song (1)", L"Other"});
+    array.MakeUnique(array[c.index], true);
+    EXPECT_STREQ(array[c.index], c.expected);
+  }
+}
+
 // ---- Join and split ----
 
 TEST(OVStringArray, Join_Table) {

@@ -48,9 +48,9 @@ class OVUniversalEditInList : public ovuitest::ModulesTest {
     return report_->IsEditing() ? static_cast<OVUniversalEdit*>(report_->GetEditor()) : nullptr;
   }
   // Opens the editor on a row, its field focused (another program may hold the
-  // activation: a few tries).
+  // activation for a while: up to eight tries, as the other window tests make).
   bool Edit(int row) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
       ::SetForegroundWindow(form_.GetHwnd());
       ovuitest::PumpMessages();
       if (!report_->EditItem(items_[row], 0, false)) return false;

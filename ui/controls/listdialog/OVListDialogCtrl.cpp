@@ -83,9 +83,11 @@ void OVListDialogCtrl::AddEntries(const OVString& text, bool select) {
 
 void OVListDialogCtrl::RememberEntry(const OVString& text) {
   if (text.IsEmpty()) return;
+  // Hold a copy: text may be a recent entry, whose place the removal hands to the next.
+  const OVString entry(text);
   OVStringArray& recent = OVWindowManager::Instance().recentTexts;
-  recent.RemoveString(text.GetText(), false);
-  recent.InsertAt(0, text);
+  recent.RemoveString(entry.GetText(), false);
+  recent.InsertAt(0, entry);
   if (recent.GetCount() > kMaxRecentEntries) recent.RemoveAt(kMaxRecentEntries, recent.GetCount() - kMaxRecentEntries);
 }
 

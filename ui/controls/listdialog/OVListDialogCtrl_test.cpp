@@ -338,6 +338,31 @@ TEST_F(OVListDialogCtrlForm, RememberEntry_KeepsTenMostRecentOnce) {
   EXPECT_EQ(recent.Find(L"t5", false), 0);
 }
 
+TEST(OVListDialogCtrlRecent, RememberEntry_WithOneOfTheRecentTextsItself) {
+  // The text may be a recent entry itself, whose place the removal of the earlier copy
+  // hands to the next one.
+  struct Case {
+    int index;
+    std::vector<std::wstring> expected;
+  };
+  const Case cases[] = {
+      {0, {L"t4", L"t3", L"t2", L"t1", L"t0"}},
+      {2, {L"t2", L"t4", L"t3", L"t1", L"t0"}},
+      {4, {L"t0", L"t4", L"t3", L"t2", L"t1"}},
+  };
+  OVStringArray& recent = OVWindowManager::Instance().recentTexts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    recent.RemoveAll();
+    for (int i = 0; i < 5; ++i) OVListDialogCtrl::RememberEntry(OVString((L"t" + std::to_wstring(i)).c_str()));
+    OVListDialogCtrl::RememberEntry(recent[c.index]);
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < recent.GetCount(); ++i) texts.push_back(recent[i].GetText());
+    EXPECT_EQ(texts, c.expected);
+  }
+  recent.RemoveAll();
+}
+
 TEST_F(OVListDialogCtrlForm, MenuCommands_MoveSortAndAddOnTheSelectedRow) {
   control->SetValue(ValueOf({{L"c", 1}, {L"", 1}, {L"a", 0}, {L"b", 1}}), nullptr);
   SelectRow(0);

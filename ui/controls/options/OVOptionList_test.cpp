@@ -144,13 +144,17 @@ class OptionListTest : public ovuitest::ModulesTest {
   // Opens the editor of an edit row. The test programs of a run share the display, and
   // another program's window may take the activation whenever messages are pumped, which
   // ends the edit: the editor is opened with the form in front and used before any
-  // message is pumped again, and opening is tried again when it did not stay open.
+  // message is pumped again, and opening is tried again when it did not stay open, or
+  // when the focus left the list while it opened (which ends the list's current cell).
   OVUniversalEdit* OpenEditor(const wchar_t* path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
       ::SetForegroundWindow(form_.GetHwnd());
       ovuitest::PumpMessages();
       Click(path);
-      if (list_->IsEditing()) return static_cast<OVUniversalEdit*>(list_->GetEditor());
+      if (list_->IsEditing() && list_->GetCurrentItem() == Row(path)) {
+        return static_cast<OVUniversalEdit*>(list_->GetEditor());
+      }
+      if (list_->IsEditing()) list_->EndEdit(kOVEditorEndedByEscape);
     }
     return nullptr;
   }
