@@ -4,7 +4,6 @@
 
 #include <objbase.h>
 
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -111,14 +110,17 @@ void OVParallelFor::Run(OVParallelJob* job, int first, int last, int priority) {
     if (priority != 0) ::SetThreadPriority(thread, priority);
     threads.emplace_back(thread);
   }
+  auto waitForWorkers = [this, &threads] {
+    doneEvent_.Wait(INFINITE, false);
+    // Every participant has left its loop; the handles can go.
+    for (OVKernelHandle& thread : threads) ::WaitForSingleObject(thread.Get(), INFINITE);
+  };
   // A job that throws on this thread must not unwind past workers that still run on
   // this frame's records and on the job: no further index is handed out, this thread
-  // counts as finished, and the exception goes on once every worker has left.
-  std::exception_ptr failure;
+  // counts as finished, and the exception goes on, as it is, once every worker has left.
   try {
     WorkerLoop(participants - 1);
   } catch (...) {
-    failure = std::current_exception();
     bool done;
     {
       OVLock lock(lock_);
@@ -127,11 +129,10 @@ void OVParallelFor::Run(OVParallelJob* job, int first, int last, int priority) {
       done = finished_ >= threadCount_;
     }
     if (done) doneEvent_.Set();
+    waitForWorkers();
+    throw;
   }
-  doneEvent_.Wait(INFINITE, false);
-  // Every participant has left its loop; the handles can go.
-  for (OVKernelHandle& thread : threads) ::WaitForSingleObject(thread.Get(), INFINITE);
-  if (failure) std::rethrow_exception(failure);
+  waitForWorkers();
 }
 
 bool OVParallelFor::TakeIndex(int* index) {
