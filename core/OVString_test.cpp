@@ -16,6 +16,7 @@
 #include "core/OVStringManager.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
+#include "testing/OVThreadSlots.h"
 
 namespace {
 
@@ -479,14 +480,6 @@ int CountBusyHeapBlocks(size_t low, size_t high) {
   return count;
 }
 
-// The number of thread-local slots still free in the process.
-int CountFreeThreadSlots() {
-  std::vector<DWORD> taken;
-  for (DWORD index = TlsAlloc(); index != TLS_OUT_OF_INDEXES; index = TlsAlloc()) taken.push_back(index);
-  for (DWORD index : taken) TlsFree(index);
-  return static_cast<int>(taken.size());
-}
-
 }  // namespace
 
 // A plug-in host loads a plug-in and frees it again for every job. Each load makes the
@@ -513,10 +506,10 @@ TEST(OVStringManager, ModuleFreedWhileProcessGoesOn_GivesBackItsThreadSlotAndCac
   // The first loads may leave what the process keeps once for good.
   loadAndFree();
   loadAndFree();
-  const int slotsBefore = CountFreeThreadSlots();
+  const int slotsBefore = ovtest::CountFreeThreadSlots();
   const int blocksBefore = CountBusyHeapBlocks(blockBytes, blockBytes + 16);
   for (int k = 0; k < 10; ++k) loadAndFree();
-  EXPECT_EQ(CountFreeThreadSlots(), slotsBefore);
+  EXPECT_EQ(ovtest::CountFreeThreadSlots(), slotsBefore);
   EXPECT_EQ(CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
 }
 

@@ -13,6 +13,7 @@
 #include "mp3plugin/Mp3PluginTestSupport.h"
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"
+#include "testing/OVThreadSlots.h"
 
 namespace {
 
@@ -74,6 +75,20 @@ TEST_F(OVUITSFileMp3, MediaHashAndRecordThroughTheToolsModulesHost) {
                              "}\n";
     ovmodtest::WriteTextFile(ovtest::OutputPath(std::wstring(test.name) + L".expect.json"), json);
   }
+}
+
+// Each UITS step loads the plug-in and frees it when done, so a long download session
+// loads it a thousand times and more. Every load must give back the thread-local slots
+// the plug-in's own run time takes, or loads fail once the process's 1,088 are gone.
+TEST_F(OVUITSFileMp3, MediaHashJobAfterJob_PluginFreedEachTime_KeepsTheProcessThreadSlots) {
+  ASSERT_NE(GetPluginHost(true), nullptr);
+  // A copy of its own: the other tests of this program keep the built file loaded.
+  const std::wstring copy = ovmp3test::ModulesFolder() + L"mpaplug_jobs.dll";
+  ovmodtest::CopyModule(L"mpaplug.dll", ovmp3test::ModulesFolder(), L"mpaplug_jobs.dll");
+  OVSettings node(L"Plugins\\Input\\mp3", 1);
+  ASSERT_TRUE(node.SetString(L"Path", OVString(copy.c_str())));
+  const OVFilename file(OVString(FixtureNamed(L"cbr128_44k_stereo").Path().c_str()));
+  ovtest::ExpectJobsKeepThreadSlots(copy, 40, [&] { return ComputeUITSMediaHash(file).GetLength() == 64; });
 }
 
 }  // namespace
