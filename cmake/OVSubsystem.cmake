@@ -157,9 +157,9 @@ function(ov_module)
     OUTPUT_NAME ${OV_OUTPUT_NAME}
     PREFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  # Gives back, as the DLL is freed, the thread-local slots its own copy of the run time
-  # takes and keeps (core/modulethreadslots): hosts free a plug-in after every job.
-  target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS} ov_module_thread_slots)
+  # Gives back, as the DLL is freed, what its own copy of the run time keeps for good
+  # (core/modulerelease): hosts free a plug-in after every job.
+  target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS} ov_module_release)
   if(OV_PLUGIN)
     target_link_options(${OV_NAME} PRIVATE -Wl,--enable-stdcall-fixup)
   endif()

@@ -16,7 +16,7 @@
 #include "core/OVStringManager.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
-#include "testing/OVThreadSlots.h"
+#include "testing/OVJobLeaks.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "system/paths/OVFilename.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVTestStrings.h"
-#include "testing/OVThreadSlots.h"
+#include "testing/OVJobLeaks.h"
 
 namespace {
 
@@ -126,11 +126,11 @@ TEST_F(CAudioFileInfoPlugin, DownloaderRoad_HashTheSamplesThenWriteTheRecord) {
 // The downloader loads the plug-in for every WAV or AIFF track's UITS record and frees
 // it after the job, a thousand times and more in a long session. Every load must give
 // back the thread-local slots the plug-in's own run time takes, or loads fail once the
-// process's 1,088 are gone.
-TEST_F(CAudioFileInfoPlugin, JobAfterJob_PluginFreedEachTime_KeepsTheProcessThreadSlots) {
+// process's 1,088 are gone, and the memory it takes.
+TEST_F(CAudioFileInfoPlugin, JobAfterJob_PluginFreedEachTime_GivesBackItsThreadSlotsAndMemory) {
   const OVFilename file(ovtest::FixturePath(L"save_plain.wav").c_str());
   const std::wstring range = NativeMedia(L"save_plain.wav").range;
-  ovtest::ExpectJobsKeepThreadSlots(ovmediatest::BuiltPlugin(L"wavplug.dll"), 40, [&] {
+  ovtest::ExpectJobsGiveEverythingBack(ovmediatest::BuiltPlugin(L"wavplug.dll"), 40, [&] {
     return WithFileInfo(file, [&](OVFileInfo* info) {
       EXPECT_EQ(ovtest::Wide(GetFileInfoValue(info, kOVUITSByteRangeField, L"none")), range);
     });

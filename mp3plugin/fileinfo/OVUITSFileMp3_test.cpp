@@ -13,7 +13,7 @@
 #include "mp3plugin/Mp3PluginTestSupport.h"
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"
-#include "testing/OVThreadSlots.h"
+#include "testing/OVJobLeaks.h"
 
 namespace {
 
@@ -79,8 +79,9 @@ TEST_F(OVUITSFileMp3, MediaHashAndRecordThroughTheToolsModulesHost) {
 
 // Each UITS step loads the plug-in and frees it when done, so a long download session
 // loads it a thousand times and more. Every load must give back the thread-local slots
-// the plug-in's own run time takes, or loads fail once the process's 1,088 are gone.
-TEST_F(OVUITSFileMp3, MediaHashJobAfterJob_PluginFreedEachTime_KeepsTheProcessThreadSlots) {
+// the plug-in's own run time takes, or loads fail once the process's 1,088 are gone, and
+// the memory it takes.
+TEST_F(OVUITSFileMp3, MediaHashJobAfterJob_PluginFreedEachTime_GivesBackItsThreadSlotsAndMemory) {
   ASSERT_NE(GetPluginHost(true), nullptr);
   // A copy of its own: the other tests of this program keep the built file loaded.
   const std::wstring copy = ovmp3test::ModulesFolder() + L"mpaplug_jobs.dll";
@@ -88,7 +89,7 @@ TEST_F(OVUITSFileMp3, MediaHashJobAfterJob_PluginFreedEachTime_KeepsTheProcessTh
   OVSettings node(L"Plugins\\Input\\mp3", 1);
   ASSERT_TRUE(node.SetString(L"Path", OVString(copy.c_str())));
   const OVFilename file(OVString(FixtureNamed(L"cbr128_44k_stereo").Path().c_str()));
-  ovtest::ExpectJobsKeepThreadSlots(copy, 40, [&] { return ComputeUITSMediaHash(file).GetLength() == 64; });
+  ovtest::ExpectJobsGiveEverythingBack(copy, 40, [&] { return ComputeUITSMediaHash(file).GetLength() == 64; });
 }
 
 }  // namespace

@@ -1,30 +1,40 @@
-// Gives back, as a DLL of ours is freed while the process goes on, the thread-local slots
-// that code inside it took and never freed. Linked into every DLL that ov_module builds;
-// it has no interface: the link routes the DLL's own calls of TlsAlloc and TlsFree here.
+// Gives back, as a DLL of ours is freed while the process goes on, what the DLL's own
+// copy of the run time keeps for good: the thread-local slots that code inside it took
+// and never freed, and the C++ run time's emergency exception pool. Linked into every
+// DLL that ov_module builds; it has no interface: the link routes the DLL's own calls of
+// TlsAlloc and TlsFree here.
 //
 // Why: each DLL carries its own static copy of the C++ run time and of winpthreads.
 // The first time that copy needs its record of the calling thread (a function-local
 // static's guard, a thrown exception, a thread_local variable, std::call_once: each
 // reaches pthread_once or pthread_getspecific), winpthreads takes a slot with TlsAlloc
-// and keeps it for good; freeing the DLL does not give it back. A host that loads and
-// frees a plug-in for every job (the downloader with the WAV plug-in for each UITS
-// record) so loses one of the process's 1,088 slots per job, and after about a thousand
-// jobs no library that needs a slot loads any more.
+// and keeps it for good; freeing the DLL does not give it back. The C++ run time also
+// reserves, as the DLL starts, a pool for exceptions thrown when memory is short (73 KB
+// in the 64-bit build), which nothing frees. A host that loads and frees a plug-in for
+// every job (the downloader with the WAV plug-in for each UITS record) so loses one of
+// the process's 1,088 slots and the pool's memory per job; after about a thousand jobs
+// no library that needs a slot loads any more.
 //
-// How: ld's --wrap of the two import pointers (core/modulethreadslots/CMakeLists.txt)
+// How: ld's --wrap of the two import pointers (core/modulerelease/CMakeLists.txt)
 // sends every call that the DLL's code makes through them to RecordedTlsAlloc and
-// RecordedTlsFree, which keep a ledger of the slots taken and not yet freed. The ledger
-// is emptied by the last code the DLL runs: the function handed to atexit by the DLL's
-// first constructor, which the run time calls after the loader's thread-local-storage
+// RecordedTlsFree, which keep a ledger of the slots taken and not yet freed. The last
+// code the DLL runs empties the ledger and frees the pool (libstdc++'s __freeres, which
+// it keeps for leak checkers): the function handed to atexit by the DLL's first
+// constructor, which the run time calls after the loader's thread-local-storage
 // callbacks, after DllMain and after the destructors of the DLL's static objects (the
-// onexit list runs last in, first out). By then nothing in the DLL reads its slots any
-// more; other modules' slots are never in the ledger.
+// onexit list runs last in, first out). By then nothing in the DLL reads its slots or
+// throws any more; other modules' slots are never in the ledger.
 //
 // Threading: the ledger is lock-free; any thread of the DLL may take or free a slot.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdlib>
+
+namespace __gnu_cxx {
+// libstdc++: frees the emergency exception pool; no exception may be thrown afterwards.
+void __freeres();
+}  // namespace __gnu_cxx
 
 namespace {
 
@@ -73,7 +83,8 @@ BOOL WINAPI RecordedTlsFree(DWORD slot) {
   return systemTlsFree(slot);
 }
 
-void FreeRecordedSlots() {
+void ReleaseAtModuleEnd() {
+  __gnu_cxx::__freeres();
   for (std::atomic<DWORD>& entry : g_ledger) {
     const DWORD slot = entry.exchange(kNoSlot);
     if (slot != kNoSlot) systemTlsFree(slot);
@@ -82,8 +93,8 @@ void FreeRecordedSlots() {
 
 // Before any other constructor of the DLL, so that the function runs after every
 // destructor and every exit function the DLL registers later.
-[[gnu::constructor(101)]] void FreeRecordedSlotsAtExit() {
-  std::atexit(FreeRecordedSlots);
+[[gnu::constructor(101)]] void ReleaseAtModuleEndLater() {
+  std::atexit(ReleaseAtModuleEnd);
 }
 
 }  // namespace

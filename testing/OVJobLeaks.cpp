@@ -1,4 +1,4 @@
-#include "testing/OVThreadSlots.h"
+#include "testing/OVJobLeaks.h"
 
 #include <windows.h>
 
@@ -13,6 +13,12 @@ namespace {
 // at once (its string manager and its run time's thread record), few enough that one
 // slot lost per job makes a load fail within the jobs the tests run.
 constexpr int kSpareSlots = 16;
+
+// Heap bytes a job may leave busy on average. winpthreads and the C++ run time of a freed
+// library keep what they made for the thread that ran the job (its thread record, the
+// exception globals: 1 to 4 KB); what a load keeps for the process, such as the run
+// time's 73 KB emergency exception pool, is well above.
+constexpr size_t kHeapBytesPerJob = 8192;
 
 // Takes free slots until `spare` are left; gives them back when destroyed.
 class HeldSlots {
@@ -43,9 +49,25 @@ int CountFreeThreadSlots() {
   return static_cast<int>(taken.size());
 }
 
-void ExpectJobsKeepThreadSlots(const std::wstring& path, int cycles, const std::function<bool()>& job) {
+size_t CountBusyHeapBytes() {
+  HANDLE heaps[256];
+  const DWORD heapCount = GetProcessHeaps(256, heaps);
+  size_t bytes = 0;
+  for (DWORD i = 0; i < heapCount && i < 256; ++i) {
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) bytes += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return bytes;
+}
+
+void ExpectJobsGiveEverythingBack(const std::wstring& path, int cycles, const std::function<bool()>& job) {
   for (int k = 0; k < 2; ++k) ASSERT_TRUE(job()) << "the first jobs failed; last error " << GetLastError();
   const int freeBefore = CountFreeThreadSlots();
+  const size_t busyBefore = CountBusyHeapBytes();
   {
     HeldSlots held(kSpareSlots);
     const int spare = CountFreeThreadSlots();
@@ -57,6 +79,9 @@ void ExpectJobsKeepThreadSlots(const std::wstring& path, int cycles, const std::
     }
   }
   EXPECT_EQ(CountFreeThreadSlots(), freeBefore);
+  const size_t busyAfter = CountBusyHeapBytes();
+  EXPECT_LE(busyAfter, busyBefore + static_cast<size_t>(cycles) * kHeapBytesPerJob)
+      << "heap bytes kept per job: " << (static_cast<double>(busyAfter) - static_cast<double>(busyBefore)) / cycles;
 }
 
 }  // namespace ovtest
