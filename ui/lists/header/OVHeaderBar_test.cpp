@@ -129,11 +129,10 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
     if (noActivation_ != nullptr) ::UnhookWindowsHookEx(noActivation_);
     ovuitest::ModulesTest::TearDown();
   }
-  // A click hands the focus to the owner, and the Win32 focus would activate the host.
-  // Once active, the host is told to cancel its mouse modes when another program's window
-  // takes the activation, which ends the capture in the middle of a drag: the bar no
-  // longer hears a move or a release outside the host. The host stays inactive, as it is
-  // shown; the test counts the owner's focus calls, not the Win32 focus.
+  // A click hands the focus to the owner, and the Win32 focus would activate the host,
+  // taking the activation from another test program's window and leaving this test open
+  // to whatever follows when one takes it back. The host stays inactive, as it is shown;
+  // the test counts the owner's focus calls, not the Win32 focus.
   static LRESULT CALLBACK RefuseActivation(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) return 1;
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
