@@ -78,7 +78,7 @@ function(ov_subsystem)
 
   if(test_sources AND OV_TESTS)
     add_executable(${OV_NAME}_test ${test_sources})
-    target_link_libraries(${OV_NAME}_test PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ov::gmock ov::gtest_main)
+    target_link_libraries(${OV_NAME}_test PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ov::gmock ov_testmain)
     if(stamps)
       add_custom_target(${OV_NAME}_fixtures ALL DEPENDS ${stamps})
       add_dependencies(${OV_NAME}_test ${OV_NAME}_fixtures)
