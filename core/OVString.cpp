@@ -623,7 +623,8 @@ OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator
   // Consistent from the start, so the target reads as empty until End.
   header_->Text()[0] = L'\0';
   header_->length = 0;
-  OVString::ReleaseText(target.text_);
+  // Mostly the target is the shared empty string, which holds nothing to give up.
+  if (OVStringHeader::FromText(target.text_)->refCount != kOVStringConstant) OVString::ReleaseText(target.text_);
   target.text_ = header_->Text();
 }
 

@@ -92,18 +92,44 @@ struct OVStringManager::ThreadCache {
     blocks[count] = nullptr;
     return taken;
   }
-  // Puts a block on top; returns the block freed longest ago when the stack was full
-  // (the caller gives it to the shared cache), else null. Keeping the sizes the thread
-  // used last means a block taken from the shared cache for a longer text than the
-  // thread's own blocks hold stays here, instead of going back at once and coming again.
-  OVStringHeader* Push(OVStringHeader* header) {
-    OVStringHeader* oldest = nullptr;
-    if (count == kSlots) oldest = TakeAt(0);
+  // The block for a string of `cells` cells, taken out (null when none is large enough),
+  // by the shared cache's best-fit rule looking from the last freed block down.
+  OVStringHeader* Take(int cells) {
+    if (count == 0) return nullptr;
+    int best = count - 1;
+    int bestSurplus = capacities[best] - cells;
+    if (bestSurplus < 0 || bestSurplus >= 16) {
+      for (int slot = count - 2; slot >= 0; --slot) {
+        const int surplus = capacities[slot] - cells;
+        if (surplus < 0) continue;
+        if (bestSurplus < 0 || surplus < bestSurplus) {
+          best = slot;
+          bestSurplus = surplus;
+        }
+        if (bestSurplus < 16) break;  // wastes little enough; stop looking
+      }
+    }
+    return bestSurplus >= 0 ? TakeAt(best) : nullptr;
+  }
+  // Puts a block on top of a stack that is not full.
+  void Push(OVStringHeader* header) {
     blocks[count] = header;
     capacities[count] = header->capacity;
     ++count;
+  }
+  // Puts a block on top of a full stack: the block freed longest ago makes room, and is
+  // returned for the shared cache. Keeping the sizes the thread used last means a block
+  // taken from the shared cache for a longer text than the thread's own blocks hold stays
+  // here, instead of going back at once and coming again.
+  [[gnu::noinline]] OVStringHeader* PushOnFull(OVStringHeader* header) {
+    OVStringHeader* oldest = TakeAt(0);
+    Push(header);
     return oldest;
   }
+
+  // The manager's Allocate past the thread's cache: the shared cache, then the heap. Out
+  // of line, so that Allocate's path through the thread's cache stays short.
+  [[gnu::noinline]] static OVStringHeader* AllocateShared(OVStringManager& manager, int characters, bool useCache);
 };
 
 namespace {
@@ -220,38 +246,34 @@ void OVStringManager::WaitForCache() {
 }
 
 OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
+  // Most requests are answered by the thread's own cache; the rest goes out of line, so
+  // that this path stays short.
+  if (useCache && characters >= 0 && characters < kCacheCellLimit - 1) {
+    if (ThreadCache* own = GetThreadCache(); own != nullptr) {
+      if (OVStringHeader* header = own->Take(characters + 1); header != nullptr) {
+        header->manager = this;
+        header->length = characters;
+        header->refCount = 1;
+        return header;
+      }
+    }
+  }
+  return ThreadCache::AllocateShared(*this, characters, useCache);
+}
+
+OVStringHeader* OVStringManager::ThreadCache::AllocateShared(OVStringManager& manager, int characters,
+                                                             bool useCache) {
   if (characters < 0) characters = 0;
   const int cells = characters + 1;  // may not wrap: the cache test below comes first
   OVStringHeader* header = nullptr;
   if (useCache && characters < kCacheCellLimit - 1) {
-    // The thread's own cache first, by the same best-fit rule as the shared one, looking
-    // from the last freed block down.
-    if (ThreadCache* own = GetThreadCache(); own != nullptr && own->count > 0) {
-      const int count = own->count;
-      int best = count - 1;
-      int bestSurplus = own->capacities[best] - cells;
-      if (bestSurplus < 0 || bestSurplus >= 16) {
-        for (int slot = count - 2; slot >= 0; --slot) {
-          const int surplus = own->capacities[slot] - cells;
-          if (surplus < 0) continue;
-          if (bestSurplus < 0 || surplus < bestSurplus) {
-            best = slot;
-            bestSurplus = surplus;
-          }
-          if (bestSurplus < 16) break;  // wastes little enough; stop looking
-        }
-      }
-      if (bestSurplus >= 0) header = own->TakeAt(best);
-    }
-  }
-  if (header == nullptr && useCache && characters < kCacheCellLimit - 1) {
-    LockCache();
-    const int cached = cacheCount_.load(std::memory_order_relaxed);
+    manager.LockCache();
+    const int cached = manager.cacheCount_.load(std::memory_order_relaxed);
     if (cached > 0) {
       int best = -1;
       int bestSurplus = 0;
       for (int slot = 0; slot < kCacheSlots; ++slot) {
-        OVStringHeader* candidate = cache_[slot];
+        OVStringHeader* candidate = manager.cache_[slot];
         if (candidate == nullptr) continue;
         const int surplus = candidate->capacity - cells;
         if (surplus < 0) continue;
@@ -262,12 +284,12 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
         if (bestSurplus < 16) break;  // wastes little enough; stop looking
       }
       if (best >= 0) {
-        header = cache_[best];
-        cache_[best] = nullptr;
-        cacheCount_.store(cached - 1, std::memory_order_relaxed);
+        header = manager.cache_[best];
+        manager.cache_[best] = nullptr;
+        manager.cacheCount_.store(cached - 1, std::memory_order_relaxed);
       }
     }
-    UnlockCache();
+    manager.UnlockCache();
   }
   if (header == nullptr) {
     // A characters value of INT_MAX would need INT_MAX + 1 cells, which no 32-bit
@@ -279,7 +301,7 @@ OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
                  : static_cast<OVStringHeader*>(::operator new(BlockBytes(cells)));
     header->capacity = cells;
   }
-  header->manager = this;
+  header->manager = &manager;
   header->length = characters;
   header->refCount = 1;
   return header;
@@ -291,8 +313,11 @@ void OVStringManager::Free(OVStringHeader* header) {
   if (header->refCount == kOVStringConstant) return;
   if (header->capacity < kCacheCellLimit) {
     if (ThreadCache* own = GetThreadCache(); own != nullptr) {
-      header = own->Push(header);
-      if (header == nullptr) return;
+      if (own->count < ThreadCache::kSlots) {
+        own->Push(header);
+        return;
+      }
+      header = own->PushOnFull(header);
     }
   }
   FreeShared(header);

@@ -207,6 +207,17 @@ int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* w
   return i + 1;
 }
 
+#if defined(__SSE2__)
+// The lanes of eight units that hold '&', '<' or NUL.
+inline __m128i MarkupLanes(__m128i units) {
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_setzero_si128()),
+                                   _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(L'&')))),
+                      _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(L'<'))));
+}
+#endif
+
+inline bool IsMarkupUnit(wchar_t c) { return c == 0 || c == L'&' || c == L'<'; }
+
 // Copies the run of text[i, length) without '&', '<' or NUL into out (written units so
 // far), eight units at a time with SSE2 and four at a time otherwise; returns where the
 // run ends (at such a unit, or near the end of the text where fewer units than a step
@@ -215,15 +226,10 @@ int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* w
 // stays inside it.
 inline int CopyPlainRun(const wchar_t* text, int length, int i, wchar_t* out, int& written) {
 #if defined(__SSE2__)
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i ampersand = _mm_set1_epi16(static_cast<short>(L'&'));
-  const __m128i less = _mm_set1_epi16(static_cast<short>(L'<'));
   for (; i + 8 <= length; i += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, nul), _mm_cmpeq_epi16(units, ampersand)),
-                                        _mm_cmpeq_epi16(units, less));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(markup));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(MarkupLanes(units)));
     if (mask != 0) {
       const int plain = __builtin_ctz(mask) / 2;  // two mask bits per unit
       written += plain;
@@ -241,6 +247,41 @@ inline int CopyPlainRun(const wchar_t* text, int length, int i, wchar_t* out, in
   return i;
 }
 
+// Most field texts are short. One of 1 to 16 units (1 to 8 without SSE2) holding no '&',
+// '<' or NUL is copied whole in two steps, which overlap where the length is not a
+// step's: each unit is read and written at least once, the same unit to the same place,
+// with no branch on the exact length. False, leaving out unfinished, for any other text.
+inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
+#if defined(__SSE2__)
+  if (length >= 8) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
+    if (_mm_movemask_epi8(_mm_or_si128(MarkupLanes(head), MarkupLanes(tail))) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 8), tail);
+    return true;
+  }
+#else
+  if (length > 8) return false;
+#endif
+  if (length >= 4) {
+    const uint64_t head = ovcore::xml::ReadLanes(text);
+    const uint64_t tail = ovcore::xml::ReadLanes(text + length - 4);
+    if (ovcore::xml::HasMarkupLane(head) | ovcore::xml::HasMarkupLane(tail)) return false;
+    std::memcpy(out, &head, sizeof(head));
+    std::memcpy(out + length - 4, &tail, sizeof(tail));
+    return true;
+  }
+  const wchar_t first = text[0];
+  const wchar_t middle = text[length / 2];
+  const wchar_t last = text[length - 1];
+  if (IsMarkupUnit(first) | IsMarkupUnit(middle) | IsMarkupUnit(last)) return false;
+  out[0] = first;
+  out[length / 2] = middle;
+  out[length - 1] = last;
+  return true;
+}
+
 // Reads a field text (an element's or an attribute's) into an empty string in one pass
 // over it: runs without '&', '<' or NUL are copied several units at a time, references
 // are decoded as Unescape decodes them, and the text ends at its first NUL. With
@@ -252,6 +293,10 @@ bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& 
   if (length <= 0) return true;
   OVStringWriter writer(result, length);
   wchar_t* out = writer.GetBuffer();
+  if (length <= 16 && CopyShortPlainText(text, length, out)) {
+    writer.SetCount(length);
+    return true;
+  }
   int written = 0;
   int i = 0;
   for (;;) {
@@ -263,11 +308,7 @@ bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& 
 #if defined(__SSE2__)
       if (length >= 8 && length - i < 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
-        const __m128i markup =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_setzero_si128()),
-                                      _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(L'&')))),
-                         _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(L'<'))));
-        if (_mm_movemask_epi8(markup) == 0) {
+        if (_mm_movemask_epi8(MarkupLanes(units)) == 0) {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 8), units);
           written = i = length;
         }
