@@ -41,16 +41,30 @@ struct ProcessManagerStarter {
 // holds for the whole process (see CloseThreadCache).
 bool g_moduleUnloading = false;
 
+// Whether the process is ending (ExitProcess), not just this DLL being freed. A TLS
+// callback, unlike DllMain, is told neither apart: the loader passes reserved null in
+// both cases. The loader's own flag says it; should it be missing, the process counts
+// as ending (nothing is given back: a leak, never a wait).
+bool ProcessIsEnding() {
+  using ShutdownQuery = BOOLEAN(NTAPI*)();
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "RtlDllShutdownInProgress") : nullptr;
+  // Through void (*)(), which any function pointer type converts from and to.
+  const auto query = reinterpret_cast<ShutdownQuery>(reinterpret_cast<void (*)()>(found));
+  return query == nullptr || query() != FALSE;
+}
+
 // Called by the loader as every thread of the process ends, for the program or DLL this
 // library is linked into (each module has its own process manager and slot), so that a
 // thread's cached blocks are not lost with it; and as that DLL is freed while the
-// process goes on (reserved null), so that a plug-in loaded and freed for every job
-// does not take a thread-local slot and cached blocks with it each time. Not as the
-// process ends: the other threads are gone by then, perhaps one of them inside the
-// shared cache's lock, and the memory goes with the process anyway.
-void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID reserved) {
+// process goes on, so that a plug-in loaded and freed for every job does not take a
+// thread-local slot and cached blocks with it each time. Not as the process ends: the
+// other threads were ended wherever they were, perhaps one of them inside the shared
+// cache's lock, which would then never come free, and the memory goes with the process
+// anyway.
+void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID) {
   if (reason == DLL_THREAD_DETACH) OVStringManager::CloseThreadCache();
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+  if (reason == DLL_PROCESS_DETACH && !ProcessIsEnding()) {
     g_moduleUnloading = true;
     OVStringManager::CloseThreadCache();
   }

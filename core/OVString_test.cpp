@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -511,6 +512,45 @@ TEST(OVStringManager, ModuleFreedWhileProcessGoesOn_GivesBackItsThreadSlotAndCac
   for (int k = 0; k < 10; ++k) loadAndFree();
   EXPECT_EQ(ovtest::CountFreeThreadSlots(), slotsBefore);
   EXPECT_EQ(CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
+}
+
+// A program ends while a library with its own string manager is still loaded and other
+// threads still make strings through it (a reader module's read-ahead thread, say). The
+// ending kills those threads wherever they are, perhaps inside the library's cache lock;
+// the library's notice of the end must not wait for that lock (nor give back what the
+// ending process drops anyway), or the program never ends.
+TEST(OVStringManager, ProcessEndsWhileALibrarysThreadsMakeStrings_TheProcessEnds) {
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=OVStringManagerChild.EndWhileThreadsMakeStrings",
+                              {L"OV_STRING_EXIT_CHILD=1"}, 20000),
+              7);
+  }
+}
+
+TEST(OVStringManagerChild, EndWhileThreadsMakeStrings) {
+  if (std::getenv("OV_STRING_EXIT_CHILD") == nullptr) GTEST_SKIP() << "runs in its own process";
+  const std::wstring path = ovtest::ModuleFolder() + L"OVTestStringModule.dll";
+  OVLibrary library;
+  ASSERT_TRUE(library.Load(path.c_str())) << GetLastError();
+  using MakeStrings = int (*)(int count, int length);
+  auto make = reinterpret_cast<MakeStrings>(reinterpret_cast<void (*)()>(library.GetProcAddress("MakeStrings")));
+  ASSERT_NE(make, nullptr);
+  // More strings at once than a thread's cache holds (8): the rest pass the shared
+  // cache's lock, which the threads take in turn all the time. Few enough that the
+  // shared cache (16) holds them all, so the threads never wait for the heap's lock,
+  // which an ending process would wait for as well.
+  constexpr int kThreads = 3;
+  std::atomic<int> started{0};
+  for (int i = 0; i < kThreads; ++i) {
+    std::thread([make, &started] {
+      ++started;
+      for (;;) make(11, 100);
+    }).detach();
+  }
+  while (started.load() < kThreads) Sleep(1);
+  Sleep(50);
+  ExitProcess(7);
 }
 
 TEST(OVStringManager, Allocate_BestFitStopsEarlyBelowSixteenCellsSurplus) {

@@ -82,7 +82,7 @@ std::wstring ReadUtf8File(const std::wstring& path) {
   return text;
 }
 
-int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment) {
+int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment, unsigned timeoutMs) {
   wchar_t self[MAX_PATH * 4];
   if (GetModuleFileNameW(nullptr, self, MAX_PATH * 4) == 0) return -1;
 
@@ -110,7 +110,11 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
     return -1;
   }
   OVKernelHandle thread(process.hThread), child(process.hProcess);
-  WaitForSingleObject(child.Get(), INFINITE);
+  if (WaitForSingleObject(child.Get(), timeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(child.Get(), 1);
+    WaitForSingleObject(child.Get(), INFINITE);
+    return kRunSelfTimedOut;
+  }
   DWORD exitCode = static_cast<DWORD>(-1);
   GetExitCodeProcess(child.Get(), &exitCode);
   return static_cast<int>(exitCode);

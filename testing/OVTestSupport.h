@@ -35,8 +35,12 @@ std::wstring ReadUtf8File(const std::wstring& path);
 
 // Runs this test executable again with the given extra arguments and environment
 // assignments ("NAME=value"), waits for it and returns its exit code (-1 on failure
-// to start). For cases that need a fresh process (per-process caches, locale).
-int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {});
+// to start). For cases that need a fresh process (per-process caches, locale). A child
+// still running after timeoutMs is ended and kRunSelfTimedOut returned (for a child
+// that may hang: a test must fail, not hold up the run).
+constexpr int kRunSelfTimedOut = -2;
+int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {},
+            unsigned timeoutMs = 0xFFFFFFFFu /* INFINITE */);
 
 // Runs a Linux program natively, outside Wine, and waits up to timeoutMs for it to end.
 // commandLine is the program's Unix path and its arguments ("/usr/bin/curl -s URL").

@@ -3,22 +3,22 @@
 // of such a module leave behind in the process.
 #include <windows.h>
 
-#include <vector>
-
 #include "core/OVBoundary.h"
 #include "core/OVString.h"
 
-// Makes `count` strings with room for `length` characters each on the calling thread,
-// all held at once, then frees them (their blocks go to the module's caches); the
-// number made.
+// Makes `count` strings (at most 64) with room for `length` characters each on the
+// calling thread, all held at once, then frees them (their blocks go to the module's
+// caches); the number made. Nothing else is allocated: once the caches hold the
+// blocks, a call takes no lock but the caches' own.
 extern "C" __declspec(dllexport) int MakeStrings(int count, int length) {
   return ovcore::RunAtBoundary("MakeStrings", [&]() -> int {
-    std::vector<OVString> texts(static_cast<size_t>(count));
-    for (OVString& text : texts) {
-      text.LockBuffer(length, true, false);
-      text.ReleaseBuffer(0);
+    OVString texts[64];
+    const int made = count < 64 ? count : 64;
+    for (int i = 0; i < made; ++i) {
+      texts[i].LockBuffer(length, true, false);
+      texts[i].ReleaseBuffer(0);
     }
-    return static_cast<int>(texts.size());
+    return made;
   });
 }
 
