@@ -286,6 +286,11 @@ class ScopedDialogControls {
 // A dialog that runs step inside its modal run once it is shown, and again after each
 // PostStep (when the messages posted before it have been handled). A dialog still open
 // after 20 seconds fails the test and is cancelled.
+// The test programs of a run share the display, and another program's window may take
+// the activation, and the focus with it, from the dialog at any time: Disturbed tells a
+// step that looks at the focus whether that happened since the dialog was shown, or
+// whether the dialog was not in front when a step began; the run is then no result to
+// judge, and the test runs it again.
 template <typename Dialog>
 class SteppedDialog : public Dialog {
  public:
@@ -293,11 +298,19 @@ class SteppedDialog : public Dialog {
 
   template <typename... Args>
   explicit SteppedDialog(Args&&... args) : Dialog(std::forward<Args>(args)...) {}
+  ~SteppedDialog() {
+    if (watched_ == this) watched_ = nullptr;
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+  }
 
   std::function<void(SteppedDialog&)> step;
 
+  bool Disturbed() const { return disturbed_; }
+
   void Initialize() override {
     Dialog::Initialize();
+    watched_ = this;
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchActivation, nullptr, ::GetCurrentThreadId());
     ::SetTimer(this->GetHwnd(), kWatchdogTimer, 20000, nullptr);
     PostStep();
   }
@@ -313,6 +326,7 @@ class SteppedDialog : public Dialog {
     // Painted before the step: controls hit-test where they were drawn, and a posted
     // click would otherwise come before the paint.
     ::UpdateWindow(this->GetHwnd());
+    if (::GetForegroundWindow() != this->GetHwnd()) disturbed_ = true;
     if (step) step(*this);
     return 0;
   }
@@ -328,6 +342,23 @@ class SteppedDialog : public Dialog {
     ovtest::PumpMessages();
     return ovtest::SaveWindowScreenshot(this->GetHwnd(), name);
   }
+
+ private:
+  // Notes a loss of the activation or the focus by the watched dialog while it is shown.
+  static LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && watched_ != nullptr && message->hwnd == watched_->GetHwnd() &&
+        ::IsWindowVisible(message->hwnd) &&
+        (message->message == WM_KILLFOCUS ||
+         (message->message == WM_ACTIVATE && LOWORD(message->wParam) == WA_INACTIVE))) {
+      watched_->disturbed_ = true;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline SteppedDialog* watched_ = nullptr;
+  HHOOK hook_ = nullptr;
+  bool disturbed_ = false;
 };
 
 // The window and the windowless control behind a reference (typed references of

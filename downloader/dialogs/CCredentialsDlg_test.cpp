@@ -60,8 +60,9 @@ TEST_F(CCredentialsDlgForm, StoreSignInAsksForUserNameAndPassword_Screenshot) {
   COLORREF errorColour = 0;
   int result = 0;
   // Another program on the shared display may take the activation, and the focus with
-  // it, before the step looks: the run is repeated, at most three times.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // it, before the step looks: such a run is repeated, at most eight times.
+  bool disturbed = true;
+  for (int attempt = 0; attempt < 8 && disturbed; ++attempt) {
     Dialog dialog;
     dialog.SetTitle(L"Quavera Downloader");
     dialog.SetPrompt(L"Please enter your Quavera username and password.");
@@ -79,6 +80,7 @@ TEST_F(CCredentialsDlgForm, StoreSignInAsksForUserNameAndPassword_Screenshot) {
       password = TextOf(self.GetPasswordField());
       masked = ovdltest::IsMasked(self.GetPasswordField());
       focusInUserName = self.GetUserNameField().IsSet() && self.GetFocusChild(false) == ovdltest::WindowOf(self.GetUserNameField());
+      disturbed = self.Disturbed();
       verify = self.GetVerifyField().IsSet();
       box = self.GetSavePasswordBox().IsSet();
       help = self.GetHelpButton().IsSet();
@@ -88,8 +90,8 @@ TEST_F(CCredentialsDlgForm, StoreSignInAsksForUserNameAndPassword_Screenshot) {
       self.EndCancel(true);
     };
     result = dialog.DoModal(owner_.Ref(), 0, 0);
-    if (focusInUserName) break;
   }
+  ASSERT_FALSE(disturbed) << "other programs' windows took the activation from the dialog in every try";
   EXPECT_EQ(result, 2);
   EXPECT_FALSE(path.empty());
   EXPECT_EQ(title, L"Quavera Downloader");
@@ -209,35 +211,50 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const size_t boxesBefore = ovdltest::RecordedBoxes().size();
-    Dialog dialog;
-    dialog.SetShowUserName((c.options & kHideUserName) == 0);
-    dialog.SetShowVerify((c.options & kVerify) != 0);
-    dialog.SetPasswordRequired((c.options & kPasswordOptional) == 0);
-    dialog.SetExpectedPassword((c.options & kExpected) != 0, L"secret");
-    dialog.SetPassword(L"old");
-    int stepIndex = 0;
+    int result = 0;
     bool stayedOpen = false;
     Focus focus = kNone;
-    dialog.step = [&](Dialog& self) {
-      if (stepIndex++ == 0) {
-        Type(self.GetUserNameField(), c.userName);
-        Type(self.GetPasswordField(), c.password);
-        if (c.verify != nullptr) Type(self.GetVerifyField(), c.verify);
-        ovuitest::PostClick(&self, self.GetOKButton());
-        self.PostStep();
-        return;
-      }
-      // Still here: refused.
-      stayedOpen = true;
-      OVWnd* child = self.GetFocusChild(false);
-      if (self.GetUserNameField().IsSet() && child == ovdltest::WindowOf(self.GetUserNameField())) focus = kUserName;
-      if (child == ovdltest::WindowOf(self.GetPasswordField())) focus = kPassword;
-      self.EndCancel(true);
-    };
-    const int result = dialog.DoModal(owner_.Ref(), 0, 0);
-    std::vector<std::wstring> boxes = ovdltest::RecordedBoxes();
-    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+    std::vector<std::wstring> boxes;
+    std::wstring password, userName;
+    // Another program on the shared display may take the activation, and the focus with
+    // it, before the step looks: such a run is repeated, at most eight times.
+    bool disturbed = true;
+    for (int attempt = 0; attempt < 8 && disturbed; ++attempt) {
+      const size_t boxesBefore = ovdltest::RecordedBoxes().size();
+      Dialog dialog;
+      dialog.SetShowUserName((c.options & kHideUserName) == 0);
+      dialog.SetShowVerify((c.options & kVerify) != 0);
+      dialog.SetPasswordRequired((c.options & kPasswordOptional) == 0);
+      dialog.SetExpectedPassword((c.options & kExpected) != 0, L"secret");
+      dialog.SetPassword(L"old");
+      int stepIndex = 0;
+      stayedOpen = false;
+      focus = kNone;
+      disturbed = false;
+      dialog.step = [&](Dialog& self) {
+        if (stepIndex++ == 0) {
+          Type(self.GetUserNameField(), c.userName);
+          Type(self.GetPasswordField(), c.password);
+          if (c.verify != nullptr) Type(self.GetVerifyField(), c.verify);
+          ovuitest::PostClick(&self, self.GetOKButton());
+          self.PostStep();
+          return;
+        }
+        // Still here: refused.
+        stayedOpen = true;
+        OVWnd* child = self.GetFocusChild(false);
+        if (self.GetUserNameField().IsSet() && child == ovdltest::WindowOf(self.GetUserNameField())) focus = kUserName;
+        if (child == ovdltest::WindowOf(self.GetPasswordField())) focus = kPassword;
+        disturbed = self.Disturbed();
+        self.EndCancel(true);
+      };
+      result = dialog.DoModal(owner_.Ref(), 0, 0);
+      boxes = ovdltest::RecordedBoxes();
+      boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+      password = Wide(dialog.GetPassword());
+      userName = Wide(dialog.GetUserName());
+    }
+    ASSERT_FALSE(disturbed) << "other programs' windows took the activation from the dialog in every try";
     if (c.message == nullptr) {
       EXPECT_EQ(result, 1);
       EXPECT_FALSE(stayedOpen);
@@ -249,8 +266,8 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
       EXPECT_EQ(focus, c.focus);
     }
     // What was read keeps its value, accepted or not; a hidden row reads nothing.
-    EXPECT_EQ(Wide(dialog.GetPassword()), c.password);
-    EXPECT_EQ(Wide(dialog.GetUserName()), (c.options & kHideUserName) != 0 ? L"" : c.userName);
+    EXPECT_EQ(password, c.password);
+    EXPECT_EQ(userName, (c.options & kHideUserName) != 0 ? L"" : c.userName);
   }
 }
 

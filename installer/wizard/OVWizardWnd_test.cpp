@@ -183,46 +183,62 @@ TEST_F(OVWizardWndPages, NextPassesSkippedPagesAndFinishesPastTheLast) {
 }
 
 TEST_F(OVWizardWndPages, ButtonsWaitAfterAPageChangeAndFollowThePage) {
-  TestWizard wizard(options);
-  wizard.Add(L"A");
-  wizard.Add(L"B");
-  std::vector<std::wstring> seen;
-  auto note = [&](TestWizard& w) {
-    seen.push_back(w.Heading() + (w.BackEnabled() ? L" back" : L" no back"));
-  };
-  wizard.steps = {
-      [&](TestWizard& w) {
-        note(w);
-        ::Sleep(OVWizardWnd::kButtonGuardMs + 50);
-        // Two clicks on Next, the second within 300 ms of the change: one page only.
-        w.Click(w.GetNextButton());
-        w.Click(w.GetNextButton());
-      },
-      [&](TestWizard& w) {
-        note(w);
-        w.Click(w.GetBackButton());  // too soon
-      },
-      [&](TestWizard& w) {
-        note(w);
-        ::Sleep(OVWizardWnd::kButtonGuardMs + 50);
-        w.Click(w.GetBackButton());
-      },
-      [&](TestWizard& w) {
-        note(w);
-        ::Sleep(OVWizardWnd::kButtonGuardMs + 50);
-        w.Click(w.GetBackButton());  // disabled on the first page
-      },
-      [&](TestWizard& w) {
-        note(w);
-        w.Click(w.GetCancelButton());
-      },
-  };
-  EXPECT_EQ(wizard.RunUnshown(owner), 2);
-  EXPECT_EQ(Join(seen), L"A no back, B back, B back, A no back, A no back");
-  // Cancel tells the page shown; it asks nothing (no message box).
-  EXPECT_EQ(wizard.log.back(), L"hidden A");
-  EXPECT_EQ(wizard.log[wizard.log.size() - 2], L"cancel A");
-  EXPECT_EQ(MessageCount(), 0);
+  // The clicks "too soon" must reach the wizard within 300 ms of the page change. On a
+  // busy machine the run may stall longer than that between the change and a click; the
+  // test's own clock, started before the change, tells such a run, which judges nothing
+  // and is done again.
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 8) << "the machine was too busy to click within 300 ms of a page change in every try";
+    SCOPED_TRACE(attempt);
+    TestWizard wizard(options);
+    wizard.Add(L"A");
+    wizard.Add(L"B");
+    std::vector<std::wstring> seen;
+    auto note = [&](TestWizard& w) {
+      seen.push_back(w.Heading() + (w.BackEnabled() ? L" back" : L" no back"));
+    };
+    DWORD beforeChange = 0;
+    DWORD afterSoonClicks = 0;
+    wizard.steps = {
+        [&](TestWizard& w) {
+          note(w);
+          ::Sleep(OVWizardWnd::kButtonGuardMs + 50);
+          // Two clicks on Next, the second within 300 ms of the change: one page only.
+          beforeChange = ::GetTickCount();
+          w.Click(w.GetNextButton());
+          w.Click(w.GetNextButton());
+        },
+        [&](TestWizard& w) {
+          note(w);
+          w.Click(w.GetBackButton());  // too soon
+        },
+        [&](TestWizard& w) {
+          afterSoonClicks = ::GetTickCount();
+          note(w);
+          ::Sleep(OVWizardWnd::kButtonGuardMs + 50);
+          w.Click(w.GetBackButton());
+        },
+        [&](TestWizard& w) {
+          note(w);
+          ::Sleep(OVWizardWnd::kButtonGuardMs + 50);
+          w.Click(w.GetBackButton());  // disabled on the first page
+        },
+        [&](TestWizard& w) {
+          note(w);
+          w.Click(w.GetCancelButton());
+        },
+    };
+    const int messagesBefore = MessageCount();
+    const int result = wizard.RunUnshown(owner);
+    if (afterSoonClicks - beforeChange >= static_cast<DWORD>(OVWizardWnd::kButtonGuardMs)) continue;
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(Join(seen), L"A no back, B back, B back, A no back, A no back");
+    // Cancel tells the page shown; it asks nothing (no message box).
+    EXPECT_EQ(wizard.log.back(), L"hidden A");
+    EXPECT_EQ(wizard.log[wizard.log.size() - 2], L"cancel A");
+    EXPECT_EQ(MessageCount(), messagesBefore);
+    break;
+  }
 }
 
 TEST_F(OVWizardWndPages, ASinglePageHasNoBackButtonAndFinishes) {

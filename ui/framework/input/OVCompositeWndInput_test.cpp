@@ -175,7 +175,7 @@ TEST_F(OVCompositeWndInput, CaptureTakenFromTheHostEndsTheCaptureChildren) {
   ASSERT_TRUE(other.CreatePopup());
   InputControl inner{"I", &log, RECT{5, 5, 20, 20}};
   inner.CreateChildOf(&a, false);
-  ::ShowWindow(host.GetHwnd(), SW_SHOW);
+  ::ShowWindow(host.GetHwnd(), SW_SHOWNOACTIVATE);
   const struct {
     const char* name;
     std::function<void()> take;

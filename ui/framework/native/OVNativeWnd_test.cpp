@@ -190,8 +190,9 @@ using OVCompositeWndNativeFactory = NativeFixture;
 TEST_F(OVCompositeWndNativeFactory, MakesOwnedNativeControlsWithAllottedIds) {
   ovuitest::RecordingWnd form;
   ASSERT_TRUE(form.Create(0, ovuitest::TestClassName(L"NativeForm").c_str(), L"native controls",
-                          WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{40, 40, 360, 240}, OVWndRef(), 0, nullptr, true,
-                          true));
+                          WS_POPUP | WS_BORDER, RECT{40, 40, 360, 240}, OVWndRef(), 0, nullptr, true, true));
+  // Shown without the activation, which another test program's window may be using.
+  ::ShowWindow(form.GetHwnd(), SW_SHOWNOACTIVATE);
   OVWndRefT<OVNativeComboBox> combo = form.CreateNativeComboBox(true);
   OVWndRefT<OVNativeEdit> plain = form.CreateNativeEdit(L"Plain text", false, false, false, false);
   OVWndRefT<OVNativeEdit> centred = form.CreateNativeEdit(L"Centred", true, true, false, false);

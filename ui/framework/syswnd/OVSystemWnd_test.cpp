@@ -237,8 +237,9 @@ class PaintedWnd : public OVSystemWnd {
 TEST(OVSystemWnd, PaintedWindowOnScreen) {
   PaintedWnd window;
   ASSERT_TRUE(window.Create(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ovuitest::TestClassName(L"Painted").c_str(),
-                            L"painted", WS_POPUP | WS_VISIBLE, RECT{60, 60, 260, 160}, OVWndRef(), 0, nullptr, true,
-                            true));
+                            L"painted", WS_POPUP, RECT{60, 60, 260, 160}, OVWndRef(), 0, nullptr, true, true));
+  // Shown without the activation, which another test program's window may be using.
+  ::ShowWindow(window.GetHwnd(), SW_SHOWNOACTIVATE);
   ::UpdateWindow(window.GetHwnd());
   ovuitest::PumpMessages();
   std::wstring path = ovtest::SaveWindowScreenshot(window.GetHwnd(), L"OVSystemWnd_painted.png");

@@ -296,7 +296,10 @@ using TestWnd = TestWindow<OVEventWnd>;
 using TestControl = TestWindow<OVControlWnd>;
 
 // A top-level test window of a plain class (DefWindowProcW), hidden unless asked; the
-// window is destroyed with the holder.
+// window is destroyed with the holder. A visible top-level one is shown without taking
+// the activation: the test programs of a run share the display, and a window that takes
+// it ends the editing, focus or drag another program's test is waiting on. A test that
+// needs this window active activates it itself.
 class PlainWindow {
  public:
   explicit PlainWindow(DWORD style = WS_POPUP, HWND parent = nullptr, const wchar_t* className = nullptr,
@@ -313,9 +316,11 @@ class PlainWindow {
       (void)atom;
       className = L"OVWindowTestPlain";
     }
-    hwnd_ = ::CreateWindowExW(0, className, text, style, 0, 0, 200, 100, parent,
+    const bool showLater = (style & WS_VISIBLE) != 0 && (style & WS_CHILD) == 0;
+    hwnd_ = ::CreateWindowExW(0, className, text, showLater ? style & ~WS_VISIBLE : style, 0, 0, 200, 100, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
                               nullptr);
+    if (showLater && hwnd_ != nullptr) ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   }
   ~PlainWindow() {
     if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);

@@ -112,6 +112,7 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
     realMouse_ = ::SetWindowsHookExW(WH_MOUSE, SwallowRealMouse, nullptr, ::GetCurrentThreadId());
+    noActivation_ = ::SetWindowsHookExW(WH_CBT, RefuseActivation, nullptr, ::GetCurrentThreadId());
     ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kOwnerWidth + 20, 40 + 120}));
     owner_ = new HeaderOwner();
     owner_->Create(OVWndRef(&host_));
@@ -125,7 +126,16 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
     host_.Destroy();
     ovuitest::PumpMessages();
     if (realMouse_ != nullptr) ::UnhookWindowsHookEx(realMouse_);
+    if (noActivation_ != nullptr) ::UnhookWindowsHookEx(noActivation_);
     ovuitest::ModulesTest::TearDown();
+  }
+  // A click hands the focus to the owner, and the Win32 focus would activate the host,
+  // taking the activation from another test program's window and leaving this test open
+  // to whatever follows when one takes it back. The host stays inactive, as it is shown;
+  // the test counts the owner's focus calls, not the Win32 focus.
+  static LRESULT CALLBACK RefuseActivation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) return 1;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
   // The mouse of the display is shared by the test programs of a run: another program
   // moving the cursor, or a window appearing or going under it, sends this thread mouse
@@ -162,6 +172,7 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
   }
 
   HHOOK realMouse_ = nullptr;
+  HHOOK noActivation_ = nullptr;
   HeaderHost host_;
   HeaderOwner* owner_ = nullptr;
   OVHeaderBar* bar_ = nullptr;
