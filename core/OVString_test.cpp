@@ -463,26 +463,6 @@ TEST(OVStringManager, ThreadCache_EachThreadReusesTheBlockItFreedLastFirst) {
   }
 }
 
-namespace {
-
-// Busy blocks of `low` to `high` bytes in all of the process's heaps.
-int CountBusyHeapBlocks(size_t low, size_t high) {
-  HANDLE heaps[256];
-  const DWORD heapCount = GetProcessHeaps(256, heaps);
-  int count = 0;
-  for (DWORD i = 0; i < heapCount && i < 256; ++i) {
-    PROCESS_HEAP_ENTRY entry{};
-    HeapLock(heaps[i]);
-    while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= low && entry.cbData <= high) ++count;
-    }
-    HeapUnlock(heaps[i]);
-  }
-  return count;
-}
-
-}  // namespace
-
 // A plug-in host loads a plug-in and frees it again for every job. Each load makes the
 // plug-in's own string manager; freeing the library must give back its thread-local slot
 // (a process has only about a thousand, and a library cannot be loaded once they are
@@ -508,10 +488,10 @@ TEST(OVStringManager, ModuleFreedWhileProcessGoesOn_GivesBackItsThreadSlotAndCac
   loadAndFree();
   loadAndFree();
   const int slotsBefore = ovtest::CountFreeThreadSlots();
-  const int blocksBefore = CountBusyHeapBlocks(blockBytes, blockBytes + 16);
+  const int blocksBefore = ovtest::CountBusyHeapBlocks(blockBytes, blockBytes + 16);
   for (int k = 0; k < 10; ++k) loadAndFree();
   EXPECT_EQ(ovtest::CountFreeThreadSlots(), slotsBefore);
-  EXPECT_EQ(CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
+  EXPECT_EQ(ovtest::CountBusyHeapBlocks(blockBytes, blockBytes + 16), blocksBefore);
 }
 
 // A program ends while a library with its own string manager is still loaded and other

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace ovtest {
@@ -49,18 +50,29 @@ int CountFreeThreadSlots() {
   return static_cast<int>(taken.size());
 }
 
-size_t CountBusyHeapBytes() {
+int CountBusyHeapBlocks(size_t low, size_t high, size_t* bytes) {
   HANDLE heaps[256];
   const DWORD heapCount = GetProcessHeaps(256, heaps);
-  size_t bytes = 0;
+  int count = 0;
+  size_t total = 0;
   for (DWORD i = 0; i < heapCount && i < 256; ++i) {
     PROCESS_HEAP_ENTRY entry{};
     HeapLock(heaps[i]);
     while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) bytes += entry.cbData;
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= low && entry.cbData <= high) {
+        ++count;
+        total += entry.cbData;
+      }
     }
     HeapUnlock(heaps[i]);
   }
+  if (bytes != nullptr) *bytes = total;
+  return count;
+}
+
+size_t CountBusyHeapBytes() {
+  size_t bytes = 0;
+  CountBusyHeapBlocks(0, SIZE_MAX, &bytes);
   return bytes;
 }
 

@@ -16,6 +16,10 @@ namespace ovtest {
 // and given back.
 int CountFreeThreadSlots();
 
+// The busy blocks of `low` to `high` bytes in all of the process's heaps: how many, and
+// their bytes in *bytes when it is not null.
+int CountBusyHeapBlocks(size_t low, size_t high, size_t* bytes = nullptr);
+
 // Bytes of all busy blocks in the process's heaps.
 size_t CountBusyHeapBytes();
 
