@@ -406,11 +406,7 @@ TEST(OVFieldRecordsFront, MaxFieldsRemaining_BoundsCountsByTheText) {
 // The decimal separator is found once per process, so the comma case runs in a child
 // that switches the C run time to a comma locale first.
 TEST(OVFieldRecordsFront, DoubleWrittenUnderCommaReadsBackEverywhere_ChildProcess) {
-  if (std::getenv("OV_FIELD_RECORDS_COMMA_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(
-                  L"--gtest_filter=OVFieldRecordsFront.DoubleWrittenUnderCommaReadsBackEverywhere_ChildProcess",
-                  {L"OV_FIELD_RECORDS_COMMA_CHILD=1"}),
-              0);
+  if (!ovtest::InOwnProcess("OV_FIELD_RECORDS_COMMA_CHILD")) {
     // And a record written under ',' reads back here, under '.'.
     OVString record(L"(4:1,25)");
     EXPECT_EQ(record.LoadDouble(0, false), 1.25);

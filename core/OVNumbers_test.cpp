@@ -1030,12 +1030,7 @@ TEST(OVNumbersParseMACAddress, Table) {
 // The separator is found once per process, so the comma case runs in a child process
 // that switches the C run time to a comma locale before anything asks for it.
 TEST(OVNumbersDecimalSeparator, CommaLocaleIsUsedEverywhere_ChildProcess) {
-  if (std::getenv("OV_NUMBERS_COMMA_LOCALE_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=OVNumbersDecimalSeparator.CommaLocaleIsUsedEverywhere_ChildProcess",
-                              {L"OV_NUMBERS_COMMA_LOCALE_CHILD=1"}),
-              0);
-    return;
-  }
+  if (!ovtest::InOwnProcess("OV_NUMBERS_COMMA_LOCALE_CHILD")) return;
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
 
   EXPECT_EQ(GetDecimalSeparator(), L',');

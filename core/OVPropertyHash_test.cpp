@@ -219,12 +219,7 @@ TEST(OVPropertyHashVersionedXML, EnterVersionedRoot_ChecksRootAndVersion) {
 // The version number is read by peers as "1.0"; a comma locale must not turn it into
 // "1,0". The decimal separator is found once per process, so this runs in a child.
 TEST(OVPropertyHashVersionedXML, VersionUsesPointUnderCommaLocale_ChildProcess) {
-  if (std::getenv("OV_VERSIONED_XML_COMMA_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=OVPropertyHashVersionedXML.VersionUsesPointUnderCommaLocale_ChildProcess",
-                              {L"OV_VERSIONED_XML_COMMA_CHILD=1"}),
-              0);
-    return;
-  }
+  if (!ovtest::InOwnProcess("OV_VERSIONED_XML_COMMA_CHILD")) return;
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
 

@@ -220,13 +220,7 @@ TEST(OVPropertySet, SetDouble_StoresQuarterWithPointAndReadsEitherSeparator) {
 
 // The decimal separator is found once per process, so the comma case runs in a child.
 TEST(OVPropertySet, SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProcess) {
-  if (std::getenv("OV_PROPERTY_SET_COMMA_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(
-                  L"--gtest_filter=OVPropertySet.SetDouble_UnderCommaLocaleStoresCommaAndReadsEither_ChildProcess",
-                  {L"OV_PROPERTY_SET_COMMA_CHILD=1"}),
-              0);
-    return;
-  }
+  if (!ovtest::InOwnProcess("OV_PROPERTY_SET_COMMA_CHILD")) return;
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(GetDecimalSeparator(), L',');
   OVPropertySet set;

@@ -1222,12 +1222,7 @@ TEST(OVStringManager, LowerCaseTable_CLocaleAgreesWithCharLowerForAscii) {
 // then match the system's own lower-casing for every character below U+0100. Run in
 // a child process: the locale is process-wide and would leak into other tests.
 TEST(OVStringManager, LowerCaseTable_UserLocaleAgreesWithCharLowerBelow0100) {
-  if (std::getenv("OV_STRING_USER_LOCALE_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=OVStringManager.LowerCaseTable_UserLocale*",
-                              {L"OV_STRING_USER_LOCALE_CHILD=1"}),
-              0);
-    return;
-  }
+  if (!ovtest::InOwnProcess("OV_STRING_USER_LOCALE_CHILD")) return;
   OVStringManager::SetLocale(true);
   const uint16_t* table = Manager()->GetLowerCaseTable();
   for (int c = 1; c < 256; ++c) {

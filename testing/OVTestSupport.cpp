@@ -8,6 +8,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/OVHandle.h"
 
@@ -118,6 +120,17 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   DWORD exitCode = static_cast<DWORD>(-1);
   GetExitCodeProcess(child.Get(), &exitCode);
   return static_cast<int>(exitCode);
+}
+
+bool InOwnProcess(const char* variable) {
+  if (std::getenv(variable) != nullptr) return true;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  EXPECT_EQ(RunSelf(L"--gtest_filter=" + std::wstring(name.begin(), name.end()),
+                    {std::wstring(variable, variable + std::strlen(variable)) + L"=1"}),
+            0)
+      << name << " failed in its own process";
+  return false;
 }
 
 int RunNative(const std::wstring& commandLine, unsigned timeoutMs) {

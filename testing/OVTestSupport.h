@@ -42,6 +42,13 @@ constexpr int kRunSelfTimedOut = -2;
 int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {},
             unsigned timeoutMs = 0xFFFFFFFFu /* INFINITE */);
 
+// For a test that needs a fresh process: true in the child process this runs it in, with
+// the environment variable `variable` set. In the test program itself it runs the
+// running test alone in such a child, expects it to pass, and returns false (the test
+// then returns). The child's filter is the running test's own name, so a renamed test
+// can never run nothing in its child and pass.
+bool InOwnProcess(const char* variable);
+
 // Runs a Linux program natively, outside Wine, and waits up to timeoutMs for it to end.
 // commandLine is the program's Unix path and its arguments ("/usr/bin/curl -s URL").
 // Wine starts a program named by its Unix path but gives the Windows side nothing to

@@ -412,12 +412,7 @@ TEST(ReleaseIndex, VersionOneReadsAlikeWithEitherSeparator) { ExpectVersionOneRe
 // The separator is found once per process, so the comma case runs in a child process
 // that switches the C run time to a comma locale before anything asks for it.
 TEST(ReleaseIndex, VersionOneReadsAlikeUnderACommaLocale_ChildProcess) {
-  if (std::getenv("OV_RELEASE_INDEX_COMMA_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=ReleaseIndex.VersionOneReadsAlikeUnderACommaLocale_ChildProcess",
-                              {L"OV_RELEASE_INDEX_COMMA_CHILD=1"}),
-              0);
-    return;
-  }
+  if (!ovtest::InOwnProcess("OV_RELEASE_INDEX_COMMA_CHILD")) return;
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(OVString::GetDecimalSeparator(), L',');
   ExpectVersionOneReadAlike();

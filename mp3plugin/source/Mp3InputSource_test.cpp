@@ -117,12 +117,7 @@ TEST_F(Mp3InputSourceDecode, SeekTimeReadsAlikeWithEitherSeparator) { ExpectSeek
 // comma case runs in a child process that switches the C run time to a comma locale
 // before the plug-in is loaded.
 TEST(Mp3InputSourceLocale, SeekTimeReadsAlikeUnderACommaLocale_ChildProcess) {
-  if (std::getenv("OV_MP3_SEEK_COMMA_CHILD") == nullptr) {
-    EXPECT_EQ(ovtest::RunSelf(L"--gtest_filter=Mp3InputSourceLocale.SeekTimeReadsAlikeUnderACommaLocale_ChildProcess",
-                              {L"OV_MP3_SEEK_COMMA_CHILD=1"}),
-              0);
-    return;
-  }
+  if (!ovtest::InOwnProcess("OV_MP3_SEEK_COMMA_CHILD")) return;
   ASSERT_TRUE(ovtest::SwitchToCommaLocale()) << "no comma locale available";
   ASSERT_EQ(OVString::GetDecimalSeparator(), L',');
   ExpectSeekTimeReadAlike();
