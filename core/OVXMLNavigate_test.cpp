@@ -1,8 +1,11 @@
 // Reads by path against the rules they are built from: every element search compares
 // names by OVXMLDoc::NameMatches, and a text with nothing to decode reads as itself.
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwctype>
 #include <iterator>
@@ -607,6 +610,110 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
       }
     }
   }
+}
+
+// Names that the child memo tells apart by length and by its one step over eight units
+// where it can, and hands to the whole rule where it cannot: names sharing their first
+// units, shorter than a step, differing in case only, with units above U+00FF (the run
+// time folds them), holding ']' or '[', and given names ending at a space, '=' or ']' or
+// going on with a path step or predicate.
+const wchar_t* const kMemoChildNames[] = {
+    L"Title", L"TrackNumber", L"Trackname", L"TrackNumbers", L"TRACKNUMBER2", L"Tr", L"T", L"Url", L"U", L"Ur",
+    L"Ti", L"\u00c9t\u00e9", L"\u212a", L"k", L"\u0130d", L"id", L"a[b", L"a]b", L"a]", L"Abcdefg", L"abcdefgh",
+    L"ABCDEFGH",
+};
+const wchar_t* const kMemoGivenNames[] = {
+    L"Title", L"title", L"TITLE", L"Titl", L"TrackNumber", L"tracknumber", L"Trackname", L"TrackNumbers",
+    L"TrackNumber2", L"Tr", L"tr", L"T", L"t", L"Url", L"URL", L"U", L"Ur", L"Ti", L"\u00e9T\u00c9",
+    L"\u00c9t\u00e9 x", L"k", L"K", L"\u212a", L"\u0130D", L"ID", L"id", L"a[b", L"a]b", L"a]", L"a", L"a=", L"a b",
+    L"Url x", L"Url=", L"Url]", L"Url/x", L"Url[1]", L"Ti/x", L"Title/", L"abcdefgh", L"ABCDEFG", L"Abcdefg ",
+    L"abcdefghi", L"zz",
+};
+
+std::wstring MemoChildMarkup() {
+  std::wstring markup = L"<r><t>";
+  int index = 0;
+  for (const wchar_t* name : kMemoChildNames) {
+    markup += std::wstring(L"<") + name + L">" + std::to_wstring(index++) + L"</" + name + L">";
+  }
+  return markup + L"</t></r>";
+}
+
+// The texts of the children whose names NameMatches accepts for a given name, in order.
+std::vector<std::wstring> MatchingChildTexts(const wchar_t* given) {
+  std::vector<std::wstring> texts;
+  int index = 0;
+  for (const wchar_t* name : kMemoChildNames) {
+    if (OVXMLDoc::NameMatches(name, static_cast<int>(std::wstring(name).size()), given, true)) {
+      texts.push_back(std::to_wstring(index));
+    }
+    ++index;
+  }
+  return texts;
+}
+
+// A document positioned on t whose child memo holds t's children.
+void ReadThroughTheMemo(OVXMLDoc& doc) {
+  ASSERT_TRUE(doc.FindElement(L"/r/t"));
+  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the first search goes the general way
+  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the second holds the children
+}
+
+TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheFirstSearchFinds) {
+  const std::wstring markup = MemoChildMarkup();
+  OVXMLDoc doc(markup.c_str());
+  ASSERT_TRUE(doc.IsWellFormed()) << Str(doc.GetErrorText());
+  ReadThroughTheMemo(doc);
+  for (const wchar_t* given : kMemoGivenNames) {
+    SCOPED_TRACE(testing::Message() << "given name of " << std::wstring(given).size() << " units: "
+                                    << static_cast<int>(given[0]) << " ...");
+    // The first search of a fresh document goes the general way.
+    OVXMLDoc fresh(markup.c_str());
+    ASSERT_TRUE(fresh.FindElement(L"/r/t"));
+    const std::wstring first = Str(fresh.FindChildText(given));
+    EXPECT_EQ(Str(doc.FindChildText(given)), first);
+    const std::wstring plain(given);
+    if (plain.find_first_of(L"/[") != std::wstring::npos) continue;
+    // A plain name: every match in turn, by NameMatches.
+    const std::vector<std::wstring> expected = MatchingChildTexts(given);
+    EXPECT_EQ(first, expected.empty() ? L"" : expected.front());
+    std::vector<std::wstring> found;
+    while (doc.FindChild(given, false)) found.push_back(Str(doc.GetElementText(doc.GetCurrentChild())));
+    EXPECT_EQ(found, expected);
+    doc.ResetChildPosition();
+  }
+}
+
+// The memo reads a given name eight units at a time where that stays inside the name's
+// page of memory: names whose NUL is the last unit before an unreadable page, or a few
+// units earlier, read as anywhere else.
+TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_GivenNamesEndingBeforeAnUnreadablePage) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  auto* region = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(region, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<char*>(region) + page, page, PAGE_NOACCESS, &old));
+  wchar_t* const pageEnd = region + page / sizeof(wchar_t);
+  const std::wstring markup = MemoChildMarkup();
+  OVXMLDoc doc(markup.c_str());
+  ReadThroughTheMemo(doc);
+  for (const wchar_t* given : kMemoGivenNames) {
+    const std::wstring name(given);
+    const std::vector<std::wstring> expected = MatchingChildTexts(given);
+    for (size_t shift = 0; shift < 10; ++shift) {
+      SCOPED_TRACE(testing::Message() << "given name of " << name.size() << " units, shift " << shift);
+      wchar_t* const copy = pageEnd - 1 - shift - name.size();
+      std::copy(name.begin(), name.end(), copy);
+      copy[name.size()] = 0;
+      const std::wstring read = Str(doc.FindChildText(copy));
+      if (name.find_first_of(L"/[") == std::wstring::npos) {
+        EXPECT_EQ(read, expected.empty() ? L"" : expected.front());
+      }
+    }
+  }
+  VirtualFree(region, 0, MEM_RELEASE);
 }
 
 // ---- Attribute reads ----
