@@ -69,6 +69,9 @@ class OVStringAllocator {
 class OVStringManager final : public OVStringAllocator {
  public:
   static constexpr int kCacheSlots = 16;
+  // Blocks the process manager's cache of one thread holds at most (two in each of 15
+  // bands of capacity).
+  static constexpr int kThreadCacheBlocks = 30;
   // Blocks of fewer cells than this are recycled through the cache.
   static constexpr int kCacheCellLimit = 1032;
 
@@ -161,10 +164,14 @@ class OVStringManager final : public OVStringAllocator {
   static wchar_t FoldHighChar(wchar_t c);
   void FillTables();
 
-  // The calling thread's cache of the process manager's small blocks, made on first use;
-  // null for any other manager, when the thread's cache is closed or cannot be made.
+  // The calling thread's cache of the process manager's small blocks, with make made on
+  // first use; null for any other manager, when the thread's cache is closed or cannot be
+  // made.
   struct ThreadCache;
-  ThreadCache* GetThreadCache();
+  ThreadCache* GetThreadCache(bool make);
+  // The same, quicker, for a cache that is made and whose slot the thread block holds;
+  // null otherwise.
+  ThreadCache* PeekThreadCache() const;
   [[gnu::noinline]] ThreadCache* MakeThreadCache();
   // The shared cache's half of Free (the block is below the cache limit or not).
   void FreeShared(OVStringHeader* header);

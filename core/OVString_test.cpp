@@ -384,10 +384,12 @@ TEST(OVStringManager, Allocate_TakesCachedBlockOnlyBelowLimit) {
 // them to the shared cache when the thread ends, so none is lost with the thread.
 TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
   OVStringManager* manager = OVStringManager::Get();
-  // Empties this thread's cache (at most 8 blocks) and the shared one (at most 16):
-  // a block of no characters takes any cached block.
+  // Empties this thread's cache and the shared one: a block of no characters takes any
+  // cached block.
   std::vector<OVStringHeader*> drained;
-  for (int i = 0; i < 24; ++i) drained.push_back(manager->Allocate(0, true));
+  for (int i = 0; i < OVStringManager::kThreadCacheBlocks + OVStringManager::kCacheSlots; ++i) {
+    drained.push_back(manager->Allocate(0, true));
+  }
   ASSERT_EQ(manager->GetCacheCount(), 0);
 
   int sharedWhileRunning = -1;
@@ -405,31 +407,55 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
   EXPECT_EQ(sharedWhileRunning, 0);
   EXPECT_EQ(manager->GetCacheCount(), 3);
 
+  // Two blocks in each of several sizes, all held at once, then freed: the thread keeps
+  // them all, and gives every one back as it ends.
+  std::vector<OVStringHeader*> taken;
+  while (manager->GetCacheCount() > 0) taken.push_back(manager->Allocate(0, true));
+  std::thread holder([&] {
+    std::vector<OVString> held;
+    for (int length : {1, 7, 12, 15, 20, 30, 40, 47, 60, 90, 120, 250, 500, 1000, 1030, 1030}) {
+      held.emplace_back();
+      OVStringWriter writer(held.back(), length);
+    }
+    held.clear();
+    sharedWhileRunning = manager->GetCacheCount();
+  });
+  holder.join();
+  EXPECT_EQ(sharedWhileRunning, 0);
+  EXPECT_EQ(manager->GetCacheCount(), 16);
+  for (OVStringHeader* block : taken) manager->Free(block);
+
   for (OVStringHeader* block : drained) manager->Free(block);
   EXPECT_EQ(manager->GetCacheCount(), 16);
 }
 
-// A thread's cache gives back the block that thread freed last first, so that the next
-// string of about its size takes a block still in the processor's cache; a full cache
-// lets the block freed longest ago go. Each thread has a cache of its own (a new thread
-// starts with an empty one): threads freeing and taking blocks at the same time each get
-// their own blocks back, in their own order.
+// A thread's cache keeps its blocks in bands of capacity (cells: 1-8, 9-16, 17-24,
+// 25-32, 33-48, 49-64, 65-96, 97-128, ... 769-1024, 1025-1031), two to a band. A request
+// takes the block of its band freed last when that is large enough, else the one below
+// it, else the top block of the nearest band above that holds one; a full band lets the
+// block freed longest ago go. Each thread has a cache of its own (a new thread starts
+// with an empty one): threads freeing and taking blocks at the same time each get their
+// own blocks back, in their own order.
 TEST(OVStringManager, ThreadCache_EachThreadReusesTheBlockItFreedLastFirst) {
   struct Take {
     int request;  // characters
-    int block;    // index of the freed block expected
+    int block;    // index of the freed block expected; -1: none of them
   };
   struct Step {
     std::vector<int> freed;  // characters of the blocks made, then freed in this order
     std::vector<Take> takes;  // each block taken is held to the step's end
   };
   const Step steps[] = {
-      {{10, 10, 10}, {{10, 2}, {10, 1}, {10, 0}}},        // last freed first
-      {{10, 100, 12}, {{10, 2}, {10, 0}, {10, 1}}},       // a close fit on top; else the closest below
-      {{10, 100, 10}, {{50, 1}, {10, 2}, {10, 0}}},       // one from the middle; the rest keep their order
-      {{200, 100, 10}, {{60, 1}, {60, 0}}},               // the best fit below the top
-      {{10, 10, 10, 10, 10, 10, 10, 10, 10},              // nine into eight slots: block 0 goes
-       {{10, 8}, {10, 7}, {10, 6}, {10, 5}, {10, 4}, {10, 3}, {10, 2}, {10, 1}}},
+      {{10, 10}, {{10, 1}, {10, 0}}},                    // last freed first
+      {{10, 12}, {{12, 1}, {10, 0}}},                    // the top fits
+      {{12, 10}, {{12, 0}, {10, 1}}},                    // the top is too small: the one below
+      {{10, 100, 30}, {{10, 0}, {20, 2}, {20, 1}}},      // an empty band: the nearest band above
+      {{5, 12}, {{14, -1}, {4, 0}, {12, 1}}},            // 15 cells: nothing fits, none taken
+      {{32, 31}, {{31, 1}, {31, 0}}},                    // 32 cells, then 33 from the band above
+      {{900, 1030}, {{1000, 1}, {899, 0}}},              // the largest band
+      {{10, 10, 10}, {{10, 2}, {10, 1}}},                // three into a band of two: block 0 goes
+      // Band edges: 8 | 9, 16 | 17, 24 | 25 and 32 | 33 cells.
+      {{7, 8, 15, 16, 23, 24, 31, 32}, {{0, 0}, {7, 2}, {8, 1}, {15, 4}, {16, 3}, {23, 6}, {24, 5}, {31, 7}}},
   };
   OVStringManager* manager = OVStringManager::Get();
   constexpr int kThreads = 4;
@@ -447,7 +473,10 @@ TEST(OVStringManager, ThreadCache_EachThreadReusesTheBlockItFreedLastFirst) {
           std::vector<OVStringHeader*> held;
           for (size_t k = 0; k < step.takes.size(); ++k) {
             held.push_back(manager->Allocate(step.takes[k].request, true));
-            if (held.back() != blocks[static_cast<size_t>(step.takes[k].block)]) {
+            const int expected = step.takes[k].block;
+            const bool right = expected >= 0 ? held.back() == blocks[static_cast<size_t>(expected)]
+                                             : std::find(blocks.begin(), blocks.end(), held.back()) == blocks.end();
+            if (!right || held.back()->capacity < step.takes[k].request + 1) {
               failures[static_cast<size_t>(t)].push_back("step " + std::to_string(s) + " take " + std::to_string(k));
             }
           }

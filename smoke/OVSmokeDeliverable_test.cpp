@@ -24,6 +24,7 @@ int RunProgram(const std::wstring& arguments) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
+    ADD_FAILURE() << "the program did not start (error " << GetLastError() << ")";
     return -1;
   }
   OVKernelHandle thread(process.hThread), child(process.hProcess);

@@ -109,6 +109,8 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
                       nullptr, &startup, &process)) {
+    // Said here, since -1 can also be a child's own exit code.
+    fprintf(stderr, "RunSelf: the child did not start (error %lu)\n", GetLastError());
     return -1;
   }
   OVKernelHandle thread(process.hThread), child(process.hProcess);
