@@ -498,6 +498,8 @@ class OVXMLDoc {
     uint64_t stamp = 0;  // the document's shapeStamp_ when element was set
     int element = -1;    // the element held (-1 = none)
     int count = 0;       // attributes held; -1 = the tag is not of the common shape
+    int from = 0;        // the attribute list's bounds (AttributeListBounds)
+    int end = 0;
     int next = 0;        // where the scan of the tag goes on
     bool listEnded = false;  // every attribute of the tag is held
     int valueStarts[kMaxAttributes];  // the opening quote
@@ -506,7 +508,8 @@ class OVXMLDoc {
     int nameEnds[kMaxAttributes];
   };
   // GetAttribute's search of an element's attribute list [from, end) by the memo: 1 found
-  // (the value's span without quotes), 0 not there, -1 not answered here.
+  // (the value's span without quotes), 0 not there, -1 not answered here. While the memo
+  // holds the element, from and end are the ones it was made with.
   int FindAttributeByMemo(int element, int from, int end, const wchar_t* name, int& valueStart,
                           int& valueEnd) const;
   mutable AttributeMemo attributeMemo_;

@@ -150,6 +150,12 @@ inline __m128i GivenNameEndLanes(__m128i units) {
                       _mm_or_si128(LanesEqual(units, L'['), LanesEqual(units, L']')));
 }
 
+// Whether a unit ends the compared part of a given name (NameMatches): NUL, space, '=',
+// '/', '[' or ']'.
+inline bool EndsGivenName(wchar_t unit) {
+  return unit == 0 || unit == L' ' || unit == L'=' || unit == L'/' || unit == L'[' || unit == L']';
+}
+
 // Whether eight units can be read at a given name in one step: the read stays inside the
 // page of memory that holds the name's first unit, which is readable as the name is. The
 // units after the name's NUL that it takes are never used.
@@ -696,12 +702,45 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
     memo.stamp = shapeStamp_;
     memo.element = element;
     memo.count = 0;
+    memo.from = from;
+    memo.end = end;
     memo.listEnded = false;
     memo.next = from;
     if (!ovcore::xml::SkipSimpleTagName(text, end, &memo.next)) memo.count = -1;
   }
   if (memo.count < 0) return -1;
-  const ovcore::xml::SimpleNameProbe probe(name, IgnoresCase());
+  const bool ignoreCase = IgnoresCase();
+#if defined(__SSE2__)
+  // Names of up to eight units are compared with the given name in one step where both
+  // can be read eight units at a time (as the child memo compares element names).
+  const bool givenReadable = ReadsInOnePage(name);
+  const int textLength = text_.GetLength();
+  bool givenRead = false;
+  __m128i given;
+  unsigned givenEnds = 0;
+#endif
+  auto matches = [&](int nameStart, int nameEnd) {
+#if defined(__SSE2__)
+    const int length = nameEnd - nameStart;
+    if (givenReadable && length <= 8 && nameStart + 8 <= textLength) {
+      if (!givenRead) {
+        given = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+        givenEnds = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(given)));
+        givenRead = true;
+      }
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + nameStart)), given)));
+      const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
+      if ((same & wanted) == wanted) {
+        // The given name's unit after the shared ones decides: it lies inside the name,
+        // whose units before it are the attribute's (none of them NUL).
+        return length < 8 ? ((givenEnds >> (2 * length)) & 1) != 0 : EndsGivenName(name[8]);
+      }
+      if (!ignoreCase) return false;
+    }
+#endif
+    return ovcore::xml::SimpleNameProbe(name, ignoreCase).Matches(text, nameStart, nameEnd);
+  };
   ovcore::xml::SimpleAttribute attribute;
   int i = 0;
   for (;; ++i) {
@@ -724,7 +763,7 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
       memo.valueEnds[i] = attribute.valueEnd;
       memo.count = i + 1;
     }
-    if (probe.Matches(text, memo.nameStarts[i], memo.nameEnds[i])) break;
+    if (matches(memo.nameStarts[i], memo.nameEnds[i])) break;
   }
   attribute.valueStart = memo.valueStarts[i];
   attribute.valueEnd = memo.valueEnds[i];
@@ -1032,9 +1071,18 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   // One result object on every path, so that it is built in the caller's place: a copy
   // would count the buffer up and down again.
   OVString result;
+  if (name == nullptr) return result;
   int from = 0;
   int end = 0;
-  if (name == nullptr || !AttributeListBounds(element, from, end)) return result;
+  const AttributeMemo& memo = attributeMemo_;
+  const bool held = element != 0 && nodeType_ == kElementNode && memo.stamp == shapeStamp_ && memo.element == element;
+  if (held) {
+    // The element was live when the memo took it, and nothing has changed since.
+    from = memo.from;
+    end = memo.end;
+  } else if (!AttributeListBounds(element, from, end)) {
+    return result;
+  }
   const wchar_t* text = text_.GetText();
   int valueStart = 0;
   int valueEnd = 0;
