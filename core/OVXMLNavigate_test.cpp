@@ -620,14 +620,15 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
 const wchar_t* const kMemoChildNames[] = {
     L"Title", L"TrackNumber", L"Trackname", L"TrackNumbers", L"TRACKNUMBER2", L"Tr", L"T", L"Url", L"U", L"Ur",
     L"Ti", L"\u00c9t\u00e9", L"\u212a", L"k", L"\u0130d", L"id", L"a[b", L"a]b", L"a]", L"Abcdefg", L"abcdefgh",
-    L"ABCDEFGH",
+    L"ABCDEFGH", L"ExactlyFifteen1", L"SixteenUnitsLong", L"Nine[unit",
 };
 const wchar_t* const kMemoGivenNames[] = {
     L"Title", L"title", L"TITLE", L"Titl", L"TrackNumber", L"tracknumber", L"Trackname", L"TrackNumbers",
     L"TrackNumber2", L"Tr", L"tr", L"T", L"t", L"Url", L"URL", L"U", L"Ur", L"Ti", L"\u00e9T\u00c9",
     L"\u00c9t\u00e9 x", L"k", L"K", L"\u212a", L"\u0130D", L"ID", L"id", L"a[b", L"a]b", L"a]", L"a", L"a=", L"a b",
     L"Url x", L"Url=", L"Url]", L"Url/x", L"Url[1]", L"Ti/x", L"Title/", L"abcdefgh", L"ABCDEFG", L"Abcdefg ",
-    L"abcdefghi", L"zz",
+    L"abcdefghi", L"exactlyfifteen1", L"ExactlyFifteen", L"ExactlyFifteen12", L"SixteenUnitsLong",
+    L"sixteenunitslong", L"SixteenUnitsLon", L"Nine[unit", L"Nine[unit]", L"zz",
 };
 
 std::wstring MemoChildMarkup() {
@@ -727,7 +728,7 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_GivenNamesEndingBeforeAnUnreadable
   for (const wchar_t* given : kMemoGivenNames) {
     const std::wstring name(given);
     const std::vector<std::wstring> expected = MatchingChildTexts(given);
-    for (size_t shift = 0; shift < 10; ++shift) {
+    for (size_t shift = 0; shift < 18; ++shift) {
       SCOPED_TRACE(testing::Message() << "given name of " << name.size() << " units, shift " << shift);
       const std::wstring read = Str(doc.FindChildText(memory.Place(name, shift)));
       if (name.find_first_of(L"/[") == std::wstring::npos) {
