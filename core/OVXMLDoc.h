@@ -426,6 +426,7 @@ class OVXMLDoc {
   bool FindElementAt(int parent, int position, const wchar_t* path, int& found) const;
   // FindElementAt for a plain name (no '/', no predicate) among the current element's
   // children, answered from the child memo: 1 found, 0 not there, -1 not answered here.
+  // Found, the current element stays and the memo holds its parent (childMemo_.grandparent).
   int FindChildByMemo(const wchar_t* name, int& found);
   int FindPrevAt(int parent, int position, const wchar_t* name) const;
   int NextInDocumentOrder(int index) const;
@@ -459,20 +460,28 @@ class OVXMLDoc {
 
   // Callers read an element's fields one FindChildText after another, each search
   // running over the children from the first. From the second search among one
-  // element's children on, the memo holds their records and a key of each name's first unit,
-  // so that most children are passed over without reading their record and markup. It
-  // is only trusted while the stamp it was made at is the document's: every change of
-  // the text or the records moves the stamp on (Reshaped).
+  // element's children on, the memo holds their records, a key of each name's first unit
+  // and each name's length, so that most children are passed over without reading their
+  // record and markup, and the one whose key agrees is compared in one step. It is only
+  // trusted while the stamp it was made at is the document's: every change of the text
+  // or the records moves the stamp on (Reshaped).
   struct ChildMemo {
     static constexpr int kMaxChildren = 32;
+    // A name length the memo does not hold: the name is compared by the whole rule.
+    static constexpr int kCompareWhole = -1;
     uint64_t stamp = 0;  // the document's shapeStamp_ when parent/searched were set
     int searched = -1;   // the element whose children were last searched
     int parent = -1;     // the element the memo holds (-1 = none)
+    int grandparent = 0; // that element's parent
     int count = 0;       // children held; -1 = more than kMaxChildren
     int children[kMaxChildren];
     // Of the unit after each child's '<', what a search tests first (the case fold of
     // the string manager's table, which changes only before any document is read).
     uint32_t firstKeys[kMaxChildren];
+    // The name's length as the name reader reads it, where it is below eight units, the
+    // name does not begin with white space or a name stop, and the element holds eight
+    // units after its '<'; kCompareWhole otherwise.
+    int nameLengths[kMaxChildren];
   };
   void Reshaped() { ++shapeStamp_; }
   uint64_t shapeStamp_ = 1;
@@ -489,6 +498,8 @@ class OVXMLDoc {
     uint64_t stamp = 0;  // the document's shapeStamp_ when element was set
     int element = -1;    // the element held (-1 = none)
     int count = 0;       // attributes held; -1 = the tag is not of the common shape
+    int from = 0;        // the attribute list's bounds (AttributeListBounds)
+    int end = 0;
     int next = 0;        // where the scan of the tag goes on
     bool listEnded = false;  // every attribute of the tag is held
     int valueStarts[kMaxAttributes];  // the opening quote
@@ -497,7 +508,8 @@ class OVXMLDoc {
     int nameEnds[kMaxAttributes];
   };
   // GetAttribute's search of an element's attribute list [from, end) by the memo: 1 found
-  // (the value's span without quotes), 0 not there, -1 not answered here.
+  // (the value's span without quotes), 0 not there, -1 not answered here. While the memo
+  // holds the element, from and end are the ones it was made with.
   int FindAttributeByMemo(int element, int from, int end, const wchar_t* name, int& valueStart,
                           int& valueEnd) const;
   mutable AttributeMemo attributeMemo_;

@@ -122,6 +122,74 @@ bool SameUnits(const wchar_t* a, const wchar_t* b, int count) {
   return true;
 }
 
+#if defined(__SSE2__)
+// ---- Eight units at a time, for the child memo ----
+
+inline __m128i LanesEqual(__m128i units, wchar_t c) {
+  return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c)));
+}
+
+// The lanes of eight units that end a name read by FindName: NUL, white space, '<', '>',
+// '=', '\\', '/', '?', '!'.
+inline __m128i NameStopLanes(__m128i units) {
+  // '<', '=', '>' and '?' are 0x3C to 0x3F.
+  const __m128i angles = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFFFC))),
+                                         _mm_set1_epi16(0x3C));
+  const __m128i space = _mm_or_si128(_mm_or_si128(LanesEqual(units, L' '), LanesEqual(units, L'\t')),
+                                     _mm_or_si128(LanesEqual(units, L'\n'), LanesEqual(units, L'\r')));
+  const __m128i other = _mm_or_si128(_mm_or_si128(LanesEqual(units, 0), LanesEqual(units, L'!')),
+                                     _mm_or_si128(LanesEqual(units, L'/'), LanesEqual(units, L'\\')));
+  return _mm_or_si128(_mm_or_si128(space, other), angles);
+}
+
+// The lanes of eight units that end the compared part of a given name: NUL, space, '=',
+// '/', '[', ']'.
+inline __m128i GivenNameEndLanes(__m128i units) {
+  return _mm_or_si128(_mm_or_si128(_mm_or_si128(LanesEqual(units, 0), LanesEqual(units, L' ')),
+                                   _mm_or_si128(LanesEqual(units, L'='), LanesEqual(units, L'/'))),
+                      _mm_or_si128(LanesEqual(units, L'['), LanesEqual(units, L']')));
+}
+
+// Whether a unit ends the compared part of a given name (NameMatches): NUL, space, '=',
+// '/', '[' or ']'.
+inline bool EndsGivenName(wchar_t unit) {
+  return unit == 0 || unit == L' ' || unit == L'=' || unit == L'/' || unit == L'[' || unit == L']';
+}
+
+// Whether eight units can be read at a given name in one step: the read stays inside the
+// page of memory that holds the name's first unit, which is readable as the name is. The
+// units after the name's NUL that it takes are never used.
+inline bool ReadsInOnePage(const wchar_t* given) {
+  constexpr uintptr_t kPage = 4096;
+  return (reinterpret_cast<uintptr_t>(given) & (kPage - 1)) <= kPage - sizeof(__m128i);
+}
+#endif
+
+// Whether the first count units of a given name hold no '/' or '['.
+bool SameUnitsLackPath(const wchar_t* name, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (name[i] == L'/' || name[i] == L'[') return false;
+  }
+  return true;
+}
+
+// The length of a name as FindName reads it (from one unit after an element's '<', with
+// `room` units of the text from there), where the child memo holds it: below eight units,
+// not beginning with white space or a name stop. ChildMemo's kCompareWhole otherwise.
+int ShortNameLength(const wchar_t* name, int room, int compareWhole) {
+#if defined(__SSE2__)
+  if (room < 8 || IsNameStop(name[0])) return compareWhole;
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+  const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(NameStopLanes(units)));
+  if (stops == 0) return compareWhole;
+  return static_cast<int>(__builtin_ctz(stops)) / 2;  // two mask bits per unit
+#else
+  (void)name;
+  (void)room;
+  return compareWhole;
+#endif
+}
+
 // A parsed segment of a search path.
 struct PathSegment {
   enum Predicate { kNone, kNumber, kAttribute, kChild };
@@ -523,13 +591,12 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
 
 int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
-  // name does), no path step, no predicate, not absolute. Steps and predicates are looked
-  // for once a child matches: where none does, the general search finds nothing either,
-  // as its first step compares names by the same rule.
+  // name does), no path step, no predicate, not absolute.
   if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
   ChildMemo& memo = childMemo_;
   const int parent = currentElement_;
   const wchar_t* text = text_.GetText();
+  const bool ignoreCase = IgnoresCase();
   if (memo.stamp != shapeStamp_ || memo.parent != parent) {
     // The first search among an element's children goes the general way: an element
     // read for one field only is not worth the walk over all its children.
@@ -545,11 +612,16 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
         count = -1;
         break;
       }
+      const OVXMLElement& record = elements_[c];
+      const wchar_t* childName = text + record.start + 1;
       memo.children[count] = c;
-      memo.firstKeys[count] = NameProbe::FirstKey(text[elements_[c].start + 1], IgnoresCase());
+      memo.firstKeys[count] = NameProbe::FirstKey(childName[0], ignoreCase);
+      // The element's own units lie inside the text.
+      memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
       ++count;
     }
     memo.parent = parent;
+    memo.grandparent = elements_[parent].parent;
     memo.count = count;
   }
   if (memo.count < 0) return -1;
@@ -559,12 +631,60 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     if (i == memo.count) return -1;
     ++i;  // the search goes on after the current child
   }
-  const NameProbe probe(name, IgnoresCase());
+  const NameProbe probe(name, ignoreCase);
+#if defined(__SSE2__)
+  // A child whose key agrees and whose length the memo holds is compared with the given
+  // name eight units at a time: where their units before the child name's end are the
+  // same, the given name's unit there decides; where they differ and case counts, the
+  // names differ. Other children take the whole rule.
+  const bool givenReadable = ReadsInOnePage(name);
+  bool givenRead = false;
+  __m128i given;
+  unsigned givenEnds = 0;
+  unsigned givenPathUnits = 0;  // '/' and '['
+#endif
   for (; i < memo.count; ++i) {
     if (probe.FailsOnKey(memo.firstKeys[i])) continue;
     const int child = memo.children[i];
-    const int end = probe.MatchEnd(text + elements_[child].start + 1);
+    const wchar_t* childName = text + elements_[child].start + 1;
+    int end = -1;
+    bool sharedUnitsChecked = false;  // the units before end hold no '/' or '['
+#if defined(__SSE2__)
+    const int length = memo.nameLengths[i];
+    if (length != ChildMemo::kCompareWhole && givenReadable) {
+      if (!givenRead) {
+        given = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+        givenEnds = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(given)));
+        givenPathUnits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(LanesEqual(given, L'/'), LanesEqual(given, L'['))));
+        givenRead = true;
+      }
+      const unsigned same = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(childName)), given)));
+      const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit
+      if ((same & wanted) == wanted) {
+        if (((givenEnds >> (2 * length)) & 1) == 0) continue;
+        // A '[' the names share makes the given name a path (the general search reads a
+        // predicate there).
+        if ((givenPathUnits & wanted) != 0) return -1;
+        end = length;
+        sharedUnitsChecked = true;
+      } else if (!ignoreCase) {
+        continue;
+      } else {
+        end = probe.MatchEnd(childName);
+      }
+    } else
+#endif
+    {
+      end = probe.MatchEnd(childName);
+    }
     if (end < 0) continue;
+    // Steps and predicates are looked for once a child matches: where none does, the
+    // general search finds nothing either, as its first step compares names by the same
+    // rule. A path (a '/' or '[' anywhere in the name, also among the units it shares
+    // with the child's name, which may hold a '[') is left to the general search.
+    if (!sharedUnitsChecked && !SameUnitsLackPath(name, end)) return -1;
     for (const wchar_t* p = name + end; *p != 0; ++p) {
       if (*p == L'/' || *p == L'[') return -1;
     }
@@ -582,12 +702,45 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
     memo.stamp = shapeStamp_;
     memo.element = element;
     memo.count = 0;
+    memo.from = from;
+    memo.end = end;
     memo.listEnded = false;
     memo.next = from;
     if (!ovcore::xml::SkipSimpleTagName(text, end, &memo.next)) memo.count = -1;
   }
   if (memo.count < 0) return -1;
-  const ovcore::xml::SimpleNameProbe probe(name, IgnoresCase());
+  const bool ignoreCase = IgnoresCase();
+#if defined(__SSE2__)
+  // Names of up to eight units are compared with the given name in one step where both
+  // can be read eight units at a time (as the child memo compares element names).
+  const bool givenReadable = ReadsInOnePage(name);
+  const int textLength = text_.GetLength();
+  bool givenRead = false;
+  __m128i given;
+  unsigned givenEnds = 0;
+#endif
+  auto matches = [&](int nameStart, int nameEnd) {
+#if defined(__SSE2__)
+    const int length = nameEnd - nameStart;
+    if (givenReadable && length <= 8 && nameStart + 8 <= textLength) {
+      if (!givenRead) {
+        given = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+        givenEnds = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(given)));
+        givenRead = true;
+      }
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + nameStart)), given)));
+      const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
+      if ((same & wanted) == wanted) {
+        // The given name's unit after the shared ones decides: it lies inside the name,
+        // whose units before it are the attribute's (none of them NUL).
+        return length < 8 ? ((givenEnds >> (2 * length)) & 1) != 0 : EndsGivenName(name[8]);
+      }
+      if (!ignoreCase) return false;
+    }
+#endif
+    return ovcore::xml::SimpleNameProbe(name, ignoreCase).Matches(text, nameStart, nameEnd);
+  };
   ovcore::xml::SimpleAttribute attribute;
   int i = 0;
   for (;; ++i) {
@@ -610,7 +763,7 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
       memo.valueEnds[i] = attribute.valueEnd;
       memo.count = i + 1;
     }
-    if (probe.Matches(text, memo.nameStarts[i], memo.nameEnds[i])) break;
+    if (matches(memo.nameStarts[i], memo.nameEnds[i])) break;
   }
   attribute.valueStart = memo.valueStarts[i];
   attribute.valueEnd = memo.valueEnds[i];
@@ -671,13 +824,15 @@ bool OVXMLDoc::FindChild(const wchar_t* path, bool fromFirst) {
   int found = 0;
   const int memoAnswer = FindChildByMemo(path, found);
   if (memoAnswer == 0) return false;
-  if (memoAnswer < 0) {
+  if (memoAnswer > 0) {
+    // The memo holds the current element's children and its parent: no record is read.
+    currentParent_ = childMemo_.grandparent;
+  } else {
     if (!FindElementAt(currentElement_, currentChild_, path, found)) return false;
     currentElement_ = elements_[found].parent;
+    currentParent_ = elements_[currentElement_].parent;
   }
-  // The memo holds the current element's children: that element stays current.
   currentChild_ = found;
-  currentParent_ = elements_[currentElement_].parent;
   ClearNode();
   return true;
 }
@@ -916,9 +1071,18 @@ OVString OVXMLDoc::GetAttribute(int element, const wchar_t* name) const {
   // One result object on every path, so that it is built in the caller's place: a copy
   // would count the buffer up and down again.
   OVString result;
+  if (name == nullptr) return result;
   int from = 0;
   int end = 0;
-  if (name == nullptr || !AttributeListBounds(element, from, end)) return result;
+  const AttributeMemo& memo = attributeMemo_;
+  const bool held = element != 0 && nodeType_ == kElementNode && memo.stamp == shapeStamp_ && memo.element == element;
+  if (held) {
+    // The element was live when the memo took it, and nothing has changed since.
+    from = memo.from;
+    end = memo.end;
+  } else if (!AttributeListBounds(element, from, end)) {
+    return result;
+  }
   const wchar_t* text = text_.GetText();
   int valueStart = 0;
   int valueEnd = 0;

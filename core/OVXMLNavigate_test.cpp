@@ -1,8 +1,11 @@
 // Reads by path against the rules they are built from: every element search compares
 // names by OVXMLDoc::NameMatches, and a text with nothing to decode reads as itself.
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwctype>
 #include <iterator>
@@ -609,6 +612,131 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
   }
 }
 
+// Names that the child memo tells apart by length and by its one step over eight units
+// where it can, and hands to the whole rule where it cannot: names sharing their first
+// units, shorter than a step, differing in case only, with units above U+00FF (the run
+// time folds them), holding ']' or '[', and given names ending at a space, '=' or ']' or
+// going on with a path step or predicate.
+const wchar_t* const kMemoChildNames[] = {
+    L"Title", L"TrackNumber", L"Trackname", L"TrackNumbers", L"TRACKNUMBER2", L"Tr", L"T", L"Url", L"U", L"Ur",
+    L"Ti", L"\u00c9t\u00e9", L"\u212a", L"k", L"\u0130d", L"id", L"a[b", L"a]b", L"a]", L"Abcdefg", L"abcdefgh",
+    L"ABCDEFGH",
+};
+const wchar_t* const kMemoGivenNames[] = {
+    L"Title", L"title", L"TITLE", L"Titl", L"TrackNumber", L"tracknumber", L"Trackname", L"TrackNumbers",
+    L"TrackNumber2", L"Tr", L"tr", L"T", L"t", L"Url", L"URL", L"U", L"Ur", L"Ti", L"\u00e9T\u00c9",
+    L"\u00c9t\u00e9 x", L"k", L"K", L"\u212a", L"\u0130D", L"ID", L"id", L"a[b", L"a]b", L"a]", L"a", L"a=", L"a b",
+    L"Url x", L"Url=", L"Url]", L"Url/x", L"Url[1]", L"Ti/x", L"Title/", L"abcdefgh", L"ABCDEFG", L"Abcdefg ",
+    L"abcdefghi", L"zz",
+};
+
+std::wstring MemoChildMarkup() {
+  std::wstring markup = L"<r><t>";
+  int index = 0;
+  for (const wchar_t* name : kMemoChildNames) {
+    markup += std::wstring(L"<") + name + L">" + std::to_wstring(index++) + L"</" + name + L">";
+  }
+  return markup + L"</t></r>";
+}
+
+// The texts of the children whose names NameMatches accepts for a given name, in order.
+std::vector<std::wstring> MatchingChildTexts(const wchar_t* given) {
+  std::vector<std::wstring> texts;
+  int index = 0;
+  for (const wchar_t* name : kMemoChildNames) {
+    if (OVXMLDoc::NameMatches(name, static_cast<int>(std::wstring(name).size()), given, true)) {
+      texts.push_back(std::to_wstring(index));
+    }
+    ++index;
+  }
+  return texts;
+}
+
+// A document positioned on t whose child memo holds t's children.
+void ReadThroughTheMemo(OVXMLDoc& doc) {
+  ASSERT_TRUE(doc.FindElement(L"/r/t"));
+  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the first search goes the general way
+  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the second holds the children
+}
+
+TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheFirstSearchFinds) {
+  const std::wstring markup = MemoChildMarkup();
+  OVXMLDoc doc(markup.c_str());
+  ASSERT_TRUE(doc.IsWellFormed()) << Str(doc.GetErrorText());
+  ReadThroughTheMemo(doc);
+  for (const wchar_t* given : kMemoGivenNames) {
+    SCOPED_TRACE(testing::Message() << "given name of " << std::wstring(given).size() << " units: "
+                                    << static_cast<int>(given[0]) << " ...");
+    // The first search of a fresh document goes the general way.
+    OVXMLDoc fresh(markup.c_str());
+    ASSERT_TRUE(fresh.FindElement(L"/r/t"));
+    const std::wstring first = Str(fresh.FindChildText(given));
+    EXPECT_EQ(Str(doc.FindChildText(given)), first);
+    const std::wstring plain(given);
+    if (plain.find_first_of(L"/[") != std::wstring::npos) continue;
+    // A plain name: every match in turn, by NameMatches.
+    const std::vector<std::wstring> expected = MatchingChildTexts(given);
+    EXPECT_EQ(first, expected.empty() ? L"" : expected.front());
+    std::vector<std::wstring> found;
+    while (doc.FindChild(given, false)) found.push_back(Str(doc.GetElementText(doc.GetCurrentChild())));
+    EXPECT_EQ(found, expected);
+    doc.ResetChildPosition();
+  }
+}
+
+// The memo reads a given name eight units at a time where that stays inside the name's
+// page of memory: names whose NUL is the last unit before an unreadable page, or a few
+// units earlier, read as anywhere else.
+// A readable page followed by an unreadable one.
+class PageBeforeUnreadable {
+ public:
+  PageBeforeUnreadable() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    page_ = system.dwPageSize;
+    region_ = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    if (region_ != nullptr && !VirtualProtect(reinterpret_cast<char*>(region_) + page_, page_, PAGE_NOACCESS, &old)) {
+      VirtualFree(region_, 0, MEM_RELEASE);
+      region_ = nullptr;
+    }
+  }
+  ~PageBeforeUnreadable() {
+    if (region_ != nullptr) VirtualFree(region_, 0, MEM_RELEASE);
+  }
+  bool Usable() const { return region_ != nullptr; }
+  // A copy of name whose NUL lies `before` units ahead of the unreadable page.
+  const wchar_t* Place(const std::wstring& name, size_t before) {
+    wchar_t* const copy = region_ + page_ / sizeof(wchar_t) - 1 - before - name.size();
+    std::copy(name.begin(), name.end(), copy);
+    copy[name.size()] = 0;
+    return copy;
+  }
+
+ private:
+  size_t page_ = 0;
+  wchar_t* region_ = nullptr;
+};
+
+TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_GivenNamesEndingBeforeAnUnreadablePage) {
+  PageBeforeUnreadable memory;
+  ASSERT_TRUE(memory.Usable());
+  const std::wstring markup = MemoChildMarkup();
+  OVXMLDoc doc(markup.c_str());
+  ReadThroughTheMemo(doc);
+  for (const wchar_t* given : kMemoGivenNames) {
+    const std::wstring name(given);
+    const std::vector<std::wstring> expected = MatchingChildTexts(given);
+    for (size_t shift = 0; shift < 10; ++shift) {
+      SCOPED_TRACE(testing::Message() << "given name of " << name.size() << " units, shift " << shift);
+      const std::wstring read = Str(doc.FindChildText(memory.Place(name, shift)));
+      if (name.find_first_of(L"/[") == std::wstring::npos) {
+        EXPECT_EQ(read, expected.empty() ? L"" : expected.front());
+      }
+    }
+  }
+}
+
 // ---- Attribute reads ----
 
 // An attribute value as the general scan of the whole list reads it (no quick pass, no
@@ -632,9 +760,17 @@ std::wstring PlainAttributeRead(const OVXMLDoc& doc, int element, const wchar_t*
 // the memo holds, "/>"), read in random orders over several elements, as callers read a
 // track's attributes one after another: every read is what the general scan reads.
 TEST(OVXMLDocAttributes, RandomTagsAndReadOrders_ReadWhatTheGeneralScanReads) {
-  const wchar_t* const names[] = {L"a", L"A", L"ab", L"b", L"id", L"Id", L"\u00e9t\u00e9", L"x", L"y", L"z"};
-  const wchar_t* const asked[] = {L"a", L"ab", L"b", L"ID", L"\u00c9T\u00c9", L"x", L"y", L"z",
-                                  L"q", L"a=", L"a b", L"ab]", L"i"};
+  // Names of one to nine units, sharing their first units, differing in case only, with
+  // units above U+00FF (the run time folds them) and holding ']'.
+  const wchar_t* const names[] = {L"a",        L"A",        L"ab",       L"b",      L"id",       L"Id",
+                                  L"\u00e9t\u00e9", L"x",        L"y",        L"z",      L"duration", L"Duration",
+                                  L"duratio",  L"durationX", L"\u212a",   L"k",      L"a]b"};
+  const wchar_t* const asked[] = {L"a",         L"ab",        L"b",        L"ID",      L"\u00c9T\u00c9", L"x",
+                                  L"y",         L"z",         L"q",        L"a=",      L"a b",      L"ab]",
+                                  L"i",         L"duration",  L"DURATION", L"duratio", L"durationX", L"duration ",
+                                  L"duration=", L"durationXY", L"K",       L"\u212a", L"a]b",      L"a]"};
+  constexpr int kNames = static_cast<int>(std::size(names));
+  constexpr int kAsked = static_cast<int>(std::size(asked));
   std::mt19937 random(2024);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   auto space = [&]() -> std::wstring {
@@ -649,7 +785,7 @@ TEST(OVXMLDocAttributes, RandomTagsAndReadOrders_ReadWhatTheGeneralScanReads) {
       markup += L"<e";
       const int count = pick(12);
       for (int k = 0; k < count; ++k) {
-        const std::wstring name = names[pick(10)];
+        const std::wstring name = names[pick(kNames)];
         const std::wstring value = pick(4) == 0 ? L"v &amp; " + std::to_wstring(k) : std::to_wstring(k * 7);
         markup += space();
         switch (pick(10) == 0 ? pick(6) : 0) {
@@ -678,7 +814,7 @@ TEST(OVXMLDocAttributes, RandomTagsAndReadOrders_ReadWhatTheGeneralScanReads) {
       // Mostly the same element again, now and then another one.
       const int element = read % 5 == 0 || pick(4) == 0 ? elements[pick(static_cast<int>(elements.size()))]
                                                          : doc.GetCurrentElement();
-      const wchar_t* name = asked[pick(13)];
+      const wchar_t* name = asked[pick(kAsked)];
       SCOPED_TRACE(testing::Message() << "element " << element << " attribute " << name);
       const std::wstring expected = PlainAttributeRead(doc, element, name);
       EXPECT_EQ(Str(doc.GetAttribute(element, name)), expected);
@@ -692,6 +828,28 @@ TEST(OVXMLDocAttributes, RandomTagsAndReadOrders_ReadWhatTheGeneralScanReads) {
 
 // Attributes read, an edit, and the same reads again: every read after the edit reads the
 // edited document, whatever the reads before it saw.
+// The attribute memo compares names of up to eight units in one step, reading the given
+// name eight units at a time where that stays inside its page of memory: names whose NUL
+// is the last unit before an unreadable page, or a few units earlier, read as anywhere
+// else.
+TEST(OVXMLDocAttributes, GivenNamesEndingBeforeAnUnreadablePage_ReadAsAnywhereElse) {
+  PageBeforeUnreadable memory;
+  ASSERT_TRUE(memory.Usable());
+  OVXMLDoc doc(L"<r><t id=\"1\" duration=\"2\" Explicit=\"3\" a]=\"4\" durationXY=\"5\"/></r>");
+  ASSERT_TRUE(doc.FindElement(L"/r/t"));
+  const wchar_t* const asked[] = {L"id",       L"ID",       L"i",         L"duration", L"DURATION", L"duratio",
+                                  L"explicit", L"a]",       L"a",         L"a]=",      L"durationX", L"durationXY",
+                                  L"duration ", L"id=",     L"q"};
+  for (const wchar_t* name : asked) {
+    const std::wstring expected = PlainAttributeRead(doc, doc.GetCurrentElement(), name);
+    for (size_t shift = 0; shift < 10; ++shift) {
+      SCOPED_TRACE(testing::Message() << "attribute name of " << std::wstring(name).size() << " units, shift "
+                                      << shift);
+      EXPECT_EQ(Str(doc.GetCurrentAttribute(memory.Place(name, shift))), expected);
+    }
+  }
+}
+
 TEST(OVXMLDocAttributes, ReadsAfterAnEdit_ReadTheEditedTag) {
   const wchar_t* const kMarkup = L"<r k=\"0\"><s/><t a=\"1\" b=\"22\" c=\"333\"><u a=\"x\"/></t></r>";
   const wchar_t* const kNames[] = {L"a", L"b", L"c", L"d", L"k"};
