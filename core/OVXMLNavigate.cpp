@@ -1056,7 +1056,29 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
   // One result object on every path, so that it is built in the caller's place: a
   // copy would count the buffer up and down again.
   OVString result;
-  if (FindChild(path, true)) ReadElementText(currentChild_, result);
+  if (currentElement_ != 0) {
+    // FindChild from the first child, with the memo's answer taken here: the child found
+    // there is live and the current element's, whose parent the memo holds, and the
+    // cursor ends as it began, without a current child or node.
+    currentChild_ = 0;
+    ClearNode();
+    int found = 0;
+    const int memoAnswer = FindChildByMemo(path, found);
+    if (memoAnswer >= 0) {
+      if (memoAnswer > 0) {
+        currentParent_ = childMemo_.grandparent;
+        ReadElementText(found, result);
+      }
+      return result;
+    }
+    if (FindElementAt(currentElement_, 0, path, found)) {
+      currentElement_ = elements_[found].parent;
+      currentParent_ = elements_[currentElement_].parent;
+      ReadElementText(found, result);
+    }
+  } else if (FindChild(path, true)) {
+    ReadElementText(currentChild_, result);
+  }
   currentChild_ = 0;
   ClearNode();
   return result;
