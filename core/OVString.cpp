@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/OVBStr.h"
+#include "core/OVStringThreadCache.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,17 +64,24 @@ OVString CopyExact(const wchar_t* text, int count) {
 
 // ---- Sharing ----
 
-void OVString::ReleaseText(wchar_t* text) {
+// Inline wherever a string gives up its buffer (a call of its own each time costs more
+// than the few tests of the quick path).
+[[gnu::always_inline]] inline void OVString::ReleaseText(wchar_t* text) {
   OVStringHeader* header = OVStringHeader::FromText(text);
   const LONG count = header->refCount;
-  if (count == kOVStringConstant) return;
   // A count of 1 is this string's own: no other string holds the buffer, so none can
   // count it up or down meanwhile, and the interlocked decrement is not needed.
-  if (count == kOVStringExclusive || count == 1) {
+  if (count == 1 || count == kOVStringExclusive) {
     std::atomic_thread_fence(std::memory_order_acquire);
-    header->manager->Free(header);
+    // Most buffers are the process manager's, freed on the thread that made them: they
+    // go straight back to the thread's cache, without the call through the allocator.
+    OVStringAllocator* manager = header->manager;
+    OVStringManager* process = OVStringManager::instance_;
+    if (manager == process && process->KeepCachedBlock(header)) return;
+    manager->Free(header);
     return;
   }
+  if (count == kOVStringConstant) return;
   if (InterlockedDecrement(&header->refCount) <= 0) header->manager->Free(header);
 }
 
@@ -618,8 +626,14 @@ int OVString::RoundCapacity(int n) {
 OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator* allocator)
     : text_(&target.text_) {
   if (capacity < 0) capacity = 0;
-  header_ = allocator != nullptr ? allocator->Allocate(capacity, true)
-                                 : OVStringManager::Get()->Allocate(capacity, true);
+  if (allocator != nullptr) {
+    header_ = allocator->Allocate(capacity, true);
+  } else {
+    // The process manager's quick path inline; Allocate looks further.
+    OVStringManager* manager = OVStringManager::Get();
+    header_ = manager->TakeCachedBlock(capacity);
+    if (header_ == nullptr) header_ = manager->Allocate(capacity, true);
+  }
   // Consistent from the start, so the target reads as empty until End.
   header_->Text()[0] = L'\0';
   header_->length = 0;

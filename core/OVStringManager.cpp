@@ -10,6 +10,8 @@
 #include <cwctype>
 #include <new>
 
+#include "core/OVStringThreadCache.h"
+
 namespace {
 
 // Bytes of a block with `cells` character cells behind its header. Computed in size_t
@@ -77,182 +79,17 @@ void NTAPI CloseThreadCacheAtThreadEnd(PVOID, DWORD reason, PVOID) {
 extern "C" __attribute__((section(".CRT$XLO"), used))
 const PIMAGE_TLS_CALLBACK ovStringThreadCacheCallback = CloseThreadCacheAtThreadEnd;
 
-namespace {
-
-// The band of a thread's cache a block of `cells` cells belongs to, by its eighths
-// (cells - 1) / 8, 0 to 128: 1-8 -> 0, 9-16 -> 1, 17-24 -> 2, 25-32 -> 3, 33-48 -> 4,
-// 49-64 -> 5, 65-96 -> 6, ... 769-1024 -> 13, 1025-1031 -> 14. A table, so that no
-// branch depends on the length.
-struct ThreadCacheBands {
-  static constexpr int kEighths = (OVStringManager::kCacheCellLimit - 2) / 8 + 1;
-  uint8_t bandOf[kEighths] = {};
-  constexpr ThreadCacheBands() {
-    for (int eighths = 0; eighths < kEighths; ++eighths) {
-      int power = 0;
-      while ((eighths >> (power + 1)) != 0) ++power;
-      bandOf[eighths] = static_cast<uint8_t>(eighths < 4 ? eighths : 2 * power + ((eighths >> (power - 1)) & 1));
-    }
-  }
-};
-constexpr ThreadCacheBands kThreadCacheBands{};
-
-}  // namespace
-
-// A thread's small blocks of the process manager. Most strings are made and freed on
-// one thread; taking a block from here and giving it back need no interlocked
-// instruction, which every pass through the shared cache's lock costs. The blocks are
-// kept in bands of capacity (eight cells wide up to 32 cells, then two bands to each
-// doubling), each band holding two: the block freed last on top, the one before below.
-// The block a string just gave back, still in the processor's cache, is the one the next
-// string of its band takes. A request looks at its own band (the top, then the block
-// below) and else takes the top of the nearest band above that holds a block, every block
-// of which is large enough: neither taking nor giving back scans or moves more than a
-// band's two entries, however the lengths of the strings made one after the other vary.
-struct OVStringManager::ThreadCache {
-  static constexpr int kBands = 15;
-  static constexpr int kDepth = 2;  // blocks per band
-  static_assert(kThreadCacheBands.bandOf[ThreadCacheBands::kEighths - 1] == kBands - 1,
-                "the bands cover every cached capacity");
-  static_assert(kBands * kDepth == kThreadCacheBlocks, "the header tells how many blocks a thread keeps");
-
-  struct Band {
-    OVStringHeader* top = nullptr;  // the block freed last; null when the band is empty
-    OVStringHeader* below = nullptr;  // the one freed before it; null unless top is set
-    int32_t topCapacity = 0;  // cells of top, 0 without it: no request fits
-    int32_t belowCapacity = 0;
-  };
-  Band bands[kBands];
-  uint32_t occupied = 0;  // bit b is set while band b holds a block
-
-  static int BandOf(int cells) { return kThreadCacheBands.bandOf[static_cast<unsigned>(cells - 1) >> 3]; }
-
-  // The block for a string of `cells` cells (1 to 1031) with at least that many cells,
-  // taken out; null when none is.
-  OVStringHeader* Take(int cells) {
-    const int index = BandOf(cells);
-    Band& band = bands[index];
-    OVStringHeader* taken = band.top;
-    if (band.topCapacity >= cells) {
-      band.top = band.below;
-      band.topCapacity = band.belowCapacity;
-    } else if (band.belowCapacity >= cells) {
-      taken = band.below;
-    } else {
-      return TakeAbove(index);
-    }
-    band.below = nullptr;
-    band.belowCapacity = 0;
-    if (band.top == nullptr) occupied &= ~(1u << index);
-    return taken;
-  }
-  // The top of the nearest band above `index` holding a block; null when there is none.
-  OVStringHeader* TakeAbove(int index) {
-    const uint32_t above = occupied & (~1u << index);
-    if (above == 0) return nullptr;
-    const int larger = __builtin_ctz(above);
-    Band& band = bands[larger];
-    OVStringHeader* taken = band.top;
-    band.top = band.below;
-    band.topCapacity = band.belowCapacity;
-    band.below = nullptr;
-    band.belowCapacity = 0;
-    if (band.top == nullptr) occupied &= ~(1u << larger);
-    return taken;
-  }
-  // Puts a block of `capacity` cells (below the cache limit) on top of its band; false
-  // when the band is full.
-  bool Push(OVStringHeader* header, int capacity) {
-    const int index = BandOf(capacity);
-    Band& band = bands[index];
-    if (band.below != nullptr) return false;
-    band.below = band.top;
-    band.belowCapacity = band.topCapacity;
-    band.top = header;
-    band.topCapacity = capacity;
-    occupied |= 1u << index;
-    return true;
-  }
-  // Puts a block on top of its full band: the block of that band freed longest ago
-  // makes room, and is returned for the shared cache. Keeping the blocks the thread
-  // freed last keeps the sizes it uses now.
-  OVStringHeader* PushOnFull(OVStringHeader* header, int capacity) {
-    Band& band = bands[BandOf(capacity)];
-    OVStringHeader* oldest = band.below;
-    band.below = band.top;
-    band.belowCapacity = band.topCapacity;
-    band.top = header;
-    band.topCapacity = capacity;
-    return oldest;
-  }
-  // Hands every block held to `free` and empties the cache.
-  template <typename Free>
-  void GiveAll(Free free) {
-    for (Band& band : bands) {
-      if (band.below != nullptr) free(band.below);
-      if (band.top != nullptr) free(band.top);
-      band = Band();
-    }
-    occupied = 0;
-  }
-
-  // The manager's Allocate past the thread's cache: the shared cache, then the heap. Out
-  // of line, so that Allocate's path through the thread's cache stays short.
-  [[gnu::noinline]] static OVStringHeader* AllocateShared(OVStringManager& manager, int characters, bool useCache);
-  // Allocate when its quick look found nothing: a thread whose slot the thread block
-  // does not hold looks at its cache here; then AllocateShared.
-  [[gnu::noinline]] static OVStringHeader* AllocateMiss(OVStringManager& manager, int characters, bool useCache);
-  // Free when its quick look could not keep the block: makes the thread's cache on its
-  // first use, lets a full band's oldest block go, then the shared cache or the heap.
-  [[gnu::noinline]] static void FreeMiss(OVStringManager& manager, OVStringHeader* header);
-};
-
-namespace {
-
-// The slot value of a thread whose cache is closed.
-constexpr uintptr_t kClosedThreadCache = 1;
-
-bool IsClosed(const void* cache) { return reinterpret_cast<uintptr_t>(cache) == kClosedThreadCache; }
-
-// TlsGetValue without the call: the first 64 slots are the thread block's own TlsSlots
-// array (the documented layout of winternl.h), read directly on every string made or
-// freed. Later slots live elsewhere; the system call reads those.
-inline void* ReadThreadSlot(DWORD slot) {
-  constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
-  if (slot >= kSlotsInThreadBlock) return TlsGetValue(slot);
-  // The thread block is what the gs (64-bit) or fs (32-bit) segment addresses.
-  const uintptr_t offset = offsetof(TEB, TlsSlots) + slot * sizeof(void*);
-  void* value;
-#if defined(__x86_64__)
-  __asm__("movq %%gs:(%1), %0" : "=r"(value) : "r"(offset));
-#else
-  __asm__("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
-#endif
-  return value;
-}
-
-}  // namespace
-
 OVStringManager* OVStringManager::CreateInstance() {
   instance_ = new OVStringManager();
   instance_->threadCacheSlot_ = TlsAlloc();
   return instance_;
 }
 
-// The quick look of Allocate and Free, small enough to inline into them: the thread's
-// cache when it is open and the thread block holds its slot; null otherwise (not made
-// yet, closed, a later slot, or no slot), which GetThreadCache then sorts out.
-inline OVStringManager::ThreadCache* OVStringManager::PeekThreadCache() const {
-  constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
-  if (threadCacheSlot_ >= kSlotsInThreadBlock) return nullptr;  // TLS_OUT_OF_INDEXES too
-  void* cache = ReadThreadSlot(threadCacheSlot_);
-  return reinterpret_cast<uintptr_t>(cache) > kClosedThreadCache ? static_cast<ThreadCache*>(cache) : nullptr;
-}
-
 OVStringManager::ThreadCache* OVStringManager::GetThreadCache(bool make) {
   if (threadCacheSlot_ == TLS_OUT_OF_INDEXES) return nullptr;
-  auto* cache = static_cast<ThreadCache*>(ReadThreadSlot(threadCacheSlot_));
+  auto* cache = static_cast<ThreadCache*>(ovcore::ReadThreadSlot(threadCacheSlot_));
   if (cache == nullptr) return make ? MakeThreadCache() : nullptr;
-  return IsClosed(cache) ? nullptr : cache;
+  return ovcore::IsClosedThreadCache(cache) ? nullptr : cache;
 }
 
 OVStringManager::ThreadCache* OVStringManager::MakeThreadCache() {
@@ -267,8 +104,8 @@ void OVStringManager::CloseThreadCache() {
   const DWORD threadSlot = manager->threadCacheSlot_;
   if (threadSlot != TLS_OUT_OF_INDEXES) {
     auto* cache = static_cast<ThreadCache*>(TlsGetValue(threadSlot));
-    TlsSetValue(threadSlot, reinterpret_cast<void*>(kClosedThreadCache));
-    if (cache != nullptr && !IsClosed(cache)) {
+    TlsSetValue(threadSlot, reinterpret_cast<void*>(ovcore::kClosedThreadCache));
+    if (cache != nullptr && !ovcore::IsClosedThreadCache(cache)) {
       cache->GiveAll([manager](OVStringHeader* block) { manager->FreeShared(block); });
       delete cache;
     }
@@ -328,15 +165,8 @@ void OVStringManager::WaitForCache() {
 OVStringHeader* OVStringManager::Allocate(int characters, bool useCache) {
   // Most requests are answered by the thread's own cache; the rest goes out of line, so
   // that this path stays short and calls nothing.
-  if (useCache && static_cast<unsigned>(characters) < static_cast<unsigned>(kCacheCellLimit - 1)) {
-    if (ThreadCache* own = PeekThreadCache(); own != nullptr) {
-      if (OVStringHeader* header = own->Take(characters + 1); header != nullptr) {
-        header->manager = this;
-        header->length = characters;
-        header->refCount = 1;
-        return header;
-      }
-    }
+  if (useCache) {
+    if (OVStringHeader* header = TakeCachedBlock(characters); header != nullptr) return header;
   }
   return ThreadCache::AllocateMiss(*this, characters, useCache);
 }
@@ -407,11 +237,7 @@ void OVStringManager::Free(OVStringHeader* header) {
   if (header == nullptr) return;
   // The shared empty string lives as long as its manager, whatever a caller says.
   if (header->refCount == kOVStringConstant) return;
-  const int capacity = header->capacity;
-  if (capacity < kCacheCellLimit) {
-    if (ThreadCache* own = PeekThreadCache(); own != nullptr && own->Push(header, capacity)) return;
-  }
-  ThreadCache::FreeMiss(*this, header);
+  if (!KeepCachedBlock(header)) ThreadCache::FreeMiss(*this, header);
 }
 
 void OVStringManager::ThreadCache::FreeMiss(OVStringManager& manager, OVStringHeader* header) {

@@ -173,6 +173,15 @@ class OVStringManager final : public OVStringAllocator {
   // null otherwise.
   ThreadCache* PeekThreadCache() const;
   [[gnu::noinline]] ThreadCache* MakeThreadCache();
+  // Allocate's and Free's quick paths through the calling thread's cache
+  // (OVStringThreadCache.h), which OVString's own making and freeing of the process
+  // manager's buffers inline: a block for `characters` (null when the quick path has
+  // none; the slow path then looks further), and whether a block of this manager,
+  // counted by nobody any more, was kept.
+  friend class OVString;
+  friend class OVStringWriter;
+  OVStringHeader* TakeCachedBlock(int characters);
+  bool KeepCachedBlock(OVStringHeader* header);
   // The shared cache's half of Free (the block is below the cache limit or not).
   void FreeShared(OVStringHeader* header);
 

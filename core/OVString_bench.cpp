@@ -96,6 +96,46 @@ void BM_Copy_StdWString(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy_StdWString)->Unit(benchmark::kMillisecond);
 
+// ---- 1M short strings made and freed at once, their lengths varying as the fields of
+// a record read one after the other (an XML reply's track: ids, title, year, artist...)
+
+constexpr int kFieldLengths[] = {6, 3, 1, 31, 4, 19, 23, 5, 2, 4, 41, 12, 3, 3,
+                                 27, 4, 22, 17, 7, 1, 5, 44, 12, 3, 3, 36, 4, 14};
+
+void BM_MakeShort_OVString(benchmark::State& state) {
+  for (auto _ : state) {
+    int64_t units = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const int length = kFieldLengths[i % std::size(kFieldLengths)];
+      OVString text;
+      {
+        OVStringWriter writer(text, length);
+        std::copy(kCopySource, kCopySource + length, writer.GetBuffer());
+        writer.SetCount(length);
+      }
+      units += text.GetLength();
+    }
+    benchmark::DoNotOptimize(units);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_MakeShort_OVString)->Unit(benchmark::kMillisecond);
+
+void BM_MakeShort_StdWString(benchmark::State& state) {
+  for (auto _ : state) {
+    int64_t units = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const int length = kFieldLengths[i % std::size(kFieldLengths)];
+      std::wstring text(kCopySource, kCopySource + length);
+      benchmark::DoNotOptimize(text.data());
+      units += static_cast<int64_t>(text.size());
+    }
+    benchmark::DoNotOptimize(units);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_MakeShort_StdWString)->Unit(benchmark::kMillisecond);
+
 // ---- Case-insensitive comparison of 1M keys with their case-swapped twins ----
 
 void BM_CompareNoCase_OVString(benchmark::State& state) {

@@ -384,8 +384,8 @@ TEST(OVStringManager, Allocate_TakesCachedBlockOnlyBelowLimit) {
 // them to the shared cache when the thread ends, so none is lost with the thread.
 TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
   OVStringManager* manager = OVStringManager::Get();
-  // Empties this thread's cache and the shared one: a block of no characters takes any
-  // cached block.
+  // Empties the shared cache (a block of no characters takes any block it holds), after
+  // what this thread's cache lends to so short a string.
   std::vector<OVStringHeader*> drained;
   for (int i = 0; i < OVStringManager::kThreadCacheBlocks + OVStringManager::kCacheSlots; ++i) {
     drained.push_back(manager->Allocate(0, true));
@@ -432,8 +432,8 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
 // A thread's cache keeps its blocks in bands of capacity (cells: 1-8, 9-16, 17-24,
 // 25-32, 33-48, 49-64, 65-96, 97-128, ... 769-1024, 1025-1031), two to a band. A request
 // takes the block of its band freed last when that is large enough, else the one below
-// it, else the top block of the nearest band above that holds one; a full band lets the
-// block freed longest ago go. Each thread has a cache of its own (a new thread starts
+// it, else the top block of the next band above or of the one after it; a full band
+// lets the block freed longest ago go. Each thread has a cache of its own (a new thread starts
 // with an empty one): threads freeing and taking blocks at the same time each get their
 // own blocks back, in their own order.
 TEST(OVStringManager, ThreadCache_EachThreadReusesTheBlockItFreedLastFirst) {
@@ -449,7 +449,8 @@ TEST(OVStringManager, ThreadCache_EachThreadReusesTheBlockItFreedLastFirst) {
       {{10, 10}, {{10, 1}, {10, 0}}},                    // last freed first
       {{10, 12}, {{12, 1}, {10, 0}}},                    // the top fits
       {{12, 10}, {{12, 0}, {10, 1}}},                    // the top is too small: the one below
-      {{10, 100, 30}, {{10, 0}, {20, 2}, {20, 1}}},      // an empty band: the nearest band above
+      {{10, 100, 30}, {{10, 0}, {20, 2}, {20, -1}}},     // an empty band: the next band above, not 5 up
+      {{10, 40}, {{20, 1}}},                             // or the one after it
       {{5, 12}, {{14, -1}, {4, 0}, {12, 1}}},            // 15 cells: nothing fits, none taken
       {{32, 31}, {{31, 1}, {31, 0}}},                    // 32 cells, then 33 from the band above
       {{900, 1030}, {{1000, 1}, {899, 0}}},              // the largest band
