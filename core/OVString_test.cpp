@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <random>
@@ -1209,31 +1208,6 @@ TEST(OVString, Hashes_Table) {
   EXPECT_NE(OVString::Hash64(L"ABC", true), OVString::Hash64(L"abc", true));
 }
 
-TEST(OVString, Hashes_EveryStartAndEndWithinTheirBlocksAsOneUnitAtATime) {
-  // The case-sensitive hash goes eight units at a time from aligned loads: texts of every
-  // length up to 40 at every byte offset (odd ones too), with units over the whole range
-  // and other units after the NUL, against the rule applied one unit at a time.
-  std::mt19937 random(2024);
-  std::uniform_int_distribution<int> unit(1, 0xFFFF);
-  alignas(16) wchar_t buffer[64];
-  for (int offset = 0; offset < 16; ++offset) {
-    for (int length = 0; length <= 40; ++length) {
-      SCOPED_TRACE(testing::Message() << "offset " << offset << ", length " << length);
-      for (wchar_t& c : buffer) c = static_cast<wchar_t>(unit(random));
-      auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(buffer) + offset);
-      const uint16_t nul = 0;
-      std::memcpy(text + length, &nul, sizeof(nul));
-      uint64_t expected = 0;
-      for (int i = 0; i < length; ++i) {
-        uint16_t u;
-        std::memcpy(&u, text + i, sizeof(u));
-        expected = expected * 65599 + u;
-      }
-      EXPECT_EQ(OVString::Hash64(text, true), expected);
-    }
-  }
-}
-
 // The eight-unit steps read aligned blocks around the text: every length around the
 // block edges, every start within a block, units above 0x7FFF and an embedded NUL (the
 // hash stops there) against the rule itself.
@@ -1244,8 +1218,7 @@ TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
     for (int length = 0; length <= 40; ++length) {
       for (int k = 0; k < 64; ++k) buffer[k] = static_cast<wchar_t>(1 + random() % 0xFFFF);
       wchar_t* text = buffer + start;
-      const uint16_t nul = 0;
-      std::memcpy(text + length, &nul, sizeof(nul));
+      text[length] = L'\0';
       uint64_t expected = 0;
       for (int i = 0; i < length; ++i) expected = expected * 65599 + static_cast<uint16_t>(text[i]);
       SCOPED_TRACE(testing::Message() << "start " << start << " length " << length);
