@@ -189,13 +189,13 @@ class OVAutoScrollWndLive : public ovuitest::ModulesTest {
     ovuitest::PumpUntil([] { return false; }, ms);
     return target_.steps;
   }
-  // Runs an attempt up to three times. The test programs of one run share a display:
-  // another program's window taking the activation takes the capture too, which ends
-  // autoscroll as it should, and another program moving the cursor moves the pointer
-  // autoscroll follows. An attempt answers false when either happened before it was
-  // done (it checks nothing then), and the next one starts afresh.
+  // Runs an attempt up to eight times, as the other window tests do. The test programs of
+  // one run share a display: another program's window taking the activation takes the
+  // capture too, which ends autoscroll as it should, and another program moving the
+  // cursor moves the pointer autoscroll follows. An attempt answers false when either
+  // happened before it was done (it checks nothing then), and the next one starts afresh.
   void WithRetries(const std::function<bool()>& attempt) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 8; ++i) {
       if (attempt()) return;
       if (OVAutoScrollWnd* open = OVAutoScrollWnd::GetOpen()) open->Destroy();
       ovuitest::PumpMessages();
