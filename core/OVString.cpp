@@ -77,8 +77,11 @@ OVString CopyExact(const wchar_t* text, int count) {
     // go straight back to the thread's cache, without the call through the allocator.
     OVStringAllocator* manager = header->manager;
     OVStringManager* process = OVStringManager::instance_;
-    if (manager == process && process->KeepCachedBlock(header)) return;
-    manager->Free(header);
+    if (manager == process) {
+      process->ReleaseBlock(header);
+    } else {
+      manager->Free(header);
+    }
     return;
   }
   if (count == kOVStringConstant) return;

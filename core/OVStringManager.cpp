@@ -177,9 +177,7 @@ OVStringHeader* OVStringManager::ThreadCache::AllocateMiss(OVStringManager& mana
   if (useCache && characters >= 0 && characters < kCacheCellLimit - 1 && manager.PeekThreadCache() == nullptr) {
     if (ThreadCache* own = manager.GetThreadCache(false); own != nullptr) {
       if (OVStringHeader* header = own->Take(characters + 1); header != nullptr) {
-        header->manager = &manager;
-        header->length = characters;
-        header->refCount = 1;
+        manager.StartBlock(header, characters);
         return header;
       }
     }
@@ -227,9 +225,7 @@ OVStringHeader* OVStringManager::ThreadCache::AllocateShared(OVStringManager& ma
                  : static_cast<OVStringHeader*>(::operator new(BlockBytes(cells)));
     header->capacity = cells;
   }
-  header->manager = &manager;
-  header->length = characters;
-  header->refCount = 1;
+  manager.StartBlock(header, characters);
   return header;
 }
 
@@ -237,7 +233,7 @@ void OVStringManager::Free(OVStringHeader* header) {
   if (header == nullptr) return;
   // The shared empty string lives as long as its manager, whatever a caller says.
   if (header->refCount == kOVStringConstant) return;
-  if (!KeepCachedBlock(header)) ThreadCache::FreeMiss(*this, header);
+  ReleaseBlock(header);
 }
 
 void OVStringManager::ThreadCache::FreeMiss(OVStringManager& manager, OVStringHeader* header) {

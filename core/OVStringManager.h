@@ -164,9 +164,9 @@ class OVStringManager final : public OVStringAllocator {
   static wchar_t FoldHighChar(wchar_t c);
   void FillTables();
 
-  // The calling thread's cache of the process manager's small blocks, with make made on
-  // first use; null for any other manager, when the thread's cache is closed or cannot be
-  // made.
+  // The calling thread's cache of the process manager's small blocks, made on first use
+  // when `make` is set; null for any other manager, when the thread's cache is closed,
+  // not made or cannot be made.
   struct ThreadCache;
   ThreadCache* GetThreadCache(bool make);
   // The same, quicker, for a cache that is made and whose slot the thread block holds;
@@ -176,12 +176,19 @@ class OVStringManager final : public OVStringAllocator {
   // Allocate's and Free's quick paths through the calling thread's cache
   // (OVStringThreadCache.h), which OVString's own making and freeing of the process
   // manager's buffers inline: a block for `characters` (null when the quick path has
-  // none; the slow path then looks further), and whether a block of this manager,
-  // counted by nobody any more, was kept.
+  // none; the slow path then looks further), and Free for a block of this manager
+  // counted by nobody any more (the thread's cache keeps it, else the slow path takes
+  // it).
   friend class OVString;
   friend class OVStringWriter;
   OVStringHeader* TakeCachedBlock(int characters);
-  bool KeepCachedBlock(OVStringHeader* header);
+  void ReleaseBlock(OVStringHeader* header);
+  // A block handed out for `characters`: this manager's, counted once.
+  void StartBlock(OVStringHeader* header, int characters) {
+    header->manager = this;
+    header->length = characters;
+    header->refCount = 1;
+  }
   // The shared cache's half of Free (the block is below the cache limit or not).
   void FreeShared(OVStringHeader* header);
 

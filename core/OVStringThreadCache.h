@@ -183,16 +183,15 @@ inline bool IsClosedThreadCache(const void* cache) { return reinterpret_cast<uin
   ThreadCache* own = PeekThreadCache();
   if (own == nullptr) return nullptr;
   OVStringHeader* header = own->Take(characters + 1);
-  if (header == nullptr) return nullptr;
-  header->manager = this;
-  header->length = characters;
-  header->refCount = 1;
+  if (header != nullptr) StartBlock(header, characters);
   return header;
 }
 
-[[gnu::always_inline]] inline bool OVStringManager::KeepCachedBlock(OVStringHeader* header) {
+[[gnu::always_inline]] inline void OVStringManager::ReleaseBlock(OVStringHeader* header) {
   const int capacity = header->capacity;
-  if (capacity >= kCacheCellLimit) return false;
-  ThreadCache* own = PeekThreadCache();
-  return own != nullptr && own->Push(header, capacity);
+  if (capacity < kCacheCellLimit) {
+    ThreadCache* own = PeekThreadCache();
+    if (own != nullptr && own->Push(header, capacity)) return;
+  }
+  ThreadCache::FreeMiss(*this, header);
 }

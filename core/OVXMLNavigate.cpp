@@ -123,7 +123,7 @@ bool SameUnits(const wchar_t* a, const wchar_t* b, int count) {
 }
 
 #if defined(__SSE2__)
-// ---- Eight units at a time, for the child memo ----
+// ---- Eight units at a time, for the memos ----
 
 inline __m128i LanesEqual(__m128i units, wchar_t c) {
   return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c)));
@@ -163,15 +163,43 @@ inline bool ReadsInOnePage(const wchar_t* given) {
   constexpr uintptr_t kPage = 4096;
   return (reinterpret_cast<uintptr_t>(given) & (kPage - 1)) <= kPage - sizeof(__m128i);
 }
-#endif
 
-// Whether the first count units of a given name hold no '/' or '['.
-bool SameUnitsLackPath(const wchar_t* name, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (name[i] == L'/' || name[i] == L'[') return false;
+// A given name compared with the names the memos hold, whose lengths are known, eight
+// units at a time: read in one step at its first compare, where it can be (Readable).
+class GivenNameLanes {
+ public:
+  enum Answer {
+    kMatches,      // the name's units are the given name's first, and its compared part ends there
+    kDiffers,      // they are, but the given name goes on
+    kUnitsDiffer,  // some unit differs (where case is ignored, the whole rule decides)
+  };
+  explicit GivenNameLanes(const wchar_t* given) : given_(given), readable_(ReadsInOnePage(given)) {}
+  bool Readable() const { return readable_; }
+  // A name of `length` units (1 to 8) at `name`, where eight units can be read.
+  Answer Compare(const wchar_t* name, int length) {
+    if (!read_) {
+      units_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_));
+      ends_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(units_)));
+      read_ = true;
+    }
+    const unsigned same = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
+    const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
+    if ((same & wanted) != wanted) return kUnitsDiffer;
+    // The given name's unit after the shared ones decides: it lies inside the given name,
+    // whose units before it are the name's (none of them NUL).
+    const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
+    return ends ? kMatches : kDiffers;
   }
-  return true;
-}
+
+ private:
+  const wchar_t* given_;
+  bool readable_;
+  bool read_ = false;
+  __m128i units_ = _mm_setzero_si128();
+  unsigned ends_ = 0;
+};
+#endif
 
 // The length of a name as FindName reads it (from one unit after an element's '<', with
 // `room` units of the text from there), where the child memo holds it: below eight units,
@@ -634,46 +662,21 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   const NameProbe probe(name, ignoreCase);
 #if defined(__SSE2__)
   // A child whose key agrees and whose length the memo holds is compared with the given
-  // name eight units at a time: where their units before the child name's end are the
-  // same, the given name's unit there decides; where they differ and case counts, the
-  // names differ. Other children take the whole rule.
-  const bool givenReadable = ReadsInOnePage(name);
-  bool givenRead = false;
-  __m128i given;
-  unsigned givenEnds = 0;
-  unsigned givenPathUnits = 0;  // '/' and '['
+  // name eight units at a time; where their units differ and case is ignored, and for
+  // the other children, the whole rule decides.
+  GivenNameLanes given(name);
 #endif
   for (; i < memo.count; ++i) {
     if (probe.FailsOnKey(memo.firstKeys[i])) continue;
     const int child = memo.children[i];
     const wchar_t* childName = text + elements_[child].start + 1;
     int end = -1;
-    bool sharedUnitsChecked = false;  // the units before end hold no '/' or '['
 #if defined(__SSE2__)
     const int length = memo.nameLengths[i];
-    if (length != ChildMemo::kCompareWhole && givenReadable) {
-      if (!givenRead) {
-        given = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
-        givenEnds = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(given)));
-        givenPathUnits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(LanesEqual(given, L'/'), LanesEqual(given, L'['))));
-        givenRead = true;
-      }
-      const unsigned same = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(childName)), given)));
-      const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit
-      if ((same & wanted) == wanted) {
-        if (((givenEnds >> (2 * length)) & 1) == 0) continue;
-        // A '[' the names share makes the given name a path (the general search reads a
-        // predicate there).
-        if ((givenPathUnits & wanted) != 0) return -1;
-        end = length;
-        sharedUnitsChecked = true;
-      } else if (!ignoreCase) {
-        continue;
-      } else {
-        end = probe.MatchEnd(childName);
-      }
+    if (length != ChildMemo::kCompareWhole && given.Readable()) {
+      const GivenNameLanes::Answer answer = given.Compare(childName, length);
+      if (answer == GivenNameLanes::kDiffers || (answer == GivenNameLanes::kUnitsDiffer && !ignoreCase)) continue;
+      end = answer == GivenNameLanes::kMatches ? length : probe.MatchEnd(childName);
     } else
 #endif
     {
@@ -684,8 +687,7 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     // general search finds nothing either, as its first step compares names by the same
     // rule. A path (a '/' or '[' anywhere in the name, also among the units it shares
     // with the child's name, which may hold a '[') is left to the general search.
-    if (!sharedUnitsChecked && !SameUnitsLackPath(name, end)) return -1;
-    for (const wchar_t* p = name + end; *p != 0; ++p) {
+    for (const wchar_t* p = name; *p != 0; ++p) {
       if (*p == L'/' || *p == L'[') return -1;
     }
     found = child;
@@ -713,29 +715,15 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
 #if defined(__SSE2__)
   // Names of up to eight units are compared with the given name in one step where both
   // can be read eight units at a time (as the child memo compares element names).
-  const bool givenReadable = ReadsInOnePage(name);
+  GivenNameLanes given(name);
   const int textLength = text_.GetLength();
-  bool givenRead = false;
-  __m128i given;
-  unsigned givenEnds = 0;
 #endif
   auto matches = [&](int nameStart, int nameEnd) {
 #if defined(__SSE2__)
     const int length = nameEnd - nameStart;
-    if (givenReadable && length <= 8 && nameStart + 8 <= textLength) {
-      if (!givenRead) {
-        given = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
-        givenEnds = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(given)));
-        givenRead = true;
-      }
-      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + nameStart)), given)));
-      const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
-      if ((same & wanted) == wanted) {
-        // The given name's unit after the shared ones decides: it lies inside the name,
-        // whose units before it are the attribute's (none of them NUL).
-        return length < 8 ? ((givenEnds >> (2 * length)) & 1) != 0 : EndsGivenName(name[8]);
-      }
+    if (given.Readable() && length <= 8 && nameStart + 8 <= textLength) {
+      const GivenNameLanes::Answer answer = given.Compare(text + nameStart, length);
+      if (answer != GivenNameLanes::kUnitsDiffer) return answer == GivenNameLanes::kMatches;
       if (!ignoreCase) return false;
     }
 #endif
