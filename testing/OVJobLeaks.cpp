@@ -36,6 +36,7 @@ class HeldSlots {
   }
   HeldSlots(const HeldSlots&) = delete;
   HeldSlots& operator=(const HeldSlots&) = delete;
+  int Count() const { return static_cast<int>(slots_.size()); }
 
  private:
   std::vector<DWORD> slots_;
@@ -43,12 +44,7 @@ class HeldSlots {
 
 }  // namespace
 
-int CountFreeThreadSlots() {
-  std::vector<DWORD> taken;
-  for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) taken.push_back(slot);
-  for (DWORD slot : taken) TlsFree(slot);
-  return static_cast<int>(taken.size());
-}
+int CountFreeThreadSlots() { return HeldSlots(0).Count(); }
 
 int CountBusyHeapBlocks(size_t low, size_t high, size_t* bytes) {
   HANDLE heaps[256];
