@@ -13,6 +13,7 @@
 
 #include "core/OVFormat.h"
 #include "core/OVStringManager.h"
+#include "core/OVStringThreadCache.h"
 #include "core/OVXMLDoc.h"
 #include "core/OVXMLScan.h"
 
@@ -408,7 +409,7 @@ inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
 // one buffer of the text's length.
 bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& result) {
   if (length <= 0) return true;
-  OVStringWriter writer(result, length);
+  OVStringWriter writer(result, length, OVStringWriter::Inline());
   wchar_t* out = writer.GetBuffer();
   if (length <= 16 && CopyShortPlainText(text, length, out)) {
     writer.SetCount(length);
