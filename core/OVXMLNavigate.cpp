@@ -325,6 +325,28 @@ int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* w
   return i + 1;
 }
 
+// DecodeReference with the references field texts mostly hold, "&amp;", "&lt;" and
+// "&gt;", taken inline: the four units after the '&' are compared in one step.
+inline int DecodeCommonReference(const wchar_t* text, int length, int i, wchar_t* out, int& written) {
+  if (i + 5 <= length) {
+    constexpr auto kUnits = [](wchar_t a, wchar_t b, wchar_t c, wchar_t d) {
+      return static_cast<uint64_t>(a) | static_cast<uint64_t>(b) << 16 | static_cast<uint64_t>(c) << 32 |
+             static_cast<uint64_t>(d) << 48;
+    };
+    const uint64_t units = ovcore::xml::ReadLanes(text + i + 1);
+    if (units == kUnits(L'a', L'm', L'p', L';')) {
+      out[written++] = L'&';
+      return i + 5;
+    }
+    const uint64_t three = units & 0xFFFFFFFFFFFFull;  // "lt;" and "gt;" are three units
+    if (three == kUnits(L'l', L't', L';', 0) || three == kUnits(L'g', L't', L';', 0)) {
+      out[written++] = text[i + 1] == L'l' ? L'<' : L'>';
+      return i + 4;
+    }
+  }
+  return DecodeReference(text, length, i, out, &written);
+}
+
 #if defined(__SSE2__)
 // The lanes of eight units that hold '&', '<' or NUL.
 inline __m128i MarkupLanes(__m128i units) {
@@ -448,7 +470,7 @@ bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& 
     }
     if (i >= length) break;
     if (c == L'&') {
-      i = DecodeReference(text, length, i, out, &written);
+      i = DecodeCommonReference(text, length, i, out, written);
       continue;
     }
     // A NUL ends the text; a '<' in it ends the read where markup stops it.
