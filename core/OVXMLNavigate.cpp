@@ -821,16 +821,24 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
 void OVXMLDoc::FetchAhead(int element) const {
   // An element found is mostly read next: its children's records and its markup are
   // asked of memory at once, where the reads would otherwise wait for them one line at
-  // a time. Only a bounded stretch is asked for, so that finding a large element costs
+  // a time. Callers walk lists, so the markup after it, mostly the next element of the
+  // list and about as long, is asked for too: it is there by the time the walk comes
+  // to it. Only bounded stretches are asked for, so that finding a large element costs
   // nothing more.
   constexpr int kLine = 64;
   constexpr int kMarkupBytes = 4096;
+  constexpr int kAheadBytes = 2048;
   constexpr int kRecords = 32;
   const OVXMLElement& record = elements_[element];
   const char* markup = reinterpret_cast<const char*>(text_.GetText() + record.start);
-  int bytes = record.length * static_cast<int>(sizeof(wchar_t));
-  if (bytes > kMarkupBytes) bytes = kMarkupBytes;
+  const int elementBytes = record.length * static_cast<int>(sizeof(wchar_t));
+  const int bytes = elementBytes < kMarkupBytes ? elementBytes : kMarkupBytes;
   for (int offset = 0; offset < bytes; offset += kLine) __builtin_prefetch(markup + offset);
+  int aheadBytes = (text_.GetLength() - record.End()) * static_cast<int>(sizeof(wchar_t));
+  if (aheadBytes > elementBytes) aheadBytes = elementBytes;
+  if (aheadBytes > kAheadBytes) aheadBytes = kAheadBytes;
+  const char* after = markup + elementBytes;
+  for (int offset = 0; offset < aheadBytes; offset += kLine) __builtin_prefetch(after + offset);
   // Records after the element's own in its segment: a parse numbers children next.
   const int slot = element & (OVXMLElementTable::kSegmentSize - 1);
   int records = record.firstChild != 0 ? kRecords : 0;
