@@ -177,11 +177,7 @@ class GivenNameLanes {
   bool Readable() const { return readable_; }
   // A name of `length` units (1 to 8) at `name`, where eight units can be read.
   Answer Compare(const wchar_t* name, int length) {
-    if (!read_) {
-      units_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_));
-      ends_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(units_)));
-      read_ = true;
-    }
+    Read();
     const unsigned same = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
     const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
@@ -191,8 +187,33 @@ class GivenNameLanes {
     const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
     return ends ? kMatches : kDiffers;
   }
+  // Whether the given name holds '/' or '[' (a path step or a predicate) before its NUL.
+  bool HoldsPathStep() {
+    const wchar_t* rest = given_;
+    if (readable_) {
+      Read();
+      const unsigned steps = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(LanesEqual(units_, L'/'), LanesEqual(units_, L'['))));
+      const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(LanesEqual(units_, 0)));
+      // The mask bits of the units before the first NUL.
+      if (nul != 0) return (steps & ((nul & (0u - nul)) - 1)) != 0;
+      if (steps != 0) return true;
+      rest += 8;
+    }
+    for (; *rest != 0; ++rest) {
+      if (*rest == L'/' || *rest == L'[') return true;
+    }
+    return false;
+  }
 
  private:
+  void Read() {
+    if (read_) return;
+    units_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_));
+    ends_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(units_)));
+    read_ = true;
+  }
+
   const wchar_t* given_;
   bool readable_;
   bool read_ = false;
@@ -617,41 +638,48 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
   return 0;
 }
 
+bool OVXMLDoc::TakeChildMemo(int parent) {
+  ChildMemo& memo = childMemo_;
+  // The first search among an element's children goes the general way: an element read
+  // for one field only is not worth the walk over all its children.
+  if (memo.stamp != shapeStamp_ || memo.searched != parent) {
+    memo.stamp = shapeStamp_;
+    memo.searched = parent;
+    memo.parent = -1;
+    return false;
+  }
+  const wchar_t* text = text_.GetText();
+  const bool ignoreCase = IgnoresCase();
+  int count = 0;
+  for (int c = elements_[parent].firstChild; c != 0; c = NextSiblingOf(elements_, c)) {
+    if (count == ChildMemo::kMaxChildren) {
+      count = -1;
+      break;
+    }
+    const OVXMLElement& record = elements_[c];
+    const wchar_t* childName = text + record.start + 1;
+    memo.children[count] = c;
+    memo.firstKeys[count] = NameProbe::FirstKey(childName[0], ignoreCase);
+    // The element's own units lie inside the text.
+    memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
+    memo.nameStarts[count] = record.start + 1;
+    const int contentLength = record.firstChild != 0 || record.IsEmpty() ? 0 : record.ContentLength();
+    memo.contentStarts[count] = record.ContentStart();
+    memo.contentLengths[count] = contentLength > 0 ? contentLength : 0;
+    ++count;
+  }
+  memo.parent = parent;
+  memo.grandparent = elements_[parent].parent;
+  memo.count = count;
+  return count >= 0;
+}
+
 int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
   // name does), no path step, no predicate, not absolute.
   if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
   ChildMemo& memo = childMemo_;
-  const int parent = currentElement_;
-  const wchar_t* text = text_.GetText();
-  const bool ignoreCase = IgnoresCase();
-  if (memo.stamp != shapeStamp_ || memo.parent != parent) {
-    // The first search among an element's children goes the general way: an element
-    // read for one field only is not worth the walk over all its children.
-    if (memo.stamp != shapeStamp_ || memo.searched != parent) {
-      memo.stamp = shapeStamp_;
-      memo.searched = parent;
-      memo.parent = -1;
-      return -1;
-    }
-    int count = 0;
-    for (int c = elements_[parent].firstChild; c != 0; c = NextSiblingOf(elements_, c)) {
-      if (count == ChildMemo::kMaxChildren) {
-        count = -1;
-        break;
-      }
-      const OVXMLElement& record = elements_[c];
-      const wchar_t* childName = text + record.start + 1;
-      memo.children[count] = c;
-      memo.firstKeys[count] = NameProbe::FirstKey(childName[0], ignoreCase);
-      // The element's own units lie inside the text.
-      memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
-      ++count;
-    }
-    memo.parent = parent;
-    memo.grandparent = elements_[parent].parent;
-    memo.count = count;
-  }
+  if ((memo.stamp != shapeStamp_ || memo.parent != currentElement_) && !TakeChildMemo(currentElement_)) return -1;
   if (memo.count < 0) return -1;
   int i = 0;
   if (currentChild_ != 0) {
@@ -659,6 +687,8 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     if (i == memo.count) return -1;
     ++i;  // the search goes on after the current child
   }
+  const wchar_t* text = text_.GetText();
+  const bool ignoreCase = IgnoresCase();
   const NameProbe probe(name, ignoreCase);
 #if defined(__SSE2__)
   // A child whose key agrees and whose length the memo holds is compared with the given
@@ -668,8 +698,7 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
 #endif
   for (; i < memo.count; ++i) {
     if (probe.FailsOnKey(memo.firstKeys[i])) continue;
-    const int child = memo.children[i];
-    const wchar_t* childName = text + elements_[child].start + 1;
+    const wchar_t* childName = text + memo.nameStarts[i];
     int end = -1;
 #if defined(__SSE2__)
     const int length = memo.nameLengths[i];
@@ -687,10 +716,15 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     // general search finds nothing either, as its first step compares names by the same
     // rule. A path (a '/' or '[' anywhere in the name, also among the units it shares
     // with the child's name, which may hold a '[') is left to the general search.
+#if defined(__SSE2__)
+    if (given.HoldsPathStep()) return -1;
+#else
     for (const wchar_t* p = name; *p != 0; ++p) {
       if (*p == L'/' || *p == L'[') return -1;
     }
-    found = child;
+#endif
+    found = memo.children[i];
+    memo.found = i;
     return 1;
   }
   return 0;
@@ -1055,7 +1089,12 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
     if (memoAnswer >= 0) {
       if (memoAnswer > 0) {
         currentParent_ = childMemo_.grandparent;
-        ReadElementText(found, result);
+        // ReadElementText's first read, from the memo: no record is read for it.
+        const int slot = childMemo_.found;
+        const int length = childMemo_.contentLengths[slot];
+        if (length > 0 && !ReadFieldText(text_.GetText() + childMemo_.contentStarts[slot], length, true, result)) {
+          ReadElementText(found, result);
+        }
       }
       return result;
     }
