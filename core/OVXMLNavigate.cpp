@@ -387,12 +387,27 @@ inline int CopyPlainRun(const wchar_t* text, int length, int i, wchar_t* out, in
   return i;
 }
 
-// Most field texts are short. One of 1 to 16 units (1 to 8 without SSE2) holding no '&',
-// '<' or NUL is copied whole in two steps, which overlap where the length is not a
-// step's: each unit is read and written at least once, the same unit to the same place,
-// with no branch on the exact length. False, leaving out unfinished, for any other text.
+// Most field texts are short. One of 1 to 32 units (1 to 8 without SSE2) holding no '&',
+// '<' or NUL is copied whole in two or four steps, which overlap where the length is not
+// a multiple of a step: each unit is read and written at least once, the same unit to
+// the same place, with no branch on the exact length. False, leaving out unfinished, for
+// any other text.
 inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
 #if defined(__SSE2__)
+  if (length > 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8));
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
+    const __m128i markup = _mm_or_si128(_mm_or_si128(MarkupLanes(first), MarkupLanes(second)),
+                                        _mm_or_si128(MarkupLanes(third), MarkupLanes(last)));
+    if (_mm_movemask_epi8(markup) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 16), third);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 8), last);
+    return true;
+  }
   if (length >= 8) {
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
@@ -433,7 +448,12 @@ bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& 
   if (length <= 0) return true;
   OVStringWriter writer(result, length, OVStringWriter::Inline());
   wchar_t* out = writer.GetBuffer();
-  if (length <= 16 && CopyShortPlainText(text, length, out)) {
+#if defined(__SSE2__)
+  constexpr int kShortText = 32;
+#else
+  constexpr int kShortText = 8;
+#endif
+  if (length <= kShortText && CopyShortPlainText(text, length, out)) {
     writer.SetCount(length);
     return true;
   }

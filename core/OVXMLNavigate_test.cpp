@@ -155,7 +155,9 @@ TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
       L"&", L"&am", L"&amp", L"&lt", L"&gtx;", L"&#;", L"&#1114112;", L"&AMP;", L"\u00e9", L"\U0001F600",
   };
   for (const wchar_t* piece : pieces) {
-    for (int length = 0; length <= 20; ++length) {
+    // Up to 36 units the reads copy texts in overlapping steps; the decoder's cuts are
+    // taken up to 20.
+    for (int length = 0; length <= 36; ++length) {
       for (int at = 0; at <= length; ++at) {
         std::wstring raw(static_cast<size_t>(at), L'x');
         raw += piece;
@@ -168,7 +170,7 @@ TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
         EXPECT_EQ(Str(doc.GetCurrentAttribute(L"v")), expected);
         EXPECT_EQ(Str(OVXMLDoc::UnescapeText(raw.c_str(), -1)), expected);
         // Cut by the length given, and by a NUL before it.
-        for (size_t cut = 0; cut <= raw.size(); ++cut) {
+        for (size_t cut = 0; length <= 20 && cut <= raw.size(); ++cut) {
           EXPECT_EQ(Str(OVXMLDoc::UnescapeText(raw.c_str(), static_cast<int>(cut))),
                     ReferenceUnescape(raw.substr(0, cut)));
           std::wstring withNul = raw;
