@@ -682,10 +682,7 @@ OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator
   if (allocator != nullptr) {
     header_ = allocator->Allocate(capacity, true);
   } else {
-    // The process manager's quick path inline; Allocate looks further.
-    OVStringManager* manager = OVStringManager::Get();
-    header_ = manager->TakeCachedBlock(capacity);
-    if (header_ == nullptr) header_ = manager->Allocate(capacity, true);
+    header_ = MakeProcessBlock(capacity);
   }
   // Consistent from the start, so the target reads as empty until End.
   header_->Text()[0] = L'\0';

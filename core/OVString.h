@@ -682,6 +682,12 @@ class OVStringWriter {
   OVStringWriter(const OVStringWriter&) = delete;
   OVStringWriter& operator=(const OVStringWriter&) = delete;
 
+  // The constructor with the process manager, inline where OVStringThreadCache.h is
+  // included: core's readers that make one string per value read (the XML document's
+  // field reads) save the call and keep the writer in registers.
+  struct Inline {};
+  inline OVStringWriter(OVString& target, int capacity, Inline);
+
   wchar_t* GetBuffer() const { return header_->Text(); }
   int GetCapacity() const { return header_->capacity - 1; }  // characters, not cells
   int GetCount() const { return count_; }
@@ -701,6 +707,10 @@ class OVStringWriter {
   }
 
  private:
+  // A block of the process manager for `capacity` characters (>= 0), the calling
+  // thread's cache looked at first (OVStringThreadCache.h).
+  static inline OVStringHeader* MakeProcessBlock(int capacity);
+
   wchar_t** text_;                  // the target string's text pointer
   int count_ = 0;                   // characters written
   OVStringHeader* header_;          // the buffer being filled

@@ -1,8 +1,9 @@
 #pragma once
 // The process string manager's cache of small blocks for each thread, and the quick
 // paths through it that Allocate and Free take and that OVString's own making and
-// freeing of buffers inline. Internal to the string family (OVStringManager.cpp,
-// OVString.cpp).
+// freeing of buffers inline. Internal to core: the string family (OVStringManager.cpp,
+// OVString.cpp) and the readers that fill strings through OVStringWriter's inline
+// constructor (OVXMLNavigate.cpp).
 //
 // Threading: a thread's cache sits in a thread-local slot and is used by that thread
 // alone, so it needs no lock; it is handed to the shared cache as the thread ends.
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/OVString.h"
 #include "core/OVStringManager.h"
 
 namespace ovcore {
@@ -194,4 +196,20 @@ inline bool IsClosedThreadCache(const void* cache) { return reinterpret_cast<uin
     if (own != nullptr && own->Push(header, capacity)) return;
   }
   ThreadCache::FreeMiss(*this, header);
+}
+
+[[gnu::always_inline]] inline OVStringHeader* OVStringWriter::MakeProcessBlock(int capacity) {
+  OVStringManager* manager = OVStringManager::Get();
+  OVStringHeader* header = manager->TakeCachedBlock(capacity);
+  return header != nullptr ? header : manager->Allocate(capacity, true);
+}
+
+[[gnu::always_inline]] inline OVStringWriter::OVStringWriter(OVString& target, int capacity, Inline)
+    : text_(&target.text_), header_(MakeProcessBlock(capacity < 0 ? 0 : capacity)) {
+  // As the constructor in OVString.cpp: consistent from the start, and mostly the
+  // target holds the shared empty string, which has nothing to give up.
+  header_->Text()[0] = L'\0';
+  header_->length = 0;
+  if (OVStringHeader::FromText(target.text_)->refCount != kOVStringConstant) OVString().Swap(target);
+  target.text_ = header_->Text();
 }

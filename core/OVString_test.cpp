@@ -15,6 +15,7 @@
 #include "core/OVBStr.h"
 #include "core/OVLibrary.h"
 #include "core/OVStringManager.h"
+#include "core/OVStringThreadCache.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 #include "testing/OVJobLeaks.h"
@@ -1341,17 +1342,23 @@ TEST(OVStringManager, ClassTests_Table) {
 // ---- Writer ----
 
 TEST(OVStringWriter, EndStoresCountAndTerminator) {
-  OVString s(L"previous");
-  OVString keep(s);
-  {
-    OVStringWriter writer(s, 8);
-    EXPECT_EQ(s.GetLength(), 0);  // consistent while filling
-    EXPECT_GE(writer.GetCapacity(), 8);
-    for (wchar_t c : std::wstring(L"12345")) EXPECT_TRUE(writer.Put(c));
+  // Both constructors with the process manager: the one in the library and the inline one.
+  for (const bool inlined : {false, true}) {
+    SCOPED_TRACE(inlined ? "inline constructor" : "library constructor");
+    OVString s(L"previous");
+    OVString keep(s);
+    {
+      OVStringWriter writer = inlined ? OVStringWriter(s, 8, OVStringWriter::Inline()) : OVStringWriter(s, 8);
+      EXPECT_EQ(s.GetLength(), 0);  // consistent while filling
+      EXPECT_GE(writer.GetCapacity(), 8);
+      for (wchar_t c : std::wstring(L"12345")) EXPECT_TRUE(writer.Put(c));
+    }
+    EXPECT_EQ(s, L"12345");
+    EXPECT_EQ(s.GetLength(), 5);
+    EXPECT_EQ(keep, L"previous");
+    // The target's hold on the buffer it shared was given up.
+    EXPECT_EQ(OVStringHeader::FromText(keep.GetText())->refCount, 1);
   }
-  EXPECT_EQ(s, L"12345");
-  EXPECT_EQ(s.GetLength(), 5);
-  EXPECT_EQ(keep, L"previous");
 
   OVStringManager manager;
   OVString full;

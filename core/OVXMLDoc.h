@@ -426,8 +426,13 @@ class OVXMLDoc {
   bool FindElementAt(int parent, int position, const wchar_t* path, int& found) const;
   // FindElementAt for a plain name (no '/', no predicate) among the current element's
   // children, answered from the child memo: 1 found, 0 not there, -1 not answered here.
-  // Found, the current element stays and the memo holds its parent (childMemo_.grandparent).
+  // Found, the current element stays and the memo holds its parent (childMemo_.grandparent)
+  // and, in the slot childMemo_.found, what reading the child's text needs.
   int FindChildByMemo(const wchar_t* name, int& found);
+  // FindChildByMemo's bookkeeping where the memo does not hold the current element: the
+  // first search among its children is only noted, the second fills the memo. Whether
+  // the memo holds the element now (it may hold too many children to answer).
+  bool TakeChildMemo(int parent);
   int FindPrevAt(int parent, int position, const wchar_t* name) const;
   int NextInDocumentOrder(int index) const;
   // Asks memory for what reading a found element needs (a hint; changes nothing).
@@ -482,6 +487,12 @@ class OVXMLDoc {
     // name does not begin with white space or a name stop, and the element holds eight
     // units after its '<'; kCompareWhole otherwise.
     int nameLengths[kMaxChildren];
+    int nameStarts[kMaxChildren];  // the unit after each child's '<'
+    // Each child's content, as ReadElementText takes it: a length of 0 where it reads
+    // nothing (the child has children, is empty or has no content).
+    int contentStarts[kMaxChildren];
+    int contentLengths[kMaxChildren];
+    int found = 0;  // the slot of the child the last search found
   };
   void Reshaped() { ++shapeStamp_; }
   uint64_t shapeStamp_ = 1;

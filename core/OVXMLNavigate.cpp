@@ -13,6 +13,7 @@
 
 #include "core/OVFormat.h"
 #include "core/OVStringManager.h"
+#include "core/OVStringThreadCache.h"
 #include "core/OVXMLDoc.h"
 #include "core/OVXMLScan.h"
 
@@ -177,11 +178,7 @@ class GivenNameLanes {
   bool Readable() const { return readable_; }
   // A name of `length` units (1 to 8) at `name`, where eight units can be read.
   Answer Compare(const wchar_t* name, int length) {
-    if (!read_) {
-      units_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_));
-      ends_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(units_)));
-      read_ = true;
-    }
+    Read();
     const unsigned same = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
     const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
@@ -191,8 +188,33 @@ class GivenNameLanes {
     const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
     return ends ? kMatches : kDiffers;
   }
+  // Whether the given name holds '/' or '[' (a path step or a predicate) before its NUL.
+  bool HoldsPathStep() {
+    const wchar_t* rest = given_;
+    if (readable_) {
+      Read();
+      const unsigned steps = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(LanesEqual(units_, L'/'), LanesEqual(units_, L'['))));
+      const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(LanesEqual(units_, 0)));
+      // The mask bits of the units before the first NUL.
+      if (nul != 0) return (steps & ((nul & (0u - nul)) - 1)) != 0;
+      if (steps != 0) return true;
+      rest += 8;
+    }
+    for (; *rest != 0; ++rest) {
+      if (*rest == L'/' || *rest == L'[') return true;
+    }
+    return false;
+  }
 
  private:
+  void Read() {
+    if (read_) return;
+    units_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_));
+    ends_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(units_)));
+    read_ = true;
+  }
+
   const wchar_t* given_;
   bool readable_;
   bool read_ = false;
@@ -303,6 +325,28 @@ int DecodeReference(const wchar_t* text, int length, int i, wchar_t* out, int* w
   return i + 1;
 }
 
+// DecodeReference with the references field texts mostly hold, "&amp;", "&lt;" and
+// "&gt;", taken inline: the four units after the '&' are compared in one step.
+inline int DecodeCommonReference(const wchar_t* text, int length, int i, wchar_t* out, int& written) {
+  if (i + 5 <= length) {
+    constexpr auto kUnits = [](wchar_t a, wchar_t b, wchar_t c, wchar_t d) {
+      return static_cast<uint64_t>(a) | static_cast<uint64_t>(b) << 16 | static_cast<uint64_t>(c) << 32 |
+             static_cast<uint64_t>(d) << 48;
+    };
+    const uint64_t units = ovcore::xml::ReadLanes(text + i + 1);
+    if (units == kUnits(L'a', L'm', L'p', L';')) {
+      out[written++] = L'&';
+      return i + 5;
+    }
+    const uint64_t three = units & 0xFFFFFFFFFFFFull;  // "lt;" and "gt;" are three units
+    if (three == kUnits(L'l', L't', L';', 0) || three == kUnits(L'g', L't', L';', 0)) {
+      out[written++] = text[i + 1] == L'l' ? L'<' : L'>';
+      return i + 4;
+    }
+  }
+  return DecodeReference(text, length, i, out, &written);
+}
+
 #if defined(__SSE2__)
 // The lanes of eight units that hold '&', '<' or NUL.
 inline __m128i MarkupLanes(__m128i units) {
@@ -387,7 +431,7 @@ inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
 // one buffer of the text's length.
 bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& result) {
   if (length <= 0) return true;
-  OVStringWriter writer(result, length);
+  OVStringWriter writer(result, length, OVStringWriter::Inline());
   wchar_t* out = writer.GetBuffer();
   if (length <= 16 && CopyShortPlainText(text, length, out)) {
     writer.SetCount(length);
@@ -426,7 +470,7 @@ bool ReadFieldText(const wchar_t* text, int length, bool markupStops, OVString& 
     }
     if (i >= length) break;
     if (c == L'&') {
-      i = DecodeReference(text, length, i, out, &written);
+      i = DecodeCommonReference(text, length, i, out, written);
       continue;
     }
     // A NUL ends the text; a '<' in it ends the read where markup stops it.
@@ -617,41 +661,48 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
   return 0;
 }
 
+bool OVXMLDoc::TakeChildMemo(int parent) {
+  ChildMemo& memo = childMemo_;
+  // The first search among an element's children goes the general way: an element read
+  // for one field only is not worth the walk over all its children.
+  if (memo.stamp != shapeStamp_ || memo.searched != parent) {
+    memo.stamp = shapeStamp_;
+    memo.searched = parent;
+    memo.parent = -1;
+    return false;
+  }
+  const wchar_t* text = text_.GetText();
+  const bool ignoreCase = IgnoresCase();
+  int count = 0;
+  for (int c = elements_[parent].firstChild; c != 0; c = NextSiblingOf(elements_, c)) {
+    if (count == ChildMemo::kMaxChildren) {
+      count = -1;
+      break;
+    }
+    const OVXMLElement& record = elements_[c];
+    const wchar_t* childName = text + record.start + 1;
+    memo.children[count] = c;
+    memo.firstKeys[count] = NameProbe::FirstKey(childName[0], ignoreCase);
+    // The element's own units lie inside the text.
+    memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
+    memo.nameStarts[count] = record.start + 1;
+    const int contentLength = record.firstChild != 0 || record.IsEmpty() ? 0 : record.ContentLength();
+    memo.contentStarts[count] = record.ContentStart();
+    memo.contentLengths[count] = contentLength > 0 ? contentLength : 0;
+    ++count;
+  }
+  memo.parent = parent;
+  memo.grandparent = elements_[parent].parent;
+  memo.count = count;
+  return count >= 0;
+}
+
 int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
   // name does), no path step, no predicate, not absolute.
   if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
   ChildMemo& memo = childMemo_;
-  const int parent = currentElement_;
-  const wchar_t* text = text_.GetText();
-  const bool ignoreCase = IgnoresCase();
-  if (memo.stamp != shapeStamp_ || memo.parent != parent) {
-    // The first search among an element's children goes the general way: an element
-    // read for one field only is not worth the walk over all its children.
-    if (memo.stamp != shapeStamp_ || memo.searched != parent) {
-      memo.stamp = shapeStamp_;
-      memo.searched = parent;
-      memo.parent = -1;
-      return -1;
-    }
-    int count = 0;
-    for (int c = elements_[parent].firstChild; c != 0; c = NextSiblingOf(elements_, c)) {
-      if (count == ChildMemo::kMaxChildren) {
-        count = -1;
-        break;
-      }
-      const OVXMLElement& record = elements_[c];
-      const wchar_t* childName = text + record.start + 1;
-      memo.children[count] = c;
-      memo.firstKeys[count] = NameProbe::FirstKey(childName[0], ignoreCase);
-      // The element's own units lie inside the text.
-      memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
-      ++count;
-    }
-    memo.parent = parent;
-    memo.grandparent = elements_[parent].parent;
-    memo.count = count;
-  }
+  if ((memo.stamp != shapeStamp_ || memo.parent != currentElement_) && !TakeChildMemo(currentElement_)) return -1;
   if (memo.count < 0) return -1;
   int i = 0;
   if (currentChild_ != 0) {
@@ -659,6 +710,8 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     if (i == memo.count) return -1;
     ++i;  // the search goes on after the current child
   }
+  const wchar_t* text = text_.GetText();
+  const bool ignoreCase = IgnoresCase();
   const NameProbe probe(name, ignoreCase);
 #if defined(__SSE2__)
   // A child whose key agrees and whose length the memo holds is compared with the given
@@ -668,8 +721,7 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
 #endif
   for (; i < memo.count; ++i) {
     if (probe.FailsOnKey(memo.firstKeys[i])) continue;
-    const int child = memo.children[i];
-    const wchar_t* childName = text + elements_[child].start + 1;
+    const wchar_t* childName = text + memo.nameStarts[i];
     int end = -1;
 #if defined(__SSE2__)
     const int length = memo.nameLengths[i];
@@ -687,10 +739,15 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
     // general search finds nothing either, as its first step compares names by the same
     // rule. A path (a '/' or '[' anywhere in the name, also among the units it shares
     // with the child's name, which may hold a '[') is left to the general search.
+#if defined(__SSE2__)
+    if (given.HoldsPathStep()) return -1;
+#else
     for (const wchar_t* p = name; *p != 0; ++p) {
       if (*p == L'/' || *p == L'[') return -1;
     }
-    found = child;
+#endif
+    found = memo.children[i];
+    memo.found = i;
     return 1;
   }
   return 0;
@@ -764,16 +821,24 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
 void OVXMLDoc::FetchAhead(int element) const {
   // An element found is mostly read next: its children's records and its markup are
   // asked of memory at once, where the reads would otherwise wait for them one line at
-  // a time. Only a bounded stretch is asked for, so that finding a large element costs
+  // a time. Callers walk lists, so the markup after it, mostly the next element of the
+  // list and about as long, is asked for too: it is there by the time the walk comes
+  // to it. Only bounded stretches are asked for, so that finding a large element costs
   // nothing more.
   constexpr int kLine = 64;
   constexpr int kMarkupBytes = 4096;
+  constexpr int kAheadBytes = 2048;
   constexpr int kRecords = 32;
   const OVXMLElement& record = elements_[element];
   const char* markup = reinterpret_cast<const char*>(text_.GetText() + record.start);
-  int bytes = record.length * static_cast<int>(sizeof(wchar_t));
-  if (bytes > kMarkupBytes) bytes = kMarkupBytes;
+  const int elementBytes = record.length * static_cast<int>(sizeof(wchar_t));
+  const int bytes = elementBytes < kMarkupBytes ? elementBytes : kMarkupBytes;
   for (int offset = 0; offset < bytes; offset += kLine) __builtin_prefetch(markup + offset);
+  int aheadBytes = (text_.GetLength() - record.End()) * static_cast<int>(sizeof(wchar_t));
+  if (aheadBytes > elementBytes) aheadBytes = elementBytes;
+  if (aheadBytes > kAheadBytes) aheadBytes = kAheadBytes;
+  const char* after = markup + elementBytes;
+  for (int offset = 0; offset < aheadBytes; offset += kLine) __builtin_prefetch(after + offset);
   // Records after the element's own in its segment: a parse numbers children next.
   const int slot = element & (OVXMLElementTable::kSegmentSize - 1);
   int records = record.firstChild != 0 ? kRecords : 0;
@@ -1055,7 +1120,12 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
     if (memoAnswer >= 0) {
       if (memoAnswer > 0) {
         currentParent_ = childMemo_.grandparent;
-        ReadElementText(found, result);
+        // ReadElementText's first read, from the memo: no record is read for it.
+        const int slot = childMemo_.found;
+        const int length = childMemo_.contentLengths[slot];
+        if (length > 0 && !ReadFieldText(text_.GetText() + childMemo_.contentStarts[slot], length, true, result)) {
+          ReadElementText(found, result);
+        }
       }
       return result;
     }

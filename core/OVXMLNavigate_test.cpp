@@ -152,7 +152,7 @@ TEST(OVXMLDocNavigate, PlainAndEscapedTextsReadAsTheDecoderReadsThem) {
 TEST(OVXMLDocNavigate, TextsOfEveryLengthAndReferencePlaceDecodeAsTheRulesSay) {
   const wchar_t* const pieces[] = {
       L"", L"&amp;", L"&lt;", L"&gt;", L"&apos;", L"&quot;", L"&#65;", L"&#x1F600;", L"&#X41;",
-      L"&", L"&am", L"&#;", L"&#1114112;", L"&AMP;", L"\u00e9", L"\U0001F600",
+      L"&", L"&am", L"&amp", L"&lt", L"&gtx;", L"&#;", L"&#1114112;", L"&AMP;", L"\u00e9", L"\U0001F600",
   };
   for (const wchar_t* piece : pieces) {
     for (int length = 0; length <= 20; ++length) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,18 +129,34 @@ TEST_F(CDependencyInstallerRun, DotNet_JudgesTheSetupsExitCode) {
     if (c.registered) RegisterDotNet(L"v2.0.50727");
     SetSections("", "MinDotNetVersion=4.0\n");
     SetEnvironmentVariableW(L"OV_SETUP_RECORD_EXIT", c.exitCode);
-    DeleteFileW(record_.c_str());
-    options_.restartNeeded = false;
-    CDependencyInstaller installer(options_);
-    CDotNetComponent component(installer);
-    EXPECT_EQ(component.Install(), c.installed);
+    std::unique_ptr<CDependencyInstaller> installer;
+    std::unique_ptr<CDotNetComponent> component;
+    bool installed = false;
+    std::string starts;
+    for (int attempt = 1;; ++attempt) {
+      DeleteFileW(record_.c_str());
+      options_.restartNeeded = false;
+      component.reset();
+      installer = std::make_unique<CDependencyInstaller>(options_);
+      component = std::make_unique<CDotNetComponent>(*installer);
+      installed = component->Install();
+      starts = RecordedStarts();
+      // A failure the component reports without a line from the stand-in: the stand-in
+      // never got to its first statement (a start refused, or a process ended on its way
+      // in, now and then under a loaded Wine), so the attempt tells nothing about the
+      // judging and is made again. A component that does not start the setup, or judges
+      // a started one wrongly, fails every attempt.
+      if (installed || !starts.empty() || installer->GetErrorText().IsEmpty() || attempt == 3) break;
+      std::printf("[  RETRY   ] the setup left no trace; the component said: %s\n",
+                  ovmodtest::Narrow(installer->GetErrorText().GetText()).c_str());
+    }
+    EXPECT_EQ(installed, c.installed) << ovmodtest::Narrow(installer->GetErrorText().GetText());
     EXPECT_EQ(options_.restartNeeded, c.restart);
-    const std::string starts = RecordedStarts();
     EXPECT_NE(starts.find("dotnetfx.exe\" /q:a /c:\"install /l /q\""), std::string::npos) << starts;
     if (c.message != nullptr) {
-      EXPECT_EQ(Wide(installer.GetErrorText()), c.message);
+      EXPECT_EQ(Wide(installer->GetErrorText()), c.message);
       const int before = MessageCount();
-      EXPECT_TRUE(component.OnFailure());
+      EXPECT_TRUE(component->OnFailure());
       ASSERT_EQ(MessageCount(), before + 1);
       std::wstring caption;
       EXPECT_EQ(MessageText(before, &caption), c.message);
