@@ -534,64 +534,114 @@ OVString& OVString::PrependRepeated(wchar_t c, int count) {
 
 // ---- Hashes and growth ----
 
+namespace {
 
-uint64_t OVString::Hash64(const wchar_t* text, bool caseSensitive) {
-  uint64_t hash = 0;
-  if (text == nullptr) return hash;
-  if (caseSensitive) {
-    // Four units per step: h * P^4 + (c0 * P^3 + c1 * P^2 + c2 * P + c3) is the same
-    // value as four single steps, with a shorter chain of dependent multiplications.
-    constexpr uint64_t kP = 65599;
-    constexpr uint64_t kP2 = kP * kP;
-    constexpr uint64_t kP3 = kP2 * kP;
-    constexpr uint64_t kP4 = kP3 * kP;
+constexpr uint64_t kHashFactor = 65599;
+constexpr uint64_t kHashFactor2 = kHashFactor * kHashFactor;
+constexpr uint64_t kHashFactor4 = kHashFactor2 * kHashFactor2;
+
 #if defined(__SSE2__)
-    // Eight units per step where a 16-byte aligned load shows no NUL among them (an
-    // aligned load never reaches into the next page, so reading past the terminator is
-    // safe). The units before the first aligned one, and the last ones, go below; a
-    // text that starts half-way into a block (as the text behind a buffer header does)
-    // takes its first four units in one step.
-    constexpr uint64_t kP5 = kP4 * kP;
-    constexpr uint64_t kP6 = kP5 * kP;
-    constexpr uint64_t kP7 = kP6 * kP;
-    constexpr uint64_t kP8 = kP7 * kP;
-    if ((reinterpret_cast<uintptr_t>(text) & 15) == 8 && text[0] != L'\0' && text[1] != L'\0' &&
-        text[2] != L'\0' && text[3] != L'\0') {
-      hash = static_cast<uint16_t>(text[0]) * kP3 + static_cast<uint16_t>(text[1]) * kP2 +
-             static_cast<uint16_t>(text[2]) * kP + static_cast<uint16_t>(text[3]);
-      text += 4;
-    }
+// Four units packed as w = c0 | c1 << 16 | c2 << 32 | c3 << 48 fold to
+// c0 P^3 + c1 P^2 + c2 P + c3 (mod 2^64) as w A + (w >> 16) B + (w >> 32) C + (w >> 48) D,
+// each shifted copy starting at the next unit: A gives c0 its power, and B, C and D take
+// back what the earlier copies gave the later units. The units come out of the register
+// the terminator test loaded, so the text is read once, a block at a time; one load
+// per unit measurably slowed hashing keys that are not in the cache.
+constexpr uint64_t kFoldA = kHashFactor2 * kHashFactor;
+constexpr uint64_t kFoldB = kHashFactor2 - (kFoldA << 16);
+constexpr uint64_t kFoldC = kHashFactor - (kFoldB << 16) - (kFoldA << 32);
+constexpr uint64_t kFoldD = 1 - (kFoldC << 16) - (kFoldB << 32) - (kFoldA << 48);
+
+uint64_t FoldFourUnits(uint64_t w) {
+  return w * kFoldA + (w >> 16) * kFoldB + (w >> 32) * kFoldC + (w >> 48) * kFoldD;
+}
+
+// Units 0-3 (low) or 4-7 (high) of a block.
+uint64_t LowUnits(__m128i units) {
+#if defined(__x86_64__)
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(units));
+#else
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(units)) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(units, 4)))) << 32;
+#endif
+}
+uint64_t HighUnits(__m128i units) { return LowUnits(_mm_unpackhi_epi64(units, units)); }
+#endif
+
+// h = h * 65599 + unit over the units up to the terminator.
+uint64_t HashExact(const wchar_t* text) {
+  uint64_t hash = 0;
+#if defined(__SSE2__)
+  // The terminator is looked for in 16-byte aligned blocks: an aligned load never
+  // reaches into the next page, so reading past the terminator is safe. The text
+  // behind a buffer header starts half-way into a block; its first four units come
+  // from an 8-byte aligned load.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i units;
+  unsigned terminator;  // two bits per unit of the block, set for the NUL ones
+  if ((reinterpret_cast<uintptr_t>(text) & 15) == 8) {
+    units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+    terminator = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero))) & 0xFF;
+    if (terminator != 0) goto last;
+    hash = FoldFourUnits(LowUnits(units));
+    text += 4;
+  } else {
+    // Any other start, odd ones included, goes unit by unit up to a block edge.
     while ((reinterpret_cast<uintptr_t>(text) & 15) != 0) {
       if (*text == L'\0') return hash;
-      hash = hash * kP + static_cast<uint16_t>(*text++);
-    }
-    const __m128i zero = _mm_setzero_si128();
-    for (;;) {
-      const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(text));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) break;
-      const uint16_t* u = reinterpret_cast<const uint16_t*>(text);
-      hash = hash * kP8 + u[0] * kP7 + u[1] * kP6 + u[2] * kP5 + u[3] * kP4 + u[4] * kP3 +
-             u[5] * kP2 + u[6] * kP + u[7];
-      text += 8;
-    }
-#endif
-    while (text[0] != L'\0' && text[1] != L'\0' && text[2] != L'\0' && text[3] != L'\0') {
-      hash = hash * kP4 + static_cast<uint16_t>(text[0]) * kP3 +
-             static_cast<uint16_t>(text[1]) * kP2 + static_cast<uint16_t>(text[2]) * kP +
-             static_cast<uint16_t>(text[3]);
-      text += 4;
-    }
-    for (; *text != L'\0'; ++text) hash = hash * kP + static_cast<uint16_t>(*text);
-  } else {
-    const uint16_t* lower = OVStringManager::Get()->GetLowerCaseTable();
-    for (; *text != L'\0'; ++text) {
-      const wchar_t c = *text;
-      const uint16_t folded =
-          c <= 0xFF ? lower[c] : static_cast<uint16_t>(OVStringManager::FoldChar(c));
-      hash = hash * 65599 + folded;
+      hash = hash * kHashFactor + static_cast<uint16_t>(*text++);
     }
   }
+  for (;;) {
+    units = _mm_load_si128(reinterpret_cast<const __m128i*>(text));
+    terminator = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+    if (terminator != 0) break;
+    // Eight single steps: h P^8 + (c0 P^7 + ... + c7).
+    hash = hash * (kHashFactor4 * kHashFactor4) + FoldFourUnits(LowUnits(units)) * kHashFactor4 +
+           FoldFourUnits(HighUnits(units));
+    text += 8;
+  }
+last:
+  {
+    // The units before the terminator in the last block: four, two and one by the bits
+    // of their count.
+    const unsigned bytes = static_cast<unsigned>(__builtin_ctz(terminator));
+    uint64_t w = LowUnits(units);
+    if ((bytes & 8) != 0) {
+      hash = hash * kHashFactor4 + FoldFourUnits(w);
+      w = HighUnits(units);
+    }
+    if ((bytes & 4) != 0) {
+      hash = hash * kHashFactor2 + (w & 0xFFFF) * kHashFactor + ((w >> 16) & 0xFFFF);
+      w >>= 32;
+    }
+    if ((bytes & 2) != 0) hash = hash * kHashFactor + (w & 0xFFFF);
+  }
+#else
+  for (; *text != L'\0'; ++text) hash = hash * kHashFactor + static_cast<uint16_t>(*text);
+#endif
   return hash;
+}
+
+// The same rule over the units folded to lower case. Out of line, so that the exact
+// hash saves no registers for it.
+[[gnu::noinline]] uint64_t HashFolded(const wchar_t* text) {
+  uint64_t hash = 0;
+  const uint16_t* lower = OVStringManager::Get()->GetLowerCaseTable();
+  for (; *text != L'\0'; ++text) {
+    const wchar_t c = *text;
+    const uint16_t folded =
+        c <= 0xFF ? lower[c] : static_cast<uint16_t>(OVStringManager::FoldChar(c));
+    hash = hash * kHashFactor + folded;
+  }
+  return hash;
+}
+
+}  // namespace
+
+uint64_t OVString::Hash64(const wchar_t* text, bool caseSensitive) {
+  if (text == nullptr) return 0;
+  return caseSensitive ? HashExact(text) : HashFolded(text);
 }
 
 uint64_t OVString::GetHash64(const wchar_t* text, bool ignoreCase) {

@@ -1211,21 +1211,43 @@ TEST(OVString, Hashes_Table) {
 
 // The eight-unit steps read aligned blocks around the text: every length around the
 // block edges, every start within a block, units above 0x7FFF and an embedded NUL (the
-// hash stops there) against the rule itself.
+// hash stops there) against the rule itself; then every length again with the
+// terminator as the last unit before an unreadable page, so that nothing is read past
+// the block that holds it.
 TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
   std::mt19937 random(77);
+  const auto expectedHash = [](const wchar_t* text) {
+    uint64_t expected = 0;
+    for (; *text != L'\0'; ++text) expected = expected * 65599 + static_cast<uint16_t>(*text);
+    return expected;
+  };
   alignas(16) wchar_t buffer[64];
   for (int start = 0; start < 8; ++start) {
     for (int length = 0; length <= 40; ++length) {
       for (int k = 0; k < 64; ++k) buffer[k] = static_cast<wchar_t>(1 + random() % 0xFFFF);
       wchar_t* text = buffer + start;
       text[length] = L'\0';
-      uint64_t expected = 0;
-      for (int i = 0; i < length; ++i) expected = expected * 65599 + static_cast<uint16_t>(text[i]);
       SCOPED_TRACE(testing::Message() << "start " << start << " length " << length);
-      EXPECT_EQ(OVString::Hash64(text, true), expected);
+      EXPECT_EQ(OVString::Hash64(text, true), expectedHash(text));
     }
   }
+
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  auto* region = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(region, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<char*>(region) + page, page, PAGE_NOACCESS, &old));
+  wchar_t* const pageEnd = region + page / sizeof(wchar_t);
+  for (int length = 0; length <= 40; ++length) {
+    wchar_t* text = pageEnd - 1 - length;
+    for (int i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(1 + random() % 0xFFFF);
+    text[length] = L'\0';
+    SCOPED_TRACE(testing::Message() << "before the page edge, length " << length);
+    EXPECT_EQ(OVString::Hash64(text, true), expectedHash(text));
+  }
+  VirtualFree(region, 0, MEM_RELEASE);
 }
 
 // ---- Case folding and classes ----
