@@ -684,12 +684,7 @@ OVStringWriter::OVStringWriter(OVString& target, int capacity, OVStringAllocator
   } else {
     header_ = MakeProcessBlock(capacity);
   }
-  // Consistent from the start, so the target reads as empty until End.
-  header_->Text()[0] = L'\0';
-  header_->length = 0;
-  // Mostly the target is the shared empty string, which holds nothing to give up.
-  if (OVStringHeader::FromText(target.text_)->refCount != kOVStringConstant) OVString::ReleaseText(target.text_);
-  target.text_ = header_->Text();
+  Start(target);
 }
 
 

@@ -710,6 +710,9 @@ class OVStringWriter {
   // A block of the process manager for `capacity` characters (>= 0), the calling
   // thread's cache looked at first (OVStringThreadCache.h).
   static inline OVStringHeader* MakeProcessBlock(int capacity);
+  // Both constructors' end: the fresh buffer reads as empty, and the target gives up
+  // its old buffer and points at the fresh one.
+  inline void Start(OVString& target);
 
   wchar_t** text_;                  // the target string's text pointer
   int count_ = 0;                   // characters written

@@ -204,12 +204,16 @@ inline bool IsClosedThreadCache(const void* cache) { return reinterpret_cast<uin
   return header != nullptr ? header : manager->Allocate(capacity, true);
 }
 
-[[gnu::always_inline]] inline OVStringWriter::OVStringWriter(OVString& target, int capacity, Inline)
-    : text_(&target.text_), header_(MakeProcessBlock(capacity < 0 ? 0 : capacity)) {
-  // As the constructor in OVString.cpp: consistent from the start, and mostly the
-  // target holds the shared empty string, which has nothing to give up.
+[[gnu::always_inline]] inline void OVStringWriter::Start(OVString& target) {
+  // Consistent from the start, so the target reads as empty until End. Mostly the target
+  // holds the shared empty string, which has nothing to give up.
   header_->Text()[0] = L'\0';
   header_->length = 0;
   if (OVStringHeader::FromText(target.text_)->refCount != kOVStringConstant) OVString().Swap(target);
   target.text_ = header_->Text();
+}
+
+[[gnu::always_inline]] inline OVStringWriter::OVStringWriter(OVString& target, int capacity, Inline)
+    : text_(&target.text_), header_(MakeProcessBlock(capacity < 0 ? 0 : capacity)) {
+  Start(target);
 }
