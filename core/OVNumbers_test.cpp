@@ -20,6 +20,7 @@
 
 #include "core/OVString.h"
 #include "testing/OVTestSupport.h"
+#include "testing/OVUnreadablePage.h"
 
 namespace {
 
@@ -682,14 +683,10 @@ TEST(OVNumbersIntegerReaders, AgreeWithFromCharsOnRandomTexts) {
 // length of ASCII digits, followed by another script's digit, a letter or the end, at
 // every place of a text whose terminator is the last unit before an unreadable page.
 TEST(OVNumbersIntegerReaders, DigitRunsEndAnywhereEvenBeforeAnUnreadablePage) {
-  SYSTEM_INFO system;
-  GetSystemInfo(&system);
-  const size_t page = system.dwPageSize;
-  auto* region = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  ASSERT_NE(region, nullptr);
-  DWORD old = 0;
-  ASSERT_TRUE(VirtualProtect(reinterpret_cast<char*>(region) + page, page, PAGE_NOACCESS, &old));
-  wchar_t* const pageEnd = region + page / sizeof(wchar_t);
+  ovtest::PageBeforeUnreadable memory;
+  ASSERT_TRUE(memory.Usable());
+  wchar_t* const region = memory.Begin();
+  wchar_t* const pageEnd = memory.End();
   const wchar_t followers[] = {0, L'a', L'.', L'/', L':', 0x0967, 0xFF15, 0x0660};
   for (int length = 0; length <= 19; ++length) {
     for (wchar_t follower : followers) {
@@ -745,7 +742,6 @@ TEST(OVNumbersIntegerReaders, DigitRunsEndAnywhereEvenBeforeAnUnreadablePage) {
       }
     }
   }
-  VirtualFree(region, 0, MEM_RELEASE);
 }
 
 // ---- Double reader ----

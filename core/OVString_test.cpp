@@ -18,6 +18,7 @@
 #include "core/OVStringThreadCache.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
+#include "testing/OVUnreadablePage.h"
 #include "testing/OVJobLeaks.h"
 
 namespace {
@@ -1232,22 +1233,15 @@ TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
     }
   }
 
-  SYSTEM_INFO system;
-  GetSystemInfo(&system);
-  const size_t page = system.dwPageSize;
-  auto* region = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  ASSERT_NE(region, nullptr);
-  DWORD old = 0;
-  ASSERT_TRUE(VirtualProtect(reinterpret_cast<char*>(region) + page, page, PAGE_NOACCESS, &old));
-  wchar_t* const pageEnd = region + page / sizeof(wchar_t);
+  ovtest::PageBeforeUnreadable memory;
+  ASSERT_TRUE(memory.Usable());
   for (int length = 0; length <= 40; ++length) {
-    wchar_t* text = pageEnd - 1 - length;
-    for (int i = 0; i < length; ++i) text[i] = static_cast<wchar_t>(1 + random() % 0xFFFF);
-    text[length] = L'\0';
+    std::wstring units;
+    for (int i = 0; i < length; ++i) units += static_cast<wchar_t>(1 + random() % 0xFFFF);
+    const wchar_t* text = memory.Place(units, 0);
     SCOPED_TRACE(testing::Message() << "before the page edge, length " << length);
     EXPECT_EQ(OVString::Hash64(text, true), expectedHash(text));
   }
-  VirtualFree(region, 0, MEM_RELEASE);
 }
 
 // ---- Case folding and classes ----

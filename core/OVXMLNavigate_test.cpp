@@ -16,6 +16,7 @@
 
 #include "core/OVXMLDoc.h"
 #include "core/OVXMLScan.h"
+#include "testing/OVUnreadablePage.h"
 
 namespace {
 
@@ -690,39 +691,8 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheFirstSearchFinds) {
 // The memo reads a given name eight units at a time where that stays inside the name's
 // page of memory: names whose NUL is the last unit before an unreadable page, or a few
 // units earlier, read as anywhere else.
-// A readable page followed by an unreadable one.
-class PageBeforeUnreadable {
- public:
-  PageBeforeUnreadable() {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    page_ = system.dwPageSize;
-    region_ = static_cast<wchar_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old = 0;
-    if (region_ != nullptr && !VirtualProtect(reinterpret_cast<char*>(region_) + page_, page_, PAGE_NOACCESS, &old)) {
-      VirtualFree(region_, 0, MEM_RELEASE);
-      region_ = nullptr;
-    }
-  }
-  ~PageBeforeUnreadable() {
-    if (region_ != nullptr) VirtualFree(region_, 0, MEM_RELEASE);
-  }
-  bool Usable() const { return region_ != nullptr; }
-  // A copy of name whose NUL lies `before` units ahead of the unreadable page.
-  const wchar_t* Place(const std::wstring& name, size_t before) {
-    wchar_t* const copy = region_ + page_ / sizeof(wchar_t) - 1 - before - name.size();
-    std::copy(name.begin(), name.end(), copy);
-    copy[name.size()] = 0;
-    return copy;
-  }
-
- private:
-  size_t page_ = 0;
-  wchar_t* region_ = nullptr;
-};
-
 TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_GivenNamesEndingBeforeAnUnreadablePage) {
-  PageBeforeUnreadable memory;
+  ovtest::PageBeforeUnreadable memory;
   ASSERT_TRUE(memory.Usable());
   const std::wstring markup = MemoChildMarkup();
   OVXMLDoc doc(markup.c_str());
@@ -836,7 +806,7 @@ TEST(OVXMLDocAttributes, RandomTagsAndReadOrders_ReadWhatTheGeneralScanReads) {
 // is the last unit before an unreadable page, or a few units earlier, read as anywhere
 // else.
 TEST(OVXMLDocAttributes, GivenNamesEndingBeforeAnUnreadablePage_ReadAsAnywhereElse) {
-  PageBeforeUnreadable memory;
+  ovtest::PageBeforeUnreadable memory;
   ASSERT_TRUE(memory.Usable());
   OVXMLDoc doc(L"<r><t id=\"1\" duration=\"2\" Explicit=\"3\" a]=\"4\" durationXY=\"5\"/></r>");
   ASSERT_TRUE(doc.FindElement(L"/r/t"));
