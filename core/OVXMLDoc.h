@@ -63,6 +63,8 @@ struct OVXMLElement {
   int ContentLength() const { return length - StartTagLength() - EndTagLength(); }
   int End() const { return start + length; }
   bool IsEmpty() const { return StartTagLength() == length; }
+  // The content a text read takes: none where the element has children or is empty.
+  int TextContentLength() const { return firstChild != 0 || IsEmpty() ? 0 : ContentLength(); }
 };
 static_assert(sizeof(OVXMLElement) == 32, "an element record is eight 32-bit words");
 
@@ -446,6 +448,11 @@ class OVXMLDoc {
   // GetElementText and UnescapeText writing into an empty string, so that the readers
   // that return one build it in their caller's place.
   void ReadElementText(int element, OVString& result) const;
+  // ReadElementText's read of the content span it takes (nothing for a length <= 0):
+  // plain text in one pass, else ReadContentNodes.
+  void ReadContentText(int contentStart, int contentLength, OVString& result) const;
+  // The text nodes and the inside of CDATA sections of a content span that holds markup.
+  void ReadContentNodes(int contentStart, int contentLength, OVString& result) const;
   static void Unescape(const wchar_t* text, int length, OVString& result);
   void ClearNode();  // node type 1 when an element is current, else 0
 
@@ -488,8 +495,7 @@ class OVXMLDoc {
     // units after its '<'; kCompareWhole otherwise.
     int nameLengths[kMaxChildren];
     int nameStarts[kMaxChildren];  // the unit after each child's '<'
-    // Each child's content, as ReadElementText takes it: a length of 0 where it reads
-    // nothing (the child has children, is empty or has no content).
+    // Each child's content span, as ReadElementText takes it (OVXMLElement::TextContentLength).
     int contentStarts[kMaxChildren];
     int contentLengths[kMaxChildren];
     int found = 0;  // the slot of the child the last search found

@@ -706,9 +706,8 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
     // The element's own units lie inside the text.
     memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
     memo.nameStarts[count] = record.start + 1;
-    const int contentLength = record.firstChild != 0 || record.IsEmpty() ? 0 : record.ContentLength();
     memo.contentStarts[count] = record.ContentStart();
-    memo.contentLengths[count] = contentLength > 0 ? contentLength : 0;
+    memo.contentLengths[count] = record.TextContentLength();
     ++count;
   }
   memo.parent = parent;
@@ -1140,12 +1139,9 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
     if (memoAnswer >= 0) {
       if (memoAnswer > 0) {
         currentParent_ = childMemo_.grandparent;
-        // ReadElementText's first read, from the memo: no record is read for it.
+        // ReadElementText's read, with the span from the memo: no record is read for it.
         const int slot = childMemo_.found;
-        const int length = childMemo_.contentLengths[slot];
-        if (length > 0 && !ReadFieldText(text_.GetText() + childMemo_.contentStarts[slot], length, true, result)) {
-          ReadElementText(found, result);
-        }
+        ReadContentText(childMemo_.contentStarts[slot], childMemo_.contentLengths[slot], result);
       }
       return result;
     }
@@ -1256,17 +1252,21 @@ void OVXMLDoc::ReadElementText(int element, OVString& result) const {
   }
   if (!IsValidElement(element)) return;
   const OVXMLElement& record = elements_[element];
-  if (record.firstChild != 0 || record.IsEmpty()) return;
-  const int contentStart = record.ContentStart();
-  const int contentLength = record.ContentLength();
+  ReadContentText(record.ContentStart(), record.TextContentLength(), result);
+}
+
+void OVXMLDoc::ReadContentText(int contentStart, int contentLength, OVString& result) const {
   if (contentLength <= 0) return;
-  const wchar_t* text = text_.GetText();
-  const wchar_t* content = text + contentStart;
   // The usual content is text, perhaps with references, but without markup: read in one
   // pass.
-  if (ReadFieldText(content, contentLength, true, result)) return;
+  if (ReadFieldText(text_.GetText() + contentStart, contentLength, true, result)) return;
+  ReadContentNodes(contentStart, contentLength, result);
+}
+
+void OVXMLDoc::ReadContentNodes(int contentStart, int contentLength, OVString& result) const {
   // Text nodes and the inside of CDATA sections; comments and processing
   // instructions give nothing.
+  const wchar_t* text = text_.GetText();
   const int contentEnd = contentStart + contentLength;
   TextCursor cursor(text, documentFlags_, contentStart);
   ParseState node;
