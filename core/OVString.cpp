@@ -623,6 +623,172 @@ last:
   return hash;
 }
 
+#if defined(__SSE2__)
+// The same rule for a string whose length the header gives. Multiplying out the steps,
+// h = sum of c_i P^(n-1-i) = P^(n-1) * sum of c_i Q^i with Q = P^-1 (mod 2^64; P is odd):
+// weighed from the front, a unit's weight does not depend on the length, so the text is
+// loaded from its first unit on without waiting for the header, and no step carries
+// from one unit to the next. Each weight is split into four signed 16-bit digits
+// (Q^i = d0 + d1 2^16 + d2 2^32 + d3 2^48, every d in [-2^15, 2^15)); pmaddwd then gives
+// for 8 units at a time the sums of c_i d_k, and h = P^(n-1) (S0 + S1 2^16 + S2 2^32 +
+// S3 2^48) with S_k the digit sums. While every unit lies in 1..0x800, a digit sum over
+// 32 units stays within [-2^31, 2^31) (32 * 2^11 * 2^15 = 2^31), so the 32-bit lanes
+// add up exactly. Longer texts go by pieces of 32 units: h' = (h P + G) P^(r-1) for a
+// piece of r units whose front-weighed sum is G.
+constexpr uint64_t InverseOfHashFactor() {
+  uint64_t x = kHashFactor;  // right in the low 3 bits; each step doubles that
+  for (int i = 0; i < 6; ++i) x *= 2 - kHashFactor * x;
+  return x;
+}
+constexpr uint64_t kHashInverse = InverseOfHashFactor();
+static_assert(kHashInverse * kHashFactor == 1);
+
+constexpr uint64_t PowerOf(uint64_t base, int exponent) {
+  uint64_t value = 1;
+  for (int i = 0; i < exponent; ++i) value *= base;
+  return value;
+}
+
+struct HashDigits {
+  alignas(16) int16_t digit[4][4][8];  // [block of 8 units][digit][unit in the block]
+};
+constexpr HashDigits MakeHashDigits() {
+  HashDigits table{};
+  for (int block = 0; block < 4; ++block) {
+    for (int unit = 0; unit < 8; ++unit) {
+      uint64_t weight = PowerOf(kHashInverse, 8 * block + unit);
+      for (int k = 0; k < 4; ++k) {
+        const auto d = static_cast<int16_t>(static_cast<uint16_t>(weight & 0xFFFF));
+        table.digit[block][k][unit] = d;
+        weight = (weight - static_cast<uint64_t>(static_cast<int64_t>(d))) >> 16;
+      }
+    }
+  }
+  return table;
+}
+constexpr HashDigits kHashDigits = MakeHashDigits();
+
+struct HashPowers {
+  uint64_t power[33];  // [r] = P^(r-1)
+};
+constexpr HashPowers MakeHashPowers() {
+  HashPowers table{};
+  for (int r = 1; r <= 32; ++r) table.power[r] = PowerOf(kHashFactor, r - 1);
+  return table;
+}
+constexpr HashPowers kHashPowers = MakeHashPowers();
+
+// [q] keeps the first q units of a block.
+struct KeptUnits {
+  alignas(16) uint16_t mask[9][8];
+};
+constexpr KeptUnits MakeKeptUnits() {
+  KeptUnits table{};
+  for (int q = 0; q <= 8; ++q) {
+    for (int unit = 0; unit < q; ++unit) table.mask[q][unit] = 0xFFFF;
+  }
+  return table;
+}
+constexpr KeptUnits kKeptUnits = MakeKeptUnits();
+
+alignas(16) constexpr uint16_t kOnes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+alignas(16) constexpr uint16_t kToSignBit[8] = {0x7800, 0x7800, 0x7800, 0x7800,
+                                                0x7800, 0x7800, 0x7800, 0x7800};
+
+__m128i Constant(const void* table) { return _mm_load_si128(static_cast<const __m128i*>(table)); }
+
+// The front-weighed sum G of the units in `blocks` blocks from text, of which the last
+// keeps only its first `kept` units. False when a unit lies outside 1..0x800. S2 and S3
+// share one accumulator: only S2 + S3 2^16 modulo 2^32 matters.
+template <int blocks>
+[[gnu::always_inline]] inline bool FrontWeighedSum(const wchar_t* text, int kept, uint64_t* sum) {
+  __m128i s0, s1, s23, outside;
+#pragma GCC unroll 4
+  for (int block = 0; block < blocks; ++block) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8 * block));
+    __m128i below = _mm_sub_epi16(units, Constant(kOnes));  // above 0x7FF when outside
+    if (block == blocks - 1) {
+      below = _mm_and_si128(below, Constant(kKeptUnits.mask[kept]));
+      units = _mm_and_si128(units, Constant(kKeptUnits.mask[kept]));
+    }
+    const __m128i p0 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][0]));
+    const __m128i p1 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][1]));
+    const __m128i p2 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][2]));
+    const __m128i p3 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][3]));
+    const __m128i p23 = _mm_add_epi32(p2, _mm_slli_epi32(p3, 16));
+    if (block == 0) {
+      outside = below;
+      s0 = p0;
+      s1 = p1;
+      s23 = p23;
+    } else {
+      outside = _mm_or_si128(outside, below);
+      s0 = _mm_add_epi32(s0, p0);
+      s1 = _mm_add_epi32(s1, p1);
+      s23 = _mm_add_epi32(s23, p23);
+    }
+  }
+  // Any lane of the union at 0x800 or above reaches the sign bit when 0x7800 is added.
+  const __m128i signs = _mm_adds_epu16(outside, Constant(kToSignBit));
+  if ((_mm_movemask_epi8(signs) & 0xAAAA) != 0) return false;
+  // Lanes added up: S0 and S1 exactly, S2 + S3 2^16 modulo 2^32.
+  __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(s0, s1), _mm_unpackhi_epi32(s0, s1));
+  s01 = _mm_add_epi32(s01, _mm_shuffle_epi32(s01, _MM_SHUFFLE(1, 0, 3, 2)));
+  s23 = _mm_add_epi32(s23, _mm_shuffle_epi32(s23, _MM_SHUFFLE(1, 0, 3, 2)));
+  s23 = _mm_add_epi32(s23, _mm_shuffle_epi32(s23, _MM_SHUFFLE(2, 3, 0, 1)));
+  const auto d0 = static_cast<int64_t>(_mm_cvtsi128_si32(s01));
+  const auto d1 = static_cast<int64_t>(_mm_cvtsi128_si32(_mm_srli_si128(s01, 4)));
+  const auto d23 = static_cast<uint32_t>(_mm_cvtsi128_si32(s23));
+  *sum = static_cast<uint64_t>(d0) + (static_cast<uint64_t>(d1) << 16) +
+         (static_cast<uint64_t>(d23) << 32);
+  return true;
+}
+
+// Continues hash with the last piece, of 1..32 units.
+[[gnu::always_inline]] inline uint64_t HashLastPiece(uint64_t hash, const wchar_t* piece, int rest,
+                                                     const wchar_t* text) {
+  const int blocks = (rest + 7) / 8;
+  const int kept = rest - 8 * (blocks - 1);
+  uint64_t sum;
+  bool inside;
+  switch (blocks) {
+    case 1: inside = FrontWeighedSum<1>(piece, kept, &sum); break;
+    case 2: inside = FrontWeighedSum<2>(piece, kept, &sum); break;
+    case 3: inside = FrontWeighedSum<3>(piece, kept, &sum); break;
+    default: inside = FrontWeighedSum<4>(piece, kept, &sum); break;
+  }
+  if (!inside) return HashExact(text);
+  return (hash * kHashFactor + sum) * kHashPowers.power[rest];
+}
+
+// Texts of more than 32 units, by pieces of 32; out of line, so that the short ones
+// save no registers for it.
+[[gnu::noinline]] uint64_t HashLongWithLength(const wchar_t* text, int length) {
+  uint64_t hash = 0;
+  const wchar_t* piece = text;
+  int rest = length;
+  for (; rest > 32; rest -= 32, piece += 32) {
+    uint64_t sum;
+    if (!FrontWeighedSum<4>(piece, 8, &sum)) return HashExact(text);
+    hash = (hash * kHashFactor + sum) * kHashPowers.power[32];
+  }
+  return HashLastPiece(hash, piece, rest, text);
+}
+
+// HashExact for a text of known length. The last block read may reach up to 14 bytes
+// past the terminator: a text ending within 16 bytes of a page edge, one with an embedded NUL or
+// a unit outside 1..0x800, and one whose length disagrees with its terminator (while it
+// is being written) go the general way.
+uint64_t HashExactWithLength(const wchar_t* text, int length) {
+  if (length <= 0 || text[length] != L'\0' ||
+      (reinterpret_cast<uintptr_t>(text + length) & 4095) > 4096 - 16) {
+    return HashExact(text);
+  }
+  if (length > 32) return HashLongWithLength(text, length);
+  return HashLastPiece(0, text, length, text);
+}
+#endif
+
 // The same rule over the units folded to lower case. Out of line, so that the exact
 // hash saves no registers for it.
 [[gnu::noinline]] uint64_t HashFolded(const wchar_t* text) {
@@ -642,6 +808,15 @@ last:
 uint64_t OVString::Hash64(const wchar_t* text, bool caseSensitive) {
   if (text == nullptr) return 0;
   return caseSensitive ? HashExact(text) : HashFolded(text);
+}
+
+uint64_t OVString::Hash64(const OVString& text, bool caseSensitive) {
+  if (!caseSensitive) return HashFolded(text.text_);
+#if defined(__SSE2__)
+  return HashExactWithLength(text.text_, text.GetLength());
+#else
+  return HashExact(text.text_);
+#endif
 }
 
 uint64_t OVString::GetHash64(const wchar_t* text, bool ignoreCase) {

@@ -104,6 +104,8 @@ class OVString {
 
   // Hashes h = h * 65599 + c from 0; null and "" hash to 0.
   static uint64_t Hash64(const wchar_t* text, bool caseSensitive);
+  // The same value for a string, found faster with its length.
+  static uint64_t Hash64(const OVString& text, bool caseSensitive);
   static uint64_t GetHash64(const wchar_t* text, bool ignoreCase);
   static uint32_t GetHash(const wchar_t* text, bool ignoreCase);
   // Capacity growth: 1 for n <= 0; the next power of two above n up to 1,048,576;

@@ -1244,6 +1244,126 @@ TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
   }
 }
 
+// Places each buffer it makes so that the terminator lies at least `gap` units ahead
+// of an unreadable page (3 more at most: the header stays 8-byte aligned), for the
+// readers of a string whose length is known.
+class PageEdgeAllocator final : public OVStringAllocator {
+ public:
+  explicit PageEdgeAllocator(const ovtest::PageBeforeUnreadable& memory) : memory_(memory) {}
+  int gap = 0;
+  OVStringHeader* Allocate(int characters, bool) override {
+    const uintptr_t text = reinterpret_cast<uintptr_t>(memory_.End() - 1 - gap - characters);
+    OVStringHeader* header = reinterpret_cast<OVStringHeader*>(text & ~uintptr_t{7}) - 1;
+    header->manager = this;
+    header->length = characters;
+    header->capacity = characters + 1;
+    header->refCount = 1;
+    return header;
+  }
+  void Free(OVStringHeader*) override {}
+  wchar_t* AllocateEmpty() override { return OVStringManager::Get()->AllocateEmpty(); }
+  wchar_t* AllocateZeroed(int characters) override {
+    return OVStringManager::Get()->AllocateZeroed(characters);
+  }
+  wchar_t* CreateFromNarrow(const char* text) override {
+    return OVStringManager::Get()->CreateFromNarrow(text);
+  }
+  wchar_t* CreateString(const wchar_t* source, int sourceLength, int capacity, bool forceOwnBuffer,
+                        bool lengthIsExact, bool useCache) override {
+    return OVStringManager::Get()->CreateString(source, sourceLength, capacity, forceOwnBuffer,
+                                                lengthIsExact, useCache);
+  }
+  wchar_t* GetEmptyString() override { return OVStringManager::Get()->GetEmptyString(); }
+
+ private:
+  const ovtest::PageBeforeUnreadable& memory_;
+};
+
+uint64_t HashByTheRule(const wchar_t* text) {
+  uint64_t expected = 0;
+  for (; *text != L'\0'; ++text) expected = expected * 65599 + static_cast<uint16_t>(*text);
+  return expected;
+}
+
+// A string's hash takes the length from its header and reads whole blocks from the
+// front; it must agree with the rule for units of every range (the fast way takes
+// 1..0x800, the rest goes the general way), at every length around the 8-unit blocks
+// and the 32-unit pieces, with embedded NULs (the hash stops at the first), and with
+// the terminator close to an unreadable page.
+TEST(OVString, Hash64_OfAStringAgreesWithTheRule) {
+  std::mt19937 random(2024);
+  struct Range {
+    const char* name;
+    unsigned low, high;   // units drawn from low..high
+    unsigned oddOneOut;   // one unit of the text replaced by this, when not 0
+  };
+  const Range ranges[] = {
+      {"ASCII", 0x20, 0x7E, 0},
+      {"up to the fast way's bound", 1, 0x800, 0},
+      {"the bound itself", 0x7F0, 0x800, 0},
+      {"one unit just past the bound", 1, 0x7F, 0x801},
+      {"one unit at 0xFFFF", 1, 0x7F, 0xFFFF},
+      {"one unit at 0x8000", 1, 0x7F, 0x8000},
+      {"surrogates among ASCII", 0x20, 0x7E, 0xD83D},
+      {"the whole range", 1, 0xFFFF, 0},
+      {"one embedded NUL", 0x20, 0x7E, 0xFFFFFFFF},
+  };
+  for (const Range& range : ranges) {
+    for (int length = 0; length <= 200; ++length) {
+      std::wstring units;
+      for (int i = 0; i < length; ++i) {
+        units += static_cast<wchar_t>(range.low + random() % (range.high - range.low + 1));
+      }
+      if (range.oddOneOut != 0 && length > 0) {
+        const unsigned odd = range.oddOneOut == 0xFFFFFFFF ? 0 : range.oddOneOut;
+        units[random() % length] = static_cast<wchar_t>(odd);
+      }
+      OVString text;
+      {
+        OVStringWriter writer(text, length);
+        std::copy(units.begin(), units.end(), writer.GetBuffer());
+        writer.SetCount(length);
+      }
+      ASSERT_EQ(text.GetLength(), length);
+      SCOPED_TRACE(testing::Message() << range.name << ", length " << length);
+      EXPECT_EQ(OVString::Hash64(text, true), HashByTheRule(text));
+      EXPECT_EQ(OVString::Hash64(text, true), OVString::Hash64(text.GetText(), true));
+      EXPECT_EQ(OVString::Hash64(text, false), OVString::Hash64(text.GetText(), false));
+    }
+  }
+
+  // A length that disagrees with the terminator, as while the buffer is being written:
+  // the hash still ends at the terminator.
+  OVString written(L"Track/Artist-123456/Title.Flac");
+  wchar_t* buffer = written.LockBuffer();
+  buffer[10] = L'\0';
+  EXPECT_EQ(OVString::Hash64(written, true), HashByTheRule(L"Track/Arti"));
+  written.ReleaseBuffer(30);
+  EXPECT_EQ(OVString::Hash64(written, true), HashByTheRule(L"Track/Arti"));
+  OVString growing(L"Track");
+  const wchar_t longer[] = L"Track/Artist-123456/Title.Flac";
+  std::copy(std::begin(longer), std::end(longer), growing.LockBuffer(30));
+  EXPECT_EQ(OVString::Hash64(growing, true), HashByTheRule(longer));
+  growing.ReleaseBuffer();
+
+  ovtest::PageBeforeUnreadable memory;
+  ASSERT_TRUE(memory.Usable());
+  PageEdgeAllocator allocator(memory);
+  for (int gap = 0; gap <= 16; ++gap) {
+    allocator.gap = gap;
+    for (int length = 0; length <= 72; ++length) {
+      OVString text;
+      {
+        OVStringWriter writer(text, length, &allocator);
+        for (int i = 0; i < length; ++i) writer.Put(static_cast<wchar_t>(0x20 + random() % 0x5F));
+      }
+      SCOPED_TRACE(testing::Message() << "gap " << gap << ", length " << length);
+      ASSERT_EQ(text.GetLength(), length);
+      EXPECT_EQ(OVString::Hash64(text, true), HashByTheRule(text));
+    }
+  }
+}
+
 // ---- Case folding and classes ----
 
 // The C locale (the constructor's SetLocale(false)) folds ASCII exactly as Windows
