@@ -729,7 +729,10 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
   return count >= 0;
 }
 
-int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
+// Inline in its two callers (FindChildText and FindChild, below): a field read then makes
+// one call where it made two, FindChildText's search starts without a current child (the
+// skip over the children before it drops out), and the memo's answer stays in registers.
+[[gnu::always_inline]] inline int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
   // name does), no path step, no predicate, not absolute.
   if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
