@@ -82,6 +82,7 @@ const PIMAGE_TLS_CALLBACK ovStringThreadCacheCallback = CloseThreadCacheAtThread
 OVStringManager* OVStringManager::CreateInstance() {
   instance_ = new OVStringManager();
   instance_->threadCacheSlot_ = TlsAlloc();
+  ovcore::g_threadBlockSlot = ovcore::ThreadBlockOffsetOf(instance_->threadCacheSlot_);
   return instance_;
 }
 
@@ -117,6 +118,7 @@ void OVStringManager::CloseThreadCache() {
   // to the heap. No other thread runs this module's code meanwhile; blocks still cached
   // by other threads stay with them. Later frees go to the shared cache.
   manager->threadCacheSlot_ = TLS_OUT_OF_INDEXES;
+  ovcore::g_threadBlockSlot = 0;
   if (threadSlot != TLS_OUT_OF_INDEXES) TlsFree(threadSlot);
   manager->LockCache();
   for (OVStringHeader*& block : manager->cache_) {

@@ -151,14 +151,9 @@ inline constexpr uintptr_t kClosedThreadCache = 1;
 
 inline bool IsClosedThreadCache(const void* cache) { return reinterpret_cast<uintptr_t>(cache) == kClosedThreadCache; }
 
-// TlsGetValue without the call: the first 64 slots are the thread block's own TlsSlots
-// array (the documented layout of winternl.h), read directly on every string made or
-// freed. Later slots live elsewhere; the system call reads those.
-[[gnu::always_inline]] inline void* ReadThreadSlot(DWORD slot) {
-  constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
-  if (slot >= kSlotsInThreadBlock) return TlsGetValue(slot);
-  // The thread block is what the gs (64-bit) or fs (32-bit) segment addresses.
-  const uintptr_t offset = offsetof(TEB, TlsSlots) + slot * sizeof(void*);
+// The pointer at `offset` in the calling thread's block, which the gs (64-bit) or fs
+// (32-bit) segment addresses.
+[[gnu::always_inline]] inline void* ReadThreadBlock(uintptr_t offset) {
   void* value;
 #if defined(__x86_64__)
   __asm__("movq %%gs:(%1), %0" : "=r"(value) : "r"(offset));
@@ -168,15 +163,39 @@ inline bool IsClosedThreadCache(const void* cache) { return reinterpret_cast<uin
   return value;
 }
 
+// Where the process manager's thread-local slot lies in the thread block
+// (ThreadBlockOffsetOf), 0 where the block does not hold it: read on every string made or
+// freed, so that the slot's value is one load away (where it would be three through the
+// manager: the manager, its slot, the value). Constant-initialised; OVStringManager.cpp
+// sets and clears it with the slot.
+inline uintptr_t g_threadBlockSlot = 0;
+
+// Where a thread-local slot lies in the thread block: the first 64 slots are the block's
+// own TlsSlots array (the documented layout of winternl.h). 0 for a later slot (those
+// live elsewhere) and for TLS_OUT_OF_INDEXES.
+inline uintptr_t ThreadBlockOffsetOf(DWORD slot) {
+  constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
+  return slot < kSlotsInThreadBlock ? offsetof(TEB, TlsSlots) + slot * sizeof(void*) : 0;
+}
+
+// TlsGetValue without the call where the thread block holds the slot; the system call
+// reads the later ones.
+[[gnu::always_inline]] inline void* ReadThreadSlot(DWORD slot) {
+  const uintptr_t offset = ThreadBlockOffsetOf(slot);
+  return offset != 0 ? ReadThreadBlock(offset) : TlsGetValue(slot);
+}
+
 }  // namespace ovcore
 
 // The quick look of Allocate and Free, small enough to inline into them: the thread's
 // cache when it is open and the thread block holds its slot; null otherwise (not made
 // yet, closed, a later slot, or no slot), which GetThreadCache then sorts out.
 [[gnu::always_inline]] inline OVStringManager::ThreadCache* OVStringManager::PeekThreadCache() const {
-  constexpr DWORD kSlotsInThreadBlock = sizeof(TEB::TlsSlots) / sizeof(TEB::TlsSlots[0]);
-  if (threadCacheSlot_ >= kSlotsInThreadBlock) return nullptr;  // TLS_OUT_OF_INDEXES too
-  void* cache = ovcore::ReadThreadSlot(threadCacheSlot_);
+  // The slot's place is read from its own global, not through the manager: the value is
+  // then one load away, and the manager's test is a branch, not a step of that chain.
+  const uintptr_t offset = ovcore::g_threadBlockSlot;
+  if (this != instance_ || offset == 0) return nullptr;  // no slot, or a later one
+  void* cache = ovcore::ReadThreadBlock(offset);
   return reinterpret_cast<uintptr_t>(cache) > ovcore::kClosedThreadCache ? static_cast<ThreadCache*>(cache) : nullptr;
 }
 

@@ -431,6 +431,38 @@ TEST(OVStringManager, ThreadCache_BlocksOfAnEndedThreadGoToTheSharedCache) {
   EXPECT_EQ(manager->GetCacheCount(), 16);
 }
 
+// The quick look at a thread's cache reads the slot straight from the thread block,
+// where the block holds it (the first 64 slots): it must read what TlsGetValue reads, and
+// leave later slots and no slot at all to the system.
+TEST(OVStringManager, ThreadCache_ThreadBlockSlotsReadAsTheSystemReadsThem) {
+  constexpr uintptr_t kFirst = offsetof(TEB, TlsSlots);
+  EXPECT_EQ(ovcore::ThreadBlockOffsetOf(0), kFirst);
+  EXPECT_EQ(ovcore::ThreadBlockOffsetOf(63), kFirst + 63 * sizeof(void*));
+  EXPECT_EQ(ovcore::ThreadBlockOffsetOf(64), 0u);
+  EXPECT_EQ(ovcore::ThreadBlockOffsetOf(TLS_OUT_OF_INDEXES), 0u);
+
+  const DWORD slot = TlsAlloc();
+  ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+  int mark = 0;
+  ASSERT_TRUE(TlsSetValue(slot, &mark));
+  EXPECT_EQ(ovcore::ReadThreadSlot(slot), &mark);
+  if (const uintptr_t offset = ovcore::ThreadBlockOffsetOf(slot); offset != 0) {
+    EXPECT_EQ(ovcore::ReadThreadBlock(offset), &mark);
+  }
+  std::thread other([&] { EXPECT_EQ(ovcore::ReadThreadSlot(slot), nullptr); });
+  other.join();
+  TlsFree(slot);
+
+  // The process manager's own slot: a block freed on this thread is the next one taken
+  // for the same length, through the thread's cache.
+  OVStringManager* manager = OVStringManager::Get();
+  OVStringHeader* block = manager->Allocate(5, true);
+  manager->Free(block);
+  OVStringHeader* again = manager->Allocate(5, true);
+  EXPECT_EQ(again, block);
+  manager->Free(again);
+}
+
 // A thread's cache keeps its blocks in bands of capacity (cells: 1-8, 9-16, 17-24,
 // 25-32, 33-48, 49-64, 65-96, 97-128, ... 769-1024, 1025-1031), two to a band. A request
 // takes the block of its band freed last when that is large enough, else the one below

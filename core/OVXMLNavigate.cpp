@@ -46,6 +46,7 @@ class NameProbe {
   bool FailsOnKey(uint32_t key) const {
     return key != kCheckWhole && key != firstKey_;
   }
+  const uint16_t* FoldTable() const { return table_; }
 
   // Most elements a search passes fail on the first unit of their name: that test is
   // kept small enough to inline into the search loops (a unit that is no white space
@@ -151,6 +152,14 @@ inline __m128i GivenNameEndLanes(__m128i units) {
                       _mm_or_si128(LanesEqual(units, L'['), LanesEqual(units, L']')));
 }
 
+// Where case is ignored, whether the first unit at which a name of the memos and a given
+// name differ (the units before it being equal) already fails the rule, without the whole
+// compare: the given name ends there (a NUL inside the name's length), or both units lie
+// in the fold table and fold apart. False where the whole rule must decide.
+inline bool FoldsApart(wchar_t inName, wchar_t inGiven, const uint16_t* foldTable) {
+  return inGiven == 0 || (inName <= 0xFF && inGiven <= 0xFF && foldTable[inName] != foldTable[inGiven]);
+}
+
 // Whether a unit ends the compared part of a given name (NameMatches): NUL, space, '=',
 // '/', '[' or ']'.
 inline bool EndsGivenName(wchar_t unit) {
@@ -176,13 +185,17 @@ class GivenNameLanes {
   };
   explicit GivenNameLanes(const wchar_t* given) : given_(given), readable_(ReadsInOnePage(given)) {}
   bool Readable() const { return readable_; }
-  // A name of `length` units (1 to 8) at `name`, where eight units can be read.
-  Answer Compare(const wchar_t* name, int length) {
+  // A name of `length` units (1 to 8) at `name`, where eight units can be read. With
+  // kUnitsDiffer, *differs is the first unit that differs (the units before it are equal).
+  Answer Compare(const wchar_t* name, int length, int* differs) {
     Read();
     const unsigned same = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
     const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
-    if ((same & wanted) != wanted) return kUnitsDiffer;
+    if ((same & wanted) != wanted) {
+      *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
+      return kUnitsDiffer;
+    }
     // The given name's unit after the shared ones decides: it lies inside the given name,
     // whose units before it are the name's (none of them NUL).
     const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
@@ -716,7 +729,10 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
   return count >= 0;
 }
 
-int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
+// Inline in its two callers (FindChildText and FindChild, below): a field read then makes
+// one call where it made two, FindChildText's search starts without a current child (the
+// skip over the children before it drops out), and the memo's answer stays in registers.
+[[gnu::always_inline]] inline int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
   // A plain name only: not empty, not "*" (nor any name beginning with it, which no element
   // name does), no path step, no predicate, not absolute.
   if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
@@ -745,8 +761,13 @@ int OVXMLDoc::FindChildByMemo(const wchar_t* name, int& found) {
 #if defined(__SSE2__)
     const int length = memo.nameLengths[i];
     if (length != ChildMemo::kCompareWhole && given.Readable()) {
-      const GivenNameLanes::Answer answer = given.Compare(childName, length);
-      if (answer == GivenNameLanes::kDiffers || (answer == GivenNameLanes::kUnitsDiffer && !ignoreCase)) continue;
+      int differs = 0;
+      const GivenNameLanes::Answer answer = given.Compare(childName, length, &differs);
+      if (answer == GivenNameLanes::kDiffers) continue;
+      if (answer == GivenNameLanes::kUnitsDiffer &&
+          (!ignoreCase || FoldsApart(childName[differs], name[differs], probe.FoldTable()))) {
+        continue;
+      }
       end = answer == GivenNameLanes::kMatches ? length : probe.MatchEnd(childName);
     } else
 #endif
@@ -794,13 +815,17 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
   GivenNameLanes given(name);
   const int textLength = text_.GetLength();
 #endif
+#if defined(__SSE2__)
+  const uint16_t* foldTable = OVStringManager::Get()->GetLowerCaseTable();
+#endif
   auto matches = [&](int nameStart, int nameEnd) {
 #if defined(__SSE2__)
     const int length = nameEnd - nameStart;
     if (given.Readable() && length <= 8 && nameStart + 8 <= textLength) {
-      const GivenNameLanes::Answer answer = given.Compare(text + nameStart, length);
+      int differs = 0;
+      const GivenNameLanes::Answer answer = given.Compare(text + nameStart, length, &differs);
       if (answer != GivenNameLanes::kUnitsDiffer) return answer == GivenNameLanes::kMatches;
-      if (!ignoreCase) return false;
+      if (!ignoreCase || FoldsApart(text[nameStart + differs], name[differs], foldTable)) return false;
     }
 #endif
     return ovcore::xml::SimpleNameProbe(name, ignoreCase).Matches(text, nameStart, nameEnd);

@@ -617,9 +617,10 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
 
 // Names that the child memo tells apart by length and by its one step over eight units
 // where it can, and hands to the whole rule where it cannot: names sharing their first
-// units, shorter than a step, differing in case only, with units above U+00FF (the run
-// time folds them), holding ']' or '[', and given names ending at a space, '=' or ']' or
-// going on with a path step or predicate.
+// units, shorter than a step, differing in case only (in their first, a middle or their
+// last unit, or there in another letter too), with units above U+00FF (the run time folds
+// them), holding ']' or '[', and given names ending at a space, '=' or ']' or going on
+// with a path step or predicate.
 const wchar_t* const kMemoChildNames[] = {
     L"Title", L"TrackNumber", L"Trackname", L"TrackNumbers", L"TRACKNUMBER2", L"Tr", L"T", L"Url", L"U", L"Ur",
     L"Ti", L"\u00c9t\u00e9", L"\u212a", L"k", L"\u0130d", L"id", L"a[b", L"a]b", L"a]", L"Abcdefg", L"abcdefgh",
@@ -631,7 +632,8 @@ const wchar_t* const kMemoGivenNames[] = {
     L"\u00c9t\u00e9 x", L"k", L"K", L"\u212a", L"\u0130D", L"ID", L"id", L"a[b", L"a]b", L"a]", L"a", L"a=", L"a b",
     L"Url x", L"Url=", L"Url]", L"Url/x", L"Url[1]", L"Ti/x", L"Title/", L"abcdefgh", L"ABCDEFG", L"Abcdefg ",
     L"abcdefghi", L"exactlyfifteen1", L"ExactlyFifteen", L"ExactlyFifteen12", L"SixteenUnitsLong",
-    L"sixteenunitslong", L"SixteenUnitsLon", L"Nine[unit", L"Nine[unit]", L"zz",
+    L"sixteenunitslong", L"SixteenUnitsLon", L"Nine[unit", L"Nine[unit]", L"zz", L"TitlE", L"Titlf", L"tITLF",
+    L"TiTle", L"TiXle", L"Abcdefh", L"ABCDEFGh", L"abcdefgH",
 };
 
 std::wstring MemoChildMarkup() {

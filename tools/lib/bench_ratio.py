@@ -3,9 +3,11 @@
 Benchmarks are paired by name: BM_<Case>_<Implementation>[/arguments]. Within one case
 (same name without the implementation, same arguments) the implementation that starts
 with "OV" or "Ours" is ours; every other one is a peer. A ratio below 1 means ours is faster.
+With --benchmark_repetitions, each implementation's time is the median of its repetitions.
 """
 import json
 import re
+import statistics
 import sys
 
 
@@ -27,9 +29,10 @@ def main(path):
             continue
         case, implementation = match.groups()
         key = case + ("/" + arguments if arguments else "")
-        cases.setdefault(key, {})[implementation] = result["real_time"]
+        cases.setdefault(key, {}).setdefault(implementation, []).append(result["real_time"])
     rows = []
-    for key, implementations in cases.items():
+    for key, runs in cases.items():
+        implementations = {impl: statistics.median(times) for impl, times in runs.items()}
         ours = [impl for impl in implementations if re.match(r"^(OV|Ours)", impl)]
         if len(ours) != 1:
             continue
