@@ -431,9 +431,9 @@ class OVXMLDoc {
   // Found, the current element stays and the memo holds its parent (childMemo_.grandparent)
   // and, in the slot childMemo_.found, what reading the child's text needs.
   int FindChildByMemo(const wchar_t* name, int& found);
-  // FindChildByMemo's bookkeeping where the memo does not hold the current element: the
-  // first search among its children is only noted, the second fills the memo. Whether
-  // the memo holds the element now (it may hold too many children to answer).
+  // FindChildByMemo's bookkeeping where the memo does not hold the current element: fills
+  // the memo with its children. Whether the memo holds the element now (it may have too
+  // many children to answer).
   bool TakeChildMemo(int parent);
   int FindPrevAt(int parent, int position, const wchar_t* name) const;
   int NextInDocumentOrder(int index) const;
@@ -471,7 +471,7 @@ class OVXMLDoc {
   OVXMLElementTable elements_;
 
   // Callers read an element's fields one FindChildText after another, each search
-  // running over the children from the first. From the second search among one
+  // running over the children from the first. From the first search among one
   // element's children on, the memo holds their records, a key of each name's first unit
   // and each name's length, so that most children are passed over without reading their
   // record and markup, and the one whose key agrees is compared in one step. It is only
@@ -481,8 +481,7 @@ class OVXMLDoc {
     static constexpr int kMaxChildren = 32;
     // A name length the memo does not hold: the name is compared by the whole rule.
     static constexpr int kCompareWhole = -1;
-    uint64_t stamp = 0;  // the document's shapeStamp_ when parent/searched were set
-    int searched = -1;   // the element whose children were last searched
+    uint64_t stamp = 0;  // the document's shapeStamp_ when parent was set
     int parent = -1;     // the element the memo holds (-1 = none)
     int grandparent = 0; // that element's parent
     int count = 0;       // children held; -1 = more than kMaxChildren

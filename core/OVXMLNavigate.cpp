@@ -696,14 +696,9 @@ int OVXMLDoc::FindPrevAt(int parent, int position, const wchar_t* name) const {
 
 bool OVXMLDoc::TakeChildMemo(int parent) {
   ChildMemo& memo = childMemo_;
-  // The first search among an element's children goes the general way: an element read
-  // for one field only is not worth the walk over all its children.
-  if (memo.stamp != shapeStamp_ || memo.searched != parent) {
-    memo.stamp = shapeStamp_;
-    memo.searched = parent;
-    memo.parent = -1;
-    return false;
-  }
+  // Filled at the first search among the element's children: callers read several fields
+  // of an element, one search after another.
+  memo.stamp = shapeStamp_;
   const wchar_t* text = text_.GetText();
   const bool ignoreCase = IgnoresCase();
   int count = 0;

@@ -537,11 +537,13 @@ TEST(OVXMLDocSearch, RandomDocumentsAndPaths_FindWhatThePlainScanFinds) {
   EXPECT_GT(tally.found, 10000);
 }
 
-// What FindChildText reads from a document that has searched nothing yet.
-std::wstring FirstChildRead(const OVString& text, const wchar_t* name) {
+// What the general search reads for FindChildText(name) on /r/t (the child memo answers
+// no absolute path): the text of the first child of t the name finds.
+std::wstring GeneralChildRead(const OVString& text, const wchar_t* name) {
   OVXMLDoc fresh(text.GetText());
   if (!fresh.FindElement(L"/r/t")) return L"(no t)";
-  return Str(fresh.FindChildText(name));
+  fresh.ResetPosition();
+  return Str(fresh.FindElementText((L"/r/t/" + std::wstring(name)).c_str()));
 }
 
 // A run of field reads among one element's children, an edit, and the same reads again:
@@ -599,7 +601,7 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
     // Every field read, then again, so that the reads of one element repeat.
     for (int pass = 0; pass < 2; ++pass) {
       for (const wchar_t* name : kNames) {
-        EXPECT_EQ(Str(doc.FindChildText(name)), FirstChildRead(doc.GetText(), name));
+        EXPECT_EQ(Str(doc.FindChildText(name)), GeneralChildRead(doc.GetText(), name));
       }
     }
     EXPECT_TRUE(c.edit(doc));
@@ -608,7 +610,7 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
     for (int pass = 0; pass < 2; ++pass) {
       for (const wchar_t* name : kNames) {
         SCOPED_TRACE(testing::Message() << "pass " << pass);
-        EXPECT_EQ(Str(doc.FindChildText(name)), FirstChildRead(doc.GetText(), name))
+        EXPECT_EQ(Str(doc.FindChildText(name)), GeneralChildRead(doc.GetText(), name))
             << "after the edit: " << Str(doc.GetText());
       }
     }
@@ -661,11 +663,10 @@ std::vector<std::wstring> MatchingChildTexts(const wchar_t* given) {
 // A document positioned on t whose child memo holds t's children.
 void ReadThroughTheMemo(OVXMLDoc& doc) {
   ASSERT_TRUE(doc.FindElement(L"/r/t"));
-  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the first search goes the general way
-  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the second holds the children
+  EXPECT_EQ(Str(doc.FindChildText(L"zz")), L"");  // the first search fills the memo
 }
 
-TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheFirstSearchFinds) {
+TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheGeneralSearchFinds) {
   const std::wstring markup = MemoChildMarkup();
   OVXMLDoc doc(markup.c_str());
   ASSERT_TRUE(doc.IsWellFormed()) << Str(doc.GetErrorText());
@@ -673,10 +674,8 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheFirstSearchFinds) {
   for (const wchar_t* given : kMemoGivenNames) {
     SCOPED_TRACE(testing::Message() << "given name of " << std::wstring(given).size() << " units: "
                                     << static_cast<int>(given[0]) << " ...");
-    // The first search of a fresh document goes the general way.
-    OVXMLDoc fresh(markup.c_str());
-    ASSERT_TRUE(fresh.FindElement(L"/r/t"));
-    const std::wstring first = Str(fresh.FindChildText(given));
+    // The general search: the same path from the document's root.
+    const std::wstring first = GeneralChildRead(doc.GetText(), given);
     EXPECT_EQ(Str(doc.FindChildText(given)), first);
     const std::wstring plain(given);
     if (plain.find_first_of(L"/[") != std::wstring::npos) continue;
