@@ -560,7 +560,9 @@ bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
   return true;
 }
 
-bool OVXMLDoc::AttributeListBounds(int element, int& from, int& end) const {
+// Inline in its callers (GetAttribute reads it once for every element whose attributes
+// it reads first).
+[[gnu::always_inline]] inline bool OVXMLDoc::AttributeListBounds(int element, int& from, int& end) const {
   if (element != 0 && nodeType_ == kElementNode) {
     if (!IsValidElement(element)) return false;
     from = elements_[element].start + 1;
