@@ -489,9 +489,9 @@ class OVXMLDoc {
     // Of the unit after each child's '<', what a search tests first (the case fold of
     // the string manager's table, which changes only before any document is read).
     uint32_t firstKeys[kMaxChildren];
-    // The name's length as the name reader reads it, where it is below eight units, the
-    // name does not begin with white space or a name stop, and the element holds eight
-    // units after its '<'; kCompareWhole otherwise.
+    // The name's length as the name reader reads it, where it is below sixteen units, the
+    // name does not begin with white space or a name stop, and the element holds sixteen
+    // units after its '<' (eight, for a name below eight units); kCompareWhole otherwise.
     int nameLengths[kMaxChildren];
     int nameStarts[kMaxChildren];  // the unit after each child's '<'
     // Each child's content span, as ReadElementText takes it (OVXMLElement::TextContentLength).

@@ -166,16 +166,17 @@ inline bool EndsGivenName(wchar_t unit) {
   return unit == 0 || unit == L' ' || unit == L'=' || unit == L'/' || unit == L'[' || unit == L']';
 }
 
-// Whether eight units can be read at a given name in one step: the read stays inside the
-// page of memory that holds the name's first unit, which is readable as the name is. The
-// units after the name's NUL that it takes are never used.
-inline bool ReadsInOnePage(const wchar_t* given) {
+// Whether eight units (or, with steps = 2, sixteen) can be read at a given name at once:
+// the read stays inside the page of memory that holds the name's first unit, which is
+// readable as the name is. The units after the name's NUL that it takes are never used.
+inline bool ReadsInOnePage(const wchar_t* given, int steps = 1) {
   constexpr uintptr_t kPage = 4096;
-  return (reinterpret_cast<uintptr_t>(given) & (kPage - 1)) <= kPage - sizeof(__m128i);
+  return (reinterpret_cast<uintptr_t>(given) & (kPage - 1)) <= kPage - steps * sizeof(__m128i);
 }
 
 // A given name compared with the names the memos hold, whose lengths are known, eight
-// units at a time: read in one step at its first compare, where it can be (Readable).
+// units at a time: read at its first compare, where it can be (Readable, and for names of
+// more than eight units ReadableTwice).
 class GivenNameLanes {
  public:
   enum Answer {
@@ -185,6 +186,7 @@ class GivenNameLanes {
   };
   explicit GivenNameLanes(const wchar_t* given) : given_(given), readable_(ReadsInOnePage(given)) {}
   bool Readable() const { return readable_; }
+  bool ReadableTwice() const { return ReadsInOnePage(given_, 2); }
   // A name of `length` units (1 to 8) at `name`, where eight units can be read. With
   // kUnitsDiffer, *differs is the first unit that differs (the units before it are equal).
   Answer Compare(const wchar_t* name, int length, int* differs) {
@@ -200,6 +202,26 @@ class GivenNameLanes {
     // whose units before it are the name's (none of them NUL).
     const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
     return ends ? kMatches : kDiffers;
+  }
+  // Compare for a name of 9 to 15 units at `name`, where sixteen units can be read at both.
+  Answer CompareLong(const wchar_t* name, int length, int* differs) {
+    Read();
+    if (!readTwice_) {
+      moreUnits_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_ + 8));
+      moreEnds_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(moreUnits_)));
+      readTwice_ = true;
+    }
+    const unsigned first = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
+    const unsigned second = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8)), moreUnits_)));
+    const unsigned same = first | second << 16;
+    const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit, 18 to 30 of them
+    if ((same & wanted) != wanted) {
+      *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
+      return kUnitsDiffer;
+    }
+    return ((moreEnds_ >> (2 * (length - 8))) & 1) != 0 ? kMatches : kDiffers;
   }
   // Whether the given name holds '/' or '[' (a path step or a predicate) before its NUL.
   bool HoldsPathStep() {
@@ -231,21 +253,29 @@ class GivenNameLanes {
   const wchar_t* given_;
   bool readable_;
   bool read_ = false;
+  bool readTwice_ = false;
   __m128i units_ = _mm_setzero_si128();
+  __m128i moreUnits_ = _mm_setzero_si128();  // units 8 to 15, once CompareLong read them
   unsigned ends_ = 0;
+  unsigned moreEnds_ = 0;
 };
 #endif
 
 // The length of a name as FindName reads it (from one unit after an element's '<', with
-// `room` units of the text from there), where the child memo holds it: below eight units,
+// `room` units of the text from there), where the child memo holds it: below eight units
+// (eight read at once), or below sixteen (sixteen read at once, the element holding them),
 // not beginning with white space or a name stop. ChildMemo's kCompareWhole otherwise.
 int ShortNameLength(const wchar_t* name, int room, int compareWhole) {
 #if defined(__SSE2__)
   if (room < 8 || IsNameStop(name[0])) return compareWhole;
   const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
   const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(NameStopLanes(units)));
-  if (stops == 0) return compareWhole;
-  return static_cast<int>(__builtin_ctz(stops)) / 2;  // two mask bits per unit
+  if (stops != 0) return static_cast<int>(__builtin_ctz(stops)) / 2;  // two mask bits per unit
+  if (room < 16) return compareWhole;
+  const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8));
+  const unsigned moreStops = static_cast<unsigned>(_mm_movemask_epi8(NameStopLanes(more)));
+  if (moreStops == 0) return compareWhole;
+  return 8 + static_cast<int>(__builtin_ctz(moreStops)) / 2;
 #else
   (void)name;
   (void)room;
@@ -560,7 +590,9 @@ bool OVXMLDoc::TextCursor::FindAttribute(const wchar_t* name, int n) {
   return true;
 }
 
-bool OVXMLDoc::AttributeListBounds(int element, int& from, int& end) const {
+// Inline in its callers (GetAttribute reads it once for every element whose attributes
+// it reads first).
+[[gnu::always_inline]] inline bool OVXMLDoc::AttributeListBounds(int element, int& from, int& end) const {
   if (element != 0 && nodeType_ == kElementNode) {
     if (!IsValidElement(element)) return false;
     from = elements_[element].start + 1;
@@ -755,9 +787,10 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
     int end = -1;
 #if defined(__SSE2__)
     const int length = memo.nameLengths[i];
-    if (length != ChildMemo::kCompareWhole && given.Readable()) {
+    if (length != ChildMemo::kCompareWhole && given.Readable() && (length <= 8 || given.ReadableTwice())) {
       int differs = 0;
-      const GivenNameLanes::Answer answer = given.Compare(childName, length, &differs);
+      const GivenNameLanes::Answer answer =
+          length <= 8 ? given.Compare(childName, length, &differs) : given.CompareLong(childName, length, &differs);
       if (answer == GivenNameLanes::kDiffers) continue;
       if (answer == GivenNameLanes::kUnitsDiffer &&
           (!ignoreCase || FoldsApart(childName[differs], name[differs], probe.FoldTable()))) {
