@@ -697,40 +697,48 @@ alignas(16) constexpr uint16_t kToSignBit[8] = {0x7800, 0x7800, 0x7800, 0x7800,
 
 __m128i Constant(const void* table) { return _mm_load_si128(static_cast<const __m128i*>(table)); }
 
+// An empty step that the compiler keeps in its place, with the value in a register.
+[[gnu::always_inline]] inline void InOrder(__m128i& value) { asm volatile("" : "+x"(value)); }
+
 // The front-weighed sum G of the units in `blocks` blocks from text, of which the last
 // keeps only its first `kept` units. False when a unit lies outside 1..0x800. S2 and S3
 // share one accumulator: only S2 + S3 2^16 modulo 2^32 matters.
+// Written to fit the six vector registers a Windows x64 function may use without saving
+// them (left alone, the compiler loads all the weights at once and saves ten, which
+// cost a tenth of a short key's time): the units are checked first and read again for
+// the sums, and the sums are taken one after the other.
 template <int blocks>
 [[gnu::always_inline]] inline bool FrontWeighedSum(const wchar_t* text, int kept, uint64_t* sum) {
-  __m128i s0, s1, s23, outside;
+  __m128i outside;
 #pragma GCC unroll 4
   for (int block = 0; block < blocks; ++block) {
-    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8 * block));
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8 * block));
     __m128i below = _mm_sub_epi16(units, Constant(kOnes));  // above 0x7FF when outside
-    if (block == blocks - 1) {
-      below = _mm_and_si128(below, Constant(kKeptUnits.mask[kept]));
-      units = _mm_and_si128(units, Constant(kKeptUnits.mask[kept]));
-    }
-    const __m128i p0 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][0]));
-    const __m128i p1 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][1]));
-    const __m128i p2 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][2]));
-    const __m128i p3 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][3]));
-    const __m128i p23 = _mm_add_epi32(p2, _mm_slli_epi32(p3, 16));
-    if (block == 0) {
-      outside = below;
-      s0 = p0;
-      s1 = p1;
-      s23 = p23;
-    } else {
-      outside = _mm_or_si128(outside, below);
-      s0 = _mm_add_epi32(s0, p0);
-      s1 = _mm_add_epi32(s1, p1);
-      s23 = _mm_add_epi32(s23, p23);
-    }
+    if (block == blocks - 1) below = _mm_and_si128(below, Constant(kKeptUnits.mask[kept]));
+    outside = block == 0 ? below : _mm_or_si128(outside, below);
   }
   // Any lane of the union at 0x800 or above reaches the sign bit when 0x7800 is added.
   const __m128i signs = _mm_adds_epu16(outside, Constant(kToSignBit));
   if ((_mm_movemask_epi8(signs) & 0xAAAA) != 0) return false;
+  asm volatile("" ::: "memory");  // the units are loaded again, not held over the check
+  __m128i s0, s1, s23;
+#pragma GCC unroll 4
+  for (int block = 0; block < blocks; ++block) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8 * block));
+    if (block == blocks - 1) units = _mm_and_si128(units, Constant(kKeptUnits.mask[kept]));
+    const __m128i p0 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][0]));
+    s0 = block == 0 ? p0 : _mm_add_epi32(s0, p0);
+    InOrder(s0);
+    const __m128i p1 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][1]));
+    s1 = block == 0 ? p1 : _mm_add_epi32(s1, p1);
+    InOrder(s1);
+    const __m128i p2 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][2]));
+    s23 = block == 0 ? p2 : _mm_add_epi32(s23, p2);
+    InOrder(s23);
+    const __m128i p3 = _mm_madd_epi16(units, Constant(kHashDigits.digit[block][3]));
+    s23 = _mm_add_epi32(s23, _mm_slli_epi32(p3, 16));
+    InOrder(s23);
+  }
   // Lanes added up: S0 and S1 exactly, S2 + S3 2^16 modulo 2^32.
   __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(s0, s1), _mm_unpackhi_epi32(s0, s1));
   s01 = _mm_add_epi32(s01, _mm_shuffle_epi32(s01, _MM_SHUFFLE(1, 0, 3, 2)));
