@@ -52,7 +52,7 @@ TEST(OVFieldRecordsWrite, SerializeAppendsFieldsAndReturnsTheLength) {
 // its characters and keeps the block until the allocator goes, so that a read of a
 // released buffer sees the marks instead of the old text. Everything else goes to the
 // process manager.
-class ScribblingAllocator final : public OVStringAllocator {
+class ScribblingAllocator final : public ovtest::BlockMakingAllocator {
  public:
   ~ScribblingAllocator() {
     for (char* block : released_) delete[] block;
@@ -71,19 +71,6 @@ class ScribblingAllocator final : public OVStringAllocator {
     for (int i = 0; i < header->capacity; ++i) header->Text()[i] = L'#';
     released_.push_back(reinterpret_cast<char*>(header));
   }
-  wchar_t* AllocateEmpty() override { return OVStringManager::Get()->AllocateEmpty(); }
-  wchar_t* AllocateZeroed(int characters) override {
-    return OVStringManager::Get()->AllocateZeroed(characters);
-  }
-  wchar_t* CreateFromNarrow(const char* text) override {
-    return OVStringManager::Get()->CreateFromNarrow(text);
-  }
-  wchar_t* CreateString(const wchar_t* source, int sourceLength, int capacity, bool forceOwnBuffer,
-                        bool lengthIsExact, bool useCache) override {
-    return OVStringManager::Get()->CreateString(source, sourceLength, capacity, forceOwnBuffer,
-                                                lengthIsExact, useCache);
-  }
-  wchar_t* GetEmptyString() override { return OVStringManager::Get()->GetEmptyString(); }
 
  private:
   std::vector<char*> released_;

@@ -1279,7 +1279,7 @@ TEST(OVString, Hash64_EveryLengthAndStartAgreesWithTheRule) {
 // Places each buffer it makes so that the terminator lies at least `gap` units ahead
 // of an unreadable page (3 more at most: the header stays 8-byte aligned), for the
 // readers of a string whose length is known.
-class PageEdgeAllocator final : public OVStringAllocator {
+class PageEdgeAllocator final : public ovtest::BlockMakingAllocator {
  public:
   explicit PageEdgeAllocator(const ovtest::PageBeforeUnreadable& memory) : memory_(memory) {}
   int gap = 0;
@@ -1293,19 +1293,6 @@ class PageEdgeAllocator final : public OVStringAllocator {
     return header;
   }
   void Free(OVStringHeader*) override {}
-  wchar_t* AllocateEmpty() override { return OVStringManager::Get()->AllocateEmpty(); }
-  wchar_t* AllocateZeroed(int characters) override {
-    return OVStringManager::Get()->AllocateZeroed(characters);
-  }
-  wchar_t* CreateFromNarrow(const char* text) override {
-    return OVStringManager::Get()->CreateFromNarrow(text);
-  }
-  wchar_t* CreateString(const wchar_t* source, int sourceLength, int capacity, bool forceOwnBuffer,
-                        bool lengthIsExact, bool useCache) override {
-    return OVStringManager::Get()->CreateString(source, sourceLength, capacity, forceOwnBuffer,
-                                                lengthIsExact, useCache);
-  }
-  wchar_t* GetEmptyString() override { return OVStringManager::Get()->GetEmptyString(); }
 
  private:
   const ovtest::PageBeforeUnreadable& memory_;
