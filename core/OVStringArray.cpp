@@ -583,7 +583,7 @@ bool OVHashedTextSet::Equal(const OVHashedText& key, const OVHashedText& nodeKey
 }
 
 OVHashedText OVHashedTextSet::KeyOf(const OVString& text) const {
-  return OVHashedText{OVString::GetHash64(text.GetText(), !caseSensitive_), text};
+  return OVHashedText{OVString::Hash64(text, caseSensitive_), text};
 }
 
 // ---- Unique string array ----
