@@ -842,8 +842,6 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
   // can be read eight units at a time (as the child memo compares element names).
   GivenNameLanes given(name);
   const int textLength = text_.GetLength();
-#endif
-#if defined(__SSE2__)
   const uint16_t* foldTable = OVStringManager::Get()->GetLowerCaseTable();
 #endif
   auto matches = [&](int nameStart, int nameEnd) {
