@@ -273,7 +273,8 @@ inline bool SkipSimpleTagName(const wchar_t* text, int end, int* position) {
 // Reads the next attribute from *position (after the tag name or the last attribute read)
 // up to `end`: kSimpleAttribute with *position after its value, kSimpleListEnd when the
 // list ends first, kNotSimple when what follows is not of the common shape.
-inline SimpleStep NextSimpleAttribute(const wchar_t* text, int end, int* position, SimpleAttribute* attribute) {
+[[gnu::always_inline]] inline SimpleStep NextSimpleAttribute(const wchar_t* text, int end, int* position,
+                                                            SimpleAttribute* attribute) {
   int p = *position;
   const int spaceStart = p;
   while (p < end && IsSpace(text[p])) ++p;
