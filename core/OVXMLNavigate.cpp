@@ -839,19 +839,26 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
   const bool ignoreCase = IgnoresCase();
 #if defined(__SSE2__)
   // Names of up to eight units are compared with the given name in one step where both
-  // can be read eight units at a time (as the child memo compares element names).
-  GivenNameLanes given(name);
+  // can be read eight units at a time. Only the unit of the given name after a name whose
+  // units it shares is looked at for its end: it lies inside the given name, whose units
+  // before it are the name's (none of them NUL).
+  const bool readable = ReadsInOnePage(name);
+  const __m128i givenUnits = readable ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(name)) : __m128i();
   const int textLength = text_.GetLength();
-  const uint16_t* foldTable = OVStringManager::Get()->GetLowerCaseTable();
 #endif
   auto matches = [&](int nameStart, int nameEnd) {
 #if defined(__SSE2__)
     const int length = nameEnd - nameStart;
-    if (given.Readable() && length <= 8 && nameStart + 8 <= textLength) {
-      int differs = 0;
-      const GivenNameLanes::Answer answer = given.Compare(text + nameStart, length, &differs);
-      if (answer != GivenNameLanes::kUnitsDiffer) return answer == GivenNameLanes::kMatches;
-      if (!ignoreCase || FoldsApart(text[nameStart + differs], name[differs], foldTable)) return false;
+    if (readable && length <= 8 && nameStart + 8 <= textLength) {
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + nameStart)), givenUnits)));
+      const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
+      if ((same & wanted) == wanted) return EndsGivenName(name[length]);
+      const int differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
+      if (!ignoreCase ||
+          FoldsApart(text[nameStart + differs], name[differs], OVStringManager::Get()->GetLowerCaseTable())) {
+        return false;
+      }
     }
 #endif
     return ovcore::xml::SimpleNameProbe(name, ignoreCase).Matches(text, nameStart, nameEnd);
