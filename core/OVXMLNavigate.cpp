@@ -463,11 +463,20 @@ inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
   if (length > 8) return false;
 #endif
   if (length >= 4) {
+#if defined(__SSE2__)
+    // The two steps of four units tested together, as one of eight.
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + length - 4));
+    if (_mm_movemask_epi8(MarkupLanes(_mm_unpacklo_epi64(head, tail))) != 0) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + length - 4), tail);
+#else
     const uint64_t head = ovcore::xml::ReadLanes(text);
     const uint64_t tail = ovcore::xml::ReadLanes(text + length - 4);
     if (ovcore::xml::HasMarkupLane(head) | ovcore::xml::HasMarkupLane(tail)) return false;
     std::memcpy(out, &head, sizeof(head));
     std::memcpy(out + length - 4, &tail, sizeof(tail));
+#endif
     return true;
   }
   const wchar_t first = text[0];
