@@ -224,12 +224,29 @@ struct SimpleAttribute {
 
 enum SimpleStep { kSimpleAttribute, kSimpleListEnd, kNotSimple };
 
+// The lanes of word (four units) that hold a unit below U+0040, each marked by its top
+// bit. Exact as a whole, and the lowest lane marked is the first such unit (a lane above
+// it may be marked wrongly).
+constexpr uint64_t LanesBelow40(uint64_t word) {
+  return (word - UnitInLanes(0x40)) & ~word & 0x8000800080008000ull;
+}
+
 // Reads the token that starts at *position (no quote in it) up to a token stop; false
-// when it holds a quote or is empty. One look at the class table per unit.
+// when it holds a quote or is empty. Every unit that can stop it (white space, '=', '>',
+// '/', '?', a quote, NUL) lies below U+0040: four units at a time are passed over where
+// none does, and a unit that does is looked up in the class table.
 inline bool ReadSimpleName(const wchar_t* text, int end, int* position) {
   const int start = *position;
   int p = start;
-  for (; p < end; ++p) {
+  while (p < end) {
+    if (p + 4 <= end) {
+      const uint64_t low = LanesBelow40(ReadLanes(text + p));
+      if (low == 0) {
+        p += 4;
+        continue;
+      }
+      p += __builtin_ctzll(low) / 16;
+    }
     const wchar_t c = text[p];
     if (c == 0) break;
     if (static_cast<unsigned>(c) < 128) {
@@ -237,6 +254,7 @@ inline bool ReadSimpleName(const wchar_t* text, int end, int* position) {
       if ((classes & kQuote) != 0) return false;
       if ((classes & kTokenStop) != 0) break;
     }
+    ++p;
   }
   *position = p;
   return p > start;
@@ -269,6 +287,16 @@ inline SimpleStep NextSimpleAttribute(const wchar_t* text, int end, int* positio
   const wchar_t quote = text[p + 1];
   const int valueStart = p + 1;
   int q = p + 2;
+  // Four units at a time up to the closing quote or a NUL, the rest one by one.
+  const uint64_t quotes = UnitInLanes(quote);
+  for (; q + 4 <= end; q += 4) {
+    const uint64_t word = ReadLanes(text + q);
+    const uint64_t stops = ZeroLane(word) | ZeroLane(word ^ quotes);
+    if (stops != 0) {
+      q += __builtin_ctzll(stops) / 16;  // the lowest lane marked is exact
+      break;
+    }
+  }
   while (q < end && text[q] != 0 && text[q] != quote) ++q;
   p = q < end && text[q] == quote ? q + 1 : q;
   attribute->spaceStart = spaceStart;

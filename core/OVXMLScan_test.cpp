@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/OVXMLScan.h"
 
@@ -63,6 +64,62 @@ TEST(OVXMLScanAttributeList, OneValueReadsAsTheWholeListScanReadsIt) {
       }
     }
   }
+}
+
+// Tag names, attribute names and values of every length up to nine units, so that the
+// unit ending each falls at every place of the steps the quick pass reads at once; names
+// holding units below U+0040 that do not end a name (a digit, '-', '.', ':') at every place
+// after their first; values cut by a NUL; lists ending right after a name or inside a
+// value.
+TEST(OVXMLScanAttributeList, NamesAndValuesOfEveryLength_ReadAsTheWholeListScanReadsThem) {
+  const wchar_t kInside[] = {L'1', L'-', L'.', L':'};
+  std::vector<std::wstring> lists;
+  std::vector<std::wstring> asked = {L"n", L"m"};
+  for (int nameLength = 1; nameLength <= 9; ++nameLength) {
+    std::vector<std::wstring> names = {std::wstring(nameLength, L'n')};
+    for (int at = 1; at < nameLength; ++at) {
+      std::wstring name(nameLength, L'm');
+      name[at] = kInside[at % 4];
+      names.push_back(name);
+    }
+    for (const std::wstring& name : names) {
+      asked.push_back(name);
+      for (int valueLength = 0; valueLength <= 9; ++valueLength) {
+        const std::wstring tag(1 + (nameLength + valueLength) % 9, L't');
+        std::wstring value(valueLength, L'v');
+        lists.push_back(tag + L" " + name + L"=\"" + value + L"\" n=\"x\"");
+        lists.push_back(tag + L" n=\"x\" " + name + L"='" + value + L"'");
+        lists.push_back(tag + L" " + name + L"=\"" + value);  // the list ends inside the value
+        if (valueLength > 0) {
+          value[valueLength / 2] = L'\0';
+          lists.push_back(tag + L" " + name + L"=\"" + value + L"\" n=\"x\"");
+        }
+      }
+      lists.push_back(L"t " + name);
+      lists.push_back(L"t " + name + L"=");
+    }
+  }
+  int found = 0;
+  for (const std::wstring& text : lists) {
+    for (const std::wstring& name : asked) {
+      SCOPED_TRACE(testing::Message() << "list [" << text << "] name [" << name << "]");
+      const int end = static_cast<int>(text.size());
+      const ovcore::xml::AttributeListScan quick =
+          ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name.c_str(), 0, false, true);
+      const ovcore::xml::AttributeListScan whole =
+          ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name.c_str(), 0, false, false);
+      ASSERT_EQ(quick.found, whole.found);
+      if (!whole.found) continue;
+      ++found;
+      EXPECT_EQ(quick.nameStart, whole.nameStart);
+      EXPECT_EQ(quick.nameEnd, whole.nameEnd);
+      ASSERT_EQ(quick.hasValue, whole.hasValue);
+      if (!whole.hasValue) continue;
+      EXPECT_EQ(quick.valueStart, whole.valueStart);
+      EXPECT_EQ(quick.valueEnd, whole.valueEnd);
+    }
+  }
+  EXPECT_GT(found, 1000);
 }
 
 }  // namespace
