@@ -472,36 +472,55 @@ class OVXMLDoc {
 
   // Callers read an element's fields one FindChildText after another, each search
   // running over the children from the first. From the first search among one
-  // element's children on, the memo holds their records, a key of each name's first unit
-  // and each name's length, so that most children are passed over without reading their
-  // record and markup, and the one whose key agrees is compared in one step. It is only
-  // trusted while the stamp it was made at is the document's: every change of the text
-  // or the records moves the stamp on (Reshaped).
+  // element's children on, the memo holds a key of each child's first name unit, side by
+  // side so that passing children reads one line, and one record per child with what a
+  // search compares and a read takes: most children are passed over without reading their
+  // record and markup, and the one whose key agrees is compared with the given name in one
+  // step. It is only trusted while the stamp it was made at is the document's: every
+  // change of the text or the records moves the stamp on (Reshaped).
   struct ChildMemo {
     static constexpr int kMaxChildren = 32;
-    // A name length the memo does not hold: the name is compared by the whole rule.
-    static constexpr int kCompareWhole = -1;
+    // The key of a name the whole rule compares: one beginning with white space or a unit
+    // above U+00FF. A search takes every child of this key as a candidate, so a first unit
+    // whose own key it is only costs the whole compare.
+    static constexpr uint16_t kCompareWhole = 0xFFFF;
+    struct Child {
+      int element;
+      int nameStart;  // the unit after the child's '<'
+      // The content span, as ReadElementText takes it (OVXMLElement::TextContentLength).
+      int contentStart;
+      int contentLength;
+    };
     uint64_t stamp = 0;  // the document's shapeStamp_ when parent was set
     int parent = -1;     // the element the memo holds (-1 = none)
     int grandparent = 0; // that element's parent
     int count = 0;       // children held; -1 = more than kMaxChildren
-    int children[kMaxChildren];
+    int found = 0;       // the slot of the child the last search found
     // Of the unit after each child's '<', what a search tests first (the case fold of
-    // the string manager's table, which changes only before any document is read).
-    uint32_t firstKeys[kMaxChildren];
-    // The name's length as the name reader reads it, where it is below sixteen units, the
-    // name does not begin with white space or a name stop, and the element holds sixteen
-    // units after its '<' (eight, for a name below eight units); kCompareWhole otherwise.
-    int nameLengths[kMaxChildren];
-    int nameStarts[kMaxChildren];  // the unit after each child's '<'
-    // Each child's content span, as ReadElementText takes it (OVXMLElement::TextContentLength).
-    int contentStarts[kMaxChildren];
-    int contentLengths[kMaxChildren];
-    int found = 0;  // the slot of the child the last search found
+    // the string manager's table, which changes only before any document is read). The
+    // keys past count are never taken.
+    uint16_t keys[kMaxChildren] = {};
+    Child children[kMaxChildren];
   };
   void Reshaped() { ++shapeStamp_; }
   uint64_t shapeStamp_ = 1;
   ChildMemo childMemo_;
+
+  // The child memo's search sets up each given name from its units (whether it is of the
+  // plain shape it compares in one step, and its length). Callers give the same few names
+  // element after element: the outcome is kept with the name's first sixteen units, and a
+  // given name whose first sixteen units are a kept name's takes its outcome. A slot is
+  // chosen by a hash of the first units; one of zeros matches no given name (a given name
+  // begins with a unit other than NUL). Nothing here depends on the document.
+  struct GivenNameMemo {
+    static constexpr int kSlotBits = 5;
+    struct Slot {
+      uint16_t units[16];
+      int length;  // the plain name's length, or 0 where the name is not plain
+    };
+    Slot slots[1 << kSlotBits] = {};
+  };
+  GivenNameMemo givenNameMemo_;
 
   // Callers read an element's attributes one after another (a track's id, its duration,
   // ...), each read scanning the start tag from its '<'. The memo holds the attributes of

@@ -31,22 +31,7 @@ class NameProbe {
       : given_(given != nullptr ? given : L""),
         ignoreCase_(ignoreCase),
         table_(OVStringManager::Get()->GetLowerCaseTable()),
-        firstFolded_(Fold(given_[0])),
-        firstKey_(ignoreCase ? firstFolded_ : given_[0]) {}
-
-  // FailsOnFirst in two steps, for names compared with many given ones: the key of a
-  // name's first unit, worked out once, and a test of the key. The key is the unit,
-  // folded where case is ignored, or kCheckWhole where white space or a unit above
-  // U+00FF leaves the answer to the whole rule.
-  static constexpr uint32_t kCheckWhole = 0x10000;
-  static uint32_t FirstKey(wchar_t first, bool ignoreCase) {
-    if (first > 0xFF || ovcore::xml::IsSpace(first)) return kCheckWhole;
-    return ignoreCase ? OVStringManager::Get()->GetLowerCaseTable()[first] : first;
-  }
-  bool FailsOnKey(uint32_t key) const {
-    return key != kCheckWhole && key != firstKey_;
-  }
-  const uint16_t* FoldTable() const { return table_; }
+        firstFolded_(Fold(given_[0])) {}
 
   // Most elements a search passes fail on the first unit of their name: that test is
   // kept small enough to inline into the search loops (a unit that is no white space
@@ -96,7 +81,6 @@ class NameProbe {
   bool ignoreCase_;
   const uint16_t* table_;
   wchar_t firstFolded_;
-  uint32_t firstKey_;  // what FailsOnKey compares keys with
 };
 
 // The next sibling of a record: its link, read from the table. A parse numbers the
@@ -131,19 +115,6 @@ inline __m128i LanesEqual(__m128i units, wchar_t c) {
   return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c)));
 }
 
-// The lanes of eight units that end a name read by FindName: NUL, white space, '<', '>',
-// '=', '\\', '/', '?', '!'.
-inline __m128i NameStopLanes(__m128i units) {
-  // '<', '=', '>' and '?' are 0x3C to 0x3F.
-  const __m128i angles = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFFFC))),
-                                         _mm_set1_epi16(0x3C));
-  const __m128i space = _mm_or_si128(_mm_or_si128(LanesEqual(units, L' '), LanesEqual(units, L'\t')),
-                                     _mm_or_si128(LanesEqual(units, L'\n'), LanesEqual(units, L'\r')));
-  const __m128i other = _mm_or_si128(_mm_or_si128(LanesEqual(units, 0), LanesEqual(units, L'!')),
-                                     _mm_or_si128(LanesEqual(units, L'/'), LanesEqual(units, L'\\')));
-  return _mm_or_si128(_mm_or_si128(space, other), angles);
-}
-
 // The lanes of eight units that end the compared part of a given name: NUL, space, '=',
 // '/', '[', ']'.
 inline __m128i GivenNameEndLanes(__m128i units) {
@@ -174,9 +145,8 @@ inline bool ReadsInOnePage(const wchar_t* given, int steps = 1) {
   return (reinterpret_cast<uintptr_t>(given) & (kPage - 1)) <= kPage - steps * sizeof(__m128i);
 }
 
-// A given name compared with the names the memos hold, whose lengths are known, eight
-// units at a time: read at its first compare, where it can be (Readable, and for names of
-// more than eight units ReadableTwice).
+// A given name compared with the attribute names the attribute memo holds, whose lengths
+// are known, eight units at a time: read at its first compare, where it can be (Readable).
 class GivenNameLanes {
  public:
   enum Answer {
@@ -186,7 +156,6 @@ class GivenNameLanes {
   };
   explicit GivenNameLanes(const wchar_t* given) : given_(given), readable_(ReadsInOnePage(given)) {}
   bool Readable() const { return readable_; }
-  bool ReadableTwice() const { return ReadsInOnePage(given_, 2); }
   // A name of `length` units (1 to 8) at `name`, where eight units can be read. With
   // kUnitsDiffer, *differs is the first unit that differs (the units before it are equal).
   Answer Compare(const wchar_t* name, int length, int* differs) {
@@ -203,44 +172,6 @@ class GivenNameLanes {
     const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
     return ends ? kMatches : kDiffers;
   }
-  // Compare for a name of 9 to 15 units at `name`, where sixteen units can be read at both.
-  Answer CompareLong(const wchar_t* name, int length, int* differs) {
-    Read();
-    if (!readTwice_) {
-      moreUnits_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_ + 8));
-      moreEnds_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(moreUnits_)));
-      readTwice_ = true;
-    }
-    const unsigned first = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
-    const unsigned second = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8)), moreUnits_)));
-    const unsigned same = first | second << 16;
-    const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit, 18 to 30 of them
-    if ((same & wanted) != wanted) {
-      *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
-      return kUnitsDiffer;
-    }
-    return ((moreEnds_ >> (2 * (length - 8))) & 1) != 0 ? kMatches : kDiffers;
-  }
-  // Whether the given name holds '/' or '[' (a path step or a predicate) before its NUL.
-  bool HoldsPathStep() {
-    const wchar_t* rest = given_;
-    if (readable_) {
-      Read();
-      const unsigned steps = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(LanesEqual(units_, L'/'), LanesEqual(units_, L'['))));
-      const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(LanesEqual(units_, 0)));
-      // The mask bits of the units before the first NUL.
-      if (nul != 0) return (steps & ((nul & (0u - nul)) - 1)) != 0;
-      if (steps != 0) return true;
-      rest += 8;
-    }
-    for (; *rest != 0; ++rest) {
-      if (*rest == L'/' || *rest == L'[') return true;
-    }
-    return false;
-  }
 
  private:
   void Read() {
@@ -253,35 +184,111 @@ class GivenNameLanes {
   const wchar_t* given_;
   bool readable_;
   bool read_ = false;
-  bool readTwice_ = false;
   __m128i units_ = _mm_setzero_si128();
-  __m128i moreUnits_ = _mm_setzero_si128();  // units 8 to 15, once CompareLong read them
   unsigned ends_ = 0;
-  unsigned moreEnds_ = 0;
+};
+
+// The lanes of eight units of a given name that leave it to the whole rule: NUL, white
+// space and control characters, the name stops '<', '=', '>', '?', '!', '/', '\\', and '['
+// and ']' (which end its compared part and stop no name in the text).
+inline __m128i UnplainLanes(__m128i units) {
+  // Up to U+0020; '<' to '?' (0x3C to 0x3F); '[' to ']' (0x5B to 0x5D).
+  const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(0x20)), _mm_setzero_si128());
+  const __m128i angles = _mm_cmpeq_epi16(
+      _mm_subs_epu16(_mm_sub_epi16(units, _mm_set1_epi16(0x3C)), _mm_set1_epi16(3)), _mm_setzero_si128());
+  const __m128i brackets = _mm_cmpeq_epi16(
+      _mm_subs_epu16(_mm_sub_epi16(units, _mm_set1_epi16(0x5B)), _mm_set1_epi16(2)), _mm_setzero_si128());
+  return _mm_or_si128(_mm_or_si128(low, angles),
+                      _mm_or_si128(brackets, _mm_or_si128(LanesEqual(units, L'!'), LanesEqual(units, L'/'))));
+}
+
+// A given name as the child memo compares it with many children's names. A plain name
+// (below sixteen units, none of UnplainLanes' units before its NUL, readable eight or
+// sixteen units at once inside its page) is held in registers with its length: a child's
+// name whose units agree with all of it is decided by the one unit after them, which ends
+// the child's name (a match) or not. Any other given name leaves every child to the whole
+// rule.
+class PlainGivenName {
+ public:
+  enum Answer {
+    kMatches,      // the child's name is the given name
+    kDiffers,      // it begins with the given name and goes on
+    kUnitsDiffer,  // some unit differs (where case is ignored, the whole rule decides)
+  };
+  // Where sixteen units of the given name can be read at once, the outcome is taken from
+  // the memo when it holds them, and kept there otherwise.
+  template <typename Memo>
+  PlainGivenName(const wchar_t* given, Memo& memo) {
+    if (!ReadsInOnePage(given, 2)) {
+      // Eight units at most: a plain name below eight units.
+      if (!ReadsInOnePage(given)) return;
+      first_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given));
+      length_ = Measure(given, 1);
+      return;
+    }
+    first_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given));
+    second_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given + 8));
+    // A Fibonacci hash of the first two units.
+    const uint32_t head = static_cast<uint32_t>(_mm_cvtsi128_si32(first_));
+    auto& slot = memo.slots[(head * 0x9E3779B1u) >> (32 - Memo::kSlotBits)];
+    const __m128i kept =
+        _mm_and_si128(_mm_cmpeq_epi16(first_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.units))),
+                      _mm_cmpeq_epi16(second_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.units + 8))));
+    if (_mm_movemask_epi8(kept) == 0xFFFF) {
+      length_ = slot.length;
+      return;
+    }
+    length_ = Measure(given, 2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(slot.units), first_);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(slot.units + 8), second_);
+    slot.length = length_;
+  }
+  // The plain name's length (1 to 15), or 0 where the name is not plain.
+  int Length() const { return length_; }
+  // Compares the name at `name`, whose first unit is no white space, where eight units
+  // (sixteen, for a given name above eight) can be read there. With kUnitsDiffer, *differs
+  // is the first unit that differs (the units before it are equal).
+  Answer Compare(const wchar_t* name, int* differs) const {
+    unsigned same = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), first_)));
+    if (length_ > 8) {
+      same |= static_cast<unsigned>(_mm_movemask_epi8(
+                  _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8)), second_)))
+              << 16;
+    }
+    const unsigned wanted = (1u << (2 * length_)) - 1;  // two mask bits per unit
+    if ((same & wanted) != wanted) {
+      *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
+      return kUnitsDiffer;
+    }
+    // The units agree and hold no name stop: the name goes on unless the next unit ends it.
+    return IsNameStop(name[length_]) ? kMatches : kDiffers;
+  }
+
+ private:
+  // The plain name's length, looking at its first eight units (steps = 1) or sixteen
+  // (steps = 2, where they can be read at once), or 0.
+  [[gnu::noinline]] static int Measure(const wchar_t* given, int steps) {
+    int length = 0;
+    unsigned unplain =
+        static_cast<unsigned>(_mm_movemask_epi8(UnplainLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(given)))));
+    if (unplain != 0) {
+      length = static_cast<int>(__builtin_ctz(unplain)) / 2;  // two mask bits per unit
+    } else {
+      if (steps < 2) return 0;
+      unplain = static_cast<unsigned>(
+          _mm_movemask_epi8(UnplainLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(given + 8)))));
+      if (unplain == 0) return 0;
+      length = 8 + static_cast<int>(__builtin_ctz(unplain)) / 2;
+    }
+    return given[length] == 0 ? length : 0;
+  }
+
+  __m128i first_ = _mm_setzero_si128();
+  __m128i second_ = _mm_setzero_si128();
+  int length_ = 0;
 };
 #endif
-
-// The length of a name as FindName reads it (from one unit after an element's '<', with
-// `room` units of the text from there), where the child memo holds it: below eight units
-// (eight read at once), or below sixteen (sixteen read at once, the element holding them),
-// not beginning with white space or a name stop. ChildMemo's kCompareWhole otherwise.
-int ShortNameLength(const wchar_t* name, int room, int compareWhole) {
-#if defined(__SSE2__)
-  if (room < 8 || IsNameStop(name[0])) return compareWhole;
-  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
-  const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(NameStopLanes(units)));
-  if (stops != 0) return static_cast<int>(__builtin_ctz(stops)) / 2;  // two mask bits per unit
-  if (room < 16) return compareWhole;
-  const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8));
-  const unsigned moreStops = static_cast<unsigned>(_mm_movemask_epi8(NameStopLanes(more)));
-  if (moreStops == 0) return compareWhole;
-  return 8 + static_cast<int>(__builtin_ctz(moreStops)) / 2;
-#else
-  (void)name;
-  (void)room;
-  return compareWhole;
-#endif
-}
 
 // A parsed segment of a search path.
 struct PathSegment {
@@ -742,6 +749,7 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
   memo.stamp = shapeStamp_;
   const wchar_t* text = text_.GetText();
   const bool ignoreCase = IgnoresCase();
+  const uint16_t* foldTable = OVStringManager::Get()->GetLowerCaseTable();
   int count = 0;
   for (int c = elements_[parent].firstChild; c != 0; c = NextSiblingOf(elements_, c)) {
     if (count == ChildMemo::kMaxChildren) {
@@ -749,14 +757,15 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
       break;
     }
     const OVXMLElement& record = elements_[c];
-    const wchar_t* childName = text + record.start + 1;
-    memo.children[count] = c;
-    memo.firstKeys[count] = NameProbe::FirstKey(childName[0], ignoreCase);
-    // The element's own units lie inside the text.
-    memo.nameLengths[count] = ShortNameLength(childName, record.length - 1, ChildMemo::kCompareWhole);
-    memo.nameStarts[count] = record.start + 1;
-    memo.contentStarts[count] = record.ContentStart();
-    memo.contentLengths[count] = record.TextContentLength();
+    const wchar_t first = text[record.start + 1];
+    ChildMemo::Child& child = memo.children[count];
+    child.element = c;
+    child.nameStart = record.start + 1;
+    child.contentStart = record.ContentStart();
+    child.contentLength = record.TextContentLength();
+    memo.keys[count] = first > 0xFF || ovcore::xml::IsSpace(first) ? ChildMemo::kCompareWhole
+                       : ignoreCase                                ? foldTable[first]
+                                                                   : static_cast<uint16_t>(first);
     ++count;
   }
   memo.parent = parent;
@@ -774,56 +783,57 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
   if (name == nullptr || name[0] == 0 || name[0] == L'/' || name[0] == L'[' || name[0] == L'*') return -1;
   ChildMemo& memo = childMemo_;
   if ((memo.stamp != shapeStamp_ || memo.parent != currentElement_) && !TakeChildMemo(currentElement_)) return -1;
-  if (memo.count < 0) return -1;
-  int i = 0;
+  const int count = memo.count;
+  if (count < 0) return -1;
+  int from = 0;
   if (currentChild_ != 0) {
-    while (i < memo.count && memo.children[i] != currentChild_) ++i;
-    if (i == memo.count) return -1;
-    ++i;  // the search goes on after the current child
+    while (from < count && memo.children[from].element != currentChild_) ++from;
+    if (from == count) return -1;
+    ++from;  // the search goes on after the current child
   }
   const wchar_t* text = text_.GetText();
   const bool ignoreCase = IgnoresCase();
-  const NameProbe probe(name, ignoreCase);
+  const uint16_t* foldTable = OVStringManager::Get()->GetLowerCaseTable();
+  const wchar_t given = name[0];
+  const uint16_t key = !ignoreCase ? static_cast<uint16_t>(given)
+                       : given <= 0xFF ? foldTable[given]
+                                       : static_cast<uint16_t>(OVStringManager::FoldChar(given));
 #if defined(__SSE2__)
-  // A child whose key agrees and whose length the memo holds is compared with the given
-  // name eight units at a time; where their units differ and case is ignored, and for
-  // the other children, the whole rule decides.
-  GivenNameLanes given(name);
+  // A plain given name is compared with a candidate's name in one step where eight units
+  // (sixteen) lie in the text there; where their units differ and case is ignored, and for
+  // the other given names and candidates, the whole rule decides.
+  const PlainGivenName plain(name, givenNameMemo_);
+  const int lastPlainStart = text_.GetLength() - (plain.Length() > 8 ? 16 : 8);
 #endif
-  for (; i < memo.count; ++i) {
-    if (probe.FailsOnKey(memo.firstKeys[i])) continue;
-    const wchar_t* childName = text + memo.nameStarts[i];
-    int end = -1;
+  for (int i = from; i < count; ++i) {
+    if (memo.keys[i] != key && memo.keys[i] != ChildMemo::kCompareWhole) continue;
+    const ChildMemo::Child& child = memo.children[i];
+    const wchar_t* childName = text + child.nameStart;
 #if defined(__SSE2__)
-    const int length = memo.nameLengths[i];
-    if (length != ChildMemo::kCompareWhole && given.Readable() && (length <= 8 || given.ReadableTwice())) {
+    if (plain.Length() > 0 && memo.keys[i] != ChildMemo::kCompareWhole && child.nameStart <= lastPlainStart) {
       int differs = 0;
-      const GivenNameLanes::Answer answer =
-          length <= 8 ? given.Compare(childName, length, &differs) : given.CompareLong(childName, length, &differs);
-      if (answer == GivenNameLanes::kDiffers) continue;
-      if (answer == GivenNameLanes::kUnitsDiffer &&
-          (!ignoreCase || FoldsApart(childName[differs], name[differs], probe.FoldTable()))) {
+      const PlainGivenName::Answer answer = plain.Compare(childName, &differs);
+      if (answer == PlainGivenName::kDiffers) continue;
+      if (answer == PlainGivenName::kUnitsDiffer &&
+          (!ignoreCase || FoldsApart(childName[differs], name[differs], foldTable) ||
+           NameProbe(name, ignoreCase).MatchEnd(childName) < 0)) {
         continue;
       }
-      end = answer == GivenNameLanes::kMatches ? length : probe.MatchEnd(childName);
-    } else
-#endif
-    {
-      end = probe.MatchEnd(childName);
+      // A plain name holds no path step.
+      found = child.element;
+      memo.found = i;
+      return 1;
     }
-    if (end < 0) continue;
+#endif
+    if (NameProbe(name, ignoreCase).MatchEnd(childName) < 0) continue;
     // Steps and predicates are looked for once a child matches: where none does, the
     // general search finds nothing either, as its first step compares names by the same
     // rule. A path (a '/' or '[' anywhere in the name, also among the units it shares
     // with the child's name, which may hold a '[') is left to the general search.
-#if defined(__SSE2__)
-    if (given.HoldsPathStep()) return -1;
-#else
     for (const wchar_t* p = name; *p != 0; ++p) {
       if (*p == L'/' || *p == L'[') return -1;
     }
-#endif
-    found = memo.children[i];
+    found = child.element;
     memo.found = i;
     return 1;
   }
@@ -1207,8 +1217,8 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
       if (memoAnswer > 0) {
         currentParent_ = childMemo_.grandparent;
         // ReadElementText's read, with the span from the memo: no record is read for it.
-        const int slot = childMemo_.found;
-        ReadContentText(childMemo_.contentStarts[slot], childMemo_.contentLengths[slot], result);
+        const ChildMemo::Child& child = childMemo_.children[childMemo_.found];
+        ReadContentText(child.contentStart, child.contentLength, result);
       }
       return result;
     }

@@ -621,12 +621,13 @@ TEST(OVXMLDocSearch, FieldReadsAfterAnEdit_ReadTheEditedChildren) {
 // where it can, and hands to the whole rule where it cannot: names sharing their first
 // units, shorter than a step, differing in case only (in their first, a middle or their
 // last unit, or there in another letter too), with units above U+00FF (the run time folds
-// them), holding ']' or '[', and given names ending at a space, '=' or ']' or going on
-// with a path step or predicate.
+// them), holding ']' or '[', holding a name stop (the name read ends there, the given
+// name goes on), and given names ending at a space, '=' or ']' or going on with a path
+// step or predicate.
 const wchar_t* const kMemoChildNames[] = {
     L"Title", L"TrackNumber", L"Trackname", L"TrackNumbers", L"TRACKNUMBER2", L"Tr", L"T", L"Url", L"U", L"Ur",
     L"Ti", L"\u00c9t\u00e9", L"\u212a", L"k", L"\u0130d", L"id", L"a[b", L"a]b", L"a]", L"Abcdefg", L"abcdefgh",
-    L"ABCDEFGH", L"ExactlyFifteen1", L"SixteenUnitsLong", L"Nine[unit",
+    L"ABCDEFGH", L"ExactlyFifteen1", L"SixteenUnitsLong", L"Nine[unit", L"q!r", L"w?xyzabcdef",
 };
 const wchar_t* const kMemoGivenNames[] = {
     L"Title", L"title", L"TITLE", L"Titl", L"TrackNumber", L"tracknumber", L"Trackname", L"TrackNumbers",
@@ -635,7 +636,8 @@ const wchar_t* const kMemoGivenNames[] = {
     L"Url x", L"Url=", L"Url]", L"Url/x", L"Url[1]", L"Ti/x", L"Title/", L"abcdefgh", L"ABCDEFG", L"Abcdefg ",
     L"abcdefghi", L"exactlyfifteen1", L"ExactlyFifteen", L"ExactlyFifteen12", L"SixteenUnitsLong",
     L"sixteenunitslong", L"SixteenUnitsLon", L"Nine[unit", L"Nine[unit]", L"zz", L"TitlE", L"Titlf", L"tITLF",
-    L"TiTle", L"TiXle", L"Abcdefh", L"ABCDEFGh", L"abcdefgH",
+    L"TiTle", L"TiXle", L"Abcdefh", L"ABCDEFGh", L"abcdefgH", L"q!r", L"Q", L"q!", L"w?xyzabcdef", L"w",
+    L"W?xyzabcdef",
 };
 
 std::wstring MemoChildMarkup() {
@@ -652,7 +654,10 @@ std::vector<std::wstring> MatchingChildTexts(const wchar_t* given) {
   std::vector<std::wstring> texts;
   int index = 0;
   for (const wchar_t* name : kMemoChildNames) {
-    if (OVXMLDoc::NameMatches(name, static_cast<int>(std::wstring(name).size()), given, true)) {
+    // The name as the name reader takes it: up to its first name stop.
+    const size_t length = std::wstring(name).find_first_of(L" \t\r\n<>=\\/?!");
+    const int read = static_cast<int>(length == std::wstring::npos ? std::wstring(name).size() : length);
+    if (OVXMLDoc::NameMatches(name, read, given, true)) {
       texts.push_back(std::to_wstring(index));
     }
     ++index;
