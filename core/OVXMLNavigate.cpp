@@ -406,6 +406,19 @@ inline __m128i MarkupLanes(__m128i units) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The bytes of two steps of eight units, packed one byte per unit, that stand for '&', '<'
+// or NUL. Packing with signed saturation keeps those three units as they are and turns
+// every other unit into a byte that is none of them: 0x7F from 0x0080 to 0x7FFF, 0x80 to
+// 0xFF from 0x8000 up.
+inline __m128i MarkupBytes(__m128i low, __m128i high) {
+  const __m128i bytes = _mm_packs_epi16(low, high);
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>('&')))),
+                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>('<'))));
+}
+#endif
+
 inline bool IsMarkupUnit(wchar_t c) { return c == 0 || c == L'&' || c == L'<'; }
 
 // Copies the run of text[i, length) without '&', '<' or NUL into out (written units so
@@ -449,9 +462,9 @@ inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8));
     const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
-    const __m128i markup = _mm_or_si128(_mm_or_si128(MarkupLanes(first), MarkupLanes(second)),
-                                        _mm_or_si128(MarkupLanes(third), MarkupLanes(last)));
-    if (_mm_movemask_epi8(markup) != 0) return false;
+    if (_mm_movemask_epi8(_mm_or_si128(MarkupBytes(first, second), MarkupBytes(third, last))) != 0) {
+      return false;
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 16), third);
@@ -461,7 +474,7 @@ inline bool CopyShortPlainText(const wchar_t* text, int length, wchar_t* out) {
   if (length >= 8) {
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8));
-    if (_mm_movemask_epi8(_mm_or_si128(MarkupLanes(head), MarkupLanes(tail))) != 0) return false;
+    if (_mm_movemask_epi8(MarkupBytes(head, tail)) != 0) return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 8), tail);
     return true;
