@@ -115,14 +115,6 @@ inline __m128i LanesEqual(__m128i units, wchar_t c) {
   return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c)));
 }
 
-// The lanes of eight units that end the compared part of a given name: NUL, space, '=',
-// '/', '[', ']'.
-inline __m128i GivenNameEndLanes(__m128i units) {
-  return _mm_or_si128(_mm_or_si128(_mm_or_si128(LanesEqual(units, 0), LanesEqual(units, L' ')),
-                                   _mm_or_si128(LanesEqual(units, L'='), LanesEqual(units, L'/'))),
-                      _mm_or_si128(LanesEqual(units, L'['), LanesEqual(units, L']')));
-}
-
 // Where case is ignored, whether the first unit at which a name of the memos and a given
 // name differ (the units before it being equal) already fails the rule, without the whole
 // compare: the given name ends there (a NUL inside the name's length), or both units lie
@@ -144,49 +136,6 @@ inline bool ReadsInOnePage(const wchar_t* given, int steps = 1) {
   constexpr uintptr_t kPage = 4096;
   return (reinterpret_cast<uintptr_t>(given) & (kPage - 1)) <= kPage - steps * sizeof(__m128i);
 }
-
-// A given name compared with the attribute names the attribute memo holds, whose lengths
-// are known, eight units at a time: read at its first compare, where it can be (Readable).
-class GivenNameLanes {
- public:
-  enum Answer {
-    kMatches,      // the name's units are the given name's first, and its compared part ends there
-    kDiffers,      // they are, but the given name goes on
-    kUnitsDiffer,  // some unit differs (where case is ignored, the whole rule decides)
-  };
-  explicit GivenNameLanes(const wchar_t* given) : given_(given), readable_(ReadsInOnePage(given)) {}
-  bool Readable() const { return readable_; }
-  // A name of `length` units (1 to 8) at `name`, where eight units can be read. With
-  // kUnitsDiffer, *differs is the first unit that differs (the units before it are equal).
-  Answer Compare(const wchar_t* name, int length, int* differs) {
-    Read();
-    const unsigned same = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), units_)));
-    const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
-    if ((same & wanted) != wanted) {
-      *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
-      return kUnitsDiffer;
-    }
-    // The given name's unit after the shared ones decides: it lies inside the given name,
-    // whose units before it are the name's (none of them NUL).
-    const bool ends = length < 8 ? ((ends_ >> (2 * length)) & 1) != 0 : EndsGivenName(given_[8]);
-    return ends ? kMatches : kDiffers;
-  }
-
- private:
-  void Read() {
-    if (read_) return;
-    units_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given_));
-    ends_ = static_cast<unsigned>(_mm_movemask_epi8(GivenNameEndLanes(units_)));
-    read_ = true;
-  }
-
-  const wchar_t* given_;
-  bool readable_;
-  bool read_ = false;
-  __m128i units_ = _mm_setzero_si128();
-  unsigned ends_ = 0;
-};
 
 // The lanes of eight units of a given name that leave it to the whole rule: NUL, white
 // space and control characters, the name stops '<', '=', '>', '?', '!', '/', '\\', and '['
