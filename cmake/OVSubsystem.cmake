@@ -84,8 +84,10 @@ function(ov_subsystem)
       add_dependencies(${OV_NAME}_test ${OV_NAME}_fixtures)
     endif()
     add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
+    # Above tools/wine-run's own time-out (900 s): that one ends a hung program first and
+    # shows its output and the tests it started last; CTest's kill would lose both.
     set_tests_properties(${folder_id} PROPERTIES
-      TIMEOUT 900
+      TIMEOUT 960
       ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR};OV_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${folder_id};OV_MODULES=${CMAKE_BINARY_DIR}/bin")
   endif()
 

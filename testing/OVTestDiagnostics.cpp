@@ -34,10 +34,29 @@ std::terminate_handler g_previousTerminate = nullptr;
 constexpr DWORD kGccThrowMask = 0x20FFFFFF;
 constexpr DWORD kGccThrow = 0x20474343;
 
+// The file named by OV_RUNNING_TEST_FILE (tools/wine-run sets it), to which every test
+// start of this program and of the test programs it starts is appended: when a program
+// hangs and is stopped, its output (brief, and cut off) cannot say which test was
+// running, but this file still can. Empty: not kept.
+wchar_t g_startLog[MAX_PATH];
+
+void AppendTestStart(const char* testName) {
+  if (g_startLog[0] == 0) return;
+  const HANDLE file = CreateFileW(g_startLog, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  char line[600];
+  const int length = snprintf(line, sizeof(line), "%s (process %lu)\n", testName, GetCurrentProcessId());
+  DWORD written = 0;
+  if (length > 0) WriteFile(file, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
+  CloseHandle(file);
+}
+
 class RunningTestRecorder : public testing::EmptyTestEventListener {
  public:
   void OnTestStart(const testing::TestInfo& test) override {
     snprintf(g_runningTest, sizeof(g_runningTest) - 1, "%s.%s", test.test_suite_name(), test.name());
+    AppendTestStart(g_runningTest);
   }
   void OnTestEnd(const testing::TestInfo&) override { g_runningTest[0] = 0; }
 };
@@ -207,6 +226,9 @@ void InstallTestDiagnostics() {
     }
     snprintf(g_programName, sizeof(g_programName), "%s", name);
   }
+
+  const DWORD logLength = GetEnvironmentVariableW(L"OV_RUNNING_TEST_FILE", g_startLog, MAX_PATH);
+  if (logLength == 0 || logLength >= MAX_PATH) g_startLog[0] = 0;
 
   AddVectoredExceptionHandler(1, ReportFirstChance);
   g_previousFilter = SetUnhandledExceptionFilter(ReportUnhandledException);

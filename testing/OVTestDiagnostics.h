@@ -19,6 +19,9 @@ namespace ovtest {
 //   CRASH line after it is such a fault (or one a test caused on purpose);
 // - debug output (OutputDebugString), where the boundary guard says why it ends the
 //   process.
+// With OV_RUNNING_TEST_FILE naming a file (tools/wine-run sets it), every test start is
+// appended to it as "Suite.Test (process N)", so that a hung program's run can name the
+// test it was in when it was stopped.
 // Call once, before InitGoogleTest.
 void InstallTestDiagnostics();
 
