@@ -4,7 +4,12 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/OVHandle.h"
 #include "system/modules/OVModuleTestSupport.h"
@@ -18,9 +23,12 @@ namespace ovwebtest {
 // replaced is kept beside it until it is put back, so a run that died half-way is
 // repaired by the next one. The recorder writes its command line to OV_CHILD_OUTPUT,
 // which this process names (the shell starts the handler with its environment).
+// A start the shell cannot make (Wine now and then fails to start a process under load)
+// shows the shell's own error box, which nobody would ever close: while the recorder
+// lives, such a box of this process is closed and fails the test, with its text.
 class UrlRecorder {
  public:
-  UrlRecorder() : lock_(ovtest::kUrlHandlersLock) {
+  UrlRecorder() : lock_(ovtest::kUrlHandlersLock), boxCloser_([this] { CloseErrorBoxes(); }) {
     const std::wstring command = L"\"" + ovtest::ModuleFolder() + L"OVChildProgram.exe\" \"%1\"";
     for (const wchar_t* scheme : kSchemes) {
       OVRegKey key(HKEY_CLASSES_ROOT, CommandKey(scheme).c_str(), true, KEY_READ | KEY_WRITE);
@@ -34,6 +42,11 @@ class UrlRecorder {
     SetEnvironmentVariableW(L"OV_CHILD_OUTPUT", output_.c_str());
   }
   ~UrlRecorder() {
+    closing_ = true;
+    boxCloser_.join();
+    for (const std::wstring& text : boxTexts_) {
+      ADD_FAILURE() << "the shell showed an error box instead of starting the handler: " << ovmodtest::Narrow(text);
+    }
     SetEnvironmentVariableW(L"OV_CHILD_OUTPUT", nullptr);
     DeleteFileW(output_.c_str());
     for (const wchar_t* scheme : kSchemes) {
@@ -68,8 +81,45 @@ class UrlRecorder {
   static constexpr const wchar_t* kSaved = L"QuaveraTestSaved";
   static std::wstring CommandKey(const wchar_t* scheme) { return std::wstring(scheme) + L"\\shell\\open\\command"; }
 
+  // Until the recorder goes: every visible dialog box of this process (the shell's
+  // message boxes are) has its texts kept and is answered with OK.
+  void CloseErrorBoxes() {
+    while (!closing_) {
+      EnumWindows(
+          [](HWND window, LPARAM self) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            wchar_t className[16] = {};
+            GetClassNameW(window, className, 16);
+            if (process != GetCurrentProcessId() || !IsWindowVisible(window) || wcscmp(className, L"#32770") != 0) {
+              return TRUE;
+            }
+            std::wstring text;
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM texts) -> BOOL {
+                  wchar_t part[512] = {};
+                  GetWindowTextW(child, part, 512);
+                  auto* all = reinterpret_cast<std::wstring*>(texts);
+                  if (part[0] != 0) *all += (all->empty() ? L"" : L" | ") + std::wstring(part);
+                  return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&text));
+            auto* recorder = reinterpret_cast<UrlRecorder*>(self);
+            if (recorder->boxTexts_.size() < 8) recorder->boxTexts_.push_back(text);
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(this));
+      Sleep(200);
+    }
+  }
+
   ovtest::SharedLock lock_;
   std::wstring output_;
+  std::atomic<bool> closing_{false};
+  std::vector<std::wstring> boxTexts_;  // written by the closer thread until it is joined
+  std::thread boxCloser_;
 };
 
 }  // namespace ovwebtest
