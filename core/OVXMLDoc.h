@@ -435,6 +435,13 @@ class OVXMLDoc {
   // the memo with its children. Whether the memo holds the element now (it may have too
   // many children to answer).
   bool TakeChildMemo(int parent);
+  // FindChildText's search from the first child where the memo answers it without a call
+  // (the memo holds the current element, the given name's outcome is kept and plain, and
+  // no child before the one found needs the whole rule): the child's slot, else -1 (the
+  // general path answers, from the start).
+  int FindChildSlotQuickly(const wchar_t* name) const;
+  // FindChildText's general path, reading into its empty result.
+  void FindChildTextInto(const wchar_t* path, OVString& result);
   int FindPrevAt(int parent, int position, const wchar_t* name) const;
   int NextInDocumentOrder(int index) const;
   // Asks memory for what reading a found element needs (a hint; changes nothing).
@@ -496,6 +503,7 @@ class OVXMLDoc {
     int grandparent = 0; // that element's parent
     int count = 0;       // children held; -1 = more than kMaxChildren
     int found = 0;       // the slot of the child the last search found
+    const uint16_t* foldTable = nullptr;  // the string manager's, as the keys were made with
     // Of the unit after each child's '<', what a search tests first (the case fold of
     // the string manager's table, which changes only before any document is read). The
     // keys past count are never taken.

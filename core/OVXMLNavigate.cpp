@@ -730,6 +730,7 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
                                                                    : static_cast<uint16_t>(first);
     ++count;
   }
+  memo.foldTable = foldTable;
   memo.parent = parent;
   memo.grandparent = elements_[parent].parent;
   memo.count = count;
@@ -800,6 +801,71 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
     return 1;
   }
   return 0;
+}
+
+// Kept free of calls, so that the read of a field calls nothing before its text: the
+// memo is filled, a given name's outcome kept and a name compared by the whole rule on the
+// general path only.
+[[gnu::always_inline]] inline int OVXMLDoc::FindChildSlotQuickly(const wchar_t* name) const {
+#if defined(__SSE2__)
+  const ChildMemo& memo = childMemo_;
+  if (currentElement_ == 0 || name == nullptr || memo.stamp != shapeStamp_ || memo.parent != currentElement_) {
+    return -1;
+  }
+  const wchar_t given = name[0];
+  // A plain name whose first unit the fold table holds (also not "*", a path step or a
+  // predicate, as in FindChildByMemo).
+  if (given == 0 || given > 0xFF || given == L'/' || given == L'[' || given == L'*' || !ReadsInOnePage(name, 2)) {
+    return -1;
+  }
+  const bool ignoreCase = IgnoresCase();
+  const uint16_t* foldTable = memo.foldTable;
+  const uint16_t key = ignoreCase ? foldTable[given] : static_cast<uint16_t>(given);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8));
+  // The given name's kept outcome, as PlainGivenName finds it.
+  uint32_t head;
+  std::memcpy(&head, name, sizeof head);
+  const GivenNameMemo::Slot& kept = givenNameMemo_.slots[(head * 0x9E3779B1u) >> (32 - GivenNameMemo::kSlotBits)];
+  const __m128i same =
+      _mm_and_si128(_mm_cmpeq_epi16(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.units))),
+                    _mm_cmpeq_epi16(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.units + 8))));
+  if (_mm_movemask_epi8(same) != 0xFFFF) return -1;
+  const int length = kept.length;
+  if (length == 0) return -1;
+  const int lastPlainStart = text_.GetLength() - (length > 8 ? 16 : 8);
+  const wchar_t* text = text_.GetText();
+  const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit
+  const int count = memo.count;
+  for (int i = 0; i < count; ++i) {
+    const uint16_t childKey = memo.keys[i];
+    if (childKey != key) {
+      if (childKey == ChildMemo::kCompareWhole) return -1;
+      continue;
+    }
+    const int nameStart = memo.children[i].nameStart;
+    if (nameStart > lastPlainStart) return -1;
+    const wchar_t* childName = text + nameStart;
+    unsigned units = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(childName)), first)));
+    if (length > 8) {
+      units |= static_cast<unsigned>(_mm_movemask_epi8(
+                   _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(childName + 8)), second)))
+               << 16;
+    }
+    if ((units & wanted) == wanted) {
+      // The child's name is the given name, or begins with it and goes on.
+      if (IsNameStop(childName[length])) return i;
+      continue;
+    }
+    if (!ignoreCase) continue;
+    const int differs = static_cast<int>(__builtin_ctz(~units & wanted)) / 2;
+    if (!FoldsApart(childName[differs], name[differs], foldTable)) return -1;
+  }
+#else
+  (void)name;
+#endif
+  return -1;
 }
 
 int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t* name, int& valueStart,
@@ -1167,6 +1233,22 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
   // One result object on every path, so that it is built in the caller's place: a
   // copy would count the buffer up and down again.
   OVString result;
+  const int slot = FindChildSlotQuickly(path);
+  if (slot >= 0) {
+    // As FindChildTextInto where the memo answers.
+    currentChild_ = 0;
+    ClearNode();
+    currentParent_ = childMemo_.grandparent;
+    childMemo_.found = slot;
+    const ChildMemo::Child& child = childMemo_.children[slot];
+    ReadContentText(child.contentStart, child.contentLength, result);
+  } else {
+    FindChildTextInto(path, result);
+  }
+  return result;
+}
+
+[[gnu::noinline]] void OVXMLDoc::FindChildTextInto(const wchar_t* path, OVString& result) {
   if (currentElement_ != 0) {
     // FindChild from the first child, with the memo's answer taken here: the child found
     // there is live and the current element's, whose parent the memo holds, and the
@@ -1182,7 +1264,7 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
         const ChildMemo::Child& child = childMemo_.children[childMemo_.found];
         ReadContentText(child.contentStart, child.contentLength, result);
       }
-      return result;
+      return;
     }
     if (FindElementAt(currentElement_, 0, path, found)) {
       currentElement_ = elements_[found].parent;
@@ -1194,7 +1276,6 @@ OVString OVXMLDoc::FindChildText(const wchar_t* path) {
   }
   currentChild_ = 0;
   ClearNode();
-  return result;
 }
 
 OVString OVXMLDoc::GetChildAttribute(const wchar_t* path, const wchar_t* attribute) {

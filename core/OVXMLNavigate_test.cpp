@@ -682,6 +682,8 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheGeneralSearchFinds) {
     // The general search: the same path from the document's root.
     const std::wstring first = GeneralChildRead(doc.GetText(), given);
     EXPECT_EQ(Str(doc.FindChildText(given)), first);
+    // Again, with the given name's outcome kept by the first read.
+    EXPECT_EQ(Str(doc.FindChildText(given)), first);
     const std::wstring plain(given);
     if (plain.find_first_of(L"/[") != std::wstring::npos) continue;
     // A plain name: every match in turn, by NameMatches.
@@ -691,6 +693,18 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheGeneralSearchFinds) {
     while (doc.FindChild(given, false)) found.push_back(Str(doc.GetElementText(doc.GetCurrentChild())));
     EXPECT_EQ(found, expected);
     doc.ResetChildPosition();
+  }
+}
+
+// Reads that take a given name's kept outcome find the first child whose name matches
+// ignoring case, where a later child's matches in case too.
+TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_KeptGivenNameFindsTheFirstChildOfAnyCase) {
+  OVXMLDoc doc(L"<r><t><Ab>0</Ab><ab>1</ab><AB>2</AB></t></r>");
+  ASSERT_TRUE(doc.FindElement(L"/r/t"));
+  for (const wchar_t* given : {L"ab", L"AB", L"aB"}) {
+    SCOPED_TRACE(Str(given));
+    EXPECT_EQ(Str(doc.FindChildText(given)), L"0");
+    EXPECT_EQ(Str(doc.FindChildText(given)), L"0");
   }
 }
 
