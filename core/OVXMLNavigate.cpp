@@ -998,6 +998,17 @@ bool OVXMLDoc::FindChild(const wchar_t* path, bool fromFirst) {
     ClearNode();
   }
   if (currentElement_ == 0 && !FindElement(nullptr)) return false;
+  if (currentChild_ == 0) {
+    // From the first child: where the memo answers without a call, as below.
+    const int slot = FindChildSlotQuickly(path);
+    if (slot >= 0) {
+      childMemo_.found = slot;
+      currentParent_ = childMemo_.grandparent;
+      currentChild_ = childMemo_.children[slot].element;
+      ClearNode();
+      return true;
+    }
+  }
   int found = 0;
   const int memoAnswer = FindChildByMemo(path, found);
   if (memoAnswer == 0) return false;

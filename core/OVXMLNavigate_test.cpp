@@ -696,8 +696,8 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_FindWhatTheGeneralSearchFinds) {
   }
 }
 
-// Reads that take a given name's kept outcome find the first child whose name matches
-// ignoring case, where a later child's matches in case too.
+// Reads and finds that take a given name's kept outcome find the first child whose name
+// matches ignoring case, where a later child's matches in case too.
 TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_KeptGivenNameFindsTheFirstChildOfAnyCase) {
   OVXMLDoc doc(L"<r><t><Ab>0</Ab><ab>1</ab><AB>2</AB></t></r>");
   ASSERT_TRUE(doc.FindElement(L"/r/t"));
@@ -705,6 +705,9 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_KeptGivenNameFindsTheFirstChildOfA
     SCOPED_TRACE(Str(given));
     EXPECT_EQ(Str(doc.FindChildText(given)), L"0");
     EXPECT_EQ(Str(doc.FindChildText(given)), L"0");
+    ASSERT_TRUE(doc.FindChild(given, true));
+    EXPECT_EQ(Str(doc.GetElementText(doc.GetCurrentChild())), L"0");
+    doc.ResetChildPosition();
   }
 }
 
