@@ -803,8 +803,12 @@ bool ShortDecimalToDouble(uint64_t mantissa, long long exponent, double* value) 
     }
     if (usual && digits + fractionDigits > 0 && digits + fractionDigits <= 19 &&
         !(pos < maxCharacters && (text[pos] == L'e' || text[pos] == L'E' || text[pos] >= 0x80))) {
+      // A mantissa up to 2^53 and a power of ten up to 10^19 are exact doubles, and
+      // their quotient is rounded once, as it should be: the usual case needs no call.
       double value = 0.0;
-      if (mantissa == 0 || ShortDecimalToDouble(mantissa, -fractionDigits, &value)) {
+      const bool exact = mantissa <= (1ull << 53);
+      if (exact) value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+      if (exact || ShortDecimalToDouble(mantissa, -fractionDigits, &value)) {
         if (count != nullptr) *count = pos;
         *result = negative ? -value : value;
         return true;
