@@ -151,6 +151,20 @@ inline __m128i UnplainLanes(__m128i units) {
                       _mm_or_si128(brackets, _mm_or_si128(LanesEqual(units, L'!'), LanesEqual(units, L'/'))));
 }
 
+// Which of a name's first eight units (sixteen, for a given name of more than eight)
+// agree with a given name's, held in first and second: two mask bits per unit.
+[[gnu::always_inline]] inline unsigned AgreeingUnits(const wchar_t* name, __m128i first, __m128i second,
+                                                     int givenLength) {
+  unsigned same = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), first)));
+  if (givenLength > 8) {
+    same |= static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8)), second)))
+            << 16;
+  }
+  return same;
+}
+
 // A given name as the child memo compares it with many children's names. A plain name
 // (below sixteen units, none of UnplainLanes' units before its NUL, readable eight or
 // sixteen units at once inside its page) is held in registers with its length: a child's
@@ -198,13 +212,7 @@ class PlainGivenName {
   // (sixteen, for a given name above eight) can be read there. With kUnitsDiffer, *differs
   // is the first unit that differs (the units before it are equal).
   Answer Compare(const wchar_t* name, int* differs) const {
-    unsigned same = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), first_)));
-    if (length_ > 8) {
-      same |= static_cast<unsigned>(_mm_movemask_epi8(
-                  _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8)), second_)))
-              << 16;
-    }
+    const unsigned same = AgreeingUnits(name, first_, second_, length_);
     const unsigned wanted = (1u << (2 * length_)) - 1;  // two mask bits per unit
     if ((same & wanted) != wanted) {
       *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
@@ -846,13 +854,7 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
     const int nameStart = memo.children[i].nameStart;
     if (nameStart > lastPlainStart) return -1;
     const wchar_t* childName = text + nameStart;
-    unsigned units = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(childName)), first)));
-    if (length > 8) {
-      units |= static_cast<unsigned>(_mm_movemask_epi8(
-                   _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(childName + 8)), second)))
-               << 16;
-    }
+    const unsigned units = AgreeingUnits(childName, first, second, length);
     if ((units & wanted) == wanted) {
       // The child's name is the given name, or begins with it and goes on.
       if (IsNameStop(childName[length])) return i;
