@@ -11,6 +11,28 @@
 
 namespace {
 
+// The quick reading of name in the list text against the general scan, every span the
+// scan reports; whether the list holds the name.
+bool ExpectQuickScanAsWhole(const std::wstring& text, const wchar_t* name, bool ignoreCase) {
+  const int end = static_cast<int>(text.size());
+  const ovcore::xml::AttributeListScan quick =
+      ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name, 0, ignoreCase, true);
+  const ovcore::xml::AttributeListScan whole =
+      ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name, 0, ignoreCase, false);
+  EXPECT_EQ(quick.found, whole.found);
+  if (!whole.found || !quick.found) return false;
+  EXPECT_EQ(quick.spaceStart, whole.spaceStart);
+  EXPECT_EQ(quick.nameStart, whole.nameStart);
+  EXPECT_EQ(quick.nameEnd, whole.nameEnd);
+  EXPECT_EQ(quick.hasValue, whole.hasValue);
+  if (whole.hasValue && quick.hasValue) {
+    EXPECT_EQ(quick.quoted, whole.quoted);
+    EXPECT_EQ(quick.valueStart, whole.valueStart);
+    EXPECT_EQ(quick.valueEnd, whole.valueEnd);
+  }
+  return true;
+}
+
 TEST(OVXMLScanAttributeList, OneValueReadsAsTheWholeListScanReadsIt) {
   // Tag texts from one character after '<' up to the closing "/>", ">" or "?>".
   const wchar_t* const lists[] = {
@@ -46,21 +68,7 @@ TEST(OVXMLScanAttributeList, OneValueReadsAsTheWholeListScanReadsIt) {
     for (const wchar_t* name : names) {
       for (bool ignoreCase : {true, false}) {
         SCOPED_TRACE(testing::Message() << "list [" << list << "] name [" << name << "] ignoring case " << ignoreCase);
-        const int end = static_cast<int>(text.size());
-        const ovcore::xml::AttributeListScan quick =
-            ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name, 0, ignoreCase, true);
-        const ovcore::xml::AttributeListScan whole =
-            ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name, 0, ignoreCase, false);
-        ASSERT_EQ(quick.found, whole.found);
-        if (!whole.found) continue;
-        EXPECT_EQ(quick.spaceStart, whole.spaceStart);
-        EXPECT_EQ(quick.nameStart, whole.nameStart);
-        EXPECT_EQ(quick.nameEnd, whole.nameEnd);
-        EXPECT_EQ(quick.hasValue, whole.hasValue);
-        if (!whole.hasValue) continue;
-        EXPECT_EQ(quick.quoted, whole.quoted);
-        EXPECT_EQ(quick.valueStart, whole.valueStart);
-        EXPECT_EQ(quick.valueEnd, whole.valueEnd);
+        ExpectQuickScanAsWhole(text, name, ignoreCase);
       }
     }
   }
@@ -103,20 +111,7 @@ TEST(OVXMLScanAttributeList, NamesAndValuesOfEveryLength_ReadAsTheWholeListScanR
   for (const std::wstring& text : lists) {
     for (const std::wstring& name : asked) {
       SCOPED_TRACE(testing::Message() << "list [" << text << "] name [" << name << "]");
-      const int end = static_cast<int>(text.size());
-      const ovcore::xml::AttributeListScan quick =
-          ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name.c_str(), 0, false, true);
-      const ovcore::xml::AttributeListScan whole =
-          ovcore::xml::ScanAttributeList(text.c_str(), 0, end, name.c_str(), 0, false, false);
-      ASSERT_EQ(quick.found, whole.found);
-      if (!whole.found) continue;
-      ++found;
-      EXPECT_EQ(quick.nameStart, whole.nameStart);
-      EXPECT_EQ(quick.nameEnd, whole.nameEnd);
-      ASSERT_EQ(quick.hasValue, whole.hasValue);
-      if (!whole.hasValue) continue;
-      EXPECT_EQ(quick.valueStart, whole.valueStart);
-      EXPECT_EQ(quick.valueEnd, whole.valueEnd);
+      if (ExpectQuickScanAsWhole(text, name.c_str(), false)) ++found;
     }
   }
   EXPECT_GT(found, 1000);
