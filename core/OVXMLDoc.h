@@ -527,6 +527,9 @@ class OVXMLDoc {
       int length;  // the plain name's length, or 0 where the name is not plain
     };
     Slot slots[1 << kSlotBits] = {};
+    // The slot of a given name whose first two units are head (a Fibonacci hash).
+    Slot& SlotOf(uint32_t head) { return slots[(head * 0x9E3779B1u) >> (32 - kSlotBits)]; }
+    const Slot& SlotOf(uint32_t head) const { return slots[(head * 0x9E3779B1u) >> (32 - kSlotBits)]; }
   };
   GivenNameMemo givenNameMemo_;
 

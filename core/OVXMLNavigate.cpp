@@ -151,18 +151,30 @@ inline __m128i UnplainLanes(__m128i units) {
                       _mm_or_si128(brackets, _mm_or_si128(LanesEqual(units, L'!'), LanesEqual(units, L'/'))));
 }
 
-// Which of a name's first eight units (sixteen, for a given name of more than eight)
-// agree with a given name's, held in first and second: two mask bits per unit.
-[[gnu::always_inline]] inline unsigned AgreeingUnits(const wchar_t* name, __m128i first, __m128i second,
-                                                     int givenLength) {
+// Compares a name's first `length` units (1 to 15; eight units are read at name, sixteen
+// for a length above eight) with a given name's, held in first and second: -1 where they
+// all agree, else the first that differs.
+[[gnu::always_inline]] inline int FirstDifferingUnit(const wchar_t* name, __m128i first, __m128i second,
+                                                     int length) {
   unsigned same = static_cast<unsigned>(
       _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), first)));
-  if (givenLength > 8) {
+  if (length > 8) {
     same |= static_cast<unsigned>(_mm_movemask_epi8(
                 _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 8)), second)))
             << 16;
   }
-  return same;
+  const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit
+  if ((same & wanted) == wanted) return -1;
+  return static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
+}
+
+// Whether a slot of the given names' memo holds the sixteen units first and second.
+template <typename Slot>
+[[gnu::always_inline]] inline bool SlotHolds(const Slot& slot, __m128i first, __m128i second) {
+  const __m128i same =
+      _mm_and_si128(_mm_cmpeq_epi16(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.units))),
+                    _mm_cmpeq_epi16(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.units + 8))));
+  return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 // A given name as the child memo compares it with many children's names. A plain name
@@ -191,13 +203,8 @@ class PlainGivenName {
     }
     first_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given));
     second_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(given + 8));
-    // A Fibonacci hash of the first two units.
-    const uint32_t head = static_cast<uint32_t>(_mm_cvtsi128_si32(first_));
-    auto& slot = memo.slots[(head * 0x9E3779B1u) >> (32 - Memo::kSlotBits)];
-    const __m128i kept =
-        _mm_and_si128(_mm_cmpeq_epi16(first_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.units))),
-                      _mm_cmpeq_epi16(second_, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.units + 8))));
-    if (_mm_movemask_epi8(kept) == 0xFFFF) {
+    auto& slot = memo.SlotOf(static_cast<uint32_t>(_mm_cvtsi128_si32(first_)));
+    if (SlotHolds(slot, first_, second_)) {
       length_ = slot.length;
       return;
     }
@@ -212,12 +219,8 @@ class PlainGivenName {
   // (sixteen, for a given name above eight) can be read there. With kUnitsDiffer, *differs
   // is the first unit that differs (the units before it are equal).
   Answer Compare(const wchar_t* name, int* differs) const {
-    const unsigned same = AgreeingUnits(name, first_, second_, length_);
-    const unsigned wanted = (1u << (2 * length_)) - 1;  // two mask bits per unit
-    if ((same & wanted) != wanted) {
-      *differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
-      return kUnitsDiffer;
-    }
+    *differs = FirstDifferingUnit(name, first_, second_, length_);
+    if (*differs >= 0) return kUnitsDiffer;
     // The units agree and hold no name stop: the name goes on unless the next unit ends it.
     return IsNameStop(name[length_]) ? kMatches : kDiffers;
   }
@@ -834,16 +837,12 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
   // The given name's kept outcome, as PlainGivenName finds it.
   uint32_t head;
   std::memcpy(&head, name, sizeof head);
-  const GivenNameMemo::Slot& kept = givenNameMemo_.slots[(head * 0x9E3779B1u) >> (32 - GivenNameMemo::kSlotBits)];
-  const __m128i same =
-      _mm_and_si128(_mm_cmpeq_epi16(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.units))),
-                    _mm_cmpeq_epi16(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.units + 8))));
-  if (_mm_movemask_epi8(same) != 0xFFFF) return -1;
+  const GivenNameMemo::Slot& kept = givenNameMemo_.SlotOf(head);
+  if (!SlotHolds(kept, first, second)) return -1;
   const int length = kept.length;
   if (length == 0) return -1;
   const int lastPlainStart = text_.GetLength() - (length > 8 ? 16 : 8);
   const wchar_t* text = text_.GetText();
-  const unsigned wanted = (1u << (2 * length)) - 1;  // two mask bits per unit
   const int count = memo.count;
   for (int i = 0; i < count; ++i) {
     const uint16_t childKey = memo.keys[i];
@@ -854,14 +853,13 @@ bool OVXMLDoc::TakeChildMemo(int parent) {
     const int nameStart = memo.children[i].nameStart;
     if (nameStart > lastPlainStart) return -1;
     const wchar_t* childName = text + nameStart;
-    const unsigned units = AgreeingUnits(childName, first, second, length);
-    if ((units & wanted) == wanted) {
+    const int differs = FirstDifferingUnit(childName, first, second, length);
+    if (differs < 0) {
       // The child's name is the given name, or begins with it and goes on.
       if (IsNameStop(childName[length])) return i;
       continue;
     }
     if (!ignoreCase) continue;
-    const int differs = static_cast<int>(__builtin_ctz(~units & wanted)) / 2;
     if (!FoldsApart(childName[differs], name[differs], foldTable)) return -1;
   }
 #else
@@ -899,11 +897,8 @@ int OVXMLDoc::FindAttributeByMemo(int element, int from, int end, const wchar_t*
 #if defined(__SSE2__)
     const int length = nameEnd - nameStart;
     if (readable && length <= 8 && nameStart + 8 <= textLength) {
-      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + nameStart)), givenUnits)));
-      const unsigned wanted = length == 8 ? 0xFFFFu : (1u << (2 * length)) - 1;  // two mask bits per unit
-      if ((same & wanted) == wanted) return EndsGivenName(name[length]);
-      const int differs = static_cast<int>(__builtin_ctz(~same & wanted)) / 2;
+      const int differs = FirstDifferingUnit(text + nameStart, givenUnits, givenUnits, length);
+      if (differs < 0) return EndsGivenName(name[length]);
       if (!ignoreCase ||
           FoldsApart(text[nameStart + differs], name[differs], OVStringManager::Get()->GetLowerCaseTable())) {
         return false;
