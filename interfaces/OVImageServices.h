@@ -25,7 +25,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 
 class OVFont;
 
@@ -191,10 +194,23 @@ class OVTextMeasurer {
                            int maxWidth) = 0;  // 4
   // A new font from a description.
   virtual OVFont* CreateFontFromLogFont(const LOGFONTW* description) = 0;  // 5
+  // From now on the default font (GetDefaultFont, the null font of measuring and
+  // drawing, the base of CreateFont) is a font of font's description, which the
+  // measurer copies; null goes back to the interface font. A font GetDefaultFont
+  // handed out before stays valid until the module unloads. False (nothing changed)
+  // when no font could be made of the description.
+  virtual bool SetDefaultFont(OVFont* font) = 0;  // 6
 
  protected:
   ~OVTextMeasurer() = default;
 };
+
+// Two font descriptions agree: every field before the face name, and the face name
+// up to its end (what follows the end is undefined).
+inline bool OVIsSameFontDescription(const LOGFONTW& a, const LOGFONTW& b) {
+  return std::memcmp(&a, &b, offsetof(LOGFONTW, lfFaceName)) == 0 &&
+         std::wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
 
 class OVImageServices {
  public:
