@@ -153,6 +153,16 @@ class OVPicture {
   virtual bool SetShadow(int kind) = 0;           // 40
   virtual RECT GetShadowMargins() = 0;            // 41
   virtual bool DrawShadow(int flags) = 0;         // 42
+  // The picture becomes the frame picture of a window over screenRect: blank at its
+  // size, with a shade width pixels deep inside its edges in colour, alpha at the edge
+  // and falling to nothing inwards. kind 2 (the edge shade) is the only kind; flags 1
+  // shades the right and bottom edges only (light from the upper left), 0 all four.
+  // False, leaving the picture empty, for another kind or a size the picture refuses.
+  virtual bool MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour,
+                         int flags) = 0;  // 43
+  // No pixel's alpha lies above alphaAtMost (true for an empty picture): with 0, the
+  // picture would draw nothing.
+  virtual bool IsEmpty(int alphaAtMost) = 0;  // 44
 
  protected:
   ~OVPicture() = default;

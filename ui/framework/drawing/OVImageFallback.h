@@ -65,6 +65,8 @@ class EmptyPicture : public OVPicture {
   bool SetShadow(int) override { return false; }
   RECT GetShadowMargins() override { return RECT{0, 0, 0, 0}; }
   bool DrawShadow(int) override { return false; }
+  bool MakeFrame(const RECT*, int, int, int, COLORREF, int) override { return false; }
+  bool IsEmpty(int) override { return true; }
 
  private:
   int drawMode_ = kOVDrawBlend;
