@@ -309,13 +309,27 @@ TEST(OVWindowUtilitiesMouse, MouseOverMeansInsideTheHostOfTheWindow) {
   }
   EXPECT_FALSE(IsMouseOverWindow(OVWndRef(), ShownHost::Screen(50, 25), true, true));
 
-  // (-1, -1) stands for the cursor.
-  ASSERT_TRUE(::SetCursorPos(ShownHost::kLeft + 30, ShownHost::kTop + 20));
-  EXPECT_EQ(GetCursorScreenPos(), ShownHost::Screen(30, 20));
-  EXPECT_TRUE(IsMouseOverWindow(control, OVPoint(-1, -1), true, true));
-  ASSERT_TRUE(::SetCursorPos(ShownHost::kLeft - 5, ShownHost::kTop + 20));
-  EXPECT_EQ(GetCursorScreenPos(), ShownHost::Screen(-5, 20));
-  EXPECT_FALSE(IsMouseOverWindow(control, OVPoint(-1, -1), true, true));
+  // (-1, -1) stands for the cursor. The test programs of a run share the cursor, so it
+  // goes back at once.
+  POINT before{0, 0};
+  ::GetCursorPos(&before);
+  const struct {
+    OVPoint cursor;
+    bool over;
+  } kCursors[] = {{ShownHost::Screen(30, 20), true}, {ShownHost::Screen(-5, 20), false}};
+  OVPoint seen[2];
+  bool over[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    ::SetCursorPos(kCursors[i].cursor.x, kCursors[i].cursor.y);
+    seen[i] = GetCursorScreenPos();
+    over[i] = IsMouseOverWindow(control, OVPoint(-1, -1), true, true);
+  }
+  ::SetCursorPos(before.x, before.y);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i], kCursors[i].cursor);
+    EXPECT_EQ(over[i], kCursors[i].over);
+  }
 }
 
 TEST(OVWindowUtilitiesMouse, ForegroundAndFocusDecideUnlessIgnored) {
@@ -329,6 +343,15 @@ TEST(OVWindowUtilitiesMouse, ForegroundAndFocusDecideUnlessIgnored) {
   // The desktop belongs to another process (Windows' shell, Wine's explorer).
   const OVWndRef desktop(::GetDesktopWindow(), true);
 
+  // The activation goes back where it was at the end: another program's test may be
+  // waiting on it.
+  HWND before = ::GetForegroundWindow();
+  struct GiveBack {
+    HWND window;
+    ~GiveBack() {
+      if (window != nullptr) ::SetForegroundWindow(window);
+    }
+  } giveBack{before};
   ForceForegroundWindow(OVWndRef(&host.window));
   ::SetFocus(host.window.GetHwnd());
   ASSERT_EQ(::GetForegroundWindow(), host.window.GetHwnd());
