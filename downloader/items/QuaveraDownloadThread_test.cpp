@@ -58,29 +58,39 @@ TrackTexts MakeTrack(const wchar_t* artist, const wchar_t* album, const wchar_t*
 }
 
 TEST(QuaveraDownloadThreadNames, TargetPathsFromStoreTexts) {
+  // Both temporaries sit beside the final file and share its name up to its extension;
+  // a dot in a folder name is no extension.
   const wchar_t* folder = L"C:\\Music\\Quavera\\";
   const struct {
     const char* name;
     TrackTexts track;
     const wchar_t* finalPath;
-    const wchar_t* downloadTemporary;
+    const wchar_t* downloadTemporary;   // null: not checked
+    const wchar_t* conversionTemporary; // null: not checked
   } cases[] = {
       {"numbered lossless", MakeTrack(L"Ana Brava & The Lanterns", L"Lights Over <Water>", L"Harbour.flac", 1, 1),
        L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.flac",
-       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.track_qvdownload"},
+       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.track_qvdownload",
+       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.qvconvert"},
       {"blank before the extension", MakeTrack(L"A", L"B", L"Song .flac", 0, 1), L"C:\\Music\\Quavera\\A\\B\\Song.flac",
-       L"C:\\Music\\Quavera\\A\\B\\Song.track_qvdownload"},
-      {"track 3", MakeTrack(L"A", L"B", L"Song.flac", 3, 1), L"C:\\Music\\Quavera\\A\\B\\03-Song.flac", nullptr},
-      {"unknown artist and album", MakeTrack(L"", L"", L"Song.wav", 12, 1),
-       L"C:\\Music\\Quavera\\Unknown Artist\\Unknown Album\\12-Song.wav", nullptr},
-      {"other delivery keeps its extension", MakeTrack(L"A", L"B", L"Strom.m4a", 0, 2),
-       L"C:\\Music\\Quavera\\A\\B\\Strom.m4a", L"C:\\Music\\Quavera\\A\\B\\Strom.m4a_qvdownload"},
-      {"no extension", MakeTrack(L"A", L"B", L"Track", 2, 1), L"C:\\Music\\Quavera\\A\\B\\02-Track",
-       L"C:\\Music\\Quavera\\A\\B\\02-Track.track_qvdownload"},
-      {"device names", MakeTrack(L"CON", L"aux", L"NUL.flac", 0, 1), L"C:\\Music\\Quavera\\CON_\\aux_\\NUL_.flac",
+       L"C:\\Music\\Quavera\\A\\B\\Song.track_qvdownload", nullptr},
+      {"track 3", MakeTrack(L"A", L"B", L"Song.flac", 3, 1), L"C:\\Music\\Quavera\\A\\B\\03-Song.flac", nullptr,
        nullptr},
+      {"unknown artist and album", MakeTrack(L"", L"", L"Song.wav", 12, 1),
+       L"C:\\Music\\Quavera\\Unknown Artist\\Unknown Album\\12-Song.wav", nullptr, nullptr},
+      {"other delivery keeps its extension", MakeTrack(L"A", L"B", L"Strom.m4a", 0, 2),
+       L"C:\\Music\\Quavera\\A\\B\\Strom.m4a", L"C:\\Music\\Quavera\\A\\B\\Strom.m4a_qvdownload",
+       L"C:\\Music\\Quavera\\A\\B\\Strom.qvconvert"},
+      {"no extension", MakeTrack(L"A", L"B", L"Track", 2, 1), L"C:\\Music\\Quavera\\A\\B\\02-Track",
+       L"C:\\Music\\Quavera\\A\\B\\02-Track.track_qvdownload", L"C:\\Music\\Quavera\\A\\B\\02-Track.qvconvert"},
+      {"device names", MakeTrack(L"CON", L"aux", L"NUL.flac", 0, 1), L"C:\\Music\\Quavera\\CON_\\aux_\\NUL_.flac",
+       nullptr, nullptr},
       {"no extension below a folder with dots", MakeTrack(L"R.E.M", L"B", L"Track", 0, 2),
-       L"C:\\Music\\Quavera\\R.E.M\\B\\Track", L"C:\\Music\\Quavera\\R.E.M\\B\\Track_qvdownload"},
+       L"C:\\Music\\Quavera\\R.E.M\\B\\Track", L"C:\\Music\\Quavera\\R.E.M\\B\\Track_qvdownload",
+       L"C:\\Music\\Quavera\\R.E.M\\B\\Track.qvconvert"},
+      {"lossless without extension below folders with dots", MakeTrack(L"R.E.M", L"Vol. 2", L"Track", 0, 1),
+       L"C:\\Music\\Quavera\\R.E.M\\Vol. 2\\Track", L"C:\\Music\\Quavera\\R.E.M\\Vol. 2\\Track.track_qvdownload",
+       L"C:\\Music\\Quavera\\R.E.M\\Vol. 2\\Track.qvconvert"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +101,11 @@ TEST(QuaveraDownloadThreadNames, TargetPathsFromStoreTexts) {
     if (c.downloadTemporary != nullptr) {
       EXPECT_EQ(Wide(paths.downloadTemporary), c.downloadTemporary);
     }
-    EXPECT_TRUE(paths.conversionTemporary.EndsWith(L".qvconvert"));
+    if (c.conversionTemporary != nullptr) {
+      EXPECT_EQ(Wide(paths.conversionTemporary), c.conversionTemporary);
+    } else {
+      EXPECT_TRUE(paths.conversionTemporary.EndsWith(L".qvconvert"));
+    }
   }
 }
 
@@ -341,10 +355,11 @@ class DownloadItemTest : public ovdltest::DownloaderTest {
     return success;
   }
   // The bytes the server serves for a track of a scenario.
-  std::vector<uint8_t> Served(const CStoreTrack& track) {
+  std::vector<uint8_t> Served(const CStoreTrack& track) { return Served(track.path); }
+  std::vector<uint8_t> Served(const OVString& url) {
     OVFileLoader loader;
     OVByteBuffer bytes;
-    EXPECT_TRUE(loader.LoadIntoBuffer(OVFilename(track.path), &bytes));
+    EXPECT_TRUE(loader.LoadIntoBuffer(OVFilename(url), &bytes));
     return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetLength());
   }
   static bool Exists(const OVString& path) { return GetFileAttributesW(path.GetText()) != INVALID_FILE_ATTRIBUTES; }
@@ -513,7 +528,7 @@ TEST_F(QuaveraDownloadThreadRuns, ExistingFinalFileAndCompleteTemporaryNeedNoTra
   EXPECT_TRUE(track->done.load());
 }
 
-TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndMarkNothing) {
+TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndLeaveTheTrackToBeTakenUpAgain) {
   RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(kPlayerScript, L"convert=fail");
   OpenStore(L"basic", ovdltest::kBasicAccount);
@@ -522,12 +537,18 @@ TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndMarkNothing) {
   {
     CountedItem item(owner_.get(), &session_, 1);
     EXPECT_FALSE(RunItem(item));
-    EXPECT_EQ(Wide(item.GetStatusText()), L"Failed");
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Conversion failed");
   }
   const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
   EXPECT_TRUE(Exists(paths.downloadTemporary));  // reused by the next attempt
   EXPECT_FALSE(Exists(paths.conversionTemporary));
   EXPECT_FALSE(track->done.load());
+  // Marked failed: the next check offers it again.
+  EXPECT_TRUE(track->failed.load());
+  OVIntArray again;
+  ASSERT_TRUE(session_.GetDownloadList(again));
+  ASSERT_EQ(again.GetCount(), 1);
+  EXPECT_EQ(again[0], 1);
   EXPECT_EQ(owner_->finished, 1);  // ended by itself: the scheduler goes on
 
   // A track address that is no web address is never read.
@@ -624,6 +645,87 @@ TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {
   EXPECT_FALSE(track->done.load());
 }
 
+TEST_F(QuaveraDownloadThreadRuns, AWeakEntityTagKeepsNoValidatorAndNeverResumes) {
+  // A weak tag (W/"...") says two bodies mean the same, not that their bytes are: a
+  // partial file kept under it could be continued with another version's bytes. The
+  // server's weak route makes a new version for every transfer under the same weak tag
+  // and answers a range conditional on it from the new version.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);  // "Strom.m4a", kind 2, stays as delivered
+  ASSERT_NE(track, nullptr);
+  const std::wstring token = L"weak-" + ovdltest::ProcessTag();
+  track->path = ovtest::ServerUrl(L"/weak/" + token + L"?chunk=4000&delay=40", ovtest::ServerPort::kHttps).c_str();
+  track->size = 100000;
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  const std::wstring partial = Wide(paths.downloadTemporary) + OVFileLoader::kPartialSuffix;
+  const std::wstring validator = Wide(paths.downloadTemporary) + OVFileLoader::kValidatorSuffix;
+  {
+    CountedItem item(owner_.get(), &session_, 4);
+    ASSERT_TRUE(item.Start(0, false));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return item.GetDownloadProgress() > 0.1f; }));
+    item.Stop(-1);
+    ovtest::PumpMessages();
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Canceled");
+  }
+  EXPECT_FALSE(Exists(validator.c_str()));
+  EXPECT_FALSE(Exists(partial.c_str()));  // nothing vouches for those bytes
+
+  CountedItem item(owner_.get(), &session_, 4);
+  ASSERT_TRUE(RunItem(item));
+  // The file is one whole version, never two spliced.
+  const std::vector<uint8_t> file = ovtest::ReadFileBytes(Wide(paths.finalPath));
+  ASSERT_EQ(file.size(), 100000u);
+  bool whole = false;
+  for (int version = 1; version <= 4 && !whole; ++version) {
+    whole = Served(OVString(ovtest::ServerUrl(L"/changing-version/" + token + L"/" + std::to_wstring(version)).c_str())) == file;
+  }
+  EXPECT_TRUE(whole);
+}
+
+TEST_F(QuaveraDownloadThreadRuns, TemporariesOfANameWithoutExtensionSitBesideTheFinalFile) {
+  // A lossless delivery that stays as it is, named without an extension, in folders
+  // whose names hold dots: the transfer's files are in the album's folder beside the
+  // final file (never beside that folder, cut at a folder's dot), and the conversion
+  // temporary the worker clears afterwards is the one beside the final file too.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(2);  // "Night Drive.flac", kind 1, no conversion
+  ASSERT_NE(track, nullptr);
+  track->artist_name = L"R.E.M";
+  track->valbum_title = L"Vol. 2";
+  track->file_name = L"Night Drive";
+  track->path = ovtest::ServerUrl(L"/drip/300000?chunk=20000&delay=40", ovtest::ServerPort::kHttps).c_str();
+  track->size = 300000;
+  const std::wstring artistFolder = downloads_ + L"R.E.M\\";
+  const std::wstring albumFolder = artistFolder + L"Vol. 2\\";
+  ASSERT_TRUE(EnsureDirectoryExists(OVString(albumFolder.c_str()), false));
+  // A conversion temporary left beside the final file by an earlier run.
+  ovmodtest::WriteTextFile(albumFolder + L"02-Night Drive.qvconvert", "left over");
+  const auto names = [](const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return found;
+    do {
+      const std::wstring name = data.cFileName;
+      if (name != L"." && name != L"..") found.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  CountedItem item(owner_.get(), &session_, 2);
+  ASSERT_TRUE(item.Start(0, false));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.GetDownloadProgress() > 0.0f; }));
+  EXPECT_EQ(names(artistFolder), std::vector<std::wstring>{L"Vol. 2"});
+  const std::vector<std::wstring> during = names(albumFolder);
+  EXPECT_NE(std::find(during.begin(), during.end(), L"02-Night Drive.track_qvdownload.ovpart"), during.end());
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.ended > 0; }));
+  EXPECT_EQ(item.endValue, 1);
+  EXPECT_EQ(names(artistFolder), std::vector<std::wstring>{L"Vol. 2"});
+  EXPECT_EQ(names(albumFolder), std::vector<std::wstring>{L"02-Night Drive"});
+}
+
 TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrderCompletes) {
   RegisterEncoder(L"Uncompressed Wave", L"wav");
   SetEnvironmentVariableW(kPlayerScript, L"extension=wav");
@@ -641,6 +743,32 @@ TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrde
       << ovmodtest::Narrow(path);
   EXPECT_TRUE(Exists(paths.finalPath));
   EXPECT_TRUE(session_.FindOrder(5002)->IsComplete());
+}
+
+// Product data with a salt the store does not know: it refuses every order report.
+class QuaveraDownloadThreadRefusedReport : public DownloadItemTest {
+ protected:
+  std::string ExtraProductData() override { return "[Store]\nOrderCompleteSalt=a salt the store never heard of!\n"; }
+};
+
+TEST_F(QuaveraDownloadThreadRefusedReport, ARefusedOrderReportIsLoggedAndShownInTheRow) {
+  OpenStore(L"unicode", ovdltest::kUnicodeAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // the only track of order 5002
+  ASSERT_NE(track, nullptr);
+  OVLogListener log(-1);
+  CountedItem item(owner_.get(), &session_, 1);
+  EXPECT_TRUE(RunItem(item));  // the track is in place all the same
+  EXPECT_TRUE(track->done.load());
+  EXPECT_FALSE(session_.FindOrder(5002)->IsComplete());
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Finished (order not confirmed)");
+  ASSERT_FALSE(owner_->statuses.empty());
+  EXPECT_EQ(owner_->statuses.back(), L"Finished (order not confirmed)");
+  bool logged = false;
+  for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+    const std::wstring line = Wide(log.GetLines().Get(i));
+    logged = logged || line.find(L"order 5002: the store refused the report (it answered \"..0..\")") != std::wstring::npos;
+  }
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughTheWavPlugin) {
