@@ -19,6 +19,7 @@
 #include "core/OVPropertyHash.h"
 #include "downloader/DownloaderTestSupport.h"
 #include "downloader/store/CStoreSession.h"
+#include "media/audio/CAudioFile.h"
 #include "media/plugins/OVInputPluginHost.h"
 #include "media/uits/OVUITS.h"
 #include "system/diagnostics/OVTraceScope.h"
@@ -836,6 +837,158 @@ TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughT
                                  ovtest::JsonQuote(Wide(payload)) + ", \"uits_xml\": true, \"length\": null}");
   }
   EXPECT_TRUE(session_.FindOrder(5003)->IsComplete());
+}
+
+// The player module as built (modules/player) instead of the tests' scripted one: it
+// converts through our encoder plug-in (OVWaveEncoder.dll), and the WAV and AIFF input
+// plug-in (wavplug.dll) reads and writes the tags.
+class QuaveraDownloadThreadConversion : public DownloadItemTest {
+ protected:
+  void SetUp() override {
+    DownloadItemTest::SetUp();
+    GetModuleLoader().UnloadAll(false);
+    folder_ = ovmodtest::MakeScratchFolder();
+    for (const wchar_t* name : {L"OVTools.dll", L"OVReader.dll", L"OVImage.dll", L"OVPlayer.dll"}) {
+      ovmodtest::CopyModule(name, folder_, name);
+    }
+    ASSERT_TRUE(CopyFileW((ovdltest::ModulesFolder() + L"ProductData.ini").c_str(),
+                          (folder_ + L"ProductData.ini").c_str(), FALSE));
+    SetInstallationModuleFolder(OVString(folder_.c_str()));
+    for (const wchar_t* type : {L"wav", L"aiff"}) {
+      OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
+      node.SetString(L"Path", (ovtest::ModuleFolder() + L"wavplug.dll").c_str());
+      node.SetInt(L"IVersion", kOVInputPluginInterfaceVersion);
+    }
+    const struct {
+      const wchar_t* name;
+      int index;
+    } encoders[] = {{L"Uncompressed Wave", 0}, {L"AIFF Encoder", 1}};
+    for (const auto& encoder : encoders) {
+      OVSettings node((std::wstring(L"Plugins\\Encoders\\") + encoder.name).c_str(), 1);
+      node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVWaveEncoder.dll").c_str());
+      node.SetInt(L"Index", encoder.index);
+      node.SetInt(L"IVersion", 5);
+    }
+  }
+  void TearDown() override {
+    GetModuleLoader().UnloadAll(false);
+    SetInstallationModuleFolder(OVString(ovdltest::ModulesFolder().c_str()));
+    DownloadItemTest::TearDown();
+  }
+  // The sample frames of a file in the WAV layout, by our reader; empty when it does not open.
+  static std::vector<uint8_t> Frames(const std::wstring& path, const wchar_t* type, int* channels = nullptr) {
+    OVFilename name(path.c_str());
+    name.SetFileType(type);
+    CAudioFile* file = CreateAudioFile(name);
+    std::vector<uint8_t> frames;
+    if (file != nullptr && file->Open(OVString(path.c_str()), 0) == 0) {
+      frames.resize(static_cast<size_t>(file->GetDataSize()));
+      int64_t read = 0;
+      file->ReadFrames(frames.data(), 0, file->GetFrameCount(), &read, false);
+      frames.resize(static_cast<size_t>(read));
+      if (channels != nullptr) *channels = file->GetChannels();
+    }
+    if (file != nullptr) file->DeleteInstance();
+    return frames;
+  }
+  // The bytes of the picture a file's tag holds, by our reader; empty without one.
+  static std::vector<uint8_t> Picture(const std::wstring& path, const wchar_t* type) {
+    OVFilename name(path.c_str());
+    name.SetFileType(type);
+    CAudioFile* file = CreateAudioFile(name);
+    std::vector<uint8_t> bytes;
+    OVString picture;
+    if (file != nullptr && file->Open(OVString(path.c_str()), 0) == 0 && file->GetField(L"Image File", picture)) {
+      bytes = ovtest::ReadFileBytes(Wide(picture));
+      DeleteFileW(picture.GetText());
+    }
+    if (file != nullptr) file->DeleteInstance();
+    return bytes;
+  }
+
+  std::wstring folder_;
+};
+
+TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherContainerWithTheirTags) {
+  // Every delivery of the order converts into the other container: the same frames, the
+  // tag's fields and picture copied over, and the record signed for the converted file;
+  // the files go to the native check (check_written_audio.py) beside what sox made of the
+  // same source. A FLAC delivery, which no plug-in of ours reads, fails with the reason
+  // logged and its download kept.
+  StoreSigningKey();
+  OpenStore(L"convertaudio", ovdltest::kBasicAccount);
+  const std::wstring album = downloads_ + L"Conversion Quartet\\Other Containers\\";
+  const struct {
+    int trackId;
+    const wchar_t* source;     // the delivery (a fixture)
+    const wchar_t* finalName;  // "": the conversion fails
+    const char* chunks;        // of the converted file, as the native check lists them
+    bool tagged;               // the source has an ID3 tag with a picture
+    const wchar_t* oracle;     // what sox made of the source in that container; null: none
+  } cases[] = {
+      {1, L"conv_s16.wav", L"01-Tone.aiff", R"("COMM", "SSND", "ID3 ", "APPL")", true, L"conv_s16.wav.oracle.aiff"},
+      {2, L"conv_u8.wav", L"02-Low.aiff", R"("COMM", "SSND", "APPL")", false, L"conv_u8.wav.oracle.aiff"},
+      {3, L"conv_s24.aiff", L"03-Deep.wav", R"("fmt ", "data", "id3 ", "UITS")", true, L"conv_s24.aiff.oracle.wav"},
+      {4, L"conv_s16.aiff", L"04-Plain.wav", R"("fmt ", "data", "UITS")", false, L"conv_s16.aiff.oracle.wav"},
+      {5, L"conv_f32.wav", L"05-Float.aiff", nullptr, false, nullptr},
+      {6, L"conv.flac", L"", nullptr, false, nullptr},
+  };
+  const std::wstring written = ovtest::OutputPath(L"audio");
+  CreateDirectoryW(written.c_str(), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.source));
+    CStoreTrack* track = session_.FindTrack(c.trackId);
+    ASSERT_NE(track, nullptr);
+    OVLogListener log(-1);
+    CountedItem item(owner_.get(), &session_, c.trackId);
+    const bool converts = *c.finalName != 0;
+    EXPECT_FALSE(item.GetOutputExtension().IsEmpty());
+    EXPECT_EQ(RunItem(item), converts);
+    const std::wstring source = ovtest::FixturePath(c.source);
+    const wchar_t* sourceType = track->format.CompareNoCase(L"wav") == 0 ? L"wav" : L"aiff";
+    if (!converts) {
+      EXPECT_EQ(Wide(item.GetStatusText()), L"Conversion failed");
+      bool told = false;
+      for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+        told = told || Wide(log.GetLines().Get(i)).find(L"conversion failed: the encoder \"Uncompressed Wave\" cannot "
+                                                        L"read flac files") != std::wstring::npos;
+      }
+      EXPECT_TRUE(told);
+      const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+      EXPECT_TRUE(Exists(paths.downloadTemporary));
+      EXPECT_FALSE(Exists(paths.conversionTemporary));
+      continue;
+    }
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
+    const std::wstring result = album + c.finalName;
+    ASSERT_TRUE(Exists(result.c_str()));
+    const wchar_t* resultType = wcscmp(sourceType, L"wav") == 0 ? L"aiff" : L"wav";
+    int channels = 0;
+    const std::vector<uint8_t> frames = Frames(result, resultType, &channels);
+    EXPECT_FALSE(frames.empty());
+    EXPECT_EQ(frames, Frames(source, sourceType));
+    EXPECT_EQ(Picture(result, resultType), c.tagged ? ovtest::ReadFileBytes(ovtest::FixturePath(L"conv_picture.png"))
+                                                    : std::vector<uint8_t>());
+    if (c.oracle == nullptr) continue;
+    // The record the plug-in was given, made again from the converted file.
+    OVFilename file(result.c_str());
+    file.SetFileType(resultType);
+    const OVString payload = QuaveraDownloadThread::BuildUITSPayloadText(file, track);
+    ASSERT_FALSE(payload.IsEmpty());
+    const std::wstring name = std::wstring(L"convert_") + c.finalName;
+    const std::wstring oracle = std::wstring(L"convert_oracle_") + c.finalName;
+    ASSERT_TRUE(CopyFileW(result.c_str(), (written + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(ovtest::FixturePath(c.oracle).c_str(), (written + L"\\" + oracle).c_str(), FALSE));
+    const std::string id3 = c.tagged ? std::string(R"({"TIT2": ")") + (c.trackId == 1 ? "Tone" : "Deep") +
+                                           R"(", "TPE1": "Conversion Quartet", "TALB": "Other Containers"})"
+                                     : std::string("null");
+    ovmodtest::WriteTextFile(written + L"\\" + name + L".expect.json",
+                             "{\"file\": \"" + ovmodtest::Narrow(name.c_str()) + "\", \"source\": \"" +
+                                 ovmodtest::Narrow(oracle.c_str()) + "\", \"chunks\": [" + c.chunks +
+                                 "], \"id3\": " + id3 + ", \"absent\": [], \"uits\": " + ovtest::JsonQuote(Wide(payload)) +
+                                 ", \"uits_xml\": true, \"length\": null}");
+  }
+  EXPECT_FALSE(session_.FindOrder(5004)->IsComplete());  // the FLAC track did not arrive
 }
 
 }  // namespace
