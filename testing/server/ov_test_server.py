@@ -82,7 +82,6 @@ import random
 import signal
 import socket
 import ssl
-import struct
 import sys
 import threading
 import time
@@ -132,16 +131,6 @@ def make_files(root):
         raw = zlib.compressobj(6, zlib.DEFLATED, -15)
         CODED[("rawdeflate", name)] = raw.compress(data) + raw.flush()
     FILES["manifest"] = "".join(lines).encode()
-
-
-def png_picture(width, height):
-    """An RGB PNG of the size: red grows to the right, green downwards, blue fixed."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\x00" + b"".join(bytes((x * 255 // max(1, width - 1), y * 255 // max(1, height - 1), 160))
-                                        for x in range(width)) for y in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 def etag_of(name):
@@ -202,6 +191,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def is_tls(self):
         return isinstance(self.connection, ssl.SSLSocket)
 
+    def start_answer(self, status, length, headers, content_type="application/octet-stream"):
+        """The status line and headers of an answer whose length body bytes follow."""
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(length))
+        for header in headers:
+            self.send_header(*header)
+        self.end_headers()
+
+    @staticmethod
+    def range_headers(status, start, end, size, etag):
+        """The validator headers of a file's answer, with its Content-Range when partial."""
+        headers = [("ETag", etag), ("Accept-Ranges", "bytes")]
+        if status == 206:
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (start, end, size)))
+        return headers
+
     def send_file_bytes(self, data, bytes_per_second=0):
         """Bytes made on the fly, served as a file is: ETag, Range and If-Range; at most
         bytes_per_second when it is given."""
@@ -218,12 +224,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not bytes_per_second or self.command == "HEAD":
             self.send_body(status, body, "application/octet-stream", headers)
             return
-        self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(body)))
-        for header in headers:
-            self.send_header(*header)
-        self.end_headers()
+        self.start_answer(status, len(body), headers)
         step = max(1, bytes_per_second // 10)
         for at in range(0, len(body), step):
             self.wfile.write(body[at:at + step])
@@ -245,14 +246,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         else:
             status = 206
-        self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(end + 1 - start))
-        self.send_header("ETag", etag)
-        self.send_header("Accept-Ranges", "bytes")
-        if status == 206:
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, size))
-        self.end_headers()
+        self.start_answer(status, end + 1 - start, self.range_headers(status, start, end, size, etag))
         if self.command == "HEAD":
             return
         view = memoryview(DOUBLE_BLOCK)
@@ -345,12 +339,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         drop_after = self.query.get("drop_after")
         if drop_after and self.command != "HEAD":
             # The whole answer announced, only its start sent: a connection that breaks.
-            self.send_response(status)
-            self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(body)))
-            for header in headers:
-                self.send_header(*header)
-            self.end_headers()
+            self.start_answer(status, len(body), headers, content_type)
             self.wfile.write(body[:int(drop_after[0])])
             self.drop()
             return
@@ -559,14 +548,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             status, start, end = 200, 0, len(data) - 1
         else:
             status = 206
-        self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(end + 1 - start))
-        self.send_header("ETag", etag)
-        self.send_header("Accept-Ranges", "bytes")
-        if status == 206:
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))
-        self.end_headers()
+        self.start_answer(status, end + 1 - start, self.range_headers(status, start, end, len(data), etag))
         if self.command == "HEAD":
             return
         for at in range(start, end + 1, max(1, chunk)):
@@ -691,7 +673,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not (0 < width <= 2000 and 0 < height <= 2000):
             self.send_body(400, b"bad size\n", "text/plain")
             return
-        self.send_body(200, png_picture(width, height), "image/png")
+        self.send_body(200, ov_test_store.png_picture(width, height), "image/png")
 
     def serve_typed(self):
         body = self.query.get("body", [""])[0].encode("utf-8")
