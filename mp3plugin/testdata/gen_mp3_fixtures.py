@@ -82,12 +82,19 @@ def xing_offset(version, channels, crc):
     return 4 + side
 
 
-def encode(name, n, rate, channels, lame_args):
+def waveform(name, n, rate, channels, tones, tremolo):
+    """A sox waveform of n samples: one sine per channel at the given frequencies, with
+    tremolo (speed, depth); its path."""
     wav = os.path.join(WORK, name + ".wav")
-    mp3 = os.path.join(WORK, name + ".lame.mp3")
-    tones = ["sine", "%d" % (rate // 100 + 220)] + (["sine", "%d" % (rate // 70 + 330)] if channels == 2 else [])
+    synth = ["sine", "%d" % tones[0]] + (["sine", "%d" % tones[1]] if channels == 2 else [])
     run("sox", "-R", "-r", str(rate), "-c", str(channels), "-n", "-b", "16", wav,
-        "synth", "%ds" % n, *tones, "tremolo", "3", "40", "vol", "0.6")
+        "synth", "%ds" % n, *synth, "tremolo", *tremolo, "vol", "0.6")
+    return wav
+
+
+def encode(name, n, rate, channels, lame_args):
+    wav = waveform(name, n, rate, channels, (rate // 100 + 220, rate // 70 + 330), ("3", "40"))
+    mp3 = os.path.join(WORK, name + ".lame.mp3")
     run("lame", "--quiet", "--noreplaygain", *lame_args, wav, mp3)
     with open(mp3, "rb") as f:
         return f.read()
@@ -175,11 +182,8 @@ def untrimmed(name, data, channels, samples_per_frame):
 
 def layer2(name, n, rate, channels, twolame_args):
     """A Layer II stream encoded by twolame from a sox waveform of n samples."""
-    wav = os.path.join(WORK, name + ".wav")
+    wav = waveform(name, n, rate, channels, (rate // 90 + 200, rate // 60 + 310), ("5", "30"))
     mp2 = os.path.join(WORK, name + ".mp2")
-    tones = ["sine", "%d" % (rate // 90 + 200)] + (["sine", "%d" % (rate // 60 + 310)] if channels == 2 else [])
-    run("sox", "-R", "-r", str(rate), "-c", str(channels), "-n", "-b", "16", wav,
-        "synth", "%ds" % n, *tones, "tremolo", "5", "30", "vol", "0.6")
     run("twolame", "--quiet", *twolame_args, wav, mp2)
     with open(mp2, "rb") as f:
         untrimmed(name, f.read(), channels, 1152)
