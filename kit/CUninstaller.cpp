@@ -43,6 +43,7 @@ constexpr struct {
   const wchar_t* pathValue;
 } kPluginKinds[] = {
     {L"Plugins\\Input", L"Path"},
+    {L"Plugins\\Encoders", L"Path"},
     {L"Plugins\\DSP", L"Path"},
     {L"Plugins\\RemoteControl", L"Filename"},
 };
@@ -400,8 +401,8 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
 }
 
 void CUninstaller::RemoveEmptyMakerFolder() const {
-  // The default destination lies in a folder named after the maker ("Program Files\
-  // Orvane\"), which goes with the last of the maker's installations in it.
+  // The default destination lies in a folder named after the maker (Orvane, in Program
+  // Files), which goes with the last of the maker's installations in it.
   const OVString installation = folder_.Left(folder_.GetLength() - 1);
   const OVString parent = GetFolderOfPath(installation);
   OVString name = parent;

@@ -3,10 +3,11 @@
 installer needs of a package, and zips it. Run by the build (package/CMakeLists.txt);
 tools/package builds the 32-bit one.
 
-    make_package.py --source ROOT --bin BIN --out FOLDER --zip ARCHIVE
+    make_package.py --source ROOT --bin BIN --out FOLDER --zip ARCHIVE [--strip PROGRAM]
 
 ROOT is the repository, BIN a build's program folder (<build>/bin), FOLDER the package
-folder (made anew) and ARCHIVE the zip of it. The layout:
+folder (made anew) and ARCHIVE the zip of it; PROGRAM, the toolchain's strip, takes the
+symbol tables out of the package's programs and libraries (half their size). The layout:
 
     Setup.exe               what a person runs: Setupwright, then the installed program
     Setupwright.exe         the installer
@@ -14,8 +15,9 @@ folder (made anew) and ARCHIVE the zip of it. The layout:
     Auralith\\               the payload, copied into the destination folder: the
                             downloader, the outside modules, ProductData.ini, Kitloader,
                             the uninstaller, Data\\Default Resources\\FileAssociations.xml,
-                            Data\\Default Art\\ (icons), Skins\\, Plugins\\ (mpaplug, wavplug)
-    Support\\InputPlugins.qzp the plug-in package that registers the two input plug-ins
+                            Data\\Default Art\\ (icons), Skins\\, Plugins\\ (mpaplug, wavplug,
+                            OVWaveEncoder)
+    Support\\InputPlugins.qzp the plug-in package that registers the plug-ins
 
 The check refuses the package (exit code 1, every problem printed) when a file the
 installer names in installer/options/CSetupPayload.h is missing, when the payload holds
@@ -28,6 +30,7 @@ import configparser
 import os
 import re
 import shutil
+import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 import zipfile
@@ -45,6 +48,7 @@ FROM_BUILD = [
     (PAYLOAD + "/OVMediaUninstall.exe", "OVMediaUninstall.exe"),
     (PAYLOAD + "/Plugins/mpaplug.dll", "mpaplug.dll"),
     (PAYLOAD + "/Plugins/wavplug.dll", "wavplug.dll"),
+    (PAYLOAD + "/Plugins/OVWaveEncoder.dll", "OVWaveEncoder.dll"),
 ] + [(PAYLOAD + "/" + name, name) for name in MODULES]
 # Files of the repository: (place in the package, path below ROOT).
 FROM_SOURCE = [
@@ -63,6 +67,12 @@ INPUT_PLUGINS = [
      [("wav", "Wave Audio File (*.wav)"), ("aiff", "AIFF Audio File (*.aiff)"), ("aif", "AIFF Audio File (*.aif)")]),
 ]
 INPUT_PLUGIN_VERSION = "4"
+# The encoder plug-ins the conversions use: library, and each encoder's name and number
+# in it, as the encoder plug-in host reads them ("Plugins\\Encoders\\<name>").
+ENCODER_PLUGINS = [
+    ("Plugins\\OVWaveEncoder.dll", [("Uncompressed Wave", "0"), ("AIFF Encoder", "1")]),
+]
+ENCODER_PLUGIN_VERSION = "5"
 BRAND = (0x0A, 0x64, 0xC8)
 
 
@@ -133,8 +143,8 @@ def write_install_xml(source, out, product):
 
 def write_plugin_package(out, settings_key, version):
     """Support\\InputPlugins.qzp: a package of the NONE kind whose REGISTRY actions write
-    the input plug-ins' registrations below the product's settings key, naming the
-    libraries by the installation folder ([PROGRAMPATH])."""
+    the input and encoder plug-ins' registrations below the product's settings key,
+    naming the libraries by the installation folder ([PROGRAMPATH])."""
     root = ElementTree.Element("QZPF", version="2.0")
     package = ElementTree.SubElement(root, "Package")
     ElementTree.SubElement(package, "Name").text = "Quavera Input Plug-ins"
@@ -153,6 +163,14 @@ def write_plugin_package(out, settings_key, version):
                 action = ElementTree.SubElement(entry, "Action")
                 ElementTree.SubElement(action, "Command").text = "REGISTRY"
                 ElementTree.SubElement(action, "Param").text = "|".join(("HKEY_CURRENT_USER", node, name, value))
+    for library, encoders in ENCODER_PLUGINS:
+        for name, index in encoders:
+            node = settings_key + "\\Plugins\\Encoders\\" + name
+            for value_name, value in (("Path", "[PROGRAMPATH]\\" + library), ("Index", index),
+                                      ("IVersion", ENCODER_PLUGIN_VERSION)):
+                action = ElementTree.SubElement(entry, "Action")
+                ElementTree.SubElement(action, "Command").text = "REGISTRY"
+                ElementTree.SubElement(action, "Param").text = "|".join(("HKEY_CURRENT_USER", node, value_name, value))
     os.makedirs(os.path.join(out, "Support"), exist_ok=True)
     ElementTree.ElementTree(root).write(os.path.join(out, "Support", "InputPlugins.qzp"), encoding="utf-8",
                                         xml_declaration=True)
@@ -178,7 +196,8 @@ def check(out, source, product):
         if not os.path.isfile(os.path.join(out, path)):
             problems.append("the installer needs %s" % path)
     payload = os.path.join(out, PAYLOAD)
-    registered = {library.replace("\\", "/").lower() for library, _, _ in INPUT_PLUGINS}
+    registered = {library.replace("\\", "/").lower() for library, _, _ in INPUT_PLUGINS} | \
+        {library.replace("\\", "/").lower() for library, _ in ENCODER_PLUGINS}
     for folder, _, names in os.walk(payload):
         for name in names:
             relative = os.path.relpath(os.path.join(folder, name), payload).replace(os.sep, "/")
@@ -202,6 +221,7 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--zip", required=True)
+    parser.add_argument("--strip")
     arguments = parser.parse_args()
     data = read_product_data(arguments.source)
     product = data["Product"]
@@ -213,6 +233,8 @@ def main():
     for place, built in FROM_BUILD + [(PAYLOAD + "/" + program, program)]:
         os.makedirs(os.path.dirname(os.path.join(out, place)), exist_ok=True)
         shutil.copyfile(os.path.join(arguments.bin, built), os.path.join(out, place))
+        if arguments.strip:
+            subprocess.check_call([arguments.strip, "--strip-unneeded", os.path.join(out, place)])
     for place, path in FROM_SOURCE:
         os.makedirs(os.path.dirname(os.path.join(out, place)), exist_ok=True)
         shutil.copyfile(os.path.join(arguments.source, path), os.path.join(out, place))

@@ -4,8 +4,8 @@
 // and beside the installer itself. Setupwright refuses to start without them, naming the
 // first one missing, rather than opening an empty wizard or failing in the middle of
 // the copy. The package command lays out every one of them and checks the package it
-// made against kRequiredPayloadFiles (tools/package reads that table from this header),
-// so the package and the installer cannot drift apart.
+// made against kRequiredPayloadFiles (package/make_package.py reads the table from
+// here), so the package and the installer cannot drift apart.
 //
 // Threading: no state; any thread.
 
@@ -18,11 +18,9 @@ namespace ovsetup {
 
 // The uninstaller the uninstall entry and the Start menu name, in the destination.
 constexpr const wchar_t* kUninstallProgram = L"OVMediaUninstall.exe";
-// The product data the tools module reads beside itself.
-constexpr const wchar_t* kProductDataFile = L"ProductData.ini";
 
 // Below the payload folder, besides the program file the product data names. Keep one
-// literal per line: tools/package reads them from here.
+// literal per line: package/make_package.py reads them from here.
 inline constexpr const wchar_t* kRequiredPayloadFiles[] = {
     L"OVTools.dll",                                    // product texts, settings, dialogs
     L"OVReader.dll",                                   // local and web readers

@@ -254,6 +254,10 @@ TEST_F(WholeRunInstalled, TheInstallationIsCompleteAndNamesTheInstalledProgram) 
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"MP3", L"Path"), destination + L"Plugins\\mpaplug.dll");
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"wav", L"Path"), destination + L"Plugins\\wavplug.dll");
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"wav", L"IVersion"), L"4");
+  const std::wstring encoders = std::wstring(kSettingsKey) + L"\\Plugins\\Encoders\\";
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, encoders + L"AIFF Encoder", L"Path"),
+            destination + L"Plugins\\OVWaveEncoder.dll");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, encoders + L"AIFF Encoder", L"Index"), L"1");
 }
 
 TEST_F(WholeRunInstalled, TheDownloaderStartsFromItsStartMenuShortcut) {
