@@ -189,7 +189,7 @@ TEST(OVScreenshot, CaptionButtonsDrawTheirSymbolsNotLetters) {
     ASSERT_FALSE(symbol.dark.empty());
     EXPECT_TRUE(test.looksRight(symbol))
         << symbol.Picture()
-        << "(without the symbol font: tools/test installs fonts-wine, tools/wine-run names its folder in the prefix)";
+        << "(without the symbol font: tools/test installs fonts-wine, the Wine prefix names its folder: tools/lib/wine.sh)";
   }
 }
 

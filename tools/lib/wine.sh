@@ -17,7 +17,7 @@ ov_wineserver=/usr/lib/wine/wineserver64
 [ -x "$ov_wineserver" ] || ov_wineserver=$(command -v wineserver)
 
 # Raise when a step of ov_make_wine_template changes, so that every machine makes a new one.
-ov_wine_template_recipe=1
+ov_wine_template_recipe=2
 
 # Prints the folder of this machine's template prefix, making it first when there is
 # none: a new prefix is a copy of it (a copy takes a few seconds where making a prefix
@@ -56,8 +56,11 @@ ov_make_wine_template() {  # folder certificates
     # the manager to have taken it. The virtual displays have no window manager, so
     # every such window cost two seconds as it went; Wine places, shows and focuses
     # them itself instead, as it does its popups.
+    # Fonts\Path: Wine draws the title bar's buttons and other symbols with a font of its
+    # own (Marlett), which Debian's fonts-wine puts where this Wine does not look.
     printf '%s\r\n' 'REGEDIT4' '' \
       '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Fonts]' '"Path"="Z:\\usr\\share\\wine\\fonts"' '' \
       '[HKEY_CURRENT_USER\Software\Wine\DllOverrides]' '"winemenubuilder.exe"=""' '"winedbg.exe"=""' \
       '"mscoree"=""' '"mshtml"=""' '' >"$work/ov-settings.reg"
     # The test certificate authority of the local test server, trusted inside the
@@ -79,6 +82,8 @@ ov_make_wine_template() {  # folder certificates
     done
     # tools/wine-run sets Managed once per prefix and marks it so.
     touch "$work/.ov-unmanaged"
+    # tools/wine-run names the font folder in prefixes copied from an older template.
+    touch "$work/.ov-wine-fonts"
   ) || { rm -rf "$work"; echo "tools: cannot make the Wine template prefix" >&2; return 1; }
   mv "$work" "$template"
 }
