@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/OVHandle.h"
+
 namespace {
 
 // A top-most popup filled with one colour by its class brush.
@@ -108,38 +110,34 @@ Symbol DrawCaptionButton(UINT state) {
   const int height = GetSystemMetrics(SM_CYSIZE);
   const int edge = 2;
   Symbol symbol;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  if (width <= 2 * edge || height <= 2 * edge) return symbol;
+  HDC screen = GetDC(nullptr);
+  OVMemoryDC dc(CreateCompatibleDC(screen));
+  OVGdiObjectHandle<HBITMAP> bitmap(CreateCompatibleBitmap(screen, width, height));
+  ReleaseDC(nullptr, screen);
+  std::vector<uint32_t> pixels;
+  if (!dc || !bitmap) return symbol;
+  HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
   RECT rect{0, 0, width, height};
-  if (bitmap != nullptr && width > 2 * edge && height > 2 * edge && DrawFrameControl(dc, &rect, DFC_CAPTION, state)) {
-    GdiFlush();
-    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
-    symbol.width = width - 2 * edge;
-    symbol.height = height - 2 * edge;
-    for (int y = 0; y < symbol.height; ++y) {
-      for (int x = 0; x < symbol.width; ++x) {
-        const bool dark = IsDark(pixels[(y + edge) * width + x + edge]);
-        symbol.dark.push_back(dark);
-        if (!dark) continue;
-        RECT& box = symbol.box;
-        if (box.left < 0 || x < box.left) box.left = x;
-        if (box.top < 0) box.top = y;
-        box.right = std::max<LONG>(box.right, x);
-        box.bottom = y;
-      }
+  if (DrawFrameControl(dc.Get(), &rect, DFC_CAPTION, state)) {
+    pixels = ovtest::CopyPixels(dc.Get(), edge, edge, width - 2 * edge, height - 2 * edge);
+  }
+  SelectObject(dc.Get(), old);
+  if (pixels.empty()) return symbol;
+  symbol.width = width - 2 * edge;
+  symbol.height = height - 2 * edge;
+  for (int y = 0; y < symbol.height; ++y) {
+    for (int x = 0; x < symbol.width; ++x) {
+      const bool dark = IsDark(pixels[y * symbol.width + x]);
+      symbol.dark.push_back(dark);
+      if (!dark) continue;
+      RECT& box = symbol.box;
+      if (box.left < 0 || x < box.left) box.left = x;
+      if (box.top < 0) box.top = y;
+      box.right = std::max<LONG>(box.right, x);
+      box.bottom = y;
     }
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   return symbol;
 }
 
