@@ -7,7 +7,8 @@ store of its own.
 
 Runs inside a disposable Wine prefix (tools/wine-sandbox: OV_WINEPREFIX and DISPLAY are
 set, tools/wine-run runs programs there). With --try it only installs the program against
-the store scenario, starts it for a person to use and waits for it to end. The run installs the program as built into the
+the store scenario in the prefix tools/wine-run uses, starts it for a person to use (for
+at most TRY_HOURS) and waits for it to end. The run installs the program as built into the
 prefix (its modules, wavplug.dll and our encoder plug-in beside it, the product data it
 ships with and an override file "Quavera.xml" naming the store), starts its own test
 server (testing/server/ov_test_server.py, store scenario "program": two orders of three
@@ -71,6 +72,7 @@ IDOK = 1
 IDYES = 6
 VK_TAB = 0x09
 VK_RETURN = 0x0D
+TRY_HOURS = 4
 
 
 class Failure(Exception):
@@ -167,11 +169,16 @@ class Run:
     def __init__(self, arguments):
         self.build = os.path.abspath(arguments.build)
         self.bin = os.path.join(self.build, "bin")
-        self.artifacts = os.path.abspath(arguments.artifacts or os.path.join(self.build, "artifacts",
-                                                                             "downloader_program"))
+        default = ("run", "downloader") if arguments.try_scenario else ("artifacts", "downloader_program")
+        self.artifacts = os.path.abspath(arguments.artifacts or os.path.join(self.build, *default))
+        # A person's try lasts longer than a test; the store and the program stop by themselves.
+        self.lifetime = TRY_HOURS * 3600 if arguments.try_scenario else 1800
         os.makedirs(self.artifacts, exist_ok=True)
         self.wine_run = os.path.join(SOURCE, "tools", "wine-run")
         self.scenario = arguments.try_scenario or SCENARIO
+        if self.scenario not in ov_test_store.SCENARIOS:
+            raise Failure("the test store has no scenario %s; it has %s" %
+                          (self.scenario, ", ".join(sorted(ov_test_store.SCENARIOS))))
         if not arguments.try_scenario and not os.environ.get("OV_WINEPREFIX"):
             raise Failure("OV_WINEPREFIX is not set: the run belongs in a prefix of its own (tools/wine-sandbox)")
         # Drive C: of the prefix tools/wine-run uses, as Wine names it.
@@ -224,7 +231,7 @@ class Run:
         command = ["/usr/bin/python3", os.path.join(SOURCE, "testing", "server", "ov_test_server.py"),
                    "--state", state, "--root", os.path.join(self.server_folder, "files"),
                    "--cert-folder", self.certificates, "--media", os.path.join(self.build, "fixtures"),
-                   "--parent", str(os.getpid()), "--lifetime", "1800", "--access-log", self.access_log]
+                   "--parent", str(os.getpid()), "--lifetime", str(self.lifetime), "--access-log", self.access_log]
         if self.ports:
             command += ["--ports", ",".join(str(port) for port in self.ports)]
         self.server = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -286,7 +293,7 @@ class Run:
     # ---- The program's windows ----
     def start_program(self, *arguments):
         return subprocess.Popen([self.wine_run, self.install_win + "QuaveraDownloader.exe"] + list(arguments),
-                                stdin=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, env=dict(os.environ, OV_TEST_TIMEOUT=str(self.lifetime)))
 
     def program_windows(self):
         return [w for w in self.helper.windows() if w["exe"].lower() == "quaveradownloader.exe"]
@@ -468,6 +475,8 @@ class Run:
         self.start_server()
         self.helper = Helper(self.wine_run, os.path.join(self.bin, "OVDownloaderRunHelper.exe"), self.artifacts)
         self.install_program(False)
+        self.helper.close()
+        self.helper = None
         user, password = ACCOUNT
         print("Quavera Downloader, installed in %s (%s)" % (self.install_win, self.install))
         print("  store:     %s" % self.store_base())
