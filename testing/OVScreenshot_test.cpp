@@ -187,7 +187,7 @@ TEST(OVScreenshot, CaptionButtonsDrawTheirSymbolsNotLetters) {
     ASSERT_FALSE(symbol.dark.empty());
     EXPECT_TRUE(test.looksRight(symbol))
         << symbol.Picture()
-        << "(without the symbol font: tools/test installs fonts-wine, the Wine prefix names its folder: tools/lib/wine.sh)";
+        << "(without the symbol font, Marlett: tools/test installs fonts-wine, tools/lib/wine.sh copies it into the prefix)";
   }
 }
 

@@ -56,11 +56,8 @@ ov_make_wine_template() {  # folder certificates
     # the manager to have taken it. The virtual displays have no window manager, so
     # every such window cost two seconds as it went; Wine places, shows and focuses
     # them itself instead, as it does its popups.
-    # Fonts\Path: Wine draws the title bar's buttons and other symbols with a font of its
-    # own (Marlett), which Debian's fonts-wine puts where this Wine does not look.
     printf '%s\r\n' 'REGEDIT4' '' \
       '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
-      '[HKEY_CURRENT_USER\Software\Wine\Fonts]' '"Path"="Z:\\usr\\share\\wine\\fonts"' '' \
       '[HKEY_CURRENT_USER\Software\Wine\DllOverrides]' '"winemenubuilder.exe"=""' '"winedbg.exe"=""' \
       '"mscoree"=""' '"mshtml"=""' '' >"$work/ov-settings.reg"
     # The test certificate authority of the local test server, trusted inside the
@@ -82,10 +79,23 @@ ov_make_wine_template() {  # folder certificates
     done
     # tools/wine-run sets Managed once per prefix and marks it so.
     touch "$work/.ov-unmanaged"
-    # tools/wine-run names the font folder in prefixes copied from an older template.
-    touch "$work/.ov-wine-fonts"
+    # Wine draws the title bar's buttons and other symbols with a font of its own,
+    # Marlett, which Debian's fonts-wine puts where this Wine does not look: the prefix's
+    # font folder gets that one font, so that the text fonts stay the ones the tests
+    # measure (tools/wine-run adds it to prefixes copied from an older template).
+    ov_add_symbol_font "$work"
   ) || { rm -rf "$work"; echo "tools: cannot make the Wine template prefix" >&2; return 1; }
   mv "$work" "$template"
+}
+
+ov_symbol_font=/usr/share/wine/fonts/marlett.ttf
+
+# Copies the symbol font into the prefix FOLDER's font folder, once: Wine reads that
+# folder as each program starts. Without fonts-wine it says so and leaves the prefix as it is.
+ov_add_symbol_font() {  # folder
+  [ ! -f "$1/.ov-symbol-font" ] || return 0
+  [ -f "$ov_symbol_font" ] || { echo "tools: $ov_symbol_font is missing (Debian's fonts-wine)" >&2; return 0; }
+  mkdir -p "$1/drive_c/windows/Fonts" && cp "$ov_symbol_font" "$1/drive_c/windows/Fonts/" && touch "$1/.ov-symbol-font"
 }
 
 # Makes FOLDER (absent or empty) a new prefix: a copy of the template.
