@@ -202,6 +202,10 @@ class OVObjArray : public OVTypedArray<T*> {
   ~OVObjArray() override { this->RemoveAll(true); }
 
   void DestroyElement(int index) override {
+    // An element may be of a class derived from T, whose destructor deleting it as a T
+    // runs only when T's is virtual; a final T has no derived classes.
+    static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T> || std::is_final_v<T>,
+                  "an owning OVObjArray deletes a T with virtual functions: give T a virtual destructor");
     if (!ownsElements_) return;
     T* element = this->data_[index];
     this->data_[index] = nullptr;

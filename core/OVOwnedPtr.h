@@ -6,6 +6,7 @@
 // Threading: none; an owner is used by one thread at a time.
 
 #include <cstdint>
+#include <type_traits>
 
 enum : uint32_t {
   kOVOwnedFlag = 0x1,      // the holder deletes what it holds
@@ -27,6 +28,11 @@ class OVOwnedPtr {
   // held), then deletes it when owned: every element of an array-form pointee, or
   // the single object.
   void Reset() {
+    // Deleting an incomplete type skips its destructor, and deleting an object of a
+    // derived class as a T skips the derived destructor unless T's is virtual.
+    static_assert(sizeof(T) > 0, "OVOwnedPtr deletes a T: T must be complete where the owner is made or destroyed");
+    static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T> || std::is_final_v<T>,
+                  "OVOwnedPtr deletes a T with virtual functions: give T a virtual destructor");
     T* old = pointer_;
     if (old == nullptr) return;
     pointer_ = nullptr;

@@ -14,6 +14,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
+OVPopupHost::OVPopupHost() = default;
+
 OVPopupHost::~OVPopupHost() {
   popupWnd_.Reset();
   ownMenu_.Reset();

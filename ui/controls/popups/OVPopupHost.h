@@ -27,7 +27,8 @@ class OVNotificationWnd;
 
 class OVPopupHost {
  public:
-  OVPopupHost() = default;
+  // Defined where OVNotificationWnd is complete: the menu's owner may delete it.
+  OVPopupHost();
   OVPopupHost(const OVPopupHost&) = delete;
   OVPopupHost& operator=(const OVPopupHost&) = delete;
   // Empties popupWnd; deletes the menu ShowAsMenu made when it is still held.

@@ -21,6 +21,9 @@ namespace ovui {
 
 class EmptyPicture : public OVPicture {
  public:
+  // Destroy deletes this, which may be of a derived class; the interface itself keeps
+  // its slots and has no destructor slot.
+  virtual ~EmptyPicture() = default;
   void Destroy(int flags) override;
   bool Load(const wchar_t*, int, int, int, int, int, int, int, int, int) override { return false; }
   bool Resize(int, int, int, int, int) override { return false; }

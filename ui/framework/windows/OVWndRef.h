@@ -40,7 +40,7 @@ class OVWndRef : public OVWndDestroyListener {
   OVWndRef(HWND hwnd, bool ask);
   // Empty, then Set (window).
   explicit OVWndRef(OVWnd* window);
-  ~OVWndRef();
+  virtual ~OVWndRef();
   // Assigning a reference to itself does nothing. Otherwise the current target is
   // released and the source copied by its kind: a tracked source is Set (empty when its
   // window died), a wrapper source gives a new wrapper of its HWND (SetHwnd without ask).
