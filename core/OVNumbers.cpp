@@ -710,9 +710,10 @@ inline int DecimalDigitOf(wchar_t c) {
   return c >= 0x80 ? GetDigitValue(c) : -1;
 }
 
+#if defined(__x86_64__)
 // Rounds (top + e) x 2^exponent to the nearest double, ties to even: top has its
 // highest bit set and e, between 0 and 1, is non-zero when sticky. Returns false when
-// the result would not be a normal double.
+// the result would not be a normal double. Only the 64-bit build's 128-bit steps need it.
 bool RoundToDouble(uint64_t top, bool sticky, int exponent, double* value) {
   uint64_t mantissa = top >> 11;  // 53 bits
   const bool roundBit = ((top >> 10) & 1) != 0;
@@ -729,6 +730,7 @@ bool RoundToDouble(uint64_t top, bool sticky, int exponent, double* value) {
   std::memcpy(value, &bits, sizeof(bits));
   return true;
 }
+#endif
 
 // The double nearest to mantissa x 10^exponent for a mantissa of at most 19 digits,
 // where plain 64-bit arithmetic decides it exactly: both factors exact (one correctly

@@ -307,7 +307,9 @@ TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
   }
   const int fourthStarts = window.FindItem(rows[3])->GetStartCount();
   EXPECT_LE(fourthStarts, 1);
-  if (fourthStarts == 1) EXPECT_LT(firstThreeRunning, 3);
+  if (fourthStarts == 1) {
+    EXPECT_LT(firstThreeRunning, 3);
+  }
   std::wstring caption;
   RecordText(0, &caption);
   EXPECT_EQ(caption, L"Retrieving download list...");
@@ -847,7 +849,9 @@ TEST_F(CMainWndDialogs, TheSignInDialogComesInFrontOfTheProgressBoxWithTheFocus)
   EXPECT_TRUE(seen.aboveProgress);
   // Another program of the shared display may hold the foreground; this one's own box
   // never does.
-  if (seen.ownForeground) EXPECT_TRUE(seen.dialogForeground);
+  if (seen.ownForeground) {
+    EXPECT_TRUE(seen.dialogForeground);
+  }
   EXPECT_TRUE(seen.focusInDialog);
   window.Destroy();
 }

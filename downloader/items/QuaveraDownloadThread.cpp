@@ -294,7 +294,7 @@ bool QuaveraDownloadThread::Thread() {
   return success;
 }
 
-bool QuaveraDownloadThread::OnEvent(int code, int value) {
+bool QuaveraDownloadThread::OnEvent(int code, int) {
   if (code == kEventFinished) {
     const bool stopRequested = IsStopRequested();
     Stop(-1);

@@ -94,7 +94,9 @@ TEST_F(CInstallFinish, FinalizeInstall_FinalActionAndRegistrations) {
     EXPECT_EQ(starts.find("Quavera.exe") != std::string::npos && starts.find("OVService.exe") != std::string::npos,
               c.programs)
         << starts;
-    if (c.programs) EXPECT_NE(starts.find("/Register"), std::string::npos);
+    if (c.programs) {
+      EXPECT_NE(starts.find("/Register"), std::string::npos);
+    }
     EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Install - Number Runs After Last Install",
                                 9),
               0u);
@@ -146,7 +148,9 @@ TEST_F(CInstallFinish, ConfirmFinish_RestartsOrLeavesTheMarker) {
       EXPECT_EQ(caption, L"Confirm Restart");
     }
     EXPECT_EQ(g_exitWindowsCalls, c.restarts);
-    if (c.restarts > 0) EXPECT_NE(g_exitWindowsFlags & EWX_REBOOT, 0u);
+    if (c.restarts > 0) {
+      EXPECT_NE(g_exitWindowsFlags & EWX_REBOOT, 0u);
+    }
     EXPECT_EQ(PathExists(marker), c.markerWritten);
     if (c.markerWritten) {
       const std::wstring expected = L"\xFEFFOVFI0001\r\n" + destination_ + L"Quavera.exe";

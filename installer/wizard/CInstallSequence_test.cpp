@@ -160,7 +160,9 @@ TEST_F(CInstallSequenceRun, Run_SlideshowPacesTheWaitAfterTheSteps) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(host_.pictures[i].second, L"Promo" + std::to_wstring(i + 1) + L".jpg");
-    if (i >= 2) EXPECT_EQ(host_.pictures[i].first - host_.pictures[i - 1].first, 2000);
+    if (i >= 2) {
+      EXPECT_EQ(host_.pictures[i].first - host_.pictures[i - 1].first, 2000);
+    }
   }
   EXPECT_TRUE(host_.Has(L"range 0..19"));
   EXPECT_GE(host_.movedOnAt, 8000);

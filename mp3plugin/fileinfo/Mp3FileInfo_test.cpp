@@ -57,7 +57,9 @@ TEST_F(Mp3FileInfoValues, TechnicalValuesAndHashRangeOfEveryFixture) {
     if (fixture.xing == L"Xing" || fixture.untrimmed) {
       EXPECT_NEAR(seconds, static_cast<double>(fixture.frames) * spf / fixture.rate, 0.0015);
     }
-    if (fixture.bitRate > 0) EXPECT_EQ(GetFileValue(info.Get(), L"Bitrate").ToInt(), fixture.bitRate);
+    if (fixture.bitRate > 0) {
+      EXPECT_EQ(GetFileValue(info.Get(), L"Bitrate").ToInt(), fixture.bitRate);
+    }
     for (const auto& tag : fixture.tags) {
       SCOPED_TRACE(ovmodtest::Narrow(tag.first));
       // The tag library answers a track number without its total.

@@ -23,9 +23,10 @@ std::vector<uint8_t> Audio(size_t count, uint8_t seed) {
 
 // A metadata block: the length byte (16-byte units) and the text padded with zeros.
 std::vector<uint8_t> Block(const std::string& text) {
-  std::vector<uint8_t> block(1, static_cast<uint8_t>((text.size() + 15) / 16));
-  block.insert(block.end(), text.begin(), text.end());
-  block.resize(1 + block[0] * 16, 0);
+  const size_t units = (text.size() + 15) / 16;
+  std::vector<uint8_t> block(1 + units * 16, 0);
+  block[0] = static_cast<uint8_t>(units);
+  std::copy(text.begin(), text.end(), block.begin() + 1);
   return block;
 }
 

@@ -201,7 +201,9 @@ TEST(Mp3Scanner, FirstFrameSearchReadsAtMost229376Bytes) {
     ovmp3::ReaderOwner reader = Over(bytes);
     Mp3Scanner scanner;
     ASSERT_EQ(scanner.Scan(reader.Get()), test.found ? 0 : -1);
-    if (test.found) EXPECT_EQ(scanner.GetAudioStart(), static_cast<int64_t>(test.junk));
+    if (test.found) {
+      EXPECT_EQ(scanner.GetAudioStart(), static_cast<int64_t>(test.junk));
+    }
   }
 }
 

@@ -347,7 +347,9 @@ TEST_F(OVPlayerWindowSearch, OnlyAPlayerOfTheProgramTheSettingsNameIsFound) {
     GetModuleLoader().UnloadAll(false);
     if (c.useModule) UseProgramFileName(c.programFileName);
     EXPECT_EQ(FindQZFrameWindow(c.anyProgram, true), c.found ? player : nullptr);
-    if (!c.anyProgram) EXPECT_EQ(FindQZFrameWindow(), c.found ? player : nullptr);
+    if (!c.anyProgram) {
+      EXPECT_EQ(FindQZFrameWindow(), c.found ? player : nullptr);
+    }
     EXPECT_EQ(FindQZFrameWindow(c.anyProgram, false), nullptr);  // no search, no stored window
   }
 

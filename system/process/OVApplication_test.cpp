@@ -114,7 +114,7 @@ TEST(OVApplication, ExitUnregistersOnlyTheClassesItRegistered) {
 TEST(OVApplication, CurrentMessageKeepsWhatTheLoopFetched) {
   StepApplication application;
   EXPECT_EQ(application.GetCurrentMessage().message, 0u);
-  MSG message{nullptr, WM_TIMER, 5, 6};
+  MSG message{nullptr, WM_TIMER, 5, 6, 0, {}};
   application.SetCurrentMessage(message);
   EXPECT_EQ(application.GetCurrentMessage().message, static_cast<UINT>(WM_TIMER));
   EXPECT_EQ(application.GetCurrentMessage().wParam, 5u);

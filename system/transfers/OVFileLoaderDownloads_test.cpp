@@ -503,7 +503,9 @@ TEST_F(OVFileLoaderThreads, AThreadStartedAgainLoadsAgain) {
     Worker worker;
     ASSERT_TRUE(worker.Start(0, false));
     worker.WaitForExit();
-    if (stopFirst) EXPECT_TRUE(worker.Stop(-2));
+    if (stopFirst) {
+      EXPECT_TRUE(worker.Stop(-2));
+    }
     ASSERT_TRUE(worker.Start(0, false));
     worker.WaitForExit();
     EXPECT_TRUE(worker.Stop(-2)) << "the second run loaded";

@@ -207,7 +207,9 @@ TEST_F(OVEditCore, PositionFromPoint_HalvesOfCellsAndTheWrapPoint) {
     SCOPED_TRACE(c.x);
     OVEditPosition position;
     EXPECT_EQ(edit->PositionFromPoint(c.x, y, false, c.clamp, false, position), c.found);
-    if (c.found) EXPECT_EQ(position.offset, c.offset);
+    if (c.found) {
+      EXPECT_EQ(position.offset, c.offset);
+    }
   }
   OVEditCtrl* wrapped = Add(RECT{0, 100, 120, 300}, +[](OVEditCtrl* e) { e->multiLine = true; });
   host.Relayout(true);

@@ -31,12 +31,12 @@ class OVListDialogList : public OVReportCtrlRich {
   bool WantsKey(int virtualKey) override;
   // Enter: 1000, Escape: 1001 on the dialog; other keys the report control's.
   bool HandleKey(int key, bool isCharacter) override;
-  bool CanShowItemMenu(OVListItem* item) override { return true; }
+  bool CanShowItemMenu(OVListItem*) override { return true; }
   // "Right-click for more options".
   bool GetItemTooltipText(const OVTipKey& key, OVString& text) override;
-  bool OnItemTooltip(const OVTipKey& key) override { return true; }
-  int GetTooltipIdAt(const POINT& point) override { return -1; }
-  bool CommitsUnchangedText(const OVString& text) override { return false; }
+  bool OnItemTooltip(const OVTipKey&) override { return true; }
+  int GetTooltipIdAt(const POINT&) override { return -1; }
+  bool CommitsUnchangedText(const OVString&) override { return false; }
   // The renamed row's entry takes the text; the rows are rebuilt selecting it.
   bool CommitEdit(const OVTypedArray<OVListItem*>& items, int column, const OVString& text) override;
   // The one column fills the width.

@@ -138,7 +138,9 @@ class OVListEditorForm : public ovuitest::ModulesTest {
   }
   // An editor on a form, with every command and nesting on.
   OVListEditor* MakeEditor(const RECT& rect, bool nesting = true, bool checkList = false) {
-    if (!form_.IsWindow()) EXPECT_TRUE(form_.CreateAt(RECT{30, 30, 530, 430}));
+    if (!form_.IsWindow()) {
+      EXPECT_TRUE(form_.CreateAt(RECT{30, 30, 530, 430}));
+    }
     auto* editor = new OVListEditor();
     editor->SetNesting(nesting);
     editor->SetCheckList(checkList);

@@ -104,7 +104,9 @@ TEST_F(OVRadio, UpAndDown_MoveTheCheckAndWrapAtTheEnds) {
     EXPECT_EQ(group.GetSelection(), c.expected);
     bool moved = c.expected != c.checked;
     EXPECT_EQ(host.Commands().size(), moved ? 1u : 0u);
-    if (moved) EXPECT_TRUE(Radio(group, c.expected)->HasFocus(false)) << "the checked radio takes the focus";
+    if (moved) {
+      EXPECT_TRUE(Radio(group, c.expected)->HasFocus(false)) << "the checked radio takes the focus";
+    }
     host.RemoveAllChildren();
   }
 }

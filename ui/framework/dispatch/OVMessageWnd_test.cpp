@@ -326,7 +326,7 @@ const wchar_t* ForeignClass(const wchar_t* stem, WNDPROC procedure) {
 
 class PlainMessageWnd : public OVMessageWnd {
  public:
-  LRESULT OnPrivateMessage(WPARAM wParam, LPARAM lParam) override {
+  LRESULT OnPrivateMessage(WPARAM, LPARAM) override {
     ++calls;
     return DefaultProc() + 1;
   }
@@ -420,7 +420,7 @@ TEST(OVMessageWnd, PreTranslateMessageOffersKeysUpTheParentChain) {
   parent.recordPreTranslate = child.recordPreTranslate = true;
   parent.Take();
   child.Take();
-  MSG message{child.GetHwnd(), WM_KEYDOWN, VK_TAB, 0};
+  MSG message{child.GetHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_FALSE(PreTranslateMessage(&message, nullptr, false));
   EXPECT_EQ(child.Take(), "PreTranslateKey(9)");
   EXPECT_EQ(parent.Take(), "PreTranslateKey(9)");
@@ -432,7 +432,7 @@ TEST(OVMessageWnd, PreTranslateMessageOffersKeysUpTheParentChain) {
   EXPECT_FALSE(PreTranslateMessage(&message, child.GetHwnd(), false));
   EXPECT_EQ(child.Take(), "PreTranslateKey(9)");
   EXPECT_EQ(parent.Take(), "");
-  MSG noWindow{nullptr, WM_KEYDOWN, VK_TAB, 0};
+  MSG noWindow{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_FALSE(PreTranslateMessage(&noWindow, nullptr, false));
 }
 

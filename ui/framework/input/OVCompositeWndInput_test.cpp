@@ -259,7 +259,7 @@ TEST_F(OVCompositeWndInput, TabAndArrowsMoveTheFocusInTabOrder) {
   // Tab order: B before A.
   host.MoveInTabOrder(OVWndRef(&b), OVWndRef());
   auto press = [&](WPARAM key, UINT message = WM_KEYDOWN) {
-    MSG queued{host.GetHwnd(), message, key, 0};
+    MSG queued{host.GetHwnd(), message, key, 0, 0, {}};
     return PreTranslateMessage(&queued, nullptr, false);
   };
   // Nothing focused yet: forward goes to the first entry.
@@ -346,7 +346,7 @@ TEST_F(OVCompositeWndInput, TabInsideAChildWindowIsLeftToANavigatingParent) {
   inner.SetTabNavigation(true);
   ::ShowWindow(host.GetHwnd(), SW_SHOW);
   auto tabInInner = [&] {
-    MSG queued{inner.GetHwnd(), WM_KEYDOWN, VK_TAB, 0};
+    MSG queued{inner.GetHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     return PreTranslateMessage(&queued, nullptr, false);
   };
 

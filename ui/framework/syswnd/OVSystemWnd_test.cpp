@@ -57,7 +57,9 @@ TEST(OVSystemWndClicks, PressAndReleaseMakeAClickOnlyWhenClose) {
         },
         test.click ? 5000 : 100);
     EXPECT_EQ(clicked, test.click) << log;
-    if (test.click) EXPECT_TRUE(Contains(log, "OnClick(10,10)")) << log;
+    if (test.click) {
+      EXPECT_TRUE(Contains(log, "OnClick(10,10)")) << log;
+    }
     EXPECT_EQ(window.GetPressPoint(), test.click ? OVPoint(-1, -1) : OVPoint(10, 10));
   }
 }
@@ -100,7 +102,9 @@ TEST(OVSystemWndClicks, PressSoonAfterADoubleClickIsATripleClick) {
     EXPECT_EQ(Contains(log, "OnTripleClick"), test.triple) << log;
     // The triple click uses up the double click: the next press is a plain one.
     ::SendMessageW(window.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(test.x, test.y));
-    if (test.triple) EXPECT_FALSE(Contains(window.Take(), "OnTripleClick"));
+    if (test.triple) {
+      EXPECT_FALSE(Contains(window.Take(), "OnTripleClick"));
+    }
   }
 }
 

@@ -382,7 +382,8 @@ TEST_F(OVTooltipWndTimers, ClickGivesTheFocusToTheOwnerAndNeverActivatesTheTip) 
 std::vector<MSG> g_ownerMessages;
 WNDPROC g_ownerProcedure = nullptr;
 LRESULT CALLBACK RecordOwnerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_MOUSEFIRST && message <= 0x20D) g_ownerMessages.push_back(MSG{hwnd, message, wParam, lParam});
+  if (message >= WM_MOUSEFIRST && message <= 0x20D)
+    g_ownerMessages.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
   return ::CallWindowProcW(g_ownerProcedure, hwnd, message, wParam, lParam);
 }
 

@@ -130,7 +130,7 @@ TEST(OVWindowUtilities, KeyFromMessage) {
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.message);
-    MSG message{test.hwnd, test.message, VK_TAB, 0};
+    MSG message{test.hwnd, test.message, VK_TAB, 0, 0, {}};
     int key = 77;
     EXPECT_EQ(KeyFromMessage(&message, &key, test.keyUp), test.key != -1);
     EXPECT_EQ(key, test.key);

@@ -261,7 +261,9 @@ TEST_F(OVHeaderBarItems, SetItemWidthAndMoveItem_ClampedAndUnchangedDoNothing) {
   for (const WidthCase& c : widths) {
     SCOPED_TRACE(testing::Message() << c.index << " " << c.width);
     EXPECT_EQ(bar_->SetItemWidth(c.index, c.width), c.changed);
-    if (c.stored >= 0) EXPECT_EQ(bar_->GetItem(c.index)->width, c.stored);
+    if (c.stored >= 0) {
+      EXPECT_EQ(bar_->GetItem(c.index)->width, c.stored);
+    }
   }
   bar_->SetItemWidth(0, 80);
 

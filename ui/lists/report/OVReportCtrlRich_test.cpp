@@ -625,7 +625,9 @@ TEST_F(OVReportCellInfo, TruncatedTextTip_TheCellUnderTheCursorShowsItsOwnText) 
     OVString text;
     OVOwnedRef<OVPicture> image;
     EXPECT_EQ(tip->GetTip(key, text, image, nullptr), c.shown);
-    if (c.shown) EXPECT_EQ(std::wstring(text.GetText()), c.text);
+    if (c.shown) {
+      EXPECT_EQ(std::wstring(text.GetText()), c.text);
+    }
   }
 }
 
@@ -717,7 +719,6 @@ TEST_F(OVReportCellPaint, ProgressBar_FillsItsShareRightOfTheText) {
     SCOPED_TRACE(testing::Message() << "height " << c.rowHeight << " progress " << c.progress);
     list_->rowHeight = c.rowHeight;
     list_->UpdateLayout(true);
-    RECT used{0, 0, 0, 0};
     list_->prepare = [&](::OVReportCellInfo& cell) {
       if (cell.column < 0) return;
       cell.useTextOverride = true;

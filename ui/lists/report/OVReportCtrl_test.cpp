@@ -214,7 +214,9 @@ TEST_F(OVReportCtrlCommands, Commands_TableOfIds) {
     EXPECT_EQ(report_->HandleCommand(test.id, 0), test.handled);
     EXPECT_EQ(report_->GetSelectedCount(false), test.selectedAfter);
     // Clearing an empty selection changes nothing and tells the owner nothing.
-    if (&test == &cases[0]) EXPECT_TRUE(owner_.events.empty());
+    if (&test == &cases[0]) {
+      EXPECT_TRUE(owner_.events.empty());
+    }
   }
   // The private message carries commands too.
   EXPECT_EQ(report_->OnPrivateMessage(OVReportCtrl::kCommandSelectAll, 0), 1);
