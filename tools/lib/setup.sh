@@ -105,9 +105,14 @@ ov_minutes() {  # seconds -> m:ss
 # One line on stderr: each step's time, the whole time, and the processor time of all the
 # command started (user and system, summed over every core).
 ov_say_timings() {
-  local cpu
-  cpu=$(times | sed -n 2p | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/);
+  # times runs in this shell (in a command substitution it would count the substitution's
+  # children, none).
+  local cpu file
+  file=$(mktemp)
+  times >"$file"
+  cpu=$(sed -n 2p "$file" | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/);
     t = u[1] * 60 + u[2] + s[1] * 60 + s[2]; printf "%d:%02d", t / 60, t % 60 }')
+  rm -f "$file"
   local steps
   steps=$(printf '%s, ' "${ov_timings[@]}")
   echo "tools: ${steps%, }; $(ov_minutes $SECONDS) in all, processor time $cpu" >&2
