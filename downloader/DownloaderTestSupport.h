@@ -35,7 +35,7 @@
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/factory/OVControlsSetup.h"
 #include "ui/framework/composite/OVFieldHooks.h"
-#include "ui/framework/composite/OVStandInControls.h"
+#include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/dispatch/OVMessageWnd.h"
 #include "ui/framework/windows/OVWindowManager.h"
 
@@ -264,16 +264,14 @@ class ScriptedPrompt : public CStoreCredentialsPrompt {
   std::function<void()> duringCall_;
 };
 
-// The control factory's kinds while it lives: the control layer's own controls where it
-// makes them, and the framework's stand-ins (with their entry-field operations) for the
-// kinds it does not make yet; the empty tables afterwards.
+// The control factory's kinds while it lives: the control layer's controls with their
+// entry-field operations, as the program connects them; the empty tables afterwards.
 class ScopedDialogControls {
  public:
   ScopedDialogControls() {
-    ovui::SetControlMakers(ovuitest::StandInMakers());
+    ovui::SetControlMakers(ovui::OVControlMakers());
     ovui::SetFieldHooks(ovui::OVFieldHooks());
     ovui::ConnectControls();
-    ovui::SetFieldHooks(ovuitest::WithStandInFieldHooks(ovui::GetFieldHooks()));
   }
   ~ScopedDialogControls() {
     ovui::SetControlMakers(ovui::OVControlMakers());
@@ -366,14 +364,7 @@ class SteppedDialog : public Dialog {
 inline OVWnd* WindowOf(const OVWndRef& reference) { return reference.Get(); }
 inline OVControlWnd* ControlOf(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
 
-// The stand-in behind a factory field, or null.
-inline ovuitest::StandInControl* StandInOf(const OVWndRef& field) {
-  auto* control = static_cast<OVControlWnd*>(field.Get());
-  return control != nullptr && control->IsKindOf("StandInControl") ? static_cast<ovuitest::StandInControl*>(control)
-                                                                   : nullptr;
-}
-
-// Types text into a field the factory made (the real edit field or a stand-in).
+// Types text into a field the factory made.
 inline void TypeInto(const OVWndRef& field, const wchar_t* text) {
   if (OVWnd* window = field.Get()) window->SetText(text);
 }
@@ -381,10 +372,7 @@ inline void TypeInto(const OVWndRef& field, const wchar_t* text) {
 // Whether a field the factory made shows its text as circles.
 inline bool IsMasked(const OVWndRef& field) {
   auto* control = static_cast<OVControlWnd*>(field.Get());
-  if (control == nullptr) return false;
-  if (control->IsKindOf("OVEditCtrl")) return static_cast<OVEditCtrl*>(control)->password;
-  ovuitest::StandInControl* standIn = StandInOf(field);
-  return standIn != nullptr && standIn->password;
+  return control != nullptr && control->IsKindOf("OVEditCtrl") && static_cast<OVEditCtrl*>(control)->password;
 }
 
 // Acts on the dialogs of one kind (by the window kind test) that this thread shows: a

@@ -176,6 +176,12 @@ bool CMainWnd::CheckForNewDownloads() {
   const bool delivered = session_.GetDownloadList(trackIds);
   if (delivered) settings_.SetCredentials(session_);
   ShowUserName();
+  if (!delivered && session_.IsStoreUnreachable()) {
+    // Nothing is wrong with the account: it stays signed in for the next check. The box
+    // comes after the progress box, which would otherwise stand in front of it.
+    progress.Reset();
+    ShowMessageBox(GetLocalizedString(kUnreachableText), GetLocalizedString(kCaption), L"");
+  }
 
   bool cancelled = false;
   for (int i = 0; i < trackIds.GetCount(); ++i) {
@@ -200,6 +206,8 @@ bool CMainWnd::CheckForNewDownloads() {
   }
   // A cancel during the sign-in or the requests schedules nothing either.
   if (!cancelled && !(progress && progress->IsCancelled())) ScheduleDownloads();
+  progress.Reset();
+  OpenFolderWhenIdle();
   return delivered;
 }
 
@@ -237,6 +245,7 @@ void CMainWnd::ScheduleDownloads() {
     downloadList_->EnsureIndexVisible(row);
     item->Start(0, false);
     allDoneStepRan_ = false;
+    roundTrackIds_.push_back(rows[row]);
     ++running;
   }
 }
@@ -290,12 +299,35 @@ void CMainWnd::OnItemFinished(QuaveraDownloadThread*) {
   }
   if (allDoneStepRan_) return;
   allDoneStepRan_ = true;
-  if (settings_.GetOpenFolderWhenComplete()) OnShowDownloads();
-  // A check after a round that failed finds the same orders held and offers none of
-  // their tracks again (no item marks its track failed), so it cannot loop.
-  // The check replaces items of the tracks it offers again, and the item reporting
-  // here is still on the stack: the check runs from the timer instead.
+  // Every worker of the round has ended (its "ended" event may still wait behind this
+  // one, but its result is in).
+  bool finishedAny = false;
+  for (int trackId : roundTrackIds_) {
+    const QuaveraDownloadThread* item = FindItem(trackId);
+    finishedAny = finishedAny || (item != nullptr && item->Succeeded());
+  }
+  roundTrackIds_.clear();
+  if (!finishedAny) {
+    // Nothing arrived: the store is out of reach, or the folder cannot be written. The
+    // failed tracks wait for the next check the person asks for; checking at once would
+    // take them up again and again.
+    OpenFolderWhenIdle();
+    return;
+  }
+  folderToOpen_ = true;
+  // The check offers the next order, and the tracks that failed in this round once more.
+  // It replaces items of the tracks it offers again, and the item reporting here is
+  // still on the stack: the check runs from the timer instead.
   SetTimer(kCheckTimer, kCheckTimerDelayMs);
+}
+
+void CMainWnd::OpenFolderWhenIdle() {
+  if (!folderToOpen_) return;
+  for (const auto& entry : items_) {
+    if (entry.second->IsRunning()) return;
+  }
+  folderToOpen_ = false;
+  if (settings_.GetOpenFolderWhenComplete()) OnShowDownloads();
 }
 
 OVFilename CMainWnd::GetDownloadFolder() { return settings_.GetDownloadFolder(); }

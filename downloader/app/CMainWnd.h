@@ -10,9 +10,18 @@
 // Scheduling: at most "Maximum Concurrent Downloads" workers run at once (read anew
 // each time), started in the order of the rows; an item is started at most once. A
 // worker ending by itself frees its slot for the next waiting row; a stopped one does
-// not start others. When every item has run, the download folder opens (when the
-// setting asks) and a new check follows from the timer (never inside the finishing
-// item's own event, which the check may delete).
+// not start others. When every item has run and the round put at least one track in
+// place, a new check follows from the timer (never inside the finishing item's own
+// event, which the check may delete): it brings the next order and the round's failed
+// tracks once more. A round in which nothing arrived is followed by no check: its
+// tracks wait for the next one the person asks for (the button, the URL protocol).
+//
+// The download folder opens (when the setting asks) once the downloader is idle again
+// after rounds that put tracks in place: once for all the orders a session brings, never
+// after a round in which every track failed.
+//
+// A check that cannot reach the store says so in a message box; the account stays
+// signed in.
 //
 // Album pictures: GetArtworkImage loads the picture of an address once (through the
 // image module, which fetches http and https addresses itself), scales it to 48 x 48
@@ -34,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/OVArray.h"
 #include "downloader/dialogs/CCredentialsDlg.h"
@@ -70,6 +80,10 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   static constexpr int kArtworkSide = 48;
   // The user name text is at least this wide.
   static constexpr int kUserNameMinimumWidth = 120;
+  // Said when a check cannot reach the store.
+  static constexpr const wchar_t* kUnreachableText =
+      L"The Quavera store cannot be reached right now.\r\n\r\nPlease check your Internet connection and try again "
+      L"later.";
 
   // Opens a folder; true when it did.
   using FolderOpener = std::function<bool(const OVFilename& folder)>;
@@ -158,6 +172,9 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
 
   void ShowUserName();
   void RemoveAllItems();
+  // Opens the download folder when rounds put tracks in place since it last opened and
+  // no worker runs now (the setting permitting).
+  void OpenFolderWhenIdle();
   // Appends the row of an item and fills its columns from the track.
   void AddRow(QuaveraDownloadThread* item, const CStoreTrack& track);
 
@@ -172,6 +189,10 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   // thread ended, while its finished event may still wait in the queue behind those of
   // others: every one of those events would find everything done.
   bool allDoneStepRan_ = false;
+  // The track ids of the items started since the last all-done step.
+  std::vector<int> roundTrackIds_;
+  // Rounds put tracks in place since the download folder last opened.
+  bool folderToOpen_ = false;
   std::unique_ptr<CReleaseUpdater> updater_;
   SIZE preferredSize_{-1, -1};
 

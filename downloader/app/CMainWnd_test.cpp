@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,37 @@ TEST_F(CQuaveraDownloaderStart, RegistrationSwitchesEndAtOnce) {
     EXPECT_EQ(application.GetMainWindow(), nullptr);
     EXPECT_EQ(RecordCount(), 0);
   }
+}
+
+TEST(CQuaveraDownloaderProgram, ProcessWideObjectsGoBeforeTheApplicationObject) {
+  // The program's entry file, built with a recorder of the exit of the core globals
+  // (program/testdata/globals), run with "/register" so that it ends at once: the
+  // process-wide objects were started, and went while the application object still
+  // existed.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring output = std::wstring(temp) + L"OVDownloaderGlobals" + ovdltest::ProcessTag() + L".txt";
+  DeleteFileW(output.c_str());
+  SetEnvironmentVariableW(L"OV_GLOBALS_OUTPUT", output.c_str());
+  const std::wstring program = ovtest::ModuleFolder() + L"OVTestDownloaderGlobals.exe";
+  std::wstring commandLine = L"\"" + program + L"\" /register";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"OV_GLOBALS_OUTPUT", nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exitCode, 0u);
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(output);
+  DeleteFileW(output.c_str());
+  const std::wstring steps(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  EXPECT_EQ(steps, L"shell namespace lock (application alive)\n");
 }
 
 TEST_F(CQuaveraDownloaderStart, SecondCopyWakesTheRunningWindowOnlyThroughTheProtocol) {
@@ -303,28 +335,143 @@ TEST_F(CMainWndDownloads, FirstCheckFromTheTimerRunsThreeAtATimeInRowOrder) {
   window.Destroy();
 }
 
-TEST_F(CMainWndDownloads, RoundWithoutSuccessChecksOnceMoreThenRests) {
-  // A download folder that is a file: every item fails. When all have run, a check
-  // follows as after any round; it finds the same order held and offers none of its
-  // tracks again, so no new item starts and no further check follows.
+TEST_F(CMainWndDownloads, RoundWithoutSuccessRestsUntilTheNextCheckTakesItsTracksUpAgain) {
+  // A download folder that is a file: every item fails. No check follows by itself (it
+  // would take the same tracks up again and again) and the folder does not open; the
+  // next check the person asks for offers the failed tracks once more.
   const std::wstring blocked = downloads_ + L"not a folder";
   ovmodtest::WriteTextFile(blocked, "x");
   CMainWnd window;
   UseStore(window, L"basic");
+  int openings = 0;
+  window.SetFolderOpener([&](const OVFilename&) { return ++openings > 0; });
+  window.GetSettings().SetOpenFolderWhenComplete(true);
   window.GetSettings().SetDownloadFolder(OVFilename((blocked + L"\\").c_str()));
   window.GetSettings().SetMaximumDownloads(5);
   Build(window);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(window.CheckForNewDownloads());
+    ASSERT_EQ(Rows(window), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return CountStarted(window) == 4 && CountRunning(window) == 0; }));
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(Wide(window.FindItem(Rows(window)[row])->GetStatusText()), L"Failed");
+      EXPECT_TRUE(window.GetStoreSession().FindTrack(Rows(window)[row])->failed.load());
+    }
+    ovtest::PumpUntil([] { return false; }, 600);
+    EXPECT_EQ(RecordCount(), round);  // only the checks asked for
+    EXPECT_EQ(openings, 0);
+  }
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloads, AFailedTrackIsTakenUpAgainByTheNextCheckAndContinuesWhereItStopped) {
+  // The connection breaks in the middle of every track: the items fail and keep their
+  // partial files. The next check takes the tracks up again, and each continues its
+  // partial file rather than starting over: the marker written into each partial file
+  // stays at the start of the finished one.
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);
+  Build(window);
   ASSERT_TRUE(window.CheckForNewDownloads());
   ASSERT_EQ(Rows(window).size(), 4u);
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return CountStarted(window) == 4 && CountRunning(window) == 0; }));
-  for (int row = 0; row < 4; ++row) {
-    EXPECT_EQ(Wide(window.FindItem(Rows(window)[row])->GetStatusText()), L"Failed");
+  const std::vector<uint8_t> served = [] {
+    OVFileLoader loader;
+    OVByteBuffer bytes;
+    EXPECT_TRUE(loader.LoadIntoBuffer(OVFilename(ovtest::ServerUrl(L"/files/medium.bin").c_str()), &bytes));
+    return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetLength());
+  }();
+  ASSERT_EQ(served.size(), (1u << 20) + 7);
+  constexpr size_t kBrokenAt = 300000;
+  for (int id : Rows(window)) {
+    CStoreTrack* track = window.GetStoreSession().FindTrack(id);
+    track->path = ovtest::ServerUrl(L"/files/medium.bin?drop_after=" + std::to_wstring(kBrokenAt),
+                                    ovtest::ServerPort::kHttps).c_str();
+    track->size = static_cast<int64_t>(served.size());
+    track->convert.Empty();  // each stays as delivered
   }
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return RecordCount() == 2; }));  // the all-done step's check
-  ovtest::PumpUntil([] { return false; }, 600);
-  EXPECT_EQ(RecordCount(), 2);
+  window.GetSettings().SetMaximumDownloads(4);
+  window.ScheduleDownloads();
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return CountStarted(window) == 4 && CountRunning(window) == 0; }));
+  const std::string marker = "continued from here";
+  std::map<int, size_t> kept;  // the bytes each partial file holds
+  for (int id : Rows(window)) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Wide(window.FindItem(id)->GetStatusText()), L"Failed");
+    CStoreTrack* track = window.GetStoreSession().FindTrack(id);
+    const std::wstring partial =
+        Wide(QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track).downloadTemporary) +
+        OVFileLoader::kPartialSuffix;
+    kept[id] = ovtest::ReadFileBytes(partial).size();
+    ASSERT_GT(kept[id], marker.size());
+    ASSERT_LE(kept[id], kBrokenAt);
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, marker.data(), static_cast<DWORD>(marker.size()), &written, nullptr);
+    CloseHandle(file);
+    track->path = ovtest::ServerUrl(L"/files/medium.bin", ovtest::ServerPort::kHttps).c_str();
+  }
+  ovtest::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(RecordCount(), 1);  // nothing arrived: no check by itself
+
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  ASSERT_EQ(Rows(window), (std::vector<int>{1, 2, 3, 4}));
+  ASSERT_TRUE(ovtest::PumpUntil([&] {
+    for (int id : Rows(window)) {
+      QuaveraDownloadThread* item = window.FindItem(id);
+      if (item == nullptr || item->GetStartCount() == 0 || item->IsRunning()) return false;
+    }
+    return true;
+  }));
+  for (int id : {1, 2, 3, 4}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Wide(window.FindItem(id)->GetStatusText()), L"Finished");
+    const CStoreTrack* track = window.GetStoreSession().FindTrack(id);
+    EXPECT_TRUE(track->done.load());
+    const std::vector<uint8_t> file =
+        ovtest::ReadFileBytes(Wide(QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track).finalPath));
+    ASSERT_EQ(file.size(), served.size());
+    EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(marker.size())), marker);
+    EXPECT_TRUE(std::equal(file.begin() + static_cast<std::ptrdiff_t>(marker.size()), file.end(),
+                           served.begin() + static_cast<std::ptrdiff_t>(marker.size())));
+  }
+  EXPECT_TRUE(window.GetStoreSession().FindOrder(5001)->IsComplete());
+  window.KillTimer(CMainWnd::kCheckTimer);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloads, AStoreOutOfReachIsSaidAndTheAccountStaysSignedIn) {
+  // The saved account, a store that does not answer: the check says the store cannot be
+  // reached, asks for no password and empties nothing; the next check, with the store
+  // back, signs in with the same account without asking.
+  CMainWnd window;
+  window.GetStoreSession().SetCredentialsPrompt(&prompt_);
+  window.GetStoreSession().SetCredentials(ovdltest::kBasicAccount.userName, ovdltest::kBasicAccount.password);
+  window.GetSettings().SetDownloadFolder(OVFilename(downloads_.c_str()));
+  window.GetSettings().SetOpenFolderWhenComplete(false);
+  window.GetSettings().SetMaximumDownloads(0);
+  const std::wstring store = ovdltest::StoreBaseUrl(L"basic");
+  // The same address on a port where nothing listens.
+  const size_t hostEnd = store.find(L'/', store.find(L"://") + 3);
+  window.GetStoreSession().SetBaseURLForTesting((L"https://127.0.0.1:1" + store.substr(hostEnd)).c_str());
+  Build(window);
+  EXPECT_FALSE(window.CheckForNewDownloads());
+  ASSERT_EQ(RecordCount(), 2);  // the progress window, then the box
+  std::wstring caption;
+  EXPECT_EQ(RecordText(1, &caption),
+            L"The Quavera store cannot be reached right now.\r\n\r\nPlease check your Internet connection and try "
+            L"again later.");
+  EXPECT_EQ(caption, L"Quavera Downloader");
+  EXPECT_TRUE(prompt_.Calls().empty());
+  EXPECT_TRUE(window.GetStoreSession().HasCredentials());
+  EXPECT_TRUE(Rows(window).empty());
+
+  window.GetStoreSession().SetBaseURLForTesting(store.c_str());
+  EXPECT_TRUE(window.CheckForNewDownloads());
+  EXPECT_TRUE(prompt_.Calls().empty());
   EXPECT_EQ(Rows(window).size(), 4u);
-  EXPECT_EQ(CountStarted(window), 4);
   window.Destroy();
 }
 
@@ -404,7 +551,10 @@ TEST_F(CMainWndDownloads, CancelledCheckStartsNothing) {
   window.Destroy();
 }
 
-TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
+TEST_F(CMainWndDownloads, AllDoneOpensTheFolderOnceWhenTheSessionsRoundsAreOver) {
+  // The store answers one order at a time: the round of the first order's four tracks,
+  // a check, the round of the second order's track, a check that finds nothing. The
+  // folder opens once, when all of it is over.
   CMainWnd window;
   UseStore(window, L"basic");
   struct Opening {
@@ -428,23 +578,17 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderThroughTheOpenerWhenAsked) {
   while (CountRunning(window) > 0 && static_cast<int>(deadline - ::GetTickCount()) > 0) ::Sleep(5);
   ASSERT_EQ(CountRunning(window), 0);
   ASSERT_TRUE(ovtest::PumpUntil([&] { return !openings.empty(); }));
-  // (The all-done step's own check would follow from the timer: not needed here. On a
-  // busy machine it may run while the last events are delivered, and start a round of
-  // its own; openings of that round see more rows started.)
-  window.KillTimer(CMainWnd::kCheckTimer);
-  ovtest::PumpMessages();
-  const auto ofThisRound = std::count_if(openings.begin(), openings.end(), [](const Opening& opening) {
-    return opening.started == 4;
-  });
-  EXPECT_EQ(ofThisRound, 1);
+  ovtest::PumpUntil([] { return false; }, 600);
+  ASSERT_EQ(openings.size(), 1u);
   EXPECT_EQ(openings[0].folder, downloads_);
   EXPECT_EQ(openings[0].running, 0);
-  EXPECT_EQ(openings[0].started, 4);
+  EXPECT_EQ(openings[0].started, 5);
+  EXPECT_EQ(RecordCount(), 3);  // the first check and one after each round
   // "Show Downloads" opens it through the same opener.
-  const size_t before = openings.size();
   window.OnShowDownloads();
-  ASSERT_EQ(openings.size(), before + 1);
+  ASSERT_EQ(openings.size(), 2u);
   EXPECT_EQ(openings.back().folder, downloads_);
+  window.Destroy();
 }
 
 // ---- The download list ----
@@ -658,6 +802,53 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
   }
   EXPECT_EQ(shownUserName, ovdltest::kBasicAccount.userName);
   EXPECT_EQ(RecordCount(), 1);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDialogs, TheSignInDialogComesInFrontOfTheProgressBoxWithTheFocus) {
+  // No saved account: the first check's sign-in opens the credentials dialog while the
+  // "Retrieving download list..." box (shown for real here) is up. The dialog must stand
+  // in front of the box, active, with the focus in its user-name field.
+  ovdltest::ScopedDialogControls controls;
+  dialogs_->SetAutomation(false);
+  CMainWnd window;
+  window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"basic").c_str());
+  window.GetSettings().SetOpenFolderWhenComplete(false);
+  Build(window);
+  struct Seen {
+    bool progressShown = false;
+    bool aboveProgress = false;
+    bool ownForeground = false;  // the foreground window is one of this process's
+    bool dialogForeground = false;
+    bool focusInDialog = false;
+  } seen;
+  ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
+    auto* dialog = static_cast<CCredentialsDlg*>(found);
+    const HWND hwnd = dialog->GetHwnd();
+    // What a person sees once the dialog has settled.
+    ovtest::PumpUntil([] { return false; }, 700);
+    const HWND progress = FindWindowW(L"OVToolsProgressWindow", nullptr);
+    seen.progressShown = progress != nullptr && IsWindowVisible(progress);
+    for (HWND below = GetWindow(hwnd, GW_HWNDNEXT); below != nullptr; below = GetWindow(below, GW_HWNDNEXT)) {
+      seen.aboveProgress = seen.aboveProgress || below == progress;
+    }
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &process);
+    seen.ownForeground = process == GetCurrentProcessId();
+    seen.dialogForeground = GetForegroundWindow() == hwnd;
+    seen.focusInDialog = GetFocus() == hwnd && dialog->GetUserNameField().IsSet() &&
+                         ovdltest::ControlOf(dialog->GetUserNameField())->HasFocus(false);
+    ovtest::SaveWindowScreenshot(hwnd, L"downloader_sign_in_over_progress.png");
+    dialog->EndCancel(true);
+  });
+  window.CheckForNewDownloads();
+  ASSERT_EQ(watcher.Count(), 1);
+  EXPECT_TRUE(seen.progressShown);
+  EXPECT_TRUE(seen.aboveProgress);
+  // Another program of the shared display may hold the foreground; this one's own box
+  // never does.
+  if (seen.ownForeground) EXPECT_TRUE(seen.dialogForeground);
+  EXPECT_TRUE(seen.focusInDialog);
   window.Destroy();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/windowless/OVControlWnd.h"
+#include "ui/framework/windows/OVWindowUtilities.h"
 
 namespace {
 
@@ -49,6 +50,36 @@ void CCredentialsDlg::SetExpectedPassword(bool enable, const OVString& password)
 OVString CCredentialsDlg::GetUserName() const { return Copy(userName_); }
 
 OVString CCredentialsDlg::GetPassword() const { return Copy(password_); }
+
+void CCredentialsDlg::Initialize() {
+  OVFormDialog::Initialize();
+  frontWatchedMs_ = 0;
+  SetTimer(kFrontTimer, kFrontTimerMs);
+}
+
+LRESULT CCredentialsDlg::OnTimer(UINT_PTR id) {
+  if (id != kFrontTimer) return OVFormDialog::OnTimer(id);
+  frontWatchedMs_ += kFrontTimerMs;
+  if (frontWatchedMs_ >= kFrontWatchMs) KillTimer(kFrontTimer);
+  TakeFront();
+  return 0;
+}
+
+void CCredentialsDlg::TakeFront() {
+  const HWND own = GetHwnd();
+  const HWND front = ::GetForegroundWindow();
+  if (own == nullptr || front == own || !::IsWindowVisible(own) || !::IsWindowEnabled(own)) return;
+  if (front != nullptr) {
+    // The person went to another program, or to a box this dialog opened: theirs.
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(front, &process);
+    if (process != ::GetCurrentProcessId() || ::GetWindow(front, GW_OWNER) == own) return;
+  }
+  ForceForegroundWindow(OVWndRef(this));
+  if (OVControlWnd* first = FirstField()) first->SetFocus();
+}
+
+OVControlWnd* CCredentialsDlg::FirstField() const { return Control(showUserName_ ? userNameField_ : passwordField_); }
 
 OVString CCredentialsDlg::GetCaption() { return title_; }
 
@@ -96,8 +127,7 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
     if (row->IsSet()) PlaceChildTop(*row, &form, -1, 0);
   }
 
-  OVControlWnd* first = Control(showUserName_ ? userNameField_ : passwordField_);
-  if (first != nullptr) first->SetFocus();
+  if (OVControlWnd* first = FirstField()) first->SetFocus();
 }
 
 void CCredentialsDlg::Refuse(const wchar_t* message, const OVWndRef& field) {

@@ -7,6 +7,11 @@
 // required. OK tests the fields (see OnOK) and ends the run with 1 only when they pass;
 // Cancel and closing end it with 2 and test nothing.
 //
+// The dialog stays in front of the program's other windows while it settles: the store's
+// sign-in opens it just as the progress box of a check for new downloads appears, a
+// window of another thread that takes the activation when it is shown, whether before or
+// after the dialog.
+//
 // The password and verify fields are edit controls in password mode: their text is
 // never painted, measured or copied in the clear, and the dialog never logs it. The
 // fields are the control layer's, made through the control factory and driven through
@@ -22,6 +27,7 @@
 #include "ui/framework/dialogs/OVFormDialog.h"
 
 class OVCheckbox;
+class OVControlWnd;
 class OVEditCtrl;
 class OVStatic;
 
@@ -31,6 +37,9 @@ class CCredentialsDlg : public OVFormDialog {
   static constexpr int kNoHelpTopic = -1;
   // The skin colour of the error line.
   static constexpr int kErrorColour = 37;
+  static constexpr UINT_PTR kFrontTimer = 0x4644;
+  static constexpr UINT kFrontTimerMs = 100;
+  static constexpr UINT kFrontWatchMs = 3000;
 
   // The defaults: the localised prompt "Please enter your credentials below." and title
   // "Password"; the user-name row shown, a password required, nothing else.
@@ -74,6 +83,12 @@ class CCredentialsDlg : public OVFormDialog {
   const OVWndRefT<OVCheckbox>& GetSavePasswordBox() const { return savePasswordBox_; }
 
   // ---- Dialog ----
+  // Builds the dialog and starts watching the front (kFrontTimer).
+  void Initialize() override;
+  // kFrontTimer: for its first kFrontWatchMs the dialog takes the front back, with the
+  // focus in its first field, from any window of this program it does not own (never
+  // from another program's). Other timers go to the base.
+  LRESULT OnTimer(UINT_PTR id) override;
   // The title.
   OVString GetCaption() override;
   // When a help topic is set.
@@ -94,6 +109,10 @@ class CCredentialsDlg : public OVFormDialog {
  private:
   // Refuses with the localised message and moves the focus to field.
   void Refuse(const wchar_t* message, const OVWndRef& field);
+  // The front and the focus back from a window of this program the dialog does not own.
+  void TakeFront();
+  // The field that gets the focus first: the user name's when shown, else the password's.
+  OVControlWnd* FirstField() const;
 
   OVWndRefT<OVStatic> promptLabel_;
   OVWndRefT<OVStatic> errorLabel_;
@@ -114,6 +133,7 @@ class CCredentialsDlg : public OVFormDialog {
   bool savePassword_ = false;
   OVString expectedPassword_;
   bool checkExpectedPassword_ = false;
+  UINT frontWatchedMs_ = 0;
 };
 
 // Signs a person in to the store through the credentials dialog, run modally on the

@@ -1,6 +1,6 @@
 // The credentials dialog under the virtual display, with the control layer's buttons,
-// labels and check box and the framework's stand-ins for its edit fields, driven by
-// posted clicks and keys; the dialog service's automation answers its message boxes:
+// labels, check box and edit fields, driven by posted clicks and keys; the dialog
+// service's automation answers its message boxes:
 // the rows its options ask for, the password fields masked, the order of OK's tests
 // with the focus on the field to correct, Enter, Escape, and the store's sign-in
 // running the dialog. A screenshot of the store's sign-in dialog is kept.

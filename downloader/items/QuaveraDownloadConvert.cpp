@@ -140,6 +140,10 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVSt
   trace.LogW(L"running conversion with %s encoder", encoderName_);
   if (converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2, &ConvertProgress, this,
                          encoderName_.GetText(), kEncoderVariant, 0) != 1) {
+    // The converter's own words, where it has them: which encoder, which kind of file.
+    OVBStr reason;
+    converter->GetResult(reason.Receive(), L"Last Error");
+    trace.LogW(L"conversion failed: %s", OVString(reason));
     return false;
   }
   OVBStr output;

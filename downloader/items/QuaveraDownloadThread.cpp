@@ -234,6 +234,8 @@ bool QuaveraDownloadThread::Run() { return Thread(); }
 bool QuaveraDownloadThread::Thread() {
   OVTraceScope trace(1, kThreadTag);
   bool success = false;
+  bool conversionFailed = false;
+  CStoreSession::MarkResult marked = CStoreSession::MarkResult::kOrderOpen;
   CStoreTrack* track = session_ != nullptr ? session_->FindTrack(trackId_) : nullptr;
   if (track != nullptr) {
     SetStatus(L"Downloading...", true);
@@ -247,7 +249,7 @@ bool QuaveraDownloadThread::Thread() {
 
     if (FileExists(paths.finalPath, false)) {
       trace.Log("already downloaded (and converted if needed)");
-      session_->MarkTrack(trackId_, false);
+      marked = session_->MarkTrack(trackId_, false);
       success = true;
     } else {
       trace.LogW(L"downloading to %s", paths.downloadTemporary);
@@ -259,6 +261,7 @@ bool QuaveraDownloadThread::Thread() {
         OVString result;
         if (!Convert(track, convert, paths.downloadTemporary, paths.conversionTemporary, result)) {
           trace.Log("Convert function returned false");
+          conversionFailed = true;
         } else {
           SetStatus(L"Finishing", true);
           success = ReplaceFileSafely(paths.finalPath, result, 1, false);
@@ -267,21 +270,32 @@ bool QuaveraDownloadThread::Thread() {
           if (success) {
             trace.Log("good result, deleting temp file");
             DeleteFileForced(paths.downloadTemporary);
-            session_->MarkTrack(trackId_, false);
+            marked = session_->MarkTrack(trackId_, false);
           }
         }
       }
       DeleteFileForced(paths.conversionTemporary);
     }
+    // A track that did not arrive stays to be taken up again by a later check, which
+    // continues its partial download.
+    if (!success) session_->MarkTrack(trackId_, true);
   }
-  SetStatus(success ? L"Finished" : IsStopRequested() ? L"Canceled" : L"Failed", false);
+  const bool stopped = IsStopRequested();
+  if (success) {
+    // The file is in place either way; the order stays open at the store, and the row
+    // says so.
+    SetStatus(marked == CStoreSession::MarkResult::kOrderNotAccepted ? L"Finished (order not confirmed)" : L"Finished",
+              false);
+  } else {
+    SetStatus(stopped ? L"Canceled" : conversionFailed ? L"Conversion failed" : L"Failed", false);
+  }
+  succeeded_.store(success);
   PostEvent(kEventFinished, success ? 1 : 0);
   return success;
 }
 
 bool QuaveraDownloadThread::OnEvent(int code, int value) {
   if (code == kEventFinished) {
-    succeeded_ = value == 1;
     const bool stopRequested = IsStopRequested();
     Stop(-1);
     if (owner_ != nullptr) {

@@ -15,7 +15,12 @@
 // the download folder; the track is fetched only from an http or https address.
 //
 // Status texts, in order: "Ready to download", "Downloading...", ("Processing..." while
-// converting), "Finishing", then "Finished", "Canceled" or "Failed" (all translated).
+// converting), "Finishing", then "Finished", "Canceled", "Conversion failed" or "Failed"
+// (all translated); "Finished (order not confirmed)" when the track is in place but the
+// store did not take the report of its completed order.
+//
+// A track that did not arrive (failed or stopped) is marked failed in the store client,
+// so that a later check takes it up again and its partial download is continued.
 //
 // Threading: the owner (UI thread) constructs, starts, stops and destroys the item;
 // Thread and Convert run on the worker; OnEvent, GetStatusCell and GetFormatLabel run on
@@ -63,8 +68,9 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   ~QuaveraDownloadThread() override;
 
   int GetTrackId() const { return trackId_; }
-  // Whether the worker's end, once reported on the UI thread, was a success.
-  bool Succeeded() const { return succeeded_; }
+  // Whether the worker ended with its track in place; false while it runs. Set by the
+  // worker as it ends, before its "ended" event is posted.
+  bool Succeeded() const { return succeeded_.load(); }
   OVString GetStatusText() const;
   float GetDownloadProgress() const { return downloadProgress_.load(); }
   float GetConversionProgress() const { return conversionProgress_.load(); }
@@ -128,7 +134,7 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   QuaveraDownloadOwner* owner_;
   CStoreSession* session_;
   int trackId_;
-  bool succeeded_ = false;  // UI thread
+  std::atomic<bool> succeeded_{false};
   std::atomic<float> downloadProgress_{0.0f};
   std::atomic<float> conversionProgress_{0.0f};
   mutable OVCriticalSection statusLock_;  // guards statusText_

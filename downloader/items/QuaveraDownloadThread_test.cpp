@@ -19,6 +19,7 @@
 #include "core/OVPropertyHash.h"
 #include "downloader/DownloaderTestSupport.h"
 #include "downloader/store/CStoreSession.h"
+#include "media/audio/CAudioFile.h"
 #include "media/plugins/OVInputPluginHost.h"
 #include "media/uits/OVUITS.h"
 #include "system/diagnostics/OVTraceScope.h"
@@ -58,29 +59,39 @@ TrackTexts MakeTrack(const wchar_t* artist, const wchar_t* album, const wchar_t*
 }
 
 TEST(QuaveraDownloadThreadNames, TargetPathsFromStoreTexts) {
+  // Both temporaries sit beside the final file and share its name up to its extension;
+  // a dot in a folder name is no extension.
   const wchar_t* folder = L"C:\\Music\\Quavera\\";
   const struct {
     const char* name;
     TrackTexts track;
     const wchar_t* finalPath;
-    const wchar_t* downloadTemporary;
+    const wchar_t* downloadTemporary;   // null: not checked
+    const wchar_t* conversionTemporary; // null: not checked
   } cases[] = {
       {"numbered lossless", MakeTrack(L"Ana Brava & The Lanterns", L"Lights Over <Water>", L"Harbour.flac", 1, 1),
        L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.flac",
-       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.track_qvdownload"},
+       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.track_qvdownload",
+       L"C:\\Music\\Quavera\\Ana Brava & The Lanterns\\Lights Over _Water_\\01-Harbour.qvconvert"},
       {"blank before the extension", MakeTrack(L"A", L"B", L"Song .flac", 0, 1), L"C:\\Music\\Quavera\\A\\B\\Song.flac",
-       L"C:\\Music\\Quavera\\A\\B\\Song.track_qvdownload"},
-      {"track 3", MakeTrack(L"A", L"B", L"Song.flac", 3, 1), L"C:\\Music\\Quavera\\A\\B\\03-Song.flac", nullptr},
-      {"unknown artist and album", MakeTrack(L"", L"", L"Song.wav", 12, 1),
-       L"C:\\Music\\Quavera\\Unknown Artist\\Unknown Album\\12-Song.wav", nullptr},
-      {"other delivery keeps its extension", MakeTrack(L"A", L"B", L"Strom.m4a", 0, 2),
-       L"C:\\Music\\Quavera\\A\\B\\Strom.m4a", L"C:\\Music\\Quavera\\A\\B\\Strom.m4a_qvdownload"},
-      {"no extension", MakeTrack(L"A", L"B", L"Track", 2, 1), L"C:\\Music\\Quavera\\A\\B\\02-Track",
-       L"C:\\Music\\Quavera\\A\\B\\02-Track.track_qvdownload"},
-      {"device names", MakeTrack(L"CON", L"aux", L"NUL.flac", 0, 1), L"C:\\Music\\Quavera\\CON_\\aux_\\NUL_.flac",
+       L"C:\\Music\\Quavera\\A\\B\\Song.track_qvdownload", nullptr},
+      {"track 3", MakeTrack(L"A", L"B", L"Song.flac", 3, 1), L"C:\\Music\\Quavera\\A\\B\\03-Song.flac", nullptr,
        nullptr},
+      {"unknown artist and album", MakeTrack(L"", L"", L"Song.wav", 12, 1),
+       L"C:\\Music\\Quavera\\Unknown Artist\\Unknown Album\\12-Song.wav", nullptr, nullptr},
+      {"other delivery keeps its extension", MakeTrack(L"A", L"B", L"Strom.m4a", 0, 2),
+       L"C:\\Music\\Quavera\\A\\B\\Strom.m4a", L"C:\\Music\\Quavera\\A\\B\\Strom.m4a_qvdownload",
+       L"C:\\Music\\Quavera\\A\\B\\Strom.qvconvert"},
+      {"no extension", MakeTrack(L"A", L"B", L"Track", 2, 1), L"C:\\Music\\Quavera\\A\\B\\02-Track",
+       L"C:\\Music\\Quavera\\A\\B\\02-Track.track_qvdownload", L"C:\\Music\\Quavera\\A\\B\\02-Track.qvconvert"},
+      {"device names", MakeTrack(L"CON", L"aux", L"NUL.flac", 0, 1), L"C:\\Music\\Quavera\\CON_\\aux_\\NUL_.flac",
+       nullptr, nullptr},
       {"no extension below a folder with dots", MakeTrack(L"R.E.M", L"B", L"Track", 0, 2),
-       L"C:\\Music\\Quavera\\R.E.M\\B\\Track", L"C:\\Music\\Quavera\\R.E.M\\B\\Track_qvdownload"},
+       L"C:\\Music\\Quavera\\R.E.M\\B\\Track", L"C:\\Music\\Quavera\\R.E.M\\B\\Track_qvdownload",
+       L"C:\\Music\\Quavera\\R.E.M\\B\\Track.qvconvert"},
+      {"lossless without extension below folders with dots", MakeTrack(L"R.E.M", L"Vol. 2", L"Track", 0, 1),
+       L"C:\\Music\\Quavera\\R.E.M\\Vol. 2\\Track", L"C:\\Music\\Quavera\\R.E.M\\Vol. 2\\Track.track_qvdownload",
+       L"C:\\Music\\Quavera\\R.E.M\\Vol. 2\\Track.qvconvert"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +102,11 @@ TEST(QuaveraDownloadThreadNames, TargetPathsFromStoreTexts) {
     if (c.downloadTemporary != nullptr) {
       EXPECT_EQ(Wide(paths.downloadTemporary), c.downloadTemporary);
     }
-    EXPECT_TRUE(paths.conversionTemporary.EndsWith(L".qvconvert"));
+    if (c.conversionTemporary != nullptr) {
+      EXPECT_EQ(Wide(paths.conversionTemporary), c.conversionTemporary);
+    } else {
+      EXPECT_TRUE(paths.conversionTemporary.EndsWith(L".qvconvert"));
+    }
   }
 }
 
@@ -341,10 +356,11 @@ class DownloadItemTest : public ovdltest::DownloaderTest {
     return success;
   }
   // The bytes the server serves for a track of a scenario.
-  std::vector<uint8_t> Served(const CStoreTrack& track) {
+  std::vector<uint8_t> Served(const CStoreTrack& track) { return Served(track.path); }
+  std::vector<uint8_t> Served(const OVString& url) {
     OVFileLoader loader;
     OVByteBuffer bytes;
-    EXPECT_TRUE(loader.LoadIntoBuffer(OVFilename(track.path), &bytes));
+    EXPECT_TRUE(loader.LoadIntoBuffer(OVFilename(url), &bytes));
     return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetLength());
   }
   static bool Exists(const OVString& path) { return GetFileAttributesW(path.GetText()) != INVALID_FILE_ATTRIBUTES; }
@@ -513,7 +529,7 @@ TEST_F(QuaveraDownloadThreadRuns, ExistingFinalFileAndCompleteTemporaryNeedNoTra
   EXPECT_TRUE(track->done.load());
 }
 
-TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndMarkNothing) {
+TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndLeaveTheTrackToBeTakenUpAgain) {
   RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(kPlayerScript, L"convert=fail");
   OpenStore(L"basic", ovdltest::kBasicAccount);
@@ -522,12 +538,18 @@ TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndMarkNothing) {
   {
     CountedItem item(owner_.get(), &session_, 1);
     EXPECT_FALSE(RunItem(item));
-    EXPECT_EQ(Wide(item.GetStatusText()), L"Failed");
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Conversion failed");
   }
   const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
   EXPECT_TRUE(Exists(paths.downloadTemporary));  // reused by the next attempt
   EXPECT_FALSE(Exists(paths.conversionTemporary));
   EXPECT_FALSE(track->done.load());
+  // Marked failed: the next check offers it again.
+  EXPECT_TRUE(track->failed.load());
+  OVIntArray again;
+  ASSERT_TRUE(session_.GetDownloadList(again));
+  ASSERT_EQ(again.GetCount(), 1);
+  EXPECT_EQ(again[0], 1);
   EXPECT_EQ(owner_->finished, 1);  // ended by itself: the scheduler goes on
 
   // A track address that is no web address is never read.
@@ -624,6 +646,87 @@ TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {
   EXPECT_FALSE(track->done.load());
 }
 
+TEST_F(QuaveraDownloadThreadRuns, AWeakEntityTagKeepsNoValidatorAndNeverResumes) {
+  // A weak tag (W/"...") says two bodies mean the same, not that their bytes are: a
+  // partial file kept under it could be continued with another version's bytes. The
+  // server's weak route makes a new version for every transfer under the same weak tag
+  // and answers a range conditional on it from the new version.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);  // "Strom.m4a", kind 2, stays as delivered
+  ASSERT_NE(track, nullptr);
+  const std::wstring token = L"weak-" + ovdltest::ProcessTag();
+  track->path = ovtest::ServerUrl(L"/weak/" + token + L"?chunk=4000&delay=40", ovtest::ServerPort::kHttps).c_str();
+  track->size = 100000;
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  const std::wstring partial = Wide(paths.downloadTemporary) + OVFileLoader::kPartialSuffix;
+  const std::wstring validator = Wide(paths.downloadTemporary) + OVFileLoader::kValidatorSuffix;
+  {
+    CountedItem item(owner_.get(), &session_, 4);
+    ASSERT_TRUE(item.Start(0, false));
+    ASSERT_TRUE(ovtest::PumpUntil([&] { return item.GetDownloadProgress() > 0.1f; }));
+    item.Stop(-1);
+    ovtest::PumpMessages();
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Canceled");
+  }
+  EXPECT_FALSE(Exists(validator.c_str()));
+  EXPECT_FALSE(Exists(partial.c_str()));  // nothing vouches for those bytes
+
+  CountedItem item(owner_.get(), &session_, 4);
+  ASSERT_TRUE(RunItem(item));
+  // The file is one whole version, never two spliced.
+  const std::vector<uint8_t> file = ovtest::ReadFileBytes(Wide(paths.finalPath));
+  ASSERT_EQ(file.size(), 100000u);
+  bool whole = false;
+  for (int version = 1; version <= 4 && !whole; ++version) {
+    whole = Served(OVString(ovtest::ServerUrl(L"/changing-version/" + token + L"/" + std::to_wstring(version)).c_str())) == file;
+  }
+  EXPECT_TRUE(whole);
+}
+
+TEST_F(QuaveraDownloadThreadRuns, TemporariesOfANameWithoutExtensionSitBesideTheFinalFile) {
+  // A lossless delivery that stays as it is, named without an extension, in folders
+  // whose names hold dots: the transfer's files are in the album's folder beside the
+  // final file (never beside that folder, cut at a folder's dot), and the conversion
+  // temporary the worker clears afterwards is the one beside the final file too.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(2);  // "Night Drive.flac", kind 1, no conversion
+  ASSERT_NE(track, nullptr);
+  track->artist_name = L"R.E.M";
+  track->valbum_title = L"Vol. 2";
+  track->file_name = L"Night Drive";
+  track->path = ovtest::ServerUrl(L"/drip/300000?chunk=20000&delay=40", ovtest::ServerPort::kHttps).c_str();
+  track->size = 300000;
+  const std::wstring artistFolder = downloads_ + L"R.E.M\\";
+  const std::wstring albumFolder = artistFolder + L"Vol. 2\\";
+  ASSERT_TRUE(EnsureDirectoryExists(OVString(albumFolder.c_str()), false));
+  // A conversion temporary left beside the final file by an earlier run.
+  ovmodtest::WriteTextFile(albumFolder + L"02-Night Drive.qvconvert", "left over");
+  const auto names = [](const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return found;
+    do {
+      const std::wstring name = data.cFileName;
+      if (name != L"." && name != L"..") found.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  CountedItem item(owner_.get(), &session_, 2);
+  ASSERT_TRUE(item.Start(0, false));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.GetDownloadProgress() > 0.0f; }));
+  EXPECT_EQ(names(artistFolder), std::vector<std::wstring>{L"Vol. 2"});
+  const std::vector<std::wstring> during = names(albumFolder);
+  EXPECT_NE(std::find(during.begin(), during.end(), L"02-Night Drive.track_qvdownload.ovpart"), during.end());
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.ended > 0; }));
+  EXPECT_EQ(item.endValue, 1);
+  EXPECT_EQ(names(artistFolder), std::vector<std::wstring>{L"Vol. 2"});
+  EXPECT_EQ(names(albumFolder), std::vector<std::wstring>{L"02-Night Drive"});
+}
+
 TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrderCompletes) {
   RegisterEncoder(L"Uncompressed Wave", L"wav");
   SetEnvironmentVariableW(kPlayerScript, L"extension=wav");
@@ -641,6 +744,32 @@ TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrde
       << ovmodtest::Narrow(path);
   EXPECT_TRUE(Exists(paths.finalPath));
   EXPECT_TRUE(session_.FindOrder(5002)->IsComplete());
+}
+
+// Product data with a salt the store does not know: it refuses every order report.
+class QuaveraDownloadThreadRefusedReport : public DownloadItemTest {
+ protected:
+  std::string ExtraProductData() override { return "[Store]\nOrderCompleteSalt=a salt the store never heard of!\n"; }
+};
+
+TEST_F(QuaveraDownloadThreadRefusedReport, ARefusedOrderReportIsLoggedAndShownInTheRow) {
+  OpenStore(L"unicode", ovdltest::kUnicodeAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // the only track of order 5002
+  ASSERT_NE(track, nullptr);
+  OVLogListener log(-1);
+  CountedItem item(owner_.get(), &session_, 1);
+  EXPECT_TRUE(RunItem(item));  // the track is in place all the same
+  EXPECT_TRUE(track->done.load());
+  EXPECT_FALSE(session_.FindOrder(5002)->IsComplete());
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Finished (order not confirmed)");
+  ASSERT_FALSE(owner_->statuses.empty());
+  EXPECT_EQ(owner_->statuses.back(), L"Finished (order not confirmed)");
+  bool logged = false;
+  for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+    const std::wstring line = Wide(log.GetLines().Get(i));
+    logged = logged || line.find(L"order 5002: the store refused the report (it answered \"..0..\")") != std::wstring::npos;
+  }
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughTheWavPlugin) {
@@ -708,6 +837,158 @@ TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughT
                                  ovtest::JsonQuote(Wide(payload)) + ", \"uits_xml\": true, \"length\": null}");
   }
   EXPECT_TRUE(session_.FindOrder(5003)->IsComplete());
+}
+
+// The player module as built (modules/player) instead of the tests' scripted one: it
+// converts through our encoder plug-in (OVWaveEncoder.dll), and the WAV and AIFF input
+// plug-in (wavplug.dll) reads and writes the tags.
+class QuaveraDownloadThreadConversion : public DownloadItemTest {
+ protected:
+  void SetUp() override {
+    DownloadItemTest::SetUp();
+    GetModuleLoader().UnloadAll(false);
+    folder_ = ovmodtest::MakeScratchFolder();
+    for (const wchar_t* name : {L"OVTools.dll", L"OVReader.dll", L"OVImage.dll", L"OVPlayer.dll"}) {
+      ovmodtest::CopyModule(name, folder_, name);
+    }
+    ASSERT_TRUE(CopyFileW((ovdltest::ModulesFolder() + L"ProductData.ini").c_str(),
+                          (folder_ + L"ProductData.ini").c_str(), FALSE));
+    SetInstallationModuleFolder(OVString(folder_.c_str()));
+    for (const wchar_t* type : {L"wav", L"aiff"}) {
+      OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
+      node.SetString(L"Path", (ovtest::ModuleFolder() + L"wavplug.dll").c_str());
+      node.SetInt(L"IVersion", kOVInputPluginInterfaceVersion);
+    }
+    const struct {
+      const wchar_t* name;
+      int index;
+    } encoders[] = {{L"Uncompressed Wave", 0}, {L"AIFF Encoder", 1}};
+    for (const auto& encoder : encoders) {
+      OVSettings node((std::wstring(L"Plugins\\Encoders\\") + encoder.name).c_str(), 1);
+      node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVWaveEncoder.dll").c_str());
+      node.SetInt(L"Index", encoder.index);
+      node.SetInt(L"IVersion", 5);
+    }
+  }
+  void TearDown() override {
+    GetModuleLoader().UnloadAll(false);
+    SetInstallationModuleFolder(OVString(ovdltest::ModulesFolder().c_str()));
+    DownloadItemTest::TearDown();
+  }
+  // The sample frames of a file in the WAV layout, by our reader; empty when it does not open.
+  static std::vector<uint8_t> Frames(const std::wstring& path, const wchar_t* type, int* channels = nullptr) {
+    OVFilename name(path.c_str());
+    name.SetFileType(type);
+    CAudioFile* file = CreateAudioFile(name);
+    std::vector<uint8_t> frames;
+    if (file != nullptr && file->Open(OVString(path.c_str()), 0) == 0) {
+      frames.resize(static_cast<size_t>(file->GetDataSize()));
+      int64_t read = 0;
+      file->ReadFrames(frames.data(), 0, file->GetFrameCount(), &read, false);
+      frames.resize(static_cast<size_t>(read));
+      if (channels != nullptr) *channels = file->GetChannels();
+    }
+    if (file != nullptr) file->DeleteInstance();
+    return frames;
+  }
+  // The bytes of the picture a file's tag holds, by our reader; empty without one.
+  static std::vector<uint8_t> Picture(const std::wstring& path, const wchar_t* type) {
+    OVFilename name(path.c_str());
+    name.SetFileType(type);
+    CAudioFile* file = CreateAudioFile(name);
+    std::vector<uint8_t> bytes;
+    OVString picture;
+    if (file != nullptr && file->Open(OVString(path.c_str()), 0) == 0 && file->GetField(L"Image File", picture)) {
+      bytes = ovtest::ReadFileBytes(Wide(picture));
+      DeleteFileW(picture.GetText());
+    }
+    if (file != nullptr) file->DeleteInstance();
+    return bytes;
+  }
+
+  std::wstring folder_;
+};
+
+TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherContainerWithTheirTags) {
+  // Every delivery of the order converts into the other container: the same frames, the
+  // tag's fields and picture copied over, and the record signed for the converted file;
+  // the files go to the native check (check_written_audio.py) beside what sox made of the
+  // same source. A FLAC delivery, which no plug-in of ours reads, fails with the reason
+  // logged and its download kept.
+  StoreSigningKey();
+  OpenStore(L"convertaudio", ovdltest::kBasicAccount);
+  const std::wstring album = downloads_ + L"Conversion Quartet\\Other Containers\\";
+  const struct {
+    int trackId;
+    const wchar_t* source;     // the delivery (a fixture)
+    const wchar_t* finalName;  // "": the conversion fails
+    const char* chunks;        // of the converted file, as the native check lists them
+    bool tagged;               // the source has an ID3 tag with a picture
+    const wchar_t* oracle;     // what sox made of the source in that container; null: none
+  } cases[] = {
+      {1, L"conv_s16.wav", L"01-Tone.aiff", R"("COMM", "SSND", "ID3 ", "APPL")", true, L"conv_s16.wav.oracle.aiff"},
+      {2, L"conv_u8.wav", L"02-Low.aiff", R"("COMM", "SSND", "APPL")", false, L"conv_u8.wav.oracle.aiff"},
+      {3, L"conv_s24.aiff", L"03-Deep.wav", R"("fmt ", "data", "id3 ", "UITS")", true, L"conv_s24.aiff.oracle.wav"},
+      {4, L"conv_s16.aiff", L"04-Plain.wav", R"("fmt ", "data", "UITS")", false, L"conv_s16.aiff.oracle.wav"},
+      {5, L"conv_f32.wav", L"05-Float.aiff", nullptr, false, nullptr},
+      {6, L"conv.flac", L"", nullptr, false, nullptr},
+  };
+  const std::wstring written = ovtest::OutputPath(L"audio");
+  CreateDirectoryW(written.c_str(), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.source));
+    CStoreTrack* track = session_.FindTrack(c.trackId);
+    ASSERT_NE(track, nullptr);
+    OVLogListener log(-1);
+    CountedItem item(owner_.get(), &session_, c.trackId);
+    const bool converts = *c.finalName != 0;
+    EXPECT_FALSE(item.GetOutputExtension().IsEmpty());
+    EXPECT_EQ(RunItem(item), converts);
+    const std::wstring source = ovtest::FixturePath(c.source);
+    const wchar_t* sourceType = track->format.CompareNoCase(L"wav") == 0 ? L"wav" : L"aiff";
+    if (!converts) {
+      EXPECT_EQ(Wide(item.GetStatusText()), L"Conversion failed");
+      bool told = false;
+      for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+        told = told || Wide(log.GetLines().Get(i)).find(L"conversion failed: the encoder \"Uncompressed Wave\" cannot "
+                                                        L"read flac files") != std::wstring::npos;
+      }
+      EXPECT_TRUE(told);
+      const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+      EXPECT_TRUE(Exists(paths.downloadTemporary));
+      EXPECT_FALSE(Exists(paths.conversionTemporary));
+      continue;
+    }
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
+    const std::wstring result = album + c.finalName;
+    ASSERT_TRUE(Exists(result.c_str()));
+    const wchar_t* resultType = wcscmp(sourceType, L"wav") == 0 ? L"aiff" : L"wav";
+    int channels = 0;
+    const std::vector<uint8_t> frames = Frames(result, resultType, &channels);
+    EXPECT_FALSE(frames.empty());
+    EXPECT_EQ(frames, Frames(source, sourceType));
+    EXPECT_EQ(Picture(result, resultType), c.tagged ? ovtest::ReadFileBytes(ovtest::FixturePath(L"conv_picture.png"))
+                                                    : std::vector<uint8_t>());
+    if (c.oracle == nullptr) continue;
+    // The record the plug-in was given, made again from the converted file.
+    OVFilename file(result.c_str());
+    file.SetFileType(resultType);
+    const OVString payload = QuaveraDownloadThread::BuildUITSPayloadText(file, track);
+    ASSERT_FALSE(payload.IsEmpty());
+    const std::wstring name = std::wstring(L"convert_") + c.finalName;
+    const std::wstring oracle = std::wstring(L"convert_oracle_") + c.finalName;
+    ASSERT_TRUE(CopyFileW(result.c_str(), (written + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(ovtest::FixturePath(c.oracle).c_str(), (written + L"\\" + oracle).c_str(), FALSE));
+    const std::string id3 = c.tagged ? std::string(R"({"TIT2": ")") + (c.trackId == 1 ? "Tone" : "Deep") +
+                                           R"(", "TPE1": "Conversion Quartet", "TALB": "Other Containers"})"
+                                     : std::string("null");
+    ovmodtest::WriteTextFile(written + L"\\" + name + L".expect.json",
+                             "{\"file\": \"" + ovmodtest::Narrow(name.c_str()) + "\", \"source\": \"" +
+                                 ovmodtest::Narrow(oracle.c_str()) + "\", \"chunks\": [" + c.chunks +
+                                 "], \"id3\": " + id3 + ", \"absent\": [], \"uits\": " + ovtest::JsonQuote(Wide(payload)) +
+                                 ", \"uits_xml\": true, \"length\": null}");
+  }
+  EXPECT_FALSE(session_.FindOrder(5004)->IsComplete());  // the FLAC track did not arrive
 }
 
 }  // namespace

@@ -5,10 +5,22 @@
 
 #include "core/OVBoundary.h"
 #include "downloader/app/CQuaveraDownloader.h"
+#include "system/process/OVCoreGlobals.h"
 
 namespace {
 
-CQuaveraDownloader g_application;
+// The application object and, right after it, the process-wide objects of the core and
+// system layers start before every other initialiser of the program (the libraries'
+// objects of the window framework among them, which would start those otherwise): at
+// exit those go first, the outside modules are unloaded after every object that may
+// still call into them, and the application object goes last. The two keep their order,
+// the order of this file.
+struct CoreGlobalsStart {
+  CoreGlobalsStart() { ovsystem::StartCoreGlobals(); }
+};
+
+[[gnu::init_priority(200)]] CQuaveraDownloader g_application;
+[[gnu::init_priority(200)]] CoreGlobalsStart g_coreGlobalsStart;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "downloader/store/CStoreSession.h"
 #include "downloader/store/MD5Digest.h"
 #include "downloader/store/StoreReplies.h"
+#include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 #include "system/transfers/OVUrlParameters.h"
 
@@ -14,6 +15,24 @@ OVString CStoreSession::MakeRequestURL(const wchar_t* script, const wchar_t* con
   OVString url = GetBaseURL() + OVString(script);
   for (int i = 0; i < pairs; ++i) SetUrlParameter(url, namesAndValues[2 * i], namesAndValues[2 * i + 1]);
   return url;
+}
+
+namespace {
+
+constexpr wchar_t kOrderCompleteTag[] = L"CStoreSession::OrderComplete";
+
+}  // namespace
+
+bool CStoreSession::LoadReply(const OVString& url, OVXMLDoc& doc) {
+  OVLock request(requestLock_);
+  SetMaxSize(kStoreMaxReplyBytes, true);
+  if (LoadXml(OVFilename(url), &doc, kEncodingUtf8)) return true;
+  // No answer at all (no connection, no reply in time, a certificate refused) or a
+  // server's error: the store is out of reach. A reply it did give, however unreadable,
+  // is the service's word and goes to the sign-in as before.
+  const OVString& status = GetStatusCode();
+  if (!IsAbortRequested() && (status.IsEmpty() || status.ToInt() >= 500)) storeUnreachable_ = true;
+  return false;
 }
 
 OVString CStoreSession::MakeOrderCompleteHash(int orderId) const {
@@ -51,6 +70,7 @@ bool CStoreSession::Login(bool force, bool clearHashOnCancel, const OVString& er
 bool CStoreSession::GetDownloadList(OVIntArray& trackIds) {
   trackIds.RemoveAll(true);
   SetAbort(false);
+  storeUnreachable_ = false;
   bool force = false;
   OVString errorText;
   for (;;) {
@@ -73,6 +93,7 @@ bool CStoreSession::GetDownloadList(OVIntArray& trackIds) {
       }
       return true;
     }
+    if (storeUnreachable_) return false;
     force = true;
     if (errorText.IsEmpty()) errorText = GetLocalizedString(L"There was a problem logging in.  Please try again later.");
   }
@@ -86,11 +107,7 @@ bool CStoreSession::OpenOrders(OVString& errorText) {
   const OVString url = MakeRequestURL(kOpenOrdersScript, parameters, 2);
 
   OVXMLDoc doc;
-  {
-    OVLock request(requestLock_);
-    SetMaxSize(kStoreMaxReplyBytes, true);
-    if (!LoadXml(OVFilename(url), &doc, kEncodingUtf8)) return false;
-  }
+  if (!LoadReply(url, doc)) return false;
   OVIntArray orderIds;
   OVString replyError;
   switch (ReadOpenOrdersReply(doc, orderIds, replyError)) {
@@ -136,18 +153,17 @@ bool CStoreSession::LoadOrderTracks(CStoreOrder* order) {
   const OVString url = MakeRequestURL(kOrderTracksScript, parameters, 2);
 
   OVXMLDoc doc;
-  {
-    OVLock request(requestLock_);
-    SetTimeout(kOrderTracksTimeoutMs);
-    SetMaxSize(kStoreMaxReplyBytes, true);
-    if (!LoadXml(OVFilename(url), &doc, kEncodingUtf8)) return false;
-  }
+  SetTimeout(kOrderTracksTimeoutMs);
+  if (!LoadReply(url, doc)) return false;
   return ReadOrderTracksReply(doc, *order);
 }
 
 bool CStoreSession::OrderComplete(int orderId) {
   if (orderId == 0) return false;
-  if (!Login(false, true, OVString())) return false;
+  if (!Login(false, true, OVString())) {
+    TraceLog(1, kOrderCompleteTag, L"order %d not reported: nobody is signed in", orderId);
+    return false;
+  }
   const OVString orderText(orderId);
   const wchar_t* const orderParameter[] = {L"orderid", orderText.GetText()};
   OVString url = MakeRequestURL(kOrderCompleteScript, orderParameter, 1);
@@ -155,7 +171,10 @@ bool CStoreSession::OrderComplete(int orderId) {
   SetUrlParameter(url, L"uid", hash);
   if (!GetCloseOrders()) return true;
   // Without the shared salt the service could not accept the report.
-  if (hash.IsEmpty()) return false;
+  if (hash.IsEmpty()) {
+    TraceLog(1, kOrderCompleteTag, L"order %d not reported: the product data holds no order-complete salt", orderId);
+    return false;
+  }
 
   // The report comes from a download worker and goes through a loader of its own: the
   // client's loader is what the progress box of a check for new downloads cancels, and
@@ -165,24 +184,36 @@ bool CStoreSession::OrderComplete(int orderId) {
   reporter.SetTimeout(kOrderTracksTimeoutMs);
   reporter.SetMaxSize(kStoreMaxReplyBytes, true);
   OVString reply;
-  if (!reporter.LoadText(OVFilename(url), reply, 0, false)) return false;
-  return IsOrderCompleteAccepted(reply);
+  if (!reporter.LoadText(OVFilename(url), reply, 0, false)) {
+    TraceLog(1, kOrderCompleteTag, L"order %d: the store did not answer the report (status %s)", orderId,
+             reporter.GetStatusCode().IsEmpty() ? OVString(L"none") : reporter.GetStatusCode());
+    return false;
+  }
+  if (IsOrderCompleteAccepted(reply)) return true;
+  // The store's answer is a short text of its own; its first line says what it refused.
+  OVString answer = reply.Left(40);
+  answer.RemoveAfter(L'\n', true);
+  TraceLog(1, kOrderCompleteTag, L"order %d: the store refused the report (it answered \"%s\")", orderId, answer);
+  return false;
 }
 
-void CStoreSession::MarkTrack(int trackId, bool failed) {
+CStoreSession::MarkResult CStoreSession::MarkTrack(int trackId, bool failed) {
   CStoreTrack* track = FindTrack(trackId);
-  if (track == nullptr) return;
+  if (track == nullptr) return MarkResult::kOrderOpen;
   if (failed) {
     track->failed.store(true);
   } else {
     track->done.store(true);
   }
   CStoreOrder* order = track->order;
-  if (order == nullptr || order->IsComplete() || order->GetTrackCount() == 0) return;
+  if (order == nullptr || order->GetTrackCount() == 0) return MarkResult::kOrderOpen;
+  if (order->IsComplete()) return MarkResult::kOrderComplete;
   for (int t = 0; t < order->GetTrackCount(); ++t) {
-    if (!order->GetTrackAt(t)->done.load()) return;
+    if (!order->GetTrackAt(t)->done.load()) return MarkResult::kOrderOpen;
   }
-  if (OrderComplete(order->GetOrderId())) order->SetComplete();
+  if (!OrderComplete(order->GetOrderId())) return MarkResult::kOrderNotAccepted;
+  order->SetComplete();
+  return MarkResult::kOrderComplete;
 }
 
 void CStoreSession::Cancel() { SetAbort(true); }

@@ -121,11 +121,49 @@ TEST_F(CStoreSessionRequests, AnUnreadableReplyLeadsToTheDefaultText) {
   EXPECT_FALSE(session.GetDownloadList(ids));  // the second prompt is cancelled
   ASSERT_EQ(prompt_.Calls().size(), 2u);
   EXPECT_EQ(prompt_.Calls()[1].errorText, L"There was a problem logging in.  Please try again later.");
+  // The store did answer: not a store out of reach.
+  EXPECT_FALSE(session.IsStoreUnreachable());
   // A cancelled prompt during the download list empties the hash and keeps the account.
   EXPECT_FALSE(session.HasCredentials());
   EXPECT_EQ(Wide(session.GetUserName()), L"listener");
   EXPECT_EQ(Wide(session.GetPassword()), L"Open Sesame 7");
   EXPECT_TRUE(session.GetLoginHash().IsEmpty());
+}
+
+TEST_F(CStoreSessionRequests, AStoreOutOfReachEndsTheListWithoutAskingAgain) {
+  // No answer at all, a certificate refused or a server's error: the store cannot be
+  // reached, which says nothing about the account. The list ends at once; nobody is
+  // asked again, and the account stays signed in for the next check.
+  const std::wstring store = ovdltest::StoreBaseUrl(L"basic");
+  const std::wstring path = store.substr(store.find(L'/', store.find(L"://") + 3));
+  const struct {
+    const char* name;
+    std::wstring base;
+  } cases[] = {
+      {"nothing listens", L"https://127.0.0.1:1" + path},
+      {"server error", ovtest::ServerUrl(L"/status/503?store=", ovtest::ServerPort::kHttps)},
+      {"untrusted certificate", ovdltest::StoreBaseUrl(L"basic", ovtest::ServerPort::kHttpsUntrusted)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompt prompt;
+    prompt.PushAccount(kBasicAccount);
+    CStoreSession session;
+    session.SetBaseURLForTesting(c.base.c_str());
+    session.SetCredentialsPrompt(&prompt);
+    OVIntArray ids;
+    EXPECT_FALSE(session.GetDownloadList(ids));
+    EXPECT_TRUE(session.IsStoreUnreachable());
+    EXPECT_EQ(prompt.Calls().size(), 1u);  // the first sign-in only
+    EXPECT_TRUE(session.HasCredentials());
+    EXPECT_EQ(ids.GetCount(), 0);
+    // The store back: the same account, nobody asked.
+    session.SetBaseURLForTesting(store.c_str());
+    EXPECT_TRUE(session.GetDownloadList(ids));
+    EXPECT_FALSE(session.IsStoreUnreachable());
+    EXPECT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_EQ(ids.GetCount(), 4);
+  }
 }
 
 TEST_F(CStoreSessionRequests, AnOrderThatCannotBeLoadedLeadsToTheDefaultTextNotAnEarlierOne) {
@@ -186,6 +224,36 @@ TEST_F(CStoreSessionRequests, OrderCompleteHashAndRefusals) {
   // A wrong hash (another account's) is refused by the service.
   session.SetCredentials(L"listener", L"not the password");
   EXPECT_FALSE(session.OrderComplete(5002));
+}
+
+// The product data of the program as built, whose order-complete salt the store knows
+// too: the program completes its orders against the local store.
+class CStoreSessionShippedSalt : public CStoreSessionRequests {
+ protected:
+  static std::wstring ShippedSalt() {
+    wchar_t salt[64] = {};
+    GetPrivateProfileStringW(L"Store", L"OrderCompleteSalt", L"", salt, 64,
+                             (ovtest::ModuleFolder() + L"ProductData.ini").c_str());
+    return salt;
+  }
+  std::string ExtraProductData() override { return "[Store]\nOrderCompleteSalt=" + ovdltest::Utf8(ShippedSalt()) + "\n"; }
+};
+
+TEST_F(CStoreSessionShippedSalt, TheStoreAcceptsTheReportOfTheProgramAsBuilt) {
+  ASSERT_EQ(ShippedSalt().size(), 31u);
+  ASSERT_NE(ShippedSalt(), ovdltest::FixtureText(L"store_salt.txt"));
+  const struct {
+    const wchar_t* scenario;
+    ovdltest::Account account;
+    int orderId;
+  } cases[] = {{L"basic", kBasicAccount, 5001}, {L"unicode", ovdltest::kUnicodeAccount, 5002}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.scenario));
+    CStoreSession session;
+    Open(session, c.scenario);
+    session.SetCredentials(c.account.userName, c.account.password);
+    EXPECT_TRUE(session.OrderComplete(c.orderId));
+  }
 }
 
 TEST_F(CStoreSessionRequests, SwitchedOffReportsCountWithoutARequest) {

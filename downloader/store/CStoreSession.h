@@ -43,6 +43,7 @@
 
 class CStoreSession;
 class CStoreOrder;
+class OVXMLDoc;
 
 // One track of an order. The fields named after reply elements are filled by the
 // order-tracks request; kind is 1 for a FLAC, WAV or AIFF delivery, else 2.
@@ -163,8 +164,14 @@ class CStoreSession : public OVFileLoader {
   bool Login(bool force, bool clearHashOnCancel, const OVString& errorText);
   // Signs in and asks for the open orders until a list arrives, the person cancels the
   // prompt or Cancel is called; trackIds receives the tracks now to be downloaded: every
-  // track of a new order, and the failed (not done) tracks of orders held before.
+  // track of a new order, and the failed (not done) tracks of orders held before. A
+  // request that the store never answered (no connection, no reply in time, a refused
+  // certificate, a server error) ends it at once: the store cannot be reached, which says
+  // nothing about the account, so nobody is asked again and the account stays signed in
+  // (IsStoreUnreachable tells the caller).
   bool GetDownloadList(OVIntArray& trackIds);
+  // The last GetDownloadList ended because the store could not be reached (UI thread).
+  bool IsStoreUnreachable() const { return storeUnreachable_; }
   // The open-orders request; new orders are loaded and appended. On a reply with an
   // "error" element errorText becomes its text.
   bool OpenOrders(OVString& errorText);
@@ -173,9 +180,16 @@ class CStoreSession : public OVFileLoader {
   // Reports the order as complete (signs in first; nothing is sent while the override
   // file switched reports off, which counts as accepted). Cancel does not reach it.
   bool OrderComplete(int orderId);
+  // What marking a track did about its order.
+  enum class MarkResult {
+    kOrderOpen,         // the order still has tracks to come (or there is no such track)
+    kOrderComplete,     // the order is complete (reported now, or before)
+    kOrderNotAccepted,  // every track is done, but the store did not take the report
+  };
   // Sets the track's failed or done flag, then reports its order once every track of
-  // it is done.
-  void MarkTrack(int trackId, bool failed);
+  // it is done. A report the store did not take is logged; the order stays open and is
+  // reported again when one of its tracks is marked next.
+  MarkResult MarkTrack(int trackId, bool failed);
   // Aborts the running request; the download list stops at its next turn.
   void Cancel();
 
@@ -187,6 +201,9 @@ class CStoreSession : public OVFileLoader {
   // The address of a script with its parameters set in order (names and values).
   OVString MakeRequestURL(const wchar_t* script, const wchar_t* const* namesAndValues, int pairs);
   bool IsAbortRequested() const { return GetAbortFlag()->IsSet(); }
+  // Loads a reply of the service as XML through the client's loader; a failure the store
+  // never answered for marks the store unreachable.
+  bool LoadReply(const OVString& url, OVXMLDoc& doc);
   OVString MakeOrderCompleteHash(int orderId) const;
 
   // Guards orders_, userName_, password_ and loginHash_.
@@ -202,4 +219,5 @@ class CStoreSession : public OVFileLoader {
   std::atomic<int> nextTrackId_{1};
   OVObjArray<CStoreOrder> orders_;
   CStoreCredentialsPrompt* prompt_ = nullptr;
+  bool storeUnreachable_ = false;  // UI thread
 };

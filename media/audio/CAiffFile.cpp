@@ -64,11 +64,8 @@ int CAiffFile::ParseHeader(int) {
         if (IdIs(id, "SSND") && !haveSound && size >= 8 && dataStart + 8 <= fileSize_ && AddChunk(id, size, position)) {
           uint8_t fields[8];
           if (ReadExactly(fields, 8)) {
-            soundDataOffset_ = ovaudio::LoadBE32(fields);
-            blockSize = ovaudio::LoadBE32(fields + 4);
-            dataOffset_ = dataStart + 8;
-            dataSize_ = fileSize_ - dataOffset_;
-            haveSound = true;
+            haveSound = ReadSoundFields(fields, size, dataStart, &blockSize);
+            failed = !haveSound;
           }
         }
         SetChunkChainBroken();
@@ -99,11 +96,10 @@ int CAiffFile::ParseHeader(int) {
         uint8_t fields[8];
         if (size < 8 || !ReadExactly(fields, 8)) {
           keepGoing = false;
+        } else if (!ReadSoundFields(fields, size, dataStart, &blockSize)) {
+          failed = true;
+          break;
         } else {
-          soundDataOffset_ = ovaudio::LoadBE32(fields);
-          blockSize = ovaudio::LoadBE32(fields + 4);
-          dataSize_ = static_cast<int64_t>(size) - 8;
-          dataOffset_ = dataStart + 8;
           haveSound = true;
         }
       } else if (IdIs(id, "ID3 ") || IdIs(id, "id3 ") || IdIs(id, "tag ")) {
@@ -135,9 +131,20 @@ int CAiffFile::ParseHeader(int) {
     const int64_t declared = static_cast<int64_t>(frames) * channels * (format_.wave.Format.wBitsPerSample / 8);
     if (dataSize_ > declared) dataSize_ = declared;
   }
-  const bool opened = FinishParse(found);
+  const bool opened = FinishParse(found, soundDataOffset_);
   reader_->Seek(restore, 0);
   return opened ? 0 : -1;
+}
+
+bool CAiffFile::ReadSoundFields(const uint8_t fields[8], uint32_t size, int64_t dataStart, uint32_t* blockSize) {
+  const uint32_t offset = ovaudio::LoadBE32(fields);
+  // The samples begin offset bytes into the sound data and end with the chunk.
+  if (offset > size - 8) return false;
+  soundDataOffset_ = offset;
+  *blockSize = ovaudio::LoadBE32(fields + 4);
+  dataOffset_ = dataStart + 8;
+  dataSize_ = static_cast<int64_t>(size) - 8 - offset;
+  return true;
 }
 
 int CAiffFile::ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount, int64_t* bytesRead,

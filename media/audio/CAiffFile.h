@@ -7,7 +7,7 @@
 // record in an application chunk "APPL" with the signature "UITS".
 //
 // Limits: a "COMM" chunk is read only up to kMaxCommonChunkBytes (a larger one fails the
-// parse).
+// parse); an "SSND" offset that points past the end of its chunk fails it too.
 //
 // Threading: as CAudioFile.
 
@@ -40,6 +40,11 @@ class CAiffFile : public CAudioFile {
   void ResetParse() override;
 
  private:
+  // Takes the offset and block size that open an "SSND" chunk of size bytes whose data
+  // begins at dataStart: the samples are the bytes after the offset. False for an
+  // offset past the chunk.
+  bool ReadSoundFields(const uint8_t fields[8], uint32_t size, int64_t dataStart, uint32_t* blockSize);
+
   uint32_t soundDataOffset_ = 0;
   int compression_ = kNone;
 };

@@ -89,7 +89,7 @@ const wchar_t* PictureExtension(OVString mimeType) {
 
 CAudioFile::CAudioFile() {
   std::memset(&format_, 0, sizeof(format_));
-  SetSampleFormat(16, 44100, 2, false, 0, nullptr, true);
+  ResetFormat();
 }
 
 CAudioFile::~CAudioFile() {
@@ -142,16 +142,20 @@ void CAudioFile::ResetParse() {
   chainBroken_ = false;
 }
 
-bool CAudioFile::FinishParse(bool found) {
+bool CAudioFile::FinishParse(bool found, int64_t leadBytes) {
   open_ = false;
   if (!found) return false;
   const WAVEFORMATEX& wave = format_.wave.Format;
   if (wave.nChannels == 0 || wave.wBitsPerSample == 0 || wave.wBitsPerSample > 64 || GetFrameBits() <= 0) {
     return false;
   }
-  if (dataOffset_ < 0 || dataOffset_ > fileSize_ || dataSize_ < 0) return false;
-  if (dataSize_ > fileSize_ - dataOffset_) dataSize_ = fileSize_ - dataOffset_;
-  trailingSize_ = fileSize_ - dataOffset_ - dataSize_;
+  if (dataOffset_ < 0 || leadBytes < 0 || dataSize_ < 0 || dataOffset_ > fileSize_ ||
+      leadBytes > fileSize_ - dataOffset_) {
+    return false;
+  }
+  const int64_t samplesStart = dataOffset_ + leadBytes;
+  if (dataSize_ > fileSize_ - samplesStart) dataSize_ = fileSize_ - samplesStart;
+  trailingSize_ = fileSize_ - samplesStart - dataSize_;
   open_ = true;
   return true;
 }
@@ -251,13 +255,15 @@ int CAudioFile::ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount,
   if (frameBits <= 0) return -1;
   const int64_t start = FramesToBytes(firstFrame);
   if (start < 0) return -1;
-  int64_t count = frameCount <= 0 ? 0
-                  : frameCount > INT64_MAX / frameBits ? INT64_MAX
-                                                        : frameCount * frameBits / 8;
+  // Whole frames only, whatever the container: a data size that ends inside a frame
+  // leaves that frame out, as the frame count does.
+  int64_t frames = frameCount;
   if (dataSize_ >= 0) {
-    const int64_t left = dataOffset_ + dataSize_ - start;
-    if (count > left) count = left;
+    const int64_t left = FramesToBytes(0) + dataSize_ - start;
+    const int64_t framesLeft = left > 0 ? left * 8 / frameBits : 0;
+    if (frames > framesLeft) frames = framesLeft;
   }
+  const int64_t count = frames <= 0 ? 0 : frames > INT64_MAX / frameBits ? INT64_MAX : frames * frameBits / 8;
   if (count <= 0) return 0;
   if (buffer == nullptr) return -1;
   const int64_t position = reader_->GetPosition();
@@ -271,6 +277,8 @@ int CAudioFile::ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount,
     done += read;
     if (read < piece) break;
   }
+  // A reader that stopped short inside a frame: that frame is not handed out.
+  done = done * 8 / frameBits * frameBits / 8;
   if (bytesRead != nullptr) *bytesRead = done;
   if (restorePosition) reader_->Seek(position, 0);
   return 0;
@@ -390,6 +398,27 @@ void CAudioFile::SetBlockAlign(int n) {
   wave.nAvgBytesPerSec = n != 0 ? wave.nSamplesPerSec * static_cast<DWORD>(n)
                                 : static_cast<DWORD>(uint64_t{wave.nChannels} * wave.wBitsPerSample *
                                                      wave.nSamplesPerSec / 8);
+}
+
+void CAudioFile::ResetFormat() { SetSampleFormat(16, 44100, 2, false, 0, nullptr, true); }
+
+void CAudioFile::RecomputeBlockAlign() {
+  const WAVEFORMATEX& wave = format_.wave.Format;
+  SetBlockAlign(wave.wBitsPerSample / 8 * wave.nChannels);
+}
+
+GUID CAudioFile::MakeAc3SpdifSubFormat() { return kAudioSubFormatAc3Spdif; }
+
+int64_t CAudioFile::RoundToWholeFrames(int64_t samples) const {
+  const int channels = format_.wave.Format.nChannels;
+  return channels > 0 ? samples / channels * channels : 0;
+}
+
+int64_t CAudioFile::GetMsForSamples(int64_t samples) const {
+  const int64_t rate = format_.wave.Format.nSamplesPerSec;
+  if (rate <= 0) return -1;
+  // In two steps, so that no count of samples a file can hold overflows.
+  return samples / rate * 1000 + samples % rate * 1000 / rate;
 }
 
 // ---- Fields ----

@@ -113,9 +113,10 @@ class CAudioFile {
   // opens only with integer PCM or IEEE float samples. The reader is left where it was.
   virtual int ParseHeader(int mode) = 0;
   // Reads frameCount frames from firstFrame into buffer (which holds frameCount whole
-  // frames), converted to the WAV layout; *bytesRead is what was delivered. Past the end
-  // of the samples the count is cut (0 bytes at or after the end, result 0); -1 when not
-  // open or a seek fails. With restorePosition the reader goes back where it was.
+  // frames), converted to the WAV layout; *bytesRead is what was delivered, whole frames
+  // only. Past the end of the samples the count is cut (0 bytes at or after the end, and
+  // where less than a frame is left; result 0); -1 when not open or a seek fails. With
+  // restorePosition the reader goes back where it was.
   virtual int ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount, int64_t* bytesRead,
                          bool restorePosition);
   // Open(path given to Open, 1).
@@ -185,6 +186,19 @@ class CAudioFile {
                        uint16_t formatTag, const GUID* subFormat, bool fillLayout);
   // block align = n; bytes per second = rate x n, or channels x bits x rate / 8 for 0.
   void SetBlockAlign(int n);
+  // The format of a new object: 16-bit stereo integer PCM at 44100 Hz, layout filled
+  // (SetSampleFormat with format tag 0).
+  void ResetFormat();
+  // Block align and bytes per second again from the channels, container bits and rate,
+  // after one of them was changed by hand.
+  void RecomputeBlockAlign();
+  // The sub-format GUID of AC-3 over S/PDIF (00000092-0000-0010-8000-00AA00389B71).
+  static GUID MakeAc3SpdifSubFormat();
+  // A count of samples of all channels rounded down to whole frames; 0 without channels.
+  int64_t RoundToWholeFrames(int64_t samples) const;
+  // Milliseconds that samples of one channel last at the sample rate (count x 1000 /
+  // rate, rounded down); -1 without a rate.
+  int64_t GetMsForSamples(int64_t samples) const;
 
   // Bytes after the sample data, and their copy (read from the end of the file).
   int64_t GetTrailingSize() const { return open_ ? trailingSize_ : -1; }
@@ -207,8 +221,10 @@ class CAudioFile {
   // Forgets what the last parse found (chunks, tag, UITS chunk, sizes, open flag).
   virtual void ResetParse();
   // Checks and finishes a parse: refuses formats without channels or bits, cuts the data
-  // to the file and computes the trailing size; the open flag.
-  bool FinishParse(bool found);
+  // to the file and computes the trailing size; the open flag. leadBytes stand between
+  // the data offset and the first sample (the AIFF sound-data offset); samples that
+  // would begin past the end of the file are refused.
+  bool FinishParse(bool found, int64_t leadBytes = 0);
 
   // Reader helpers: exactly count bytes at the reader's position; seeks that must land.
   bool ReadExactly(void* buffer, int64_t count);

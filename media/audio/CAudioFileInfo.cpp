@@ -38,7 +38,8 @@ bool CAudioFileInfo::Get(const wchar_t* name, OVStringSink* out) {
     if (file_ == nullptr || name == nullptr || out == nullptr) return false;
     OVString value;
     if (OVString(name) == kOVUITSByteRangeField) {
-      const int64_t start = file_->GetDataOffset();
+      // The samples themselves: an AIFF sound-data offset is not part of them.
+      const int64_t start = file_->FramesToBytes(0);
       const int64_t size = file_->GetDataSize();
       if (start < 0 || size <= 0) return false;
       value.Format(L"%d-%d", OVFormatArg::Int64(start), OVFormatArg::Int64(start + size));

@@ -98,7 +98,7 @@ TEST_F(CAudioFileRead, Fixtures_FramesMatchTheNativeDecode) {
     EXPECT_EQ(first, Bytes(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(first.size())));
     int64_t read = -1;
     std::vector<uint8_t> block(64);
-    // (A cut file may end in part of a frame, which the last block holds.)
+    // (A cut file may end in part of a frame, which is never handed out.)
     EXPECT_EQ(file->ReadFrames(block.data(), entry.frames + 1, 2, &read, false), 0);
     EXPECT_EQ(read, 0);
   }
@@ -237,6 +237,51 @@ TEST(CAudioFileFormat, ChannelLayout_FollowsTheChannelCount) {
   EXPECT_EQ(file.GetFormat()->wave.Format.nBlockAlign, 80);
 }
 
+TEST(CAudioFileFormat, FormatHelpers_ResetRecomputeAndCountInWholeFrames) {
+  CRawPcmFile file(24, 96000, 6);
+  file.SetSampleFormat(24, 96000, 6, true, 0, nullptr, true);
+  file.ResetFormat();
+  const WAVEFORMATEX& wave = file.GetFormat()->wave.Format;
+  EXPECT_EQ(wave.wFormatTag, kAudioFormatPcm);
+  EXPECT_EQ(wave.nChannels, 2);
+  EXPECT_EQ(wave.nSamplesPerSec, 44100u);
+  EXPECT_EQ(wave.wBitsPerSample, 16);
+  EXPECT_EQ(wave.nBlockAlign, 4);
+  EXPECT_EQ(wave.nAvgBytesPerSec, 176400u);
+  EXPECT_EQ(wave.cbSize, 0);
+  EXPECT_EQ(file.GetFormat()->layout[1].speaker, 3);
+  EXPECT_EQ(file.GetFormat()->layout[2].present, 0);
+
+  // Channels changed by hand: the block align and byte rate follow.
+  const_cast<CAudioFormat*>(file.GetFormat())->wave.Format.nChannels = 6;
+  file.RecomputeBlockAlign();
+  EXPECT_EQ(wave.nBlockAlign, 12);
+  EXPECT_EQ(wave.nAvgBytesPerSec, 44100u * 12);
+
+  // KSDATAFORMAT_SUBTYPE_IEC61937_DOLBY_DIGITAL as the Windows headers spell it.
+  const GUID ac3 = {0x00000092, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+  EXPECT_TRUE(IsEqualGUID(CAudioFile::MakeAc3SpdifSubFormat(), ac3));
+
+  struct Case {
+    uint32_t channels;
+    uint32_t rate;
+    int64_t samples;
+    int64_t wholeFrames;
+    int64_t ms;  // of samples counted per channel
+  };
+  const Case cases[] = {
+      {2, 44100, 7, 6, 0},         {2, 44100, 44100, 44100, 1000}, {6, 48000, 17, 12, 0},
+      {1, 8000, 12000, 12000, 1500}, {2, 0, 5, 4, -1},             {0, 44100, 9, 0, 0},
+      {2, 192000, int64_t{1} << 50, int64_t{1} << 50, (int64_t{1} << 50) / 192 },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " " + std::to_string(c.rate) + " " + std::to_string(c.samples));
+    file.SetSampleFormat(16, c.rate, c.channels, false, 0, nullptr, true);
+    EXPECT_EQ(file.RoundToWholeFrames(c.samples), c.wholeFrames);
+    EXPECT_EQ(file.GetMsForSamples(c.samples), c.ms);
+  }
+}
+
 TEST(CAudioFileFormat, CreateAudioFile_PicksTheClassByExtension) {
   struct Case {
     const wchar_t* name;
@@ -333,6 +378,59 @@ TEST(CAudioFileFrames, CountsDurationAndReadsAtTheEdges) {
   EXPECT_EQ(file.GetFrameCount(), -1);
   EXPECT_EQ(file.GetChannels(), -1);
   EXPECT_EQ(file.ReadFrames(block.data(), 0, 1, &read, false), -1);
+}
+
+Bytes Wave64Chunk(const GUID& id, const Bytes& data);
+Bytes Wave64(const std::vector<Bytes>& chunks, int64_t riffSizeChange = 0);
+
+// Ten bytes of 16-bit stereo samples (two whole frames and half a frame) in each container.
+using AudioFileMaker = CAudioFile* (*)();
+template <typename T>
+CAudioFile* MakeOf() {
+  return new T();
+}
+
+TEST(CAudioFileFrames, ReadFrames_HandsOutWholeFramesInEveryContainer) {
+  const Bytes samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    const char* what;
+    AudioFileMaker make;
+    Bytes bytes;
+    Bytes firstFrames;  // the two whole frames as the WAV layout has them
+  };
+  const Case cases[] = {
+      {"WAV", MakeOf<CWaveFile>, Riff({Chunk("fmt ", WaveFormat(1, 2, 8000, 16)), Chunk("data", samples)}),
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"AIFF", MakeOf<CAiffFile>,
+       Form("AIFF", {Chunk("COMM", AiffCommon(2, 3, 16, 8000), true),
+                     Chunk("SSND", Concat({BE32(0), BE32(0), samples}), true)}),
+       {2, 1, 4, 3, 6, 5, 8, 7}},
+      {"AU", MakeOf<CAuFile>, Concat({Ascii(".snd"), BE32(24), BE32(10), BE32(3), BE32(8000), BE32(2), samples}),
+       {2, 1, 4, 3, 6, 5, 8, 7}},
+      {"Wave64", MakeOf<CWave64File>,
+       Wave64({Wave64Chunk(kWave64FormatGuid, WaveFormat(1, 2, 8000, 16)), Wave64Chunk(kWave64DataGuid, samples)}),
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"raw L16", [] { return static_cast<CAudioFile*>(new CRawPcmFile(16, 8000, 2)); }, samples,
+       {2, 1, 4, 3, 6, 5, 8, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioFilePtr file(c.make());
+    auto* reader = new MemoryReader(c.bytes);
+    ASSERT_EQ(file->AttachReader(reader, 0), 0);
+    EXPECT_EQ(file->GetFrameCount(), 2);
+    Bytes block(64, 0xEE);
+    int64_t read = -1;
+    EXPECT_EQ(file->ReadFrames(block.data(), 0, 3, &read, false), 0);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + read), c.firstFrames);
+    EXPECT_EQ(file->ReadFrames(block.data(), 1, 5, &read, false), 0);
+    EXPECT_EQ(read, 4);
+    read = -1;
+    EXPECT_EQ(file->ReadFrames(block.data(), 2, 1, &read, false), 0);
+    EXPECT_EQ(read, 0) << "half a frame is no frame";
+    file.reset();
+    reader->Destroy(1);
+  }
 }
 
 // ---- WAV ----
@@ -569,6 +667,44 @@ TEST(CAiffFile, Header_RefusesOtherCompressionAndHonoursOffsets) {
   EXPECT_EQ(shortCommon.result, -1);
 }
 
+TEST(CAiffFile, SoundDataOffset_SkipsBytesThatAreNoSamples) {
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    size_t soundBytes;  // after the offset and block size fields
+    bool cut;           // the chunk runs past the end of the file
+    int result;
+    int64_t frames;
+  };
+  const Case cases[] = {
+      {"offset 8 of 16 bytes", 8, 16, false, 0, 4},
+      {"offset 0", 0, 16, false, 0, 8},
+      {"offset up to the chunk's end", 16, 16, false, 0, 0},
+      {"offset one past the chunk", 17, 16, false, -1, -1},
+      {"offset far past the chunk", 0xF0000000u, 16, false, -1, -1},
+      {"cut file, offset inside what is there", 8, 16, true, 0, 2},
+      {"cut file, offset past the chunk", 0xF0000000u, 16, true, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes sound = Concat({BE32(c.offset), BE32(0)});
+    for (size_t i = 0; i < c.soundBytes; ++i) sound.push_back(static_cast<uint8_t>(i < c.offset ? 0xEE : i));
+    Bytes bytes = Form("AIFF", {Chunk("COMM", AiffCommon(1, 100, 16, 8000), true), Chunk("SSND", sound, true)});
+    if (c.cut) bytes.resize(bytes.size() - 4);
+    MemoryFile<CAiffFile> aiff(bytes);
+    ASSERT_EQ(aiff.result, c.result);
+    if (c.result != 0) continue;
+    EXPECT_EQ(aiff.file.GetFrameCount(), c.frames);
+    Bytes expected;
+    for (int64_t frame = 0; frame < c.frames; ++frame) {
+      const uint8_t high = static_cast<uint8_t>(c.offset + frame * 2);
+      expected.insert(expected.end(), {static_cast<uint8_t>(high + 1), high});
+    }
+    EXPECT_EQ(ReadAllFrames(aiff.file, 3), expected);
+    EXPECT_EQ(aiff.file.GetTrailingSize(), 0);
+  }
+}
+
 // ---- AU ----
 
 TEST(CAuFile, Samples_FollowTheByteOrderAndEncoding) {
@@ -623,7 +759,7 @@ Bytes Wave64Chunk(const GUID& id, const Bytes& data) {
   return chunk;
 }
 
-Bytes Wave64(const std::vector<Bytes>& chunks, int64_t riffSizeChange = 0) {
+Bytes Wave64(const std::vector<Bytes>& chunks, int64_t riffSizeChange) {
   Bytes body = Bytes(reinterpret_cast<const uint8_t*>(&kWave64WaveGuid),
                      reinterpret_cast<const uint8_t*>(&kWave64WaveGuid) + 16);
   for (const Bytes& chunk : chunks) body = Concat({body, chunk});

@@ -34,12 +34,20 @@ int CEncoderFeedThread::GetBlockFrames(int sampleRate, int frameBytes) {
 bool CEncoderFeedThread::Start(const OVString& source) {
   OVEncoder* encoder = plugin_ != nullptr ? plugin_->GetEncoder() : nullptr;
   if (encoder == nullptr) return false;
-  reader_.Assign(CreateGenericReaderDLL(source), false, true);
-  if (!reader_ || !reader_->Open()) return false;
-  if (wave_.AttachReader(reader_.Get(), 1) != 0) return false;
-  const CAudioFormat format = *wave_.GetFormat();
-  if (!encoder->BeginBufferInput(&format.wave.Format, wave_.GetDataSize())) return false;
-  return OVThread::Start(0, false);
+  // The end of the input and every listener call arrive as posted events: without the
+  // dispatcher the encoder would be begun and never ended, and nobody told.
+  if (!RegisterWithDispatcher()) return false;
+  const auto begin = [&]() {
+    reader_.Assign(CreateGenericReaderDLL(source), false, true);
+    if (!reader_ || !reader_->Open()) return false;
+    if (wave_.AttachReader(reader_.Get(), 1) != 0) return false;
+    const CAudioFormat format = *wave_.GetFormat();
+    return encoder->BeginBufferInput(&format.wave.Format, wave_.GetDataSize());
+  };
+  if (begin() && OVThread::Start(0, false)) return true;
+  // Nothing runs: the dispatcher must not keep this object.
+  UnregisterFromDispatcher(false);
+  return false;
 }
 
 bool CEncoderFeedThread::Run() {

@@ -39,7 +39,8 @@ class CEncoderFeedThread : public OVThread {
 
   // Opens source through the reader module, parses it as WAV (strict), begins the
   // encoder's buffer input with its format and size, and starts the worker. False, with
-  // nothing running, when any step fails.
+  // nothing running, when any step fails, and before any when the thread cannot register
+  // with the tools module's event dispatcher (its events would never arrive).
   bool Start(const OVString& source);
   // Frames per block for a sample rate and frame size: a quarter of a second, at least
   // kMinBlockFrames, cut to kMaxBlockBytes (at least one frame).

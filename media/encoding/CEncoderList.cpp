@@ -138,9 +138,10 @@ bool CEncoderList::KeepsFormat(const OVString& extension) {
   if (settingsNode_.IsEmpty() || convertMode_ == kAlwaysConvert) return false;
   if (convertMode_ == kConvertUnsupported || convertMode_ == kConvertUnsupportedAndHigh) {
     if (GetSelected() == nullptr) return false;
-    // Extensions name the same files in any case.
+    // Exactly the encoder's own extension: a name in other letters is converted, so
+    // that the file ends up with the extension the encoder writes.
     const OVString output = GetSelectedExtension();
-    return !output.IsEmpty() && extension.CompareNoCase(output) == 0;
+    return !output.IsEmpty() && extension == output;
   }
   return true;
 }

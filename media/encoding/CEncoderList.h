@@ -65,7 +65,8 @@ class CEncoderList {
   bool CanEncodeOnTheFly();
   // Whether a file of this extension stays unconverted under the convert mode: never
   // without a settings node or in mode 1; in modes 2 and 3 when it is the chosen
-  // encoder's output extension (compared ignoring case); in any other mode always.
+  // encoder's output extension, letter for letter ("FLAC" is not "flac"); in any other
+  // mode always.
   bool KeepsFormat(const OVString& extension);
   // True when the chosen encoder is available. Otherwise, with fallBack, the fallback
   // encoder is chosen when it is registered and available, and the answer says whether

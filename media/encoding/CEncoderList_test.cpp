@@ -149,7 +149,7 @@ TEST_F(CEncoderListSettings, Node_RoundTripsAndKeepsTheNameWhenNoneIsChosen) {
   EXPECT_EQ(ovtest::Wide(OVSettings(kNode, 0).GetString(name, L"Encoder Name")), L"FLAC Encoder");
 }
 
-TEST_F(CEncoderListChoice, KeepsFormat_ComparesExtensionsIgnoringCase) {
+TEST_F(CEncoderListChoice, KeepsFormat_TheEncodersOwnExtensionInItsOwnLetters) {
   Register(L"FLAC Encoder", 1);
   SetScript(kEncoderScript, L"prop:Extension=flac");
   struct Case {
@@ -158,7 +158,7 @@ TEST_F(CEncoderListChoice, KeepsFormat_ComparesExtensionsIgnoringCase) {
     bool kept;
   };
   const Case cases[] = {
-      {2, L"flac", true}, {2, L"FLAC", true}, {3, L"Flac", true}, {2, L"wav", false},
+      {2, L"flac", true}, {2, L"FLAC", false}, {3, L"Flac", false}, {3, L"flac", true}, {2, L"wav", false},
       {1, L"flac", false}, {0, L"wav", true},
   };
   CEncoderList list(L"FLAC Encoder", 0, kNode, nullptr, false);

@@ -260,6 +260,27 @@ TEST_F(CEncoderPluginEncode, EncodeFile_StartsNothingWhenAStepFails) {
   }
 }
 
+TEST_F(CEncoderPluginEncode, EncodeFile_RefusedWhenItsEventsCannotArrive) {
+  SetScript(kEncoderScript, L"prop:Buffer Input=1");
+  RecordingListener listener;
+  CEncoderPlugin plugin(kEncoderName, L"");
+  ASSERT_TRUE(plugin.Load(&listener, true));
+  // The reader module stays; the tools module, whose dispatcher delivers the feeder's
+  // events, goes and cannot be loaded again.
+  ASSERT_TRUE(GetModuleLoader().LoadReaderModule(OVString()));
+  GetModuleLoader().UnloadToolsModule();
+  SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
+  ovjournal::Start();
+  EXPECT_EQ(plugin.EncodeFile(ovtest::FixturePath(L"feed_8000.wav").c_str(), output_.c_str(), true), -1);
+  EXPECT_EQ(plugin.GetFeeder(), nullptr);
+  for (const std::wstring& call : EncoderCalls()) {
+    EXPECT_NE(call.rfind(L"BeginBufferInput", 0), 0u) << "an input was begun that nothing would end";
+  }
+  PumpPendingMessages(nullptr, 0, 0);
+  EXPECT_EQ(listener.finished, 0);
+  SetInstallationModuleFolder(OVString(ovmediatest::ModulesFolder().c_str()));
+}
+
 TEST_F(CEncoderPluginEncode, BufferInput_ForCallersWithPcmOfTheirOwn) {
   CEncoderPlugin unloaded(kEncoderName, L"");
   EXPECT_EQ(unloaded.BeginBufferInput(output_.c_str(), true, nullptr, 8, false), 8);

@@ -62,6 +62,12 @@ class CID3v2Frame {
   // The image bytes of a picture frame; false for other frames or without contents.
   bool GetPictureData(OVByteBuffer& image);
 
+  // ---- Written order ----
+  // The frame's place in its tag's list when the tag was last put into its written
+  // order: what decides between frames the order's rules hold equal.
+  int GetListPosition() const { return listPosition_; }
+  void SetListPosition(int position) { listPosition_ = position; }
+
  private:
   enum class PartsState { kNotDecoded, kWithoutBulk, kComplete, kUndecodable };
 
@@ -78,4 +84,5 @@ class CID3v2Frame {
   OVByteBuffer data_;
   OVPropertySet parts_;
   PartsState state_;
+  int listPosition_ = 0;
 };

@@ -154,7 +154,10 @@ class CID3v2Tag : public CID3Tag, public OVSortComparer {
   // failed part way.
   bool WriteToFile(const wchar_t* path, bool removeOnly);
   // Frame order: ordinary frames in field-map order, then COMM by description, then
-  // TXXX by description, then frames this library does not decode, by id.
+  // TXXX by description, then frames this library does not decode, by id. Frames these
+  // rules hold equal (frames outside the field map among them) go by id, description
+  // and then their list positions (CID3v2Frame::GetListPosition, set by Render): a total
+  // order, 0 only for a frame with itself.
   int CompareFrames(CID3v2Frame* a, CID3v2Frame* b);
   int Compare(void* const* a, void* const* b) override;
 

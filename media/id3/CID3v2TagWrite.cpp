@@ -1,4 +1,5 @@
 #include <cstring>
+#include <cwchar>
 
 #include "core/OVStringManager.h"
 #include "media/id3/CID3v2Tag.h"
@@ -36,6 +37,15 @@ int CompareDescriptions(const OVString& a, const OVString& b) {
   return OVStringManager::CompareNoCase(a, b);
 }
 
+// The four id bytes in order: the first that differs decides.
+int CompareIds(const CID3v2Frame* a, const CID3v2Frame* b) {
+  for (int i = 0; i < 4; ++i) {
+    const int difference = static_cast<uint8_t>(a->GetId()[i]) - static_cast<uint8_t>(b->GetId()[i]);
+    if (difference != 0) return difference;
+  }
+  return 0;
+}
+
 // A frame id written into a version 2.3 or 2.4 tag: a version 2.2 id without a
 // successor ends in '?' and is left out.
 bool IsWritableId(const CID3v2Frame* frame) { return frame->GetId()[3] != '?'; }
@@ -65,16 +75,25 @@ int CID3v2Tag::CompareFrames(CID3v2Frame* a, CID3v2Frame* b) {
     const int order = CompareDescriptions(a->GetPart(kID3PartDescription), b->GetPart(kID3PartDescription));
     if (order != 0) return order;
   } else if (classA == 40000) {
-    for (int i = 0; i < 4; ++i) {
-      const int difference = static_cast<uint8_t>(a->GetId()[i]) - static_cast<uint8_t>(b->GetId()[i]);
-      if (difference != 0) return difference;
-    }
+    const int order = CompareIds(a, b);
+    if (order != 0) return order;
   }
   const int positionA = FindMappingIndex(a->GetId(), a->GetPart(kID3PartDescription), kID3MapBuiltIn);
   const int positionB = FindMappingIndex(b->GetId(), b->GetPart(kID3PartDescription), kID3MapBuiltIn);
-  if (positionA < 0) return 1;
-  if (positionB < 0) return -1;
-  return positionA - positionB;
+  if (positionA != positionB) {
+    if (positionA < 0) return 1;
+    if (positionB < 0) return -1;
+    return positionA - positionB;
+  }
+  // Frames the rules above hold equal (one place in the field map, or none): by id, then
+  // by description letter for letter, then in the order the list had, so that every two
+  // frames have one order and a tag saved twice is written the same.
+  const int byId = CompareIds(a, b);
+  if (byId != 0) return byId;
+  const int byDescription = std::wcscmp(a->GetPart(kID3PartDescription).GetText(),
+                                        b->GetPart(kID3PartDescription).GetText());
+  if (byDescription != 0) return byDescription;
+  return a->GetListPosition() - b->GetListPosition();
 }
 
 int CID3v2Tag::Compare(void* const* a, void* const* b) {
@@ -102,6 +121,7 @@ bool CID3v2Tag::Render(OVByteBuffer& out, int slack) {
   }
 
   if (frames_.GetCount() >= 2) {
+    for (int i = 0; i < frames_.GetCount(); ++i) frames_[i]->SetListPosition(i);
     OVParallelSort sorter;
     sorter.Sort(this, reinterpret_cast<void**>(frames_.GetData()), frames_.GetCount(), false);
   }

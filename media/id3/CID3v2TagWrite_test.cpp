@@ -148,6 +148,63 @@ TEST(CID3v2TagRender, FrameOrder_FieldMapThenCommentsThenUserTextThenUnknown) {
   EXPECT_EQ(again.GetFrame(6)->GetPart(L"Description"), L"A");
 }
 
+Bytes Joined(const std::vector<Bytes>& parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(CID3v2TagRender, FrameOrder_IsTotalSoThatATagSavedTwiceIsWrittenTheSame) {
+  // Frames outside the field map (pictures with a description, private frames of other
+  // owners, unmapped text frames), comments of other descriptions, and two frames alike.
+  auto picture = [](const char* description) {
+    return Frame(3, "APIC", Concat({{0}, Ascii("image/png"), {0, 3}, Ascii(description), {0, 1, 2}}));
+  };
+  auto owned = [](const char* owner) { return Frame(3, "PRIV", Concat({Ascii(owner), {0, 9}})); };
+  const std::vector<Bytes> distinct = {
+      picture("b"), owned("x2"), Frame(3, "TZZZ", Text("z")), picture("a"), Frame(3, "TYYY", Text("y")),
+      owned("x1"), Frame(3, "COMM", Concat({{0}, Ascii("eng"), Ascii("k"), {0, 'x'}})),
+      Frame(3, "GEOB", {2}), Frame(3, "COMM", Concat({{0}, Ascii("eng"), Ascii("j"), {0, 'x'}})), Frame(3, "AAAA", {1}),
+  };
+  auto render = [](const std::vector<Bytes>& frames) {
+    CID3v2Tag tag;
+    EXPECT_TRUE(tag.ReadFromBuffer(Buffer(Tag(3, 0, Joined(frames))), 0));
+    OVByteBuffer rendered;
+    EXPECT_TRUE(tag.Render(rendered, 8192));
+    return ovid3test::ToBytes(rendered);
+  };
+  const Bytes forward = render(distinct);
+  EXPECT_EQ(render(std::vector<Bytes>(distinct.rbegin(), distinct.rend())), forward)
+      << "frames that differ have one order, whatever order they came in";
+  EXPECT_EQ(IdsOf(Buffer(forward)), (std::vector<std::string>{"APIC", "APIC", "PRIV", "PRIV", "TYYY", "TZZZ", "COMM",
+                                                               "COMM", "AAAA", "GEOB"}));
+
+  // With frames alike (the same id and description), every pair still compares one way
+  // round only, and the tag read back from its rendering renders to the same bytes.
+  std::vector<Bytes> withTwins = distinct;
+  withTwins.push_back(Frame(3, "TZZZ", Text("z")));
+  withTwins.push_back(Frame(3, "GEOB", {1}));
+  withTwins.push_back(owned("x1"));
+  CID3v2Tag tag;
+  ASSERT_TRUE(tag.ReadFromBuffer(Buffer(Tag(3, 0, Joined(withTwins))), 0));
+  OVByteBuffer first;
+  ASSERT_TRUE(tag.Render(first, 8192));
+  for (int i = 0; i < tag.GetFrameCount(); ++i) {
+    for (int j = 0; j < tag.GetFrameCount(); ++j) {
+      SCOPED_TRACE(std::to_string(i) + " " + std::to_string(j));
+      const int ab = tag.CompareFrames(tag.GetFrame(i), tag.GetFrame(j));
+      const int ba = tag.CompareFrames(tag.GetFrame(j), tag.GetFrame(i));
+      EXPECT_EQ(ab > 0, ba < 0);
+      EXPECT_EQ(ab == 0, i == j);
+    }
+  }
+  CID3v2Tag again;
+  ASSERT_TRUE(again.ReadFromBuffer(first, 0));
+  OVByteBuffer second;
+  ASSERT_TRUE(again.Render(second, 8192));
+  EXPECT_EQ(ovid3test::ToBytes(second), ovid3test::ToBytes(first));
+}
+
 TEST(CID3v2TagRender, PodcastFrames_FollowTheFeedURL) {
   ASSERT_TRUE(ovid3test::LoadToolsModule());
   CID3v2Tag tag;

@@ -304,9 +304,8 @@ TEST_F(OVPluginLibraryConfigure, NativePlugin_ControlCodeOneAndTheNoticeWhenItRe
     EXPECT_EQ(Boxes(), c.boxes);
     const std::wstring journal = ovjournal::Read();
     EXPECT_EQ(CountEntries(journal, L"plugin:Control 1 parent"), 1) << Narrow(journal);
-    // A source whose configuration raised is not trusted with another call.
-    const bool threw = std::wstring(c.script) == L"control=throw";
-    EXPECT_EQ(CountEntries(journal, L"plugin:InputSource destroyed"), threw ? 0 : 1) << Narrow(journal);
+    // Destroyed on every path, a source whose configuration raised among them.
+    EXPECT_EQ(CountEntries(journal, L"plugin:InputSource destroyed"), 1) << Narrow(journal);
   }
 }
 

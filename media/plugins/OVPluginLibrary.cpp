@@ -3,6 +3,7 @@
 #include "media/plugins/OVPluginLibrary.h"
 
 #include <optional>
+#include <utility>
 
 #include "system/dialogs/OVMessageBox.h"
 #include "system/modules/OVBridges.h"
@@ -57,6 +58,8 @@ int OVPluginLibrary::GetInputPluginKind() const {
 void OVPluginLibrary::ConfigureInputPlugin(HWND parent, const OVString& pluginName) {
   // Outside the handler, so that the mode is put back before the message is shown.
   std::optional<OVSkinModeGuard> skinMode;
+  // Outside it too: a source whose Control raised is still the caller's to destroy.
+  OVInputSource* source = nullptr;
   try {
     if (GetProcAddressW(L"GetInputSource") == nullptr) {
       OVWinampInputModule* module = GetWinampModule();
@@ -70,14 +73,21 @@ void OVPluginLibrary::ConfigureInputPlugin(HWND parent, const OVString& pluginNa
       if (module->Quit != nullptr) module->Quit();
       return;
     }
-    OVInputSource* source = CreateInputSource();
+    source = CreateInputSource();
     if (source == nullptr) return;
     if (source->Control(kOVInputControlConfigure, parent, 0) != 0) {
       ShowConfigurationNotice(L"'%s' plug-in doesn't have any configuration.", pluginName);
     }
-    source->Destroy(1);
+    std::exchange(source, nullptr)->Destroy(1);
   } catch (...) {
     skinMode.reset();
+    if (source != nullptr) {
+      try {
+        source->Destroy(1);
+      } catch (...) {
+        // Nothing more can be done with an object that raises from its destruction.
+      }
+    }
     ShowConfigurationNotice(L"'%s' plug-in performed illegal operation.", pluginName);
   }
 }

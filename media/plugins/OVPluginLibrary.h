@@ -44,7 +44,8 @@ class OVPluginLibrary : public OVLibrary {
   // service in mode 0 meanwhile), or a native plug-in's options (Control code 1), or
   // the message that it has none. A library with neither export shows nothing. A C++
   // exception escaping the plug-in's code ends in the message that it performed an
-  // illegal operation, with the skin mode put back; a hardware fault inside the plug-in
-  // is not caught here (no state can be trusted after it).
+  // illegal operation, with the skin mode put back and the input source destroyed; a
+  // hardware fault inside the plug-in is not caught here (no state can be trusted after
+  // it).
   void ConfigureInputPlugin(HWND parent, const OVString& pluginName);
 };

@@ -41,12 +41,25 @@ bool ReadExactly(OVReader* reader, uint8_t* buffer, int count) {
   return true;
 }
 
+// The parts of text between the separators, exactly as written: nothing trimmed, and an
+// empty part kept wherever it stands ("10-20-" has three parts, the last empty), so that
+// a malformed list is seen as one.
+void SplitExactly(const OVString& text, wchar_t separator, OVStringArray& parts) {
+  parts.RemoveAll();
+  int start = 0;
+  for (int end = text.FindChar(separator); end >= 0; end = text.FindChar(separator, start)) {
+    parts.Add(text.Mid(start, end - start));
+    start = end + 1;
+  }
+  parts.Add(text.MidToEnd(start));
+}
+
 // One "start-end" range into the digest; false when it is malformed or cannot be read
 // whole.
 bool HashRange(OVReader* reader, const OVString& range, CryptoPP::SHA256& digest,
                std::vector<uint8_t>& chunk) {
   OVStringArray parts;
-  parts.Split(range, L"-", true, false);
+  SplitExactly(range, L'-', parts);
   int64_t start = 0;
   int64_t end = 0;
   if (parts.GetCount() != 2 || !ParseOffset(parts[0], &start) || !ParseOffset(parts[1], &end)) {
@@ -70,7 +83,7 @@ OVString HashUITSByteRanges(OVReader* reader, const OVString& ranges) {
   // Open answers true at once for a reader that is open already.
   if (reader == nullptr || !reader->Open()) return OVString();
   OVStringArray list;
-  list.Split(ranges, L",", true);
+  if (!ranges.IsEmpty()) SplitExactly(ranges, L',', list);
   if (list.GetCount() == 0) {
     // The whole file, with a 64-bit end: files of 2 GiB and more are common.
     const int64_t size = reader->GetSize();

@@ -92,6 +92,9 @@ TEST(OVUITSHash, HashUITSByteRanges_MalformedOrUnreadableRangesGiveNoHash) {
       L"100-100", L"300-200", L"100", L"0-100,,200-300", L"a-100", L"0-b", L"-5-10", L"+1-5",
       L"0-100-200", L"0x10-20", L"1 0-20", L"0-200001", L"199999-200001", L"0-100,300-200",
       L"0-99999999999999999999", L"-", L",",
+      // Separators and blanks out of place: no trimming, no empty last part dropped.
+      L"10-20-", L"10-20,", L"10 - 20", L"10-20 ", L" 10-20", L"10-20\u00A0", L"\u00A010-20", L"10-20\t",
+      L"10-20,\u00A0", L"10-20, 30-40",
   };
   for (const wchar_t* ranges : refused) {
     SCOPED_TRACE(Narrow(ranges));

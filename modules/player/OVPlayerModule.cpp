@@ -1,40 +1,17 @@
-// Stand-in player module: binds like the real one; its converter and analyser exist
-// but convert and analyse nothing.
+// Stand-in player module: binds like the real one. Its converter converts through the
+// registered encoder plug-ins that read files themselves (ours writes WAV and AIFF), and
+// its analysers read and write tags through the registered input plug-ins
+// (OVPlayerConvert.h).
 
 #include <windows.h>
 
 #include "core/OVBoundary.h"
-#include "modules/OVModuleJournal.h"
 #include "interfaces/OVPlayerServices.h"
+#include "modules/OVModuleJournal.h"
+#include "modules/player/OVPlayerConvert.h"
+#include "modules/player/OVPlayerPlugins.h"
 
 namespace {
-
-class FileConverter final : public OVFileConverter {
- public:
-  void Destroy(int flags) override {
-    ovjournal::Append(L"player:converter destroyed");
-    if ((flags & 1) != 0) delete this;
-  }
-  bool SetOption(int) override { return false; }
-  int Convert(const wchar_t*, const wchar_t*, int, OVConvertProgressCallback, void*, const wchar_t*,
-              const wchar_t*, int) override {
-    return 0;
-  }
-  bool GetResult(BSTR* out, const wchar_t*) override {
-    if (out != nullptr) *out = nullptr;
-    return false;
-  }
-};
-
-class FileAnalyzer final : public OVFileAnalyzer {
- public:
-  void Destroy(int flags) override {
-    ovjournal::Append(L"player:analyzer destroyed");
-    if ((flags & 1) != 0) delete this;
-  }
-  int Analyze(const wchar_t*) override { return 0; }
-  OVFileTags* GetTags(int) override { return nullptr; }
-};
 
 class PlayerServices final : public OVPlayerServices {
  public:
@@ -43,11 +20,20 @@ class PlayerServices final : public OVPlayerServices {
     return true;
   }
   bool Uninitialize(bool) override {
-    ovjournal::Append(L"player:Uninitialize");
-    return true;
+    return ovcore::RunAtBoundary("OVPlayerServices::Uninitialize", [&]() -> bool {
+      ovjournal::Append(L"player:Uninitialize");
+      ovplayer::ReleaseTools();
+      return true;
+    });
   }
-  OVFileConverter* CreateConverter() override { return new FileConverter(); }
-  OVFileAnalyzer* CreateFileAnalyzer() override { return new FileAnalyzer(); }
+  OVFileConverter* CreateConverter() override {
+    return ovcore::RunAtBoundary("OVPlayerServices::CreateConverter",
+                                 [&]() -> OVFileConverter* { return ovplayer::NewFileConverter(); });
+  }
+  OVFileAnalyzer* CreateFileAnalyzer() override {
+    return ovcore::RunAtBoundary("OVPlayerServices::CreateFileAnalyzer",
+                                 [&]() -> OVFileAnalyzer* { return ovplayer::NewFileAnalyzer(); });
+  }
 };
 
 PlayerServices g_services;

@@ -38,8 +38,9 @@ class Mp3FileInfo final : public OVFileInfoBase {
   // failed. Ends the loaded state either way.
   bool Save() override;
   // 0: remove tags (value 0 both, 1 ID3v1, 2 ID3v2): 0, or -1 when one could not be
-  // removed; 1: 1 when ID3v2 tags are not saved into this file, else -1; 2 (the
-  // remove-tags window) and others: -1.
+  // removed; 1: 1 when ID3v2 tags are not saved into this file, else -1; 2: opens the
+  // remove-tags window and answers the mode chosen there (the value code 0 takes), -1
+  // when it was cancelled; others: -1.
   int Control(int code, int value, int unused) override;
 
   int GetID3v1SaveMode() const { return id3v1SaveMode_; }

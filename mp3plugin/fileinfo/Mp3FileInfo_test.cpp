@@ -67,10 +67,11 @@ TEST_F(Mp3FileInfoValues, TechnicalValuesAndHashRangeOfEveryFixture) {
   }
 }
 
-TEST_F(Mp3FileInfoValues, SmallLocalFileIsRefusedAndNullOutGetsNothing) {
+TEST_F(Mp3FileInfoValues, FileWithoutFiveFramesInARowIsRefusedAndNullOutGetsNothing) {
   const std::vector<uint8_t> bytes = Bytes(FixtureNamed(L"cbr128_44k_stereo").Path());
   const std::wstring path = ovmodtest::MakeScratchFolder() + L"small.mp3";
-  ovmodtest::WriteTextFile(path, std::string(bytes.begin(), bytes.begin() + 5000));
+  // Four frame headers (frames of 418 bytes), the tag frame's among them.
+  ovmodtest::WriteTextFile(path, std::string(bytes.begin(), bytes.begin() + 418 * 3 + 100));
   PluginObject<OVFileInfo> info(Plugin().CreateFileInfo());
   EXPECT_FALSE(info->Load(path.c_str()));
   EXPECT_FALSE(info->Load(L""));

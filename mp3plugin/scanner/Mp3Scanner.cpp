@@ -1,6 +1,7 @@
 #include "mp3plugin/scanner/Mp3Scanner.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,20 @@ int64_t Synchsafe(const uint8_t* bytes) {
          (bytes[3] & 0x7F);
 }
 
+// The most frames count bytes of a stream can hold: every frame at the stream's lowest
+// bit rate, the shortest a frame of its version, layer and sample rate can be.
+int64_t MostFramesIn(int64_t count, const MpegFrameHeader& stream) {
+  const int64_t shortest = static_cast<int64_t>(GetBitRate(stream.versionCode, stream.layer, 1)) *
+                           stream.samplesPerFrame * 1000 / (static_cast<int64_t>(stream.sampleRate) * 8);
+  return shortest > 0 ? count / shortest : 0;
+}
+
+// A double as an int, held to the int's range (a conversion out of range is undefined).
+int ClampToInt(double value) {
+  if (!(value > INT_MIN)) return value != value ? 0 : INT_MIN;
+  return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
+}
+
 bool ReadAt(OVReader* reader, int64_t position, uint8_t* bytes, int count) {
   return position >= 0 && reader->Seek(position, 0) == position && ovmp3::ReadFully(reader, bytes, count) == count;
 }
@@ -84,7 +99,6 @@ int Mp3Scanner::Scan(OVReader* reader) {
   reader->Seek(0, 0);
   fileSize_ = reader->GetSize();
   live_ = reader->IsInternet();
-  if (!live_ && fileSize_ < kMinFileSize) return -1;
   if (!live_ && SkipLeadingData(reader, true) < 0) {
     Clear();
     return -1;
@@ -114,6 +128,9 @@ int Mp3Scanner::Scan(OVReader* reader) {
   audioStart_ = reader->GetPosition();
   const int64_t end = live_ ? fileSize_ : LocateEndTags(reader, fileSize_);
   audioBytes_ = std::max<int64_t>(0, end - audioStart_);
+  // A Xing count is the encoder's word; one the audio could not hold (a damaged or
+  // foreign tag) gives way to the estimate. The tag's own frame may be counted in it.
+  if (frames > MostFramesIn(audioBytes_, firstFrame_) + 1) frames = -1;
   if (frames <= 0 && !live_ && ovmp3::GetResponseValue(reader, L"X-Orvane-Library-Server").IsEmpty()) {
     bool vbr = vbr_ != 0;
     int64_t bytes = 0;
@@ -433,10 +450,9 @@ int64_t Mp3Scanner::GetTotalSamples(OVReader* reader, bool subtractDelayAndPaddi
 
 bool Mp3Scanner::ComputeDurationAndBitrate(int64_t frames, int& durationMs, int& kbps) const {
   if (frames < 1 || firstFrame_.sampleRate <= 0) return false;
-  durationMs = static_cast<int>(static_cast<double>(frames) * 1000.0 * firstFrame_.samplesPerFrame /
-                                firstFrame_.sampleRate);
+  durationMs = ClampToInt(static_cast<double>(frames) * 1000.0 * firstFrame_.samplesPerFrame / firstFrame_.sampleRate);
   if (durationMs > 0) {
-    kbps = static_cast<int>(static_cast<double>(audioBytes_) / 1000.0 * 8.0 * 1000.0 / durationMs + 0.5);
+    kbps = ClampToInt(static_cast<double>(audioBytes_) / 1000.0 * 8.0 * 1000.0 / durationMs + 0.5);
   }
   return true;
 }

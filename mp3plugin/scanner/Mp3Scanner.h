@@ -7,6 +7,10 @@
 // and derives the duration and the average bit rate. Its frame index (64-bit stream
 // positions of frame starts) serves seeking and the exact sample count.
 //
+// A Xing frame count is taken only when the audio can hold it (as many frames of the
+// stream's lowest bit rate, and the tag's own frame); otherwise the frames are estimated
+// as for a file without a count.
+//
 // Limits on what is read: 10 bytes per leading tag (at most kMaxLeadingTags of them),
 // 1 MiB of leading zeros, one frame for the Xing tag, at most 229,376 bytes for the
 // first-frame search, the first 1001 frames for the estimate, a few small reads at the
@@ -24,7 +28,6 @@
 
 class Mp3Scanner {
  public:
-  static constexpr int kMinFileSize = 8192;
   static constexpr int kEstimateFrames = 1000;
   static constexpr int kMaxLeadingTags = 64;
   static constexpr int kDecoderDelay = 529;
@@ -33,9 +36,9 @@ class Mp3Scanner {
   Mp3Scanner(const Mp3Scanner&) = delete;
   Mp3Scanner& operator=(const Mp3Scanner&) = delete;
 
-  // Scans from the start of the source; 0, or -1 (fields cleared) for a null reader, a
-  // local source under 8192 bytes, or no run of frames. Leaves the reader at the audio
-  // start.
+  // Scans from the start of the source; 0, or -1 (fields cleared) for a null reader or
+  // no run of frames. A short file is scanned like any other: five frames of 8 kbps
+  // audio take 360 bytes. Leaves the reader at the audio start.
   int Scan(OVReader* reader);
 
   // Appends frame positions from the last indexed one (or the audio start) until limit

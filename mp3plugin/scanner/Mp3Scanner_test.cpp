@@ -61,12 +61,15 @@ TEST(Mp3Scanner, TwoLeadingID3v2TagsAreSkippedAndTheFirstDescribed) {
   EXPECT_LT(first, fixture.tagFrame);
 }
 
-TEST(Mp3Scanner, SmallLocalSourceIsRefusedButTheSameBytesFromTheInternetAreScanned) {
+TEST(Mp3Scanner, SmallSourceIsScannedWhenItHoldsFiveFramesInARow) {
+  // The tag frame and eleven frames of 418 bytes: a short local file like any other.
   std::vector<uint8_t> bytes = FixtureBytes(L"cbr128_44k_stereo");
   bytes.resize(5000);
   Mp3Scanner scanner;
   ovmp3::ReaderOwner local = Over(bytes);
-  EXPECT_EQ(scanner.Scan(local.Get()), -1);
+  ASSERT_EQ(scanner.Scan(local.Get()), 0);
+  EXPECT_EQ(scanner.GetAudioStart(), FixtureNamed(L"cbr128_44k_stereo").audioStart);
+  EXPECT_EQ(scanner.GetEncoderDelay(), 576);
   EXPECT_EQ(scanner.Scan(nullptr), -1);
   ovmp3::ReaderOwner internet = Over(bytes, true);
   ASSERT_EQ(scanner.Scan(internet.Get()), 0);
@@ -74,6 +77,13 @@ TEST(Mp3Scanner, SmallLocalSourceIsRefusedButTheSameBytesFromTheInternetAreScann
   // A live source is not searched for a Xing tag: its first frame is the tag frame.
   EXPECT_EQ(scanner.GetAudioStart(), 0);
   EXPECT_EQ(scanner.GetDuration(), 0);
+  // Four frame headers, the tag frame's among them: no run of five, from a file or from
+  // the internet.
+  bytes.resize(418 * 3 + 100);
+  ovmp3::ReaderOwner fewLocal = Over(bytes);
+  EXPECT_EQ(scanner.Scan(fewLocal.Get()), -1);
+  ovmp3::ReaderOwner fewInternet = Over(bytes, true);
+  EXPECT_EQ(scanner.Scan(fewInternet.Get()), -1);
 }
 
 TEST(Mp3Scanner, EncoderNameIsCutAtTheFirstByteOutsideItsRange) {
@@ -110,6 +120,37 @@ TEST(Mp3Scanner, InfoTagGivesGaplessValuesButFramesAreEstimated) {
   const int expected = static_cast<int>(fixture.xingFrames * 1152 * 1000.0 / 44100);
   EXPECT_NEAR(scanner.GetDuration(), expected, 30);
   EXPECT_EQ(scanner.GetBitRate(), 128);
+}
+
+TEST(Mp3Scanner, XingFrameCountTheAudioCannotHoldGivesWayToTheEstimate) {
+  const Fixture& fixture = FixtureNamed(L"vbr_v2_44k_stereo");
+  const int expected = static_cast<int>(fixture.xingFrames * 1152 * 1000.0 / 44100);
+  struct Case {
+    uint32_t frames;
+    bool taken;
+  };
+  const Case cases[] = {
+      {static_cast<uint32_t>(fixture.xingFrames), true},
+      {2000000, false},
+      {0xFF00002Fu, false},
+      {0xFFFFFFFFu, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    std::vector<uint8_t> bytes = ovtest::ReadFileBytes(fixture.Path());
+    // The frame count follows the tag's name and flags in the stereo MPEG-1 frame.
+    ASSERT_EQ(memcmp(bytes.data() + 36, "Xing", 4), 0);
+    const uint8_t count[4] = {static_cast<uint8_t>(c.frames >> 24), static_cast<uint8_t>(c.frames >> 16),
+                              static_cast<uint8_t>(c.frames >> 8), static_cast<uint8_t>(c.frames)};
+    memcpy(bytes.data() + 44, count, 4);
+    ovmp3::ReaderOwner reader = Over(bytes);
+    Mp3Scanner scanner;
+    ASSERT_EQ(scanner.Scan(reader.Get()), 0);
+    EXPECT_NEAR(scanner.GetDuration(), expected, c.taken ? 1 : 100);
+    EXPECT_EQ(scanner.GetIndexCount() > 0, !c.taken) << "the estimate indexes the first frames";
+    EXPECT_GT(scanner.GetBitRate(), 32);
+    EXPECT_LT(scanner.GetBitRate(), 320);
+  }
 }
 
 // Frames of the stereo fixture after its tag frame, each cut out as it stands.

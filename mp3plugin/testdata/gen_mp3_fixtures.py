@@ -9,8 +9,10 @@ ID3v2 tags in a row, zero padding, a RIFF wrapper, a Lyrics3v2 block and an appe
 ID3v2 tag with a footer; a Xing tag whose flags leave the table of contents out; an
 iTunes-gapless file (encoder "iTun", no LAME delay or padding, the values in the
 "iTunSMPB" comment, written with mutagen); Layer II streams made by twolame (MPEG-1 with
-padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR); a stream cut out of the middle of a file,
-whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
+padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR); mono MPEG-2.5 streams whose frames
+are too small for lame to put an Info frame in front (8 kbps at 8 kHz, 16 kbps at
+11.025 kHz); a stream cut out of the middle of a file, whose first frame's bit reservoir
+is missing; a layer 1 stream. For each one:
 
     NAME.mp3        the file
     NAME.f32        what mpg123 decodes natively with its gapless trimming, 32-bit
@@ -18,8 +20,8 @@ whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
 and one line per fixture in expect.json: N, format, delay and padding as mutagen reads
 the LAME tag, the Xing frame count, where the audio begins and ends (known from how the
 file was put together), the tags as mutagen reads them back (the ID3v1 tag's fields where
-the file has no ID3v2 tag). A Layer II stream carries no
-LAME tag, so mpg123 trims nothing from it ("untrimmed"): its NAME.f32 holds every sample
+the file has no ID3v2 tag). A Layer II stream and a stream of small frames carry no
+LAME tag, so mpg123 trims nothing from them ("untrimmed"): its NAME.f32 holds every sample
 of every frame, "frames" and "samples" are counted from that decode and "vbr" says that
 its frames have more than one bit rate (so also for the
 cut stream, whose first frame the plug-in's decoder refuses: "first_frame_fails").
@@ -80,12 +82,19 @@ def xing_offset(version, channels, crc):
     return 4 + side
 
 
-def encode(name, n, rate, channels, lame_args):
+def waveform(name, n, rate, channels, tones, tremolo):
+    """A sox waveform of n samples: one sine per channel at the given frequencies, with
+    tremolo (speed, depth); its path."""
     wav = os.path.join(WORK, name + ".wav")
-    mp3 = os.path.join(WORK, name + ".lame.mp3")
-    tones = ["sine", "%d" % (rate // 100 + 220)] + (["sine", "%d" % (rate // 70 + 330)] if channels == 2 else [])
+    synth = ["sine", "%d" % tones[0]] + (["sine", "%d" % tones[1]] if channels == 2 else [])
     run("sox", "-R", "-r", str(rate), "-c", str(channels), "-n", "-b", "16", wav,
-        "synth", "%ds" % n, *tones, "tremolo", "3", "40", "vol", "0.6")
+        "synth", "%ds" % n, *synth, "tremolo", *tremolo, "vol", "0.6")
+    return wav
+
+
+def encode(name, n, rate, channels, lame_args):
+    wav = waveform(name, n, rate, channels, (rate // 100 + 220, rate // 70 + 330), ("3", "40"))
+    mp3 = os.path.join(WORK, name + ".lame.mp3")
     run("lame", "--quiet", "--noreplaygain", *lame_args, wav, mp3)
     with open(mp3, "rb") as f:
         return f.read()
@@ -148,32 +157,42 @@ def plain(name, n, rate, channels, lame_args):
     return data
 
 
-def layer2(name, n, rate, channels, twolame_args):
-    """A Layer II stream encoded by twolame from a sox waveform of n samples."""
-    wav = os.path.join(WORK, name + ".wav")
-    mp2 = os.path.join(WORK, name + ".mp2")
-    tones = ["sine", "%d" % (rate // 90 + 200)] + (["sine", "%d" % (rate // 60 + 310)] if channels == 2 else [])
-    run("sox", "-R", "-r", str(rate), "-c", str(channels), "-n", "-b", "16", wav,
-        "synth", "%ds" % n, *tones, "tremolo", "5", "30", "vol", "0.6")
-    run("twolame", "--quiet", *twolame_args, wav, mp2)
-    with open(mp2, "rb") as f:
-        data = f.read()
+def untrimmed(name, data, channels, samples_per_frame):
+    """Saves a stream without a LAME tag with its native decode, which mpg123 does not
+    trim ("untrimmed"): "frames" and "samples" are counted from that decode, "vbr" says
+    that its frames have more than one bit rate, "bitrate" is mutagen's for one rate."""
     path = save(name, data, 0, **base_facts(data))
     pcm = decode_native(path)
     with open(os.path.join(OUT, name + ".f32"), "wb") as f:
         f.write(pcm)
     finish(name, path, 0, 0, id3v1=False, id3v2=False)
+    assert FIXTURES[name]["xing"] is None, name
     info = MP3(path).info
     decoded = len(pcm) // 4 // channels
-    assert decoded % 1152 == 0, decoded
+    assert decoded % samples_per_frame == 0, decoded
     rates = set()
     at = 0
     while at + 4 <= len(data):
         version, layer, rate, kbps, length, channels, crc = header_at(data, at)
         rates.add(kbps)
         at += length
-    FIXTURES[name].update(samples=decoded, frames=decoded // 1152, untrimmed=True, vbr=len(rates) > 1,
+    FIXTURES[name].update(samples=decoded, frames=decoded // samples_per_frame, untrimmed=True, vbr=len(rates) > 1,
                           bitrate=info.bitrate // 1000 if len(rates) == 1 else 0, crc=bool(info.protected))
+
+
+def layer2(name, n, rate, channels, twolame_args):
+    """A Layer II stream encoded by twolame from a sox waveform of n samples."""
+    wav = waveform(name, n, rate, channels, (rate // 90 + 200, rate // 60 + 310), ("5", "30"))
+    mp2 = os.path.join(WORK, name + ".mp2")
+    run("twolame", "--quiet", *twolame_args, wav, mp2)
+    with open(mp2, "rb") as f:
+        untrimmed(name, f.read(), channels, 1152)
+
+
+def small_frames(name, n, rate, kbps):
+    """Mono MPEG-2.5 Layer III by lame at a bit rate whose frames are too small for an
+    Info frame: lame writes none, so the stream carries no LAME values either."""
+    untrimmed(name, encode(name, n, rate, 1, ["-b", str(kbps), "-m", "m"]), 1, 576)
 
 
 def cut_stream(data, skip):
@@ -334,6 +353,9 @@ def main():
     plain("mpeg2_vbr_24k_mono", 80000, 24000, 1, ["-V", "5", "-m", "m"])
     plain("mpeg25_cbr32_11k_mono", 25007, 11025, 1, ["-b", "32", "-m", "m"])
     plain("mpeg25_vbr_8k_stereo", 20011, 8000, 2, ["-V", "6"])
+    # Five seconds and under four: files of 5 and 7 KB.
+    small_frames("mpeg25_cbr8_8k_mono", 40009, 8000, 8)
+    small_frames("mpeg25_cbr16_11k_mono", 40009, 11025, 16)
 
     base = "cbr128_44k_stereo"
     variant("tag_id3v2", base, cbr, n, tagger=lambda p: write_id3v2(p, "Second Light"), id3v2=True, id3v1=False)

@@ -200,6 +200,40 @@ TEST_F(OVAssociationContextTypes, RegisterExtension_OwnTypeNeedsNoBackupAndAClai
   EXPECT_FALSE(KeyExists(Classes(), L".never")) << "giving back creates nothing";
 }
 
+TEST_F(OVAssociationContextTypes, RegisterExtension_GivingBackLeavesAnExplorerChoiceTakenSince) {
+  struct Case {
+    const char* what;
+    const wchar_t* before;  // the choice before the claim; null: the key holds none
+    Values claimed;         // the choice's values after the claim
+  };
+  const Case cases[] = {
+      {"with a backup", L"Foreign.ogg", {L"Progid=QuaveraTestPlayer.7.File", L"QuaveraTestPlayer.7.Progid.BAK=Foreign.ogg"}},
+      {"without a backup", nullptr, {L"Progid=QuaveraTestPlayer.7.File"}},
+      {"over its own choice", L"QuaveraTestPlayer.7.File", {L"Progid=QuaveraTestPlayer.7.File"}},
+  };
+  const std::wstring choice = std::wstring(kFileExts) + L".ogg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeW(User(), choice.c_str());
+    if (c.before != nullptr) {
+      WriteString(User(), choice, L"Progid", c.before);
+    } else {
+      WriteString(User(), choice, L"Other", L"kept");
+    }
+    OVAssociationContext context(L"");
+    ASSERT_TRUE(context.RegisterExtension(L"ogg", true, L""));
+    Values claimed = c.claimed;
+    if (c.before == nullptr) claimed.insert(claimed.begin(), L"Other=kept");
+    EXPECT_EQ(ValuesOf(User(), choice), claimed);
+    // Another program takes the type in Explorer; giving it back keeps that choice.
+    WriteString(User(), choice, L"Progid", L"Newer.ogg");
+    ASSERT_TRUE(context.RegisterExtension(L"ogg", false, L""));
+    Values expected = {L"Progid=Newer.ogg"};
+    if (c.before == nullptr) expected.insert(expected.begin(), L"Other=kept");
+    EXPECT_EQ(ValuesOf(User(), choice), expected);
+  }
+}
+
 TEST_F(OVAssociationContextTypes, RegisterExtension_RefusesEmptyDatAndNamesThatReachOtherKeys) {
   OVAssociationContext context(L"");
   struct Case {

@@ -85,10 +85,10 @@ class IdentityTest : public ovmodtest::ModuleTest {
   std::vector<std::wstring> made_;
 };
 
-using OVFileOpenTests = IdentityTest;
+using OVCanOpen = IdentityTest;
 using OVSameFile = IdentityTest;
 
-TEST_F(OVFileOpenTests, ReadOnlyHeldOpenAndUrls) {
+TEST_F(OVCanOpen, ReadOnlyHeldOpenAndUrls) {
   const OVString plain = Make(L"plain.txt", "x");
   const OVString readOnly = Make(L"read-only.txt", "x");
   SetFileAttributesW(readOnly, FILE_ATTRIBUTE_READONLY);

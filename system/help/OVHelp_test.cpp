@@ -125,4 +125,22 @@ TEST_F(OVHelp, LocalHelp_WithoutAHelpFileLoadsNothing) {
   info->SetDataFolder(savedData);
 }
 
+TEST_F(OVHelp, LocalHelp_HandsTheTopicOfTheInstalledHelpFileToTheHelpViewer) {
+  LoadProductData("", "", "");
+  OVProcessInfo* info = GetProcessInfo(true);
+  ASSERT_NE(info, nullptr);
+  const OVString savedData = info->GetDataFolder();
+  const std::wstring data = ovmodtest::MakeScratchFolder();
+  info->SetDataFolder(OVString(data.c_str()));
+  // A scratch help file under the product's second name: the viewer is asked all the same.
+  CreateDirectoryW((data + L"Data").c_str(), nullptr);
+  CreateDirectoryW((data + L"Data\\Default Resources").c_str(), nullptr);
+  ovmodtest::WriteTextFile(data + L"Data\\Default Resources\\Help Test Help.chm", "ITSF scratch");
+  EXPECT_FALSE(ShowLocalHelp(13)) << "a topic without a page opens nothing";
+  EXPECT_TRUE(ShowLocalHelp(5));
+  EXPECT_NE(GetModuleHandleW(L"hhctrl.ocx"), nullptr) << "the help library was not loaded";
+  EXPECT_TRUE(ShowLocalHelp(0)) << "the start page";
+  info->SetDataFolder(savedData);
+}
+
 }  // namespace

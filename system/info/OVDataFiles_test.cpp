@@ -1,8 +1,11 @@
 // The data-file lookup over a data folder the test builds: custom folders before
 // default ones, pictures by extension with the language's variant first, and web pages
-// of a missing language taken from English.
+// of a missing language taken from English. Also the system's network check and the
+// installed start page that stands in for an address when the network is down.
 
 #include "system/info/OVDataFiles.h"
+
+#include "system/info/OVSystemInfo.h"
 
 #include <windows.h>
 
@@ -14,6 +17,7 @@
 #include "system/modules/OVModuleTestSupport.h"
 #include "system/process/OVProcessInfo.h"
 #include "testing/OVTestStrings.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -119,6 +123,75 @@ TEST_F(OVDataFiles, UnknownOrRelativeDataFolder_FindsNothingBelowTheCurrentFolde
     EXPECT_TRUE(FindDataFile(OVString(c.name), c.kind).IsEmpty());
   }
   SetCurrentDirectoryW(previousCurrent);
+}
+
+// ---- The network check ----
+
+class OVSystemInfoNetwork : public OVDataFiles {
+ protected:
+  void TearDown() override {
+    ovsystem::SetNetworkLibraryForTesting(nullptr);
+    OVDataFiles::TearDown();
+  }
+};
+
+TEST_F(OVSystemInfoNetwork, IsNetworkConnected_AsksTheSystemsNetworkCheck) {
+  // The system's own answer, asked here without the product's code.
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  HMODULE sensapi = LoadLibraryW((std::wstring(system) + L"\\sensapi.dll").c_str());
+  ASSERT_NE(sensapi, nullptr);
+  using IsNetworkAliveFunction = BOOL(WINAPI*)(LPDWORD);
+  const auto isNetworkAlive = reinterpret_cast<IsNetworkAliveFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(sensapi, "IsNetworkAlive")));
+  ASSERT_NE(isNetworkAlive, nullptr);
+  DWORD kinds = 0;
+  const bool alive = isNetworkAlive(&kinds) != FALSE;
+  FreeLibrary(sensapi);
+  EXPECT_EQ(IsNetworkConnected(), alive);
+  EXPECT_EQ(ovsystem::QueryNetworkConnection(), alive ? 1 : 0);
+
+  const std::wstring noNetwork = ovtest::ModuleFolder() + L"OVNullEntry.dll";
+  const std::wstring missing = data_ + L"missing.dll";
+  struct Case {
+    const char* what;
+    const wchar_t* library;
+    int answer;
+  } const cases[] = {
+      {"a check that reports no network", noNetwork.c_str(), 0},
+      {"a library without the check", L"kernel32.dll", -1},
+      {"no such library", missing.c_str(), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ovsystem::SetNetworkLibraryForTesting(c.library);
+    EXPECT_EQ(ovsystem::QueryNetworkConnection(), c.answer);
+    EXPECT_FALSE(IsNetworkConnected());
+  }
+}
+
+TEST_F(OVSystemInfoNetwork, ReplaceUrlWhenOffline_OnlyWhenTheSystemSaysSoAndThePageIsThere) {
+  const std::wstring noNetwork = ovtest::ModuleFolder() + L"OVNullEntry.dll";
+  const wchar_t* const address = L"https://store.example/downloads";
+  struct Case {
+    const char* what;
+    const wchar_t* library;
+    bool pageInstalled;
+    bool replaced;
+  } const cases[] = {
+      {"offline, without the page", noNetwork.c_str(), false, false},
+      {"the check cannot be asked, with the page", L"kernel32.dll", true, false},
+      {"offline, with the page", noNetwork.c_str(), true, true},
+  };
+  std::wstring page;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pageInstalled && page.empty()) page = Make(L"Default Webpages\\English\\index.htm");
+    ovsystem::SetNetworkLibraryForTesting(c.library);
+    OVString url(address);
+    EXPECT_TRUE(ReplaceUrlWhenOffline(url));
+    EXPECT_EQ(ovtest::Wide(url), c.replaced ? page : std::wstring(address));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ namespace {
 
 // -1: the real version; otherwise the code GetWindowsVersion answers.
 std::atomic<int> g_versionForTesting{-1};
+// The library asked about the network in place of the system's, for tests; null for
+// the system's.
+std::atomic<const wchar_t*> g_networkLibraryForTesting{nullptr};
 
 const wchar_t* NameOfCode(int code) {
   static const wchar_t* const kNames[] = {
@@ -232,7 +235,11 @@ OVString GetWindowProcessName(HWND window) {
 }
 
 bool ReplaceUrlWhenOffline(OVString& url) {
-  if (!IsNetworkConnected()) url = FindDataFile(L"index.htm", 6);  // the web pages of the language
+  // Only a network the system reports down, and only for a page that is there: a
+  // question that cannot be asked is no answer, and an empty address helps nobody.
+  if (ovsystem::QueryNetworkConnection() != 0) return true;
+  const OVString page = FindDataFile(L"index.htm", 6);  // the web pages of the language
+  if (!page.IsEmpty()) url = page;
   return true;
 }
 
@@ -341,11 +348,16 @@ ULONG GetComRefCount(IUnknown* object) {
   return object->Release();
 }
 
-bool IsNetworkConnected() {
-  OVLibrary sensapi(L"sensapi.dll");
+bool IsNetworkConnected() { return ovsystem::QueryNetworkConnection() == 1; }
+
+int ovsystem::QueryNetworkConnection() {
+  const wchar_t* library = g_networkLibraryForTesting.load();
+  OVLibrary sensapi(library != nullptr ? library : L"sensapi.dll");
   using IsNetworkAliveFunction = BOOL(WINAPI*)(LPDWORD);
   auto isNetworkAlive = ovsystem::ExportAs<IsNetworkAliveFunction>(sensapi.GetProcAddress("IsNetworkAlive"));
-  if (isNetworkAlive == nullptr) return false;
+  if (isNetworkAlive == nullptr) return -1;
   DWORD kinds = 0;
-  return isNetworkAlive(&kinds) != FALSE;
+  return isNetworkAlive(&kinds) != FALSE ? 1 : 0;
 }
+
+void ovsystem::SetNetworkLibraryForTesting(const wchar_t* path) { g_networkLibraryForTesting.store(path); }

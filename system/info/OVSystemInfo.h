@@ -61,8 +61,9 @@ constexpr int kWindowsMedia9 = 0x00090000;
 int GetWindowsMediaFormatVersion();
 
 // ---- Data files of the installation (FindDataFile: system/info/OVDataFiles.h) ----
-// Offline, url becomes the installed start page (FindDataFile("index.htm", web pages)).
-// Always true.
+// When the system reports no network, url becomes the installed start page
+// (FindDataFile("index.htm", web pages)); it stays as it is when that page is missing
+// and when the system cannot be asked. Always true.
 bool ReplaceUrlWhenOffline(OVString& url);
 
 // ---- Errors ----
@@ -101,6 +102,15 @@ ULONG GetComRefCount(IUnknown* object);
 // Whether the system reports a network connection (IsNetworkAlive of sensapi.dll);
 // false when it cannot be asked.
 bool IsNetworkConnected();
+namespace ovsystem {
+// 1 when the system reports a network connection, 0 when it reports none, -1 when it
+// cannot be asked (the library or its IsNetworkAlive missing).
+int QueryNetworkConnection();
+// Asks the library at path (a full path, or a bare name of the system folder; it must
+// outlive its use) in place of sensapi.dll, so that each answer can be tested; null
+// restores the system's.
+void SetNetworkLibraryForTesting(const wchar_t* path);
+}  // namespace ovsystem
 // The export GetVersionInfo(code) of "Plugins\wmaplug.dll" in the program folder,
 // loaded on first use and kept until exit; 0 when the library or the export is missing.
 int GetWmaPluginVersionInfo(int code);

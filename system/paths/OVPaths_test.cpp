@@ -131,7 +131,7 @@ TEST_F(OVPathsAlias, ToInstallDriveAlias_OnlyForTheProgramsDrive) {
   EXPECT_EQ(Wide(OVFilename(L"Q:\\x\\b.mp3;4").ToStoredText()), L"(Install Drive):\\x\\b.mp3;4");
 }
 
-TEST(OVPathsTests, PathAndUrlClassifiers) {
+TEST(OVPathsClassifiers, PathAndUrlClassifiers) {
   EXPECT_TRUE(IsFullLocalPath(L"C:\\x"));
   EXPECT_TRUE(IsFullLocalPath(L"\\\\s\\x"));
   EXPECT_FALSE(IsFullLocalPath(L"C:/x"));
@@ -169,7 +169,7 @@ TEST(OVPathsTests, PathAndUrlClassifiers) {
   EXPECT_FALSE(ContainsText(OVString(L"Hello"), L"ELL", true));
 }
 
-TEST(OVPathsTests, IsValidURL) {
+TEST(OVPathsClassifiers, IsValidURL) {
   struct Case {
     const wchar_t* url;
     bool valid;

@@ -66,7 +66,7 @@ class OVMultipartForm {
 
 class OVFileLoader;
 
-// Posts the form (terminated with a zero byte when URL-encoded, not copied) to url with a
+// Posts the form (as it is, without a terminating zero byte, not copied) to url with a
 // loader of its own and the given time-out, "SUCCEED_ON_ERROR" = "1" when asked, and
 // reads the answer as text (encoding detected); out is empty on failure.
 OVString& PostFormText(OVMultipartForm& form, OVString& out, const OVString& url, int timeoutMs, bool succeedOnError);

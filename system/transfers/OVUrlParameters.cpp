@@ -115,12 +115,26 @@ OVString& GetUrlParameter(OVString& out, const OVString& url, const OVString& na
 }
 
 void SetUrlParameter(OVString& url, const OVString& name, const OVString& value) {
+  // Names are matched decoded but written back as the URL had them: a decoded name
+  // holding '&' or '=' would otherwise split or join parameters. The two parses list
+  // the same parts in the same order.
   OVUrlParameters parameters(url, true, true);
+  const OVUrlParameters written(url, true, false);
   const int mark = url.ReverseFind(L'?');
   if (mark >= 0) url = url.Left(mark);
   parameters.Set(name, value);
-  if (parameters.GetCount() == 0) return;
   OVString query;
+  OVString text;
+  for (int i = 0; i < parameters.GetCount(); ++i) {
+    // A name that was not listed comes last, percent-encoded.
+    const OVString writtenName = i < written.GetCount() ? written.GetNameAt(i) : name.ToURLEncoded();
+    parameters.GetValueAt(text, i, L"");
+    text.EncodeURL(L'%');
+    if (i > 0) query.AppendChar(L'&');
+    query.Append(writtenName);
+    query.AppendChar(L'=');
+    query.Append(text);
+  }
   url.AppendChar(L'?');
-  url.Append(parameters.ToQueryString(query, true));
+  url.Append(query);
 }

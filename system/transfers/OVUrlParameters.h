@@ -54,6 +54,7 @@ class OVUrlParameters {
 OVString& GetUrlParameter(OVString& out, const OVString& url, const OVString& name, const wchar_t* defaultValue,
                           bool urlMode = true);
 // Sets the parameter name of url to value: the query is parsed (decoded), the URL cut at
-// its last '?', and "?" + the query written again with encoded values. A new name goes
-// last; an existing one keeps its place.
+// its last '?', and "?" + the query written again with encoded values. The names already
+// there are matched decoded and written as the URL had them; a new name goes last,
+// encoded; an existing one keeps its place.
 void SetUrlParameter(OVString& url, const OVString& name, const OVString& value);

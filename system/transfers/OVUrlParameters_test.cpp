@@ -99,4 +99,27 @@ TEST(OVUrlParameters, SetUrlParameterAddsReplacesAndAppends) {
   EXPECT_EQ(Wide(GetUrlParameter(value, L"q=1", L"q", L"none", false)), L"1");
 }
 
+TEST(OVUrlParameters, SetUrlParameterWritesNamesAsTheUrlHadThem) {
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* name;
+    const wchar_t* value;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"http://s/x?a%26b=1&c%3Dd=2", L"page", L"3", L"http://s/x?a%26b=1&c%3Dd=2&page=3"},
+      {L"http://s/x?a%26b=1&c%3Dd=2", L"a&b", L"5", L"http://s/x?a%26b=5&c%3Dd=2"},
+      {L"http://s/x?A+b=1", L"a b", L"2", L"http://s/x?A+b=2"},
+      {L"http://s/x?q=1", L"x&y=z", L"1", L"http://s/x?q=1&x%26y%3Dz=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.url << " " << c.name);
+    OVString url(c.url);
+    SetUrlParameter(url, c.name, c.value);
+    EXPECT_EQ(Wide(url), c.expected);
+    OVString value;
+    EXPECT_EQ(Wide(GetUrlParameter(value, url, c.name, L"none")), c.value) << "the name still finds its value";
+  }
+}
+
 }  // namespace

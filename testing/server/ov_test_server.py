@@ -4,18 +4,23 @@ only; it listens on 127.0.0.1 alone and never reaches outside this machine.
 
 Usage:
     ov_test_server.py --state FILE --root FOLDER [--cert-folder FOLDER] [--parent PID]
-                      [--lifetime SECONDS] [--media FOLDER]
+                      [--lifetime SECONDS] [--media FOLDER] [--ports HTTP,HTTPS,UNTRUSTED]
+                      [--access-log FILE]
 
 It writes the files it serves into --root, listens on ports the system picks (so that
 runs from several work trees never collide) and, once it accepts connections, writes
 --state: one "NAME=VALUE" line each for OV_TEST_HTTP_PORT, OV_TEST_HTTPS_PORT (a
 certificate of the test authority) and OV_TEST_HTTPS_UNTRUSTED_PORT (a certificate of an
 authority nobody trusts), and OV_TEST_SERVER_PID. It stops by itself after --lifetime
-seconds (default 3600), as soon as the --parent process is gone, or on SIGTERM.
+seconds (default 3600), as soon as the --parent process is gone, or on SIGTERM. --ports
+asks for the ports of an earlier run (a server started again where its clients expect it);
+--access-log appends one line per request: "METHOD PATH RANGE" (RANGE the Range header,
+or "-").
 
 Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per line):
     /files/NAME         the file, with Range (206, 416), If-Range, If-Modified-Since and
-                        If-None-Match (304), ETag, Last-Modified; HEAD too
+                        If-None-Match (304), ETag, Last-Modified; HEAD too;
+                        ?drop_after=N ends the connection after N bytes of the body
     /norange/NAME       the file with 200 and the whole body whatever Range or a condition
                         (If-Modified-Since, If-None-Match) asks; ETag, Last-Modified
     /gzip/NAME          Content-Encoding: gzip; /deflate/NAME zlib-wrapped deflate;
@@ -45,6 +50,12 @@ Paths (NAME is a file of the manifest, /manifest lists "name size sha256" per li
                         no Content-Type at all when type is missing
     /picture/WxH.png    an RGB PNG picture W by H pixels (each 1 to 2000)
     /changing-version/TOKEN/N   version N of /changing/TOKEN, changing nothing
+    /weak/TOKEN?chunk=N&delay=MS   /changing/TOKEN under the weak entity tag W/"TOKEN"
+                        (the same for every version), dripped N bytes every MS ms
+                        (default: at once); a range conditional on that weak tag is
+                        answered from the new version, as a server that takes the weak
+                        tag for a strong one would: a client that resumes under it splices
+                        two versions
     /link/N             video/x-ms-asf whose body is the address of /link/N+1 (a chain of
                         links without end)
     /icy/PATH?metaint=N&titles=A|B&long=1&raw=1
@@ -71,7 +82,6 @@ import random
 import signal
 import socket
 import ssl
-import struct
 import sys
 import threading
 import time
@@ -90,7 +100,10 @@ MEDIA = None  # the folder /icy/ serves from
 CODED = {}  # (coding, name) -> bytes
 CHANGING = {}  # token -> version
 CHANGING_LOCK = threading.Lock()
+ACCESS_LOG = None  # the file --access-log names
+ACCESS_LOCK = threading.Lock()
 BLOCK = random.Random(7).randbytes(1 << 20)
+DOUBLE_BLOCK = BLOCK + BLOCK  # any block-long slice of the repeated block, without a seam
 
 
 def make_files(root):
@@ -118,16 +131,6 @@ def make_files(root):
         raw = zlib.compressobj(6, zlib.DEFLATED, -15)
         CODED[("rawdeflate", name)] = raw.compress(data) + raw.flush()
     FILES["manifest"] = "".join(lines).encode()
-
-
-def png_picture(width, height):
-    """An RGB PNG of the size: red grows to the right, green downwards, blue fixed."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\x00" + b"".join(bytes((x * 255 // max(1, width - 1), y * 255 // max(1, height - 1), 160))
-                                        for x in range(width)) for y in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 def etag_of(name):
@@ -188,18 +191,71 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def is_tls(self):
         return isinstance(self.connection, ssl.SSLSocket)
 
-    def send_file_bytes(self, data):
-        """Bytes made on the fly, served as a file is: ETag, Range and If-Range."""
+    def start_answer(self, status, length, headers, content_type="application/octet-stream"):
+        """The status line and headers of an answer whose length body bytes follow."""
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(length))
+        for header in headers:
+            self.send_header(*header)
+        self.end_headers()
+
+    @staticmethod
+    def range_headers(status, start, end, size, etag):
+        """The validator headers of a file's answer, with its Content-Range when partial."""
+        headers = [("ETag", etag), ("Accept-Ranges", "bytes")]
+        if status == 206:
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (start, end, size)))
+        return headers
+
+    def send_file_bytes(self, data, bytes_per_second=0):
+        """Bytes made on the fly, served as a file is: ETag, Range and If-Range; at most
+        bytes_per_second when it is given."""
         etag = '"%s"' % hashlib.sha256(data).hexdigest()[:16]
         validators = [("ETag", etag), ("Accept-Ranges", "bytes")]
         start, end = self.requested_range(len(data), etag)
         if start is None:
-            self.send_body(200, data, "application/octet-stream", validators)
+            status, body, headers = 200, data, validators
         elif start >= len(data):
-            self.send_body(416, b"", "application/octet-stream", validators + [("Content-Range", "bytes */%d" % len(data))])
+            status, body, headers = 416, b"", validators + [("Content-Range", "bytes */%d" % len(data))]
         else:
-            self.send_body(206, data[start:end + 1], "application/octet-stream",
-                           validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))])
+            status, body = 206, data[start:end + 1]
+            headers = validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))]
+        if not bytes_per_second or self.command == "HEAD":
+            self.send_body(status, body, "application/octet-stream", headers)
+            return
+        self.start_answer(status, len(body), headers)
+        step = max(1, bytes_per_second // 10)
+        for at in range(0, len(body), step):
+            self.wfile.write(body[at:at + step])
+            self.wfile.flush()
+            time.sleep(0.1)
+
+    def send_pattern_bytes(self, size, name):
+        """size bytes of the repeated block, begun at a place of name's own, served as a file
+        is (ETag, Range, If-Range) without ever being held whole: the payloads of the
+        benchmarks, made as they are sent."""
+        shift = int.from_bytes(hashlib.sha256(name.encode("utf-8")).digest()[:4], "little") % len(BLOCK)
+        etag = '"pattern-%d-%d"' % (size, shift)
+        start, end = self.requested_range(size, etag)
+        status = 200
+        if start is None:
+            start, end = 0, size - 1
+        elif start >= size:
+            self.send_body(416, b"", "application/octet-stream", [("ETag", etag), ("Content-Range", "bytes */%d" % size)])
+            return
+        else:
+            status = 206
+        self.start_answer(status, end + 1 - start, self.range_headers(status, start, end, size, etag))
+        if self.command == "HEAD":
+            return
+        view = memoryview(DOUBLE_BLOCK)
+        at = start
+        while at <= end:
+            offset = (at + shift) % len(BLOCK)
+            piece = view[offset:offset + min(end + 1 - at, len(BLOCK))]
+            self.wfile.write(piece)
+            at += len(piece)
 
     def file_name(self, prefix):
         name = urllib.parse.unquote(self.path_only[len(prefix):])
@@ -213,6 +269,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parsed = urllib.parse.urlsplit(self.path)
         self.path_only = parsed.path
         self.query = urllib.parse.parse_qs(parsed.query)
+        if ACCESS_LOG:
+            with ACCESS_LOCK, open(ACCESS_LOG, "a", encoding="utf-8") as log:
+                log.write("%s %s %s\n" % (self.command, self.path_only, self.headers.get("Range") or "-"))
         routes = [
             ("/files/", self.serve_file),
             ("/norange/", self.serve_no_range),
@@ -232,6 +291,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ("/hang", self.serve_hang),
             ("/changing/", self.serve_changing),
             ("/changing-version/", self.serve_changing_version),
+            ("/weak/", self.serve_weak),
             ("/link/", self.serve_link),
             ("/bytes/", self.serve_bytes),
             ("/icy/", self.serve_icy),
@@ -270,12 +330,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         start, end = self.requested_range(len(data), etag)
         if start is None:
-            self.send_body(200, data, content_type, validators)
+            status, body, headers = 200, data, validators
         elif start >= len(data):
-            self.send_body(416, b"", content_type, validators + [("Content-Range", "bytes */%d" % len(data))])
+            status, body, headers = 416, b"", validators + [("Content-Range", "bytes */%d" % len(data))]
         else:
-            self.send_body(206, data[start:end + 1], content_type,
-                           validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))])
+            status, body = 206, data[start:end + 1]
+            headers = validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))]
+        drop_after = self.query.get("drop_after")
+        if drop_after and self.command != "HEAD":
+            # The whole answer announced, only its start sent: a connection that breaks.
+            self.start_answer(status, len(body), headers, content_type)
+            self.wfile.write(body[:int(drop_after[0])])
+            self.drop()
+            return
+        self.send_body(status, body, content_type, headers)
 
     def not_modified(self, etag):
         if self.headers.get("If-None-Match"):
@@ -443,13 +511,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
         self.drop()
 
-    def serve_changing(self):
-        token = self.path_only[len("/changing/"):]
+    def next_changing_version(self, token):
+        """The version of /changing/TOKEN this request gets: every GET makes a new one."""
         with CHANGING_LOCK:
             version = CHANGING.get(token, 0)
             if self.command == "GET":
                 version += 1
                 CHANGING[token] = version
+        return version
+
+    def serve_changing(self):
+        token = self.path_only[len("/changing/"):]
+        version = self.next_changing_version(token)
         data = changing_body(token, version)
         etag = '"%s-v%d"' % (token, version)
         validators = [("ETag", etag), ("Accept-Ranges", "bytes")]
@@ -459,6 +532,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_body(206, data[start:end + 1], "application/octet-stream",
                            validators + [("Content-Range", "bytes %d-%d/%d" % (start, end, len(data)))])
+
+    def serve_weak(self):
+        token = self.path_only[len("/weak/"):]
+        try:
+            chunk = int(self.query.get("chunk", [str(CHANGING_SIZE)])[0])
+            delay = int(self.query.get("delay", ["0"])[0]) / 1000.0
+        except ValueError:
+            self.send_body(400, b"bad weak request\n", "text/plain")
+            return
+        data = changing_body(token, self.next_changing_version(token))
+        etag = 'W/"%s"' % token
+        start, end = self.requested_range(len(data), etag)
+        if start is None or start >= len(data):
+            status, start, end = 200, 0, len(data) - 1
+        else:
+            status = 206
+        self.start_answer(status, end + 1 - start, self.range_headers(status, start, end, len(data), etag))
+        if self.command == "HEAD":
+            return
+        for at in range(start, end + 1, max(1, chunk)):
+            self.wfile.write(data[at:min(at + chunk, end + 1)])
+            self.wfile.flush()
+            if delay:
+                time.sleep(delay)
 
     def serve_changing_version(self):
         token, _, version = self.path_only[len("/changing-version/"):].rpartition("/")
@@ -576,7 +673,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not (0 < width <= 2000 and 0 < height <= 2000):
             self.send_body(400, b"bad size\n", "text/plain")
             return
-        self.send_body(200, png_picture(width, height), "image/png")
+        self.send_body(200, ov_test_store.png_picture(width, height), "image/png")
 
     def serve_typed(self):
         body = self.query.get("body", [""])[0].encode("utf-8")
@@ -594,9 +691,9 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 64
 
-    def __init__(self, tls_context=None):
+    def __init__(self, tls_context=None, port=0):
         self.tls_context = tls_context
-        super().__init__(("127.0.0.1", 0), Handler)
+        super().__init__(("127.0.0.1", port), Handler)
 
     def finish_request(self, request, client_address):
         # The TLS handshake runs in the connection's own thread, so a client that stalls
@@ -626,16 +723,21 @@ def main():
     parser.add_argument("--parent", type=int)
     parser.add_argument("--lifetime", type=float, default=3600)
     parser.add_argument("--media")
+    parser.add_argument("--ports", default="0,0,0")
+    parser.add_argument("--access-log")
     arguments = parser.parse_args()
-    global MEDIA
+    global MEDIA, ACCESS_LOG
     MEDIA = arguments.media
+    ACCESS_LOG = arguments.access_log
     ov_test_store.MEDIA = arguments.media
+    http_port, https_port, untrusted_port = (int(port) for port in arguments.ports.split(","))
 
     make_files(arguments.root)
-    servers = {"OV_TEST_HTTP_PORT": Server()}
+    servers = {"OV_TEST_HTTP_PORT": Server(port=http_port)}
     if arguments.cert_folder:
-        servers["OV_TEST_HTTPS_PORT"] = Server(tls_context(arguments.cert_folder, "server"))
-        servers["OV_TEST_HTTPS_UNTRUSTED_PORT"] = Server(tls_context(arguments.cert_folder, "untrusted-server"))
+        servers["OV_TEST_HTTPS_PORT"] = Server(tls_context(arguments.cert_folder, "server"), https_port)
+        servers["OV_TEST_HTTPS_UNTRUSTED_PORT"] = Server(tls_context(arguments.cert_folder, "untrusted-server"),
+                                                         untrusted_port)
     for server in servers.values():
         threading.Thread(target=server.serve_forever, daemon=True).start()
 

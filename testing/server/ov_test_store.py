@@ -24,21 +24,43 @@ Release paths:
 Replies follow the service's forms: openOrders answers one "order" (the first open
 order of the account), "noorder" or "error"; stream_xml answers order_master /
 order_detail / albums / album / tracks / track; orderComplete answers "..1..\\n" when
-its uid is the lower-case hex MD5 of STORE_SALT + user + login hash + order id.
+its uid is the lower-case hex MD5 of a salt + user + login hash + order id, the salt being
+the tests' STORE_SALT or the one the product ships with (modules/tools/ProductData.ini), so
+that the program as built completes its orders here too.
 No real store data: names, addresses and metadata are made up.
 """
 
+import configparser
 import hashlib
+import math
 import os
 import random
+import struct
+import tempfile
+import threading
 import time
 import urllib.parse
+import zlib
 from xml.sax.saxutils import escape
 
 # The shared values the tests' product data carries (never the product's own).
 STORE_SALT = "ov-test-salt/order-complete-31c"
 STORE_TOKEN = "Tk8#test"
 assert len(STORE_SALT) == 31 and len(STORE_TOKEN) == 8
+
+
+def shipped_store_value(name):
+    """A value of the [Store] section of the product data the build ships, or None."""
+    parser = configparser.RawConfigParser(strict=False)
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "modules", "tools",
+                        "ProductData.ini")
+    if not parser.read(path, encoding="utf-8") or not parser.has_option("Store", name):
+        return None
+    return parser.get("Store", name)
+
+
+# The salt the product ships with, which the store also accepts.
+SHIPPED_SALT = shipped_store_value("OrderCompleteSalt")
 
 ACCOUNTS = {
     "basic": ("listener", "Open Sesame 7"),
@@ -95,7 +117,52 @@ ORDERS = {
                  track("Chimes.aiff", "Chimes", "AIFF", "", 2, "0:01", -1, media="media/save_plain.aiff"),
              ]),
     ],
+    # Deliveries the store asks to convert into the other container (the downloader's
+    # fixtures, made by its gen_conversion_audio.py), and a FLAC one no plug-in of ours
+    # reads.
+    5004: [
+        dict(artwork="", genre="Test Tones", year="2024", artist_name="Conversion Quartet",
+             sampling_frequency="44.1kHz/16bit", valbum_title="Other Containers", tracks=[
+                 track("Tone.wav", "Tone", "wav", "aiff", 1, "0:01", -1, media="downloader/conv_s16.wav"),
+                 track("Low.wav", "Low", "wav", "aiff", 2, "0:01", -1, media="downloader/conv_u8.wav"),
+                 track("Deep.aiff", "Deep", "aiff", "wav", 3, "0:01", -1, media="downloader/conv_s24.aiff"),
+                 track("Plain.aiff", "Plain", "AIFF", "wav", 4, "0:01", -1, media="downloader/conv_s16.aiff"),
+                 track("Float.wav", "Float", "wav", "aiff", 5, "0:01", -1, media="downloader/conv_f32.wav"),
+                 track("Lossless.flac", "Lossless", "flac", "wav", 6, "0:01", -1, media="downloader/conv.flac"),
+             ]),
+    ],
 }
+
+# Orders of the whole program's run: real audio made here (synth_audio: a tone in a WAV
+# or AIFF file whose ID3 tag holds the album's texts and a cover picture), sent at
+# PROGRAM_RATE bytes a second so that the run can act while tracks are on their way. The
+# artwork is a picture of this server ("{server}" stands for its address).
+ORDERS[6001] = [
+    dict(artwork="{server}picture/96x96.png", genre="Test Tones", year="2024", artist_name="The Test Tones",
+         sampling_frequency="44.1kHz/16bit", valbum_title="Harbour Lights", tracks=[
+             track("Morning.wav", "Morning", "wav", "", 1, "0:06", None, synth=("wav", 220)),
+             track("Noon.aiff", "Noon", "aiff", "", 2, "0:06", None, synth=("aiff", 330)),
+             track("Evening.wav", "Evening", "wav", "", 3, "0:06", None, synth=("wav", 440)),
+         ]),
+]
+ORDERS[6002] = [
+    dict(artwork="{server}picture/96x96.png", genre="Test Tones", year="2024", artist_name="The Test Tones",
+         sampling_frequency="44.1kHz/16bit", valbum_title="Second Tide", tracks=[
+             track("Tide.wav", "Tide", "wav", "aiff", 1, "0:06", None, synth=("wav", 260)),
+             track("Gulls.aiff", "Gulls", "aiff", "", 2, "0:06", None, synth=("aiff", 390)),
+             track("Wind.wav", "Wind", "wav", "", 3, "0:06", None, synth=("wav", 520)),
+         ]),
+]
+# The benchmark's order: eight tracks of 64 MiB, their bytes made as they are sent.
+ORDERS[6101] = [
+    dict(artwork="", genre="Benchmark", year="2024", artist_name="Bench Ensemble", sampling_frequency="",
+         valbum_title="Eight Parts", tracks=[
+             track("Part %d.bin" % number, "Part %d" % number, "bin", "", number, "1:00", 64 << 20, uits_text=False,
+                   pattern=True) for number in range(1, 9)
+         ]),
+]
+PROGRAM_RATE = 400000
+SYNTH_SECONDS = 6
 
 SCENARIOS = {
     # name: (account, open orders in the order the service answers them)
@@ -105,9 +172,16 @@ SCENARIOS = {
     # an open order whose tracks the service cannot name
     "unknownorder": ("basic", [4711]),
     "realaudio": ("basic", [5003]),
+    "convertaudio": ("basic", [5004]),
     # the unicode store whose order-complete answer takes SLOW_REPORT_SECONDS
     "slowreport": ("unicode", [5002]),
+    # the whole program's run: two orders of real audio, sent slowly
+    "program": ("basic", [6001, 6002]),
+    # the downloader's benchmark: one order of eight large tracks
+    "bench": ("basic", [6101]),
 }
+# Scenarios whose track files are sent at a limited rate (bytes a second).
+RATES = {"program": PROGRAM_RATE}
 SLOW_REPORT_SECONDS = 3
 
 STATE = {}  # (scenario, session) -> set of completed order ids
@@ -117,13 +191,102 @@ def login_hash(user, password):
     return hashlib.md5((user + password).encode("utf-8")).hexdigest()
 
 
-def order_complete_hash(user, login, order_id):
-    return hashlib.md5((STORE_SALT + user + login + str(order_id)).encode("utf-8")).hexdigest()
+def order_complete_hash(user, login, order_id, salt=STORE_SALT):
+    return hashlib.md5((salt + user + login + str(order_id)).encode("utf-8")).hexdigest()
+
+
+def accepted_order_complete_hashes(user, login, order_id):
+    salts = [STORE_SALT] + ([SHIPPED_SALT] if SHIPPED_SALT else [])
+    return [order_complete_hash(user, login, order_id, salt) for salt in salts]
 
 
 def track_bytes(scenario, name, size):
     seed = int.from_bytes(hashlib.sha256(("%s/%s" % (scenario, name)).encode("utf-8")).digest()[:8], "little")
     return random.Random(seed).randbytes(size)
+
+
+def png_picture(width, height):
+    """An RGB PNG of the size: red grows to the right, green downwards, blue fixed."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + b"".join(bytes((x * 255 // max(1, width - 1), y * 255 // max(1, height - 1), 160))
+                                        for x in range(width)) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+SYNTH = {}  # (order id, index) -> bytes
+SYNTH_LOCK = threading.Lock()
+
+
+def synth_audio(kind, frequency, seconds, tags):
+    """A WAV or AIFF file of a tone (16-bit stereo at 44.1 kHz, the right channel an octave
+    up) with an ID3 tag of the texts in tags and a cover picture, made with mutagen."""
+    from mutagen.aiff import AIFF
+    from mutagen.id3 import APIC, TALB, TCON, TDRC, TIT2, TPE1, TRCK
+    from mutagen.wave import WAVE
+    rate = 44100
+    order = "<" if kind == "wav" else ">"
+    # A tenth of a second holds whole periods of a frequency in tens of hertz: repeated, it
+    # makes the tone without a seam.
+    assert frequency % 10 == 0
+    samples = []
+    for i in range(rate // 10):
+        samples.append(int(9000 * math.sin(2 * math.pi * frequency * i / rate)))
+        samples.append(int(6000 * math.sin(4 * math.pi * frequency * i / rate)))
+    pcm = struct.pack("%s%dh" % (order, len(samples)), *samples) * (10 * seconds)
+    frames = rate * seconds
+    if kind == "wav":
+        data = (b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 2, rate, rate * 4, 4, 16) + b"data" + struct.pack("<I", len(pcm)) + pcm)
+    else:
+        rate_bytes = struct.pack(">HQ", 16383 + 15, rate << 48)  # 44100 < 2^16
+        comm = struct.pack(">hIh", 2, frames, 16) + rate_bytes
+        data = (b"FORM" + struct.pack(">I", 4 + 8 + len(comm) + 16 + len(pcm)) + b"AIFF" + b"COMM" +
+                struct.pack(">I", len(comm)) + comm + b"SSND" + struct.pack(">III", 8 + len(pcm), 0, 0) + pcm)
+    handle, path = tempfile.mkstemp(suffix="." + kind)
+    try:
+        with os.fdopen(handle, "wb") as f:
+            f.write(data)
+        audio = (WAVE if kind == "wav" else AIFF)(path)
+        audio.add_tags()
+        audio.tags.add(TIT2(encoding=3, text=[tags["title"]]))
+        audio.tags.add(TPE1(encoding=3, text=[tags["artist"]]))
+        audio.tags.add(TALB(encoding=3, text=[tags["album"]]))
+        audio.tags.add(TRCK(encoding=3, text=[tags["number"]]))
+        audio.tags.add(TCON(encoding=3, text=[tags["genre"]]))
+        audio.tags.add(TDRC(encoding=3, text=[tags["year"]]))
+        audio.tags.add(APIC(encoding=3, mime="image/png", type=3, desc="Cover", data=png_picture(64, 64)))
+        audio.save()
+        with open(path, "rb") as f:
+            return f.read()
+    finally:
+        os.remove(path)
+
+
+def track_file(order_id, index):
+    """The bytes of a track made here, or None for a track of another kind."""
+    album, entry = track_at(order_id, index)
+    if "synth" not in entry:
+        return None
+    with SYNTH_LOCK:
+        if (order_id, index) not in SYNTH:
+            kind, frequency = entry["synth"]
+            SYNTH[(order_id, index)] = synth_audio(kind, frequency, SYNTH_SECONDS, dict(
+                title=entry["vsong_title"], artist=album["artist_name"], album=album["valbum_title"],
+                number=entry["track_number"], genre=album["genre"], year=album["year"]))
+        return SYNTH[(order_id, index)]
+
+
+def track_size(order_id, index):
+    made = track_file(order_id, index)
+    return len(made) if made is not None else int(track_at(order_id, index)[1]["size"])
+
+
+def track_at(order_id, index):
+    """(album, track entry) of a track of an order, by its place in the order."""
+    flat = [(album, entry) for album in ORDERS[order_id] for entry in album["tracks"]]
+    return flat[index]
 
 
 def file_key(order_id, index):
@@ -141,7 +304,9 @@ def open_orders_reply(order_id=None, error=None):
 
 
 def order_tracks_reply(order_id, files_base):
-    """The stream_xml reply; track paths are files_base + the track's key."""
+    """The stream_xml reply; track paths are files_base + the track's key, and "{server}" in
+    an artwork address the server's own address."""
+    server = files_base.split("/store-files/")[0] + "/"
     out = ['<?xml version="1.0" encoding="UTF-8"?>\n<order_master>\n <order_id>%d</order_id>\n'
            ' <order_detail>\n  <albums>\n' % order_id]
     index = 0
@@ -155,7 +320,7 @@ def order_tracks_reply(order_id, files_base):
             out.append("     <track>\n")
             out.append("      <path>%s</path>\n" % escape(files_base + file_key(order_id, index)))
             for name in ("file_name", "size", "vsong_title", "duration", "format", "convert", "track_number"):
-                value = entry[name]
+                value = str(track_size(order_id, index)) if name == "size" else entry[name]
                 # A title with a line break the store's pages left in: a literal "<br>".
                 text = escape(value).replace("&lt;br&gt;", "<br>")
                 out.append("      <%s>%s</%s>\n" % (name, text, name))
@@ -166,7 +331,7 @@ def order_tracks_reply(order_id, files_base):
             out.append("     </track>\n")
             index += 1
         out.append("    </tracks>\n")
-        out.append("    <artwork>%s</artwork>\n" % escape(album["artwork"]))
+        out.append("    <artwork>%s</artwork>\n" % escape(album["artwork"].replace("{server}", server)))
         out.append("   </album>\n")
     out.append("  </albums>\n </order_detail>\n</order_master>\n")
     return "".join(out)
@@ -205,8 +370,7 @@ def expected_tracks(order_id, files_base):
 
 def track_of_key(key):
     order_id, _, index = key.partition("-")
-    flat = [entry for album in ORDERS[int(order_id)] for entry in album["tracks"]]
-    return flat[int(index)]
+    return track_at(int(order_id), int(index))[1]
 
 
 # ---- Release channels ----
@@ -262,7 +426,15 @@ def handle(handler):
         return False
     query = {name: values[0] for name, values in handler.query.items()}
     if parts[0] == "store-files" and len(parts) == 3:
-        entry = track_of_key(urllib.parse.unquote(parts[2]))
+        key = urllib.parse.unquote(parts[2])
+        entry = track_of_key(key)
+        if "synth" in entry:
+            order_id, _, index = key.partition("-")
+            handler.send_file_bytes(track_file(int(order_id), int(index)), RATES.get(parts[1], 0))
+            return True
+        if "pattern" in entry:
+            handler.send_pattern_bytes(int(entry["size"]), key)
+            return True
         if "media" in entry:
             if not MEDIA:
                 handler.send_body(404, b"no media folder\n", "text/plain")
@@ -325,7 +497,7 @@ def handle(handler):
                 time.sleep(SLOW_REPORT_SECONDS)
             order_id = query.get("orderid", "")
             accepted = order_id.isdigit() and int(order_id) in orders and \
-                query.get("uid") == order_complete_hash(user, login, int(order_id))
+                query.get("uid") in accepted_order_complete_hashes(user, login, int(order_id))
             if accepted:
                 completed.add(int(order_id))
             handler.send_body(200, b"..1..\n" if accepted else b"..0..\n", "text/plain")
@@ -349,6 +521,8 @@ def write_fixtures(folder, files_base="https://files.quavera.example/"):
     write("store_open_orders_noorder.xml", open_orders_reply())
     write("store_open_orders_error.xml", open_orders_reply(error="Your account is locked.  Call us."))
     for order_id in ORDERS:
+        if any("synth" in entry or "pattern" in entry for album in ORDERS[order_id] for entry in album["tracks"]):
+            continue  # the program's run and the benchmark: bytes made only when served
         write("store_order_tracks_%d.xml" % order_id, order_tracks_reply(order_id, files_base))
         # One "name=value" line per field, a blank line after each record.
         write("store_order_tracks_%d.txt" % order_id,

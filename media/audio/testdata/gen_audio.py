@@ -248,8 +248,9 @@ def main():
     cut = data[:data_offset + 1000 * 4 + 2]  # 1000 frames and half of the next one
     with open(os.path.join(folder, "wav_cut.wav"), "wb") as out:
         out.write(cut)
+    # Whole frames only, as sox and libsndfile read the file: the half frame is no sample.
     with open(os.path.join(folder, "wav_cut.wav.expected.raw"), "wb") as out:
-        out.write(expected[:1000 * 4 + 2])
+        out.write(expected[:1000 * 4])
     record(folder, "wav_cut.wav", 16, "wav_cut.wav.expected.raw", channels=2, rate=44100, frames=1000)
     streamed = bytearray(data)
     streamed[4:8] = b"\xff\xff\xff\xff"

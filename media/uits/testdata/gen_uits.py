@@ -53,7 +53,7 @@ RANGE_LISTS = [
     "0-65536,65536-131072",
     "1-2",
     "199999-200000",
-    "10-20, 30-40",
+    "10-20,30-40",
 ]
 
 # A source beyond 4 GiB that the tests serve without a file: byte p is (p * 31 + 7) % 256.

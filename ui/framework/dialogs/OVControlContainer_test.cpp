@@ -36,7 +36,10 @@ class OVControlContainerTest : public ovuitest::ModulesTest {
   OwnerWindow owner{RECT{50, 50, 900, 700}};
 };
 
-TEST_F(OVControlContainerTest, ChildrenCaptionLookAndPlacesInsideTheBand) {
+using OVControlContainerLayout = OVControlContainerTest;
+using OVControlContainerPaint = OVControlContainerTest;
+
+TEST_F(OVControlContainerLayout, ChildrenCaptionLookAndPlacesInsideTheBand) {
   struct Case {
     const char* name;
     const wchar_t* image;
@@ -81,7 +84,7 @@ TEST_F(OVControlContainerTest, ChildrenCaptionLookAndPlacesInsideTheBand) {
   }
 }
 
-TEST_F(OVControlContainerTest, HeightFollowsTheCaptionAtTheWidthLeftBesideTheImage) {
+TEST_F(OVControlContainerLayout, HeightFollowsTheCaptionAtTheWidthLeftBesideTheImage) {
   struct Case {
     const char* name;
     int characters;
@@ -107,7 +110,7 @@ TEST_F(OVControlContainerTest, HeightFollowsTheCaptionAtTheWidthLeftBesideTheIma
   }
 }
 
-TEST_F(OVControlContainerTest, PlaceInDialogCoversTheMarginsAndLinesTheFormUpWithTheCaption) {
+TEST_F(OVControlContainerLayout, PlaceInDialogCoversTheMarginsAndLinesTheFormUpWithTheCaption) {
   struct Case {
     const char* name;
     const wchar_t* image;
@@ -146,7 +149,7 @@ TEST_F(OVControlContainerTest, PlaceInDialogCoversTheMarginsAndLinesTheFormUpWit
 
 // A text with a bold lead shows it as a heading line above the rest; a text without one
 // takes the heading's place again.
-TEST_F(OVControlContainerTest, BoldLeadBecomesAHeadingAboveTheCaption) {
+TEST_F(OVControlContainerLayout, BoldLeadBecomesAHeadingAboveTheCaption) {
   struct Case {
     const char* name;
     const wchar_t* text;
@@ -190,7 +193,7 @@ TEST_F(OVControlContainerTest, BoldLeadBecomesAHeadingAboveTheCaption) {
   parent.KillAllTimers();
 }
 
-TEST_F(OVControlContainerTest, PaintsItsBackgroundColourUnderItsChildren) {
+TEST_F(OVControlContainerPaint, PaintsItsBackgroundColourUnderItsChildren) {
   ovuitest::TestWnd parent;
   parent.Create(nullptr);
   OVWndRefT<OVControlContainer> container = CreateControlContainer(&parent, OVString(L"Hello"), OVString(L"Key"));

@@ -37,6 +37,7 @@ class OVDialogWndTest : public ovuitest::ModulesTest {
 };
 
 using OVDialogWndModal = OVDialogWndTest;
+using OVDialogWndButtons = OVDialogWndTest;
 
 enum Drive { kPost, kClickOK, kClickCancel };
 
@@ -184,7 +185,7 @@ TEST_F(OVDialogWndModal, ADialogEndedInsideItsOwnCreationIsTornDownAndMadeAgainA
   dialog.Destroy();
 }
 
-TEST_F(OVDialogWndTest, ButtonsGetTheirIdsCaptionsAndTheFocus) {
+TEST_F(OVDialogWndButtons, ButtonsGetTheirIdsCaptionsAndTheFocus) {
   struct Case {
     const char* name;
     bool done;
@@ -218,7 +219,7 @@ TEST_F(OVDialogWndTest, ButtonsGetTheirIdsCaptionsAndTheFocus) {
   }
 }
 
-TEST_F(OVDialogWndTest, ButtonTextsSetBeforeTheWindowWaitForTheButtons) {
+TEST_F(OVDialogWndButtons, ButtonTextsSetBeforeTheWindowWaitForTheButtons) {
   TestDialog dialog;
   dialog.SetButtonText(OVDialogWnd::kCancelButton, OVString(L"Discard"));
   ASSERT_TRUE(dialog.CreatePopup(owner.Ref(), 400, 200, false, false));
@@ -264,7 +265,7 @@ ButtonBoxes ExpectedBoxes(const RECT& client, SIZE button, int leftWidth, bool c
   return boxes;
 }
 
-TEST_F(OVDialogWndTest, ButtonLayoutFollowsTheWidestCaption) {
+TEST_F(OVDialogWndButtons, ButtonLayoutFollowsTheWidestCaption) {
   ovuitest::ScopedFakeMeasurer fake;  // 7 px a character, 15 px a line
   struct Case {
     const char* name;
@@ -337,7 +338,7 @@ class DpiMeasurer : public ovuitest::FakeMeasurer {
   int dpi_;
 };
 
-TEST_F(OVDialogWndTest, ButtonLayoutGrowsWithTheScreensTextSize) {
+TEST_F(OVDialogWndButtons, ButtonLayoutGrowsWithTheScreensTextSize) {
   struct Case {
     int dpi;
     int lineHeight;
@@ -378,7 +379,7 @@ TEST_F(OVDialogWndTest, ButtonLayoutGrowsWithTheScreensTextSize) {
   }
 }
 
-TEST_F(OVDialogWndTest, ABandControlTakesTheButtonsPlaceAndGivesItBack) {
+TEST_F(OVDialogWndButtons, ABandControlTakesTheButtonsPlaceAndGivesItBack) {
   ovuitest::ScopedFakeMeasurer fake;
   ovuitest::TestWnd home;
   home.Create(nullptr);

@@ -50,7 +50,9 @@ class OVFormDialogTest : public ovuitest::ModulesTest {
   OwnerWindow owner{RECT{50, 50, 900, 700}};
 };
 
-TEST_F(OVFormDialogTest, TheFormScopeAddsTheUsedHeightAndTheDialogFitsItsForm) {
+using OVFormDialogLayout = OVFormDialogTest;
+
+TEST_F(OVFormDialogLayout, TheFormScopeAddsTheUsedHeightAndTheDialogFitsItsForm) {
   ovuitest::ScopedFakeMeasurer fake;  // 7 px a character, 15 px a line
   const int control = GetWindowFrameSkinMetric();
   OVWndRef label, edit, check;
@@ -97,7 +99,7 @@ TEST_F(OVFormDialogTest, TheFormScopeAddsTheUsedHeightAndTheDialogFitsItsForm) {
   dialog.Destroy();
 }
 
-TEST_F(OVFormDialogTest, ScopesOfFixedAndWiderFormsAddToTheMeasuredSize) {
+TEST_F(OVFormDialogLayout, ScopesOfFixedAndWiderFormsAddToTheMeasuredSize) {
   ovuitest::ScopedFakeMeasurer fake;
   struct Case {
     const char* name;
@@ -131,7 +133,7 @@ TEST_F(OVFormDialogTest, ScopesOfFixedAndWiderFormsAddToTheMeasuredSize) {
   }
 }
 
-TEST_F(OVFormDialogTest, GroupsAndGroupBoxesPlaceTheirControls) {
+TEST_F(OVFormDialogLayout, GroupsAndGroupBoxesPlaceTheirControls) {
   ovuitest::ScopedFakeMeasurer fake;
   const RECT borders = GetGroupBoxBorders();
   const int check = GetCheckBoxHeight();
@@ -270,7 +272,7 @@ void BuildEveryKind(TestForm& self, OVFormScope& form) {
                              &buttons);
 }
 
-TEST_F(OVFormDialogTest, EveryControlKindInAFormDialog_Screenshot) {
+TEST_F(OVFormDialogLayout, EveryControlKindInAFormDialog_Screenshot) {
   OwnerWindow shownOwner(RECT{0, 0, 1000, 760}, true);
   TestForm dialog;
   dialog.formWidth = 440;

@@ -112,7 +112,11 @@ class OVDrawWndTest : public ovuitest::ModulesTest {
   }
 };
 
-TEST_F(OVDrawWndTest, PaintWindow_EmptyUpdatePaintsTheWholeClientAndCopiesItInOnePiece) {
+using OVDrawWndPaint = OVDrawWndTest;
+using OVDrawWndBuffers = OVDrawWndTest;
+using OVDrawWndBackground = OVDrawWndTest;
+
+TEST_F(OVDrawWndPaint, PaintWindow_EmptyUpdatePaintsTheWholeClientAndCopiesItInOnePiece) {
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 60, 40}, false));
   MemoryDC dc(60, 40);
@@ -136,7 +140,7 @@ TEST_F(OVDrawWndTest, PaintWindow_EmptyUpdatePaintsTheWholeClientAndCopiesItInOn
   EXPECT_EQ(Hex(dc.At(15, 15)), Hex(Rgb(kOrange)));
 }
 
-TEST_F(OVDrawWndTest, OnScreen_BuffersFreedWhenIdleAndMadeAgainWithTheSameResult) {
+TEST_F(OVDrawWndBuffers, OnScreen_BuffersFreedWhenIdleAndMadeAgainWithTheSameResult) {
   constexpr RECT kRect{40, 200, 140, 260};
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(kRect, true));
@@ -168,7 +172,7 @@ TEST_F(OVDrawWndTest, OnScreen_BuffersFreedWhenIdleAndMadeAgainWithTheSameResult
   EXPECT_EQ(after, before);
 }
 
-TEST_F(OVDrawWndTest, IdleRelease_RealTimerAndAnExternalImageIsKept) {
+TEST_F(OVDrawWndBuffers, IdleRelease_RealTimerAndAnExternalImageIsKept) {
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 30, 30}, false));
   ovui::SetPaintTickSource(nullptr);  // the real clock and the real timer
@@ -189,7 +193,7 @@ TEST_F(OVDrawWndTest, IdleRelease_RealTimerAndAnExternalImageIsKept) {
   EXPECT_NE(external.GetPicture(), nullptr);
 }
 
-TEST_F(OVDrawWndTest, PaintsNothingBeforeCreationOrDuringItsOwnPaint) {
+TEST_F(OVDrawWndPaint, PaintsNothingBeforeCreationOrDuringItsOwnPaint) {
   SquareWnd window;
   MemoryDC dc(10, 10);
   window.OnPaint(dc.Get(), RECT{0, 0, 10, 10});
@@ -197,7 +201,7 @@ TEST_F(OVDrawWndTest, PaintsNothingBeforeCreationOrDuringItsOwnPaint) {
   EXPECT_TRUE(window.OnEraseBkgnd(dc.Get()));
 }
 
-TEST_F(OVDrawWndTest, BackgroundRequest_GreatGrandparentAnswersWhenParentsIgnoreIt) {
+TEST_F(OVDrawWndBackground, BackgroundRequest_GreatGrandparentAnswersWhenParentsIgnoreIt) {
   // great-grandparent (drawn, teal with an orange square) > grandparent > parent (plain
   // Win32 children that ignore the request) > child (drawn).
   SquareWnd top;
@@ -224,7 +228,7 @@ TEST_F(OVDrawWndTest, BackgroundRequest_GreatGrandparentAnswersWhenParentsIgnore
   EXPECT_EQ(Hex(canvas.GetPicture()->GetPixel(0, 0)), Hex(Opaque(kOrange)));
 }
 
-TEST_F(OVDrawWndTest, BackgroundRequest_RecordIntoASurfaceOrADeviceContext) {
+TEST_F(OVDrawWndBackground, BackgroundRequest_RecordIntoASurfaceOrADeviceContext) {
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 40, 40}, false));
   EXPECT_EQ(window.SendMessage(ovui::kMessagePaintBackground, 0, 0), 0);
@@ -253,7 +257,7 @@ TEST_F(OVDrawWndTest, BackgroundRequest_RecordIntoASurfaceOrADeviceContext) {
   EXPECT_EQ(Hex(dc.At(8, 9)), Hex(Rgb(kWhite)));
 }
 
-TEST_F(OVDrawWndTest, SkinBackground_CachedPerSizeAndPlainWithoutTheElement) {
+TEST_F(OVDrawWndBackground, SkinBackground_CachedPerSizeAndPlainWithoutTheElement) {
   ASSERT_NE(ovui::EnsureSkinService(), nullptr);
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 40, 40}, false));
@@ -276,7 +280,7 @@ TEST_F(OVDrawWndTest, SkinBackground_CachedPerSizeAndPlainWithoutTheElement) {
   EXPECT_EQ(window.GetSkinBackground(), nullptr);
 }
 
-TEST_F(OVDrawWndTest, SkinElement_MissingElementFallsBackToTheSkinBackground) {
+TEST_F(OVDrawWndBackground, SkinElement_MissingElementFallsBackToTheSkinBackground) {
   ASSERT_NE(ovui::EnsureSkinService(), nullptr);
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 40, 40}, false));
@@ -288,7 +292,7 @@ TEST_F(OVDrawWndTest, SkinElement_MissingElementFallsBackToTheSkinBackground) {
   EXPECT_EQ(Hex(canvas.GetPicture()->GetPixel(5, 5)), Hex(direct.GetPicture()->GetPixel(5, 5)));
 }
 
-TEST_F(OVDrawWndTest, CrossFade_SnapshotOfTheOldLookFadesOver) {
+TEST_F(OVDrawWndPaint, CrossFade_SnapshotOfTheOldLookFadesOver) {
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 40, 40}, false));
   ASSERT_TRUE(window.StartCrossFade(250, nullptr));
@@ -306,7 +310,7 @@ TEST_F(OVDrawWndTest, CrossFade_SnapshotOfTheOldLookFadesOver) {
   EXPECT_EQ(window.GetFadeOverlays()->GetCount(), 0);
 }
 
-TEST_F(OVDrawWndTest, SetFont_KeepsTheFontUnownedAndTellsTheWindow) {
+TEST_F(OVDrawWndPaint, SetFont_KeepsTheFontUnownedAndTellsTheWindow) {
   ovuitest::ScopedFakeMeasurer fake;
   SquareWnd window;
   ASSERT_TRUE(window.CreatePopup(RECT{0, 0, 40, 40}, false));

@@ -178,7 +178,11 @@ class OVHeaderBarTest : public ovuitest::ModulesTest {
   OVHeaderBar* bar_ = nullptr;
 };
 
-TEST_F(OVHeaderBarTest, Items_InsertedLaidOutInDisplayOrderAndTheOwnerTold) {
+using OVHeaderBarItems = OVHeaderBarTest;
+using OVHeaderBarMouse = OVHeaderBarTest;
+using OVHeaderBarPaint = OVHeaderBarTest;
+
+TEST_F(OVHeaderBarItems, Items_InsertedLaidOutInDisplayOrderAndTheOwnerTold) {
   EXPECT_EQ(bar_->InsertItem(NewItem(L"B", 100), 5), 0);  // clamped to the count
   EXPECT_EQ(bar_->InsertItem(NewItem(L"A", 80), -3), 0);
   EXPECT_EQ(bar_->InsertItem(NewItem(L"C", 60), 2), 2);
@@ -242,7 +246,7 @@ TEST_F(OVHeaderBarTest, Items_InsertedLaidOutInDisplayOrderAndTheOwnerTold) {
   EXPECT_EQ(owner_->layoutChanges, told + 2);
 }
 
-TEST_F(OVHeaderBarTest, SetItemWidthAndMoveItem_ClampedAndUnchangedDoNothing) {
+TEST_F(OVHeaderBarItems, SetItemWidthAndMoveItem_ClampedAndUnchangedDoNothing) {
   AddFour();
   struct WidthCase {
     int index;
@@ -287,7 +291,7 @@ TEST_F(OVHeaderBarTest, SetItemWidthAndMoveItem_ClampedAndUnchangedDoNothing) {
   EXPECT_STREQ(unsorted[0]->text.GetText(), L"A");
 }
 
-TEST_F(OVHeaderBarTest, HitTest_EveryKindWithTheScrollPosition) {
+TEST_F(OVHeaderBarMouse, HitTest_EveryKindWithTheScrollPosition) {
   AddFour();  // A 0..80, B 80..180, C 180..240, D 240..360
   owner_->fixedColumn = 2;
   struct Case {
@@ -340,7 +344,7 @@ TEST_F(OVHeaderBarTest, HitTest_EveryKindWithTheScrollPosition) {
   }
 }
 
-TEST_F(OVHeaderBarTest, PostedMouse_ClickDragsAndDoubleClick) {
+TEST_F(OVHeaderBarMouse, PostedMouse_ClickDragsAndDoubleClick) {
   AddFour();  // A 0..80, B 80..180, C 180..240, D 240..360
   ovuitest::PumpMessages();
 
@@ -483,7 +487,7 @@ Span InkColumns(OVPicture* picture, int left, int right, int top, int bottom, CO
   return {first, last};
 }
 
-TEST_F(OVHeaderBarTest, Paint_ElementStatesCaptionsAndSortMarks) {
+TEST_F(OVHeaderBarPaint, Paint_ElementStatesCaptionsAndSortMarks) {
   ovuitest::ScopedScriptedSkin scripted;
   ovuitest::ScriptedSkin& skin = scripted.skin;
   skin.AddElement(L"List", L"HeaderBar", SIZE{16, 20}, 4);
@@ -581,7 +585,7 @@ TEST_F(OVHeaderBarTest, Paint_ElementStatesCaptionsAndSortMarks) {
   }
 }
 
-TEST_F(OVHeaderBarTest, Window_FiveColumnsSortedWithAColumnDragged) {
+TEST_F(OVHeaderBarPaint, Window_FiveColumnsSortedWithAColumnDragged) {
   const wchar_t* captions[] = {L"Artist", L"Album", L"Track", L"Format", L"Status"};
   const int widths[] = {110, 110, 60, 70, 90};
   for (int i = 0; i < 5; ++i) bar_->InsertItem(NewItem(captions[i], widths[i], i == 2 ? 1 : 0), i);

@@ -44,9 +44,9 @@ TEST(OVListItemVariants, RowHeightsAndMarginsFollowTheModelsRowHeight) {
   EXPECT_TRUE(heading.HasFlag(kOVItemHeading));
 }
 
-class OVPictureListItemTest : public ovuitest::ModulesTest {};
+class OVPictureListItemLoad : public ovuitest::ModulesTest {};
 
-TEST_F(OVPictureListItemTest, KeepsAPictureThatLoadsAndNoneOtherwise) {
+TEST_F(OVPictureListItemLoad, KeepsAPictureThatLoadsAndNoneOtherwise) {
   std::wstring folder = ovuitest::MakeScratchFolder(L"ovlists-picture");
   std::wstring path = folder + L"band.png";
   std::vector<uint32_t> pixels(8 * 4, 0xFF3060A0u);

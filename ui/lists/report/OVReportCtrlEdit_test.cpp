@@ -164,7 +164,12 @@ class OVReportCtrlEditTest : public ovuitest::ModulesTest {
   EditReport* report_ = nullptr;
 };
 
-TEST_F(OVReportCtrlEditTest, EditItem_OpensTheEditorOverTheCellWithItsText) {
+using OVReportCtrlEditOpen = OVReportCtrlEditTest;
+using OVReportCtrlEditEnd = OVReportCtrlEditTest;
+using OVReportCtrlEditKeys = OVReportCtrlEditTest;
+using OVReportCtrlEditClicks = OVReportCtrlEditTest;
+
+TEST_F(OVReportCtrlEditOpen, EditItem_OpensTheEditorOverTheCellWithItsText) {
   std::vector<OVListItem*> items = Fill(5);
   report_->SetEditable(false);
   EXPECT_FALSE(report_->EditItem(items[1], 0, false)) << "a list that does not edit";
@@ -194,7 +199,7 @@ TEST_F(OVReportCtrlEditTest, EditItem_OpensTheEditorOverTheCellWithItsText) {
   EXPECT_FALSE(report_->HandleKey(VK_DOWN, false)) << "the list's keys rest while the editor is open";
 }
 
-TEST_F(OVReportCtrlEditTest, EditItem_BringsAnExpandedItemIntoViewWithItsChildren) {
+TEST_F(OVReportCtrlEditOpen, EditItem_BringsAnExpandedItemIntoViewWithItsChildren) {
   std::vector<OVListItem*> items = Fill(7);
   {
     OVListUpdateBlock block(report_);
@@ -217,7 +222,7 @@ TEST_F(OVReportCtrlEditTest, EditItem_BringsAnExpandedItemIntoViewWithItsChildre
   EXPECT_GT(report_->GetTargetScrollY(), 0) << "the list scrolls on to show the children below the item";
 }
 
-TEST_F(OVReportCtrlEditTest, EndEdit_EnterStoresEscapeKeepsAndUnchangedTextsOnlyWhenAsked) {
+TEST_F(OVReportCtrlEditEnd, EndEdit_EnterStoresEscapeKeepsAndUnchangedTextsOnlyWhenAsked) {
   struct Case {
     const char* name;
     const wchar_t* typed;  // null: unchanged
@@ -257,7 +262,7 @@ TEST_F(OVReportCtrlEditTest, EndEdit_EnterStoresEscapeKeepsAndUnchangedTextsOnly
   }
 }
 
-TEST_F(OVReportCtrlEditTest, EndEdit_AnEditorGoneByItselfCancelsAndClearedItemsAreNotWritten) {
+TEST_F(OVReportCtrlEditEnd, EndEdit_AnEditorGoneByItselfCancelsAndClearedItemsAreNotWritten) {
   std::vector<OVListItem*> items = Fill(3);
   ASSERT_TRUE(report_->EditItem(items[2], 0, false));
   Editor()->text = OVString(L"lost");
@@ -276,7 +281,7 @@ TEST_F(OVReportCtrlEditTest, EndEdit_AnEditorGoneByItselfCancelsAndClearedItemsA
   EXPECT_EQ(report_->GetItemCount(), 0);
 }
 
-TEST_F(OVReportCtrlEditTest, Scrolling_EndsAnOpenEditAndStoresIt) {
+TEST_F(OVReportCtrlEditEnd, Scrolling_EndsAnOpenEditAndStoresIt) {
   std::vector<OVListItem*> items = Fill(30);
   ASSERT_TRUE(report_->EditItem(items[0], 0, false));
   Editor()->text = OVString(L"scrolled");
@@ -285,7 +290,7 @@ TEST_F(OVReportCtrlEditTest, Scrolling_EndsAnOpenEditAndStoresIt) {
   EXPECT_EQ(TextOf(items[0]), L"scrolled");
 }
 
-TEST_F(OVReportCtrlEditTest, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheWay) {
+TEST_F(OVReportCtrlEditKeys, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheWay) {
   std::vector<OVListItem*> items = Fill(4);
   ASSERT_TRUE(report_->EditItem(items[1], 0, false));
   Editor()->text = OVString(L"typed");
@@ -332,7 +337,7 @@ TEST_F(OVReportCtrlEditTest, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheW
   EXPECT_EQ(EditedRow(), 3);
 }
 
-TEST_F(OVReportCtrlEditTest, Keys_MoveTheEditorByRowWhenStoringRebuildsTheRows) {
+TEST_F(OVReportCtrlEditKeys, Keys_MoveTheEditorByRowWhenStoringRebuildsTheRows) {
   Fill(6);
   report_->rebuildsOnCommit = true;
   ASSERT_TRUE(report_->EditItem(report_->GetItemAt(1), 0, false));
@@ -382,7 +387,7 @@ TEST(OVReportCtrlEditRules, SlowSecondClick_TimeAndDistance) {
   }
 }
 
-TEST_F(OVReportCtrlEditTest, Clicks_SlowSecondClickEditsFirstClickWhenAskedOrTogglesTheCheck) {
+TEST_F(OVReportCtrlEditClicks, Clicks_SlowSecondClickEditsFirstClickWhenAskedOrTogglesTheCheck) {
   std::vector<OVListItem*> items = Fill(3);
   const POINT point = Middle(Cells(items[1]).text);
   // The focus leaving the list (another program on the shared display taking the

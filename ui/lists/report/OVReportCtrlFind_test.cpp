@@ -102,7 +102,10 @@ class OVReportCtrlFindTest : public ovuitest::ModulesTest {
   std::vector<OVListItem*> items_;
 };
 
-TEST_F(OVReportCtrlFindTest, TypingSearchesFromTheSelectedItemItself) {
+using OVReportCtrlFindSearch = OVReportCtrlFindTest;
+using OVReportCtrlFindToolbar = OVReportCtrlFindTest;
+
+TEST_F(OVReportCtrlFindSearch, TypingSearchesFromTheSelectedItemItself) {
   ASSERT_TRUE(report_->ShowFindToolbar(true));
   report_->SelectItem(Item(L"Cherry pie"), false, 1, false, 0);
   struct Step {
@@ -131,7 +134,7 @@ TEST_F(OVReportCtrlFindTest, TypingSearchesFromTheSelectedItemItself) {
   }
 }
 
-TEST_F(OVReportCtrlFindTest, NextAndPreviousWrapAroundTheEndsWithANotice) {
+TEST_F(OVReportCtrlFindSearch, NextAndPreviousWrapAroundTheEndsWithANotice) {
   ASSERT_TRUE(report_->ShowFindToolbar(true));
   report_->SetFindText(OVString(L"pie"));
   struct Step {
@@ -169,7 +172,7 @@ TEST_F(OVReportCtrlFindTest, NextAndPreviousWrapAroundTheEndsWithANotice) {
   EXPECT_EQ(Status(), OVString(L"Reached end of list, continued from top"));
 }
 
-TEST_F(OVReportCtrlFindTest, FindAllSelectsEveryMatchAndCountsThem) {
+TEST_F(OVReportCtrlFindSearch, FindAllSelectsEveryMatchAndCountsThem) {
   ASSERT_TRUE(report_->ShowFindToolbar(true));
   struct Case {
     const wchar_t* text;
@@ -198,7 +201,7 @@ TEST_F(OVReportCtrlFindTest, FindAllSelectsEveryMatchAndCountsThem) {
   }
 }
 
-TEST_F(OVReportCtrlFindTest, HitsInCollapsedBranchesAreFoundAndShown) {
+TEST_F(OVReportCtrlFindSearch, HitsInCollapsedBranchesAreFoundAndShown) {
   OVListItem* pies = report_->InsertItem(OVString(L"More"), nullptr, kOVInsertLast, -1, 0);
   OVListItem* pumpkin = report_->InsertItem(OVString(L"Pumpkin pie"), pies, kOVInsertLast, -1, 0);
   report_->UpdateLayout(false);
@@ -213,7 +216,7 @@ TEST_F(OVReportCtrlFindTest, HitsInCollapsedBranchesAreFoundAndShown) {
   EXPECT_TRUE(pumpkin->HasVisibleRect());
 }
 
-TEST_F(OVReportCtrlFindTest, TheTermsAreTheBlankSeparatedWordsOfTheWholeText) {
+TEST_F(OVReportCtrlFindSearch, TheTermsAreTheBlankSeparatedWordsOfTheWholeText) {
   struct Case {
     const wchar_t* text;
     std::vector<std::wstring> terms;
@@ -250,7 +253,7 @@ TEST_F(OVReportCtrlFindTest, TheTermsAreTheBlankSeparatedWordsOfTheWholeText) {
   EXPECT_EQ(report_->GetSelectedCount(false), 0);
 }
 
-TEST_F(OVReportCtrlFindTest, TheToolbarTakesABandBelowTheRowsWhileOpen) {
+TEST_F(OVReportCtrlFindToolbar, TheToolbarTakesABandBelowTheRowsWhileOpen) {
   const RECT client = report_->GetClientRect();
   const RECT closedViewport = report_->GetViewportRect(true);
   EXPECT_EQ(report_->GetFindToolbar(), nullptr);
@@ -316,7 +319,7 @@ TEST_F(OVReportCtrlFindTest, TheToolbarTakesABandBelowTheRowsWhileOpen) {
   EXPECT_EQ(Selected(), OVString(L"Cherry pie"));
 }
 
-TEST_F(OVReportCtrlFindTest, TheToolbarsButtonsSearchAndClose) {
+TEST_F(OVReportCtrlFindToolbar, TheToolbarsButtonsSearchAndClose) {
   ASSERT_TRUE(report_->ShowFindToolbar(true));
   OVInPlaceFindToolbar* toolbar = report_->GetFindToolbar();
   ASSERT_NE(toolbar, nullptr);
@@ -350,7 +353,7 @@ TEST_F(OVReportCtrlFindTest, TheToolbarsButtonsSearchAndClose) {
   EXPECT_EQ(report_->GetSelectedCount(false), 3);
 }
 
-TEST_F(OVReportCtrlFindTest, Screenshot_AListWithTheFindToolbarOpen) {
+TEST_F(OVReportCtrlFindToolbar, Screenshot_AListWithTheFindToolbarOpen) {
   ASSERT_TRUE(report_->ShowFindToolbar(true));
   Type(L"pie");
   report_->Find(OVReportCtrlFind::kFindAll);

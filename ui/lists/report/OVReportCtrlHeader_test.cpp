@@ -118,7 +118,10 @@ class OVReportCtrlHeaderTest : public ovuitest::ModulesTest {
   ColumnsReport* report_ = nullptr;
 };
 
-TEST_F(OVReportCtrlHeaderTest, Columns_InsertedMovedAndClearedByUpdateHeaderBar) {
+using OVReportCtrlHeaderColumns = OVReportCtrlHeaderTest;
+using OVReportCtrlHeaderLayout = OVReportCtrlHeaderTest;
+
+TEST_F(OVReportCtrlHeaderColumns, Columns_InsertedMovedAndClearedByUpdateHeaderBar) {
   // Without a header bar every column question has its empty answer.
   EXPECT_EQ(report_->GetColumnCount(), 0);
   EXPECT_TRUE(report_->GetColumnText(0).IsEmpty());
@@ -177,7 +180,7 @@ TEST_F(OVReportCtrlHeaderTest, Columns_InsertedMovedAndClearedByUpdateHeaderBar)
   EXPECT_NE(report_->GetHeaderBar(false), nullptr);
 }
 
-TEST_F(OVReportCtrlHeaderTest, Layout_TheHeaderBandAboveTheRows) {
+TEST_F(OVReportCtrlHeaderLayout, Layout_TheHeaderBandAboveTheRows) {
   AddColumns({120, 300, 80});
   report_->AddRows(30);
   report_->UpdateLayout(true);
@@ -230,7 +233,7 @@ TEST_F(OVReportCtrlHeaderTest, Layout_TheHeaderBandAboveTheRows) {
   EXPECT_EQ(report_->GetColumnWidth(0), viewport.right - viewport.left);
 }
 
-TEST_F(OVReportCtrlHeaderTest, CellRects_FollowTheColumnsTheRowAndTheScroll) {
+TEST_F(OVReportCtrlHeaderLayout, CellRects_FollowTheColumnsTheRowAndTheScroll) {
   AddColumns({120, 300, 0, 90});
   report_->AddRows(10);
   report_->UpdateLayout(true);
@@ -293,7 +296,7 @@ TEST_F(OVReportCtrlHeaderTest, CellRects_FollowTheColumnsTheRowAndTheScroll) {
   EXPECT_FALSE(IsRectEmpty(&cells[3]));
 }
 
-TEST_F(OVReportCtrlHeaderTest, HeaderClick_SortsAndTogglesTheDirection) {
+TEST_F(OVReportCtrlHeaderColumns, HeaderClick_SortsAndTogglesTheDirection) {
   AddColumns({100, 100});
   {
     OVListUpdateBlock block(report_);
@@ -355,7 +358,7 @@ TEST_F(OVReportCtrlHeaderTest, HeaderClick_SortsAndTogglesTheDirection) {
   EXPECT_EQ(state(1), "0+");
 }
 
-TEST_F(OVReportCtrlHeaderTest, MeasureColumns_SamplesPercentileFixedAndLimits) {
+TEST_F(OVReportCtrlHeaderColumns, MeasureColumns_SamplesPercentileFixedAndLimits) {
   AddColumns({100, 100, 100});
   report_->SetColumnText(0, OVString(L"T"));
   report_->SetColumnText(1, OVString(L"A much longer caption"));
@@ -429,7 +432,7 @@ TEST_F(OVReportCtrlHeaderTest, MeasureColumns_SamplesPercentileFixedAndLimits) {
   EXPECT_FALSE(report_->MeasureColumns(0, -1, &nothing, 1, widths, columns));
 }
 
-TEST_F(OVReportCtrlHeaderTest, AutoSizeColumns_ModesAndTheClientWidth) {
+TEST_F(OVReportCtrlHeaderColumns, AutoSizeColumns_ModesAndTheClientWidth) {
   AddColumns({40, 40, 40});
   const int cells[] = {100, 200, 300};
   report_->cellWidth = [&cells](int column, int) { return cells[column]; };
@@ -486,7 +489,7 @@ TEST_F(OVReportCtrlHeaderTest, AutoSizeColumns_ModesAndTheClientWidth) {
   EXPECT_EQ(fitted[0] + fitted[1] + fitted[2], report_->GetViewportRect(false).right - report_->GetViewportRect(false).left - 1);
 }
 
-TEST_F(OVReportCtrlHeaderTest, SetItemList_RowsWithImagesChecksAndASelection) {
+TEST_F(OVReportCtrlHeaderLayout, SetItemList_RowsWithImagesChecksAndASelection) {
   OVStringArray texts;
   texts.Add(OVString(L"one"));
   texts.Add(OVString(L"two"));
@@ -516,7 +519,7 @@ TEST_F(OVReportCtrlHeaderTest, SetItemList_RowsWithImagesChecksAndASelection) {
 
 using ovliststest::ReportHost;
 
-TEST_F(OVReportCtrlHeaderTest, Window_TheDownloadListsFiveColumns) {
+TEST_F(OVReportCtrlHeaderLayout, Window_TheDownloadListsFiveColumns) {
   ReportHost host;
   ASSERT_TRUE(host.CreatePopup(RECT{50, 50, 50 + 460 + 20, 50 + 180 + 20}));
   auto* report = new ColumnsReport();

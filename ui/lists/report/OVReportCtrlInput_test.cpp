@@ -183,7 +183,11 @@ class OVReportCtrlInputTest : public ovuitest::ModulesTest {
   MenuReport* report_ = nullptr;
 };
 
-TEST_F(OVReportCtrlInputTest, ClicksSelectWithCtrlAndShift) {
+using OVReportCtrlMouse = OVReportCtrlInputTest;
+using OVReportCtrlKeys = OVReportCtrlInputTest;
+using OVReportCtrlFocus = OVReportCtrlInputTest;
+
+TEST_F(OVReportCtrlMouse, ClicksSelectWithCtrlAndShift) {
   std::vector<OVListItem*> items = Fill(5);
   Click(Middle(Cells(items[1]).text));
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 2"}));
@@ -204,7 +208,7 @@ TEST_F(OVReportCtrlInputTest, ClicksSelectWithCtrlAndShift) {
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 5"}));
 }
 
-TEST_F(OVReportCtrlInputTest, CtrlClickOnTheOnlySelectedItemDeselectsOnlyWhenAsked) {
+TEST_F(OVReportCtrlMouse, CtrlClickOnTheOnlySelectedItemDeselectsOnlyWhenAsked) {
   std::vector<OVListItem*> items = Fill(3);
   for (bool deselect : {false, true}) {
     SCOPED_TRACE(deselect ? "deselect by click" : "keep");
@@ -223,7 +227,7 @@ TEST_F(OVReportCtrlInputTest, CtrlClickOnTheOnlySelectedItemDeselectsOnlyWhenAsk
   }
 }
 
-TEST_F(OVReportCtrlInputTest, ClickOnASelectedParentTogglesItsExpansion) {
+TEST_F(OVReportCtrlMouse, ClickOnASelectedParentTogglesItsExpansion) {
   OVListItem* parent = Add(L"Parent");
   Add(L"Child", parent);
   report_->UpdateLayout(false);
@@ -240,7 +244,7 @@ TEST_F(OVReportCtrlInputTest, ClickOnASelectedParentTogglesItsExpansion) {
   EXPECT_EQ(parent->HasFlag(kOVItemExpanded), expanded);
 }
 
-TEST_F(OVReportCtrlInputTest, CheckBoxPressTogglesTheCheck) {
+TEST_F(OVReportCtrlMouse, CheckBoxPressTogglesTheCheck) {
   report_->SetCheckList(true);
   std::vector<OVListItem*> items = Fill(2);
   ::Sleep(12);
@@ -250,7 +254,7 @@ TEST_F(OVReportCtrlInputTest, CheckBoxPressTogglesTheCheck) {
   EXPECT_GE(owner_.Count(OVReportCtrl::kCheckStatesChanged), 1);
 }
 
-TEST_F(OVReportCtrlInputTest, DoubleClickActivatesEvenOnEmptySpace) {
+TEST_F(OVReportCtrlMouse, DoubleClickActivatesEvenOnEmptySpace) {
   std::vector<OVListItem*> items = Fill(2);
   Click(Middle(Cells(items[0]).text));
   Post(WM_LBUTTONDBLCLK, Middle(Cells(items[0]).text), MK_LBUTTON);
@@ -263,7 +267,7 @@ TEST_F(OVReportCtrlInputTest, DoubleClickActivatesEvenOnEmptySpace) {
   EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 2);
 }
 
-TEST_F(OVReportCtrlInputTest, KeyboardTable) {
+TEST_F(OVReportCtrlKeys, KeyboardTable) {
   std::vector<OVListItem*> items = Fill(30);
   report_->SelectItem(items[0], false, 1, true, 0);
   struct Step {
@@ -303,7 +307,7 @@ TEST_F(OVReportCtrlInputTest, KeyboardTable) {
   EXPECT_EQ(report_->GetVerticalScrollPos() == 0 || report_->IsSmoothScrolling(), true);
 }
 
-TEST_F(OVReportCtrlInputTest, DownWithNothingSelectedPassesOverAHeadingAtTheTop) {
+TEST_F(OVReportCtrlKeys, DownWithNothingSelectedPassesOverAHeadingAtTheTop) {
   std::vector<OVListItem*> items = Fill(4);
   items[0]->SetFlags(0, kOVItemExcluded);
   report_->SetLayoutDirty(true, true);
@@ -313,7 +317,7 @@ TEST_F(OVReportCtrlInputTest, DownWithNothingSelectedPassesOverAHeadingAtTheTop)
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 3"}));
 }
 
-TEST_F(OVReportCtrlInputTest, SpaceInACheckListTogglesTheCheckAndGoesOn) {
+TEST_F(OVReportCtrlKeys, SpaceInACheckListTogglesTheCheckAndGoesOn) {
   report_->SetCheckList(true);
   std::vector<OVListItem*> items = Fill(3);
   report_->SelectItem(items[1], false, 1, true, 0);
@@ -321,7 +325,7 @@ TEST_F(OVReportCtrlInputTest, SpaceInACheckListTogglesTheCheckAndGoesOn) {
   EXPECT_EQ(items[1]->GetCheckBits(), kOVChecked);
 }
 
-TEST_F(OVReportCtrlInputTest, TypeAheadJoinsQuickCharacters) {
+TEST_F(OVReportCtrlKeys, TypeAheadJoinsQuickCharacters) {
   OVListItem* a = Add(L"Apple");
   Add(L"Banana");
   OVListItem* aa = Add(L"aardvark");
@@ -339,7 +343,7 @@ TEST_F(OVReportCtrlInputTest, TypeAheadJoinsQuickCharacters) {
   EXPECT_FALSE(report_->HandleKey(L'b', true));
 }
 
-TEST_F(OVReportCtrlInputTest, ItemMenuShowsForTheSelectionAtThePoint) {
+TEST_F(OVReportCtrlMouse, ItemMenuShowsForTheSelectionAtThePoint) {
   std::vector<OVListItem*> items = Fill(4);
   Click(Middle(Cells(items[1]).text));
   {
@@ -366,7 +370,7 @@ TEST_F(OVReportCtrlInputTest, ItemMenuShowsForTheSelectionAtThePoint) {
   EXPECT_EQ(report_->menus.size(), 1u);
 }
 
-TEST_F(OVReportCtrlInputTest, WheelScrollsAcrossWhenOnlyTheHorizontalBarIsNeeded) {
+TEST_F(OVReportCtrlMouse, WheelScrollsAcrossWhenOnlyTheHorizontalBarIsNeeded) {
   report_->SetMiddleButtonMode(1);
   std::vector<OVListItem*> items = Fill(2);
   OVString wide;
@@ -384,7 +388,7 @@ TEST_F(OVReportCtrlInputTest, WheelScrollsAcrossWhenOnlyTheHorizontalBarIsNeeded
   EXPECT_EQ(report_->GetVerticalScrollPos(), 0);
 }
 
-TEST_F(OVReportCtrlInputTest, MiddlePressStartsAutoscrollOverAScrollingList) {
+TEST_F(OVReportCtrlMouse, MiddlePressStartsAutoscrollOverAScrollingList) {
   Fill(60);
   POINT point{60, 60};
   Post(WM_MBUTTONDOWN, point, MK_MBUTTON);
@@ -422,7 +426,7 @@ TEST_F(OVReportCtrlInputTest, MiddlePressStartsAutoscrollOverAScrollingList) {
   EXPECT_EQ(report_->GetSelectedItem(false), item);
 }
 
-TEST_F(OVReportCtrlInputTest, ReleaseOverAScrollBarEndsTheRowsPressAndItsCapture) {
+TEST_F(OVReportCtrlMouse, ReleaseOverAScrollBarEndsTheRowsPressAndItsCapture) {
   std::vector<OVListItem*> items = Fill(30);
   OVScrollBar* bar = report_->GetScrollBars().GetVerticalBar();
   ASSERT_NE(bar, nullptr);
@@ -453,7 +457,7 @@ TEST_F(OVReportCtrlInputTest, ReleaseOverAScrollBarEndsTheRowsPressAndItsCapture
   EXPECT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Item 1"}));
 }
 
-TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNorActivated) {
+TEST_F(OVReportCtrlMouse, AnItemRemovedBetweenPressAndReleaseIsNotClickedNorActivated) {
   // The new row takes the removed row's memory: only the removal tells them apart.
   report_->recycleItems = true;
   std::vector<OVListItem*> items = Fill(4);
@@ -493,7 +497,7 @@ TEST_F(OVReportCtrlInputTest, AnItemRemovedBetweenPressAndReleaseIsNotClickedNor
   }
 }
 
-TEST_F(OVReportCtrlInputTest, AnAutoscrollThePopupEndsLeavesNoPressBehind) {
+TEST_F(OVReportCtrlMouse, AnAutoscrollThePopupEndsLeavesNoPressBehind) {
   Fill(60);
   // The popup needs the mouse capture, which the shared display's other programs may
   // hold for a moment: the press is tried again.
@@ -514,7 +518,7 @@ TEST_F(OVReportCtrlInputTest, AnAutoscrollThePopupEndsLeavesNoPressBehind) {
   EXPECT_EQ(SelectedTexts().size(), 1u);
 }
 
-TEST_F(OVReportCtrlInputTest, FocusLeavingTheControlEndsEditing) {
+TEST_F(OVReportCtrlFocus, FocusLeavingTheControlEndsEditing) {
   Fill(2);
   report_->OnKillFocus(OVWndRef());
   EXPECT_EQ(owner_.Count(OVReportCtrl::kEditDone), 1);

@@ -115,7 +115,10 @@ class OVReportCtrlTipsTest : public ovuitest::ModulesTest {
   OVListItem* long_ = nullptr;
 };
 
-TEST_F(OVReportCtrlTipsTest, OnlyCutOffTextsShowTheirWholeText) {
+using OVReportCtrlTipsShow = OVReportCtrlTipsTest;
+using OVReportCtrlTipsHide = OVReportCtrlTipsTest;
+
+TEST_F(OVReportCtrlTipsShow, OnlyCutOffTextsShowTheirWholeText) {
   OVTruncatedTextTip* tip = report_->GetTruncatedTextTip();
   ASSERT_NE(tip, nullptr);
   EXPECT_FALSE(report_->IsItemTextTruncated(short_, -1, nullptr));
@@ -160,7 +163,7 @@ TEST_F(OVReportCtrlTipsTest, OnlyCutOffTextsShowTheirWholeText) {
   EXPECT_EQ(tip->ItemOf(key), nullptr);
 }
 
-TEST_F(OVReportCtrlTipsTest, ATextBoxWithoutWidthIsNotCutOff) {
+TEST_F(OVReportCtrlTipsShow, ATextBoxWithoutWidthIsNotCutOff) {
   report_->narrowItems = true;
   OVListItem* narrow = report_->InsertItem(OVString(L"A text that would not fit"), nullptr, kOVInsertLast, -1, 0);
   report_->UpdateLayout(false);
@@ -170,7 +173,7 @@ TEST_F(OVReportCtrlTipsTest, ATextBoxWithoutWidthIsNotCutOff) {
   EXPECT_FALSE(report_->IsItemTextTruncated(narrow, -1, nullptr));
 }
 
-TEST_F(OVReportCtrlTipsTest, TipsKeepClearOfTheRowOrOfTheCursor) {
+TEST_F(OVReportCtrlTipsShow, TipsKeepClearOfTheRowOrOfTheCursor) {
   OVTruncatedTextTip* tip = report_->GetTruncatedTextTip();
   const OVPoint cursor = ScreenMiddle(short_);
   const OVTipKey key = tip->GetTipKey(nullptr, cursor);
@@ -191,7 +194,7 @@ TEST_F(OVReportCtrlTipsTest, TipsKeepClearOfTheRowOrOfTheCursor) {
   EXPECT_TRUE(::EqualRect(&hot, &box));
 }
 
-TEST_F(OVReportCtrlTipsTest, ItemTipsComeFromTheListWhenItWantsThem) {
+TEST_F(OVReportCtrlTipsShow, ItemTipsComeFromTheListWhenItWantsThem) {
   OVItemTextTip* tip = report_->GetItemTextTip();
   ASSERT_NE(tip, nullptr);
   OVOwnedRef<OVPicture> image;
@@ -211,7 +214,7 @@ TEST_F(OVReportCtrlTipsTest, ItemTipsComeFromTheListWhenItWantsThem) {
   EXPECT_NE(report_->GetItemTextTip(), nullptr);
 }
 
-TEST_F(OVReportCtrlTipsTest, AShownTipHidesWhenEditingStarts) {
+TEST_F(OVReportCtrlTipsHide, AShownTipHidesWhenEditingStarts) {
   ScriptedTooltipDesktop desktop;
   OVTooltipWnd& tooltip = report_->GetTruncatedTextTip()->GetTooltip();
   desktop.cursor = ScreenMiddle(long_);
@@ -232,7 +235,7 @@ TEST_F(OVReportCtrlTipsTest, AShownTipHidesWhenEditingStarts) {
   EXPECT_FALSE(tooltip.IsVisible(false));
 }
 
-TEST_F(OVReportCtrlTipsTest, AShownCutOffTextTipHidesWhenTheRowsMoveUnderIt) {
+TEST_F(OVReportCtrlTipsHide, AShownCutOffTextTipHidesWhenTheRowsMoveUnderIt) {
   ScriptedTooltipDesktop desktop;
   OVTooltipWnd& tooltip = report_->GetTruncatedTextTip()->GetTooltip();
   struct Case {

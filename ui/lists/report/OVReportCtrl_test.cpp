@@ -126,7 +126,12 @@ class OVReportCtrlTest : public ovuitest::ModulesTest {
   TestReport* report_ = nullptr;
 };
 
-TEST_F(OVReportCtrlTest, Create_TabStopIdRectangleAndTheBarsAsChildren) {
+using OVReportCtrlWindow = OVReportCtrlTest;
+using OVReportCtrlCommands = OVReportCtrlTest;
+using OVReportCtrlOwnerEvents = OVReportCtrlTest;
+using OVReportCtrlScrollBars = OVReportCtrlTest;
+
+TEST_F(OVReportCtrlWindow, Create_TabStopIdRectangleAndTheBarsAsChildren) {
   EXPECT_TRUE(report_->GetTabStop());
   EXPECT_EQ(report_->GetDlgCtrlID(), 77);
   RECT rect = report_->GetRectInParent();
@@ -155,7 +160,7 @@ TEST_F(OVReportCtrlTest, Create_TabStopIdRectangleAndTheBarsAsChildren) {
   }
 }
 
-TEST_F(OVReportCtrlTest, Refresh_FillsInsideOneBracketAndKeepsTheView) {
+TEST_F(OVReportCtrlWindow, Refresh_FillsInsideOneBracketAndKeepsTheView) {
   Fill(30, 3);
   EXPECT_EQ(report_->fills, 1);
   EXPECT_TRUE(report_->refreshingDuringFill);
@@ -183,7 +188,7 @@ TEST_F(OVReportCtrlTest, Refresh_FillsInsideOneBracketAndKeepsTheView) {
   EXPECT_EQ(report_->GetVerticalScrollPos(), 200);
 }
 
-TEST_F(OVReportCtrlTest, Commands_TableOfIds) {
+TEST_F(OVReportCtrlCommands, Commands_TableOfIds) {
   Fill(4, 0);
   struct Case {
     const char* name;
@@ -217,7 +222,7 @@ TEST_F(OVReportCtrlTest, Commands_TableOfIds) {
   EXPECT_EQ(report_->OnPrivateMessage(999, 0), 0);
 }
 
-TEST_F(OVReportCtrlTest, OwnerEvents_SelectionActivationChecksAndEditDone) {
+TEST_F(OVReportCtrlOwnerEvents, OwnerEvents_SelectionActivationChecksAndEditDone) {
   Fill(3, 2);
   report_->SelectItem(Find(L"P1"), false, 1, false, 0);
   EXPECT_EQ(owner_.Count(OVReportCtrl::kSelectionChanged), 1);
@@ -252,7 +257,7 @@ TEST_F(OVReportCtrlTest, OwnerEvents_SelectionActivationChecksAndEditDone) {
   EXPECT_EQ(owner_.stateSeenAtEvent, kOVUnchecked);
 }
 
-TEST_F(OVReportCtrlTest, ScrollBars_FollowTheListAndScrollIt) {
+TEST_F(OVReportCtrlScrollBars, ScrollBars_FollowTheListAndScrollIt) {
   Fill(60, 0);
   report_->UpdateLayout(false);
   OVScrollBar* vertical = report_->GetScrollBars().GetVerticalBar();
@@ -297,7 +302,7 @@ TEST_F(OVReportCtrlTest, ScrollBars_FollowTheListAndScrollIt) {
   EXPECT_TRUE(report_->CanScrollVertically());
 }
 
-TEST_F(OVReportCtrlTest, ScrollBars_InPageModeTheWheelAndArrowsMoveAWholePage) {
+TEST_F(OVReportCtrlScrollBars, ScrollBars_InPageModeTheWheelAndArrowsMoveAWholePage) {
   Fill(6, 0);
   report_->SetPageMode(true);
   report_->SetLayoutDirty(true, true);
@@ -321,7 +326,7 @@ TEST_F(OVReportCtrlTest, ScrollBars_InPageModeTheWheelAndArrowsMoveAWholePage) {
   }
 }
 
-TEST_F(OVReportCtrlTest, ItemOperations_ReloadSelectedOrFocusedAndMenus) {
+TEST_F(OVReportCtrlCommands, ItemOperations_ReloadSelectedOrFocusedAndMenus) {
   Fill(3, 2);
   OVListItem* parent = Find(L"P1");
   report_->SetItemExpanded(parent, 1, false);
@@ -362,7 +367,7 @@ TEST_F(OVReportCtrlTest, ItemOperations_ReloadSelectedOrFocusedAndMenus) {
 
 using ovliststest::ReportHost;
 
-TEST_F(OVReportCtrlTest, CreateInParent_TakesThePlaceholdersPlaceAndId) {
+TEST_F(OVReportCtrlWindow, CreateInParent_TakesThePlaceholdersPlaceAndId) {
   ReportHost host;
   ASSERT_TRUE(host.CreatePopup(RECT{50, 50, 350, 250}));
   HWND placeholder = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 20, 200, 130, host.GetHwnd(),
@@ -396,7 +401,7 @@ TEST_F(OVReportCtrlTest, CreateInParent_TakesThePlaceholdersPlaceAndId) {
   ovuitest::PumpMessages();
 }
 
-TEST_F(OVReportCtrlTest, Window_CheckedAndSelectedRowsWithTheScrollBar) {
+TEST_F(OVReportCtrlWindow, Window_CheckedAndSelectedRowsWithTheScrollBar) {
   images_.drawGlyphs = true;
   ReportHost host;
   ASSERT_TRUE(host.CreatePopup(RECT{50, 50, 50 + kWidth + 20, 50 + kHeight + 20}));

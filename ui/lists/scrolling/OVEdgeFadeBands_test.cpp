@@ -14,9 +14,9 @@ constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 
 uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
 
-class OVEdgeFadeBandsTest : public ovuitest::ModulesTest {};
+class OVEdgeFadeBandsBuild : public ovuitest::ModulesTest {};
 
-TEST_F(OVEdgeFadeBandsTest, Build_SnapshotsBothEdgesWithOpposedGradients) {
+TEST_F(OVEdgeFadeBandsBuild, Build_SnapshotsBothEdgesWithOpposedGradients) {
   ovuitest::PicturePtr back = ovuitest::NewPicture(20, 20);
   back->Fill(kRed, 255);
   OVEdgeFadeBands bands;
@@ -42,7 +42,7 @@ TEST_F(OVEdgeFadeBandsTest, Build_SnapshotsBothEdgesWithOpposedGradients) {
   EXPECT_EQ(ovuitest::Hex(canvas.GetPicture()->GetPixel(5, 10)), ovuitest::Hex(ovuitest::Opaque(kWhite)));
 }
 
-TEST_F(OVEdgeFadeBandsTest, Build_OnlyAskedBandsThatMeetTheClip) {
+TEST_F(OVEdgeFadeBandsBuild, Build_OnlyAskedBandsThatMeetTheClip) {
   ovuitest::PicturePtr back = ovuitest::NewPicture(20, 20);
   OVEdgeFadeBands bands;
   EXPECT_EQ(bands.Build(back.get(), RECT{0, 0, 20, 20}, true, false, RECT{0, 0, 20, 20}), 1);

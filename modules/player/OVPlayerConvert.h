@@ -1,0 +1,26 @@
+#pragma once
+// The player module's file converter and file analysers.
+//
+// The converter converts through a registered encoder plug-in ("Plugins\Encoders\<name>",
+// interface version 5) that reads its source file itself ("WAV File Input"): the encoder
+// gets the settings of the variant asked for, the source path and the destination, and
+// writes the destination exactly (no extension added); "Output Filename" is then the
+// file it wrote. A source of a type other than WAV or AIFF needs an encoder that reads
+// any format. Every failure is a result other than 1 with its reason in "Last Error":
+// no such encoder, one that cannot read files, a source it cannot read.
+//
+// The analysers read and write a file's tags through the input plug-in registered for its
+// type ("Plugins\Input\<type>", interface version 4), its file-information object given
+// the tools module's host object: tag fields by name, the picture as a file ("Image
+// File", always a temporary one the caller deletes), saving into the file.
+//
+// Threading: each object is used by one thread at a time (the product's download worker).
+
+#include "interfaces/OVPlayerServices.h"
+
+namespace ovplayer {
+
+OVFileConverter* NewFileConverter();
+OVFileAnalyzer* NewFileAnalyzer();
+
+}  // namespace ovplayer
