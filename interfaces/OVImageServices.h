@@ -25,7 +25,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 
 class OVFont;
 
@@ -150,6 +153,16 @@ class OVPicture {
   virtual bool SetShadow(int kind) = 0;           // 40
   virtual RECT GetShadowMargins() = 0;            // 41
   virtual bool DrawShadow(int flags) = 0;         // 42
+  // The picture becomes the frame picture of a window over screenRect: blank at its
+  // size, with a shade width pixels deep inside its edges in colour, alpha at the edge
+  // and falling to nothing inwards. kind 2 (the edge shade) is the only kind; flags 1
+  // shades the right and bottom edges only (light from the upper left), 0 all four.
+  // False, leaving the picture empty, for another kind or a size the picture refuses.
+  virtual bool MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour,
+                         int flags) = 0;  // 43
+  // No pixel's alpha lies above alphaAtMost (true for an empty picture): with 0, the
+  // picture would draw nothing.
+  virtual bool IsEmpty(int alphaAtMost) = 0;  // 44
 
  protected:
   ~OVPicture() = default;
@@ -191,10 +204,23 @@ class OVTextMeasurer {
                            int maxWidth) = 0;  // 4
   // A new font from a description.
   virtual OVFont* CreateFontFromLogFont(const LOGFONTW* description) = 0;  // 5
+  // From now on the default font (GetDefaultFont, the null font of measuring and
+  // drawing, the base of CreateFont) is a font of font's description, which the
+  // measurer copies; null goes back to the interface font. A font GetDefaultFont
+  // handed out before stays valid until the module unloads. False (nothing changed)
+  // when no font could be made of the description.
+  virtual bool SetDefaultFont(OVFont* font) = 0;  // 6
 
  protected:
   ~OVTextMeasurer() = default;
 };
+
+// Two font descriptions agree: every field before the face name, and the face name
+// up to its end (what follows the end is undefined).
+inline bool OVIsSameFontDescription(const LOGFONTW& a, const LOGFONTW& b) {
+  return std::memcmp(&a, &b, offsetof(LOGFONTW, lfFaceName)) == 0 &&
+         std::wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
 
 class OVImageServices {
  public:

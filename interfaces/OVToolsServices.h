@@ -102,10 +102,21 @@ class OVSkinElement {
   // caller paints its plain background first.
   virtual bool HasTransparency() = 0;
   virtual int GetImageCount() = 0;
+  // Where the element sits inside rect, as the skin aligns it (a skin element may keep
+  // to a corner or an edge of the room it is given).
+  virtual RECT GetPlacement(RECT rect) = 0;
 
  protected:
   ~OVSkinElement() = default;
 };
+
+// size centred in rect (halves truncated): the placement of an element without an
+// alignment of its own.
+inline RECT OVCenteredPlacement(const RECT& rect, SIZE size) {
+  const LONG left = rect.left + (rect.right - rect.left - size.cx) / 2;
+  const LONG top = rect.top + (rect.bottom - rect.top - size.cy) / 2;
+  return RECT{left, top, left + size.cx, top + size.cy};
+}
 
 class OVSkinService {
  public:

@@ -8,6 +8,7 @@
 #include "installer/checks/CSystemChecks.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupPaths.h"
+#include "installer/options/CSetupPayload.h"
 #include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupRegistry.h"
 #include "installer/wizard/CSetupWizard.h"
@@ -149,6 +150,18 @@ bool CSetupApp::InitInstance() {
     ShowMessageBox(GetLocalizedString(L"Another instance of the Orvane installer is already running on this system.\r\n\r\n") +
                        GetLocalizedString(L"Please finish any other Orvane installations and try again."),
                    L"Orvane Installer");
+    return false;
+  }
+  // Without its package there is nothing to install: say what is missing instead of
+  // opening a wizard that names no product and fails in the middle of the copy.
+  const OVString missing = ovsetup::FindMissingPackageFile(options_);
+  if (!missing.IsEmpty()) {
+    ShowMessageBox(OVString(GetLocalizedString(L"Setupwright cannot find the files it installs: \"%s\" is missing "
+                                               L"beside it.\r\n\r\nPlease run Setupwright from its complete "
+                                               L"installation package."),
+                            options_.GetInstallerFolder() + missing),
+                   L"Setupwright");
+    SetExitCode(kExitIncompletePackage);
     return false;
   }
   if (!ChecksSkippedByKeys() && !CheckSystem()) return false;

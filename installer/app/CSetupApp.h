@@ -6,7 +6,8 @@
 // gives the product's launcher its name and then runs the setup wizard modally, with no
 // owner, from inside InitInstance. InitInstance always answers false, so no message loop
 // of the framework follows: when the wizard closes, ExitInstance runs and the process
-// ends with exit code 0.
+// ends with exit code 0. A start beside an incomplete package shows which file is
+// missing and ends with kExitIncompletePackage before any check or page.
 //
 // The payload is the folder "Auralith\" beside the installer: the outside modules and
 // the data are loaded from it; "System\Always Overwrite\" beside the installer holds the
@@ -30,6 +31,9 @@ class CSetupApp : public OVGuiApplication {
  public:
   // The single-instance mutex ("Global\" is added from Windows 2000 on).
   static constexpr const wchar_t* kMutexName = L"Orvane Installer";
+  // The exit code of a start without the files of the package (the payload folder
+  // "Auralith\" and License.txt beside the installer); otherwise the code is 0.
+  static constexpr int kExitIncompletePackage = 2;
   // The launcher as the payload carries it, renamed to the product's launcher name.
   static constexpr const wchar_t* kPayloadLauncher = L"Vireo Launcher.exe";
 

@@ -14,8 +14,10 @@
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "modules/OVModuleJournal.h"
+#include "system/files/OVFolders.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
+#include "testing/OVWindowSearch.h"
 #include "ui/framework/popups/OVPopupWnd.h"
 
 namespace {
@@ -81,6 +83,7 @@ class CSetupAppTest : public SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     SetProductData({{"LauncherName", "Quavera Launcher.exe"}});
+    PlaceRequiredPackageFiles(installerFolder_);
     options.SetInstallerFolder(OVString(installerFolder_.c_str()));
     WriteFileBytes(installerFolder_ + L"System\\Always Overwrite\\Vireo Launcher.exe", "launcher");
     app.SetMutexName(OVString((L"Orvane Installer test " + ProcessTag()).c_str()));
@@ -149,6 +152,46 @@ TEST_F(CSetupAppStart, TheMakersVirtualisedCopiesGoWithEverythingBelowThem) {
   EXPECT_FALSE(RegistryKeyExists(user_.Get(), store32 + L"Orvane"));
   EXPECT_EQ(ReadRegistryString(user_.Get(), store + L"Other Maker\\Product", L"Keep"), L"1");
   EXPECT_EQ(ReadRegistryString(user_.Get(), store32 + L"Other Maker", L"Keep"), L"1");
+}
+
+// A start beside an incomplete package names the first file missing and ends with its
+// own exit code, before any check, the launcher or the wizard.
+TEST_F(CSetupAppStart, AnIncompletePackageIsNamedAndEndsBeforeTheChecks) {
+  struct Case {
+    const char* name;
+    std::wstring removed;  // relative to the installer's folder; a folder ends with '\'
+    std::wstring missing;
+  } cases[] = {
+      {"no payload", L"Auralith\\", L"Auralith\\QuaveraDownloader.exe"},
+      {"no file-type description", L"Auralith\\Data\\Default Resources\\FileAssociations.xml",
+       L"Auralith\\Data\\Default Resources\\FileAssociations.xml"},
+      {"no uninstaller", L"Auralith\\OVMediaUninstall.exe", L"Auralith\\OVMediaUninstall.exe"},
+      {"no licence", L"License.txt", L"License.txt"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PlaceRequiredPackageFiles(installerFolder_);
+    const std::wstring removed = installerFolder_ + test.removed;
+    if (removed.back() == L'\\') {
+      DeleteFolderTree(OVString(removed.c_str()), nullptr);
+    } else {
+      DeleteFileW(removed.c_str());
+    }
+    const int messagesBefore = MessageCount();
+    app.SetExitCode(0);
+
+    EXPECT_FALSE(RunStart(L""));
+    EXPECT_EQ(app.GetExitCode(), CSetupApp::kExitIncompletePackage);
+    ASSERT_EQ(MessageCount(), messagesBefore + 1);
+    std::wstring caption;
+    EXPECT_EQ(MessageText(messagesBefore, &caption),
+              L"Setupwright cannot find the files it installs: \"" + installerFolder_ + test.missing +
+                  L"\" is missing beside it.\r\n\r\nPlease run Setupwright from its complete installation package.");
+    EXPECT_EQ(caption, L"Setupwright");
+    EXPECT_EQ(facts.asked, 0);
+    EXPECT_FALSE(LauncherRenamed());
+    EXPECT_FALSE(g_closeAsked);
+  }
 }
 
 TEST_F(CSetupAppStart, AFailedCheckEndsBeforeTheLauncherAndTheWizard) {
@@ -273,27 +316,12 @@ TEST(CSetupAppSkin, TheSavedChoiceReplacesTheSettingOnlyWhenItIsASkin) {
 
 // ---- The program ----
 
-// The top-level popup of a process, shown; null when there is none.
 HWND FindPopupOfProcess(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    HWND found = nullptr;
-  } search{processId};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner != search->processId || wcscmp(name, OVPopupWnd::kWindowClass) != 0 || !IsWindowVisible(window)) {
-          return TRUE;
-        }
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return ovtest::FindShownWindowOfProcess(processId, OVPopupWnd::kWindowClass);
+}
+// The system's message box.
+HWND FindDialogOfProcess(DWORD processId) {
+  return ovtest::FindShownWindowOfProcess(processId, L"#32770");
 }
 
 using SetupwrightProgram = SetupTest;
@@ -309,13 +337,15 @@ TEST_F(SetupwrightProgram, StartsShowsItsWizardAndEndsWhenTheWizardIsClosed) {
   ovmodtest::CopyModule(L"OVReader.dll", payload, L"OVReader.dll");
   ovmodtest::CopyModule(L"OVImage.dll", payload, L"OVImage.dll");
   ovmodtest::WriteTextFile(payload + L"ProductData.ini", MakeProductData({{"LauncherName", "Quavera Launcher.exe"}}));
+  PlaceRequiredPackageFiles(folder);
   WriteFileBytes(folder + L"System\\Always Overwrite\\Vireo Launcher.exe", "launcher");
   const bool orvaneKeyExisted = RegistryKeyExists(HKEY_LOCAL_MACHINE, L"Software\\Orvane");
 
   // Nothing is installed: no page is passed by itself, and closing is answered Yes.
   std::wstring commandLine = L"\"" + folder + L"Setupwright.exe\" /NoDependencies /NoAssociations /NoRun /NoUpgrade";
   SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", L"6");
-  STARTUPINFOW startup = {sizeof(startup)};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                                       &startup, &process);
@@ -348,6 +378,46 @@ TEST_F(SetupwrightProgram, StartsShowsItsWizardAndEndsWhenTheWizardIsClosed) {
   EXPECT_TRUE(PathExists(folder + L"System\\Always Overwrite\\Quavera Launcher.exe"));
   EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, L"Software\\Orvane\\Rights Check"));
   if (!orvaneKeyExisted) RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\Orvane");
+}
+
+// Setupwright on its own, as a user may find it without its package: a box says which
+// file is missing (the tools module is missing too, so it is the system's box), and the
+// program ends with its error code once the box is closed, before any window of its own.
+TEST_F(SetupwrightProgram, AloneSaysWhatIsMissingAndEndsWithAnError) {
+  const std::wstring folder = installerFolder_;
+  ovmodtest::CopyModule(L"Setupwright.exe", folder, L"Setupwright.exe");
+  std::wstring commandLine = L"\"" + folder + L"Setupwright.exe\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                             &process));
+  OVKernelHandle processHandle(process.hProcess);
+  OVKernelHandle threadHandle(process.hThread);
+
+  HWND box = nullptr;
+  ovtest::PumpUntil(
+      [&] {
+        box = FindDialogOfProcess(process.dwProcessId);
+        return box != nullptr || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+      },
+      30000);
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(FindPopupOfProcess(process.dwProcessId), nullptr) << "a wizard beside the box";
+  ovtest::PumpUntil([] { return false; }, 300);
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(box, L"setupwright_without_package.png").empty());
+  wchar_t caption[64] = {};
+  GetWindowTextW(box, caption, 64);
+  EXPECT_STREQ(caption, L"Setupwright");
+  wchar_t text[512] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 512);
+  EXPECT_NE(std::wstring(text).find(L"\"" + folder + L"Auralith\\"), std::wstring::npos) << ovmodtest::Narrow(text);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, static_cast<DWORD>(CSetupApp::kExitIncompletePackage));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int kOpaque = 255;
 CBrowserVersionDialog::CBrowserVersionDialog() : CBrowserVersionDialog(CBrowserVersion()) {}
 
 CBrowserVersionDialog::CBrowserVersionDialog(const CBrowserVersion& browser)
-    : browser_(browser), picture_(LoadPicture()) {}
+    : browser_(browser), picture_(LoadPicture(nullptr)) {}
 
 CBrowserVersionDialog::~CBrowserVersionDialog() {
   // The picture control holds the picture without owning it: the window goes first.
@@ -35,9 +35,10 @@ bool CBrowserVersionDialog::IsKindOf(const char* className) const {
   return std::strcmp(className, "CBrowserVersionDialog") == 0 || OVFormDialog::IsKindOf(className);
 }
 
-OVPicture* CBrowserVersionDialog::LoadPicture() {
-  OVGdiObjectHandle<HBITMAP> bitmap(static_cast<HBITMAP>(::LoadImageW(
-      ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPictureResource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+OVPicture* CBrowserVersionDialog::LoadPicture(HMODULE module) {
+  OVGdiObjectHandle<HBITMAP> bitmap(
+      static_cast<HBITMAP>(::LoadImageW(module != nullptr ? module : ::GetModuleHandleW(nullptr),
+                                        MAKEINTRESOURCEW(kPictureResource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   if (!bitmap) return nullptr;
   BITMAP info{};
   if (::GetObjectW(bitmap.Get(), sizeof(info), &info) == 0 || info.bmWidth <= 0) return nullptr;
@@ -78,7 +79,10 @@ int CBrowserVersionDialog::GetFormWidth() {
 void CBrowserVersionDialog::BuildForm(OVFormScope& form) {
   if (picture_ != nullptr) {
     pictureControl_ = CreateImage(picture_, false, GetSkinColor(1, nullptr));
-    PlaceChildTopDefault(OVWndRef(pictureControl_), &form);
+    // At the picture's own size: measured against the form's width, the control would
+    // scale the picture up to that width, or squeeze it into a narrow band.
+    const RECT box = form.PlaceTop(picture_->GetHeight(), picture_->GetWidth(), -1, false, true, false);
+    PlaceChild(OVWndRef(pictureControl_), box, false);
   }
   warningLabel_ = CreateLabel(GetLocalizedString(ovsetup::kBrowserWarningText));
   downloadLabel_ = CreateLabel(GetLocalizedString(ovsetup::kBrowserDownloadText));

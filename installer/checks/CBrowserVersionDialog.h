@@ -22,6 +22,10 @@ class CBrowserVersionDialog : public OVFormDialog {
   // The width of the form, unless the picture is wider.
   static constexpr int kFormWidth = 400;
 
+  // The picture of the bitmap resource of module (null: the program's own); null when
+  // the module has none.
+  static OVPicture* LoadPicture(HMODULE module);
+
   // Detects the browser and loads the picture.
   CBrowserVersionDialog();
   // The browser as given; the picture still comes from the program's resources.
@@ -51,9 +55,6 @@ class CBrowserVersionDialog : public OVFormDialog {
   const OVWndRefT<OVStatic>& GetDownloadLabel() const { return downloadLabel_; }
 
  private:
-  // The picture of the bitmap resource; null when the program has none.
-  static OVPicture* LoadPicture();
-
   CBrowserVersion browser_;
   OVPicture* picture_ = nullptr;  // owned until the picture control takes it
   OVWndRefT<OVImageCtrl> pictureControl_;

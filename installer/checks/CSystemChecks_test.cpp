@@ -9,6 +9,7 @@
 #include "installer/checks/CBrowserVersionDialog.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
+#include "interfaces/OVImageServices.h"
 #include "system/info/OVVersionInfo.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
@@ -281,6 +282,8 @@ struct BrowserWindowVisit {
   std::wstring okText;
   std::wstring cancelText;
   bool withoutOwner = false;
+  bool hasPicture = false;
+  SIZE pictureSize{};
   const wchar_t* screenshot = nullptr;
 };
 BrowserWindowVisit* g_browserVisit = nullptr;
@@ -310,6 +313,11 @@ void CALLBACK AnswerTheBrowserWindow(HWND, UINT, UINT_PTR, DWORD) {
   visit->okText = dialog->GetOKButton().OVWndRef::Get()->GetText().GetText();
   visit->cancelText = dialog->GetCancelButton().OVWndRef::Get()->GetText().GetText();
   visit->withoutOwner = GetWindow(found, GW_OWNER) == nullptr;
+  visit->hasPicture = dialog->GetPictureControl().IsSet();
+  if (visit->hasPicture) {
+    const RECT box = dialog->GetPictureControl().OVWndRef::Get()->GetRectInHost();
+    visit->pictureSize = {box.right - box.left, box.bottom - box.top};
+  }
   if (visit->screenshot != nullptr) {
     ::RedrawWindow(found, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     // The display shows what was painted a moment later.
@@ -362,7 +370,46 @@ TEST_F(CheckSystemCases, BrowserWarningWindowOffersDownloadAndQuit) {
     EXPECT_EQ(visit.okText, L"Download");
     EXPECT_EQ(visit.cancelText, L"Quit Setup");
     EXPECT_TRUE(visit.withoutOwner);
+    EXPECT_TRUE(visit.hasPicture);
+    // The picture at its own size, neither stretched nor squeezed.
+    EXPECT_EQ(visit.pictureSize.cx, 48);
+    EXPECT_EQ(visit.pictureSize.cy, 48);
   }
+}
+
+// The warning's picture is Setupwright's bitmap resource: the yellow triangle with its
+// mark, on the dialog colour. A module without the resource gives no picture.
+TEST_F(CheckSystemCases, BrowserWarningPictureIsTheProgramsBitmap) {
+  const std::wstring program = ovtest::ModuleFolder() + L"Setupwright.exe";
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  OVPicture* picture = CBrowserVersionDialog::LoadPicture(module);
+  FreeLibrary(module);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetWidth(), 48);
+  EXPECT_EQ(picture->GetHeight(), 48);
+  HDC dc = picture->GetDC();
+  ASSERT_NE(dc, nullptr);
+  struct Point {
+    int x;
+    int y;
+    COLORREF colour;
+  } points[] = {
+      {1, 1, RGB(0xF4, 0xF6, 0xF9)},    // the background
+      {24, 20, RGB(0x2B, 0x2F, 0x36)},  // the mark
+      {16, 38, RGB(0xF5, 0xB8, 0x00)},  // the triangle
+  };
+  for (const Point& point : points) {
+    SCOPED_TRACE(std::to_string(point.x) + "," + std::to_string(point.y));
+    EXPECT_EQ(GetPixel(dc, point.x, point.y) & 0xFFFFFF, point.colour);
+  }
+  picture->Destroy(1);
+
+  HMODULE without = LoadLibraryExW((ovtest::ModuleFolder() + L"OVTools.dll").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(CBrowserVersionDialog::LoadPicture(without), nullptr);
+  FreeLibrary(without);
 }
 
 // The service program is stopped only from a program folder known as a full path: below

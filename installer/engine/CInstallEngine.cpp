@@ -8,19 +8,20 @@
 
 #include "core/OVOwnedPtr.h"
 #include "installer/engine/CInstallProgress.h"
+#include "installer/engine/CShellRegistration.h"
 #include "installer/engine/CStaging.h"
 #include "installer/migration/CSettingsMigration.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupPaths.h"
+#include "installer/options/CSetupPayload.h"
 #include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupRegistry.h"
-#include "installer/engine/CShellRegistration.h"
+#include "system/dialogs/OVMessageBox.h"
 #include "system/files/OVFileList.h"
 #include "system/files/OVFileNames.h"
 #include "system/files/OVFolders.h"
 #include "system/info/OVDataFiles.h"
 #include "system/info/OVVersionInfo.h"
-#include "system/dialogs/OVMessageBox.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVSystemFunctions.h"
@@ -280,7 +281,9 @@ void CInstallEngine::WriteUninstallEntry() {
   key.SetString(L"Publisher", ovsetup::kPublisher);
   key.SetString(L"DisplayVersion", ovsetup::GetDisplayVersion());
   key.SetString(L"DisplayIcon", FindDataFile(OVString(L"application.ico"), kArtFiles));
-  key.SetString(L"UninstallString", destination + L"OVMediaUninstall.exe");
+  // Quoted: the folder may hold blanks, and an unquoted path lets Windows try a program
+  // named after the part before the first blank.
+  key.SetString(L"UninstallString", L"\"" + destination + ovsetup::kUninstallProgram + L"\"");
 }
 
 void CInstallEngine::RegisterShellIntegration() { ovsetup::RegisterProductShellIntegration(); }

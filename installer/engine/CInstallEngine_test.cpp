@@ -12,6 +12,7 @@
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupTestSupport.h"
+#include "shell/associations/OVShellTestSupport.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVTestStrings.h"
@@ -305,12 +306,56 @@ TEST_F(CInstallEngineRun, Run_CopiesRecordsAndWritesTheUninstallEntry) {
       {L"Publisher", L"Orvane, Inc."},
       {L"DisplayVersion", L"2.5.1"},
       {L"DisplayIcon", destination_ + L"Data\\Default Art\\application.ico"},
-      {L"UninstallString", destination_ + L"OVMediaUninstall.exe"},
+      {L"UninstallString", L"\"" + destination_ + L"OVMediaUninstall.exe\""},
   };
   for (const Value& value : values) {
     EXPECT_EQ(ovsetuptest::ReadRegistryString(machine_.Get(), uninstall, value.name), value.expected)
         << ovmodtest::Narrow(value.name);
   }
+}
+
+// A first installation: nothing was found at start-up, so the process knows no
+// installation folder until the engine names the destination. Every command, icon and
+// protocol of the shell integration, and the uninstall entry, then name the installed
+// program by its full path.
+TEST_F(CInstallEngineRun, Run_TheShellAndUninstallEntriesNameTheInstalledProgram) {
+  info_->SetInstallPath(OVString(), false, false);
+  ovsetup::SetShellRegistrationForTesting(nullptr);
+  {
+    ovshelltest::RedirectedRoots roots;
+    ovsetuptest::RecordingProgress page;
+    CInstallEngine engine(options_);
+    engine.Run(&page);
+    ASSERT_EQ(page.nextSteps, 1);
+
+    const std::wstring program = destination_ + L"Product.exe";
+    const std::wstring prefix = L"QuaveraSetupTest" + ovsetuptest::ProcessTag() + L".1";
+    struct Expected {
+      ovshelltest::Root root;
+      std::wstring key;
+      const wchar_t* value;
+      std::wstring data;
+    } expected[] = {
+        {ovshelltest::kClasses, prefix + L".File\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Play \"%L\""},
+        {ovshelltest::kClasses, prefix + L".PlayDVDVideo\\shell\\Play\\command", nullptr,
+         L"\"" + program + L"\" /DVDVideo \"%L\""},
+        {ovshelltest::kClasses, prefix + L".PlayDVDVideo\\DefaultIcon", nullptr, L"\"" + program + L"\",1"},
+        {ovshelltest::kClasses, prefix + L".Pack\\shell\\open\\command", nullptr,
+         L"\"" + destination_ + L"Kitloader.exe\" /Install \"%L\""},
+        {ovshelltest::kClasses, L"quavera\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Protocol \"%L\""},
+        {ovshelltest::kUser, L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications",
+         program.c_str(), L"Yes"},
+    };
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(ovmodtest::Narrow(e.key));
+      EXPECT_EQ(ovshelltest::ReadString(roots.Get(e.root), e.key, e.value), e.data);
+    }
+  }
+  EXPECT_EQ(std::wstring(GetProcessInfo(true)->GetProgramFolder().GetText()), destination_);
+  EXPECT_EQ(ovsetuptest::ReadRegistryString(machine_.Get(), UninstallKey(), L"DisplayIcon"),
+            destination_ + L"Data\\Default Art\\application.ico");
+  EXPECT_EQ(ovsetuptest::ReadRegistryString(machine_.Get(), UninstallKey(), L"UninstallString"),
+            L"\"" + destination_ + L"OVMediaUninstall.exe\"");
 }
 
 TEST_F(CInstallEngineRun, Run_PortableWritesNoRecordNoUninstallEntryAndNoSystemFiles) {

@@ -94,5 +94,8 @@ void CSetupOptions::ShowCriticalError() const {
 
 void CSetupOptions::SetDataFolderToDestination() const {
   OVProcessInfo* info = GetProcessInfo(true);
-  if (info != nullptr) info->SetDataFolder(GetDestinationFolder());
+  if (info == nullptr) return;
+  info->SetDataFolder(GetDestinationFolder());
+  // The module folder stays the payload's: the modules loaded from there stay in use.
+  info->SetInstallPath(GetDestinationFolder(), false, false);
 }

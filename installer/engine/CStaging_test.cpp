@@ -164,6 +164,26 @@ TEST_F(CStagingMoves, CleanUpOldInstallation_KeepsWhatThisInstallationStagedAlre
   EXPECT_FALSE(PathExists(destination_ + L"Setup"));
 }
 
+// An upgrade into a destination that holds the product: the clean-up renews the
+// installation's folders, but a copy this installation staged for the restart before it
+// (the dependency step runs first) stays where the registered move expects it.
+TEST_F(CStagingMoves, CleanUpOldInstallation_AnUpgradeKeepsTheCopyStagedForTheRestart) {
+  WriteFileBytes(destination_ + Wide(ovsetup::GetProgramFileName()), "the installed program");
+  WriteFileBytes(destination_ + L"Data\\old.txt", "renewed by the payload");
+  options_.earlierInstallationFound = true;
+  WriteFileBytes(installerFolder_ + L"Support\\MSXML4.DLL", "new parser");
+  const std::wstring target = ovmodtest::MakeScratchFolder() + L"MSXML4.DLL";
+  ASSERT_TRUE(ovsetup::ReplaceAtRestart(options_, (installerFolder_ + L"Support\\MSXML4.DLL").c_str(), target.c_str()));
+  ASSERT_EQ(g_moves.size(), 1u);
+
+  EXPECT_TRUE(ovsetup::CleanUpOldInstallation(options_));
+  EXPECT_FALSE(PathExists(destination_ + L"Data")) << "the clean-up of an installation ran";
+  // (The staged copy's name may differ from the source's in letter case.)
+  EXPECT_EQ(_wcsicmp(g_moves[0].c_str(), (destination_ + L"Setup\\MSXML4.DLL -> " + target).c_str()), 0)
+      << ovmodtest::Narrow(g_moves[0]);
+  EXPECT_EQ(ReadFileText(destination_ + L"Setup\\MSXML4.DLL"), "new parser");
+}
+
 TEST_F(CStaging, CleanUpOldInstallation_RemovesWhatEarlierVersionsLeft) {
   WriteFileBytes(destination_ + L"Plugins\\OVVisualizer.dll", "obsolete");
   WriteFileBytes(destination_ + L"Web Pages\\index.htm", "old pages");

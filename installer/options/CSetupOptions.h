@@ -79,6 +79,11 @@ class CSetupOptions {
   bool CopyModulesAndRecordInstallation();
   // "Setupwright encountered a critical error and must close. ..." with "Install Error".
   void ShowCriticalError() const;
+  // The process record's data folder and installation folder become the destination:
+  // from here on every path built from them (the shell's commands and icons, the
+  // uninstall entry's icon, Kitloader) names the installed product, as it does for the
+  // product's own programs. Before this the installation folder is the one found at
+  // start-up, empty on a first installation.
   void SetDataFolderToDestination() const;
 
   // ---- Staging (engine/CStaging.cpp) ----

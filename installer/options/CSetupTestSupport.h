@@ -19,6 +19,7 @@
 #include "core/OVHandle.h"
 #include "core/OVString.h"
 #include "installer/engine/CInstallProgress.h"
+#include "installer/options/CSetupPayload.h"
 #include "installer/options/CSetupRegistry.h"
 #include "modules/OVModuleJournal.h"
 #include "system/dialogs/OVMessageBox.h"
@@ -158,6 +159,17 @@ inline std::string ReadFileText(const std::wstring& path) {
 }
 inline bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file a package must hold (installer/options/CSetupPayload.h) that folder lacks,
+// as a small stand-in file: the payload's program file is the one the product data in
+// use names. Real modules a test placed first stay.
+inline void PlaceRequiredPackageFiles(const std::wstring& folder) {
+  const OVStringArray files = ovsetup::ListRequiredPackageFiles();
+  for (int i = 0; i < files.GetCount(); ++i) {
+    const std::wstring path = folder + files[i].GetText();
+    if (!PathExists(path)) WriteFileBytes(path, "stand-in");
+  }
 }
 
 // The recorder program (installer/testdata/recorder) copied under a name into folder;

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
+#include "installer/packages/CFileDownloader.h"
 #include "interfaces/OVDecompressor.h"
 #include "system/files/OVFileNames.h"
 #include "system/files/OVFolders.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVSharedMemory.h"
+#include "testing/OVFileTree.h"
 #include "testing/OVTestServer.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
@@ -33,24 +37,6 @@ std::wstring Widen(const std::string& text) {
 
 std::wstring Narrowless(const OVString& text) {
   return text.GetText();
-}
-
-// A folder's files below it, as "relative path" lines sorted by the file system's order.
-void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>& out) {
-  WIN32_FIND_DATAW found = {};
-  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      out.push_back(prefix + name + L"\\");
-      ListFiles(folder + name + L"\\", prefix + name + L"\\", out);
-    } else {
-      out.push_back(prefix + name);
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
 }
 
 class PluginPackage : public SetupTest {
@@ -114,6 +100,34 @@ class PluginPackage : public SetupTest {
 };
 
 // ---- Reading the package file ----
+
+// A package file given as an http:// address is fetched into the temporary folder and
+// read from there like a local one; an address that cannot be fetched opens nothing.
+TEST_F(PluginPackage, Open_APackageFileGivenAsAnHttpAddressIsFetched) {
+  const std::string text =
+      "<QZPF version=\"2.0\"><Package><Name>Served Package</Name><URL>archive.zip</URL>"
+      "<Version>3.1</Version><Action>UNZIPDIR|DONT_CLEANUP</Action></Package></QZPF>";
+  std::wstring query;
+  for (unsigned char c : text) {
+    wchar_t escaped[4];
+    swprintf(escaped, 4, L"%%%02X", c);
+    query += isalnum(c) ? std::wstring(1, static_cast<wchar_t>(c)) : std::wstring(escaped);
+  }
+  const std::wstring url = ovtest::ServerUrl(L"/typed?type=text/xml&body=" + query);
+  ASSERT_FALSE(url.empty());
+
+  CPluginPackage package(false, false, true);
+  ASSERT_TRUE(package.Open(OVString(url.c_str())));
+  EXPECT_EQ(Narrowless(package.GetName()), L"Served Package");
+  EXPECT_EQ(Narrowless(package.packageUrl), L"archive.zip");
+  EXPECT_EQ(Narrowless(package.packageVersion), L"3.1");
+  EXPECT_EQ(Narrowless(package.packageFile), Narrowless(ovsetup::MakeDownloadFileName()));
+  EXPECT_EQ(ReadFileText(package.packageFile.GetText()), text);
+
+  CPluginPackage missing(false, false, true);
+  EXPECT_FALSE(missing.Open(OVString(ovtest::ServerUrl(L"/status/404").c_str())));
+  EXPECT_TRUE(missing.packageFile.IsEmpty());
+}
 
 TEST_F(PluginPackage, Open_XmlVersionsAndRequiredValues) {
   struct Case {
@@ -203,15 +217,11 @@ TEST_F(PluginPackage, UnzipToFolder_WritesFilesAndRefusesHostileOrBrokenArchives
     const std::wstring folder = root + L"Unpacked\\Deeper\\";
     EXPECT_EQ(decompressor->UnzipToFolder(ovtest::FixturePath(c.fixture).c_str(), folder.c_str(), c.keepFolders),
               c.unpacks);
-    std::vector<std::wstring> files;
-    ListFiles(folder, L"", files);
+    const std::vector<std::wstring> files = ovtest::ListTree(folder);
     std::vector<std::wstring> expected = c.files;
-    std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
-    std::vector<std::wstring> outside;
-    ListFiles(root, L"", outside);
-    for (const std::wstring& entry : outside) {
+    for (const std::wstring& entry : ovtest::ListTree(root)) {
       EXPECT_EQ(entry.find(L"evil"), std::wstring::npos) << ovmodtest::Narrow(entry);
     }
   }

@@ -11,7 +11,7 @@
 
 CDestinationPage::CDestinationPage(OVWizardWnd* wizard)
     : CSetupPage(wizard, GetLocalizedString(L"Destination Folder"),
-                 GetLocalizedString(L"Click Next to install to this folder, or click Change to install to a "
+                 GetLocalizedString(L"Click Next to install to this folder, or click Browse to install to a "
                                     L"different folder.")) {}
 
 const char* CDestinationPage::GetClassName() const { return "CDestinationPage"; }

@@ -487,6 +487,31 @@ TEST_F(CSetupPages, Shortcuts_TheTickedOnesAreMadeOnNext) {
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Installer"), L"Start Menu Version", 9), 3u);
 }
 
+// The pages' texts as a person reads them: the welcome names the product, the
+// destination names the button beside its field, and the shortcuts' prompt ends its
+// sentence.
+TEST_F(CSetupPages, PageTexts_NameTheProductAndTheButtonAndEndTheirSentences) {
+  InstallProgram();
+  PageWizard texts(options_);
+  CWelcomePage* welcome = texts.Add<CWelcomePage>();
+  CDestinationPage* destination = texts.Add<CDestinationPage>();
+  PageWizard wizard(options_);
+  CShortcutsPage* shortcuts = wizard.Add<CShortcutsPage>();
+  std::wstring prompt;
+  wizard.steps = {
+      [&](PageWizard& w) {
+        prompt = shortcuts->GetPromptLabel().Get()->GetText().GetText();
+        w.Cancel();
+        return true;
+      },
+  };
+  wizard.Run(false);
+  EXPECT_EQ(std::wstring(welcome->GetDescription().GetText()), L"Welcome to the Quavera Test Setupwright.");
+  EXPECT_EQ(std::wstring(destination->GetDescription().GetText()),
+            L"Click Next to install to this folder, or click Browse to install to a different folder.");
+  EXPECT_EQ(prompt, L"Setupwright is now ready to install shortcuts. Please select from the following options.");
+}
+
 // ---- Installing and Install Complete ----
 
 // The steps run, the page follows them, moves on by itself once the slideshow has run,

@@ -7,6 +7,7 @@
 #include "installer/engine/CInstallEngine.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupPaths.h"
+#include "installer/options/CSetupPayload.h"
 #include "installer/options/CSetupProduct.h"
 #include "system/files/OVFileNames.h"
 #include "system/files/OVFolders.h"
@@ -103,7 +104,7 @@ bool CreateStartMenuShortcuts(const CSetupOptions& options) {
                                FindDataFile(L"Application.ico", kArtFile));
   CreateShortcutIfTargetExists(GetLauncherPath(), folder + GetLocalizedString(L"Media Server") + L".lnk",
                                L"/MediaServer", FindDataFile(L"Server.ico", kArtFile));
-  CreateShortcutIfTargetExists(destination + L"OVMediaUninstall.exe",
+  CreateShortcutIfTargetExists(destination + kUninstallProgram,
                                folder + GetLocalizedString(L"Uninstall ") + name + L".lnk", OVString(), OVString());
   for (const CFamilyProgram& program : kFamilyPrograms) {
     CreateShortcutIfTargetExists(destination + program.fileName,

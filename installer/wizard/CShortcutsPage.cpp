@@ -36,8 +36,8 @@ void CShortcutsPage::Prepare() { choices_ = ovsetup::ChooseShortcutDefaults(GetO
 
 void CShortcutsPage::Initialize() {
   CSetupPage::Initialize();
-  promptLabel_ = CreateLabel(GetLocalizedString(
-      L"Setupwright is now ready to install shortcuts. Please select from the following options"));
+  promptLabel_ = CreateLabel(
+      GetLocalizedString(L"Setupwright is now ready to install shortcuts. Please select from the following options."));
   startMenuBox_ = CreateCheckbox(GetLocalizedString(L"Create Start Menu shortcuts"), choices_.startMenu);
   desktopBox_ = CreateCheckbox(GetLocalizedString(L"Create a desktop shortcut"), choices_.desktop);
   const int version = GetWindowsVersion(nullptr);

@@ -38,6 +38,7 @@ class CShortcutsPage : public CSetupPage {
   bool CanCancel() override;
 
   const ovsetup::CShortcutChoices& GetChoices() const { return choices_; }
+  const OVWndRef& GetPromptLabel() const { return promptLabel_; }
   const OVWndRefT<OVCheckbox>& GetStartMenuBox() const { return startMenuBox_; }
   const OVWndRefT<OVCheckbox>& GetDesktopBox() const { return desktopBox_; }
   const OVWndRefT<OVCheckbox>& GetQuickLaunchBox() const { return quickLaunchBox_; }

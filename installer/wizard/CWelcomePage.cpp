@@ -6,6 +6,7 @@
 
 #include "core/OVXMLDoc.h"
 #include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupProduct.h"
 #include "installer/wizard/CAutoInstall.h"
 #include "installer/wizard/OVWizardWnd.h"
 #include "system/modules/OVBridges.h"
@@ -28,7 +29,9 @@ OVString ReadLicenseText(const OVString& path) {
 }  // namespace
 
 CWelcomePage::CWelcomePage(OVWizardWnd* wizard)
-    : CSetupPage(wizard, GetLocalizedString(L"Welcome"), GetLocalizedString(L"Welcome to the Setupwright.")) {}
+    : CSetupPage(
+          wizard, GetLocalizedString(L"Welcome"),
+          OVString(GetLocalizedString(L"Welcome to the %s Setupwright.").GetText(), ovsetup::GetProductTitle())) {}
 
 const char* CWelcomePage::GetClassName() const { return "CWelcomePage"; }
 

@@ -17,6 +17,8 @@ namespace {
 constexpr int kShadowOffset = 3;
 constexpr int kShadowSoftness = 3;
 constexpr int kShadowAlpha = 72;
+// The kind of frame picture MakeFrame draws.
+constexpr int kFrameEdgeShade = 2;
 
 void FillPixels(const PixelRows& rows, const RECT& part, uint32_t pixel, int opacity) {
   int width = part.right - part.left;
@@ -210,6 +212,41 @@ bool Picture::DrawShadow(int) {
       double strength = 1.0 - distance / (kShadowSoftness + 1);
       if (strength <= 0) continue;
       out[x] = Over(Premultiply(RGB(0, 0, 0), static_cast<int>(kShadowAlpha * strength)), out[x]);
+    }
+  }
+  return true;
+}
+
+bool Picture::MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour, int flags) {
+  if (screenRect == nullptr || kind != kFrameEdgeShade) {
+    MakeSurface(0, 0);
+    return false;
+  }
+  if (!Create(screenRect->right - screenRect->left, screenRect->bottom - screenRect->top, nullptr, 0)) return false;
+  if (width <= 0 || alpha <= 0) return true;
+  const bool allEdges = (flags & 1) == 0;
+  PixelRows rows = Rows();
+  for (int y = 0; y < height_; ++y) {
+    uint32_t* out = rows.Row(y);
+    for (int x = 0; x < width_; ++x) {
+      // Depth below the nearest shaded edge: 0 on the edge itself.
+      int depth = std::min(width_ - 1 - x, height_ - 1 - y);
+      if (allEdges) depth = std::min({depth, x, y});
+      if (depth >= width) continue;
+      out[x] = Premultiply(colour, Clamp255(alpha) * (width - depth) / width);
+    }
+  }
+  return true;
+}
+
+bool Picture::IsEmpty(int alphaAtMost) {
+  if (bits_ == nullptr) return true;
+  GdiFlush();
+  PixelRows rows = Rows();
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* row = rows.Row(y);
+    for (int x = 0; x < width_; ++x) {
+      if (static_cast<int>(row[x] >> 24) > alphaAtMost) return false;
     }
   }
   return true;

@@ -10,7 +10,8 @@
 //   OVImagePicture.cpp  surface, size, device context, origin, clip, pixels
 //   OVImageCompose.cpp  drawing one picture onto another or onto a device context,
 //                       resampling, cells of a strip
-//   OVImageFill.cpp     fills, outlines, lines, gradients, alpha repair, shadows
+//   OVImageFill.cpp     fills, outlines, lines, gradients, alpha repair, shadows,
+//                       frame pictures
 //   OVImageLoad.cpp     loading files through WIC, screen capture, icons
 //   OVImageText.cpp     text drawing (with the fonts and the measurer)
 //
@@ -79,6 +80,8 @@ class Picture final : public OVPicture {
   bool SetShadow(int kind) override;
   RECT GetShadowMargins() override;
   bool DrawShadow(int flags) override;
+  bool MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour, int flags) override;
+  bool IsEmpty(int alphaAtMost) override;
 
   // ---- OVImageLoad.cpp ----
   bool Load(const wchar_t* path, int reserved1, int reserved2, int reserved3, int frame,

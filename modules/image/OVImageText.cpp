@@ -135,11 +135,13 @@ void TextMeasurer::Shutdown() {
   if (dc_) SelectObject(dc_.Get(), dcOriginalFont_);
   dc_.Reset();
   selectedFont_ = nullptr;
-  if (defaultFont_ != nullptr) {
-    defaultFont_->Release();
-    delete defaultFont_;
-    defaultFont_ = nullptr;
+  if (defaultFont_ != nullptr) formerDefaults_.push_back(defaultFont_);
+  defaultFont_ = nullptr;
+  for (Font* font : formerDefaults_) {
+    font->Release();
+    delete font;
   }
+  formerDefaults_.clear();
 }
 
 OVFont* TextMeasurer::GetDefaultFont() {
@@ -167,6 +169,22 @@ OVFont* TextMeasurer::CreateFont(int sizePercent, int weightPercent, int) {
   description.lfHeight = MulDiv(description.lfHeight, sizePercent, 100);
   description.lfWeight = std::clamp(MulDiv(description.lfWeight, weightPercent, 100), 1, 1000);
   return CreateFontFromLogFont(&description);
+}
+
+bool TextMeasurer::SetDefaultFont(OVFont* font) {
+  LOGFONTW description = DefaultLogFont();
+  if (font != nullptr && !font->GetLogFont(&description)) return false;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  LOGFONTW current{};
+  // The same description again keeps the font, so that repeated calls hold no more.
+  if (defaultFont_ != nullptr && defaultFont_->GetLogFont(&current) && OVIsSameFontDescription(current, description)) {
+    return true;
+  }
+  HFONT handle = CreateFontIndirectW(&description);
+  if (handle == nullptr) return false;
+  if (defaultFont_ != nullptr) formerDefaults_.push_back(defaultFont_);
+  defaultFont_ = new Font(*this, handle, true, true);
+  return true;
 }
 
 OVFont* TextMeasurer::CreateFontFromLogFont(const LOGFONTW* description) {

@@ -4,12 +4,13 @@
 // measuring works from any thread.
 //
 // Threading: the measurer is shared by all threads (its lock guards dc_,
-// selectedFont_, defaultFont_ and every font's cached metrics); a font object is used by one thread
+// selectedFont_, defaultFont_, formerDefaults_ and every font's cached metrics); a font object is used by one thread
 // at a time apart from its metrics.
 
 #include <windows.h>
 
 #include <mutex>
+#include <vector>
 
 #include "core/OVHandle.h"
 #include "interfaces/OVImageServices.h"
@@ -67,6 +68,7 @@ class TextMeasurer final : public OVTextMeasurer {
   OVFont* GetDefaultFont() override;
   SIZE MeasureText(SIZE* out, const wchar_t* text, OVFont* font, int flags, int maxWidth) override;
   OVFont* CreateFontFromLogFont(const LOGFONTW* description) override;
+  bool SetDefaultFont(OVFont* font) override;
 
   // The handle text is drawn with for font (null: the default font's).
   HFONT HandleOf(OVFont* font);
@@ -76,7 +78,7 @@ class TextMeasurer final : public OVTextMeasurer {
   void LoadMetrics(Font& font);
   // Selects font out of the measuring DC, so that it can be deleted.
   void Forget(HFONT font);
-  // Frees the DC and the default font (the module unloads).
+  // Frees the DC and the default fonts (the module unloads).
   void Shutdown();
 
  private:
@@ -91,6 +93,8 @@ class TextMeasurer final : public OVTextMeasurer {
   HGDIOBJ dcOriginalFont_ = nullptr;
   HFONT selectedFont_ = nullptr;
   Font* defaultFont_ = nullptr;
+  // Default fonts that SetDefaultFont replaced: their users may still hold them.
+  std::vector<Font*> formerDefaults_;
 };
 
 // The module's one measurer.

@@ -56,6 +56,8 @@ class SkinElement final : public OVSkinElement {
   bool IsValid() override { return painter_ != nullptr; }
   bool HasTransparency() override { return transparent_; }
   int GetImageCount() override { return images_; }
+  // The default skin aligns nothing: the natural size, centred.
+  RECT GetPlacement(RECT rect) override { return OVCenteredPlacement(rect, size_); }
 
   const wchar_t* Section() const { return section_; }
   const wchar_t* Name() const { return name_; }

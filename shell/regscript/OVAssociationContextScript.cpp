@@ -87,7 +87,9 @@ void OVAssociationContext::RunRegistryScript(const OVStringArray& lines) {
   macros.progIdPrefix = progIdPrefix_;
   macros.productNameWithVersion = ovshell::GetSettingsText(&OVSettingsService::GetProductNameWithVersion);
   macros.programPath = programPath_;
-  macros.launcherPath = launcherPath_;
+  // The script's commands start the launcher; a product without one is started
+  // directly, so that no command runs an empty program path.
+  macros.launcherPath = GetCommandTarget();
   macros.launcherName = launcherName_;
   macros.findArtFile = &ovshell::FindArtFile;
 

@@ -400,10 +400,24 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheApplicatio
   EXPECT_EQ(script.Find(L"Applications\\[LAUNCHERNAME]", true, false), -1);
   context.RunRegistryScript(script);
   EXPECT_FALSE(KeyExists(Classes(), L"Applications"));
-  EXPECT_EQ(ReadString(Classes(), L"QuaveraTestPlayer.7.File\\shell\\open\\command", nullptr), L"\"\" /Play \"%L\"");
-  EXPECT_EQ(ReadString(User(), L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications", nullptr),
-            L"Yes")
-      << "the empty launcher path names the unnamed value";
+  // Every command the script writes starts the program itself, by its full quoted path.
+  const std::wstring program = folder_ + L"QuaveraPlayer.exe";
+  struct Expected {
+    const wchar_t* key;
+    std::wstring data;
+  } expected[] = {
+      {L"QuaveraTestPlayer.7.File\\shell\\open\\command", L"\"" + program + L"\" /Play \"%L\""},
+      {L"QuaveraTestPlayer.7.Playlist\\shell\\open\\command", L"\"" + program + L"\" /Play \"%L\""},
+      {L"QuaveraTestPlayer.7.PlayDVDVideo\\shell\\Play\\command", L"\"" + program + L"\" /DVDVideo \"%L\""},
+      {L"QuaveraTestPlayer.7.Start\\shell\\Start\\command", L"\"" + program + L"\" /Start"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(ovmodtest::Narrow(e.key));
+    EXPECT_EQ(ReadString(Classes(), e.key, nullptr), e.data);
+  }
+  const wchar_t* trusted = L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications";
+  EXPECT_EQ(ReadString(User(), trusted, program.c_str()), L"Yes") << "the value is named after the program";
+  EXPECT_EQ(ReadString(User(), trusted, nullptr), L"(none)") << "the key's unnamed value is left alone";
 }
 
 TEST_F(OVRegistryScriptRun, BuiltInScript_ActionTextsAreTranslatedButNeverSplitALine) {

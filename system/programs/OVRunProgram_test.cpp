@@ -465,7 +465,9 @@ TEST_F(OVRegisterDll, Kitloader_RegistersTheLibraryAfterItsSwitch) {
       {OVString(L"/UnRegDLL ") + library_, false, 0, false},
       {OVString(L"/regdll \"") + library_ + L"\"", false, 0, true},
       {OVString(L"/UnRegDLL ") + library_, false, 0, false},
-      {OVString(L"/Install ") + library_, false, 1, false},
+      // A library is no package: the installation fails, it is not a usage error.
+      {OVString(L"/Install ") + library_, false, 2, false},
+      {OVString(L"/Frobnicate ") + library_, false, 1, false},
       {OVString(L"/RegDLL"), false, 1, false},
       {OVString(L"/RegDLL ") + library_, true, 2, false},
   };

@@ -131,7 +131,6 @@ void OVButton::PlaceBySkin(const RECT& rect) {
   OVSkinElement* element = GetSkinElement(false);
   SIZE natural{0, 0};
   if (element == nullptr || !element->GetSize(&natural)) return;
-  int left = rect.left + (rect.right - rect.left - natural.cx) / 2;
-  int top = rect.top + (rect.bottom - rect.top - natural.cy) / 2;
-  SetWindowPos(RECT{left, top, left + natural.cx, top + natural.cy}, 0, OVWndRef());
+  const RECT placed = element->GetPlacement(rect);
+  SetWindowPos(RECT{placed.left, placed.top, placed.left + natural.cx, placed.top + natural.cy}, 0, OVWndRef());
 }

@@ -46,7 +46,8 @@ class OVButton : public OVButtonBase {
   // The button's element; null with onlyWhenSet and both names empty, or when the skin
   // has no valid element.
   OVSkinElement* GetSkinElement(bool onlyWhenSet);
-  // Moves the button to the element's natural size, centred in rect.
+  // Moves the button to where the element's skin places it inside rect, at the
+  // element's natural size; nothing without an element.
   void PlaceBySkin(const RECT& rect);
 
  private:

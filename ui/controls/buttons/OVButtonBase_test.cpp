@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "ui/controls/OVControlsTestSupport.h"
@@ -354,6 +355,32 @@ TEST_F(OVButtonPaint, CheckBoxAndRadio_TwoImagesPerStateUncheckedThenChecked) {
     scripted.skin.draws.clear();
     radio->OnDraw(&canvas, RECT{0, 0, 140, 20}, -1, -1);
     EXPECT_EQ(Drawn(L"Frame", L"RadioButton"), c.drawn);
+  }
+}
+
+TEST_F(OVButtonPaint, PlaceBySkin_GoesWhereTheSkinPlacesTheElementAtItsNaturalSize) {
+  OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
+  button->SetSkinSection(L"Play");
+  const RECT room{40, 20, 140, 80};
+  struct Case {
+    const char* name;
+    std::function<RECT(const RECT&)> placement;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"centred", nullptr, RECT{75, 40, 105, 60}},
+      {"bottom right", [](const RECT& r) { return RECT{r.right - 30, r.bottom - 20, r.right, r.bottom}; },
+       RECT{110, 60, 140, 80}},
+      // Only the corner is the skin's: the size stays the element's own.
+      {"whole room", [](const RECT& r) { return r; }, RECT{40, 20, 70, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.skin.AddElement(L"Frame", L"Play", SIZE{30, 20}, 4)->placement = c.placement;
+    button->PlaceBySkin(room);
+    const RECT placed = button->GetRectInParent();
+    EXPECT_TRUE(::EqualRect(&placed, &c.expected))
+        << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
   }
 }
 

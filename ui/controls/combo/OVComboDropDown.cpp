@@ -147,7 +147,7 @@ OVWndRef OVComboDropDown::CreatePopupWindow(const OVWndRef& parent) {
     list->SetCheckList(checkList_);
     list->SetEditable(false);
     list->SetClickTogglesCheck(checkList_);
-    list->SetFont(nullptr);
+    list->SetFont(nullptr, false);
     if (checkList_) {
       int row = 0;
       for (int i = 0; i < selection_.GetCount(); ++i, ++row) {

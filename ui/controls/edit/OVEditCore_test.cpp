@@ -454,6 +454,30 @@ TEST_F(OVEditCore, Undo_ThreeChangesBackToTheStartThenNothing) {
   EXPECT_EQ(W(edit->GetText()), L"abx");
 }
 
+TEST_F(OVEditCore, Undo_TypingAfterAnUndoIsUndoneBackToTheTextBeforeIt) {
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  edit->OVEditCore::SetText(OVString(L"a"), 1, 0);
+  edit->Activate(nullptr, 0);
+  edit->caret = edit->anchor = edit->EndPosition();
+  for (const wchar_t* typed : {L"b", L"c"}) edit->InsertText(OVString(typed), false, false, 0);
+  ASSERT_TRUE(edit->HandleKey('Z', true, false));
+  ASSERT_EQ(W(edit->GetText()), L"ab");
+  edit->caret = edit->anchor = edit->EndPosition();
+  edit->InsertText(OVString(L"x"), false, false, 0);
+  ASSERT_EQ(W(edit->GetText()), L"abx");
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 3; ++i) {
+    edit->HandleKey('Z', true, false);
+    texts.push_back(W(edit->GetText()));
+  }
+  // The undone "c" is gone for good: the steps back are those before the typing.
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"ab", L"a", L"a"}));
+  edit->HandleKey('Y', true, false);
+  edit->HandleKey('Y', true, false);
+  EXPECT_EQ(W(edit->GetText()), L"abx") << "redo goes forward along the new typing";
+  EXPECT_FALSE(edit->CanRedo());
+}
+
 TEST_F(OVEditCore, Undo_TheOldestSnapshotGoesAfterTheLimit) {
   OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
   edit->OVEditCore::SetText(OVString(L"0"), 1, 0);

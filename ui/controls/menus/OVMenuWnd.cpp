@@ -288,6 +288,19 @@ void OVMenuWnd::ShowAt(const RECT& anchor, int& direction) {
   HWND topLevel = owner != nullptr ? ::GetAncestor(owner, GA_ROOT) : nullptr;
   if (topLevel != nullptr) ::UpdateWindow(topLevel);
 
+  // The frame picture (a shade along the window's edges) is made once, for the size of
+  // the first show; a picture that would draw nothing is not kept.
+  if (!framePictureTried_) {
+    framePictureTried_ = true;
+    OVPicture* frame = ovui::CreateImage();
+    if (frame->MakeFrame(&windowRect, kFrameKind, kFrameDepth, kFrameAlpha, RGB(0, 0, 0), kFrameRightAndBottom) &&
+        !frame->IsEmpty(0)) {
+      framePicture_.Set(frame, true);
+    } else {
+      frame->Destroy(1);
+    }
+  }
+
   // Shown without activation first; the desktop then brings it to the foreground, so
   // that it takes the keys.
   OVWndDestroyWatch watch(this);

@@ -41,6 +41,12 @@ class OVMenuWnd : public OVDrawWnd, public OVTipSource {
   // Height of each scroll band of a scrolling window.
   static constexpr int kScrollBand = 15;
   static constexpr DWORD kTypeAheadResetMs = 2000;
+  // The frame picture: the image module's edge shade, 3 px deep at alpha 40, along the
+  // right and bottom edges.
+  static constexpr int kFrameKind = 2;
+  static constexpr int kFrameDepth = 3;
+  static constexpr int kFrameAlpha = 40;
+  static constexpr int kFrameRightAndBottom = 1;
 
   explicit OVMenuWnd(OVMenuLevel* level);
   ~OVMenuWnd() override;
@@ -141,6 +147,8 @@ class OVMenuWnd : public OVDrawWnd, public OVTipSource {
   bool IsHidden() const { return hidden_; }
   const OVString& GetTypeAheadText() const { return typeAheadText_; }
   OVTooltipWnd& GetTooltip() { return tooltip_; }
+  // Made at the first show; null before, or when the image module made none.
+  OVPicture* GetFramePicture() const { return framePicture_.Get(); }
 
  private:
   // The item's row moved by the scroll offset (client coordinates).
@@ -168,7 +176,8 @@ class OVMenuWnd : public OVDrawWnd, public OVTipSource {
   OVString typeAheadText_;
   int lineHeight_ = 0;
   int measuredWidth_ = 0;
-  OVOwnedRef<OVPicture> framePicture_;
+  OVOwnedRef<OVPicture> framePicture_;  // drawn over the background; may be null
+  bool framePictureTried_ = false;
   OVTooltipWnd tooltip_;
 };
 

@@ -1,6 +1,6 @@
 // The menu window: placement next to the anchor, layout (shortcut column, headers, the
-// width of a root anchored at a control, a level without items), and scrolling a level
-// taller than the work area with the bands, clicks and the wheel.
+// width of a root anchored at a control, a level without items), the frame picture,
+// and scrolling a level taller than the work area with the bands, clicks and the wheel.
 
 #include "ui/controls/menus/OVMenuWnd.h"
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVScreenshot.h"
 #include "testing/OVTestStrings.h"
 #include "ui/controls/menus/OVMenuTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
@@ -173,6 +174,52 @@ TEST_F(OVMenuWndLayout, AHotDisabledItemShowsTheHotPictureFaded) {
       }
       EXPECT_EQ(drawn, test.drawn);
     }
+  });
+}
+
+// Darker: each colour channel of a at most b's, one of them below it.
+bool IsDarker(uint32_t a, uint32_t b) {
+  bool below = false;
+  for (int shift : {0, 8, 16}) {
+    const uint32_t x = (a >> shift) & 0xFF;
+    const uint32_t y = (b >> shift) & 0xFF;
+    if (x > y) return false;
+    below = below || x < y;
+  }
+  return below;
+}
+
+TEST_F(OVMenuWndLayout, TheFirstShowMakesTheFramePictureThatShadesTheRightAndBottomEdges) {
+  OVNotificationWnd menu;
+  OVMenuLevel* root = menu.Setup(OVWndRef(), nullptr);
+  root->AppendItem(1, OVString(L"Open"), 0, 0, OVString());
+  root->AppendItem(2, OVString(L"Save As..."), 0, 0, OVString());
+  root->AppendItem(3, OVString(L"Close"), 0, 0, OVString());
+  ShowAndCheck(menu, kMenuAnchor, [&] {
+    OVMenuWnd* window = root->GetMenuWnd();
+    RECT rect;
+    ::GetWindowRect(LevelWindow(root), &rect);
+    OVPicture* frame = window->GetFramePicture();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWidth(), rect.right - rect.left);
+    EXPECT_EQ(frame->GetHeight(), rect.bottom - rect.top);
+
+    // Inside the border, the right and bottom edges are shaded and the left and top
+    // ones are not.
+    RECT client = window->GetClientRect();
+    OVCanvas canvas(client.right, client.bottom);
+    window->OnDraw(&canvas, client, -1, -1);
+    OVPicture* painted = canvas.GetPicture();
+    const int middleX = client.right / 2;
+    const int middleY = client.bottom / 2;
+    const uint32_t back = ovuitest::Opaque(menu.GetBackColor());
+    EXPECT_EQ(painted->GetPixel(1, middleY), back);
+    EXPECT_EQ(painted->GetPixel(middleX, 1), back);
+    EXPECT_TRUE(IsDarker(painted->GetPixel(client.right - 2, middleY), back))
+        << ovuitest::Hex(painted->GetPixel(client.right - 2, middleY));
+    EXPECT_TRUE(IsDarker(painted->GetPixel(middleX, client.bottom - 2), back))
+        << ovuitest::Hex(painted->GetPixel(middleX, client.bottom - 2));
+    EXPECT_FALSE(ovtest::SaveWindowScreenshot(LevelWindow(root), L"OVMenuWnd_frame.png").empty());
   });
 }
 

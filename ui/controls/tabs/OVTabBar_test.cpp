@@ -53,6 +53,7 @@ class SlantedElement final : public OVSkinElement {
   bool IsValid() override { return true; }
   bool HasTransparency() override { return true; }
   int GetImageCount() override { return 3; }
+  RECT GetPlacement(RECT rect) override { return rect; }
 
  private:
   std::vector<ovuitest::ScriptedSkin::Draw>* draws_;

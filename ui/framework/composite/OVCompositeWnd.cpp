@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "ui/framework/popups/OVControlsWnd.h"
 #include "ui/framework/skin/OVSkin.h"
+#include "ui/framework/windowless/OVControlWnd.h"
 
 // ---- OVDependentsMap ----
 
@@ -365,14 +367,22 @@ LRESULT OVCompositeWnd::OnTimer(UINT_PTR id) {
   for (int i = 0; i < hostTimers_.GetCount(); ++i) {
     if (hostTimers_[i].hostId != id) continue;
     OVWnd* child = hostTimers_[i].child;
-    SetWindowFlag(kFlagDispatchingTimer, true);
+    SetDispatchingTimer(true);
     child->GetEvents()->OnTimer(hostTimers_[i].childId);
-    if (!watch.IsDestroyed()) SetWindowFlag(kFlagDispatchingTimer, false);
+    if (!watch.IsDestroyed()) SetDispatchingTimer(false);
     return 0;
   }
   // No child holds it any more: a stale timer stops.
   if (!watch.IsDestroyed()) KillTimer(id);
   return 0;
+}
+
+OVControlWnd* OVCompositeWnd::AsControlWnd(OVWnd* window) {
+  return window != nullptr && window->IsKindOf("OVControlWnd") ? static_cast<OVControlWnd*>(window) : nullptr;
+}
+
+OVControlsWnd* OVCompositeWnd::AsControlsWnd(OVWnd* window) {
+  return window != nullptr && window->IsKindOf("OVControlsWnd") ? static_cast<OVControlsWnd*>(window) : nullptr;
 }
 
 OVCoreWnd* OVCompositeWnd::AsCoreWnd(OVWnd* window) {

@@ -97,6 +97,7 @@ class OVButton;
 class OVCheckbox;
 class OVComboBox;
 class OVControlWnd;
+class OVControlsWnd;
 class OVEditCtrl;
 class OVFilenameWnd;
 class OVGroupBox;
@@ -269,6 +270,8 @@ class OVCompositeWnd : public OVLayoutWnd {
   // The composite's share of every layout: hides the children first when asked (only in
   // a layout that places), then resolves the alignment columns.
   void OnLayout(OVRect* layout) override;
+  // Hides every child (SW_HIDE on each reference, in child order), whatever the flags.
+  void HideAllChildren();
   // round (1.5 x the default control height): left captions of boxes up to this high
   // are centred beside them.
   static int GetCentringLimit();
@@ -363,7 +366,10 @@ class OVCompositeWnd : public OVLayoutWnd {
   bool GetArrowNavigation() const { return arrowNavigation_; }
   void SetArrowNavigation(bool on) { arrowNavigation_ = on; }
 
-  // The window when its kind test accepts "OVCoreWnd", else null.
+  // The window when its kind test accepts "OVControlWnd", "OVControlsWnd" or
+  // "OVCoreWnd", else null.
+  static OVControlWnd* AsControlWnd(OVWnd* window);
+  static OVControlsWnd* AsControlsWnd(OVWnd* window);
   static OVCoreWnd* AsCoreWnd(OVWnd* window);
   // Copies source into target, or clears target without a source; returns target.
   static RECT* CopyRectOrClear(RECT* target, const RECT* source);

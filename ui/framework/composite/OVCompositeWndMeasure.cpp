@@ -17,7 +17,7 @@ bool IsColumnKind(int kind) { return kind == kOVDependentLeftInColumn || kind ==
 }  // namespace
 
 int OVCompositeWnd::GetCentringLimit() {
-  return ovui::RoundToIntClamped(1.5 * GetWindowFrameSkinMetric());
+  return ovui::ScaleRounded(GetWindowFrameSkinMetric(), 1.5);
 }
 
 int OVCompositeWnd::MeasureHeight(const OVWndRef& child, int width) {
@@ -129,8 +129,10 @@ bool OVCompositeWnd::ResolveChildDependencies() {
 }
 
 void OVCompositeWnd::OnLayout(OVRect*) {
-  if (hideChildrenBeforeLayout_ && GetApplyPlacement()) {
-    for (int i = 0; i < children_.GetCount(); ++i) children_[i]->child.Show(SW_HIDE);
-  }
+  if (hideChildrenBeforeLayout_ && GetApplyPlacement()) HideAllChildren();
   ResolveChildDependencies();
+}
+
+void OVCompositeWnd::HideAllChildren() {
+  for (int i = 0; i < children_.GetCount(); ++i) children_[i]->child.Show(SW_HIDE);
 }

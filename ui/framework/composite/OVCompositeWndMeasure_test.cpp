@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/framework/composite/OVCompositeWnd.h"
+#include "ui/framework/popups/OVControlsWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
@@ -209,6 +210,35 @@ TEST_F(OVCompositeWndMeasure, IntersectionAndSmallHelpers) {
   EXPECT_EQ(OVCompositeWnd::CopyRectOrClear(nullptr, &source), nullptr);
   EXPECT_EQ(OVCompositeWnd::AsCoreWnd(&form), &form);
   EXPECT_EQ(OVCompositeWnd::AsCoreWnd(nullptr), nullptr);
+
+  // The kind casts answer by the kind test, never by the object's layout.
+  ovuitest::TestControl control;
+  OVControlsWnd controls;
+  const struct {
+    const char* name;
+    OVWnd* window;
+    bool control;
+    bool controls;
+  } kCases[] = {
+      {"windowless control", &control, true, false},
+      {"controls window", &controls, false, true},
+      {"plain composite", &form, false, false},
+      {"none", nullptr, false, false},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(OVCompositeWnd::AsControlWnd(test.window), test.control ? test.window : nullptr);
+    EXPECT_EQ(OVCompositeWnd::AsControlsWnd(test.window), test.controls ? test.window : nullptr);
+  }
+}
+
+TEST_F(OVCompositeWndMeasure, HideAllChildrenHidesWhateverTheFlags) {
+  TestWnd* first = Child(10, 10);
+  TestWnd* second = Child(10, 10);
+  EXPECT_FALSE(form.GetHideChildrenBeforeLayout());
+  form.HideAllChildren();
+  EXPECT_FALSE(first->visible);
+  EXPECT_FALSE(second->visible);
 }
 
 }  // namespace

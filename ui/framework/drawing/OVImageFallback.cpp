@@ -95,6 +95,20 @@ OVFont* FallbackMeasurer::CreateFontFromLogFont(const LOGFONTW* description) {
   return handle != nullptr ? new FallbackFont(*this, handle, true, false) : nullptr;
 }
 
+bool FallbackMeasurer::SetDefaultFont(OVFont* font) {
+  LOGFONTW description = MessageFont();
+  if (font != nullptr && !font->GetLogFont(&description)) return false;
+  OVLock lock(lock_);
+  LOGFONTW current{};
+  // The same description again keeps the font, so that repeated calls hold no more.
+  if (DefaultLocked()->GetLogFont(&current) && OVIsSameFontDescription(current, description)) return true;
+  HFONT handle = CreateFontIndirectW(&description);
+  if (handle == nullptr) return false;
+  formerDefaults_.Add(default_);
+  default_ = new FallbackFont(*this, handle, true, true);
+  return true;
+}
+
 TEXTMETRICW FallbackMeasurer::MetricsOf(HFONT font) {
   TEXTMETRICW metrics{};
   OVLock lock(lock_);

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "core/OVArray.h"
 #include "core/OVCriticalSection.h"
 #include "core/OVHandle.h"
 #include "interfaces/OVImageServices.h"
@@ -64,6 +65,8 @@ class EmptyPicture : public OVPicture {
   bool SetShadow(int) override { return false; }
   RECT GetShadowMargins() override { return RECT{0, 0, 0, 0}; }
   bool DrawShadow(int) override { return false; }
+  bool MakeFrame(const RECT*, int, int, int, COLORREF, int) override { return false; }
+  bool IsEmpty(int) override { return true; }
 
  private:
   int drawMode_ = kOVDrawBlend;
@@ -105,6 +108,7 @@ class FallbackMeasurer final : public OVTextMeasurer {
   OVFont* GetDefaultFont() override;
   SIZE MeasureText(SIZE* out, const wchar_t* text, OVFont* font, int flags, int maxWidth) override;
   OVFont* CreateFontFromLogFont(const LOGFONTW* description) override;
+  bool SetDefaultFont(OVFont* font) override;
 
   // Line height and average character width of a font handle.
   TEXTMETRICW MetricsOf(HFONT font);
@@ -115,10 +119,12 @@ class FallbackMeasurer final : public OVTextMeasurer {
   HDC MeasuringDC();       // with lock_ held
   FallbackFont* DefaultLocked();
 
-  OVCriticalSection lock_;  // guards dc_, dcOriginalFont_ and default_
+  OVCriticalSection lock_;  // guards dc_, dcOriginalFont_, default_ and formerDefaults_
   OVMemoryDC dc_;
   HGDIOBJ dcOriginalFont_ = nullptr;
   FallbackFont* default_ = nullptr;
+  // Default fonts that SetDefaultFont replaced: their users may still hold them.
+  OVTypedArray<FallbackFont*> formerDefaults_;
 };
 
 // The process's one stand-in measurer.

@@ -63,6 +63,8 @@ class OVOffscreenImage {
   void SetPicture(OVPicture* picture, bool owned);
   // Number of states pushed and not yet restored.
   int GetSavedStateCount() const { return savedStates_.GetCount(); }
+  // There is a picture and its IsValid answers true.
+  bool HasValidPicture() const;
 
   // ---- Drawing for painters (opaque) ----
   bool FillRect(const RECT& rect, COLORREF colour);
@@ -99,7 +101,6 @@ class OVOffscreenImage {
  private:
   // Destroys an owned picture, forgets it and the saved states.
   void DropPicture();
-  bool HasValidPicture() const;
 
   OVPicture* picture_ = nullptr;
   bool owned_ = true;

@@ -38,10 +38,12 @@ TEST_F(OVOffscreenImage, Prepare_KeepsOnePictureAndResizesIt) {
 TEST_F(OVOffscreenImage, Prepare_FailingDropsThePictureAndTheSavedStates) {
   ::OVOffscreenImage canvas(20, 20);
   ASSERT_NE(canvas.GetPicture(), nullptr);
+  EXPECT_TRUE(canvas.HasValidPicture());
   ASSERT_TRUE(canvas.SaveState());
   ASSERT_TRUE(canvas.SaveState());
   EXPECT_FALSE(canvas.Prepare(0, 20, nullptr, 0, true, nullptr));
   EXPECT_EQ(canvas.GetPicture(), nullptr);
+  EXPECT_FALSE(canvas.HasValidPicture());
   EXPECT_EQ(canvas.GetSavedStateCount(), 0);
   // Without a picture every operation is a quiet no.
   EXPECT_FALSE(canvas.FillRect(RECT{0, 0, 5, 5}, RGB(1, 1, 1)));

@@ -380,4 +380,48 @@ TEST_F(OVPicture, Shadow_MarginsSurroundTheContentAndOnlyTheBandIsPainted) {
   EXPECT_EQ(picture->GetPixel(0, 0), 0u);
 }
 
+TEST_F(OVPicture, MakeFrame_ShadesTheEdgesFadingInwards) {
+  const RECT window{300, 200, 340, 230};  // 40 x 30 on the screen
+  struct Case {
+    const char* name;
+    int flags;
+    // Alpha at depth 0, 1, 2 and 3 from the right edge, and at the left edge.
+    int right[4];
+    int left;
+  } cases[] = {
+      {"right and bottom", 1, {40, 26, 13, 0}, 0},
+      {"all edges", 0, {40, 26, 13, 0}, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturePtr frame = NewPicture();
+    ASSERT_TRUE(frame->MakeFrame(&window, 2, 3, 40, RGB(0, 0, 0), c.flags));
+    ASSERT_EQ(frame->GetWidth(), 40);
+    ASSERT_EQ(frame->GetHeight(), 30);
+    for (int depth = 0; depth < 4; ++depth) {
+      EXPECT_EQ(static_cast<int>(frame->GetPixel(39 - depth, 15) >> 24), c.right[depth]) << "depth " << depth;
+      EXPECT_EQ(static_cast<int>(frame->GetPixel(20, 29 - depth) >> 24), c.right[depth]) << "bottom depth " << depth;
+    }
+    EXPECT_EQ(static_cast<int>(frame->GetPixel(0, 15) >> 24), c.left);
+    EXPECT_EQ(frame->GetPixel(0, 15) & 0xFFFFFF, 0u) << "black shade";
+    EXPECT_EQ(frame->GetPixel(20, 15), 0u) << "the inside stays clear";
+    EXPECT_FALSE(frame->IsEmpty(0));
+    EXPECT_FALSE(frame->IsEmpty(39));
+    EXPECT_TRUE(frame->IsEmpty(40));
+  }
+
+  // Refusals leave the picture empty.
+  PicturePtr frame = NewPicture(5, 5);
+  EXPECT_TRUE(frame->IsEmpty(0)) << "a blank picture draws nothing";
+  EXPECT_FALSE(frame->MakeFrame(&window, 1, 3, 40, 0, 1)) << "another kind";
+  EXPECT_FALSE(frame->IsValid());
+  EXPECT_TRUE(frame->IsEmpty(0));
+  const RECT none{300, 200, 300, 230};
+  EXPECT_FALSE(frame->MakeFrame(&none, 2, 3, 40, 0, 1));
+  EXPECT_FALSE(frame->MakeFrame(nullptr, 2, 3, 40, 0, 1));
+  // A frame without depth is made, and draws nothing.
+  ASSERT_TRUE(frame->MakeFrame(&window, 2, 0, 40, 0, 1));
+  EXPECT_TRUE(frame->IsEmpty(0));
+}
+
 }  // namespace

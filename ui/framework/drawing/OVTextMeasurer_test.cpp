@@ -129,6 +129,52 @@ TEST_F(OVTextMeasurer, FallbackMeasurer_MeasuresLikeTheModule) {
             moduleFont->GetHeight());
 }
 
+TEST_F(OVTextMeasurer, SetDefaultFont_TakesADescriptionAndKeepsWhatItHandedOut) {
+  const struct {
+    const char* name;
+    ::OVTextMeasurer* measurer;
+  } kMeasurers[] = {{"module", Measurer()}, {"fallback", &ovui::GetFallbackMeasurer()}};
+  for (const auto& test : kMeasurers) {
+    SCOPED_TRACE(test.name);
+    ::OVTextMeasurer* measurer = test.measurer;
+    OVFont* interfaceFont = measurer->GetDefaultFont();
+    LOGFONTW interfaceDescription{};
+    ASSERT_TRUE(interfaceFont->GetLogFont(&interfaceDescription));
+    const int interfaceHeight = interfaceFont->GetHeight();
+    LOGFONTW description{};
+    description.lfHeight = -40;
+    wcscpy(description.lfFaceName, L"Tahoma");
+    FontPtr big(measurer->CreateFontFromLogFont(&description));
+    ASSERT_TRUE(big);
+
+    ASSERT_TRUE(measurer->SetDefaultFont(big.get()));
+    OVFont* madeDefault = measurer->GetDefaultFont();
+    // The measurer keeps a copy: the caller's font may go.
+    big.reset();
+    LOGFONTW now{};
+    ASSERT_TRUE(madeDefault->GetLogFont(&now));
+    EXPECT_EQ(now.lfHeight, -40);
+    EXPECT_EQ(measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy, madeDefault->GetHeight());
+    EXPECT_GT(madeDefault->GetHeight(), interfaceHeight);
+    FontPtr scaled(measurer->CreateFont(50, 100, 0));
+    ASSERT_TRUE(scaled && scaled->GetLogFont(&now));
+    EXPECT_EQ(now.lfHeight, -20) << "CreateFont scales the new default";
+    // The font handed out before still works for whoever holds it.
+    EXPECT_EQ(interfaceFont->GetHeight(), interfaceHeight);
+    EXPECT_NE(GetObjectW(interfaceFont->GetHandle(), sizeof(now), &now), 0);
+    // The same description again keeps the default as it is.
+    FontPtr again(measurer->CreateFontFromLogFont(&description));
+    ASSERT_TRUE(measurer->SetDefaultFont(again.get()));
+    EXPECT_EQ(measurer->GetDefaultFont(), madeDefault);
+
+    // Null goes back to the interface font.
+    ASSERT_TRUE(measurer->SetDefaultFont(nullptr));
+    ASSERT_TRUE(measurer->GetDefaultFont()->GetLogFont(&now));
+    EXPECT_TRUE(OVIsSameFontDescription(now, interfaceDescription));
+    EXPECT_EQ(measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy, interfaceHeight);
+  }
+}
+
 // Pixels of the picture that something was drawn on.
 int CountTouched(::OVPicture* picture, uint32_t background) {
   int count = 0;

@@ -43,6 +43,7 @@ class CountingMeasurer : public OVTextMeasurer {
   OVFont* CreateFontFromLogFont(const LOGFONTW* description) override {
     return inner_->CreateFontFromLogFont(description);
   }
+  bool SetDefaultFont(OVFont* font) override { return inner_->SetDefaultFont(font); }
   long long calls = 0;
 
  private:

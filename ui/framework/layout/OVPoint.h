@@ -27,6 +27,10 @@ struct OVPoint {
     y = yValue;
   }
   void Clear() { x = y = 0; }
+  void Offset(int dx, int dy) {
+    x += dx;
+    y += dy;
+  }
   POINT ToPOINT() const { return POINT{x, y}; }
 
   bool operator==(const OVPoint& other) const { return x == other.x && y == other.y; }
@@ -76,5 +80,7 @@ inline int Sign(int value) { return (value > 0) - (value < 0); }
 int RoundToIntClamped(double value);
 // value truncated towards zero into the int range; NaN gives 0.
 int TruncToIntClamped(double value);
+// value x factor, rounded as RoundToIntClamped.
+inline int ScaleRounded(int value, double factor) { return RoundToIntClamped(value * factor); }
 
 }  // namespace ovui

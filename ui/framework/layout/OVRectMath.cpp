@@ -274,6 +274,11 @@ bool IntersectRectangles(RECT* out, const RECT* a, const RECT* b) {
   return false;
 }
 
+bool RectOverlaps(const RECT& a, const RECT& b) {
+  RECT out;
+  return IntersectRectangles(&out, &a, &b);
+}
+
 bool IsPointInRect(const OVPoint& point, const RECT* rect) {
   return rect != nullptr && point.x >= rect->left && point.x < rect->right &&
          point.y >= rect->top && point.y < rect->bottom;

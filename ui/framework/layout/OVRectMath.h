@@ -72,6 +72,8 @@ bool RectFromText(RECT& rect, const OVString& text, bool normalize, bool clearOn
 // {0, 0, 0, 0}, when they do not overlap (touching edges do not). False without
 // touching *out when any pointer is null.
 bool IntersectRectangles(RECT* out, const RECT* a, const RECT* b);
+// a and b overlap by at least one pixel (touching edges do not).
+bool RectOverlaps(const RECT& a, const RECT& b);
 
 // Left and top inclusive, right and bottom exclusive; false without a rectangle.
 bool IsPointInRect(const OVPoint& point, const RECT* rect);
@@ -98,6 +100,14 @@ inline void DeflateRectangle(RECT& rect, int left, int top, int right, int botto
 }
 inline void InflateRectangle(RECT& rect, int left, int top, int right, int bottom) {
   DeflateRectangle(rect, -left, -top, -right, -bottom);
+}
+// rect becomes its overlap with other, or {0, 0, 0, 0}: IntersectRectangles in place.
+inline bool IntersectInPlace(RECT& rect, const RECT& other) { return IntersectRectangles(&rect, &rect, &other); }
+// The same size with its top-left corner at (0, 0).
+inline void MoveToOrigin(RECT& rect) {
+  rect.right -= rect.left;
+  rect.bottom -= rect.top;
+  rect.left = rect.top = 0;
 }
 // Nothing without a rectangle.
 inline void OffsetRectangle(RECT* rect, int dx, int dy) {

@@ -225,6 +225,17 @@ TEST(OVRectMath, IntersectRectangles_TouchingEdgesDoNotIntersect) {
   // out may be one of the inputs.
   EXPECT_TRUE(IntersectRectangles(&a, &a, &c));
   EXPECT_EQ(Text(a), "5,5,10,10");
+
+  EXPECT_TRUE(RectOverlaps(RECT{0, 0, 10, 10}, RECT{9, 9, 20, 20}));
+  EXPECT_FALSE(RectOverlaps(RECT{0, 0, 10, 10}, RECT{0, 10, 10, 20}));
+  RECT inPlace{0, 0, 10, 10};
+  EXPECT_TRUE(ovui::IntersectInPlace(inPlace, RECT{4, -5, 30, 6}));
+  EXPECT_EQ(Text(inPlace), "4,0,10,6");
+  EXPECT_FALSE(ovui::IntersectInPlace(inPlace, RECT{10, 0, 20, 6}));
+  EXPECT_EQ(Text(inPlace), "0,0,0,0");
+  RECT moved{-3, 7, 12, 9};
+  ovui::MoveToOrigin(moved);
+  EXPECT_EQ(Text(moved), "0,0,15,2");
 }
 
 TEST(OVRectMath, Points_InRectArithmeticAndRounding) {
@@ -235,6 +246,13 @@ TEST(OVRectMath, Points_InRectArithmeticAndRounding) {
   EXPECT_FALSE(IsPointInRect(OVPoint(5, 5), nullptr));
 
   EXPECT_EQ(Text(OVPoint(1, 2) + OVPoint(3, -4)), "4,-2");
+  OVPoint offset(1, 2);
+  offset.Offset(-4, 5);
+  EXPECT_EQ(Text(offset), "-3,7");
+  // Halves away from zero: the centring limit of the smallest control height.
+  EXPECT_EQ(ovui::ScaleRounded(23, 1.5), 35);
+  EXPECT_EQ(ovui::ScaleRounded(-23, 1.5), -35);
+  EXPECT_EQ(ovui::ScaleRounded(7, 0.5), 4);
   EXPECT_EQ(Text(OVPoint(7, -7) / 2.0), "3,-3");
   EXPECT_EQ(Text(OVPoint(5, -5).Scaled(0.5, true)), "3,-3");
   EXPECT_EQ(Text(OVPoint(5, -5).Scaled(0.5, false)), "2,-2");

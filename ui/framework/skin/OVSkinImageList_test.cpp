@@ -198,6 +198,7 @@ class TestArt final : public OVSkinElement {
   bool IsValid() override { return true; }
   bool HasTransparency() override { return false; }
   int GetImageCount() override { return 1; }
+  RECT GetPlacement(RECT rect) override { return rect; }
 };
 
 class TestSkin final : public OVSkinService {

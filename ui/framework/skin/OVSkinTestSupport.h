@@ -1,12 +1,13 @@
 #pragma once
-// A skin scripted by a test: elements with a chosen natural size and image count and
-// values by section and name. Every element paints image i as a solid fill in
+// A skin scripted by a test: elements with a chosen natural size, image count and
+// placement, and values by section and name. Every element paints image i as a solid fill in
 // ScriptedSkin::ImageColour (i), so a pixel tells which image went where, and each Draw
 // is recorded. ScopedScriptedSkin puts it in place of the tools module's skin while it
 // lives (ovui::SetSkinServiceOverride).
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,10 @@ class ScriptedSkin final : public OVSkinService {
     bool IsValid() override { return true; }
     bool HasTransparency() override { return false; }
     int GetImageCount() override { return images_; }
+    RECT GetPlacement(RECT rect) override { return placement ? placement(rect) : OVCenteredPlacement(rect, size_); }
+
+    // The placement the test scripts; null centres the natural size.
+    std::function<RECT(const RECT&)> placement;
 
    private:
     ScriptedSkin* skin_;
@@ -60,8 +65,10 @@ class ScriptedSkin final : public OVSkinService {
   // A distinct opaque colour per image index.
   static COLORREF ImageColour(int index) { return RGB(10 + 20 * (index & 7), 200 - 20 * (index & 7), 40 * (index & 3)); }
 
-  void AddElement(const std::wstring& section, const std::wstring& name, SIZE size, int images) {
-    elements_[Key(section, name)] = std::make_unique<Element>(this, section, name, size, images);
+  Element* AddElement(const std::wstring& section, const std::wstring& name, SIZE size, int images) {
+    auto& element = elements_[Key(section, name)];
+    element = std::make_unique<Element>(this, section, name, size, images);
+    return element.get();
   }
   void SetValue(const std::wstring& section, const std::wstring& name, int value) { values_[Key(section, name)] = value; }
   // The draws of one element, in order.

@@ -1,13 +1,17 @@
 // The system window on real windows: click, double-click and triple-click timing, the
 // cursor, creation under a windowless parent and in place of a placeholder, class
-// registration, destruction states, and a screenshot of a painted system window.
+// registration, destruction states, the program icon, and a screenshot of a painted
+// system window.
 
 #include "ui/framework/syswnd/OVSystemWnd.h"
 
 #include <gtest/gtest.h>
 
+#include "system/modules/OVBridges.h"
 #include "system/process/OVApplication.h"
+#include "system/process/OVProcessInfo.h"
 #include "testing/OVScreenshot.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/syswnd/OVWindowClass.h"
 
@@ -248,6 +252,67 @@ TEST(OVSystemWnd, PaintedWindowOnScreen) {
   ASSERT_EQ(pixels.size(), 200u * 100u);
   EXPECT_EQ(pixels[5 * 200 + 5] & 0xFFFFFF, 0x1E3CC8u);
   EXPECT_EQ(pixels[50 * 200 + 100] & 0xFFFFFF, 0xF0C814u);
+}
+
+// The icon file of a data folder of the test's own, the folder before it put back at its end.
+class OVSystemWndIcon : public ovuitest::ModulesTest {
+ protected:
+  void SetUp() override {
+    ModulesTest::SetUp();
+    ASSERT_NE(GetSettingsService(true), nullptr);
+    previous_ = GetProcessInfo(true)->GetDataFolder();
+    data_ = ovuitest::MakeScratchFolder(L"ovui-icon");
+    GetProcessInfo(true)->SetDataFolder(OVString(data_.c_str()));
+  }
+  void TearDown() override { GetProcessInfo(true)->SetDataFolder(previous_); }
+  // The two-size icon fixture as Data\Default Art\Application.ico.
+  void PlaceIcon() {
+    std::wstring folder = data_ + L"Data\\";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    folder += L"Default Art\\";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW(ovtest::FixturePath(L"image_two_sizes.ico").c_str(),
+                            (folder + L"Application.ico").c_str(), FALSE));
+  }
+
+  OVString previous_;
+  std::wstring data_;
+};
+
+TEST_F(OVSystemWndIcon, ApplicationIconIsTheBigIconAtThirtyTwoPixels) {
+  RecordingWnd window;
+  EXPECT_FALSE(window.SetApplicationIcon()) << "no window yet";
+  ASSERT_TRUE(window.CreatePopup());
+  EXPECT_FALSE(window.SetApplicationIcon()) << "no icon file";
+  EXPECT_EQ(::SendMessageW(window.GetHwnd(), WM_GETICON, ICON_BIG, 0), 0);
+
+  PlaceIcon();
+  ::SendMessageW(window.GetHwnd(), WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(::LoadIconW(nullptr, MAKEINTRESOURCEW(32512))));
+  ASSERT_TRUE(window.SetApplicationIcon());
+  HICON big = reinterpret_cast<HICON>(::SendMessageW(window.GetHwnd(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(::SendMessageW(window.GetHwnd(), WM_GETICON, ICON_SMALL, 0), 0) << "the small icon is cleared";
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(big, &info));
+  BITMAP colour{};
+  ::GetObjectW(info.hbmColor, sizeof(colour), &colour);
+  EXPECT_EQ(colour.bmWidth, 32) << "the file's 32-pixel image, not its 16-pixel one";
+  // Its middle pixel is the 32-pixel image's teal, not the 16-pixel image's magenta.
+  std::vector<uint32_t> pixels(32 * 32);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = 32;
+  format.bmiHeader.biHeight = -32;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, info.hbmColor, 0, 32, pixels.data(), &format, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(pixels[10 * 32 + 3] & 0xFFFFFF, 0x008080u);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  window.Destroy();
 }
 
 }  // namespace

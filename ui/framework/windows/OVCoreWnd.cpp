@@ -58,6 +58,15 @@ bool OVCoreWnd::HitTest(int x, int y, bool visibleAndEnabledOnly) {
   return IsPointInRect(OVPoint(x, y), &client);
 }
 
+bool OVCoreWnd::IsMouseInsideAt(int x, int y, const RECT& rect, bool ownFocus) const {
+  if (!mouseInside_ || !IsPointInRect(OVPoint(x, y), &rect)) return false;
+  if (!ownFocus) return true;
+  DWORD process = 0;
+  HWND focus = ::GetFocus();
+  if (focus != nullptr) ::GetWindowThreadProcessId(focus, &process);
+  return process == ::GetCurrentProcessId();
+}
+
 bool OVCoreWnd::HitTestInParent(int x, int y, bool visibleAndEnabledOnly) {
   OVPoint point(x, y);
   ParentToClient(point);

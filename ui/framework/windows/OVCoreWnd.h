@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include "core/OVArray.h"
+#include "ui/framework/core/OVFlagBits.h"
 #include "ui/framework/windows/OVWnd.h"
 #include "ui/framework/windows/OVWndEvents.h"
 #include "ui/framework/windows/OVWndRef.h"
@@ -82,8 +83,14 @@ class OVCoreWnd : public OVWnd, public OVWndEvents {
   bool CheckTip(bool force);
 
   DWORD GetWindowFlags() const { return flags_; }
-  void SetWindowFlag(DWORD flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
+  void SetWindowFlag(DWORD flag, bool on) { ovui::SetFlagBits(flags_, flag, on); }
+  bool IsDispatchingTimer() const { return (flags_ & kFlagDispatchingTimer) != 0; }
+  void SetDispatchingTimer(bool on) { SetWindowFlag(kFlagDispatchingTimer, on); }
   bool IsMouseInside() const { return mouseInside_; }
+  // The mouse is inside this window and (x, y) lies in rect (left and top inclusive);
+  // with ownFocus the window holding the keyboard focus must also belong to this
+  // process.
+  bool IsMouseInsideAt(int x, int y, const RECT& rect, bool ownFocus) const;
   OVPoint GetLastMousePoint() const { return lastMousePoint_; }
   OVTipId GetShownTipId() const { return shownTip_; }
   OVTipId GetPendingTipId() const { return pendingTip_; }

@@ -90,6 +90,17 @@ TEST_F(OVCoreWndTips, LeavingResetsTheLastPointToMinusOneOne) {
   EXPECT_EQ(window.mouseEnters, 2);
 }
 
+TEST_F(OVCoreWndTips, MouseInsideAtNeedsTheEnterThePointAndWithOwnFocusAFocusHere) {
+  const RECT left{0, 0, 50, 100};
+  EXPECT_FALSE(window.IsMouseInsideAt(10, 10, left, false)) << "the mouse has not entered";
+  MoveTo(10, 10);
+  EXPECT_TRUE(window.IsMouseInsideAt(10, 10, left, false));
+  EXPECT_TRUE(window.IsMouseInsideAt(0, 99, left, false));
+  EXPECT_FALSE(window.IsMouseInsideAt(50, 10, left, false));
+  ::SetFocus(nullptr);
+  EXPECT_FALSE(window.IsMouseInsideAt(10, 10, left, true)) << "no window of this process has the focus";
+}
+
 TEST_F(OVCoreWndTips, ShownTipStaysInItsAreaAndClosesAfter750MsElsewhere) {
   MoveTo(10, 10);
   bool closedEarly = false;

@@ -84,10 +84,16 @@ class FakeMeasurer : public OVTextMeasurer {
     ++fontsMade;
     return new FakeFont(1, true);
   }
+  // Recorded; the default stays the fake's own.
+  bool SetDefaultFont(OVFont* font) override {
+    defaultsSet.push_back(font);
+    return true;
+  }
 
   int calls = 0;
   int fontsMade = 0;
   int fontScaleFromHandle = 1;
+  std::vector<OVFont*> defaultsSet;
 
  private:
   FakeFont defaultFont_{1, false};

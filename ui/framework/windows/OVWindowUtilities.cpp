@@ -299,9 +299,6 @@ OVPoint GetCursorScreenPos() {
   return OVPoint(cursor.x, cursor.y);
 }
 
-bool RectanglesIntersect(const RECT& a, const RECT& b) {
-  RECT out;
-  return IntersectRectangles(&out, &a, &b);
-}
+bool RectanglesIntersect(const RECT& a, const RECT& b) { return RectOverlaps(a, b); }
 
 bool IsLiveWindow(HWND hwnd) { return hwnd != nullptr && ::IsWindow(hwnd); }

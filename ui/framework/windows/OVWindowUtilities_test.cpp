@@ -1,5 +1,7 @@
 // The window utilities on real windows: searching by class, title, process and
-// visibility; keys of messages; texts of native controls; posting texts; coordinates.
+// visibility; keys of messages; texts of native controls; posting texts; coordinates;
+// what lies under a point and where the mouse, the focus and the foreground are;
+// pumping paint messages and switching redrawing.
 
 #include "ui/framework/windows/OVWindowUtilities.h"
 
@@ -7,10 +9,12 @@
 
 #include <oleauto.h>
 
+#include <map>
 #include <string>
 
 #include "system/info/OVSystemInfo.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
 
@@ -25,9 +29,9 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 // A window class of this process with a unique name.
 class ScopedClass {
  public:
-  explicit ScopedClass(const wchar_t* stem) : name_(Unique(stem)) {
+  explicit ScopedClass(const wchar_t* stem, WNDPROC procedure = PlainProc) : name_(Unique(stem)) {
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = PlainProc;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = name_.c_str();
     ::RegisterClassW(&windowClass);
@@ -239,6 +243,203 @@ TEST(OVWindowUtilities, ForegroundAndClassesAndCoordinates) {
   EXPECT_FALSE(HasVisibleArea(OVWndRef(hidden.Get(), true)));
   EXPECT_FALSE(IsWindowUnobscured(hidden.Get(), false));
   EXPECT_FALSE(IsWindowUnobscured(nullptr, true));
+}
+
+// A framework window shown topmost, without the activation, away from where other tests
+// put theirs, holding a windowless control at (20, 10)-(80, 40) of its client area.
+class ShownHost {
+ public:
+  static constexpr int kLeft = 900;
+  static constexpr int kTop = 700;
+
+  ShownHost() {
+    created_ = window.Create(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ovuitest::TestClassName(L"Shown").c_str(), L"shown",
+                             WS_POPUP, RECT{kLeft, kTop, kLeft + 200, kTop + 100}, OVWndRef(), 0, nullptr, true, true);
+    if (!created_) return;
+    control = new ovuitest::TestControl(L"control");
+    control->rect = RECT{20, 10, 80, 40};
+    control->CreateChildOf(&window, true);
+    ::ShowWindow(window.GetHwnd(), SW_SHOWNOACTIVATE);
+    ovuitest::PumpMessages();
+  }
+  ~ShownHost() { window.Destroy(); }
+  ShownHost(const ShownHost&) = delete;
+  ShownHost& operator=(const ShownHost&) = delete;
+
+  bool IsCreated() const { return created_; }
+  static OVPoint Screen(int x, int y) { return OVPoint(kLeft + x, kTop + y); }
+
+  ovuitest::RecordingWnd window;
+  ovuitest::TestControl* control = nullptr;
+
+ private:
+  bool created_ = false;
+};
+
+TEST(OVWindowUtilitiesMouse, WindowObjectFromPointPrefersTheWindowlessChild) {
+  ShownHost host;
+  ASSERT_TRUE(host.IsCreated());
+  EXPECT_EQ(WindowObjectFromPoint(ShownHost::Screen(50, 25)).Get(), host.control);
+  EXPECT_EQ(WindowObjectFromPoint(ShownHost::Screen(150, 80)).Get(), &host.window);
+  OVWndRef outside = WindowObjectFromPoint(ShownHost::Screen(-5, 50));
+  EXPECT_NE(outside.Get(), &host.window);
+  EXPECT_NE(outside.Get(), host.control);
+}
+
+TEST(OVWindowUtilitiesMouse, MouseOverMeansInsideTheHostOfTheWindow) {
+  ShownHost host;
+  ASSERT_TRUE(host.IsCreated());
+  const OVWndRef control(host.control);
+  const OVWndRef window(&host.window);
+  const struct {
+    const char* name;
+    const OVWndRef* window;
+    OVPoint point;
+    bool over;
+  } kCases[] = {
+      {"control over itself", &control, ShownHost::Screen(50, 25), true},
+      // The control's host is the window: its whole area counts.
+      {"control over the window", &control, ShownHost::Screen(150, 80), true},
+      {"window over its control", &window, ShownHost::Screen(50, 25), true},
+      {"control beside the window", &control, ShownHost::Screen(-5, 50), false},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(IsMouseOverWindow(*test.window, test.point, true, true), test.over);
+  }
+  EXPECT_FALSE(IsMouseOverWindow(OVWndRef(), ShownHost::Screen(50, 25), true, true));
+
+  // (-1, -1) stands for the cursor. The test programs of a run share the cursor, so it
+  // goes back at once.
+  POINT before{0, 0};
+  ::GetCursorPos(&before);
+  const struct {
+    OVPoint cursor;
+    bool over;
+  } kCursors[] = {{ShownHost::Screen(30, 20), true}, {ShownHost::Screen(-5, 20), false}};
+  OVPoint seen[2];
+  bool over[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    ::SetCursorPos(kCursors[i].cursor.x, kCursors[i].cursor.y);
+    seen[i] = GetCursorScreenPos();
+    over[i] = IsMouseOverWindow(control, OVPoint(-1, -1), true, true);
+  }
+  ::SetCursorPos(before.x, before.y);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i], kCursors[i].cursor);
+    EXPECT_EQ(over[i], kCursors[i].over);
+  }
+}
+
+TEST(OVWindowUtilitiesMouse, ForegroundAndFocusDecideUnlessIgnored) {
+  ShownHost host;
+  ASSERT_TRUE(host.IsCreated());
+  HWND edit = ::CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 100, 60, 80, 20, host.window.GetHwnd(), nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  const OVWndRef control(host.control);
+  const OVPoint over = ShownHost::Screen(50, 25);
+  // The desktop belongs to another process (Windows' shell, Wine's explorer).
+  const OVWndRef desktop(::GetDesktopWindow(), true);
+
+  // The activation goes back where it was at the end: another program's test may be
+  // waiting on it.
+  HWND before = ::GetForegroundWindow();
+  struct GiveBack {
+    HWND window;
+    ~GiveBack() {
+      if (window != nullptr) ::SetForegroundWindow(window);
+    }
+  } giveBack{before};
+  ForceForegroundWindow(OVWndRef(&host.window));
+  ::SetFocus(host.window.GetHwnd());
+  ASSERT_EQ(::GetForegroundWindow(), host.window.GetHwnd());
+  EXPECT_TRUE(IsForegroundInSameProcess(control));
+  EXPECT_FALSE(IsForegroundInSameProcess(desktop));
+  EXPECT_FALSE(IsForegroundInSameProcess(OVWndRef()));
+  EXPECT_TRUE(IsMouseOverWindow(control, over, false, false));
+
+  // The focus in an edit field: the mouse is not taken as over the window.
+  ::SetFocus(edit);
+  ASSERT_EQ(::GetFocus(), edit);
+  EXPECT_FALSE(IsMouseOverWindow(control, over, false, false));
+  EXPECT_TRUE(IsMouseOverWindow(control, over, true, false));
+}
+
+TEST(OVWindowUtilities, FindTopWindowByClassOrTitle) {
+  ScopedClass searched(L"Top");
+  std::wstring title = Unique(L"TopTitle");
+  PlainWindow window(WS_POPUP, nullptr, searched.Get(), title.c_str());
+  EXPECT_EQ(FindTopWindow(searched.Get(), nullptr), window.Get());
+  EXPECT_EQ(FindTopWindow(nullptr, title.c_str()), window.Get());
+  EXPECT_EQ(FindTopWindow(searched.Get(), title.c_str()), window.Get());
+  EXPECT_EQ(FindTopWindow(searched.Get(), L"another title"), nullptr);
+}
+
+// WM_PAINT handled (validating) and counted per window.
+std::map<HWND, int> g_paints;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    ++g_paints[hwnd];
+    PAINTSTRUCT paint;
+    ::BeginPaint(hwnd, &paint);
+    ::EndPaint(hwnd, &paint);
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool HasUpdateRegion(HWND hwnd) { return ::GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
+
+TEST(OVWindowUtilitiesMessages, PumpPaintMessagesPaintsOnlyThatWindow) {
+  ScopedClass counting(L"Counting", CountingProc);
+  PlainWindow below(WS_POPUP | WS_VISIBLE, nullptr, counting.Get());
+  PlainWindow above(WS_POPUP | WS_VISIBLE, nullptr, counting.Get());
+  g_paints.clear();
+  ::InvalidateRect(below.Get(), nullptr, TRUE);
+  ::InvalidateRect(above.Get(), nullptr, TRUE);
+  ::PostMessageW(above.Get(), WM_APP + 7, 0, 0);
+  // The window above first: Wine hands out a window's paint message only while no
+  // window of the thread above it waits for one.
+  PumpPaintMessages(above.Get());
+  EXPECT_EQ(g_paints[above.Get()], 1);
+  EXPECT_FALSE(HasUpdateRegion(above.Get()));
+  EXPECT_EQ(g_paints[below.Get()], 0);
+  EXPECT_TRUE(HasUpdateRegion(below.Get()));
+  // Other messages of the window stay queued.
+  MSG message;
+  EXPECT_TRUE(::PeekMessageW(&message, above.Get(), WM_APP + 7, WM_APP + 7, PM_REMOVE));
+  PumpPaintMessages(below.Get());
+  EXPECT_EQ(g_paints[below.Get()], 1);
+  EXPECT_FALSE(HasUpdateRegion(below.Get()));
+}
+
+TEST(OVWindowUtilitiesMessages, SetRedrawSwitchesTheParentAndRepaintsTheWindow) {
+  ScopedClass counting(L"Counting", CountingProc);
+  PlainWindow parent(WS_POPUP | WS_VISIBLE, nullptr, counting.Get());
+  PlainWindow child(WS_CHILD | WS_VISIBLE, parent.Get(), counting.Get());
+  ovuitest::PumpMessages();
+  const OVWndRef window(child.Get(), true);
+
+  // Off: what the parent had to paint is painted first, then it stops drawing.
+  g_paints.clear();
+  ::InvalidateRect(parent.Get(), nullptr, FALSE);
+  SetRedraw(window, false);
+  EXPECT_EQ(g_paints[parent.Get()], 1);
+  EXPECT_EQ(::GetWindowLongW(parent.Get(), GWL_STYLE) & WS_VISIBLE, 0);
+
+  // On: the parent draws again and the window is repainted at once.
+  g_paints.clear();
+  SetRedraw(window, true);
+  EXPECT_NE(::GetWindowLongW(parent.Get(), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(g_paints[child.Get()], 1);
+  EXPECT_FALSE(HasUpdateRegion(child.Get()));
+
+  // A window without a parent changes nothing.
+  SetRedraw(OVWndRef(parent.Get(), true), false);
+  EXPECT_NE(::GetWindowLongW(parent.Get(), GWL_STYLE) & WS_VISIBLE, 0);
 }
 
 }  // namespace

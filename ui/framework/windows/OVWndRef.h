@@ -61,6 +61,8 @@ class OVWndRef : public OVWndDestroyListener {
 
   // The target's HWND; 0 without a target (windowless windows give 0 too).
   HWND GetHwnd() const;
+  // GetHwnd gives hwnd (an empty reference gives 0).
+  bool GivesHwnd(HWND hwnd) const { return GetHwnd() == hwnd; }
   // There is a target.
   bool IsSet() const { return target_ != nullptr; }
   // There is a target and its IsWindow is true.

@@ -163,6 +163,11 @@ TEST(OVWndRef, TypedReferenceAndForwarders) {
   empty.SetText(L"x");
   empty.Show(SW_SHOW);
   EXPECT_EQ(empty.GetHwnd(), nullptr);
+  EXPECT_TRUE(empty.GivesHwnd(nullptr));
+  EXPECT_FALSE(empty.GivesHwnd(::GetDesktopWindow()));
+  const OVWndRef desktop(::GetDesktopWindow(), false);
+  EXPECT_TRUE(desktop.GivesHwnd(::GetDesktopWindow()));
+  EXPECT_FALSE(plain.GivesHwnd(::GetDesktopWindow())) << "a windowless window gives no handle";
 }
 
 TEST(OVWndDestroyWatch, ReportsDeletionAndLostWindows) {

@@ -64,6 +64,14 @@ class MenuReport : public OVReportCtrl {
     activated.push_back(item);
     return OVReportCtrl::OnItemActivated(item, x, y, byKeyboard);
   }
+  // Each expansion change as "+text" or "-text".
+  bool OnItemExpandChanged(OVListItem* item, int state) override {
+    OVString text;
+    item->GetText(text, 0);
+    expansions.push_back((state != 0 ? L"+" : L"-") + ovtest::Wide(text));
+    return OVReportCtrl::OnItemExpandChanged(item, state);
+  }
+  std::vector<std::wstring> expansions;
   bool recycleItems = false;
   std::vector<OVListItem*> activated;
   struct Menu {
@@ -242,6 +250,52 @@ TEST_F(OVReportCtrlMouse, ClickOnASelectedParentTogglesItsExpansion) {
   Post(WM_LBUTTONDOWN, Middle(Cells(parent).expandButton), MK_LBUTTON);
   Post(WM_LBUTTONUP, Middle(Cells(parent).expandButton));
   EXPECT_EQ(parent->HasFlag(kOVItemExpanded), expanded);
+}
+
+TEST_F(OVReportCtrlMouse, BranchesASelectionOpenedStayOpenWhileItMovesAmongSiblingsOrIsCtrlClickedAway) {
+  // Music (Rock (Song A, Song B)), Other; all collapsed, selecting opens branches and
+  // leaving them closes them.
+  report_->SetTreeLook(true);
+  report_->SetDeselectByClick(true);
+  ASSERT_TRUE(report_->ExpandsOnSelect());
+  ASSERT_TRUE(report_->CollapsesOnDeselect());
+  OVListItem* music = Add(L"Music");
+  OVListItem* rock = Add(L"Rock", music);
+  OVListItem* songA = Add(L"Song A", rock);
+  OVListItem* songB = Add(L"Song B", rock);
+  OVListItem* other = Add(L"Other");
+  report_->UpdateLayout(false);
+  Click(Middle(Cells(music).text));
+  Click(Middle(Cells(rock).text));
+  Click(Middle(Cells(songA).text));
+  ASSERT_EQ(SelectedTexts(), (std::vector<std::wstring>{L"Song A"}));
+  ASSERT_EQ(report_->expansions, (std::vector<std::wstring>{L"+Music", L"+Rock"}));
+
+  struct Step {
+    const char* name;
+    OVListItem* item;
+    bool control;
+    std::vector<std::wstring> selected;
+    std::vector<std::wstring> expansions;
+  };
+  const Step steps[] = {
+      {"to a sibling", songB, false, {L"Song B"}, {}},
+      {"back again", songA, false, {L"Song A"}, {}},
+      {"Ctrl+click deselects", songA, true, {}, {}},
+      {"Ctrl+click selects again", songB, true, {L"Song B"}, {}},
+      // Leaving the branch closes what the selection opened, innermost first.
+      {"elsewhere", other, false, {L"Other"}, {L"-Rock", L"-Music"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    report_->expansions.clear();
+    {
+      ovtest::HeldKeys held(Modifiers(step.control, false));
+      Click(Middle(Cells(step.item).text));
+    }
+    EXPECT_EQ(SelectedTexts(), step.selected);
+    EXPECT_EQ(report_->expansions, step.expansions);
+  }
 }
 
 TEST_F(OVReportCtrlMouse, CheckBoxPressTogglesTheCheck) {

@@ -278,7 +278,7 @@ bool OVListView::MakeFont(const OVFontSpec& spec) {
   return true;
 }
 
-bool OVListView::SetFont(OVFont* font) {
+bool OVListView::SetFont(OVFont* font, bool makeDefault) {
   OVFontSpec spec;
   LOGFONTW description{};
   if (font != nullptr && font->GetLogFont(&description)) {
@@ -286,6 +286,7 @@ bool OVListView::SetFont(OVFont* font) {
   } else {
     spec = DefaultFontSpec();
   }
+  if (makeDefault) ovui::GetTextMeasurer()->SetDefaultFont(font);
   OVListUpdateBlock block(this);
   const bool made = MakeFont(spec);
   if (made) MarkDirty(kOVChangeSizes);

@@ -132,8 +132,10 @@ class OVListView : public OVControlWnd, public OVScrollListModel {
   // ---- Font and images ----
   // Makes the view's font from font's description (null: the text measurer's default
   // font). The new font becomes the window font; item height and average character
-  // width follow it. False when no font could be made (the old one stays).
-  bool SetFont(OVFont* font);
+  // width follow it. With makeDefault the text measurer takes font as its default too
+  // (null: back to the interface font), so that texts measured and drawn without a
+  // font match the list's. False when no font could be made (the old one stays).
+  bool SetFont(OVFont* font, bool makeDefault);
   // The description the view's font was made from.
   const OVFontSpec& GetFontSpec() const { return fontSpec_; }
   // owned: the list is kept and destroyed with the view; otherwise a copy is made.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,51 @@ TEST_F(OVListViewPaint, Changes_ApplyOnceAsALayoutAndARepaint) {
   EXPECT_GT(count, 0);
   EXPECT_EQ(view_->GetRowHeight(), view_->GetItemHeight() + 3);
   EXPECT_EQ(view_->GetItemHeight(), view_->GetItemFont()->GetHeight());
+}
+
+// Puts the text measurer's interface font back at the end of a test that changed it.
+class ScopedDefaultFont {
+ public:
+  ScopedDefaultFont() = default;
+  ~ScopedDefaultFont() { ovui::GetTextMeasurer()->SetDefaultFont(nullptr); }
+  ScopedDefaultFont(const ScopedDefaultFont&) = delete;
+  ScopedDefaultFont& operator=(const ScopedDefaultFont&) = delete;
+};
+
+LONG DefaultFontHeight() {
+  LOGFONTW description{};
+  ovui::GetTextMeasurer()->GetDefaultFont()->GetLogFont(&description);
+  return description.lfHeight;
+}
+
+TEST_F(OVListViewPaint, SetFont_MakeDefaultHandsTheListsFontToTheTextMeasurer) {
+  ScopedDefaultFont restore;
+  ::OVTextMeasurer* measurer = ovui::GetTextMeasurer();
+  const LONG interfaceHeight = DefaultFontHeight();
+  LOGFONTW description{};
+  description.lfHeight = -36;
+  wcscpy(description.lfFaceName, L"Tahoma");
+  struct FontDeleter {
+    void operator()(OVFont* font) const { font->Destroy(1); }
+  };
+  std::unique_ptr<OVFont, FontDeleter> big(measurer->CreateFontFromLogFont(&description));
+  ASSERT_TRUE(big);
+
+  ASSERT_TRUE(view_->SetFont(big.get(), false));
+  EXPECT_EQ(view_->GetFontSpec().height, -36);
+  EXPECT_EQ(DefaultFontHeight(), interfaceHeight) << "the default stays without makeDefault";
+
+  ASSERT_TRUE(view_->SetFont(big.get(), true));
+  EXPECT_EQ(DefaultFontHeight(), -36);
+  EXPECT_EQ(view_->GetItemHeight(), view_->GetItemFont()->GetHeight());
+  EXPECT_EQ(measurer->MeasureText(nullptr, L"Wy", nullptr, 0, kOVNoWidthLimit).cy, view_->GetItemHeight())
+      << "texts measured without a font measure in the list's";
+
+  // Without a font the list takes the default, and with makeDefault the default goes
+  // back to the interface font.
+  ASSERT_TRUE(view_->SetFont(nullptr, true));
+  EXPECT_EQ(view_->GetFontSpec().height, -36);
+  EXPECT_EQ(DefaultFontHeight(), interfaceHeight);
 }
 
 TEST_F(OVListViewPaint, SmoothScroll_InvalidationsWidenToTheViewportAndStepsDropThem) {

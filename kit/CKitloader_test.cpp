@@ -1,0 +1,148 @@
+// Kitloader's commands: the command line, the stored file-type choice applied, the
+// finalize list worked off at the next logon, and the program started as the run-once
+// entry starts it.
+
+#include "kit/CKitloader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/engine/CFinalizeList.h"
+#include "installer/options/CSetupTestSupport.h"
+#include "shell/associations/OVAssociationContext.h"
+#include "shell/associations/OVShellTestSupport.h"
+#include "system/settings/OVSettings.h"
+
+namespace {
+
+using namespace ovsetuptest;
+
+class CKitloaderWork : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    CreateDirectoryW(destination_.c_str(), nullptr);
+    CoInitialize(nullptr);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    SetupTest::TearDown();
+  }
+};
+
+TEST_F(CKitloaderWork, Run_RefusesCommandLinesItDoesNotUnderstand) {
+  CKitloader kitloader(OVString(destination_.c_str()));
+  for (const wchar_t* line : {L"", L"/Nothing", L"/RegDLL", L"/Q", L"/Q /RegFileAssociationsX", L"/Install \"\""}) {
+    SCOPED_TRACE(ovmodtest::Narrow(line));
+    EXPECT_EQ(kitloader.Run(line), CKitloader::kUsage);
+  }
+  EXPECT_EQ(kitloader.Run(L"/regdll \"C:\\missing folder\\none.dll\""), CKitloader::kFailed);
+}
+
+// The types the File Associations page stored are claimed (in whatever letter case
+// they were stored); a type the product held before and is no longer chosen is given
+// back; another program's type that was not chosen stays that program's.
+TEST_F(CKitloaderWork, RegisterFileAssociations_ClaimsTheStoredTypesAndGivesBackTheOthers) {
+  ovshelltest::RedirectedRoots roots;
+  WriteRegistryString(HKEY_CLASSES_ROOT, L".flac", nullptr, L"OtherPlayer.flac");
+  {
+    OVAssociationContext earlier{OVString()};
+    earlier.RegisterExtension(L"ogg", true, OVString());
+  }
+  {
+    OVSettings properties(L"Properties", 1);
+    properties.SetString(L"File Associations - Selected Media Types", L"mp3;WAV;notatype");
+  }
+  CKitloader kitloader(OVString(destination_.c_str()));
+  EXPECT_EQ(kitloader.Run(L"\"/RegFileAssociations\""), CKitloader::kDone);
+
+  OVAssociationContext probe{OVString()};
+  struct Case {
+    const wchar_t* type;
+    bool ours;
+  } cases[] = {{L"mp3", true}, {L"wav", true}, {L"ogg", false}, {L"flac", false}, {L"m4a", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.type));
+    EXPECT_EQ(probe.IsFileTypeAssociated(c.type), c.ours);
+  }
+  EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, L".flac", nullptr), L"OtherPlayer.flac");
+  EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, L".mp3", nullptr),
+            std::wstring(probe.GetProgIDForExtension(L".mp3").GetText()));
+}
+
+// The work the installation left: a staged copy moved over its target, a file deleted,
+// a library registered; an entry whose copy lies outside the staging folder is not
+// done. The node is emptied and the staging folder goes.
+TEST_F(CKitloaderWork, FinishInstall_DoesTheStoredWorkAndEmptiesTheNode) {
+  const std::wstring classId =
+      L"{6B1A5E02-5E7A-4C11-9A31-" + std::wstring(12 - ProcessTag().size(), L'0') + ProcessTag() + L"}";
+  SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", classId.c_str());
+  const std::wstring staging = destination_ + L"Setup\\";
+  WriteFileBytes(staging + L"Product.exe", "new program");
+  WriteFileBytes(destination_ + L"Product.exe", "old program");
+  WriteFileBytes(destination_ + L"Old.txt", "obsolete");
+  const std::wstring elsewhere = ovmodtest::MakeScratchFolder();
+  WriteFileBytes(elsewhere + L"Other.exe", "not staged by the installation");
+  ovmodtest::CopyModule(L"OVTestComServer.dll", destination_, L"OVTestComServer.dll");
+  {
+    OVSettings finalize(L"Installer\\Finalize", 1);
+    finalize.SetString(L"Install File (0)", (staging + L"Product.exe|" + destination_ + L"Product.exe").c_str());
+    finalize.SetString(L"Install File (1)", (elsewhere + L"Other.exe|" + destination_ + L"Other.exe").c_str());
+    finalize.SetString(L"Delete File (0)", (destination_ + L"Old.txt|_DELETEFILE").c_str());
+    finalize.SetString(L"Register File (0)", (destination_ + L"OVTestComServer.dll|_REGISTERFILE").c_str());
+  }
+
+  CKitloader kitloader(OVString(destination_.c_str()));
+  EXPECT_FALSE(kitloader.FinishInstall()) << "the entry from outside the staging folder is refused";
+
+  EXPECT_EQ(ReadFileText(destination_ + L"Product.exe"), "new program");
+  EXPECT_FALSE(PathExists(staging)) << "the staging folder goes once it is empty";
+  EXPECT_FALSE(PathExists(destination_ + L"Old.txt"));
+  EXPECT_FALSE(PathExists(destination_ + L"Other.exe"));
+  EXPECT_TRUE(PathExists(elsewhere + L"Other.exe"));
+  const std::wstring server =
+      ReadRegistryString(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID\\" + classId + L"\\InprocServer32", nullptr);
+  EXPECT_EQ(server, destination_ + L"OVTestComServer.dll");
+  std::vector<std::wstring> left;
+  {
+    OVSettings finalize(L"Installer\\Finalize", 0);
+    OVStringArray names;
+    finalize.GetValueNames(names, true);
+    for (int i = 0; i < names.GetCount(); ++i) left.push_back(names[i].GetText());
+  }
+  EXPECT_TRUE(left.empty());
+  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Classes\\CLSID\\" + classId).c_str());
+  SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
+}
+
+// The program as the run-once entry starts it: its own folder is the installation, both
+// its path and its switch in double quotes.
+TEST_F(CKitloaderWork, TheProgramFinishesAnInstallationAsTheRunOnceEntryStartsIt) {
+  const std::wstring folder = ovmodtest::MakeScratchFolder() + L"Installed Product\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ovmodtest::CopyModule(L"Kitloader.exe", folder, L"Kitloader.exe");
+  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+  ovmodtest::WriteTextFile(folder + L"ProductData.ini", MakeProductData({}));
+  WriteFileBytes(folder + L"Left.txt", "to delete at the next logon");
+  {
+    OVSettings finalize(L"Installer\\Finalize", 1);
+    finalize.SetString(L"Delete File (0)", (folder + L"Left.txt|_DELETEFILE").c_str());
+  }
+  std::wstring commandLine = ovsetup::MakeFinishCommandLine(OVString(folder.c_str())).GetText();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  OVKernelHandle processHandle(process.hProcess);
+  OVKernelHandle threadHandle(process.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, static_cast<DWORD>(CKitloader::kDone));
+  EXPECT_FALSE(PathExists(folder + L"Left.txt"));
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Installer\\Finalize"), L"Delete File (0)"), L"<missing>");
+}
+
+}  // namespace

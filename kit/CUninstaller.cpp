@@ -1,0 +1,528 @@
+// CUninstaller: the removal of an installation and the uninstaller's two stages.
+
+#include "kit/CUninstaller.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/OVHandle.h"
+#include "installer/engine/CFinalizeList.h"
+#include "installer/engine/CInstallEngine.h"
+#include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupPaths.h"
+#include "installer/options/CSetupPayload.h"
+#include "installer/options/CSetupProduct.h"
+#include "installer/options/CSetupRegistry.h"
+#include "installer/wizard/CShortcuts.h"
+#include "kit/CKitloader.h"
+#include "shell/associations/OVAssociationContext.h"
+#include "system/dialogs/OVMessageBox.h"
+#include "system/files/OVFileList.h"
+#include "system/files/OVFileNames.h"
+#include "system/files/OVFolders.h"
+#include "system/filetypes/OVFileTypeTable.h"
+#include "system/modules/OVBridges.h"
+#include "system/modules/OVModuleLoader.h"
+#include "system/paths/OVPaths.h"
+#include "system/paths/OVSpecialFolders.h"
+#include "system/process/OVProcessInfo.h"
+#include "system/programs/OVRunProgram.h"
+#include "system/registry/OVRegKey.h"
+#include "system/settings/OVSettings.h"
+
+namespace {
+
+constexpr const wchar_t* kMakerFolder = L"Orvane";
+constexpr const wchar_t* kAutoplayKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers";
+// The plug-in kinds whose registrations name a library, and the value that names it.
+constexpr struct {
+  const wchar_t* node;
+  const wchar_t* pathValue;
+} kPluginKinds[] = {
+    {L"Plugins\\Input", L"Path"},
+    {L"Plugins\\Encoders", L"Path"},
+    {L"Plugins\\DSP", L"Path"},
+    {L"Plugins\\RemoteControl", L"Filename"},
+};
+
+OVString WithBackslash(const OVString& folder) {
+  OVString fixed(folder);
+  fixed.FixTrailingBackslash();
+  return fixed;
+}
+
+bool KeyIsEmpty(HKEY root, const OVString& path) {
+  OVRegKey key(root, path, false, KEY_READ);
+  if (!key.IsOpen()) return false;
+  DWORD subKeys = 0;
+  DWORD values = 0;
+  if (RegQueryInfoKeyW(key.GetHandle(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                       nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  return subKeys == 0 && values == 0;
+}
+
+// The names of the sub-keys of root\path, read before any of them goes.
+OVStringArray SubKeyNames(HKEY root, const OVString& path) {
+  OVStringArray names;
+  OVRegKey key(root, path, false, KEY_READ);
+  wchar_t name[256];
+  for (int index = 0; key.GetSubKeyName(index, name, 256); ++index) names.Add(name);
+  return names;
+}
+
+// The file a shell link leads to; "" when it is no link the shell reads.
+OVString ReadLinkTarget(const OVString& link) {
+  IShellLinkW* shellLink = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&shellLink)))) {
+    return OVString();
+  }
+  OVString target;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(file->Load(link, STGM_READ)) && SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0))) {
+      target = path;
+    }
+    file->Release();
+  }
+  shellLink->Release();
+  return target;
+}
+
+// The settings node of path, split into its parent node and its own name.
+void DeleteSettingsNode(const OVString& path) {
+  const int separator = path.ReverseFind(L'\\');
+  if (separator <= 0) return;
+  OVSettings parent(path.Left(separator), 0);
+  parent.DeleteSubNode(path.MidToEnd(separator + 1));
+}
+
+// Deletes the node when it holds no value and no sub-node.
+void DeleteSettingsNodeIfEmpty(const OVString& path) {
+  OVStringArray names;
+  {
+    OVSettings node(path, 0);
+    if (!node.Exists()) return;
+    node.GetSubNodeNames(names, true);
+    node.GetValueNames(names, false);
+  }
+  if (names.GetCount() == 0) DeleteSettingsNode(path);
+}
+
+}  // namespace
+
+namespace ovkit {
+
+void DeleteKeyAndEmptyParents(HKEY root, const OVString& path, const OVString& stopAt, bool deleteEvenIfNotEmpty) {
+  OVString key(path);
+  bool first = true;
+  while (key.GetLength() > stopAt.GetLength() && key.CompareBeginning(stopAt + L"\\", false, 1) == 0) {
+    if ((first && deleteEvenIfNotEmpty) ? false : !KeyIsEmpty(root, key)) return;
+    if (first && deleteEvenIfNotEmpty) {
+      OVRegKey(root, L"", false, KEY_READ | KEY_WRITE).DeleteKeyTree(key);
+    } else {
+      RegDeleteKeyW(root, key);
+    }
+    first = false;
+    key = key.Left(key.ReverseFind(L'\\'));
+  }
+}
+
+void RemoveEmptyShellKeys(const OVAssociationContext& context) {
+  // The extension keys that giving the types back left empty: every type the product
+  // knows and the product's own, which the built-in script claims.
+  OVStringArray extensions;
+  OVFileTypeTable::GetAllExtensions(extensions);
+  for (const wchar_t* own : {L"qzp", L"mpl", L"qzs"}) extensions.Add(own);
+  extensions.Add(context.GetProductExtension().MidToEnd(1));
+  for (int i = 0; i < extensions.GetCount(); ++i) {
+    const OVString key = OVString(L".") + extensions[i];
+    if (extensions[i].IsEmpty() || !IsSafeKeyName(key)) continue;
+    if (KeyIsEmpty(HKEY_CLASSES_ROOT, key)) RegDeleteKeyW(HKEY_CLASSES_ROOT, key);
+  }
+  // The two MIME types whose extension only the product's script names.
+  struct MimeExtension {
+    const wchar_t* key;
+    const wchar_t* extension;
+  } mimeExtensions[] = {
+      {L"MIME\\Database\\Content Type\\application/podcast+xml", L".podcast"},
+      {L"MIME\\Database\\Content Type\\application/rss+xml", L".rss"},
+  };
+  for (const MimeExtension& mime : mimeExtensions) {
+    {
+      OVRegKey key(HKEY_CLASSES_ROOT, mime.key, false, KEY_READ | KEY_WRITE);
+      if (key.IsOpen() && key.GetString(L"Extension", L"").CompareNoCase(mime.extension) == 0) {
+        key.DeleteValue(L"Extension");
+      }
+    }
+    DeleteKeyAndEmptyParents(HKEY_CLASSES_ROOT, mime.key, L"MIME\\Database", false);
+  }
+  DeleteKeyAndEmptyParents(HKEY_CURRENT_USER,
+                           L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications", L"Software",
+                           false);
+  DeleteKeyAndEmptyParents(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players",
+                           L"SOFTWARE\\Microsoft", false);
+  // The AutoPlay key itself and the lists of clients are Windows' own.
+  for (const wchar_t* handler :
+       {L"CancelAutoplay\\CLSID", L"EventHandlers\\MTPMediaPlayerArrival", L"EventHandlers\\HandleCDBurningOnArrival",
+        L"EventHandlers\\PlayCDAudioOnArrival", L"EventHandlers\\RipCDAudioOnArrival",
+        L"EventHandlers\\PlayDVDMovieOnArrival", L"EventHandlers\\PlayBluRayOnArrival",
+        L"EventHandlers\\PlayBlurayOnArrival", L"EventHandlers\\PlayMusicFilesOnArrival",
+        L"EventHandlers\\ShowPicturesOnArrival", L"EventHandlers\\PlayVideoFilesOnArrival"}) {
+    DeleteKeyAndEmptyParents(HKEY_LOCAL_MACHINE, OVString(kAutoplayKey) + L"\\" + handler, kAutoplayKey, false);
+  }
+  DeleteKeyAndEmptyParents(HKEY_LOCAL_MACHINE, OVString(kAutoplayKey) + L"\\Handlers", kAutoplayKey, false);
+  DeleteKeyAndEmptyParents(HKEY_LOCAL_MACHINE, L"Software\\Clients\\Media", L"Software\\Clients", false);
+  // Windows lists every program of Default Programs here; empty, it was the product's.
+  DeleteKeyAndEmptyParents(HKEY_LOCAL_MACHINE, L"Software\\RegisteredApplications", L"Software", false);
+}
+
+}  // namespace ovkit
+
+bool CUninstaller::IsInsideFolder(const OVString& path) const {
+  return !folder_.IsEmpty() && ovsetup::IsPathInsideFolder(path, folder_);
+}
+
+// ---- The registry and settings ----
+
+void CUninstaller::RemoveRegistration() {
+  RemoveUninstallEntries();
+  RemoveShellIntegration();
+  UnregisterLibraries();
+  RemovePluginRegistrations();
+  RemoveShortcuts();
+  RemoveRunOnceEntry();
+  RemoveInstallationRecord();
+}
+
+void CUninstaller::RemoveUninstallEntries() {
+  const HKEY machine = ovsetup::MachineRoot();
+  const OVString uninstall(ovsetup::kUninstallKey);
+  const OVStringArray names = SubKeyNames(machine, uninstall);
+  for (int i = 0; i < names.GetCount(); ++i) {
+    const OVString path = uninstall + L"\\" + names[i];
+    bool ours = false;
+    {
+      OVRegKey entry(machine, path, false, KEY_READ);
+      ours = entry.GetString(L"Publisher", L"").CompareNoCase(ovsetup::kPublisher) == 0 &&
+             WithBackslash(entry.GetString(L"InstallLocation", L"")).CompareNoCase(folder_) == 0;
+    }
+    if (ours) OVRegKey(machine, uninstall, false, KEY_READ | KEY_WRITE).DeleteKeyTree(names[i]);
+  }
+}
+
+void CUninstaller::RemoveShellIntegration() {
+  {
+    OVAssociationContext context{OVString(L"Uninstall")};
+    context.RemoveShellIntegration(true, true);
+    ovkit::RemoveEmptyShellKeys(context);
+  }
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+void CUninstaller::UnregisterLibraries() {
+  // The install engine registered every COM library it copied; the shell extension
+  // through Kitloader.
+  OVFileList files(folder_, OVString(), true);
+  files.Scan();
+  for (int i = 0; i < files.GetCount(); ++i) {
+    OVString lower = files.GetAt(i);
+    lower.MakeLower();
+    if (!IsComServerFileName(lower) || IsSiblingModuleFile(files.GetAt(i))) continue;
+    RegisterDllInProcess(files.GetAt(i), false);
+  }
+}
+
+void CUninstaller::UndoPackageRecords(const OVString& package) {
+  const OVString recordsNode = L"Plugins\\Uninstall\\" + package;
+  OVSettings records(recordsNode, 0);
+  // "0" is the last record made: reading up from it undoes the work in reverse.
+  for (int number = 0;; ++number) {
+    OVString record;
+    records.GetString(record, OVString(L"%d", OVFormatArg(number)));
+    if (record.GetLength() < 2) break;
+    const wchar_t kind = record[0];
+    const OVString path = record.MidToEnd(1);
+    if ((kind == L'F' || kind == L'D') && !IsFullLocalPath(path)) continue;
+    switch (kind) {
+      case L'F':
+        DeleteFileForced(path);
+        break;
+      case L'D':
+        RemoveDirectoryW(path);
+        break;
+      case L'K':
+        DeleteSettingsNode(path);
+        break;
+      case L'V': {
+        const int separator = path.ReverseFind(L'\\');
+        if (separator > 0) OVSettings(path.Left(separator), 0).DeleteValue(path.MidToEnd(separator + 1));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void CUninstaller::RemovePluginRegistrations() {
+  OVStringArray packages;
+  {
+    OVSettings uninstallNode(L"Plugins\\Uninstall", 0);
+    uninstallNode.GetSubNodeNames(packages, true);
+  }
+  for (int i = 0; i < packages.GetCount(); ++i) {
+    UndoPackageRecords(packages[i]);
+    OVSettings(L"Plugins\\Uninstall", 0).DeleteSubNode(packages[i]);
+    OVSettings(L"Plugins\\System", 0).DeleteValue(packages[i]);
+  }
+  // Registrations without records (a package's registry values) that name a library
+  // of this installation.
+  for (const auto& kind : kPluginKinds) {
+    OVStringArray names;
+    {
+      OVSettings node(kind.node, 0);
+      node.GetSubNodeNames(names, true);
+    }
+    for (int i = 0; i < names.GetCount(); ++i) {
+      OVString library;
+      OVSettings(OVString(kind.node) + L"\\" + names[i], 0).GetString(library, kind.pathValue);
+      if (IsInsideFolder(library)) OVSettings(kind.node, 0).DeleteSubNode(names[i]);
+    }
+    DeleteSettingsNodeIfEmpty(kind.node);
+  }
+  for (const wchar_t* node : {L"Plugins\\Uninstall", L"Plugins\\System", L"Plugins"}) DeleteSettingsNodeIfEmpty(node);
+}
+
+void CUninstaller::RemoveShortcuts() {
+  const ovsetup::CShortcutFolders places = ovsetup::GetShortcutFolders();
+  // The installation made the product's Start-menu folder whole, so it goes whole.
+  const OVString folderName = ovsetup::GetStartMenuFolderName();
+  if (!places.programsMenu.IsEmpty() && ovsetup::IsSafeNamePart(folderName)) {
+    DeleteFolderTree(places.programsMenu + folderName + L"\\", nullptr);
+  }
+  // The single links only when they still lead into this installation.
+  const OVString name = ovsetup::GetProductTitle() + L".lnk";
+  if (!ovsetup::IsSafeNamePart(name)) return;
+  for (const OVString& folder :
+       {places.desktop,
+        places.appData.IsEmpty() ? OVString() : places.appData + L"Microsoft\\Internet Explorer\\Quick Launch\\"}) {
+    if (folder.IsEmpty()) continue;
+    const OVString link = folder + name;
+    if (IsExistingFile(link) && IsInsideFolder(ReadLinkTarget(link))) DeleteFileForced(link);
+  }
+  // The Quick Launch folder, which the installation made where Windows had none.
+  if (!places.appData.IsEmpty()) {
+    RemoveDirectoryW(places.appData + L"Microsoft\\Internet Explorer\\Quick Launch");
+    RemoveDirectoryW(places.appData + L"Microsoft\\Internet Explorer");
+  }
+}
+
+void CUninstaller::RemoveRunOnceEntry() {
+  OVRegKey runOnce(ovsetup::UserRoot(), ovsetup::kRunOnceKey, false, KEY_READ | KEY_WRITE);
+  if (runOnce.IsOpen() &&
+      runOnce.GetString(ovsetup::kRunOnceValue, L"").CompareNoCase(ovsetup::MakeFinishCommandLine(folder_)) == 0) {
+    runOnce.DeleteValue(ovsetup::kRunOnceValue);
+  }
+}
+
+void CUninstaller::RemoveInstallationRecord() {
+  const HKEY machine = ovsetup::MachineRoot();
+  const OVString installations(ovsetup::kInstallationsKey);
+  const OVStringArray names = SubKeyNames(machine, installations);
+  OVRegKey key(machine, installations, false, KEY_READ | KEY_WRITE);
+  if (!key.IsOpen()) return;
+  const OVString defaultName = key.GetString(nullptr, L"");
+  for (int i = 0; i < names.GetCount(); ++i) {
+    const OVString path =
+        WithBackslash(OVRegKey(machine, installations + L"\\" + names[i], false, KEY_READ).GetString(L"Path", L""));
+    if (path.CompareNoCase(folder_) != 0) continue;
+    key.DeleteKeyTree(names[i]);
+    if (names[i] == defaultName) key.DeleteValue(nullptr);
+  }
+  key.Close();
+  ovkit::DeleteKeyAndEmptyParents(machine, installations, L"Software", false);
+}
+
+// ---- The files ----
+
+void CUninstaller::RemoveFiles(const OVString& keepFile) {
+  // Never a drive's root: the folder has a name of its own.
+  if (!IsFullLocalPath(folder_) || !ovsetup::IsSafeNamePart(GetFileNameOfPath(folder_.Left(folder_.GetLength() - 1)))) {
+    return;
+  }
+  // What stays: the person's downloads and a portable installation's own data, when
+  // they lie in the folder, and the running first stage.
+  OVStringArray kept;
+  OVString downloads;
+  OVSettings(L"Properties", 0).GetString(downloads, L"Download Folder");
+  if (IsInsideFolder(downloads)) kept.Add(WithBackslash(downloads));
+  if (FolderExists(folder_ + L"Application Data\\")) kept.Add(folder_ + L"Application Data\\");
+  // Everything to delete is listed first: the outside modules are files of the folder,
+  // and once they are unloaded nothing may load them again, so only Windows' own file
+  // functions follow.
+  OVFileList files(folder_, OVString(), true);
+  files.Scan();
+  std::vector<OVString> doomed;
+  for (int i = 0; i < files.GetCount(); ++i) {
+    const OVString file = files.GetAt(i);
+    bool keep = file.CompareNoCase(keepFile) == 0;
+    for (int k = 0; k < kept.GetCount() && !keep; ++k) keep = ovsetup::IsPathInsideFolder(file, kept[k]);
+    if (!keep) doomed.push_back(file);
+  }
+  // The folders that will be empty, the longest paths (the deepest) first, the
+  // installation folder last.
+  OVFileList folders(folder_, OVString(), true);
+  folders.SetIncludeFolders(true);
+  folders.SetIncludeFiles(false);
+  folders.Scan();
+  std::vector<OVString> emptied;
+  for (int i = 0; i < folders.GetCount(); ++i) emptied.push_back(folders.GetAt(i));
+  std::sort(emptied.begin(), emptied.end(),
+            [](const OVString& a, const OVString& b) { return a.GetLength() > b.GetLength(); });
+  emptied.push_back(folder_);
+
+  GetModuleLoader().UnloadAll(true);
+  for (const OVString& file : doomed) {
+    SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file);
+  }
+  // The Install Complete page marked the installation folder read-only.
+  for (const OVString& folder : emptied) {
+    SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(folder);
+  }
+}
+
+void CUninstaller::RemoveEmptyMakerFolder() const {
+  // The default destination lies in a folder named after the maker (Orvane, in Program
+  // Files), which goes with the last of the maker's installations in it.
+  const OVString installation = folder_.Left(folder_.GetLength() - 1);
+  const OVString parent = GetFolderOfPath(installation);
+  OVString name = parent;
+  name.TrimRightChar(L'\\');
+  name = GetFileNameOfPath(name);
+  if (name.CompareNoCase(kMakerFolder) == 0) RemoveDirectoryW(parent);
+}
+
+// ---- The program's two stages ----
+
+int CUninstaller::Run(const OVString& arguments) {
+  OVString rest(arguments);
+  bool silent = false;
+  OVString removeFolder;
+  HANDLE parent = nullptr;
+  HANDLE done = nullptr;
+  while (!rest.IsEmpty()) {
+    OVString word;
+    ovkit::SplitFirstWord(rest, word, rest);
+    if (word.CompareNoCase(L"/Silent") == 0) {
+      silent = true;
+    } else if (word.CompareNoCase(L"/Remove") == 0) {
+      ovkit::SplitFirstWord(rest, removeFolder, rest);
+    } else if (word.CompareNoCase(L"/Parent") == 0 || word.CompareNoCase(L"/Done") == 0) {
+      OVString number;
+      ovkit::SplitFirstWord(rest, number, rest);
+      HANDLE handle = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(number.ToInt64()));
+      (word.CompareNoCase(L"/Parent") == 0 ? parent : done) = handle;
+    }
+  }
+  if (removeFolder.IsEmpty()) return RunFirstStage(silent);
+  folder_ = WithBackslash(removeFolder);
+  return RunSecondStage(parent, done);
+}
+
+int CUninstaller::RunFirstStage(bool silent) {
+  const OVString title = ovsetup::GetProductTitle();
+  if (!silent) {
+    const OVString question =
+        OVString(GetLocalizedString(L"Do you want to remove %s and all of its components?").GetText(), title) +
+        GetLocalizedString(L"\r\n\r\nYour downloads and your settings are kept.");
+    if (ShowMessageBoxEx(question, OVString(GetLocalizedString(L"%s Uninstall").GetText(), title), MB_YESNO, IDYES,
+                         IDNO) != IDYES) {
+      return kDeclined;
+    }
+  }
+  ovsetup::CloseRunningProduct();
+  if (ovsetup::FindProductWindow() != nullptr) {
+    if (!silent) {
+      ShowMessageBox(OVString(GetLocalizedString(L"Please close %s and run the uninstaller again.").GetText(), title),
+                     OVString(GetLocalizedString(L"%s Uninstall").GetText(), title));
+    }
+    return kFailed;
+  }
+
+  // The second stage runs from a copy in the temporary folder, which goes once the copy
+  // has ended: the copy is opened to be deleted when its last user closes it, and the
+  // running program is the last.
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return kFailed;
+  const OVString temporaryFolder = GetTempFolder(false, false);
+  const OVString copy =
+      OVString(L"%sOVMediaUninstall (%d).exe", temporaryFolder, static_cast<int>(GetCurrentProcessId()));
+  if (!CopyFileW(self, copy, FALSE)) return kFailed;
+  OVFileHandle copyFile(CreateFileW(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!copyFile) {
+    DeleteFileW(copy);
+    return kFailed;
+  }
+
+  SECURITY_ATTRIBUTES inherited{};
+  inherited.nLength = sizeof(inherited);
+  inherited.bInheritHandle = TRUE;
+  OVKernelHandle done(CreateEventW(&inherited, TRUE, FALSE, nullptr));
+  HANDLE ownProcess = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &ownProcess, SYNCHRONIZE, TRUE, 0);
+  OVKernelHandle parent(ownProcess);
+  if (!done || !parent) return kFailed;
+  OVString commandLine =
+      OVString(L"\"%s\" /Remove \"%s\" /Parent %d /Done %d", copy, folder_.Left(folder_.GetLength() - 1),
+               static_cast<int>(reinterpret_cast<INT_PTR>(parent.Get())),
+               static_cast<int>(reinterpret_cast<INT_PTR>(done.Get())));
+  if (silent) commandLine += L" /Silent";
+  // Nothing of the folder may stay open in this process but its own file.
+  GetModuleLoader().UnloadAll(true);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(copy, commandLine.LockBuffer(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      temporaryFolder, &startup, &process);
+  commandLine.ReleaseBuffer();
+  // This process's handle to the copy goes; the running copy keeps the file until it ends.
+  copyFile.Reset();
+  if (!started) return kFailed;
+  OVKernelHandle child(process.hProcess);
+  CloseHandle(process.hThread);
+  const HANDLE waits[] = {done.Get(), child.Get()};
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  if (woken == WAIT_OBJECT_0) return kRemoved;
+  DWORD exitCode = kFailed;
+  GetExitCodeProcess(child.Get(), &exitCode);
+  return static_cast<int>(exitCode);
+}
+
+int CUninstaller::RunSecondStage(HANDLE parent, HANDLE done) {
+  // Only a folder that holds the product's uninstaller is an installation to remove.
+  const OVString firstStage = folder_ + ovsetup::kUninstallProgram;
+  if (!IsFullLocalPath(folder_) || !IsExistingFile(firstStage)) return kFailed;
+  // The installation's modules and product data, not the temporary folder's.
+  if (OVProcessInfo* info = GetProcessInfo(true)) info->SetInstallPath(folder_, true, false);
+  RemoveRegistration();
+  // The first stage may end now: only its own file is left of what it holds.
+  RemoveFiles(firstStage);
+  if (done != nullptr) SetEvent(done);
+  if (parent != nullptr) WaitForSingleObject(parent, 30000);
+  SetFileAttributesW(firstStage, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(firstStage);
+  RemoveDirectoryW(folder_);
+  RemoveEmptyMakerFolder();
+  return kRemoved;
+}

@@ -1,0 +1,305 @@
+// The uninstaller: an installation made by the install engine, the shortcuts, the file
+// associations and plug-in registrations removed again down to the registry and the
+// files as they were before, the person's settings and downloads kept; and the program's
+// two stages, which leave nothing of the folder, the uninstaller included.
+
+#include "kit/CUninstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "installer/engine/CInstallEngine.h"
+#include "installer/engine/CShellRegistration.h"
+#include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupTestSupport.h"
+#include "installer/wizard/CInstallFinish.h"
+#include "installer/wizard/CShortcuts.h"
+#include "kit/CKitloader.h"
+#include "shell/associations/OVAssociationContext.h"
+#include "shell/associations/OVShellTestSupport.h"
+#include "system/filetypes/OVFileTypeTable.h"
+#include "system/settings/OVSettings.h"
+#include "testing/OVFileTree.h"
+
+namespace {
+
+using namespace ovsetuptest;
+
+// Every key and value below root\path as sorted lines ("key" and "key|name=data"), the
+// keys below skip left out.
+void DumpKey(HKEY root, const std::wstring& path, const std::wstring& skip, std::vector<std::wstring>& out) {
+  if (!skip.empty() && _wcsicmp(path.c_str(), skip.c_str()) == 0) return;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  out.push_back(path);
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    BYTE data[2048];
+    DWORD dataSize = sizeof(data);
+    DWORD type = 0;
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
+    std::wstring text;
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      text.assign(reinterpret_cast<const wchar_t*>(data), dataSize / sizeof(wchar_t));
+      while (!text.empty() && text.back() == L'\0') text.pop_back();
+    } else {
+      text = L"#" + std::to_wstring(dataSize);
+    }
+    out.push_back(path + L"|" + name + L"=" + text);
+  }
+  std::vector<std::wstring> children;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (RegEnumKeyExW(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const std::wstring& child : children) DumpKey(root, path.empty() ? child : path + L"\\" + child, skip, out);
+}
+
+std::vector<std::wstring> Dump(HKEY root, const std::wstring& skip = L"") {
+  std::vector<std::wstring> lines;
+  DumpKey(root, L"", skip, lines);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string Lines(const std::vector<std::wstring>& lines) {
+  std::string text;
+  for (const std::wstring& line : lines) text += ovmodtest::Narrow(line) + "\n";
+  return text;
+}
+
+class CUninstallerTest : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    CoInitialize(nullptr);
+    SetProductData({{"InstallationName", "Quavera Test Installation"},
+                    {"ProgramFileName", "Product.exe"},
+                    {"Title", "Quavera Product"},
+                    {"StartMenuFolderName", "Quavera Product Folder"}});
+    places_ = ovmodtest::MakeScratchFolder();
+    folders_.programsMenu = (places_ + L"Programs\\").c_str();
+    folders_.appData = (places_ + L"AppData\\").c_str();
+    folders_.desktop = (places_ + L"Desktop\\").c_str();
+    CreateDirectoryW(folders_.programsMenu, nullptr);
+    CreateDirectoryW(folders_.appData, nullptr);
+    CreateDirectoryW(folders_.desktop, nullptr);
+    ovsetup::SetShortcutFoldersForTesting(&folders_);
+  }
+  void TearDown() override {
+    ovsetup::SetShortcutFoldersForTesting(nullptr);
+    CoUninitialize();
+    SetupTest::TearDown();
+  }
+
+  std::wstring places_;
+  ovsetup::CShortcutFolders folders_;
+};
+
+// The whole round: what the engine, the shortcuts page, Kitloader's file associations
+// and a plug-in package wrote is gone again, key by key and file by file; the person's
+// settings and downloads stay, and so does a plug-in registration of a library elsewhere.
+// The keys a Windows installation has before any product comes: the parents of the
+// lists the installation writes into, another player's types, the MIME types' usual
+// extensions.
+void PrepareWindowsKeys(const ovshelltest::RedirectedRoots& roots, HKEY machineRoot) {
+  struct WindowsKey {
+    ovshelltest::Root root;
+    const wchar_t* path;
+  } windowsKeys[] = {
+      {ovshelltest::kUser, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"},
+      {ovshelltest::kMachine, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers"},
+      {ovshelltest::kMachine, L"Software\\Clients"},
+  };
+  for (const WindowsKey& windowsKey : windowsKeys) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(roots.Get(windowsKey.root), windowsKey.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegCloseKey(key);
+  }
+  HKEY uninstall = nullptr;
+  RegCreateKeyExW(machineRoot, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &uninstall, nullptr);
+  RegCloseKey(uninstall);
+  WriteRegistryString(roots.Get(ovshelltest::kClasses), L".mp3", nullptr, L"OtherPlayer.mp3");
+  WriteRegistryString(roots.Get(ovshelltest::kClasses), L".wav", nullptr, L"OtherPlayer.wav");
+  OVStringArray extensions;
+  OVFileTypeTable::GetAllExtensions(extensions);
+  for (int i = 0; i < extensions.GetCount(); ++i) {
+    OVStringArray types;
+    OVFileTypeTable::GetMimeTypes((OVString(L".") + extensions[i]).GetText(), types, false);
+    for (int t = 0; t < types.GetCount(); ++t) {
+      WriteRegistryString(roots.Get(ovshelltest::kClasses),
+                          std::wstring(L"MIME\\Database\\Content Type\\") + types[t].GetText(), L"Extension",
+                          std::wstring(L".") + extensions[i].GetText());
+    }
+  }
+}
+
+TEST_F(CUninstallerTest, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownloads) {
+  ovshelltest::RedirectedRoots roots;
+  PrepareWindowsKeys(roots, machine_.Get());
+  const std::wstring settingsKey = ProductKey();
+  const auto snapshot = [&] {
+    std::vector<std::wstring> all;
+    for (ovshelltest::Root root : {ovshelltest::kClasses, ovshelltest::kUser, ovshelltest::kMachine}) {
+      const std::vector<std::wstring> lines =
+          Dump(roots.Get(root), root == ovshelltest::kUser ? settingsKey : std::wstring());
+      for (const std::wstring& line : lines) all.push_back(std::wstring(ovshelltest::RootName(root)) + L":" + line);
+    }
+    for (const std::wstring& line : Dump(machine_.Get())) all.push_back(L"Machine root:" + line);
+    for (const std::wstring& line : Dump(user_.Get())) all.push_back(L"User root:" + line);
+    return all;
+  };
+  // The person's settings, made before.
+  {
+    OVSettings properties(L"Properties", 1);
+    properties.SetString(L"Username", L"listener");
+    properties.SetString(L"Download Folder", (destination_ + L"Downloads\\").c_str());
+    OVSettings elsewhere(L"Plugins\\Input\\ogg", 1);
+    elsewhere.SetString(L"Path", L"C:\\Elsewhere\\oggplug.dll");
+  }
+  const std::vector<std::wstring> registryBefore = snapshot();
+  const std::vector<std::wstring> placesBefore = ovtest::ListTree(places_);
+
+  // The installation: the payload's files, a first installation as the engine makes it.
+  const std::wstring payload = installerFolder_ + L"Auralith\\";
+  CreateDirectoryW(payload.c_str(), nullptr);
+  ovmodtest::CopyModule(L"OVVersioned.dll", payload, L"Product.exe");
+  for (const wchar_t* file : {L"OVTools.dll", L"Kitloader.exe", L"OVMediaUninstall.exe", L"Plugins\\wavplug.dll",
+                              L"Data\\Default Art\\Application.ico", L"Data\\Default Art\\fileimage.ico"}) {
+    WriteFileBytes(payload + file, "payload file");
+  }
+  WriteFileBytes(installerFolder_ + L"License.txt", "licence");
+  CreateDirectoryW(destination_.c_str(), nullptr);  // as the Destination page's checks make it
+  CSetupOptions options;
+  options.SetInstallerFolder(installerFolder_.c_str());
+  options.SetDestinationFolder(destination_.c_str());
+  options.SetSystemFolderForTesting(ovmodtest::MakeScratchFolder().c_str());
+  options.uninstallKeyName = L"Quavera Test Installation";
+  options.silent = true;
+  info_->SetInstallPath(OVString(), false, false);
+  RecordingProgress page;
+  CInstallEngine(options).Run(&page);
+  ASSERT_EQ(page.nextSteps, 1);
+  ovsetup::CShortcutChoices shortcuts;
+  shortcuts.startMenu = true;
+  shortcuts.desktop = true;
+  ovsetup::CreateShortcuts(options, shortcuts);
+  {
+    OVSettings properties(L"Properties", 1);
+    properties.SetString(L"File Associations - Selected Media Types", L"mp3;wav");
+  }
+  CKitloader(OVString(destination_.c_str())).RegisterFileAssociations();
+  // A package's work with its uninstall records ("0" the last), and a registration a
+  // package wrote as registry values.
+  WriteFileBytes(destination_ + L"Plugins\\Extra\\notes.txt", "a package's file");
+  {
+    OVSettings input(L"Plugins\\Input\\TST", 1);
+    input.SetString(L"Path", (destination_ + L"Plugins\\test.dll").c_str());
+    OVSettings plugins(L"Plugins", 1);
+    plugins.SetString(L"Served Package", L"3.1");
+    OVSettings records(L"Plugins\\Uninstall\\Served Package", 1);
+    records.SetString(L"3", (L"D" + destination_ + L"Plugins\\Extra\\").c_str());
+    records.SetString(L"2", (L"F" + destination_ + L"Plugins\\Extra\\notes.txt").c_str());
+    records.SetString(L"1", L"KPlugins\\Input\\TST");
+    records.SetString(L"0", L"VPlugins\\Served Package");
+    OVSettings system(L"Plugins\\System", 1);
+    system.SetString(L"Served Package", L"installed");
+    OVSettings wav(L"Plugins\\Input\\wav", 1);
+    wav.SetString(L"Path", (destination_ + L"Plugins\\wavplug.dll").c_str());
+  }
+  WriteFileBytes(destination_ + L"Downloads\\Song.mp3", "a download");
+  ovsetup::ConfirmFinish(options, ovsetup::kFinishNothing);  // marks the folder read-only
+  ASSERT_NE(snapshot(), registryBefore) << "the installation wrote nothing";
+  ASSERT_NE(ovtest::ListTree(places_), placesBefore) << "no shortcut was made";
+
+  CUninstaller uninstaller(OVString(destination_.c_str()));
+  uninstaller.RemoveRegistration();
+  uninstaller.RemoveFiles(OVString());
+
+  EXPECT_EQ(Lines(snapshot()), Lines(registryBefore));
+  EXPECT_EQ(Lines(ovtest::ListTree(places_)), Lines(placesBefore));
+  EXPECT_EQ(Lines(ovtest::ListTree(destination_)), "Downloads\\\nDownloads\\Song.mp3\n");
+  // The settings stay; the plug-in registrations of the folder and the package's
+  // bookkeeping go; a registration of a library elsewhere stays.
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Username"), L"listener");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Input\\ogg"), L"Path"),
+            L"C:\\Elsewhere\\oggplug.dll");
+  for (const wchar_t* node :
+       {L"Plugins\\Input\\TST", L"Plugins\\Input\\wav", L"Plugins\\Uninstall", L"Plugins\\System"}) {
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(node))) << ovmodtest::Narrow(node);
+  }
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins"), L"Served Package"), L"<missing>");
+}
+
+// The program from the installation folder: the person declines and nothing happens;
+// the silent run removes the folder, the uninstaller's own file included, before the
+// program the caller waits for ends (but for that one file, whose removal follows its
+// end at once), and leaves no copy of itself behind.
+TEST_F(CUninstallerTest, TheProgramRemovesItsOwnFolderInTwoStages) {
+  const std::wstring folder = ovmodtest::MakeScratchFolder() + L"Installed Product\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ovmodtest::CopyModule(L"OVMediaUninstall.exe", folder, L"OVMediaUninstall.exe");
+  ovmodtest::CopyModule(L"OVTools.dll", folder, L"OVTools.dll");
+  // A Start-menu folder of its own: the program works on the prefix's real folders.
+  ovmodtest::WriteTextFile(
+      folder + L"ProductData.ini",
+      MakeProductData({{"ProgramFileName", "Product.exe"},
+                       {"Title", "Quavera Product"},
+                       {"StartMenuFolderName", "Quavera Uninstall Test " + ovmodtest::Narrow(ProcessTag())}}));
+  WriteFileBytes(folder + L"Product.exe", "the program");
+  WriteFileBytes(folder + L"Data\\Default Art\\Application.ico", "art");
+  WriteFileBytes(folder + L"Data\\Default Resources\\FileAssociations.xml",
+                 ReadFileText(ovfiletypetest::ProductDescriptionFile()));
+  const auto run = [&](const wchar_t* arguments, const wchar_t* automation) {
+    std::wstring commandLine = L"\"" + folder + L"OVMediaUninstall.exe\" " + arguments;
+    SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", automation);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", nullptr);
+    EXPECT_TRUE(started);
+    if (!started) return DWORD{99};
+    OVKernelHandle processHandle(process.hProcess);
+    OVKernelHandle threadHandle(process.hThread);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    return exitCode;
+  };
+  EXPECT_EQ(run(L"", L"7"), static_cast<DWORD>(CUninstaller::kDeclined));
+  EXPECT_TRUE(PathExists(folder + L"Product.exe"));
+
+  EXPECT_EQ(run(L"/Silent", nullptr), static_cast<DWORD>(CUninstaller::kRemoved));
+  EXPECT_FALSE(PathExists(folder + L"Product.exe"));
+  EXPECT_FALSE(PathExists(folder + L"Data"));
+  ovtest::PumpUntil([&] { return !PathExists(folder); }, 10000);
+  EXPECT_FALSE(PathExists(folder));
+  wchar_t temporary[MAX_PATH];
+  GetTempPathW(MAX_PATH, temporary);
+  const std::wstring copies = std::wstring(temporary) + L"OVMediaUninstall (*).exe";
+  ovtest::PumpUntil(
+      [&] {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(copies.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return true;
+        FindClose(search);
+        return false;
+      },
+      10000);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(copies.c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a copy of the uninstaller stays in the temporary folder";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+}  // namespace

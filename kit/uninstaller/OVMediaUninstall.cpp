@@ -1,0 +1,28 @@
+// OVMediaUninstall.exe: the entry point; the work is the kit library's
+// (kit/CUninstaller.h).
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "core/OVBoundary.h"
+#include "kit/CKitPrograms.h"
+#include "kit/CUninstaller.h"
+
+namespace {
+
+int Run() {
+  // Started from the installation folder, that installation is the one to remove; the
+  // second stage, a copy elsewhere, is told its folder on the command line.
+  CUninstaller uninstaller(ovkit::TakeOwnFolderAsInstallation());
+  const HRESULT com = CoInitialize(nullptr);
+  const int result = uninstaller.Run(ovkit::GetArgumentText());
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  ovcore::InstallOutOfMemoryHandler("OVMediaUninstall.exe");
+  return ovcore::RunAtBoundary("OVMediaUninstall.exe wWinMain", Run);
+}

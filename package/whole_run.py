@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""One whole-product run over the package, inside a disposable Wine prefix:
+
+    whole_run.py silent|wizard|upgrade --sandbox DIR --package FOLDER --checks PROGRAM
+                 --artifacts FOLDER
+
+With --sandbox it runs itself again through tools/wine-sandbox DIR (a folder left by an
+earlier run is removed first); without, it works in the prefix OV_WINEPREFIX names.
+
+silent   the package installed with the installer's own switch (Setup.exe /Silent), the
+         installation checked (package_wholerun: every payload file, the record, the
+         uninstall entry, shortcuts, associations, the downloader started from its
+         shortcut and closed), then the uninstall entry's command run; the prefix's
+         registry and files compared with their state before the installation: nothing
+         may be left but what the product keeps on purpose (LEFT_ON_PURPOSE).
+wizard   the wizard clicked through page by page, a picture of every page kept in the
+         artifacts folder; the program the run marker names started and closed.
+upgrade  two silent installations; the person's settings planted between them are kept
+         and migrated, and one uninstall entry stands.
+
+The package is copied into the prefix first ("C:\\Quavera Package\\", a blank in its
+name), so that nothing a run writes beside the installer reaches the build. Exits
+non-zero when a step fails; every failure is printed.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+TOOLS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools")
+PACKAGE_IN_PREFIX = "Quavera Package"
+
+# What an uninstallation keeps on purpose (the README's product section names them):
+# the person's settings, the product's data folder (its log), and the extensions of the
+# MIME types the file types claimed (Windows' shared list of which extension a MIME
+# type has, which the product cannot tell from what was there before).
+LEFT_ON_PURPOSE = [
+    re.compile(r"^HKEY_CURRENT_USER\\Software\\Orvane(\\Quavera Downloader(\\.*)?)?$", re.I),
+    re.compile(r"^file:users/[^/]+/AppData/Roaming/Orvane(/Quavera Downloader(/.*)?)?$", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\Classes\\MIME\\Database\\Content Type(\\[^\\]+)?$", re.I),
+]
+# What Windows (here Wine) itself changes in a prefix while programs run, whatever they
+# are: its own settings, the display and its devices as the first window meets them,
+# the internet settings its internet functions make on first use, the shell's folder
+# views; and the type libraries of MSXML 4, which the dependency step registers again
+# (system components an installation renews stay: the README says so).
+WINE_NOISE = [
+    re.compile(r"^HKEY_CURRENT_USER\\Software\\Wine(\\.*)?$", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Enum|Hardware Profiles|Control\\(Class|Video|"
+               r"DeviceClasses|ServiceCurrent))(\\.*)?$", re.I),
+    re.compile(r"^HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings(\\.*)?$",
+               re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\(Wow6432Node\\)?Classes\\(Wow6432Node\\)?(Interface|TypeLib)"
+               r"(\\.*)?$", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\Wine(\\.*)?$", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager\\Environment$", re.I),
+    re.compile(r"^HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\(Shell Folders|"
+               r"User Shell Folders)$", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\Hardware(\\.*)?$", re.I),
+    re.compile(r"^file:windows/(temp|Installer|Fonts)(/.*)?$", re.I),
+    re.compile(r"^file:users/[^/]+/(Temp|AppData/Local/Temp)(/.*)?$", re.I),
+    re.compile(r"^file:users/[^/]+/AppData/(Local|Roaming)/Microsoft/Windows/(INetCookies|INetCache|History|"
+               r"Cookies)(/.*)?$", re.I),
+]
+# Whole lines of the same kind: the MSXML 4 classes' server path, written again in the
+# letter case of the file the dependency step registers.
+WINE_NOISE_LINES = [
+    re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\(Wow6432Node\\)?Classes\\CLSID\\[^|]*\\InprocServer32\|"
+               r"@=\"C:\\\\windows\\\\system32\\\\msxml4\.dll\"$", re.I),
+]
+
+
+class Run:
+    def __init__(self, arguments):
+        self.prefix = os.environ.get("OV_WINEPREFIX", "")
+        if not self.prefix or not os.path.isdir(os.path.join(self.prefix, "drive_c")):
+            raise SystemExit("whole_run: run it through tools/wine-sandbox (OV_WINEPREFIX is no Wine prefix)")
+        self.checks = arguments.checks
+        self.artifacts = arguments.artifacts
+        self.failures = []
+        self.package = os.path.join(self.prefix, "drive_c", PACKAGE_IN_PREFIX)
+        shutil.rmtree(self.package, ignore_errors=True)
+        shutil.copytree(arguments.package, self.package)
+        os.makedirs(self.artifacts, exist_ok=True)
+
+    def fail(self, text):
+        print("whole_run: FAILED: " + text, flush=True)
+        self.failures.append(text)
+
+    def wine(self, program, *arguments, environment=None):
+        """Runs a Windows program in the prefix (tools/wine-run); its exit code."""
+        command = [os.path.join(TOOLS, "wine-run"), program, *arguments]
+        print("whole_run: " + " ".join(command), flush=True)
+        return subprocess.call(command, env={**os.environ, **(environment or {})})
+
+    def checks_run(self, test_filter):
+        code = self.wine(self.checks, "--gtest_filter=" + test_filter, "--gtest_brief=1",
+                         environment={"OV_PACKAGE": "C:\\" + PACKAGE_IN_PREFIX + "\\",
+                                      "OV_ARTIFACTS": self.artifacts})
+        if code != 0:
+            self.fail("checks %s (exit code %d)" % (test_filter, code))
+
+    def install_silently(self):
+        code = self.wine(os.path.join(self.package, "Setup.exe"), "/Silent")
+        if code != 0:
+            self.fail("Setup.exe /Silent ended with %d" % code)
+
+    # ---- The state of the prefix ----
+    def registry(self):
+        """Every key and value of the two roots as lines ("KEY" and "KEY|value")."""
+        lines = set()
+        for root in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
+            target = os.path.join(self.prefix, "drive_c", "export.reg")
+            if self.wine("reg", "export", root, "C:\\export.reg", "/y") != 0 or not os.path.exists(target):
+                self.fail("reg export %s" % root)
+                continue
+            with open(target, "rb") as exported:
+                text = exported.read().decode("utf-16")
+            os.remove(target)
+            key = None
+            for line in re.sub(r"\\\r?\n\s*", "", text).splitlines():
+                if line.startswith("[") and line.endswith("]"):
+                    key = line[1:-1]
+                    lines.add(key)
+                elif key is not None and line.strip() and not line.startswith(";"):
+                    lines.add(key + "|" + line)
+        return lines
+
+    def files(self):
+        entries = set()
+        drive = os.path.join(self.prefix, "drive_c")
+        for folder, folders, names in os.walk(drive):
+            relative = os.path.relpath(folder, drive).replace(os.sep, "/")
+            if relative == PACKAGE_IN_PREFIX or relative.startswith(PACKAGE_IN_PREFIX + "/"):
+                folders[:] = []
+                continue
+            for name in folders + names:
+                path = name if relative == "." else relative + "/" + name
+                size = "" if name in folders else " %d" % os.path.getsize(os.path.join(folder, name))
+                entries.add("file:" + path + size)
+        return entries
+
+    def state(self):
+        return self.registry() | self.files()
+
+    def compare(self, before, after):
+        def explained(line):
+            name = line.split("|", 1)[0]
+            name = re.sub(r" \d+$", "", name) if name.startswith("file:") else name
+            return any(rule.match(name) for rule in LEFT_ON_PURPOSE + WINE_NOISE) or \
+                any(rule.match(line) for rule in WINE_NOISE_LINES)
+        for line in sorted(after - before):
+            if not explained(line):
+                self.fail("left behind: " + line)
+        for line in sorted(before - after):
+            if not explained(line):
+                self.fail("gone or changed: " + line)
+
+    # ---- The runs ----
+    def silent(self):
+        before = self.state()
+        self.install_silently()
+        self.checks_run("WholeRunInstalled.*")
+        self.checks_run("WholeRun.TheUninstallEntrysCommandRemovesTheProduct")
+        # The uninstaller's copy in the temporary folder ends a moment after the first stage.
+        time.sleep(2)
+        self.compare(before, self.state())
+
+    def wizard(self):
+        self.checks_run("WholeRun.TheWizardIsClickedThroughPageByPage")
+
+    def upgrade(self):
+        self.install_silently()
+        self.checks_run("WholeRun.UpgradePlantsTheSettingsOfTheFirstInstallation")
+        self.install_silently()
+        self.checks_run("WholeRun.UpgradeKeepsAndMigratesTheSettings:WholeRunInstalled.TheInstallation*")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("kind", choices=("silent", "wizard", "upgrade"))
+    parser.add_argument("--sandbox", help="the prefix folder: the run starts tools/wine-sandbox on it first")
+    parser.add_argument("--package", required=True)
+    parser.add_argument("--checks", required=True)
+    parser.add_argument("--artifacts", required=True)
+    arguments = parser.parse_args()
+    if arguments.sandbox:
+        # A run stopped halfway leaves its prefix; the sandbox wants the folder new.
+        shutil.rmtree(arguments.sandbox, ignore_errors=True)
+        os.makedirs(os.path.dirname(arguments.sandbox), exist_ok=True)
+        inner = [arg for arg in sys.argv[1:]]
+        at = inner.index("--sandbox")
+        del inner[at:at + 2]
+        return subprocess.call([os.path.join(TOOLS, "wine-sandbox"), arguments.sandbox, sys.executable,
+                                os.path.abspath(__file__)] + inner)
+    run = Run(arguments)
+    getattr(run, arguments.kind)()
+    if run.failures:
+        print("whole_run %s: %d failure(s)" % (arguments.kind, len(run.failures)))
+        return 1
+    print("whole_run %s: passed" % arguments.kind)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

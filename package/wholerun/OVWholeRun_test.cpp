@@ -1,0 +1,425 @@
+// The checks of the whole-product runs (package/whole_run.py drives them, each run in a
+// disposable Wine prefix of its own): what an installation from the package left on the
+// machine, the installed downloader started from its shortcut, the uninstall entry's
+// command, the wizard clicked through page by page, and the settings over an upgrade.
+// They use the machine's real registry roots and folders: nothing is redirected.
+//
+// OV_PACKAGE names the package folder the run installs from (a copy of
+// build/package/x86_64 in the prefix); OV_ARTIFACTS the folder the screenshots go to.
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/OVHandle.h"
+#include "installer/app/CSetupApp.h"
+#include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupPayload.h"
+#include "installer/wizard/CSetupTypePages.h"
+#include "installer/wizard/CShortcuts.h"
+#include "installer/wizard/OVWizardWnd.h"
+#include "kit/CSetupStarter.h"
+#include "testing/OVFileTree.h"
+#include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
+#include "testing/OVWindowSearch.h"
+#include "ui/controls/buttons/OVButton.h"
+#include "ui/framework/dialogs/OVDialogTestSupport.h"
+#include "ui/framework/popups/OVPopupWnd.h"
+#include "ui/framework/windows/OVWindowManager.h"
+
+namespace {
+
+// The product as its package's product data names it.
+constexpr const wchar_t* kInstallationName = L"Quavera Downloader 1";
+constexpr const wchar_t* kProgramFile = L"QuaveraDownloader.exe";
+constexpr const wchar_t* kTitle = L"Quavera Downloader";
+constexpr const wchar_t* kSettingsKey = L"Software\\Orvane\\Quavera Downloader";
+constexpr const wchar_t* kProgID = L"QuaveraDownloader.1.File";
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[1024];
+  const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+  return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
+}
+
+std::wstring PackageFolder() {
+  std::wstring folder = Variable(L"OV_PACKAGE");
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+std::wstring ReadString(HKEY root, const std::wstring& key, const wchar_t* name) {
+  wchar_t buffer[2048];
+  DWORD size = sizeof(buffer);
+  if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return L"<missing>";
+  }
+  return buffer;
+}
+
+void WriteString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr), 0);
+  RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(opened);
+}
+
+DWORD ReadNumber(HKEY root, const std::wstring& key, const wchar_t* name) {
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) return 99999;
+  return value;
+}
+
+bool KeyExists(HKEY root, const std::wstring& key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  RegCloseKey(opened);
+  return true;
+}
+
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  OVFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file.Get(), &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!bytes.empty()) ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  bytes.resize(read);
+  return bytes;
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), bytes, nullptr, nullptr);
+  return narrow;
+}
+
+// The installed product's folder, as its installation record names it.
+std::wstring InstalledFolder() {
+  return ReadString(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Orvane\\Vireo\\Installations\\") + kInstallationName,
+                    L"Path");
+}
+
+// The file a shell link leads to; "" when it is none.
+std::wstring LinkTarget(const std::wstring& link) {
+  IShellLinkW* shellLink = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&shellLink)))) {
+    return L"";
+  }
+  std::wstring target;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) && SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0))) {
+      target = path;
+    }
+    file->Release();
+  }
+  shellLink->Release();
+  return target;
+}
+
+// The command line as Windows splits it: the program (quoted or not) and the rest.
+std::wstring CommandProgram(const std::wstring& command) {
+  if (!command.empty() && command[0] == L'"') return command.substr(1, command.find(L'"', 1) - 1);
+  return command.substr(0, command.find(L' '));
+}
+
+DWORD RunAndWait(const std::wstring& commandLine, DWORD timeoutMs) {
+  std::wstring line = commandLine;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << Narrow(commandLine);
+    return 9999;
+  }
+  OVKernelHandle processHandle(process.hProcess);
+  OVKernelHandle threadHandle(process.hThread);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, timeoutMs), WAIT_OBJECT_0) << Narrow(commandLine);
+  DWORD exitCode = 9999;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  return exitCode;
+}
+
+// Starts the program as its shortcut does, keeps its main window's picture and closes
+// it as the person does; the program must end by itself.
+void StartAndCloseTheProgram(const std::wstring& program, const wchar_t* screenshot) {
+  std::wstring line = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &process));
+  OVKernelHandle processHandle(process.hProcess);
+  OVKernelHandle threadHandle(process.hThread);
+  HWND window = nullptr;
+  ovtest::PumpUntil(
+      [&] {
+        window = ovtest::FindShownWindowOfProcess(process.dwProcessId, nullptr);
+        return window != nullptr || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+      },
+      60000);
+  ASSERT_NE(window, nullptr) << "the program showed no window";
+  ovtest::PumpUntil([] { return false; }, 1500);
+  // The screen, not the window's own surface: the program's first dialog shows over it.
+  // The run's display is the run's own.
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const std::vector<uint32_t> pixels = ovtest::CaptureScreen(frame);
+  EXPECT_TRUE(
+      ovtest::WritePng(ovtest::ArtifactPath(screenshot), pixels, frame.right - frame.left, frame.bottom - frame.top));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "the program did not end when closed";
+}
+
+class WholeRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  void TearDown() override { CoUninitialize(); }
+};
+
+using WholeRunInstalled = WholeRun;
+
+// Every payload file byte-equal in the destination; the installation record; the
+// uninstall entry with a program and an icon that exist; the shortcuts leading to the
+// program; each associated type, the product's file types and its protocol naming the
+// installed program by its full quoted path; the input plug-ins registered.
+TEST_F(WholeRunInstalled, TheInstallationIsCompleteAndNamesTheInstalledProgram) {
+  const std::wstring destination = InstalledFolder();
+  ASSERT_NE(destination, L"<missing>") << "no installation record";
+  ASSERT_EQ(destination.back(), L'\\');
+  const std::wstring program = destination + kProgramFile;
+
+  const std::wstring payload = PackageFolder() + L"Auralith\\";
+  const std::vector<std::wstring> files = ovtest::ListTreeFiles(payload);
+  ASSERT_GT(files.size(), 10u);
+  for (const std::wstring& file : files) {
+    SCOPED_TRACE(Narrow(file));
+    const std::vector<uint8_t> installed = FileBytes(destination + file);
+    EXPECT_FALSE(installed.empty());
+    EXPECT_TRUE(installed == FileBytes(payload + file));
+  }
+  EXPECT_TRUE(FileBytes(destination + L"License.txt") == FileBytes(PackageFolder() + L"License.txt"));
+
+  const std::wstring entry =
+      std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kInstallationName;
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, entry, L"DisplayName"), kTitle);
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, entry, L"Publisher"), L"Orvane, Inc.");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, entry, L"InstallLocation"), destination);
+  const std::wstring uninstall = ReadString(HKEY_LOCAL_MACHINE, entry, L"UninstallString");
+  EXPECT_EQ(uninstall, L"\"" + destination + ovsetup::kUninstallProgram + L"\"");
+  EXPECT_NE(GetFileAttributesW(CommandProgram(uninstall).c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::wstring icon = ReadString(HKEY_LOCAL_MACHINE, entry, L"DisplayIcon");
+  EXPECT_EQ(_wcsicmp(icon.c_str(), (destination + L"Data\\Default Art\\Application.ico").c_str()), 0) << Narrow(icon);
+  HICON loaded = static_cast<HICON>(LoadImageW(nullptr, icon.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+  EXPECT_NE(loaded, nullptr) << "the uninstall entry's icon does not load";
+  if (loaded != nullptr) DestroyIcon(loaded);
+
+  const ovsetup::CShortcutFolders places = ovsetup::GetShortcutFolders();
+  const std::wstring menu = std::wstring(places.programsMenu.GetText()) + kTitle + L"\\";
+  EXPECT_EQ(LinkTarget(menu + kTitle + L".lnk"), program);
+  EXPECT_EQ(LinkTarget(menu + L"Uninstall " + kTitle + L".lnk"), destination + ovsetup::kUninstallProgram);
+  EXPECT_EQ(LinkTarget(std::wstring(places.desktop.GetText()) + kTitle + L".lnk"), program);
+
+  // A silent installation takes the default choice of file types.
+  const std::wstring play = L"\"" + program + L"\" /Play \"%L\"";
+  for (const wchar_t* extension : {L".mp3", L".wav", L".flac", L".m4a"}) {
+    SCOPED_TRACE(Narrow(extension));
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, extension, nullptr), kProgID);
+  }
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgID) + L"\\shell\\open\\command", nullptr), play);
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"QuaveraDownloader.1.PlayDVDVideo\\shell\\Play\\command", nullptr),
+            L"\"" + program + L"\" /DVDVideo \"%L\"");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"quavera\\shell\\open\\command", nullptr),
+            L"\"" + program + L"\" /Protocol \"%L\"");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"QuaveraDownloader.1.Pack\\shell\\open\\command", nullptr),
+            L"\"" + destination + L"Kitloader.exe\" /Install \"%L\"");
+
+  const std::wstring input = std::wstring(kSettingsKey) + L"\\Plugins\\Input\\";
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"MP3", L"Path"), destination + L"Plugins\\mpaplug.dll");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"wav", L"Path"), destination + L"Plugins\\wavplug.dll");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"wav", L"IVersion"), L"4");
+  const std::wstring encoders = std::wstring(kSettingsKey) + L"\\Plugins\\Encoders\\";
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, encoders + L"AIFF Encoder", L"Path"),
+            destination + L"Plugins\\OVWaveEncoder.dll");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, encoders + L"AIFF Encoder", L"Index"), L"1");
+}
+
+TEST_F(WholeRunInstalled, TheDownloaderStartsFromItsStartMenuShortcut) {
+  const ovsetup::CShortcutFolders places = ovsetup::GetShortcutFolders();
+  const std::wstring target =
+      LinkTarget(std::wstring(places.programsMenu.GetText()) + kTitle + L"\\" + kTitle + L".lnk");
+  ASSERT_EQ(target, InstalledFolder() + kProgramFile);
+  StartAndCloseTheProgram(target, L"installed-downloader.png");
+}
+
+// The uninstall entry's command, run as Control Panel runs it, its question answered
+// Yes: it ends with the product removed.
+TEST_F(WholeRun, TheUninstallEntrysCommandRemovesTheProduct) {
+  const std::wstring destination = InstalledFolder();
+  const std::wstring entry =
+      std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kInstallationName;
+  const std::wstring command = ReadString(HKEY_LOCAL_MACHINE, entry, L"UninstallString");
+  ASSERT_NE(command, L"<missing>");
+  SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", L"6");
+  EXPECT_EQ(RunAndWait(command, 120000), 0u);
+  SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", nullptr);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+  ovtest::PumpUntil([&] { return GetFileAttributesW(destination.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
+  EXPECT_EQ(GetFileAttributesW(destination.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(destination);
+}
+
+// ---- The wizard, clicked through ----
+
+struct WizardVisit {
+  std::vector<std::wstring> headings;
+  int index = -1;
+  DWORD changedAt = 0;
+  bool customChosen = false;
+  bool failed = false;
+};
+WizardVisit* g_visit = nullptr;
+
+// The setup wizard of this thread, once it shows.
+OVWizardWnd* FindWizard() {
+  HWND found = ovtest::FindShownWindowOfProcess(GetCurrentProcessId(), OVPopupWnd::kWindowClass);
+  if (found == nullptr) return nullptr;
+  OVWnd* object = FindWindowObject(found, false);
+  return object != nullptr && object->IsKindOf("OVWizardWnd") ? static_cast<OVWizardWnd*>(object) : nullptr;
+}
+
+std::wstring FileNameOf(const std::wstring& heading) {
+  std::wstring name;
+  for (wchar_t c : heading) name += iswalnum(c) ? static_cast<wchar_t>(towlower(c)) : L'-';
+  return name;
+}
+
+// A thread timer: each new page is kept as a picture, then Next is clicked once the
+// page allows it (the Installing page moves on by itself).
+void CALLBACK VisitTheWizard(HWND, UINT, UINT_PTR, DWORD) {
+  WizardVisit* visit = g_visit;
+  OVWizardWnd* wizard = visit != nullptr ? FindWizard() : nullptr;
+  OVWizardPage* page = wizard != nullptr ? wizard->GetPage(-1) : nullptr;
+  if (page == nullptr) return;
+  if (wizard->GetCurrentIndex() != visit->index) {
+    // Once the page has settled: its heading stands in the wizard's header.
+    if (wizard->GetHeading() != page->GetHeading()) return;
+    visit->index = wizard->GetCurrentIndex();
+    visit->headings.push_back(wizard->GetHeading().GetText());
+    visit->changedAt = GetTickCount();
+    ::RedrawWindow(wizard->GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ovtest::PumpUntil([] { return false; }, 400);
+    wchar_t name[64];
+    swprintf(name, 64, L"wizard-%02d-", static_cast<int>(visit->headings.size()));
+    EXPECT_FALSE(
+        ovtest::SaveWindowScreenshot(wizard->GetHwnd(), name + FileNameOf(visit->headings.back()) + L".png").empty());
+    return;
+  }
+  if (GetTickCount() - visit->changedAt > 180000) {
+    ADD_FAILURE() << "the wizard stayed on " << Narrow(visit->headings.back());
+    visit->failed = true;
+    g_visit = nullptr;
+    wizard->Cancel();
+    return;
+  }
+  // Custom: every page shows.
+  if (!visit->customChosen && page != nullptr && page->IsKindOf("CSetupTypePage")) {
+    visit->customChosen = true;
+    page->PaintWindow(nullptr, page->GetClientRect());
+    ovuitest::PostClick(page, static_cast<CSetupTypePage*>(page)->GetChoices().GetRadio(1));
+    visit->changedAt = GetTickCount();
+    return;
+  }
+  OVButton* next = wizard->GetNextButton().Get();
+  if (next != nullptr && next->IsEnabled(false) &&
+      GetTickCount() - visit->changedAt > static_cast<DWORD>(OVWizardWnd::kButtonGuardMs) + 200) {
+    ovuitest::PostClick(wizard->GetButtonBar().Get(), wizard->GetNextButton());
+  }
+}
+
+// Setupwright's start and wizard from the package, as the program runs them, every page
+// clicked through with Next (the Welcome page's "Accept", the last page's "Finish") and
+// kept as a picture; then the installed program named by the run marker starts.
+TEST_F(WholeRun, TheWizardIsClickedThroughPageByPage) {
+  CSetupOptions& options = GetSetupOptions();
+  options.SetInstallerFolder(PackageFolder().c_str());
+  CSetupApp app(options);
+  app.GetCommandLine().Parse(L"");
+  WizardVisit visit;
+  g_visit = &visit;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, &VisitTheWizard);
+  EXPECT_FALSE(app.InitInstance());
+  KillTimer(nullptr, timer);
+  g_visit = nullptr;
+  app.ExitInstance();
+
+  // All nine pages, the Custom run's.
+  std::string seen;
+  for (const std::wstring& heading : visit.headings) seen += Narrow(heading) + "; ";
+  ASSERT_EQ(visit.headings.size(), 9u) << seen;
+  EXPECT_EQ(visit.headings.front(), L"Welcome");
+  EXPECT_EQ(visit.headings.back(), L"Install Complete");
+  EXPECT_FALSE(visit.failed);
+  ASSERT_NE(InstalledFolder(), L"<missing>");
+  // "Run installed program now" was ticked: the marker names the program.
+  const std::wstring program = CSetupStarter(PackageFolder().c_str()).TakeRunMarker().GetText();
+  EXPECT_EQ(program, InstalledFolder() + kProgramFile);
+  if (!program.empty()) StartAndCloseTheProgram(program, L"wizard-installed-downloader.png");
+}
+
+// ---- An upgrade ----
+
+// Before the second installation: the person's settings, and settings in the places an
+// earlier version kept them.
+TEST_F(WholeRun, UpgradePlantsTheSettingsOfTheFirstInstallation) {
+  WriteString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Properties", L"Username", L"listener");
+  WriteString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Properties", L"Install - Start Version", L"0.9");
+  WriteString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Handheld", L"Format", L"mp3");
+  EXPECT_EQ(ReadNumber(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Installer", L"Install - Install Count"), 1u);
+}
+
+// After the second installation over the first: the settings kept, the old ones moved
+// or removed, the installation counted as an update, one uninstall entry.
+TEST_F(WholeRun, UpgradeKeepsAndMigratesTheSettings) {
+  const std::wstring key = kSettingsKey;
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, key + L"\\Properties", L"Username"), L"listener");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, key + L"\\Properties", L"Install - Start Version"), L"<missing>");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, key + L"\\Portable Devices\\Conversion", L"Format"), L"mp3");
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key + L"\\Handheld"));
+  EXPECT_EQ(ReadNumber(HKEY_CURRENT_USER, key + L"\\Installer", L"Install - Install Count"), 2u);
+  EXPECT_EQ(ReadNumber(HKEY_CURRENT_USER, key + L"\\Properties", L"Install - First Install"), 0u);
+
+  int entries = 0;
+  HKEY uninstall = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0, KEY_READ,
+                          &uninstall),
+            ERROR_SUCCESS);
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::wstring publisher =
+        ReadString(HKEY_LOCAL_MACHINE,
+                   std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + name, L"Publisher");
+    if (publisher == L"Orvane, Inc.") ++entries;
+  }
+  RegCloseKey(uninstall);
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace

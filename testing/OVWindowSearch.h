@@ -1,0 +1,35 @@
+#pragma once
+// Finding the windows of another program under test: a test that starts a program
+// waits for its window, reads it, keeps its picture and closes it.
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace ovtest {
+
+// A shown top-level window of the process whose window class is windowClass (null:
+// any class); null when there is none.
+inline HWND FindShownWindowOfProcess(DWORD processId, const wchar_t* windowClass) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* windowClass;
+    HWND found = nullptr;
+  } search{processId, windowClass};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (search->windowClass != nullptr && wcscmp(name, search->windowClass) != 0) return TRUE;
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace ovtest
