@@ -66,7 +66,6 @@ int GetLineHeight();
 // every call; SetLayoutTextMeasurer forgets every answer.
 SIZE MeasureLayoutText(const OVString& text, OVFont* font, int flags, int maxWidth);
 
-
 // What the layout asks of a static text ("Orvane Static Class") of the controls layer,
 // which connects the hooks. Unconnected, a static text has no padding, several lines and
 // the default font.

@@ -273,6 +273,7 @@ class CountingMeasurer final : public OVTextMeasurer {
   OVFont* CreateFont(int, int, int) override { return nullptr; }
   OVFont* GetDefaultFont() override { return &defaultFont; }
   OVFont* CreateFontFromLogFont(const LOGFONTW*) override { return nullptr; }
+  bool SetDefaultFont(OVFont*) override { return false; }
   SIZE MeasureText(SIZE* out, const wchar_t* text, OVFont* font, int flags, int maxWidth) override {
     ++calls;
     const int scale = static_cast<HandleFont*>(font != nullptr ? font : &defaultFont)->Scale();
