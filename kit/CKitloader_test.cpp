@@ -116,6 +116,25 @@ TEST_F(CKitloaderWork, FinishInstall_DoesTheStoredWorkAndEmptiesTheNode) {
   SetEnvironmentVariableW(L"OV_TEST_COM_CLSID", nullptr);
 }
 
+// A package file handed over as the INSTALL action or the run-once entry hands it: quiet,
+// its actions done (here a registry value below the product's key), refused when it is
+// no package.
+TEST_F(CKitloaderWork, Install_QuietlyInstallsAPackageFile) {
+  const std::wstring folder = ovmodtest::MakeScratchFolder() + L"Package Folder\\";
+  const std::wstring package = folder + L"Settings.qzp";
+  const std::wstring key = ProductKey() + L"\\Installed By Package";
+  WriteFileBytes(package,
+                 "<QZPF version=\"2.0\"><Package><Name>Settings Package</Name><URL>Settings.qzp</URL>"
+                 "<Action>NONE</Action></Package><Actions><FileEntry><File>Settings.qzp</File><Action>"
+                 "<Command>REGISTRY</Command><Param>HKEY_CURRENT_USER|" +
+                     ovmodtest::Narrow(key) + "|Value|done</Param></Action></FileEntry></Actions></QZPF>");
+  WriteFileBytes(folder + L"Broken.qzp", "not a package");
+  CKitloader kitloader(OVString(destination_.c_str()));
+  EXPECT_EQ(kitloader.Run(OVString((L"/Q /Install \"" + package + L"\"").c_str())), CKitloader::kDone);
+  EXPECT_EQ(ReadRegistryString(user_.Get(), key, L"Value"), L"done");  // the installer's user root
+  EXPECT_EQ(kitloader.Run(OVString((L"/Q /Install " + folder + L"Broken.qzp").c_str())), CKitloader::kFailed);
+}
+
 // The program as the run-once entry starts it: its own folder is the installation, both
 // its path and its switch in double quotes.
 TEST_F(CKitloaderWork, TheProgramFinishesAnInstallationAsTheRunOnceEntryStartsIt) {

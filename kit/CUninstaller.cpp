@@ -249,7 +249,10 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
     if (record.GetLength() < 2) break;
     const wchar_t kind = record[0];
     const OVString path = record.MidToEnd(1);
-    if ((kind == L'F' || kind == L'D') && !IsFullLocalPath(path)) continue;
+    // The records lie in the person's settings, which any of their programs may write,
+    // while the uninstaller may run with the rights of an administrator: it deletes
+    // only what lies in the installation folder.
+    if ((kind == L'F' || kind == L'D') && (!IsFullLocalPath(path) || !IsInsideFolder(path))) continue;
     switch (kind) {
       case L'F':
         DeleteFileForced(path);

@@ -200,12 +200,15 @@ TEST_F(CUninstallerTest, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
   // A package's work with its uninstall records ("0" the last), and a registration a
   // package wrote as registry values.
   WriteFileBytes(destination_ + L"Plugins\\Extra\\notes.txt", "a package's file");
+  const std::wstring outsideFile = ovmodtest::MakeScratchFolder() + L"Elsewhere.dll";
+  WriteFileBytes(outsideFile, "a file of another program");
   {
     OVSettings input(L"Plugins\\Input\\TST", 1);
     input.SetString(L"Path", (destination_ + L"Plugins\\test.dll").c_str());
     OVSettings plugins(L"Plugins", 1);
     plugins.SetString(L"Served Package", L"3.1");
     OVSettings records(L"Plugins\\Uninstall\\Served Package", 1);
+    records.SetString(L"4", (L"F" + outsideFile).c_str());  // outside the installation: stays
     records.SetString(L"3", (L"D" + destination_ + L"Plugins\\Extra\\").c_str());
     records.SetString(L"2", (L"F" + destination_ + L"Plugins\\Extra\\notes.txt").c_str());
     records.SetString(L"1", L"KPlugins\\Input\\TST");
@@ -237,6 +240,7 @@ TEST_F(CUninstallerTest, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(node))) << ovmodtest::Narrow(node);
   }
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins"), L"Served Package"), L"<missing>");
+  EXPECT_TRUE(PathExists(outsideFile)) << "a record names a file outside the installation";
 }
 
 // The program from the installation folder: the person declines and nothing happens;

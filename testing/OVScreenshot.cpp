@@ -26,8 +26,8 @@ class ComRef {
   T* pointer_ = nullptr;
 };
 
-// Copies width x height pixels at (x, y) of source into top-first 0xAARRGGBB pixels with
-// the alpha byte set; empty on failure.
+}  // namespace
+
 std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height) {
   std::vector<uint32_t> pixels;
   if (source == nullptr || width <= 0 || height <= 0) return pixels;
@@ -53,8 +53,6 @@ std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height
   SelectObject(dc.Get(), old);
   return pixels;
 }
-
-}  // namespace
 
 std::vector<uint32_t> CaptureScreen(const RECT& rect) {
   HDC screen = GetDC(nullptr);

@@ -11,6 +11,10 @@
 
 namespace ovtest {
 
+// The width x height pixels at (x, y) of source as 0xAARRGGBB, rows top first, the alpha
+// byte set; empty on failure.
+std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height);
+
 // The screen pixels of rect (screen coordinates) as 0xAARRGGBB, rows top first, the
 // alpha byte set; empty on failure.
 std::vector<uint32_t> CaptureScreen(const RECT& rect);

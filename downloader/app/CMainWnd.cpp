@@ -384,5 +384,6 @@ void CMainWnd::ShowUserName() {
 
 void CMainWnd::RemoveAllItems() {
   items_.clear();
+  roundTrackIds_.clear();
   if (downloadList_.IsSet()) downloadList_->RemoveAllItems();
 }

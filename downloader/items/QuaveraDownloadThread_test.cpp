@@ -18,6 +18,7 @@
 
 #include "core/OVPropertyHash.h"
 #include "downloader/DownloaderTestSupport.h"
+#include "downloader/items/testdata/OurAudioPlugins.h"
 #include "downloader/store/CStoreSession.h"
 #include "media/audio/CAudioFile.h"
 #include "media/plugins/OVInputPluginHost.h"
@@ -854,21 +855,7 @@ class QuaveraDownloadThreadConversion : public DownloadItemTest {
     ASSERT_TRUE(CopyFileW((ovdltest::ModulesFolder() + L"ProductData.ini").c_str(),
                           (folder_ + L"ProductData.ini").c_str(), FALSE));
     SetInstallationModuleFolder(OVString(folder_.c_str()));
-    for (const wchar_t* type : {L"wav", L"aiff"}) {
-      OVSettings node((std::wstring(L"Plugins\\Input\\") + type).c_str(), 1);
-      node.SetString(L"Path", (ovtest::ModuleFolder() + L"wavplug.dll").c_str());
-      node.SetInt(L"IVersion", kOVInputPluginInterfaceVersion);
-    }
-    const struct {
-      const wchar_t* name;
-      int index;
-    } encoders[] = {{L"Uncompressed Wave", 0}, {L"AIFF Encoder", 1}};
-    for (const auto& encoder : encoders) {
-      OVSettings node((std::wstring(L"Plugins\\Encoders\\") + encoder.name).c_str(), 1);
-      node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVWaveEncoder.dll").c_str());
-      node.SetInt(L"Index", encoder.index);
-      node.SetInt(L"IVersion", 5);
-    }
+    ASSERT_TRUE(ovdltest::RegisterOurAudioPlugins(ovtest::ModuleFolder()));
   }
   void TearDown() override {
     GetModuleLoader().UnloadAll(false);

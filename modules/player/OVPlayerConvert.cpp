@@ -17,7 +17,6 @@ namespace ovplayer {
 namespace {
 
 constexpr int kEncoderInterfaceVersion = 5;
-constexpr int kInputInterfaceVersion = 4;
 
 bool AnswersYes(OVEncoder* encoder, const wchar_t* property) {
   const wchar_t* text = encoder->GetProperty(property, 1);
@@ -184,7 +183,7 @@ class FileAnalyzer final : public OVFileAnalyzer {
       Registration registration;
       if (file.path.empty() || file.type.empty() ||
           !ReadRegistration(L"Plugins\\Input\\" + file.type, std::wstring(), &registration) ||
-          registration.version != kInputInterfaceVersion || !library_.Load(registration.path)) {
+          registration.version != kOVInputPluginInterfaceVersion || !library_.Load(registration.path)) {
         return 0;
       }
       auto getFileInfo = library_.Export<OVGetFileInfoExport>("GetFileInfo");

@@ -280,6 +280,13 @@ TEST_F(WholeRun, TheUninstallEntrysCommandRemovesTheProduct) {
   EXPECT_EQ(RunAndWait(command, 120000), 0u);
   SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", nullptr);
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+  // The plug-ins' registrations go with their libraries; the settings stay.
+  const std::wstring settings = kSettingsKey;
+  for (const wchar_t* node : {L"\\Plugins\\Input\\MP3", L"\\Plugins\\Input\\wav", L"\\Plugins\\Encoders\\AIFF Encoder",
+                              L"\\Plugins\\Uninstall"}) {
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, settings + node)) << Narrow(node);
+  }
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, settings + L"\\Installer"));
   ovtest::PumpUntil([&] { return GetFileAttributesW(destination.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
   EXPECT_EQ(GetFileAttributesW(destination.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(destination);
 }

@@ -7,7 +7,7 @@ export OV_CACHE=$ov_cache
 ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
              wine64 xvfb xauth dpkg-dev curl ca-certificates python3 python3-crcmod
              python3-mutagen python3-pil g++ libtag1-dev openssl
-             sox lame mpg123 twolame sndfile-programs osslsigncode)
+             sox lame mpg123 twolame sndfile-programs osslsigncode fonts-wine)
 
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {

@@ -17,7 +17,7 @@ ov_wineserver=/usr/lib/wine/wineserver64
 [ -x "$ov_wineserver" ] || ov_wineserver=$(command -v wineserver)
 
 # Raise when a step of ov_make_wine_template changes, so that every machine makes a new one.
-ov_wine_template_recipe=1
+ov_wine_template_recipe=2
 
 # Prints the folder of this machine's template prefix, making it first when there is
 # none: a new prefix is a copy of it (a copy takes a few seconds where making a prefix
@@ -79,8 +79,23 @@ ov_make_wine_template() {  # folder certificates
     done
     # tools/wine-run sets Managed once per prefix and marks it so.
     touch "$work/.ov-unmanaged"
+    # Wine draws the title bar's buttons and other symbols with a font of its own,
+    # Marlett, which Debian's fonts-wine puts where this Wine does not look: the prefix's
+    # font folder gets that one font, so that the text fonts stay the ones the tests
+    # measure (tools/wine-run adds it to prefixes copied from an older template).
+    ov_add_symbol_font "$work"
   ) || { rm -rf "$work"; echo "tools: cannot make the Wine template prefix" >&2; return 1; }
   mv "$work" "$template"
+}
+
+ov_symbol_font=/usr/share/wine/fonts/marlett.ttf
+
+# Copies the symbol font into the prefix FOLDER's font folder, once: Wine reads that
+# folder as each program starts. Without fonts-wine it says so and leaves the prefix as it is.
+ov_add_symbol_font() {  # folder
+  [ ! -f "$1/.ov-symbol-font" ] || return 0
+  [ -f "$ov_symbol_font" ] || { echo "tools: $ov_symbol_font is missing (Debian's fonts-wine)" >&2; return 0; }
+  mkdir -p "$1/drive_c/windows/Fonts" && cp "$ov_symbol_font" "$1/drive_c/windows/Fonts/" && touch "$1/.ov-symbol-font"
 }
 
 # Makes FOLDER (absent or empty) a new prefix: a copy of the template.
