@@ -10,7 +10,8 @@
 #                        called as `python3 script OUTPUT_FOLDER`, the output folder
 #                        being <build>/fixtures/<folder name>.
 # Test and benchmark executables and their fixtures are made only where tests run
-# (OV_TESTS, the 64-bit build); the 32-bit build makes what ships, and every library.
+# (OV_TESTS, the 64-bit build), the benchmarks only when asked for (tools/bench); the
+# 32-bit build makes what ships (the package: package/).
 #
 # ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...])
 # Fixture generators run under Debian's own Python, where the test command installs
@@ -91,8 +92,13 @@ function(ov_subsystem)
       ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR};OV_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${folder_id};OV_MODULES=${CMAKE_BINARY_DIR}/bin")
   endif()
 
-  if(bench_sources AND OV_BENCHMARKS AND OV_TESTS)
-    add_executable(${OV_NAME}_bench ${bench_sources})
+  # Built only on request (tools/bench), from the objects of the test build.
+  if(bench_sources AND OV_TESTS)
+    add_executable(${OV_NAME}_bench EXCLUDE_FROM_ALL ${bench_sources})
+    if(NOT TARGET ov_benchmarks)
+      add_custom_target(ov_benchmarks)
+    endif()
+    add_dependencies(ov_benchmarks ${OV_NAME}_bench)
     target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
     if(stamps)
       add_dependencies(${OV_NAME}_bench ${OV_NAME}_fixtures)

@@ -117,6 +117,8 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   if (WaitForSingleObject(child.Get(), timeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(child.Get(), 1);
     WaitForSingleObject(child.Get(), INFINITE);
+    fwprintf(stderr, L"RunSelf: the child (%ls) was still running after %u ms and was ended\n", arguments.c_str(),
+             timeoutMs);
     return kRunSelfTimedOut;
   }
   DWORD exitCode = static_cast<DWORD>(-1);

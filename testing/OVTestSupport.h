@@ -33,14 +33,19 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
 // Whole UTF-8 file as UTF-16 text.
 std::wstring ReadUtf8File(const std::wstring& path);
 
+// The longest a test waits for a thread or a process that ends unless the code under
+// test hangs: past it the wait gives up and the test fails, naming itself, instead of
+// holding up the run until the test command's time-out ends the whole program.
+constexpr unsigned kHangTimeoutMs = 180000;
+
 // Runs this test executable again with the given extra arguments and environment
 // assignments ("NAME=value"), waits for it and returns its exit code (-1 on failure
 // to start). For cases that need a fresh process (per-process caches, locale). A child
-// still running after timeoutMs is ended and kRunSelfTimedOut returned (for a child
-// that may hang: a test must fail, not hold up the run).
+// still running after timeoutMs is ended, said on stderr, and kRunSelfTimedOut returned
+// (a test must fail, not hold up the run).
 constexpr int kRunSelfTimedOut = -2;
 int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& environment = {},
-            unsigned timeoutMs = 0xFFFFFFFFu /* INFINITE */);
+            unsigned timeoutMs = kHangTimeoutMs);
 
 // For a test that needs a fresh process: true in the child process this runs it in, with
 // the environment variable `variable` set. In the test program itself it runs the

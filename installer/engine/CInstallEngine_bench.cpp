@@ -84,6 +84,8 @@ void BM_InstallPackage_OVInstallEngine(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     DeleteFolderTree(OVString(destination.c_str()), nullptr);
+    // The Destination page makes the folder before the engine runs.
+    CreateDirectoryW(destination.c_str(), nullptr);
     CSetupOptions options;
     options.SetInstallerFolder(package.c_str());
     options.SetDestinationFolder(destination.c_str());

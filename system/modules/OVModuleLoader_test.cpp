@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVTestSupport.h"
 
 using ovmodtest::CountEntries;
 using ovmodtest::ModuleTest;
@@ -268,7 +269,7 @@ TEST_F(OVModuleLoaderWithModules, Lock_IsReentrantAndKeepsOtherThreadsOut) {
   UnlockModuleLoader();
   EXPECT_EQ(WaitForSingleObject(worker, 50), static_cast<DWORD>(WAIT_TIMEOUT));
   UnlockModuleLoader();
-  ASSERT_EQ(WaitForSingleObject(worker, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_EQ(WaitForSingleObject(worker, ovtest::kHangTimeoutMs), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD result = 0;
   GetExitCodeThread(worker, &result);
   CloseHandle(worker);
@@ -285,7 +286,7 @@ TEST_F(OVModuleLoaderWithModules, Load_ConcurrentLoadsInitializeTheModuleOnce) {
     workers.push_back(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, LoadToolsOnWorker, nullptr, 0, nullptr)));
   }
   for (HANDLE worker : workers) {
-    ASSERT_EQ(WaitForSingleObject(worker, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(worker, ovtest::kHangTimeoutMs), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD result = 0;
     GetExitCodeThread(worker, &result);
     EXPECT_EQ(result, 1u);

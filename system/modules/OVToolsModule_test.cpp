@@ -287,7 +287,7 @@ unsigned __stdcall PostFromWorker(void* argument) {
 void RunWorker(PostJob* job) {
   HANDLE worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PostFromWorker, job, 0, nullptr));
   ASSERT_NE(worker, nullptr);
-  WaitForSingleObject(worker, INFINITE);
+  ASSERT_EQ(WaitForSingleObject(worker, ovtest::kHangTimeoutMs), WAIT_OBJECT_0) << "the posting thread hangs";
   CloseHandle(worker);
 }
 
@@ -351,7 +351,8 @@ TEST_F(OVToolsDispatcher, FlushEvents_DeliversThatThreadsEventsAtOnceOnTheUiThre
   EXPECT_TRUE(dispatcher->PostEvent(&other, 1, 1));
 
   HANDLE worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, FlushFromWorker, &job, 0, nullptr));
-  WaitForSingleObject(worker, INFINITE);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(WaitForSingleObject(worker, ovtest::kHangTimeoutMs), WAIT_OBJECT_0) << "the flushing thread hangs";
   DWORD flushedElsewhere = 1;
   GetExitCodeThread(worker, &flushedElsewhere);
   CloseHandle(worker);
@@ -402,7 +403,7 @@ TEST_F(OVToolsDispatcher, UnregisterFromOwnerThread_WaitsForTheDeliveryUnderWay)
   ASSERT_EQ(target.deliveries, 1);
   ASSERT_NE(target.owner, nullptr);
   EXPECT_FALSE(target.ownerDoneDuringDelivery);
-  EXPECT_EQ(WaitForSingleObject(target.owner, INFINITE), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(target.owner, ovtest::kHangTimeoutMs), WAIT_OBJECT_0) << "the owner thread hangs";
   CloseHandle(target.owner);
   EXPECT_FALSE(dispatcher->PostEvent(&target, 1, 2));
 }
@@ -443,7 +444,8 @@ TEST_F(OVToolsDispatcher, ConcurrentPosts_AreEachDeliveredOnceInEachThreadsOrder
     workers[w] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PostFromWorker, &jobs[w], 0, nullptr));
     ASSERT_NE(workers[w], nullptr);
   }
-  WaitForMultipleObjects(kWorkers, workers, TRUE, INFINITE);
+  ASSERT_EQ(WaitForMultipleObjects(kWorkers, workers, TRUE, ovtest::kHangTimeoutMs), WAIT_OBJECT_0)
+      << "a posting thread hangs";
   for (HANDLE worker : workers) CloseHandle(worker);
   PumpMessages();
   for (int w = 0; w < kWorkers; ++w) {

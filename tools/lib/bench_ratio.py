@@ -1,8 +1,10 @@
 """Prints, for a Google Benchmark JSON result, the ratio of our time to each peer's.
 
 Benchmarks are paired by name: BM_<Case>_<Implementation>[/arguments]. Within one case
-(same name without the implementation, same arguments) the implementation that starts
-with "OV" or "Ours" is ours; every other one is a peer. A ratio below 1 means ours is faster.
+(same name without the implementation, same arguments) an implementation that starts
+with "OV" or "Ours" is ours (a case may measure several forms of ours); every other one
+is a peer, and each of ours is set against each peer. A ratio below 1 means ours is
+faster.
 With --benchmark_repetitions, each implementation's time is the median of its repetitions.
 """
 import json
@@ -30,18 +32,22 @@ def main(path):
         case, implementation = match.groups()
         key = case + ("/" + arguments if arguments else "")
         cases.setdefault(key, {}).setdefault(implementation, []).append(result["real_time"])
+        # Memory counters (bytes_per_...) are set side by side as well.
+        for counter, value in result.items():
+            if counter.startswith("bytes_per_") and isinstance(value, (int, float)):
+                memory = cases.setdefault(f"{key} {counter}", {})
+                memory.setdefault(implementation, []).append(value)
     rows = []
     for key, runs in cases.items():
-        implementations = {impl: statistics.median(times) for impl, times in runs.items()}
+        implementations = {impl: statistics.median(values) for impl, values in runs.items()}
         ours = [impl for impl in implementations if re.match(r"^(OV|Ours)", impl)]
-        if len(ours) != 1:
-            continue
-        for impl, time in implementations.items():
-            if impl != ours[0] and time > 0:
-                rows.append((key, ours[0], impl, implementations[ours[0]] / time))
+        for mine in ours:
+            for impl, value in implementations.items():
+                if impl not in ours and value > 0:
+                    rows.append((key, mine, impl, implementations[mine] / value))
     if rows:
         width = max(len(row[0]) for row in rows)
-        print("ratio (ours / peer time; below 1 = ours faster)")
+        print("ratio (ours / peer time, or memory where a counter is named; below 1 = ours faster or smaller)")
         for key, ours, peer, ratio in rows:
             print(f"  {key:<{width}}  {ours} / {peer}: {ratio:6.2f}")
 

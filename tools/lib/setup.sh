@@ -27,19 +27,21 @@ ov_install_packages() {
   fi
   if [ ${#missing[@]} -gt 0 ] || [ -n "$need_update" ]; then
     echo "tools: installing ${missing[*]:-source package lists}" >&2
-    apt-get update -qq
+    apt-get update -qq || return 1
     [ ${#missing[@]} -eq 0 ] ||
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+      return 1
   fi
 }
 
 # Configures and builds one target into a folder with the given optimisation flags (only
-# the CMake targets named in OV_BUILD_TARGETS when it is set). A lock keeps concurrent
-# runs from the same clone out of each other's build folders.
+# the CMake targets named in OV_BUILD_TARGETS when it is set), its dependency builds
+# first. A lock per folder keeps concurrent runs from the same clone out of each other's
+# build folders.
 ov_build() {  # target folder "compiler flags" [extra cmake options...]
   local target=$1 folder=$2 flags=$3
   shift 3
-  "$root/tools/deps" "$target"
+  "$root/tools/deps" "$target" || return 1
   local prefix
   prefix=$("$root/tools/deps" --print-prefix "$target")
   mkdir -p "$root/build"
@@ -50,17 +52,70 @@ ov_build() {  # target folder "compiler flags" [extra cmake options...]
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-run" \
-      -DOV_DEPS_PREFIX="$prefix" "$@" >/dev/null
+      -DOV_DEPS_PREFIX="$prefix" "$@" >/dev/null || exit 1
     cmake --build "$folder" -j "$(nproc)" ${OV_BUILD_TARGETS:+--target $OV_BUILD_TARGETS} 8>&-
-  ) 8>"$root/build/.lock"
+  ) 8>"$folder.lock"
 }
 
-# Builds each target into build/<target>, assertions kept for the tests.
+# Builds the targets at the same time, each into build/<target>: the 64-bit build whole
+# (the tests run there), the 32-bit build what ships (the package) and what that links.
+# The lines of every target but the first are marked with its name.
 ov_build_targets() {  # "x86_64 i686"
-  local target
-  for target in $1; do
-    ov_build "$target" "$root/build/$target" -O2
+  local targets=($1) pids=() target status=0
+  local index
+  for index in "${!targets[@]}"; do
+    target=${targets[$index]}
+    if [ "$index" -eq 0 ]; then continue; fi
+    (
+      set -o pipefail
+      ov_build_target "$target" 2>&1 | sed -u "s/^/[$target] /"
+    ) &
+    pids+=($!)
   done
+  ov_build_target "${targets[0]}" || status=$?
+  for index in "${!pids[@]}"; do
+    wait "${pids[$index]}" || status=$?
+  done
+  return $status
+}
+
+ov_build_target() {  # target
+  case $1 in
+    i686) OV_BUILD_TARGETS=${OV_BUILD_TARGETS:-ov_package} ov_build i686 "$root/build/i686" -O2 ;;
+    *) ov_build "$1" "$root/build/$1" -O2 ;;
+  esac
+}
+
+# Runs a step of the command and notes how long it took (ov_say_timings); its status. The
+# step runs without errexit (bash drops it inside a tested command), so the steps check
+# their own commands.
+ov_timings=()
+ov_timed() {  # label command [arguments...]
+  local label=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  ov_timings+=("$label $(ov_minutes $((SECONDS - start)))")
+  return $status
+}
+
+ov_minutes() {  # seconds -> m:ss
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+# One line on stderr: each step's time, the whole time, and the processor time of all the
+# command started (user and system, summed over every core).
+ov_say_timings() {
+  # times runs in this shell (in a command substitution it would count the substitution's
+  # children, none).
+  local cpu file
+  file=$(mktemp)
+  times >"$file"
+  cpu=$(sed -n 2p "$file" | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/);
+    t = u[1] * 60 + u[2] + s[1] * 60 + s[2]; printf "%d:%02d", t / 60, t % 60 }')
+  rm -f "$file"
+  local steps
+  steps=$(printf '%s, ' "${ov_timings[@]}")
+  echo "tools: ${steps%, }; $(ov_minutes $SECONDS) in all, processor time $cpu" >&2
 }
 
 # Steps run when the command exits, the last one added first.
@@ -78,7 +133,7 @@ ov_at_exit() {  # "shell command"
 # this machine to finish stops them (tools/wine-run keeps count of its programs).
 ov_start_wine() {
   ov_at_exit '"$root/tools/wine-run" --finish'
-  "$root/tools/wine-run" --prepare $$
+  "$root/tools/wine-run" --prepare $$ || return 1
 }
 
 # The local HTTP and HTTPS server of the transfer tests (testing/server), run natively
@@ -88,8 +143,8 @@ ov_start_wine() {
 # OV_TEST_HTTPS_UNTRUSTED_PORT for the tests. The test certificate authority is made
 # once per machine and put into the trusted root store of the tests' Wine prefix (and
 # nowhere else); importing it again changes nothing. Needs ov_start_wine first.
-ov_start_test_server() {  # build folder
-  local folder=$1/testserver
+ov_start_test_server() {  # build folder [server folder name]
+  local folder=$1/${2:-testserver}
   local certificates="$ov_cache/testca"
   mkdir -p "$folder"
   "$root/testing/server/make_test_certificates.sh" "$certificates"

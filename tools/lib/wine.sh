@@ -105,3 +105,33 @@ ov_copy_wine_template() {  # folder
   mkdir -p "$1"
   cp -a "$template/." "$1/"
 }
+
+# Starts a virtual display of its own (Xvfb picks a free number): sets ov_display (":N")
+# and ov_display_pid once it takes connections; fails when it does not start.
+ov_start_own_display() {
+  local file number=
+  ov_display= ov_display_pid=
+  file=$(mktemp "${TMPDIR:-/tmp}/ov-display.XXXXXX") || return 1
+  setsid Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$file" </dev/null >/dev/null 2>&1 7>&- &
+  ov_display_pid=$!
+  for _ in $(seq 100); do
+    number=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$file")
+    [ -n "$number" ] && break
+    kill -0 "$ov_display_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$file"
+  if [ -z "$number" ]; then
+    ov_stop_own_display
+    return 1
+  fi
+  ov_display=:$number
+}
+
+# Stops the display ov_start_own_display started, if any.
+ov_stop_own_display() {
+  [ -n "${ov_display_pid:-}" ] || return 0
+  kill "$ov_display_pid" 2>/dev/null
+  wait "$ov_display_pid" 2>/dev/null
+  ov_display_pid=
+}

@@ -2,6 +2,8 @@
 
 #include "ui/framework/drawing/OVOffscreenImage.h"
 
+#include <algorithm>
+
 #include "ui/framework/drawing/OVImageBridge.h"
 
 OVOffscreenImage::OVOffscreenImage() = default;
@@ -57,6 +59,17 @@ bool OVOffscreenImage::PrepareForRect(const RECT& rect, HDC reference, int optio
   return Prepare(rect.right - rect.left, rect.bottom - rect.top, reference, option, saveState, outFlag);
 }
 
+bool OVOffscreenImage::PrepareForArea(const RECT& rect, const RECT& area, HDC reference) {
+  if (!HasValidPicture() || picture_->GetWidth() != rect.right - rect.left ||
+      picture_->GetHeight() != rect.bottom - rect.top) {
+    return PrepareForRect(rect, reference, 0, false, nullptr);
+  }
+  picture_->SetClipRect(nullptr, 1);
+  picture_->SetOrigin(0, 0);
+  // Alpha 0 stores the pixel 0, as a new picture holds.
+  return picture_->FillRect(area.left, area.top, area.right, area.bottom, 0, 0, 255);
+}
+
 bool OVOffscreenImage::SaveState() {
   if (!HasValidPicture()) return false;
   int state = ::SaveDC(picture_->GetDC());
@@ -83,6 +96,15 @@ bool OVOffscreenImage::BlitTo(HDC target, const RECT& rect, bool restoreState) {
   }
   if (restoreState) RestoreState();
   return drawn;
+}
+
+bool OVOffscreenImage::BlitAreaTo(HDC target, const RECT& area) {
+  if (target == nullptr || !HasValidPicture()) return false;
+  RECT inside{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+              std::min<LONG>(area.right, picture_->GetWidth()), std::min<LONG>(area.bottom, picture_->GetHeight())};
+  if (inside.right <= inside.left || inside.bottom <= inside.top) return false;
+  return picture_->DrawToDC(target, inside.left, inside.top, inside.right, inside.bottom, inside.left, inside.top,
+                            inside.right, inside.bottom, kOVBlitCopy);
 }
 
 bool OVOffscreenImage::FillRect(const RECT& rect, COLORREF colour) {

@@ -39,6 +39,12 @@ class OVOffscreenImage {
   // has a picture.
   bool Prepare(int width, int height, HDC reference, int option, bool saveState, bool* outFlag);
   bool PrepareForRect(const RECT& rect, HDC reference, int option, bool saveState, bool* outFlag);
+  // For a paint of area (picture coordinates) alone: a valid picture already of rect's
+  // size keeps its pixels outside area, and only area is made blank (with no clip and
+  // the origin at the top left, as a new picture has them); any other picture is
+  // prepared as PrepareForRect (reference, option 0) makes it. True when the canvas has
+  // a picture.
+  bool PrepareForArea(const RECT& rect, const RECT& area, HDC reference);
   // SaveDC on the picture's DC, the state pushed; false without a valid picture.
   bool SaveState();
   // Pops the last state and restores it; true with a valid picture (also when the
@@ -47,6 +53,9 @@ class OVOffscreenImage {
   // Draws the whole picture into rect of target (a plain copy), then, when asked,
   // RestoreState. False without a target or a valid picture.
   bool BlitTo(HDC target, const RECT& rect, bool restoreState);
+  // Copies area of the picture to the same place of target (a plain copy). False
+  // without a target, a valid picture or an area inside the picture.
+  bool BlitAreaTo(HDC target, const RECT& area);
 
   // The picture painters draw on (the canvas's surface); null before Prepare.
   OVPicture* GetPicture() const { return picture_; }

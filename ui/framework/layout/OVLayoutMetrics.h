@@ -58,6 +58,12 @@ void SetLayoutTextMeasurer(OVTextMeasurer* measurer);
 // The cy of the empty text in the default font: the height of one line.
 int GetLineHeight();
 // cx and cy of text with font (null: the default font) under the kOVText* flags.
+// Answers are kept per measurer, font handle, text and form of measuring, so a text is
+// measured once however often the layouts ask (a form measures each caption several
+// times in every layout, and every row asks for the default control height). A text
+// without line breaks measured without kOVTextWrap has one size whatever the single-line
+// flag and the width limit, which only cuts it. A font without a handle is measured at
+// every call; SetLayoutTextMeasurer forgets every answer.
 SIZE MeasureLayoutText(const OVString& text, OVFont* font, int flags, int maxWidth);
 
 // What the layout asks of a static text ("Orvane Static Class") of the controls layer,

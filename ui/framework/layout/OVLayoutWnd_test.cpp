@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "ui/framework/layout/OVLayoutMetrics.h"
@@ -246,6 +248,94 @@ TEST_F(OVLayoutWndMetrics, RestOnTheLineHeight) {
   RECT margins = GetComboBoxMargins();
   EXPECT_EQ(Text(margins), Text(RECT{5, 3, 5 + ::GetSystemMetrics(SM_CXHSCROLL), 3}));
   EXPECT_EQ(GetGroupBoxPadding(), GetGroupBoxBorders().top + GetGroupBoxBorders().bottom + 16);
+}
+
+// A measurer whose fonts have handles (as the image module's do): 7 px per character
+// of the font's scale, 15 px per line; every call counted.
+class HandleFont final : public OVFont {
+ public:
+  HandleFont(uintptr_t handle, int scale) : handle_(handle), scale_(scale) {}
+  void Destroy(int) override {}
+  HFONT GetHandle() override { return reinterpret_cast<HFONT>(handle_); }
+  int GetHeight() override { return 15; }
+  int GetAverageCharWidth() override { return 7 * scale_; }
+  bool GetLogFont(LOGFONTW*) override { return false; }
+  int Scale() const { return scale_; }
+
+ private:
+  uintptr_t handle_;
+  int scale_;
+};
+
+class CountingMeasurer final : public OVTextMeasurer {
+ public:
+  OVFont* FontFromHandle(HFONT) override { return nullptr; }
+  OVFont* CreateFont(int, int, int) override { return nullptr; }
+  OVFont* GetDefaultFont() override { return &defaultFont; }
+  OVFont* CreateFontFromLogFont(const LOGFONTW*) override { return nullptr; }
+  bool SetDefaultFont(OVFont*) override { return false; }
+  SIZE MeasureText(SIZE* out, const wchar_t* text, OVFont* font, int flags, int maxWidth) override {
+    ++calls;
+    const int scale = static_cast<HandleFont*>(font != nullptr ? font : &defaultFont)->Scale();
+    LONG lines = 1;
+    LONG longest = 0;
+    LONG line = 0;
+    for (const wchar_t* c = text; *c != 0; ++c) {
+      if (*c == L'\n' && (flags & kOVTextSingleLine) == 0) {
+        ++lines;
+        line = 0;
+      } else {
+        longest = std::max(longest, ++line * 7 * scale);
+      }
+    }
+    SIZE size{std::min<LONG>(longest, maxWidth), lines * 15};
+    if (out != nullptr) *out = size;
+    return size;
+  }
+  HandleFont defaultFont{0x1010, 1};
+  int calls = 0;
+};
+
+TEST_F(OVLayoutWndMetrics, MeasureLayoutText_EachTextMeasuredOncePerFontHandle) {
+  CountingMeasurer measurer;
+  ovui::SetLayoutTextMeasurer(&measurer);
+  HandleFont wide(0x2020, 2);
+  HandleFont alsoWide(0x2020, 2);  // another object for the same handle
+  HandleFont noHandle(0, 3);
+  struct Case {
+    const char* what;
+    const wchar_t* text;
+    OVFont* font;
+    int flags;
+    int maxWidth;
+    LONG width;
+    LONG height;
+    int calls;  // the measurer's calls so far
+  } cases[] = {
+      {"first time", L"Caption:", nullptr, 0, kOVNoWidthLimit, 56, 15, 1},
+      {"again", L"Caption:", nullptr, 0, kOVNoWidthLimit, 56, 15, 1},
+      {"one line: single-line flag alike", L"Caption:", nullptr, kOVTextSingleLine, kOVNoWidthLimit, 56, 15, 1},
+      {"one line: a limit only cuts", L"Caption:", nullptr, 0, 30, 30, 15, 1},
+      {"another font handle", L"Caption:", &wide, 0, kOVNoWidthLimit, 112, 15, 2},
+      {"the same handle through another object", L"Caption:", &alsoWide, kOVTextSingleLine, 300, 112, 15, 2},
+      {"line breaks: followed", L"a\nbc", nullptr, 0, kOVNoWidthLimit, 14, 30, 3},
+      {"line breaks: single line", L"a\nbc", nullptr, kOVTextSingleLine, kOVNoWidthLimit, 28, 15, 4},
+      {"line breaks: again", L"a\nbc", nullptr, 0, kOVNoWidthLimit, 14, 30, 4},
+      {"no handle: every time", L"Caption:", &noHandle, 0, kOVNoWidthLimit, 168, 15, 5},
+      {"no handle: again", L"Caption:", &noHandle, 0, kOVNoWidthLimit, 168, 15, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SIZE size = ovui::MeasureLayoutText(OVString(c.text), c.font, c.flags, c.maxWidth);
+    EXPECT_EQ(size.cx, c.width);
+    EXPECT_EQ(size.cy, c.height);
+    EXPECT_EQ(measurer.calls, c.calls);
+  }
+  // A new measurer starts without answers.
+  ovui::SetLayoutTextMeasurer(&measurer);
+  ovui::MeasureLayoutText(OVString(L"Caption:"), nullptr, 0, kOVNoWidthLimit);
+  EXPECT_EQ(measurer.calls, 7);
+  ovui::SetLayoutTextMeasurer(nullptr);
 }
 
 using OVLayoutWndMeasure = LayoutFixture;

@@ -1,11 +1,14 @@
 // A form of 200 labelled rows (a windowless field with a caption in the alignment
 // column) laid out 1,000 times with the image module's text measurer, counting the
-// measurer calls of each layout.
+// measurer calls of each layout; beside the same placement written by hand over GDI
+// (each caption measured once with GetTextExtentPoint32 in the measurer's default
+// font, the column widths, then the 400 rectangles), the least a layout must do.
 
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,5 +85,34 @@ void BM_Layout200Rows_OVLayoutWnd(benchmark::State& state) {
   ovui::SetLayoutTextMeasurer(nullptr);
 }
 BENCHMARK(BM_Layout200Rows_OVLayoutWnd)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Layout200Rows_Gdi(benchmark::State& state) {
+  UseBuiltModules();
+  std::vector<std::wstring> captions;
+  for (int row = 0; row < 200; ++row) captions.push_back(L"Caption of row " + std::to_wstring(row) + L":");
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, ovui::GetTextMeasurer()->GetDefaultFont()->GetHandle());
+  std::vector<RECT> placed(400);
+  std::vector<SIZE> sizes(200);
+  for (auto _ : state) {
+    for (int row = 0; row < 200; ++row) {
+      ::GetTextExtentPoint32W(dc, captions[row].c_str(), static_cast<int>(captions[row].size()), &sizes[row]);
+    }
+    int top = 8;
+    for (int first = 0; first < 200; first += 50) {
+      LONG column = 0;
+      for (int row = first; row < first + 50; ++row) column = std::max(column, sizes[row].cx);
+      for (int row = first; row < first + 50; ++row, top += 23 + 8) {
+        const LONG middle = top + (23 - sizes[row].cy) / 2;
+        placed[2 * row] = RECT{8, middle, 8 + sizes[row].cx, middle + sizes[row].cy};
+        placed[2 * row + 1] = RECT{8 + column + 8, top, 600 - 8, top + 23};
+      }
+    }
+    benchmark::DoNotOptimize(placed.data());
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+}
+BENCHMARK(BM_Layout200Rows_Gdi)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

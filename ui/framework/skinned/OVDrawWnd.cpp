@@ -118,8 +118,7 @@ bool OVDrawWnd::OnEraseBkgnd(HDC) { return true; }
 void OVDrawWnd::OnPaint(HDC dc, const RECT& update) {
   if (GetState() != kOVWndCreated || painting_) return;
   painting_ = true;
-  // One look at the cursor serves both steps: under Wine it is a round trip to the X
-  // server.
+  // One reading of the cursor serves both steps.
   OVPoint cursor = ClientCursor();
   UpdateVisualState(cursor.x, cursor.y);
   PaintWindowAt(dc, update, cursor);
@@ -127,7 +126,10 @@ void OVDrawWnd::OnPaint(HDC dc, const RECT& update) {
 }
 
 OVPoint OVDrawWnd::ClientCursor() {
-  OVPoint cursor = OVPoint::CursorPos();
+  // Where the cursor was when the thread took its last message from the queue (a
+  // WM_PAINT takes the position of that moment): GetCursorPos asks the server, and
+  // under Wine the X server too, which would cost more than a small paint.
+  OVPoint cursor = OVPoint::FromLParam(static_cast<LPARAM>(::GetMessagePos()));
   ScreenToClient(cursor);
   return cursor;
 }
@@ -136,15 +138,18 @@ bool OVDrawWnd::PaintWindow(HDC dc, const RECT& update) { return PaintWindowAt(d
 
 bool OVDrawWnd::PaintWindowAt(HDC dc, const RECT& update, const OVPoint& cursor) {
   RECT client = GetClientRect();
-  OVOffscreenImage* image = GetOffscreenImage();
-  if (!image->PrepareForRect(client, dc, 0, false, nullptr)) return false;
-  image->SaveState();
   RECT clip = ovui::IsRectEmptyOrInverted(update) ? client : update;
+  OVOffscreenImage* image = GetOffscreenImage();
+  // The image keeps the pixels of earlier paints: a small update clears, draws and
+  // copies its own rectangle alone, where blanking and copying the whole client would
+  // cost as much as a full paint.
+  if (!image->PrepareForArea(client, clip, dc)) return false;
+  image->SaveState();
   OVPicture* picture = image->GetPicture();
   picture->SetClipRect(&clip, 1);
   if (OnDraw(image, client, cursor.x, cursor.y)) {
     if (overlays_.Get() != nullptr) overlays_.Get()->Paint(image);
-    if (dc != nullptr) image->BlitTo(dc, client, false);
+    if (dc != nullptr) image->BlitAreaTo(dc, clip);
   }
   image->RestoreState();
   RECT none{0, 0, 0, 0};

@@ -77,8 +77,10 @@ class OVDrawWnd : public OVSystemWnd {
   void OnPaint(HDC dc, const RECT& update) override;
 
   // Paints update (the client rectangle when empty) through the off-screen image
-  // (OnDraw, then the fading overlays) and copies the whole image to dc when one is
-  // given. False when the image cannot be prepared.
+  // (OnDraw, then the fading overlays) and copies that rectangle of it to dc when one
+  // is given; the image keeps the rest from earlier paints. The cursor handed to OnDraw
+  // is where it was at the thread's last message. False when the image cannot be
+  // prepared.
   bool PaintWindow(HDC dc, const RECT& update);
   // The window's off-screen image, made on first call.
   OVOffscreenImage* GetOffscreenImage();
@@ -97,7 +99,7 @@ class OVDrawWnd : public OVSystemWnd {
   OVPicture* GetSkinBackground() const { return skinBackground_.Get(); }
 
  private:
-  // The cursor in client coordinates.
+  // The cursor in client coordinates at the thread's last message.
   OVPoint ClientCursor();
   bool PaintWindowAt(HDC dc, const RECT& update, const OVPoint& cursor);
 

@@ -52,10 +52,17 @@ bool OVListView::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cur
 
   context_ = OVListPaintContext();
   context_.view = this;
-  const OVPoint screen = OVPoint::CursorPos();
+  // The cursor as the paint was handed it: asking the server again where it is, and
+  // which window lies under it, would cost more than repainting one changed row. Rows
+  // can only be hot under a cursor inside the view.
+  OVPoint screen(cursorX, cursorY);
+  ClientToScreen(screen);
   context_.screenCursor = POINT{screen.x, screen.y};
   context_.clientCursor = POINT{cursorX, cursorY};
-  context_.mouseOver = IsMouseOverWindow(OVWndRef(this), screen, false, false);
+  const RECT client = GetClientRect();
+  const bool inside =
+      cursorX >= client.left && cursorX < client.right && cursorY >= client.top && cursorY < client.bottom;
+  context_.mouseOver = inside && IsMouseOverWindow(OVWndRef(this), screen, false, false);
   context_.disabled = !IsEnabled(true);
 
   const RECT bounds = canvas->GetBounds();
