@@ -16,11 +16,11 @@ namespace {
 
 using namespace ovsetuptest;
 
-class CSetupStarterTest : public SetupTest {};
+class CSetupStarterWork : public SetupTest {};
 
 // The marker is outside input: only the header and the full path of an existing
 // program file are taken.
-TEST_F(CSetupStarterTest, ParseRunMarker_TakesOnlyAnExistingProgramByItsFullPath) {
+TEST_F(CSetupStarterWork, ParseRunMarker_TakesOnlyAnExistingProgramByItsFullPath) {
   const std::wstring folder = ovmodtest::MakeScratchFolder();
   WriteFileBytes(folder + L"Quavera.exe", "program");
   WriteFileBytes(folder + L"Notes.txt", "text");
@@ -48,7 +48,7 @@ TEST_F(CSetupStarterTest, ParseRunMarker_TakesOnlyAnExistingProgramByItsFullPath
 // A Setupwright (here the recorder) that leaves the marker while it runs: the starter
 // passes its command line on, removes an earlier run's marker first, and after
 // Setupwright ended starts the program this run's marker names and removes the marker.
-TEST_F(CSetupStarterTest, Run_StartsTheProgramSetupwrightNamed) {
+TEST_F(CSetupStarterWork, Run_StartsTheProgramSetupwrightNamed) {
   const std::wstring package = ovmodtest::MakeScratchFolder();
   PlaceRecorder(package, L"Setupwright.exe");
   CreateDirectoryW(destination_.c_str(), nullptr);

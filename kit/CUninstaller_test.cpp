@@ -75,7 +75,7 @@ std::string Lines(const std::vector<std::wstring>& lines) {
   return text;
 }
 
-class CUninstallerTest : public SetupTest {
+class CUninstallerWork : public SetupTest {
  protected:
   void SetUp() override {
     SetupTest::SetUp();
@@ -142,7 +142,7 @@ void PrepareWindowsKeys(const ovshelltest::RedirectedRoots& roots, HKEY machineR
   }
 }
 
-TEST_F(CUninstallerTest, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownloads) {
+TEST_F(CUninstallerWork, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownloads) {
   ovshelltest::RedirectedRoots roots;
   PrepareWindowsKeys(roots, machine_.Get());
   const std::wstring settingsKey = ProductKey();
@@ -247,7 +247,7 @@ TEST_F(CUninstallerTest, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
 // the silent run removes the folder, the uninstaller's own file included, before the
 // program the caller waits for ends (but for that one file, whose removal follows its
 // end at once), and leaves no copy of itself behind.
-TEST_F(CUninstallerTest, TheProgramRemovesItsOwnFolderInTwoStages) {
+TEST_F(CUninstallerWork, TheProgramRemovesItsOwnFolderInTwoStages) {
   const std::wstring folder = ovmodtest::MakeScratchFolder() + L"Installed Product\\";
   CreateDirectoryW(folder.c_str(), nullptr);
   ovmodtest::CopyModule(L"OVMediaUninstall.exe", folder, L"OVMediaUninstall.exe");
