@@ -35,16 +35,6 @@ constexpr int kSeconds = 10;
 constexpr int kStepHundredths = 80;
 constexpr RECT kWindow{20, 20, 780, 520};
 
-void UseBuiltModules() {
-  static const bool done = [] {
-    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    return true;
-  }();
-  (void)done;
-}
-
 // The progress of a row at a tick, in hundredths of a per cent, each row at its own place.
 int ProgressAt(int row, int tick) {
   return (row * 1200 + tick * kStepHundredths) % 10000;
@@ -82,7 +72,7 @@ double ProcessCpuSeconds() {
 class OursList {
  public:
   OursList() {
-    UseBuiltModules();
+    ovliststest::UseBuiltModulesAndListViews();
     host_.CreatePopup(kWindow);
     list_ = new CDownloadListCtrl(nullptr);
     list_->Create(OVWndRef(&host_), RECT{0, 0, kWindow.right - kWindow.left, kWindow.bottom - kWindow.top}, 100);
@@ -124,7 +114,7 @@ class OursList {
 class NativeList {
  public:
   NativeList() {
-    UseBuiltModules();
+    ovliststest::UseBuiltModulesAndListViews();
     list_ = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTVIEWW, L"",
                               WS_POPUP | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, kWindow.left, kWindow.top,
                               kWindow.right - kWindow.left, kWindow.bottom - kWindow.top, nullptr, nullptr,

@@ -42,16 +42,6 @@ constexpr int kProgressColumn = 4;
 constexpr RECT kWindow{20, 20, 820, 620};
 const wchar_t* const kCaptions[kColumns] = {L"Track", L"Artist", L"Album", L"Length", L"Progress"};
 
-void UseBuiltModules() {
-  static const bool done = [] {
-    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    return true;
-  }();
-  (void)done;
-}
-
 // The program's table: five texts per row, the album texts in a scrambled order so that
 // the sort has work to do.
 const std::vector<std::wstring>& Texts() {
@@ -125,7 +115,7 @@ class VirtualReport : public OVReportCtrlRich {
 class OursList {
  public:
   explicit OursList(bool virtualForm) : virtual_(virtualForm) {
-    UseBuiltModules();
+    ovliststest::UseBuiltModulesAndListViews();
     host_.CreatePopup(kWindow);
     list_ = virtual_ ? new VirtualReport() : new OVReportCtrlRich();
     list_->Create(OVWndRef(&host_), RECT{0, 0, kWindow.right - kWindow.left, kWindow.bottom - kWindow.top}, 100);
@@ -207,7 +197,7 @@ class OursList {
 class NativeList {
  public:
   explicit NativeList(bool virtualForm) : virtual_(virtualForm) {
-    UseBuiltModules();
+    ovliststest::UseBuiltModulesAndListViews();
     static const ATOM atom = [] {
       WNDCLASSW windowClass{};
       windowClass.lpfnWndProc = &NativeList::ParentProc;

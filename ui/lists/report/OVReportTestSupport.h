@@ -4,12 +4,28 @@
 // for another), for screenshots and for tests that need a real window.
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include "core/OVString.h"
+#include "system/modules/OVModuleLoader.h"
+#include "testing/OVTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace ovliststest {
+
+// Once per process, for the benchmarks that set a list beside the system's list view:
+// the built modules serve as the installation's, and the list view class is registered.
+inline void UseBuiltModulesAndListViews() {
+  static const bool done = [] {
+    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    return true;
+  }();
+  (void)done;
+}
 
 class ReportHost : public OVDrawWnd {
  public:
