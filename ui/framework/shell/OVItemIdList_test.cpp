@@ -8,7 +8,6 @@
 #include <objbase.h>
 
 #include <string>
-#include <vector>
 
 #include "testing/OVTestStrings.h"
 #include "ui/framework/shell/OVShellDesktop.h"
@@ -19,11 +18,11 @@ class ItemIdFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     comInitialised_ = SUCCEEDED(::CoInitialize(nullptr));
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    wchar_t longTemp[MAX_PATH];
-    ::GetLongPathNameW(temp, longTemp, MAX_PATH);
-    root_ = std::wstring(longTemp) + L"ovitemid-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    // A folder's item holds its last-write time, and the temporary folder is written by
+    // every test program of a run: a path through it parsed twice could differ in that
+    // item. A folder of the drive's root is written by this program alone (the drive's
+    // own item holds no time).
+    root_ = L"C:\\ovitemid-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
     ::CreateDirectoryW(root_.c_str(), nullptr);
     ::CreateDirectoryW((root_ + L"first").c_str(), nullptr);
     ::CreateDirectoryW((root_ + L"second").c_str(), nullptr);
@@ -41,20 +40,6 @@ class ItemIdFixture : public ::testing::Test {
     OVItemIdList list;
     list.ParseDisplayName(path.c_str(), desktop_->GetFolder());
     return list;
-  }
-  // The last-write time of every folder from the drive down to path, as whole numbers.
-  static std::vector<ULONGLONG> WriteTimesOnTheWay(const std::wstring& path) {
-    std::vector<ULONGLONG> times;
-    for (size_t end = path.find(L'\\', 3); ; end = path.find(L'\\', end + 1)) {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      const std::wstring folder = path.substr(0, end);
-      if (::GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data)) {
-        times.push_back(static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32 |
-                        data.ftLastWriteTime.dwLowDateTime);
-      }
-      if (end == std::wstring::npos) break;
-    }
-    return times;
   }
   static std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text) c = static_cast<wchar_t>(::towlower(c));
@@ -148,18 +133,8 @@ TEST_F(OVItemIdListShell, SplitCombineAndTrim) {
 }
 
 TEST_F(OVItemIdListShell, ComparisonCoversWholeLists) {
-  // A folder's item holds its last-write time, and the temporary folder above the test's
-  // folders is written by every test program of the run: parsed while another program
-  // made a file there, the two lists of one path differ in that item. The paths are
-  // parsed again until no folder on the way changed meanwhile.
-  OVItemIdList first;
-  OVItemIdList again;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const std::vector<ULONGLONG> before = WriteTimesOnTheWay(root_ + L"first");
-    first = Parse(root_ + L"first");
-    again = Parse(root_ + L"first");
-    if (WriteTimesOnTheWay(root_ + L"first") == before) break;
-  }
+  OVItemIdList first = Parse(root_ + L"first");
+  OVItemIdList again = Parse(root_ + L"first");
   OVItemIdList second = Parse(root_ + L"second");
   ASSERT_FALSE(second.IsEmpty());
   EXPECT_TRUE(first == again);
