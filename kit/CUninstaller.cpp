@@ -123,8 +123,9 @@ void DeleteKeyAndEmptyParents(HKEY root, const OVString& path, const OVString& s
   OVString key(path);
   bool first = true;
   while (key.GetLength() > stopAt.GetLength() && key.CompareBeginning(stopAt + L"\\", false, 1) == 0) {
-    if ((first && deleteEvenIfNotEmpty) ? false : !KeyIsEmpty(root, key)) return;
-    if (first && deleteEvenIfNotEmpty) {
+    const bool wholeTree = first && deleteEvenIfNotEmpty;
+    if (!wholeTree && !KeyIsEmpty(root, key)) return;
+    if (wholeTree) {
       OVRegKey(root, L"", false, KEY_READ | KEY_WRITE).DeleteKeyTree(key);
     } else {
       RegDeleteKeyW(root, key);
