@@ -398,6 +398,13 @@ void OVEditLayout::LayoutAll(const RECT& textRect) {
     SplitParagraphs(nullptr, 0, 0, 0, 0, 1, false, paragraphs_);
     return;
   }
+  // A plain text has a cell per character: the block grows once, not once per step of
+  // the array's growth (each step copies every cell and touches fresh pages), with room
+  // for the paragraphs that later changes lay out again.
+  int64_t characters = owner_->GetTokenCount();
+  for (int token = 0; token < owner_->GetTokenCount(); ++token) characters += owner_->GetToken(token)->GetLength();
+  int64_t room = characters + characters / 4 + kMinDeadSlots;
+  if (room > cellPool_.GetCapacity() && room < INT_MAX / 2) cellPool_.Reserve(static_cast<int>(room), true, false, false);
   building_ = &cellPool_;
   for (int token = 0; token < owner_->GetTokenCount(); ++token) {
     OVEditCtrlToken* piece = owner_->GetToken(token);
@@ -522,6 +529,15 @@ bool OVEditLayout::LayoutChange() {
   // stays its own.
   if (!toEnd) scratchLines_.RemoveAt(scratchLines_.GetCount() - 1);
   int newLines = scratchLines_.GetCount();
+  // Full, the pool first drops the dead cells, and only grows (by half) when that frees
+  // too little.
+  if (cellPool_.GetCount() + count > cellPool_.GetCapacity()) {
+    CompactPool(true);
+    if (cellPool_.GetCount() + count > cellPool_.GetCapacity()) {
+      int64_t room = static_cast<int64_t>(cellPool_.GetCount() + count) * 3 / 2;
+      cellPool_.Reserve(static_cast<int>(std::min<int64_t>(room, INT_MAX / 2)), true, false, true);
+    }
+  }
   int slot = cellPool_.GetCount();
   scratchParagraphs_.RemoveAll(false);
   SplitParagraphs(cells, count, cellFrom, lineFrom, slot, newLines, toEnd, scratchParagraphs_);
@@ -552,21 +568,32 @@ bool OVEditLayout::LayoutChange() {
   partial_ = true;
   changedTop_ = lines_[lineFrom].top;
   changedBottom_ = lineShift == 0 && yShift == 0 ? newBottom : INT_MAX;
-  CompactPool();
+  CompactPool(false);
   return true;
 }
 
-void OVEditLayout::CompactPool() {
-  if (deadSlots_ <= std::max(kMinDeadSlots, cellCount_)) return;
-  scratchCells_.RemoveAll(false);
-  scratchCells_.Reserve(cellCount_, false, false, true);
-  for (int i = 0; i < paragraphs_.GetCount(); ++i) {
-    Paragraph& paragraph = paragraphs_[i];
-    int slot = scratchCells_.GetCount();
-    for (int j = 0; j < paragraph.cellCount; ++j) scratchCells_.Add(cellPool_[paragraph.slot + j]);
-    paragraph.slot = slot;
+void OVEditLayout::CompactPool(bool full) {
+  if (deadSlots_ == 0 || (!full && deadSlots_ <= std::max(kMinDeadSlots, cellCount_))) return;
+  // Paragraphs lie in the pool in no particular order: each one moves down over the
+  // dead cells before it, in the order of the slots.
+  int count = paragraphs_.GetCount();
+  scratchOrder_.RemoveAll(false);
+  for (int i = 0; i < count; ++i) {
+    if (paragraphs_[i].cellCount > 0) scratchOrder_.Add(i);
   }
-  cellPool_.RemoveAll(false);
-  for (int i = 0; i < scratchCells_.GetCount(); ++i) cellPool_.Add(scratchCells_[i]);
+  std::sort(scratchOrder_.GetData(), scratchOrder_.GetData() + scratchOrder_.GetCount(),
+            [this](int a, int b) { return paragraphs_[a].slot < paragraphs_[b].slot; });
+  OVEditCell* cells = cellPool_.GetData();
+  int next = 0;
+  for (int i = 0; i < scratchOrder_.GetCount(); ++i) {
+    Paragraph& paragraph = paragraphs_[scratchOrder_[i]];
+    if (paragraph.slot != next) {
+      std::memmove(static_cast<void*>(cells + next), static_cast<const void*>(cells + paragraph.slot),
+                   static_cast<size_t>(paragraph.cellCount) * sizeof(OVEditCell));
+      paragraph.slot = next;
+    }
+    next += paragraph.cellCount;
+  }
+  cellPool_.RemoveAt(next, cellPool_.GetCount() - next);
   deadSlots_ = 0;
 }

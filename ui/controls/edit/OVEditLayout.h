@@ -160,9 +160,9 @@ class OVEditLayout {
   int ParagraphOfCell(int cell) const;
   // The paragraph whose lines hold a line; -1 for the empty line after the text.
   int ParagraphOfLine(int line) const;
-  // Moves the live cells to the front of the pool once the cells of replaced
-  // paragraphs fill more than half of it.
-  void CompactPool();
+  // Moves the live cells to the front of the pool, in place: always with full, else
+  // once the cells of replaced paragraphs outnumber the live ones.
+  void CompactPool(bool full);
 
   OVEditCore* owner_;
   int generation_ = 0;
@@ -191,6 +191,7 @@ class OVEditLayout {
   OVTypedArray<OVEditCell> scratchCells_;
   OVTypedArray<RECT> scratchLines_;
   OVTypedArray<Paragraph> scratchParagraphs_;
+  OVIntArray scratchOrder_;
   RECT textRect_{0, 0, 0, 0};
   int lineHeight_ = 0;
 };

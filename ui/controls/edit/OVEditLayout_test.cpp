@@ -104,6 +104,30 @@ TEST_F(OVEditLayoutChange, ChangesAndTheirUndoGiveTheFullLayout) {
   }
 }
 
+// Each change lays its paragraph out again into fresh cells of the pool; thousands of
+// them fill the pool, which then moves the live cells together.
+TEST_F(OVEditLayoutChange, LongTypingInOneParagraphStillGivesTheFullLayout) {
+  std::wstring text = L"head\n";
+  for (int i = 0; i < 20; ++i) text += L"word ";
+  text += L"\ntail";
+  OVEditCtrl* edit = Editing(text.c_str(), true, RECT{0, 0, 120, 300});
+  edit->caret = edit->anchor = edit->MakePosition(0, 30);
+  static const wchar_t kTyped[] = L"abc de fghij ";
+  for (int i = 0; i < 3000; ++i) {
+    const wchar_t one[2] = {kTyped[i % 13], 0};
+    ASSERT_TRUE(edit->OnChar(one[0], 1, 0) == 0);
+    if (i % 1000 == 999) {
+      SCOPED_TRACE(i);
+      int top = 0;
+      int bottom = 0;
+      ASSERT_TRUE(edit->layout.GetChangedBand(&top, &bottom));
+      std::string typed = Describe(edit);
+      ASSERT_EQ(typed, DescribeFullLayout(edit));
+    }
+  }
+  EXPECT_EQ(edit->OVEditCore::GetText(false, 1).GetLength(), static_cast<int>(text.size()) + 3000);
+}
+
 TEST_F(OVEditLayoutChange, TypingRepaintsTheChangedLineAndALineBreakWhatMoved) {
   OVEditCtrl* edit = Editing(L"first\nsecond\nthird\nfourth", true, RECT{0, 0, 200, 200});
   const RECT field = edit->GetRectInParent();
