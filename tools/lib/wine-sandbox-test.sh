@@ -38,7 +38,7 @@ tools_run="$tools/wine-run"
     "$2" reg query "HKLM\Software\Microsoft\SystemCertificates\Root\Certificates" >"$1/kept.roots"
   exit 7' sandbox "$work" "$tools_run" "$key" &
 kept=$!
-OV_SANDBOX_TIMEOUT=5 "$tools/wine-sandbox" "$work/stopped" bash -c '
+OV_SANDBOX_TIMEOUT=20 "$tools/wine-sandbox" "$work/stopped" bash -c '
   echo "$OV_WINEPREFIX $DISPLAY $(display_server "$DISPLAY")" >"$1/stopped.env"
   exec sleep 600' sandbox "$work" 2>"$work/stopped.err" &
 stopped=$!
@@ -47,6 +47,8 @@ kept_status=$?
 wait $stopped
 stopped_status=$?
 
+# A COMMAND that never ran leaves its line empty, which the checks below report.
+kept_prefix= kept_display= kept_server= stopped_prefix= stopped_display= stopped_server=
 read -r kept_prefix kept_display kept_server <"$work/kept.env"
 read -r stopped_prefix stopped_display stopped_server <"$work/stopped.env"
 check "COMMAND's status comes back" '[ $kept_status -eq 7 ]'
@@ -57,7 +59,7 @@ check "the test certificate authority is trusted" 'grep -q "Certificates.[0-9A-F
 check "a registry value stays in its own prefix" 'grep -q "Quavera Sandbox Test" "$work/kept/user.reg"'
 check "--keep leaves DIR" '[ -f "$work/kept/system.reg" ]'
 check "a COMMAND past the time-out is stopped with status 124" '[ $stopped_status -eq 124 ]'
-check "the time-out is reported" 'grep -q "time-out of 5 s" "$work/stopped.err"'
+check "the time-out is reported" 'grep -q "time-out of 20 s" "$work/stopped.err"'
 check "DIR is deleted" '[ ! -e "$work/stopped" ]'
 check "each display's server is known" '[ -n "$kept_server" ] && [ -n "$stopped_server" ]'
 for server in $kept_server $stopped_server; do
