@@ -139,6 +139,20 @@ void OVEditLayout::AddCell(wchar_t ch, int offset, DWORD flags, OVEditStyle* sty
 
 // ---- Reading the result ----
 
+int OVEditLayout::LastParagraphFrom(int Paragraph::*first, int value) const {
+  int low = 0;
+  int high = paragraphs_.GetCount();
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    if (paragraphs_[middle].*first <= value) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
 int OVEditLayout::ParagraphOfCell(int cell) const {
   int count = paragraphs_.GetCount();
   int hint = paragraphHint_;
@@ -148,32 +162,13 @@ int OVEditLayout::ParagraphOfCell(int cell) const {
   }
   // The last paragraph that starts at or before the cell: only the empty paragraph
   // after a final line break has no cells, and it starts after every cell.
-  int low = 0;
-  int high = count;
-  while (high - low > 1) {
-    int middle = (low + high) / 2;
-    if (paragraphs_[middle].firstCell <= cell) {
-      low = middle;
-    } else {
-      high = middle;
-    }
-  }
-  paragraphHint_ = low;
-  return low;
+  paragraphHint_ = LastParagraphFrom(&Paragraph::firstCell, cell);
+  return paragraphHint_;
 }
 
 int OVEditLayout::ParagraphOfLine(int line) const {
-  int low = 0;
-  int high = paragraphs_.GetCount();
-  if (high == 0) return -1;
-  while (high - low > 1) {
-    int middle = (low + high) / 2;
-    if (paragraphs_[middle].firstLine <= line) {
-      low = middle;
-    } else {
-      high = middle;
-    }
-  }
+  if (paragraphs_.GetCount() == 0) return -1;
+  const int low = LastParagraphFrom(&Paragraph::firstLine, line);
   const Paragraph& paragraph = paragraphs_[low];
   return line >= paragraph.firstLine && line < paragraph.firstLine + paragraph.lineCount ? low : -1;
 }

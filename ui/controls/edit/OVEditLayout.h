@@ -156,6 +156,9 @@ class OVEditLayout {
   // paragraph follows a final line break.
   void SplitParagraphs(OVEditCell* cells, int count, int firstCell, int firstLine, int slot, int textLines,
                        bool withTail, OVTypedArray<Paragraph>& out);
+  // The last paragraph whose field first (its first cell or line) is at or before
+  // value; 0 when none is or there are no paragraphs (the field grows with the index).
+  int LastParagraphFrom(int Paragraph::*first, int value) const;
   // The paragraph holding a cell (0 <= cell < GetCellCount).
   int ParagraphOfCell(int cell) const;
   // The paragraph whose lines hold a line; -1 for the empty line after the text.
