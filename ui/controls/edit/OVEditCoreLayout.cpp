@@ -122,25 +122,18 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
   out.Set(cell.token, std::max(0, cell.offset));
   out.cell = best;
   if (x > (cell.x + cell.x + cell.width) / 2 && cell.width > 0 && cell.ch != L'\n' && cell.offset >= 0) {
-    // Cells are in line order and a token's cells follow each other.
-    bool laterOnLine = false;
-    for (int i = best + 1; i < count; ++i) {
-      const OVEditCell next = layout.GetCell(i);
-      if (next.line != cell.line) break;
-      if (next.width > 0) {
-        laterOnLine = true;
-        break;
+    // Whether a visible cell follows this one while same() holds: cells are in line
+    // order and a token's cells follow each other.
+    const auto visibleCellFollows = [&](auto same) {
+      for (int i = best + 1; i < count; ++i) {
+        const OVEditCell next = layout.GetCell(i);
+        if (!same(next)) return false;
+        if (next.width > 0) return true;
       }
-    }
-    bool laterInToken = false;
-    for (int i = best + 1; i < count; ++i) {
-      const OVEditCell next = layout.GetCell(i);
-      if (next.token != cell.token) break;
-      if (next.width > 0) {
-        laterInToken = true;
-        break;
-      }
-    }
+      return false;
+    };
+    const bool laterOnLine = visibleCellFollows([&](const OVEditCell& next) { return next.line == cell.line; });
+    const bool laterInToken = visibleCellFollows([&](const OVEditCell& next) { return next.token == cell.token; });
     // A wrap point: the last character on its line that is not the last of its token
     // keeps the caret before it, so that the caret stays on this line.
     bool wrapPoint = !laterOnLine && laterInToken;
