@@ -9,6 +9,7 @@
 #include "system/web/OVWeb.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/edit/OVEditMarkup.h"
+#include "ui/controls/edit/OVEditSplice.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 
 namespace ovui {
@@ -207,16 +208,22 @@ bool OVEditCore::NotifyChanged(bool endEditing, int notify) {
     if (!caret.IsValid()) caret.Set(0, 0);
     if (!anchor.IsValid()) anchor.Set(0, 0);
   }
-  OVString text = GetText(false, 1);
   if (editing && tokens.GetCount() == 0) {
     HideCaret();
     editing = false;
   }
   RequestLayout();
-  if (text != lastText || notify == 2) {
-    PushSnapshot();
+  bool changed = notify == 2;
+  {
+    // Held only while compared: a token's text shared past this point would have to be
+    // copied by the token's next change.
+    OVString text = JoinedText();
+    const OVEditTextChange& last = undo.lastChange;
+    changed = !ovui::SameAsChanged(text, undo.text, last.at, last.removed.GetLength(), last.inserted) || changed;
+    if (changed) RecordText(text);
+  }
+  if (changed) {
     KillWindowTimer(kChangeTimer);
-    lastText = text;
     changePending = false;
     if (notify != 0) {
       UpdateSuggestions();

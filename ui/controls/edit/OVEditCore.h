@@ -44,21 +44,44 @@ class OVEditTag;
 class OVMenuLevel;
 class OVMenuResult;
 
-// One undo step: a copy of every token with the caret and the anchor.
+// How a state of the undo history differs from the one before it: at unit `at` of the
+// joined text (the tokens' texts as stored, one after the other), `removed` was replaced
+// by `inserted`. Both are kept, so that undo and redo can apply it either way.
+struct OVEditTextChange {
+  int at = 0;
+  OVString removed;
+  OVString inserted;
+};
+
+// One undo step: the change that made its text from the step before (empty in the
+// oldest step), how that text is cut into tokens, and the caret and the anchor.
 struct OVEditSnapshot {
-  explicit OVEditSnapshot(OVEditCore* ownerCore) : owner(ownerCore) {}
-  OVEditCore* owner;
-  OVObjArray<OVEditCtrlToken> tokens;
+  OVEditTextChange change;
+  OVIntArray tokens;  // per token two entries: its kind and its length
   OVEditPosition caret;
   OVEditPosition anchor;
 };
 
+// The undo history holds the whole text once, that of the step matching the current
+// text, and of every other step only what its change removed and inserted: 1000 changes
+// of a long text cost the changes, not 1000 copies of the text.
 struct OVEditUndoStack {
   int index = -1;          // the snapshot matching the current text; -1 when empty
   bool restoring = false;  // an undo or redo runs: new snapshots are discarded
   int limit = 1000;
   bool trimmed = false;    // old snapshots were dropped
   OVObjArray<OVEditSnapshot> snapshots;  // oldest first
+  // The joined text of snapshot index ("" while empty), in a buffer of its own that each
+  // new snapshot changes in place.
+  OVString text;
+  // The text the last change notification saw: `text` with lastChange applied (an empty
+  // change: `text` itself). It differs from `text` while an undo or redo compares the
+  // text it restored, or when a change during one left another text.
+  OVEditTextChange lastChange;
+
+  int GetCount() const { return snapshots.GetCount(); }
+  // The bytes the history holds: its texts, the changes and the records.
+  int64_t GetHeldBytes() const;
 };
 
 // The suggestion controller of a field (the suggestion popup and the autocompletion
@@ -259,6 +282,8 @@ class OVEditCore {
   bool TidyMarkup();
 
   // ---- Undo (OVEditCoreUndo.cpp) ----
+  // Records the tokens, caret and anchor as the newest step (discarded while an undo or
+  // redo runs), dropping the redo steps and, past the limit, the oldest.
   void PushSnapshot();
   bool Undo();
   bool Redo();
@@ -306,7 +331,6 @@ class OVEditCore {
   int cueFlags = kOVTextCenter | kOVTextVCenter;
   OVOwnedRef<OVFont> boldFont;
   OVEditUndoStack undo;
-  OVString lastText;
   bool changePending = false;
   int completionToken = -1;
   OVString completionText;
@@ -360,6 +384,21 @@ class OVEditCore {
   void EndDrag();
   // The plain text of a token's text (design view: the mark-up's plain text).
   OVString PlainTextOf(const OVString& text) const;
+  // The tokens' texts as stored, one after the other (GetText (false, 1)); a single
+  // token's text is shared, not copied.
+  OVString JoinedText() const;
+  // Replaces a token's units from start to end by insert, in the token's own buffer
+  // when it is a text token.
+  void SpliceToken(int token, int start, int end, const OVString& insert);
+
+ private:
+  // After a change notification saw text (the joined text): a new step, or, while an
+  // undo or redo runs, only the note of the text seen.
+  void RecordText(const OVString& text);
+  // Moves the history one step (forward: redo) and puts that step's tokens back.
+  void StepHistory(bool forward);
+  // Puts the tokens of a snapshot back, copied from undo.text.
+  void RestoreTokens(const OVEditSnapshot& snapshot);
 };
 
 namespace ovui {

@@ -11,6 +11,7 @@
 #include "ui/controls/edit/OVEditCore.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/edit/OVEditMarkup.h"
+#include "ui/controls/edit/OVEditSplice.h"
 
 namespace {
 
@@ -20,22 +21,6 @@ HWND ClipboardWindow(OVEditCore* core) {
   if (window == nullptr) return nullptr;
   OVWndRef host = window->GetHost(true);
   return host.IsSet() ? host.GetHwnd() : nullptr;
-}
-
-// text with its units from start to end replaced by insert, built in one new buffer: a
-// long text's temporary pieces would each cost a fresh block of pages.
-OVString SplicedText(const OVString& text, int start, int end, const OVString& insert) {
-  const int length = text.GetLength();
-  const int total = length - (end - start) + insert.GetLength();
-  OVString result;
-  if (total <= 0) return result;
-  wchar_t* buffer = result.LockBuffer(total, true, false);
-  std::memcpy(buffer, text.GetText(), static_cast<size_t>(start) * sizeof(wchar_t));
-  std::memcpy(buffer + start, insert.GetText(), static_cast<size_t>(insert.GetLength()) * sizeof(wchar_t));
-  std::memcpy(buffer + start + insert.GetLength(), text.GetText() + end,
-              static_cast<size_t>(length - end) * sizeof(wchar_t));
-  result.ReleaseBuffer(total);
-  return result;
 }
 
 // Completion compares as the text service does for type-ahead (case ignored).
@@ -166,11 +151,12 @@ bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMa
     caret = anchor = MakePosition(index, clean.GetLength());
   } else {
     OVEditCtrlToken* token = tokens[caret.token];
-    OVString old = token->GetText();
-    int offset = std::clamp(caret.offset, 0, old.GetLength());
-    OVString updated = SplicedText(old, offset, offset, clean);
+    const int oldLength = token->GetLength();
+    int offset = std::clamp(caret.offset, 0, oldLength);
+    SpliceToken(caret.token, offset, offset, clean);
     OVStringArray entries;
-    if (!suggestionPopup && offset == old.GetLength() && GetAutoCompleteList(entries) && entries.GetCount() > 0) {
+    if (!suggestionPopup && offset == oldLength && GetAutoCompleteList(entries) && entries.GetCount() > 0) {
+      OVString updated = token->GetText();
       OVString word = updated.RightOfLastAny(GetWordSeparators());
       int match = -1;
       bool conflict = false;
@@ -190,10 +176,10 @@ bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMa
           OVString rest = entries[match].MidToEnd(word.GetLength());
           updated.Append(rest);
           completionLength = rest.GetLength();
+          token->SetText(updated);
         }
       }
     }
-    token->SetText(updated);
     caret.offset = offset + clean.GetLength() + caretAdjust;
     if (!(deleted && selectInserted)) anchor = caret;
   }
@@ -265,18 +251,27 @@ bool OVEditCore::DeleteCharAt(OVEditPosition& position, int direction) {
     if (position.offset == 0) return RemoveTokenAt(position, 1);
   }
   OVEditCtrlToken* token = tokens[position.token];
-  OVString text = token->GetText();
   int start = position.offset - 1;
   int end = position.offset;
-  if (designView && !ovui::FindPreviousMarkupCharacter(text, position.offset, &start, &end)) return false;
-  OVString updated = SplicedText(text, start, end, OVString());
-  if (updated.GetLength() == 0) {
+  if (designView && !ovui::FindPreviousMarkupCharacter(token->GetText(), position.offset, &start, &end)) return false;
+  if (end - start >= token->GetLength()) {
     position.Set(position.token, 0);
     return RemoveTokenAt(position, -1);
   }
-  token->SetText(updated);
+  SpliceToken(position.token, start, end, OVString());
   position.Set(position.token, start);
   return true;
+}
+
+void OVEditCore::SpliceToken(int index, int start, int end, const OVString& insert) {
+  OVEditCtrlToken* token = tokens[index];
+  if (std::strcmp(token->GetClassName(), "OVEditCtrlTextToken") == 0) {
+    ovui::SpliceText(static_cast<OVEditCtrlTextToken*>(token)->text, start, end, insert.GetText(), insert.GetLength());
+    return;
+  }
+  OVString text = token->GetText();
+  ovui::SpliceText(text, start, end, insert.GetText(), insert.GetLength());
+  token->SetText(text);
 }
 
 bool OVEditCore::DeleteChar(int direction) { return DeleteCharAt(caret, direction); }

@@ -491,7 +491,118 @@ TEST_F(OVEditCore, Undo_TheOldestSnapshotGoesAfterTheLimit) {
   EXPECT_EQ(edit->undo.snapshots.GetCount(), 1000);
   EXPECT_TRUE(edit->undo.trimmed);
   EXPECT_EQ(edit->undo.index, 999);
-  EXPECT_EQ(W(edit->undo.snapshots[0]->tokens[0]->GetText()), L"1") << "the first text was dropped";
+  int steps = 0;
+  while (edit->Undo()) ++steps;
+  EXPECT_EQ(steps, 999);
+  EXPECT_EQ(W(edit->GetText()), L"1") << "the first text was dropped";
+}
+
+// One step of a table of edits: the selection it starts from inside the one token
+// (anchor -1: as the step before left it) and what it does.
+struct EditStep {
+  const char* name;
+  int anchor;
+  int caret;
+  void (*apply)(OVEditCtrl*);
+};
+
+void Select(OVEditCtrl* edit, int anchor, int caret) {
+  edit->anchor = edit->MakePosition(0, anchor);
+  edit->caret = edit->MakePosition(0, caret);
+}
+
+void Type(OVEditCtrl* edit, const wchar_t* text) {
+  edit->InsertText(OVString(text), false, false, 0);
+}
+
+TEST_F(OVEditCore, Undo_EveryEarlierTextAndSelectionComesBackAndRedoGoesForwardAgain) {
+  const EditStep steps[] = {
+      {"type at the start", 0, 0, +[](OVEditCtrl* e) { Type(e, L"X"); }},
+      {"type in the middle", 5, 5, +[](OVEditCtrl* e) { Type(e, L"yz"); }},
+      {"type at the end", 31, 31, +[](OVEditCtrl* e) { Type(e, L"!"); }},
+      {"a letter beside its double", 3, 3, +[](OVEditCtrl* e) { Type(e, L"l"); }},
+      {"backspace", 7, 7, +[](OVEditCtrl* e) { e->HandleKey(VK_BACK, false, false); }},
+      {"delete forward", 2, 2, +[](OVEditCtrl* e) { e->HandleKey(VK_DELETE, false, false); }},
+      {"selection typed over", 9, 3, +[](OVEditCtrl* e) { Type(e, L"Q"); }},
+      {"line break", 4, 4, +[](OVEditCtrl* e) { e->HandleKey(VK_RETURN, false, false); }},
+      {"selection across lines deleted", 2, 8, +[](OVEditCtrl* e) { e->Delete(); }},
+      {"same text again, recorded", -1, -1,
+       +[](OVEditCtrl* e) { e->OVEditCore::SetText(e->OVEditCore::GetText(false, 1), 2, 1); }},
+      {"whole text replaced", -1, -1, +[](OVEditCtrl* e) { e->OVEditCore::SetText(OVString(L"other\nwords"), 1, 0); }},
+      {"everything deleted", -1, -1,
+       +[](OVEditCtrl* e) {
+         e->SelectAll();
+         e->Delete();
+       }},
+      {"typed into the empty field", -1, -1, +[](OVEditCtrl* e) { Type(e, L"new"); }},
+      {"pasted lines", 1, 1, +[](OVEditCtrl* e) { Type(e, L"a\r\nb\r\n"); }},
+  };
+  OVEditCtrl* edit = Editing(L"hello wide world\nsecond line", true, RECT{0, 0, 300, 200});
+  struct Seen {
+    std::wstring text;
+    OVEditPosition anchor;
+    OVEditPosition caret;
+  };
+  auto see = [edit] { return Seen{W(edit->OVEditCore::GetText(false, 1)), edit->anchor, edit->caret}; };
+  std::vector<Seen> seen{see()};
+  for (const EditStep& step : steps) {
+    if (step.anchor >= 0) Select(edit, step.anchor, step.caret);
+    step.apply(edit);
+    host.Relayout(true);
+    seen.push_back(see());
+  }
+  ASSERT_EQ(edit->undo.GetCount(), static_cast<int>(seen.size()));
+  for (int i = static_cast<int>(seen.size()) - 2; i >= 0; --i) {
+    SCOPED_TRACE(i == 0 ? "the text first set" : steps[i - 1].name);
+    ASSERT_TRUE(edit->Undo());
+    host.Relayout(true);
+    Seen now = see();
+    EXPECT_EQ(now.text, seen[i].text);
+    if (i > 0) {
+      EXPECT_EQ(now.anchor, seen[i].anchor);
+      EXPECT_EQ(now.caret, seen[i].caret);
+    } else {
+      EXPECT_EQ(now.anchor, edit->MakePosition(0, 0)) << "the oldest step selects everything";
+      EXPECT_EQ(now.caret, edit->EndPosition());
+    }
+  }
+  EXPECT_FALSE(edit->Undo());
+  for (size_t i = 1; i < seen.size(); ++i) {
+    SCOPED_TRACE(steps[i - 1].name);
+    ASSERT_TRUE(edit->Redo());
+    host.Relayout(true);
+    Seen now = see();
+    EXPECT_EQ(now.text, seen[i].text);
+    EXPECT_EQ(now.anchor, seen[i].anchor);
+    EXPECT_EQ(now.caret, seen[i].caret);
+  }
+  EXPECT_FALSE(edit->Redo());
+}
+
+TEST_F(OVEditCore, Undo_HistoryOfALongTextHoldsItsChangesNotCopiesOfIt) {
+  // 16,384 lines of 64 characters: 2 MiB of UTF-16 per copy of the text.
+  std::wstring text;
+  for (int line = 0; line < 16384; ++line) text += std::wstring(63, static_cast<wchar_t>(L'a' + line % 26)) + L'\n';
+  const int64_t textBytes = static_cast<int64_t>(text.size()) * 2;
+  OVEditCtrl* edit = Editing(text.c_str(), true, RECT{0, 0, 300, 200});
+  const int middle = static_cast<int>(text.size()) / 2;
+  Select(edit, middle, middle);
+  constexpr int kTyped = 200;
+  for (int i = 0; i < kTyped; ++i) edit->InsertText(OVString(L"x"), false, false, 0);
+  Select(edit, 100, 164);
+  edit->Delete();
+  // The history holds one whole text (its buffer may have grown by the string's steps)
+  // and the changes; a copy per change would be 201 x 2 MiB.
+  ASSERT_EQ(edit->undo.GetCount(), kTyped + 2);
+  EXPECT_LE(edit->undo.GetHeldBytes(), 2 * textBytes + (kTyped + 1) * 256);
+  for (int i = 0; i <= kTyped; ++i) ASSERT_TRUE(edit->Undo());
+  EXPECT_TRUE(edit->OVEditCore::GetText(false, 1) == OVString(text.c_str())) << "the text before the typing";
+  std::wstring typed = text;
+  typed.insert(static_cast<size_t>(middle), std::wstring(kTyped, L'x'));
+  typed.erase(100, 64);
+  while (edit->Redo()) {
+  }
+  EXPECT_TRUE(edit->OVEditCore::GetText(false, 1) == OVString(typed.c_str()));
 }
 
 // Keeps the clipboard open for a window of a thread of its own for as long as it lives,

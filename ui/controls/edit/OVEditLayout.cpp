@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/controls/edit/OVEditCore.h"
+#include "ui/controls/edit/OVEditSplice.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 
 namespace {
@@ -27,33 +28,6 @@ void Splice(OVTypedArray<T>& array, int index, int removeCount, const T* items, 
   for (int i = 0; i < common; ++i) array[index + i] = items[i];
   if (removeCount > common) array.RemoveAt(index + common, removeCount - common);
   for (int i = common; i < insertCount; ++i) array.InsertAt(index + i, items[i]);
-}
-
-bool SameText(const OVString& a, const OVString& b) {
-  if (a.GetText() == b.GetText()) return true;
-  return a.GetLength() == b.GetLength() &&
-         std::memcmp(a.GetText(), b.GetText(), static_cast<size_t>(a.GetLength()) * sizeof(wchar_t)) == 0;
-}
-
-// The length of the longest common start of a and b, compared in blocks first.
-int CommonPrefix(const wchar_t* a, const wchar_t* b, int length) {
-  constexpr int kBlock = 1024;
-  int at = 0;
-  while (at + kBlock <= length && std::memcmp(a + at, b + at, kBlock * sizeof(wchar_t)) == 0) at += kBlock;
-  while (at < length && a[at] == b[at]) ++at;
-  return at;
-}
-
-// The length of the longest common end of a (aLength) and b (bLength), at most limit.
-int CommonSuffix(const wchar_t* a, int aLength, const wchar_t* b, int bLength, int limit) {
-  constexpr int kBlock = 1024;
-  int at = 0;
-  while (at + kBlock <= limit &&
-         std::memcmp(a + aLength - at - kBlock, b + bLength - at - kBlock, kBlock * sizeof(wchar_t)) == 0) {
-    at += kBlock;
-  }
-  while (at < limit && a[aLength - at - 1] == b[bLength - at - 1]) ++at;
-  return at;
 }
 
 }  // namespace
@@ -453,7 +427,7 @@ bool OVEditLayout::LayoutChange() {
   OVString text;
   for (int i = 0; i < tokenCount; ++i) {
     OVString now = owner_->GetToken(i)->GetText();
-    if (SameText(now, laidTexts_[i])) continue;
+    if (ovui::SameUnits(now, laidTexts_[i])) continue;
     if (changed >= 0) return false;
     changed = i;
     text = now;
@@ -473,9 +447,9 @@ bool OVEditLayout::LayoutChange() {
   }
   int oldLength = old.GetLength();
   int newLength = text.GetLength();
-  int prefix = CommonPrefix(old.GetText(), text.GetText(), std::min(oldLength, newLength));
-  int suffix = CommonSuffix(old.GetText(), oldLength, text.GetText(), newLength,
-                            std::min(oldLength, newLength) - prefix);
+  int prefix = ovui::CommonPrefix(old.GetText(), text.GetText(), std::min(oldLength, newLength));
+  int suffix =
+      ovui::CommonSuffix(old.GetText(), oldLength, text.GetText(), newLength, std::min(oldLength, newLength) - prefix);
   int delta = newLength - oldLength;
   int tokenFirst = tokenFirstCell_[changed];
   int oldEnd = tokenFirst + oldLength - suffix;  // the first old cell kept after the change
@@ -558,7 +532,10 @@ bool OVEditLayout::LayoutChange() {
   }
   for (int i = changed + 1; i < tokenFirstCell_.GetCount(); ++i) tokenFirstCell_[i] += cellShift;
   cellCount_ += cellShift;
-  laidTexts_[changed] = text;
+  // The laid text follows the change in its own buffer: taking the token's would share
+  // it, and the token's next change would then have to copy the whole text.
+  ovui::SpliceText(laidTexts_[changed], prefix, oldLength - suffix, text.GetText() + prefix,
+                   newLength - prefix - suffix);
   paragraphHint_ = firstParagraph;
   partial_ = true;
   changedTop_ = lines_[lineFrom].top;
