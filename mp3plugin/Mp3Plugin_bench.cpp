@@ -8,7 +8,8 @@
 //   Seek95Cold, Seek95Warm  a seek to 95 % of the 60-minute VBR file and one block read,
 //                         in a fresh source (the index is built as far as the seek needs)
 //                         and in one that sought before, beside libmpg123's own seek
-//   MemoryPerSource       private bytes per open input source (and per libmpg123 handle)
+//   MemoryPerSource       private bytes per open input source (and per libmpg123 handle),
+//                         as committed memory and as heap blocks held
 
 #include <windows.h>
 #include <psapi.h>
@@ -254,11 +255,30 @@ BENCHMARK(BM_Seek95Cold_Mpg123)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_Seek95Warm_OVInputSource)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Seek95Warm_Mpg123)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// The process's committed private memory (Wine reports it as the pagefile usage).
+// The process's committed private memory (Wine reports it as the pagefile usage). Its
+// growth shows what the sources made the heaps commit, which is less than they hold
+// when the heaps still have room that an earlier case or repetition freed.
 int64_t PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
   return static_cast<int64_t>(std::max<SIZE_T>(counters.PrivateUsage, counters.PagefileUsage));
+}
+
+// The bytes of every block in use in the process's heaps (the C run time's among them):
+// what the sources hold, however much room the heaps had before.
+int64_t HeldHeapBytes() {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  int64_t held = 0;
+  for (HANDLE heap : heaps) {
+    if (!HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) held += static_cast<int64_t>(entry.cbData);
+    }
+    HeapUnlock(heap);
+  }
+  return held;
 }
 
 void BM_MemoryPerSource_OVInputSource(benchmark::State& state) {
@@ -267,6 +287,7 @@ void BM_MemoryPerSource_OVInputSource(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<OVInputSource*> sources;
     const int64_t before = PrivateBytes();
+    const int64_t heldBefore = HeldHeapBytes();
     for (int i = 0; i < kSources; ++i) {
       sources.push_back(new Mp3InputSource(&Host()));
       sources.back()->Open(path.c_str());
@@ -274,6 +295,7 @@ void BM_MemoryPerSource_OVInputSource(benchmark::State& state) {
       sources.back()->Read(block, sizeof(block));
     }
     state.counters["bytes_per_source"] = static_cast<double>(PrivateBytes() - before) / kSources;
+    state.counters["bytes_per_source_held"] = static_cast<double>(HeldHeapBytes() - heldBefore) / kSources;
     for (OVInputSource* source : sources) source->Destroy(1);
   }
 }
@@ -284,6 +306,7 @@ void BM_MemoryPerSource_Mpg123(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<mpg123_handle*> handles;
     const int64_t before = PrivateBytes();
+    const int64_t heldBefore = HeldHeapBytes();
     for (int i = 0; i < kHandles; ++i) {
       handles.push_back(NewDecoder(true));
       mpg123_open(handles.back(), path.c_str());
@@ -292,6 +315,7 @@ void BM_MemoryPerSource_Mpg123(benchmark::State& state) {
       mpg123_read(handles.back(), block, sizeof(block), &done);
     }
     state.counters["bytes_per_source"] = static_cast<double>(PrivateBytes() - before) / kHandles;
+    state.counters["bytes_per_source_held"] = static_cast<double>(HeldHeapBytes() - heldBefore) / kHandles;
     for (mpg123_handle* handle : handles) {
       mpg123_close(handle);
       mpg123_delete(handle);

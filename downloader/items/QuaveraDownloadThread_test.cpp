@@ -695,7 +695,7 @@ TEST_F(QuaveraDownloadThreadRuns, TemporariesOfANameWithoutExtensionSitBesideThe
   track->artist_name = L"R.E.M";
   track->valbum_title = L"Vol. 2";
   track->file_name = L"Night Drive";
-  track->path = ovtest::ServerUrl(L"/drip/300000?chunk=20000&delay=40", ovtest::ServerPort::kHttps).c_str();
+  track->path = ovtest::ServerUrl(L"/drip/300000?chunk=20000&delay=100", ovtest::ServerPort::kHttps).c_str();
   track->size = 300000;
   const std::wstring artistFolder = downloads_ + L"R.E.M\\";
   const std::wstring albumFolder = artistFolder + L"Vol. 2\\";
@@ -718,10 +718,19 @@ TEST_F(QuaveraDownloadThreadRuns, TemporariesOfANameWithoutExtensionSitBesideThe
 
   CountedItem item(owner_.get(), &session_, 2);
   ASSERT_TRUE(item.Start(0, false));
-  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.GetDownloadProgress() > 0.0f; }));
-  EXPECT_EQ(names(artistFolder), std::vector<std::wstring>{L"Vol. 2"});
-  const std::vector<std::wstring> during = names(albumFolder);
-  EXPECT_NE(std::find(during.begin(), during.end(), L"02-Night Drive.track_qvdownload.ovpart"), during.end());
+  // The folders are read while the transfer drips in, not once its progress shows: the
+  // progress reaches this thread as a posted event, which on a busy machine came after
+  // the last byte.
+  const wchar_t* const partial = L"02-Night Drive.track_qvdownload.ovpart";
+  std::vector<std::wstring> during;
+  std::vector<std::wstring> artistDuring;
+  ASSERT_TRUE(ovtest::PumpUntil([&] {
+    during = names(albumFolder);
+    artistDuring = names(artistFolder);
+    return std::find(during.begin(), during.end(), partial) != during.end() || item.ended > 0;
+  }));
+  EXPECT_NE(std::find(during.begin(), during.end(), partial), during.end());
+  EXPECT_EQ(artistDuring, std::vector<std::wstring>{L"Vol. 2"});
   ASSERT_TRUE(ovtest::PumpUntil([&] { return item.ended > 0; }));
   EXPECT_EQ(item.endValue, 1);
   EXPECT_EQ(names(artistFolder), std::vector<std::wstring>{L"Vol. 2"});

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr size_t kCompactAt = 1 << 16;
-
 // Bytes a Layer III frame's main data begins before its side information (the bit
 // reservoir it reaches into): the first field of the side information, 9 bits in MPEG-1
 // and 8 bits in MPEG-2 and 2.5, behind the header and the CRC word.
@@ -28,7 +26,6 @@ void InitializeLibrary() {
 
 Mp3FrameFeeder::Mp3FrameFeeder() {
   InitializeLibrary();
-  queue_.reserve(kCompactAt);
   OpenDecoder();
 }
 
@@ -63,9 +60,14 @@ void Mp3FrameFeeder::CloseDecoder() {
 
 int Mp3FrameFeeder::AddChunk(const uint8_t* bytes, int count) {
   if (count <= 0) return 1;
-  if (readOffset_ >= kCompactAt || readOffset_ == queue_.size()) {
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(readOffset_));
-    readOffset_ = 0;
+  // The bytes taken go first. A source adds a chunk when the queue holds less than a
+  // frame, so room for the chunk and one frame is all the queue ever needs there; it
+  // grows by half only when chunks arrive faster than frames are taken.
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(readOffset_));
+  readOffset_ = 0;
+  const size_t needed = queue_.size() + static_cast<size_t>(count);
+  if (needed > queue_.capacity()) {
+    queue_.reserve(std::max(needed + kMaxMpegFrameBytes, queue_.capacity() + queue_.capacity() / 2));
   }
   queue_.insert(queue_.end(), bytes, bytes + count);
   return 1;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-
-HeadCacheReader::HeadCacheReader(OVReader* inner, bool owns, int cacheBytes)
-    : inner_(inner), owns_(owns), cacheStart_(inner->GetPosition()), position_(0) {
+HeadCacheReader::HeadCacheReader(OVReader* inner, bool owns)
+    : inner_(inner), owns_(owns), cacheStart_(inner->GetPosition()), cacheLength_(0), position_(0) {
   if (cacheStart_ < 0) cacheStart_ = 0;
   position_ = cacheStart_;
-  cache_.resize(static_cast<size_t>(std::max(cacheBytes, 0)));
-  cache_.resize(static_cast<size_t>(ovmp3::ReadFully(inner_, cache_.data(), static_cast<int>(cache_.size()))));
+  cacheLength_ = ovmp3::ReadFully(inner_, cache_.Data(), kCacheBytes);
 }
 
 HeadCacheReader::~HeadCacheReader() {
@@ -20,10 +18,10 @@ int HeadCacheReader::Read(void* buffer, int bytes) {
   if (bytes <= 0) return 0;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int delivered = 0;
-  const int64_t cacheEnd = cacheStart_ + static_cast<int64_t>(cache_.size());
+  const int64_t cacheEnd = cacheStart_ + cacheLength_;
   if (position_ >= cacheStart_ && position_ < cacheEnd) {
     const int n = static_cast<int>(std::min<int64_t>(bytes, cacheEnd - position_));
-    memcpy(out, cache_.data() + (position_ - cacheStart_), static_cast<size_t>(n));
+    memcpy(out, cache_.Data() + (position_ - cacheStart_), static_cast<size_t>(n));
     delivered = n;
     position_ += n;
   }

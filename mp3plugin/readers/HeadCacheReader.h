@@ -2,23 +2,23 @@
 // HeadCacheReader: a reader in front of a local file that keeps its first bytes in
 // memory, so that the file-information object's scan (leading tags, the first frames,
 // the Xing tag, the frame estimate) reads them once. At construction the first
-// cacheBytes from the inner reader's position are read; reads inside them are served
-// from memory, reads beyond move the inner reader to the position when needed and read
-// through. Seeks only move the own position.
+// kCacheBytes from the inner reader's position are read into a recycled block; reads
+// inside them are served from memory, reads beyond move the inner reader to the
+// position when needed and read through. Seeks only move the own position.
 //
 // Threading: one thread at a time.
 
 #include <cstdint>
-#include <vector>
 
 #include "mp3plugin/readers/ReaderOwner.h"
+#include "mp3plugin/readers/RecycledBlock.h"
 
 class HeadCacheReader final : public OVReaderBase {
  public:
-  static constexpr int kDefaultCacheBytes = 65536;
+  static constexpr int kCacheBytes = ovmp3::RecycledBlock::kBytes;
 
   // owns: the inner reader is destroyed with this one (through its slot 0).
-  HeadCacheReader(OVReader* inner, bool owns, int cacheBytes = kDefaultCacheBytes);
+  HeadCacheReader(OVReader* inner, bool owns);
 
   bool Open() override { return true; }
   void Close() override { inner_->Close(); }
@@ -37,6 +37,8 @@ class HeadCacheReader final : public OVReaderBase {
   OVReader* inner_;
   bool owns_;
   int64_t cacheStart_;
-  std::vector<uint8_t> cache_;
+  ovmp3::RecycledBlock cache_;
+  // Bytes of cache_ that hold the file (fewer than kCacheBytes near its end).
+  int cacheLength_;
   int64_t position_;
 };

@@ -7,19 +7,22 @@
 
 #include "media/id3/ID3Synchsafe.h"
 #include "mp3plugin/readers/ReaderOwner.h"
+#include "mp3plugin/readers/RecycledBlock.h"
 
 namespace {
 
 constexpr int64_t kMaxLeadingZeros = 1048576;
 // The first-frame search: a window of 14,336 bytes, candidates in its first 4096, each
-// checked over the 10,240 bytes behind it; 229,376 bytes read at most.
+// checked over the 10,240 bytes behind it; 229,376 bytes read at most. The window and
+// the index buffer are recycled blocks (scans of one file after another reuse them).
 constexpr int kSearchWindow = 14336;
 constexpr int kSearchStep = 4096;
 constexpr int kSearchSpan = 10240;
 constexpr int64_t kSearchLimit = 229376;
 constexpr int kFramesInRow = 5;
 constexpr int kFrameTolerance = 255;
-constexpr int kIndexBuffer = 65536;
+constexpr int kIndexBuffer = ovmp3::RecycledBlock::kBytes;
+static_assert(kSearchWindow <= ovmp3::RecycledBlock::kBytes);
 // The longest Lyrics3 version 1 block (5100 bytes of lyrics and its markers).
 constexpr int kLyrics3v1Span = 5100 + 11 + 9;
 
@@ -243,14 +246,16 @@ int64_t Mp3Scanner::SkipLeadingData(OVReader* reader, bool firstCall) {
 
 int Mp3Scanner::FindFirstFrame(OVReader* reader, MpegFrameHeader& header) {
   const int64_t start = reader->GetPosition();
-  std::vector<uint8_t> window(kSearchWindow, 0);
-  int64_t readTotal = ovmp3::ReadFully(reader, window.data(), kSearchWindow);
+  ovmp3::RecycledBlock block;
+  uint8_t* const window = block.Data();
+  memset(window, 0, kSearchWindow);
+  int64_t readTotal = ovmp3::ReadFully(reader, window, kSearchWindow);
   int64_t moved = 0;
   bool lastWindow = readTotal < kSearchWindow;
   for (;;) {
     for (int i = 0; i < kSearchStep; ++i) {
       MpegFrameHeader candidate;
-      if (!IsFrameHeaderAt(window.data() + i, &candidate)) continue;
+      if (!IsFrameHeaderAt(window + i, &candidate)) continue;
       // Five frames of this stream in a row, each found within 255 bytes of where the
       // previous one's length (without padding) points.
       const int end = std::min(i + kSearchSpan, kSearchWindow);
@@ -258,8 +263,7 @@ int Mp3Scanner::FindFirstFrame(OVReader* reader, MpegFrameHeader& header) {
       bool inRow = true;
       for (int k = 0; k < kFramesInRow && inRow; ++k) {
         MpegFrameHeader found;
-        const int offset = position + 4 <= end ? MatchFrame(&candidate, window.data() + position, end - position, &found)
-                                               : -1;
+        const int offset = position + 4 <= end ? MatchFrame(&candidate, window + position, end - position, &found) : -1;
         if (offset < 0 || offset >= kFrameTolerance) {
           inRow = false;
         } else {
@@ -272,9 +276,9 @@ int Mp3Scanner::FindFirstFrame(OVReader* reader, MpegFrameHeader& header) {
       return 0;
     }
     if (lastWindow) return -1;
-    memmove(window.data(), window.data() + kSearchStep, kSearchWindow - kSearchStep);
-    memset(window.data() + kSearchWindow - kSearchStep, 0, kSearchStep);
-    const int read = ovmp3::ReadFully(reader, window.data() + kSearchWindow - kSearchStep, kSearchStep);
+    memmove(window, window + kSearchStep, kSearchWindow - kSearchStep);
+    memset(window + kSearchWindow - kSearchStep, 0, kSearchStep);
+    const int read = ovmp3::ReadFully(reader, window + kSearchWindow - kSearchStep, kSearchStep);
     readTotal += read;
     // A window that would take the bytes read past the limit is not searched.
     if (readTotal > kSearchLimit) return -1;
@@ -372,9 +376,10 @@ bool Mp3Scanner::IndexFrames(OVReader* reader, int limit, bool& vbr, int64_t& by
   int64_t remaining = end - resume;
   if (remaining <= 0 || reader->Seek(resume, 0) != resume) return count > 0;
 
-  std::vector<uint8_t> buffer(kIndexBuffer);
+  ovmp3::RecycledBlock block;
+  uint8_t* const buffer = block.Data();
   int64_t bufferStart = resume;
-  int filled = ovmp3::ReadFully(reader, buffer.data(), static_cast<int>(std::min<int64_t>(remaining, kIndexBuffer)));
+  int filled = ovmp3::ReadFully(reader, buffer, static_cast<int>(std::min<int64_t>(remaining, kIndexBuffer)));
   remaining -= filled;
   int offset = 0;
   bool lookingForResumed = resumed;
@@ -384,7 +389,7 @@ bool Mp3Scanner::IndexFrames(OVReader* reader, int limit, bool& vbr, int64_t& by
       // Keep the last bytes (a header may begin in them), or step over the rest of a
       // frame that reaches beyond the buffer.
       int keep = std::max(filled - offset, 0);
-      if (keep > 0) memmove(buffer.data(), buffer.data() + offset, static_cast<size_t>(keep));
+      if (keep > 0) memmove(buffer, buffer + offset, static_cast<size_t>(keep));
       if (offset > filled) {
         const int64_t target = bufferStart + offset;
         remaining = end - target;
@@ -396,7 +401,7 @@ bool Mp3Scanner::IndexFrames(OVReader* reader, int limit, bool& vbr, int64_t& by
       bufferStart += offset;
       offset = 0;
       const int wanted = static_cast<int>(std::min<int64_t>(remaining, kIndexBuffer - keep));
-      const int read = wanted > 0 ? ovmp3::ReadFully(reader, buffer.data() + keep, wanted) : 0;
+      const int read = wanted > 0 ? ovmp3::ReadFully(reader, buffer + keep, wanted) : 0;
       if (read <= 0) {
         indexComplete_ = 1;
         break;
@@ -406,7 +411,7 @@ bool Mp3Scanner::IndexFrames(OVReader* reader, int limit, bool& vbr, int64_t& by
       continue;
     }
     MpegFrameHeader header;
-    const int match = FindMatchingFrame(buffer.data() + offset, filled - offset, &header);
+    const int match = FindMatchingFrame(buffer + offset, filled - offset, &header);
     if (match < 0) {
       offset = filled - 3;
       continue;

@@ -299,6 +299,10 @@ struct WizardVisit {
   DWORD changedAt = 0;
   bool customChosen = false;
   bool failed = false;
+  // Set while a page's picture is taken: the wait for its paint dispatches this timer
+  // again, and a click from that nested call (on a busy machine the wait overran the
+  // buttons' guard) could close the wizard under the picture.
+  bool inside = false;
 };
 WizardVisit* g_visit = nullptr;
 
@@ -320,7 +324,8 @@ std::wstring FileNameOf(const std::wstring& heading) {
 // page allows it (the Installing page moves on by itself).
 void CALLBACK VisitTheWizard(HWND, UINT, UINT_PTR, DWORD) {
   WizardVisit* visit = g_visit;
-  OVWizardWnd* wizard = visit != nullptr ? FindWizard() : nullptr;
+  if (visit == nullptr || visit->inside) return;
+  OVWizardWnd* wizard = FindWizard();
   OVWizardPage* page = wizard != nullptr ? wizard->GetPage(-1) : nullptr;
   if (page == nullptr) return;
   if (wizard->GetCurrentIndex() != visit->index) {
@@ -330,7 +335,9 @@ void CALLBACK VisitTheWizard(HWND, UINT, UINT_PTR, DWORD) {
     visit->headings.push_back(wizard->GetHeading().GetText());
     visit->changedAt = GetTickCount();
     ::RedrawWindow(wizard->GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    visit->inside = true;
     ovtest::PumpUntil([] { return false; }, 400);
+    visit->inside = false;
     wchar_t name[64];
     swprintf(name, 64, L"wizard-%02d-", static_cast<int>(visit->headings.size()));
     EXPECT_FALSE(

@@ -67,8 +67,9 @@ class RedirectedRoots {
   ~RedirectedRoots() {
     for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) RegOverridePredefKey(root, nullptr);
     for (OVRegKeyHandle& key : keys_) key.Reset();
+    // The shared parent stays: deleted "when empty" here, it was marked deleted under
+    // another test program creating its own key below it at that moment.
     RegDeleteTreeW(HKEY_CURRENT_USER, ScratchKey().c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuaveraTests");  // only when empty
   }
   RedirectedRoots(const RedirectedRoots&) = delete;
   RedirectedRoots& operator=(const RedirectedRoots&) = delete;

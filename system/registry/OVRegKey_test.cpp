@@ -20,8 +20,9 @@ class OVRegKeyFixture : public ::testing::Test {
             std::to_wstring(++counter);
   }
   void TearDown() override {
+    // The shared parent stays: deleted "when empty" here, it was marked deleted under
+    // another test program creating its own key below it at that moment.
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuaveraTests");  // only when empty
   }
 
   // Writes a raw value below the test key (sub may name a sub-key path or be empty).

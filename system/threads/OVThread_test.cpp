@@ -33,6 +33,15 @@ bool WaitUntil(Predicate done) {
   return true;
 }
 
+// A test that lets Stop terminate a worker first waits for the worker to be inside its
+// Run: a thread terminated while it still starts up (the loader attaching the DLLs, the
+// run time setting up the thread) can take a process-wide lock with it, and every thread
+// started after it then hangs; a busy machine made that window wide enough to hit.
+template <typename Thread>
+bool WaitUntilInRun(Thread& thread, int runs = 1) {
+  return WaitUntil([&] { return thread.runs.load() >= runs; });
+}
+
 // An event owned by the test, signalled by it when it wants a worker to go on.
 class TestEvent {
  public:
@@ -260,6 +269,7 @@ TEST(OVThread, Stop_ZeroTimeoutTerminatesRunThatIgnoresStop) {
   ScriptedThread thread(&WaitForBlockerOnly);
   thread.blocker = neverSignalled.Get();
   ASSERT_TRUE(thread.Start(0, false));
+  ASSERT_TRUE(WaitUntilInRun(thread));
   EXPECT_FALSE(thread.Stop(0));
   EXPECT_FALSE(thread.reachedEnd);
   EXPECT_FALSE(thread.IsRunning());
@@ -268,6 +278,7 @@ TEST(OVThread, Stop_ZeroTimeoutTerminatesRunThatIgnoresStop) {
   // The object is usable again after a termination.
   ASSERT_TRUE(thread.Start(0, false));
   EXPECT_EQ(thread.GetStartCount(), 2);
+  ASSERT_TRUE(WaitUntilInRun(thread, 2));
   EXPECT_FALSE(thread.Stop(0));
 }
 
@@ -277,6 +288,7 @@ TEST(OVThread, Stop_StopTimeoutAppliesToStopWithMinusOne) {
   thread.blocker = neverSignalled.Get();
   thread.SetStopTimeout(50);
   ASSERT_TRUE(thread.Start(0, false));
+  ASSERT_TRUE(WaitUntilInRun(thread));
   EXPECT_FALSE(thread.Stop(-1));
   EXPECT_FALSE(thread.reachedEnd);
   EXPECT_FALSE(thread.IsRunning());

@@ -14,8 +14,8 @@
 
 namespace ovctrltest {
 
-// A windowless parent: posted messages and cross-fades are recorded, host timers run on
-// a virtual clock (Advance).
+// A windowless parent: posted messages, cross-fades and invalidated rectangles are
+// recorded, host timers run on a virtual clock (Advance).
 class HostWnd : public ovuitest::TestWnd {
  public:
   struct Posted {
@@ -35,6 +35,11 @@ class HostWnd : public ovuitest::TestWnd {
   bool StartCrossFade(int milliseconds, const RECT* rect) override {
     fades.push_back(Fade{milliseconds, rect != nullptr ? *rect : RECT{0, 0, 0, 0}});
     return true;
+  }
+  // The rectangle of each invalidation (the whole client area for none).
+  void Invalidate(bool updateNow, const RECT* rect, bool children) override {
+    invalidated.push_back(rect != nullptr ? *rect : GetClientRect());
+    ovuitest::TestWnd::Invalidate(updateNow, rect, children);
   }
   bool SetTimer(UINT_PTR timer, UINT milliseconds) override {
     due[timer] = now + milliseconds;
@@ -76,6 +81,7 @@ class HostWnd : public ovuitest::TestWnd {
 
   std::vector<Posted> posted;
   std::vector<Fade> fades;
+  std::vector<RECT> invalidated;
   std::map<UINT_PTR, DWORD> due;
   DWORD now = 0;
 };

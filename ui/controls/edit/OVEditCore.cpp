@@ -161,7 +161,18 @@ OVString OVEditCore::GetText(bool selectionOnly, int format) {
 }
 
 bool OVEditCore::SetText(const OVString& text, int mode, int format) {
-  if (mode != 2 && GetText(false, format) == text) return true;
+  if (mode != 2) {
+    // Emptying a long text need not build its plain form to compare: outside design
+    // view (where mark-up can read as nothing) only empty tokens give an empty text.
+    bool equal = false;
+    if (text.GetLength() == 0 && !(designView && format == 0)) {
+      equal = true;
+      for (int i = 0; i < tokens.GetCount() && equal; ++i) equal = tokens[i]->IsEmpty();
+    } else {
+      equal = GetText(false, format) == text;
+    }
+    if (equal) return true;
+  }
   tokens.RemoveAll();
   AddToken(text, false, mode, format);
   return true;

@@ -3,6 +3,7 @@
 // word movement, the suggestion hook and the formatting commands of design view.
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/OVEncoding.h"
 #include "system/modules/OVBridges.h"
@@ -19,6 +20,22 @@ HWND ClipboardWindow(OVEditCore* core) {
   if (window == nullptr) return nullptr;
   OVWndRef host = window->GetHost(true);
   return host.IsSet() ? host.GetHwnd() : nullptr;
+}
+
+// text with its units from start to end replaced by insert, built in one new buffer: a
+// long text's temporary pieces would each cost a fresh block of pages.
+OVString SplicedText(const OVString& text, int start, int end, const OVString& insert) {
+  const int length = text.GetLength();
+  const int total = length - (end - start) + insert.GetLength();
+  OVString result;
+  if (total <= 0) return result;
+  wchar_t* buffer = result.LockBuffer(total, true, false);
+  std::memcpy(buffer, text.GetText(), static_cast<size_t>(start) * sizeof(wchar_t));
+  std::memcpy(buffer + start, insert.GetText(), static_cast<size_t>(insert.GetLength()) * sizeof(wchar_t));
+  std::memcpy(buffer + start + insert.GetLength(), text.GetText() + end,
+              static_cast<size_t>(length - end) * sizeof(wchar_t));
+  result.ReleaseBuffer(total);
+  return result;
 }
 
 // Completion compares as the text service does for type-ahead (case ignored).
@@ -151,7 +168,7 @@ bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMa
     OVEditCtrlToken* token = tokens[caret.token];
     OVString old = token->GetText();
     int offset = std::clamp(caret.offset, 0, old.GetLength());
-    OVString updated = old.Left(offset) + clean + old.MidToEnd(offset);
+    OVString updated = SplicedText(old, offset, offset, clean);
     OVStringArray entries;
     if (!suggestionPopup && offset == old.GetLength() && GetAutoCompleteList(entries) && entries.GetCount() > 0) {
       OVString word = updated.RightOfLastAny(GetWordSeparators());
@@ -252,7 +269,7 @@ bool OVEditCore::DeleteCharAt(OVEditPosition& position, int direction) {
   int start = position.offset - 1;
   int end = position.offset;
   if (designView && !ovui::FindPreviousMarkupCharacter(text, position.offset, &start, &end)) return false;
-  OVString updated = text.Left(start) + text.MidToEnd(end);
+  OVString updated = SplicedText(text, start, end, OVString());
   if (updated.GetLength() == 0) {
     position.Set(position.token, 0);
     return RemoveTokenAt(position, -1);

@@ -51,14 +51,10 @@ int OVEditCore::CellOfPosition(const OVEditPosition& position) {
   if (position.cell >= first && position.cell < end && layout.GetCell(position.cell).offset == position.offset) {
     return position.cell;
   }
+  int exact = -1;
   int before = -1;
-  for (int i = first; i < end; ++i) {
-    int offset = layout.GetCell(i).offset;
-    if (offset < 0) continue;
-    if (offset == position.offset) return i;
-    if (offset < position.offset && (before < 0 || offset >= layout.GetCell(before).offset)) before = i;
-  }
-  return before;
+  layout.FindOffsetCells(position.token, position.offset, &exact, &before);
+  return exact >= 0 ? exact : before;
 }
 
 bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutside, bool strict,
@@ -70,8 +66,8 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
   }
   int count = layout.GetCellCount();
   if (tokens.GetCount() == 0 || count == 0) return false;
-  const OVEditCell& firstCell = layout.GetCell(0);
-  const OVEditCell& lastCell = layout.GetCell(count - 1);
+  const OVEditCell firstCell = layout.GetCell(0);
+  const OVEditCell lastCell = layout.GetCell(count - 1);
   if (clampOutside) {
     if (y >= layout.GetLine(lastCell.line).bottom) {
       out = EndPosition();
@@ -96,17 +92,24 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
   }
   int best = -1;
   double bestDistance = 0;
-  for (int i = 0; i < count; ++i) {
-    const OVEditCell& cell = layout.GetCell(i);
-    const RECT& line = layout.GetLine(cell.line);
+  // Lines are stacked top to bottom: only those around y are searched.
+  for (int lineIndex = layout.FindLineBelow(y); lineIndex < layout.GetLineCount(); ++lineIndex) {
+    const RECT& line = layout.GetLine(lineIndex);
+    if (line.top > y) break;
     if (y < line.top || y >= line.bottom) continue;
-    if (!strict && (cell.offset < 0 || cell.token < 0)) continue;
-    double dx = x - (cell.x + cell.x + cell.width) / 2.0;
-    double dy = y - (line.top + line.bottom) / 2.0;
-    double distance = dx * dx + dy * dy;
-    if (best < 0 || distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
+    int first = 0;
+    int end = 0;
+    layout.GetLineCells(lineIndex, &first, &end);
+    for (int i = first; i < end; ++i) {
+      const OVEditCell cell = layout.GetCell(i);
+      if (!strict && (cell.offset < 0 || cell.token < 0)) continue;
+      double dx = x - (cell.x + cell.x + cell.width) / 2.0;
+      double dy = y - (line.top + line.bottom) / 2.0;
+      double distance = dx * dx + dy * dy;
+      if (best < 0 || distance < bestDistance) {
+        best = i;
+        bestDistance = distance;
+      }
     }
   }
   if (best < 0) {
@@ -114,20 +117,23 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
     out = EndPosition();
     return true;
   }
-  const OVEditCell& cell = layout.GetCell(best);
+  const OVEditCell cell = layout.GetCell(best);
   if (!clampOutside && (x < cell.x || x >= cell.x + cell.width)) return false;
   out.Set(cell.token, std::max(0, cell.offset));
   out.cell = best;
   if (x > (cell.x + cell.x + cell.width) / 2 && cell.width > 0 && cell.ch != L'\n' && cell.offset >= 0) {
-    bool laterOnLine = false;
-    bool laterInToken = false;
-    for (int i = best + 1; i < count; ++i) {
-      const OVEditCell& next = layout.GetCell(i);
-      if (next.width <= 0) continue;
-      if (next.line == cell.line) laterOnLine = true;
-      if (next.token == cell.token) laterInToken = true;
-      if (laterOnLine && laterInToken) break;
-    }
+    // Whether a visible cell follows this one while same() holds: cells are in line
+    // order and a token's cells follow each other.
+    const auto visibleCellFollows = [&](auto same) {
+      for (int i = best + 1; i < count; ++i) {
+        const OVEditCell next = layout.GetCell(i);
+        if (!same(next)) return false;
+        if (next.width > 0) return true;
+      }
+      return false;
+    };
+    const bool laterOnLine = visibleCellFollows([&](const OVEditCell& next) { return next.line == cell.line; });
+    const bool laterInToken = visibleCellFollows([&](const OVEditCell& next) { return next.token == cell.token; });
     // A wrap point: the last character on its line that is not the last of its token
     // keeps the caret before it, so that the caret stays on this line.
     bool wrapPoint = !laterOnLine && laterInToken;
@@ -142,26 +148,18 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
 
 bool OVEditCore::CaretX(const OVEditPosition& position, int* x, int* line) {
   if (!position.IsValid()) return false;
-  int first = 0;
-  int end = 0;
-  layout.GetTokenCells(position.token, &first, &end);
   int exact = -1;
   int before = -1;
-  for (int i = first; i < end; ++i) {
-    int offset = layout.GetCell(i).offset;
-    if (offset < 0) continue;
-    if (offset == position.offset && exact < 0) exact = i;
-    if (offset < position.offset && (before < 0 || offset >= layout.GetCell(before).offset)) before = i;
-  }
+  layout.FindOffsetCells(position.token, position.offset, &exact, &before);
   int lineStart = layout.GetLineCount() > 0 ? layout.GetLine(0).left : 0;
   int resultX = lineStart;
   int resultLine = 0;
   if (exact >= 0) {
-    const OVEditCell& cell = layout.GetCell(exact);
+    const OVEditCell cell = layout.GetCell(exact);
     resultX = rightToLeft ? cell.x + cell.width : cell.x;
     resultLine = cell.line;
   } else if (before >= 0) {
-    const OVEditCell& cell = layout.GetCell(before);
+    const OVEditCell cell = layout.GetCell(before);
     resultX = rightToLeft ? cell.x : cell.x + cell.width;
     resultLine = cell.line;
     if (cell.ch == L'\n') {

@@ -38,7 +38,7 @@ OVString OVEditCore::SpellingWordAt(int token, int offset, int* start) {
 
 void OVEditCore::CheckCellSpelling(int index) {
   if (spellChecker == nullptr || password || index < 0 || index >= layout.GetCellCount()) return;
-  const OVEditCell& cell = layout.GetCell(index);
+  const OVEditCell cell = layout.GetCell(index);
   if ((cell.flags & kOVEditCellSpellChecked) != 0) return;
   DWORD flags = kOVEditCellSpellChecked;
   int start = -1;
@@ -57,9 +57,12 @@ void OVEditCore::CheckCellSpelling(int index) {
 
 bool OVEditCore::BuildContextMenu(OVMenuLevel* level, const OVEditPosition& clicked) {
   if (level == nullptr) return false;
-  const OVEditCell* cell = clicked.IsValid() && clicked.cell >= 0 && clicked.cell < layout.GetCellCount()
-                               ? &layout.GetCell(clicked.cell)
-                               : nullptr;
+  OVEditCell clickedCell{};
+  const OVEditCell* cell = nullptr;
+  if (clicked.IsValid() && clicked.cell >= 0 && clicked.cell < layout.GetCellCount()) {
+    clickedCell = layout.GetCell(clicked.cell);
+    cell = &clickedCell;
+  }
   if (spellChecker != nullptr && cell != nullptr && (cell->flags & kOVEditCellMisspelled) != 0) {
     int start = -1;
     OVString word = SpellingWordAt(cell->token, cell->offset, &start);
@@ -176,6 +179,7 @@ bool OVEditCore::HandleMenuCommand(const OVMenuResult& result) {
         spellChecker->Check(result.extraText.GetText(), nullptr, 1, 1);
       }
       // A new layout checks every word again.
+      layout.Invalidate();
       RequestLayout();
       break;
     case kCmdBold:

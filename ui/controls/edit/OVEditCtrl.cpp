@@ -105,11 +105,38 @@ void OVEditCtrl::SetFontObject(OVFont* font, bool redraw, bool owned) {
   if (bold == nullptr) bold = measurer->CreateFont(100, 175, 0);
   boldFont.Set(bold, true);
   measureCache.RemoveAll();
+  layout.Invalidate();
   OVControlWnd::SetFontObject(font, redraw, owned);
 }
 
+bool OVEditCtrl::HoldsText() const {
+  return tokens.GetCount() > 1 || (tokens.GetCount() == 1 && !tokens[0]->IsEmpty());
+}
+
 void OVEditCtrl::RequestLayout() {
-  if (IsWindow()) Relayout(false);
+  if (!IsWindow()) return;
+  // A multi-line field whose buttons and size stay as they are lays out only its text:
+  // the layout redoes what the change touched, and only the lines that changed are
+  // painted again, not the whole field with its children.
+  RECT client = GetClientRect();
+  if (!multiLine || !laidOut_ || HoldsText() != laidHasText_ || ::IsRectEmpty(&client) ||
+      !::EqualRect(&client, &laidClient_)) {
+    Relayout(false);
+    return;
+  }
+  LayoutText(textRect);
+  UpdateScrollBars();
+  int top = 0;
+  int bottom = 0;
+  if (!layout.GetChangedBand(&top, &bottom)) {
+    Invalidate(false, nullptr, false);
+  } else if (bottom > top) {
+    RECT band{textRect.left, std::max<int>(textRect.top, top - scrollY), textRect.right + 1, textRect.bottom};
+    if (bottom - scrollY < band.bottom) band.bottom = bottom - scrollY;
+    if (band.bottom > band.top) Invalidate(false, &band, false);
+  }
+  EnsureVisible(caret);
+  OnLayoutDone();
 }
 
 bool OVEditCtrl::CanTakeFocus() {
@@ -186,7 +213,10 @@ void OVEditCtrl::OnLayout(OVRect* layoutRect) {
     menuBand_ = RECT{rect.left, rect.top, rect.left + kMenuBandWidth, rect.bottom};
     rect.left += kMenuBandWidth + GapSize(1);
   }
-  bool hasText = tokens.GetCount() > 1 || (tokens.GetCount() == 1 && !tokens[0]->IsEmpty());
+  bool hasText = HoldsText();
+  laidOut_ = true;
+  laidHasText_ = hasText;
+  laidClient_ = client;
   OVWnd* shown = nullptr;
   if (hasText && ShowsGoButton()) {
     shown = Get(goButton);
@@ -253,10 +283,8 @@ SIZE OVEditCtrl::GetPreferredSize(const OVSizeQuery&) {
                     area.bottom - indent_.bottom - inset});
   }
   int count = layout.GetCellCount();
-  for (int i = 0; i < count; ++i) {
-    const OVEditCell& cell = layout.GetCell(i);
-    width = std::max<int>(width, cell.x + cell.width - textRect.left);
-  }
+  int right = 0;
+  if (layout.GetContentRight(&right)) width = std::max<int>(width, right - textRect.left);
   if (count > 0) {
     int top = layout.GetLine(layout.GetCell(0).line).top;
     int bottom = layout.GetLine(layout.GetCell(count - 1).line).bottom;

@@ -125,7 +125,12 @@ class OVEditCtrl : public OVControlWnd, public OVEditCore {
   bool (*isCtrlDown)() = nullptr;
 
  private:
+  // More than one token, or one that is not empty.
+  bool HoldsText() const;
   void PaintCells(OVCanvas* canvas, const RECT& clip, int cursorX, int cursorY);
+  // One cell of a line the clip reaches (canvas coordinates), unless it lies outside it.
+  void PaintCell(OVPicture* picture, const RECT& clip, int index, const RECT& line, int hoverFirst, int hoverEnd,
+                 OVFont* controlFont, POINT origin);
   void InvalidateLinesAt(int x, int y);
   bool CtrlDown();
   // After a caret movement by keys.
@@ -140,4 +145,8 @@ class OVEditCtrl : public OVControlWnd, public OVEditCore {
   POINT paintOrigin_{0, 0};
   POINT paintCursor_{-1, -1};
   bool scrollBarsBound_ = false;
+  // The field at its last full layout: laid out at all, holding text, its client area.
+  bool laidOut_ = false;
+  bool laidHasText_ = false;
+  RECT laidClient_{0, 0, 0, 0};
 };

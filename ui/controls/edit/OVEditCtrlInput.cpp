@@ -235,7 +235,7 @@ LRESULT OVEditCtrl::OnLButtonDown(int x, int y) {
 
 bool OVEditCtrl::HandleLButtonDown(int x, int y, const OVEditPosition& position) {
   if (position.IsValid() && position.cell >= 0 && position.cell < layout.GetCellCount()) {
-    const OVEditCell& cell = layout.GetCell(position.cell);
+    const OVEditCell cell = layout.GetCell(position.cell);
     if ((cell.flags & kOVEditCellLink) != 0 || ((cell.flags & kOVEditCellCtrlLink) != 0 && CtrlDown())) {
       OVObjArray<OVEditTag> open;
       int offset = cell.fieldPos >= 0 ? cell.fieldPos : cell.offset;

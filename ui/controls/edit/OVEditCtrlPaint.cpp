@@ -97,40 +97,53 @@ void OVEditCtrl::PaintCells(OVCanvas* canvas, const RECT& clip, int cursorX, int
   }
   OVFont* controlFont = GetFont();
   POINT origin = picture->GetOrigin();
-  for (int i = 0; i < layout.GetCellCount(); ++i) {
-    const OVEditCell& cell = layout.GetCell(i);
-    const RECT& line = layout.GetLine(cell.line);
-    RECT rect{cell.x - scrollX + paintOrigin_.x, line.top - scrollY + paintOrigin_.y,
-              cell.x + cell.width - scrollX + paintOrigin_.x, line.bottom - scrollY + paintOrigin_.y};
-    if (rect.bottom <= clip.top || rect.top >= clip.bottom || rect.right <= clip.left || rect.left >= clip.right) {
-      continue;
-    }
-    if (cell.ch == 0 || cell.ch == L'\n' || cell.width <= 0) continue;
-    CheckCellSpelling(i);
-    const OVEditCtrlToken* token = cell.token >= 0 && cell.token < tokens.GetCount() ? tokens[cell.token] : nullptr;
-    bool inSelection = editing && token != nullptr && cell.offset >= 0 && cell.offset >= token->selStart &&
-                       cell.offset < token->selEnd;
-    COLORREF colour = textColour;
-    if (inSelection) {
-      picture->FillRect(rect.left, rect.top, rect.right, rect.bottom, selectionColour, 255, 255);
-      colour = selectedTextColour;
-    } else if (i >= hoverFirst && i < hoverEnd) {
-      colour = linkHotColour;
-    } else if (cell.style != nullptr && cell.style->colour != static_cast<COLORREF>(-1)) {
-      colour = cell.style->colour;
-    }
-    wchar_t one[2] = {password ? kPasswordChar : cell.ch, 0};
-    const wchar_t* text = (!password && cell.ch == L'\t') ? L"    " : one;
-    OVFont* font = cell.style != nullptr && cell.style->font != nullptr ? cell.style->font : controlFont;
-    RECT textArea = rect;
-    picture->DrawText(text, &textArea, colour, font, kOVTextSingleLine | kOVTextBottom, -1, 255);
-    if (cell.style != nullptr && (cell.style->flags & kOVEditStyleUnderline) != 0) {
-      picture->DrawLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1, colour, 255);
-    }
-    if ((cell.flags & kOVEditCellMisspelled) != 0) {
-      for (int x = rect.left; x < rect.right; ++x) {
-        if (x % 2 == 0) picture->SetPixel(x + origin.x, rect.bottom - 1 + origin.y, kMisspelledDot);
-      }
+  // Only the lines the clip reaches are looked at.
+  int clipTop = clip.top - paintOrigin_.y + scrollY;
+  int clipBottom = clip.bottom - paintOrigin_.y + scrollY;
+  for (int lineIndex = layout.FindLineBelow(clipTop); lineIndex < layout.GetLineCount(); ++lineIndex) {
+    const RECT& line = layout.GetLine(lineIndex);
+    if (line.top >= clipBottom) break;
+    int cellFirst = 0;
+    int cellEnd = 0;
+    layout.GetLineCells(lineIndex, &cellFirst, &cellEnd);
+    for (int i = cellFirst; i < cellEnd; ++i) PaintCell(picture, clip, i, line, hoverFirst, hoverEnd, controlFont, origin);
+  }
+}
+
+void OVEditCtrl::PaintCell(OVPicture* picture, const RECT& clip, int index, const RECT& line, int hoverFirst,
+                           int hoverEnd, OVFont* controlFont, POINT origin) {
+  OVEditCell cell = layout.GetCell(index);
+  RECT rect{cell.x - scrollX + paintOrigin_.x, line.top - scrollY + paintOrigin_.y,
+            cell.x + cell.width - scrollX + paintOrigin_.x, line.bottom - scrollY + paintOrigin_.y};
+  if (rect.bottom <= clip.top || rect.top >= clip.bottom || rect.right <= clip.left || rect.left >= clip.right) {
+    return;
+  }
+  if (cell.ch == 0 || cell.ch == L'\n' || cell.width <= 0) return;
+  CheckCellSpelling(index);
+  cell.flags = layout.GetCell(index).flags;
+  const OVEditCtrlToken* token = cell.token >= 0 && cell.token < tokens.GetCount() ? tokens[cell.token] : nullptr;
+  bool inSelection = editing && token != nullptr && cell.offset >= 0 && cell.offset >= token->selStart &&
+                     cell.offset < token->selEnd;
+  COLORREF colour = textColour;
+  if (inSelection) {
+    picture->FillRect(rect.left, rect.top, rect.right, rect.bottom, selectionColour, 255, 255);
+    colour = selectedTextColour;
+  } else if (index >= hoverFirst && index < hoverEnd) {
+    colour = linkHotColour;
+  } else if (cell.style != nullptr && cell.style->colour != static_cast<COLORREF>(-1)) {
+    colour = cell.style->colour;
+  }
+  wchar_t one[2] = {password ? kPasswordChar : cell.ch, 0};
+  const wchar_t* text = (!password && cell.ch == L'\t') ? L"    " : one;
+  OVFont* font = cell.style != nullptr && cell.style->font != nullptr ? cell.style->font : controlFont;
+  RECT textArea = rect;
+  picture->DrawText(text, &textArea, colour, font, kOVTextSingleLine | kOVTextBottom, -1, 255);
+  if (cell.style != nullptr && (cell.style->flags & kOVEditStyleUnderline) != 0) {
+    picture->DrawLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1, colour, 255);
+  }
+  if ((cell.flags & kOVEditCellMisspelled) != 0) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (x % 2 == 0) picture->SetPixel(x + origin.x, rect.bottom - 1 + origin.y, kMisspelledDot);
     }
   }
 }
@@ -199,12 +212,13 @@ bool OVEditCtrl::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cur
 
 void OVEditCtrl::InvalidateLinesAt(int x, int y) {
   if (x < 0 && y < 0) return;
-  for (int i = 0; i < layout.GetLineCount(); ++i) {
+  POINT point{x, y};
+  for (int i = layout.FindLineBelow(y + scrollY); i < layout.GetLineCount(); ++i) {
     RECT line = layout.GetLine(i);
+    if (line.top > y + scrollY) break;
     ::OffsetRect(&line, -scrollX, -scrollY);
     line.left = textRect.left;
     line.right = textRect.right;
-    POINT point{x, y};
     if (::PtInRect(&line, point)) Invalidate(false, &line, false);
   }
 }

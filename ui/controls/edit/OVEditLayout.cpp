@@ -4,6 +4,8 @@
 #include "ui/controls/edit/OVEditLayout.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include "ui/controls/edit/OVEditCore.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
@@ -13,6 +15,46 @@ namespace {
 constexpr wchar_t kPasswordChar = 0x25CF;
 // Measuring flags of the edit control's cells, passed to the text measurer as they are.
 constexpr int kCellMeasureFlags = 8192;
+// Flags a layout gives a cell that a change of its paragraph must give again.
+constexpr DWORD kSpellingFlags = kOVEditCellSpellChecked | kOVEditCellMisspelled;
+// Dead cells the pool keeps before it is compacted, at least.
+constexpr int kMinDeadSlots = 0x10000;
+
+// Replaces removeCount elements of array at index by insertCount items.
+template <typename T>
+void Splice(OVTypedArray<T>& array, int index, int removeCount, const T* items, int insertCount) {
+  int common = std::min(removeCount, insertCount);
+  for (int i = 0; i < common; ++i) array[index + i] = items[i];
+  if (removeCount > common) array.RemoveAt(index + common, removeCount - common);
+  for (int i = common; i < insertCount; ++i) array.InsertAt(index + i, items[i]);
+}
+
+bool SameText(const OVString& a, const OVString& b) {
+  if (a.GetText() == b.GetText()) return true;
+  return a.GetLength() == b.GetLength() &&
+         std::memcmp(a.GetText(), b.GetText(), static_cast<size_t>(a.GetLength()) * sizeof(wchar_t)) == 0;
+}
+
+// The length of the longest common start of a and b, compared in blocks first.
+int CommonPrefix(const wchar_t* a, const wchar_t* b, int length) {
+  constexpr int kBlock = 1024;
+  int at = 0;
+  while (at + kBlock <= length && std::memcmp(a + at, b + at, kBlock * sizeof(wchar_t)) == 0) at += kBlock;
+  while (at < length && a[at] == b[at]) ++at;
+  return at;
+}
+
+// The length of the longest common end of a (aLength) and b (bLength), at most limit.
+int CommonSuffix(const wchar_t* a, int aLength, const wchar_t* b, int bLength, int limit) {
+  constexpr int kBlock = 1024;
+  int at = 0;
+  while (at + kBlock <= limit &&
+         std::memcmp(a + aLength - at - kBlock, b + bLength - at - kBlock, kBlock * sizeof(wchar_t)) == 0) {
+    at += kBlock;
+  }
+  while (at < limit && a[aLength - at - 1] == b[bLength - at - 1]) ++at;
+  return at;
+}
 
 }  // namespace
 
@@ -24,11 +66,26 @@ OVEditLayout::OVEditLayout(OVEditCore* owner) : owner_(owner) {}
 
 OVEditLayout::~OVEditLayout() { Clear(); }
 
+bool OVEditLayout::Inputs::operator==(const Inputs& other) const {
+  return ::EqualRect(&rect, &other.rect) && lineHeight == other.lineHeight && font == other.font &&
+         measurer == other.measurer && multiLine == other.multiLine && designView == other.designView &&
+         password == other.password && rightToLeft == other.rightToLeft && centred == other.centred &&
+         showFieldLabels == other.showFieldLabels;
+}
+
 void OVEditLayout::Clear() {
-  cells_.RemoveAll(false);
+  cellPool_.RemoveAll(false);
+  cellCount_ = 0;
+  deadSlots_ = 0;
+  paragraphs_.RemoveAll(false);
+  paragraphHint_ = 0;
   lines_.RemoveAll(false);
   styles_.RemoveAll(false);
   tokenFirstCell_.RemoveAll(false);
+  tokenPlain_.RemoveAll(false);
+  laidTexts_.RemoveAll();
+  forceFull_ = true;
+  partial_ = false;
 }
 
 OVEditStyle* OVEditLayout::GetDefaultStyle() {
@@ -77,7 +134,56 @@ void OVEditLayout::AddCell(wchar_t ch, int offset, DWORD flags, OVEditStyle* sty
   }
   cell.width = ch == 0 ? 0 : size.cx;
   cell.height = size.cy;
-  cells_.Add(cell);
+  building_->Add(cell);
+}
+
+// ---- Reading the result ----
+
+int OVEditLayout::LastParagraphFrom(int Paragraph::*first, int value) const {
+  int low = 0;
+  int high = paragraphs_.GetCount();
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    if (paragraphs_[middle].*first <= value) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+int OVEditLayout::ParagraphOfCell(int cell) const {
+  int count = paragraphs_.GetCount();
+  int hint = paragraphHint_;
+  for (int i = hint; i < hint + 2 && i < count; ++i) {
+    const Paragraph& paragraph = paragraphs_[i];
+    if (cell >= paragraph.firstCell && cell < paragraph.firstCell + paragraph.cellCount) return i;
+  }
+  // The last paragraph that starts at or before the cell: only the empty paragraph
+  // after a final line break has no cells, and it starts after every cell.
+  paragraphHint_ = LastParagraphFrom(&Paragraph::firstCell, cell);
+  return paragraphHint_;
+}
+
+int OVEditLayout::ParagraphOfLine(int line) const {
+  if (paragraphs_.GetCount() == 0) return -1;
+  const int low = LastParagraphFrom(&Paragraph::firstLine, line);
+  const Paragraph& paragraph = paragraphs_[low];
+  return line >= paragraph.firstLine && line < paragraph.firstLine + paragraph.lineCount ? low : -1;
+}
+
+OVEditCell OVEditLayout::GetCell(int index) const {
+  const Paragraph& paragraph = paragraphs_[ParagraphOfCell(index)];
+  OVEditCell cell = cellPool_[paragraph.slot + index - paragraph.firstCell];
+  cell.line += paragraph.firstLine;
+  if (cell.token == paragraph.token && cell.offset >= 0) cell.offset += paragraph.start;
+  return cell;
+}
+
+void OVEditLayout::AddCellFlags(int index, DWORD flags) {
+  const Paragraph& paragraph = paragraphs_[ParagraphOfCell(index)];
+  cellPool_[paragraph.slot + index - paragraph.firstCell].flags |= flags;
 }
 
 void OVEditLayout::GetTokenCells(int token, int* first, int* end) const {
@@ -89,88 +195,243 @@ void OVEditLayout::GetTokenCells(int token, int* first, int* end) const {
   *end = tokenFirstCell_[token + 1];
 }
 
-void OVEditLayout::StartLine() {
-  int top = lines_.GetCount() > 0 ? lines_[lines_.GetCount() - 1].bottom : textRect_.top;
-  lines_.Add(RECT{textRect_.left, top, textRect_.right, top + lineHeight_});
-  x_ = owner_ != nullptr && owner_->rightToLeft ? textRect_.right : textRect_.left;
-}
-
-void OVEditLayout::PlacePending() {
-  int line = lines_.GetCount() - 1;
-  bool rtl = owner_ != nullptr && owner_->rightToLeft;
-  for (int i = pendingFirst_; i < pendingEnd_; ++i) {
-    OVEditCell& cell = cells_[i];
-    cell.line = line;
-    if (rtl) {
-      x_ -= cell.width;
-      cell.x = x_;
-    } else {
-      cell.x = x_;
-      x_ += cell.width;
-    }
-    RECT& rect = lines_[line];
-    rect.bottom = std::max<LONG>(rect.bottom, rect.top + cell.height);
+void OVEditLayout::FindOffsetCells(int token, int offset, int* exact, int* before) const {
+  *exact = *before = -1;
+  int first = 0;
+  int end = 0;
+  GetTokenCells(token, &first, &end);
+  if (token >= 0 && token < tokenPlain_.GetCount() && tokenPlain_[token] != 0) {
+    // Cell i of a plain token stands for character i.
+    int count = end - first;
+    if (offset >= 0 && offset < count) *exact = first + offset;
+    if (offset > 0) *before = first + std::min(offset, count) - 1;
+    return;
   }
-  pendingFirst_ = pendingEnd_;
-  pendingWidth_ = 0;
+  int beforeOffset = -1;
+  for (int i = first; i < end; ++i) {
+    int at = GetCell(i).offset;
+    if (at < 0) continue;
+    if (at == offset && *exact < 0) *exact = i;
+    if (at < offset && at >= beforeOffset) {
+      *before = i;
+      beforeOffset = at;
+    }
+  }
 }
 
-void OVEditLayout::WrapToken(int first, int end) {
+void OVEditLayout::GetLineCells(int line, int* first, int* end) const {
+  *first = *end = 0;
+  int index = ParagraphOfLine(line);
+  if (index < 0) return;
+  const Paragraph& paragraph = paragraphs_[index];
+  const OVEditCell* cells = cellPool_.GetData() + paragraph.slot;
+  int relative = line - paragraph.firstLine;
+  // A paragraph's cells run from its first line to its last.
+  const OVEditCell* low = std::lower_bound(cells, cells + paragraph.cellCount, relative,
+                                           [](const OVEditCell& cell, int value) { return cell.line < value; });
+  const OVEditCell* high = std::upper_bound(low, cells + paragraph.cellCount, relative,
+                                            [](int value, const OVEditCell& cell) { return value < cell.line; });
+  *first = paragraph.firstCell + static_cast<int>(low - cells);
+  *end = paragraph.firstCell + static_cast<int>(high - cells);
+}
+
+int OVEditLayout::FindLineBelow(int y) const {
+  const RECT* lines = lines_.GetData();
+  const RECT* found = std::upper_bound(lines, lines + lines_.GetCount(), y,
+                                       [](int value, const RECT& line) { return value < line.bottom; });
+  return static_cast<int>(found - lines);
+}
+
+bool OVEditLayout::GetContentRight(int* right) const {
+  if (cellCount_ == 0) return false;
+  int most = INT_MIN;
+  for (int i = 0; i < paragraphs_.GetCount(); ++i) most = std::max(most, paragraphs_[i].right);
+  *right = most;
+  return true;
+}
+
+bool OVEditLayout::GetChangedBand(int* top, int* bottom) const {
+  if (!partial_) return false;
+  *top = changedTop_;
+  *bottom = changedBottom_;
+  return true;
+}
+
+// ---- Laying out ----
+
+void OVEditLayout::WrapCells(OVEditCell* cells, int count, OVTypedArray<RECT>& lines, int top) {
   bool wrap = owner_ != nullptr && owner_->multiLine;
   bool rtl = owner_ != nullptr && owner_->rightToLeft;
-  pendingFirst_ = pendingEnd_ = first;
-  pendingWidth_ = 0;
-  auto used = [&] { return rtl ? textRect_.right - x_ : x_ - textRect_.left; };
+  int x = 0;
+  auto startLine = [&] {
+    int lineTop = lines.GetCount() > 0 ? lines[lines.GetCount() - 1].bottom : top;
+    lines.Add(RECT{textRect_.left, lineTop, textRect_.right, lineTop + lineHeight_});
+    x = rtl ? textRect_.right : textRect_.left;
+  };
+  int pendingFirst = 0;
+  int pendingEnd = 0;
+  int pendingWidth = 0;
+  auto placePending = [&] {
+    int line = lines.GetCount() - 1;
+    RECT& rect = lines[line];
+    for (int i = pendingFirst; i < pendingEnd; ++i) {
+      OVEditCell& cell = cells[i];
+      cell.line = line;
+      if (rtl) {
+        x -= cell.width;
+        cell.x = x;
+      } else {
+        cell.x = x;
+        x += cell.width;
+      }
+      rect.bottom = std::max<LONG>(rect.bottom, rect.top + cell.height);
+    }
+    pendingFirst = pendingEnd;
+    pendingWidth = 0;
+  };
+  auto used = [&] { return rtl ? textRect_.right - x : x - textRect_.left; };
   int room = textRect_.right - textRect_.left;
-  for (int i = first; i < end; ++i) {
-    const OVEditCell& cell = cells_[i];
-    if (wrap && used() + pendingWidth_ + cell.width > room) {
+  startLine();
+  for (int i = 0; i < count; ++i) {
+    const OVEditCell& cell = cells[i];
+    if (wrap && used() + pendingWidth + cell.width > room) {
       // The pending word moves to a new line; a word longer than a line is broken.
-      if (used() > 0) StartLine();
-      if (pendingEnd_ > pendingFirst_ && used() + pendingWidth_ + cell.width > room) {
-        PlacePending();
-        StartLine();
+      if (used() > 0) startLine();
+      if (pendingEnd > pendingFirst && used() + pendingWidth + cell.width > room) {
+        placePending();
+        startLine();
       }
     }
-    pendingEnd_ = i + 1;
-    pendingWidth_ += cell.width;
+    pendingEnd = i + 1;
+    pendingWidth += cell.width;
     if (cell.ch == L' ') {
-      PlacePending();
+      placePending();
     } else if (cell.ch == L'\n') {
-      PlacePending();
-      StartLine();
-    } else if (i == end - 1) {
-      PlacePending();
+      placePending();
+      startLine();
+    } else if ((cell.flags & kOVEditCellLastOfToken) != 0) {
+      placePending();
     }
   }
+}
+
+void OVEditLayout::SplitParagraphs(OVEditCell* cells, int count, int firstCell, int firstLine, int slot,
+                                   int textLines, bool withTail, OVTypedArray<Paragraph>& out) {
+  int begin = 0;
+  int lineBase = 0;
+  auto finish = [&](int end, int nextLine) {
+    Paragraph paragraph{};
+    paragraph.firstCell = firstCell + begin;
+    paragraph.cellCount = end - begin;
+    paragraph.slot = slot + begin;
+    paragraph.firstLine = firstLine + lineBase;
+    paragraph.lineCount = nextLine - lineBase;
+    paragraph.right = INT_MIN;
+    if (end > begin) {
+      paragraph.token = cells[begin].token;
+      paragraph.start = std::max(0, cells[begin].offset);
+    } else if (begin > 0) {
+      paragraph.token = cells[begin - 1].token;
+      paragraph.start = cells[begin - 1].offset + 1;
+    } else {
+      paragraph.token = -1;
+      paragraph.start = 0;
+    }
+    for (int i = begin; i < end; ++i) {
+      OVEditCell& cell = cells[i];
+      paragraph.right = std::max(paragraph.right, cell.x + cell.width);
+      cell.line -= lineBase;
+      if (cell.token == paragraph.token && cell.offset >= 0) cell.offset -= paragraph.start;
+    }
+    out.Add(paragraph);
+  };
+  for (int i = 0; i < count; ++i) {
+    if (cells[i].ch != L'\n') continue;
+    // The line break started the next paragraph's first line.
+    int nextLine = cells[i].line + 1;
+    finish(i + 1, nextLine);
+    begin = i + 1;
+    lineBase = nextLine;
+  }
+  if (begin < count || withTail || out.GetCount() == 0) finish(count, textLines);
+}
+
+OVEditLayout::Inputs OVEditLayout::CurrentInputs(const RECT& textRect) {
+  Inputs inputs{};
+  inputs.rect = textRect;
+  OVFont* font = owner_ != nullptr ? owner_->GetFont() : nullptr;
+  inputs.lineHeight = font != nullptr ? font->GetHeight() : ovui::GetLineHeight();
+  inputs.font = font;
+  inputs.measurer = ovui::GetLayoutTextMeasurer();
+  if (owner_ != nullptr) {
+    inputs.multiLine = owner_->multiLine;
+    inputs.designView = owner_->designView;
+    inputs.password = owner_->password;
+    inputs.rightToLeft = owner_->rightToLeft;
+    inputs.centred = owner_->IsCentred();
+    inputs.showFieldLabels = owner_->showFieldLabels;
+  }
+  return inputs;
 }
 
 void OVEditLayout::Layout(const RECT& textRect) {
   ++generation_;
+  Inputs inputs = CurrentInputs(textRect);
+  if (!forceFull_ && inputs == inputs_ && owner_ != nullptr && LayoutChange()) return;
+  inputs_ = inputs;
+  LayoutAll(textRect);
+}
+
+void OVEditLayout::LayoutAll(const RECT& textRect) {
   Clear();
+  forceFull_ = false;
   GetDefaultStyle();
   textRect_ = textRect;
-  OVFont* font = owner_ != nullptr ? owner_->GetFont() : nullptr;
-  lineHeight_ = font != nullptr ? font->GetHeight() : ovui::GetLineHeight();
-  StartLine();
-  if (owner_ == nullptr) return;
+  lineHeight_ = inputs_.lineHeight;
+  if (owner_ == nullptr) {
+    lines_.Add(RECT{textRect.left, textRect.top, textRect.right, textRect.top + lineHeight_});
+    SplitParagraphs(nullptr, 0, 0, 0, 0, 1, false, paragraphs_);
+    return;
+  }
+  // A plain text has a cell per character: the block grows once, not once per step of
+  // the array's growth (each step copies every cell and touches fresh pages), with room
+  // for the paragraphs that later changes lay out again.
+  int64_t characters = owner_->GetTokenCount();
+  for (int token = 0; token < owner_->GetTokenCount(); ++token) characters += owner_->GetToken(token)->GetLength();
+  int64_t room = characters + characters / 4 + kMinDeadSlots;
+  if (room > cellPool_.GetCapacity() && room < INT_MAX / 2) cellPool_.Reserve(static_cast<int>(room), true, false, false);
+  building_ = &cellPool_;
   for (int token = 0; token < owner_->GetTokenCount(); ++token) {
-    int first = cells_.GetCount();
+    OVEditCtrlToken* piece = owner_->GetToken(token);
+    OVString text = piece->GetText();
+    laidTexts_.Add(text);
+    int first = cellPool_.GetCount();
     tokenFirstCell_.Add(first);
     buildingToken_ = token;
-    owner_->GetToken(token)->BuildCells(*this, token);
-    if (cells_.GetCount() == first) AddCell(0, 0, 0, nullptr, -1);
-    int end = cells_.GetCount();
-    WrapToken(first, end);
-    cells_[end - 1].flags |= kOVEditCellLastOfToken;
+    piece->BuildCells(*this, token);
+    if (cellPool_.GetCount() == first) AddCell(0, 0, 0, nullptr, -1);
+    int end = cellPool_.GetCount();
+    bool plain = end - first == text.GetLength();
+    for (int i = first; i < end && plain; ++i) {
+      const OVEditCell& cell = cellPool_[i];
+      plain = cell.offset == i - first && cell.ch == text[i - first] && cell.style == nullptr && cell.fieldPos == -1 &&
+              cell.flags == 0;
+    }
+    tokenPlain_.Add(plain ? 1 : 0);
+    cellPool_[end - 1].flags |= kOVEditCellLastOfToken;
   }
-  tokenFirstCell_.Add(cells_.GetCount());
+  tokenFirstCell_.Add(cellPool_.GetCount());
   buildingToken_ = -1;
-  if (owner_->IsCentred() && !owner_->multiLine && owner_->GetTokenCount() > 0 && cells_.GetCount() > 0) {
-    const OVEditCell& last = cells_[cells_.GetCount() - 1];
+  building_ = nullptr;
+  cellCount_ = cellPool_.GetCount();
+  OVEditCell* cells = cellPool_.GetData();
+  WrapCells(cells, cellCount_, lines_, textRect.top);
+  int textLines = lines_.GetCount();
+  if (owner_->IsCentred() && !owner_->multiLine && owner_->GetTokenCount() > 0 && cellCount_ > 0) {
+    const OVEditCell& last = cells[cellCount_ - 1];
     int shift = (textRect.right - (last.x + last.width)) / 2;
     if (shift > 0) {
-      for (int i = 0; i < cells_.GetCount(); ++i) cells_[i].x += shift;
+      for (int i = 0; i < cellCount_; ++i) cells[i].x += shift;
     }
   }
   if (!owner_->multiLine && lines_.GetCount() == 1) {
@@ -182,4 +443,152 @@ void OVEditLayout::Layout(const RECT& textRect) {
     int top = lines_[lines_.GetCount() - 1].bottom;
     lines_.Add(RECT{textRect.left, top, textRect.right, top + lineHeight_});
   }
+  SplitParagraphs(cells, cellCount_, 0, 0, 0, textLines, true, paragraphs_);
+}
+
+bool OVEditLayout::LayoutChange() {
+  int tokenCount = owner_->GetTokenCount();
+  if (tokenCount != laidTexts_.GetCount()) return false;
+  int changed = -1;
+  OVString text;
+  for (int i = 0; i < tokenCount; ++i) {
+    OVString now = owner_->GetToken(i)->GetText();
+    if (SameText(now, laidTexts_[i])) continue;
+    if (changed >= 0) return false;
+    changed = i;
+    text = now;
+  }
+  if (changed < 0) {
+    partial_ = true;
+    changedTop_ = changedBottom_ = 0;
+    return true;
+  }
+  // Plain multi-line view of a text token that has characters before and after.
+  OVEditCtrlToken* token = owner_->GetToken(changed);
+  const OVString& old = laidTexts_[changed];
+  if (!owner_->multiLine || owner_->designView || tokenPlain_[changed] == 0 ||
+      std::strcmp(token->GetClassName(), "OVEditCtrlTextToken") != 0 || old.GetLength() == 0 ||
+      text.GetLength() == 0) {
+    return false;
+  }
+  int oldLength = old.GetLength();
+  int newLength = text.GetLength();
+  int prefix = CommonPrefix(old.GetText(), text.GetText(), std::min(oldLength, newLength));
+  int suffix = CommonSuffix(old.GetText(), oldLength, text.GetText(), newLength,
+                            std::min(oldLength, newLength) - prefix);
+  int delta = newLength - oldLength;
+  int tokenFirst = tokenFirstCell_[changed];
+  int oldEnd = tokenFirst + oldLength - suffix;  // the first old cell kept after the change
+  // Whole paragraphs from the one before the change to the one after it: the cell
+  // before the first of them is a line break the change left alone.
+  int firstParagraph = ParagraphOfCell(std::max(0, tokenFirst + prefix - 1));
+  int lastParagraph = ParagraphOfCell(std::min(oldEnd, cellCount_ - 1));
+  int paragraphCount = paragraphs_.GetCount();
+  if (lastParagraph + 2 == paragraphCount && paragraphs_[lastParagraph + 1].cellCount == 0) ++lastParagraph;
+  bool toEnd = lastParagraph + 1 == paragraphCount;
+  const Paragraph first = paragraphs_[firstParagraph];
+  const Paragraph last = paragraphs_[lastParagraph];
+  int cellFrom = first.firstCell;
+  int cellTo = last.firstCell + last.cellCount;
+  int lineFrom = first.firstLine;
+  int lineTo = last.firstLine + last.lineCount;
+
+  // The cells of those paragraphs as they now are, with whole offsets.
+  scratchCells_.RemoveAll(false);
+  for (int i = cellFrom; i < tokenFirst + prefix; ++i) scratchCells_.Add(GetCell(i));
+  building_ = &scratchCells_;
+  buildingToken_ = changed;
+  for (int i = prefix; i < newLength - suffix; ++i) AddCell(text[i], i, 0, nullptr, -1);
+  buildingToken_ = -1;
+  building_ = nullptr;
+  for (int i = oldEnd; i < cellTo; ++i) {
+    OVEditCell cell = GetCell(i);
+    if (cell.token == changed) cell.offset += delta;
+    scratchCells_.Add(cell);
+  }
+  int count = scratchCells_.GetCount();
+  OVEditCell* cells = scratchCells_.GetData();
+  int lastOfToken = tokenFirst + newLength - 1 - cellFrom;
+  for (int i = 0; i < count; ++i) {
+    cells[i].flags &= ~kSpellingFlags;
+    if (cells[i].token == changed) cells[i].flags &= ~kOVEditCellLastOfToken;
+  }
+  if (lastOfToken >= 0 && lastOfToken < count) cells[lastOfToken].flags |= kOVEditCellLastOfToken;
+  if (!toEnd && (count == 0 || cells[count - 1].ch != L'\n')) return false;
+
+  // Wrapped from a fresh line where the first paragraph began.
+  int top = lineFrom == 0 ? textRect_.top : lines_[lineFrom - 1].bottom;
+  scratchLines_.RemoveAll(false);
+  WrapCells(cells, count, scratchLines_, top);
+  // Within the text the closing line break started the next paragraph's line, which
+  // stays its own.
+  if (!toEnd) scratchLines_.RemoveAt(scratchLines_.GetCount() - 1);
+  int newLines = scratchLines_.GetCount();
+  // Full, the pool first drops the dead cells, and only grows (by half) when that frees
+  // too little.
+  if (cellPool_.GetCount() + count > cellPool_.GetCapacity()) {
+    CompactPool(true);
+    if (cellPool_.GetCount() + count > cellPool_.GetCapacity()) {
+      int64_t room = static_cast<int64_t>(cellPool_.GetCount() + count) * 3 / 2;
+      cellPool_.Reserve(static_cast<int>(std::min<int64_t>(room, INT_MAX / 2)), true, false, true);
+    }
+  }
+  int slot = cellPool_.GetCount();
+  scratchParagraphs_.RemoveAll(false);
+  SplitParagraphs(cells, count, cellFrom, lineFrom, slot, newLines, toEnd, scratchParagraphs_);
+  for (int i = 0; i < count; ++i) cellPool_.Add(cells[i]);
+  deadSlots_ += cellTo - cellFrom;
+
+  int cellShift = count - (cellTo - cellFrom);
+  int lineShift = newLines - (lineTo - lineFrom);
+  int oldBottom = lines_[lineTo - 1].bottom;
+  int newBottom = scratchLines_[newLines - 1].bottom;
+  int yShift = newBottom - oldBottom;
+  Splice(paragraphs_, firstParagraph, lastParagraph - firstParagraph + 1, scratchParagraphs_.GetData(),
+         scratchParagraphs_.GetCount());
+  for (int i = firstParagraph + scratchParagraphs_.GetCount(); i < paragraphs_.GetCount(); ++i) {
+    Paragraph& paragraph = paragraphs_[i];
+    paragraph.firstCell += cellShift;
+    paragraph.firstLine += lineShift;
+    if (paragraph.token == changed) paragraph.start += delta;
+  }
+  Splice(lines_, lineFrom, lineTo - lineFrom, scratchLines_.GetData(), newLines);
+  if (yShift != 0) {
+    for (int i = lineFrom + newLines; i < lines_.GetCount(); ++i) ::OffsetRect(&lines_[i], 0, yShift);
+  }
+  for (int i = changed + 1; i < tokenFirstCell_.GetCount(); ++i) tokenFirstCell_[i] += cellShift;
+  cellCount_ += cellShift;
+  laidTexts_[changed] = text;
+  paragraphHint_ = firstParagraph;
+  partial_ = true;
+  changedTop_ = lines_[lineFrom].top;
+  changedBottom_ = lineShift == 0 && yShift == 0 ? newBottom : INT_MAX;
+  CompactPool(false);
+  return true;
+}
+
+void OVEditLayout::CompactPool(bool full) {
+  if (deadSlots_ == 0 || (!full && deadSlots_ <= std::max(kMinDeadSlots, cellCount_))) return;
+  // Paragraphs lie in the pool in no particular order: each one moves down over the
+  // dead cells before it, in the order of the slots.
+  int count = paragraphs_.GetCount();
+  scratchOrder_.RemoveAll(false);
+  for (int i = 0; i < count; ++i) {
+    if (paragraphs_[i].cellCount > 0) scratchOrder_.Add(i);
+  }
+  std::sort(scratchOrder_.GetData(), scratchOrder_.GetData() + scratchOrder_.GetCount(),
+            [this](int a, int b) { return paragraphs_[a].slot < paragraphs_[b].slot; });
+  OVEditCell* cells = cellPool_.GetData();
+  int next = 0;
+  for (int i = 0; i < scratchOrder_.GetCount(); ++i) {
+    Paragraph& paragraph = paragraphs_[scratchOrder_[i]];
+    if (paragraph.slot != next) {
+      std::memmove(static_cast<void*>(cells + next), static_cast<const void*>(cells + paragraph.slot),
+                   static_cast<size_t>(paragraph.cellCount) * sizeof(OVEditCell));
+      paragraph.slot = next;
+    }
+    next += paragraph.cellCount;
+  }
+  cellPool_.RemoveAt(next, cellPool_.GetCount() - next);
+  deadSlots_ = 0;
 }

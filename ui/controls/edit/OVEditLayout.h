@@ -1,7 +1,8 @@
 #pragma once
 // The laid-out text of an edit control: one cell per shown character (OVEditCell), the
-// lines they sit on (OVEditLine) and the styles they are drawn in (OVEditStyle), all
-// rebuilt as a whole by Layout. Cells live in one array whose block is kept between
+// lines they sit on (OVEditLine) and the styles they are drawn in (OVEditStyle). Layout
+// builds them as a whole, or, after a change of one token's text, again only for the
+// paragraphs the change touched. Cells live in one pool whose block is kept between
 // layouts, so a layout allocates nothing per cell. Coordinates are text coordinates:
 // the control's client coordinates before its scroll offsets are applied.
 //
@@ -13,6 +14,7 @@
 #include <windows.h>
 
 #include "core/OVArray.h"
+#include "core/OVStringArray.h"
 #include "interfaces/OVImageServices.h"
 
 class OVEditCore;
@@ -64,7 +66,14 @@ class OVEditLayout {
   // Lays the owner's tokens out in textRect: cells built and measured per token, wrapped
   // into lines (multi-line only at the right edge; line breaks always), centred as the
   // owner asks; a multi-line text gets one more empty line at the end.
+  // When the rectangle, the font and the owner's options are those of the last layout
+  // and only one token's text changed, in plain multi-line view, only the paragraphs
+  // (runs of cells ending in a line break) holding the change are laid out again and
+  // the rest move; the result is the one a full layout gives. Nothing changed: nothing
+  // is laid out again.
   void Layout(const RECT& textRect);
+  // The next Layout lays everything out anew (the font changed, or a word's spelling).
+  void Invalidate() { forceFull_ = true; }
   // Drops cells, lines and styles.
   void Clear();
 
@@ -79,34 +88,113 @@ class OVEditLayout {
 
   // ---- Results ----
   int GetGeneration() const { return generation_; }
-  int GetCellCount() const { return cells_.GetCount(); }
-  const OVEditCell& GetCell(int index) const { return cells_[index]; }
+  int GetCellCount() const { return cellCount_; }
+  // The cell at index (0 <= index < GetCellCount, not checked), a copy.
+  OVEditCell GetCell(int index) const;
   // Painting notes a cell's spelling (flags 0x2 and 0x4) once per layout.
-  void AddCellFlags(int index, DWORD flags) { cells_[index].flags |= flags; }
-  OVEditCell& CellAt(int index) { return cells_[index]; }
+  void AddCellFlags(int index, DWORD flags);
   int GetLineCount() const { return lines_.GetCount(); }
   const RECT& GetLine(int index) const { return lines_[index]; }
   int GetStyleCount() const { return styles_.GetCount(); }
   // The first and one-past-last cell of a token; (0, 0) when it has none.
   void GetTokenCells(int token, int* first, int* end) const;
+  // The cells of a token for a character offset: *exact the first cell of that offset,
+  // *before the cell of the largest offset below it (the last such); -1 when none.
+  // Cells that stand for no character (offset -1) are never found.
+  void FindOffsetCells(int token, int offset, int* exact, int* before) const;
+  // The first and one-past-last cell on a line; equal when it holds none.
+  void GetLineCells(int line, int* first, int* end) const;
+  // The first line whose bottom lies below y; the line count when none does.
+  int FindLineBelow(int y) const;
+  // The right edge of the rightmost cell; false without cells.
+  bool GetContentRight(int* right) const;
+  // The band (text coordinates, top to bottom) whose lines the last Layout changed when
+  // it laid out only part of the text: empty when nothing changed, bottom INT_MAX when
+  // the lines below the change moved. False after a full layout (anything may differ).
+  bool GetChangedBand(int* top, int* bottom) const;
 
  private:
-  void StartLine();
-  void WrapToken(int first, int end);
-  void PlacePending();
+  // A run of cells that ends in a line break (or at the end of the text): after a line
+  // break the wrapping starts afresh, so a paragraph's cells depend on nothing before
+  // it. Its cells keep their line relative to its first line and, for cells of its
+  // first token, their offset relative to start, so that a change before it moves it
+  // by changing these fields only.
+  struct Paragraph {
+    int token;      // the token of its first cell
+    int start;      // offset base of that token's cells
+    int firstCell;  // index of its first cell
+    int cellCount;
+    int slot;       // where its cells lie in cellPool_
+    int firstLine;
+    int lineCount;  // lines from firstLine it fills
+    int right;      // right edge of its rightmost cell; INT_MIN without cells
+  };
+  // What a layout depends on besides the tokens' texts.
+  struct Inputs {
+    RECT rect;
+    int lineHeight;
+    const void* font;
+    const void* measurer;
+    bool multiLine;
+    bool designView;
+    bool password;
+    bool rightToLeft;
+    bool centred;
+    bool showFieldLabels;
+    bool operator==(const Inputs& other) const;
+  };
+
+  Inputs CurrentInputs(const RECT& textRect);
+  void LayoutAll(const RECT& textRect);
+  // False when the change cannot be laid out in part; nothing was touched then.
+  bool LayoutChange();
+  // Wraps count cells (their x and line, relative to lines' first line) into lines,
+  // which start empty and whose first line starts at top.
+  void WrapCells(OVEditCell* cells, int count, OVTypedArray<RECT>& lines, int top);
+  // Cuts cells (lines relative to firstLine) into paragraphs appended to out, making
+  // their fields relative; textLines: the lines they fill; withTail: an empty last
+  // paragraph follows a final line break.
+  void SplitParagraphs(OVEditCell* cells, int count, int firstCell, int firstLine, int slot, int textLines,
+                       bool withTail, OVTypedArray<Paragraph>& out);
+  // The last paragraph whose field first (its first cell or line) is at or before
+  // value; 0 when none is or there are no paragraphs (the field grows with the index).
+  int LastParagraphFrom(int Paragraph::*first, int value) const;
+  // The paragraph holding a cell (0 <= cell < GetCellCount).
+  int ParagraphOfCell(int cell) const;
+  // The paragraph whose lines hold a line; -1 for the empty line after the text.
+  int ParagraphOfLine(int line) const;
+  // Moves the live cells to the front of the pool, in place: always with full, else
+  // once the cells of replaced paragraphs outnumber the live ones.
+  void CompactPool(bool full);
 
   OVEditCore* owner_;
   int generation_ = 0;
   OVObjArray<OVEditStyle> styles_;
-  OVTypedArray<OVEditCell> cells_;
+  // The cells, in paragraphs (fields relative to them); laid-out-again paragraphs are
+  // appended and the slots they replaced are left dead until CompactPool.
+  OVTypedArray<OVEditCell> cellPool_;
+  int cellCount_ = 0;
+  int deadSlots_ = 0;
+  OVTypedArray<Paragraph> paragraphs_;
+  mutable int paragraphHint_ = 0;  // the last paragraph found, for cells read in order
   OVTypedArray<RECT> lines_;
   OVIntArray tokenFirstCell_;  // per token, plus one past the last
+  // Per token: 1 when its cells are one per character of its text, in order, in the
+  // default style, nothing else flagged (a plain-view token).
+  OVIntArray tokenPlain_;
+  OVStringArray laidTexts_;  // the tokens' texts at the last layout
+  Inputs inputs_{};
+  bool forceFull_ = true;
+  bool partial_ = false;
+  int changedTop_ = 0;
+  int changedBottom_ = 0;
+  // Building: cells go to building_, of token buildingToken_.
+  OVTypedArray<OVEditCell>* building_ = nullptr;
   int buildingToken_ = -1;
-  // Wrapping state.
+  OVTypedArray<OVEditCell> scratchCells_;
+  OVTypedArray<RECT> scratchLines_;
+  OVTypedArray<Paragraph> scratchParagraphs_;
+  OVIntArray scratchOrder_;
   RECT textRect_{0, 0, 0, 0};
-  int x_ = 0;
-  int pendingFirst_ = 0;
-  int pendingEnd_ = 0;
-  int pendingWidth_ = 0;
   int lineHeight_ = 0;
 };

@@ -251,13 +251,18 @@ void OVCompositeWnd::PaintChildren(OVCanvas* canvas, const RECT& clip, const OVP
   const POINT savedOrigin = picture->GetOrigin();
   RECT savedClip{0, 0, 0, 0};
   if (picture->GetClipRect(&savedClip, 1, 1) == nullptr) savedClip = RECT{0, 0, 0, 0};
+  // Hosts hand in their whole client as clip; the canvas's own clip is the paint's
+  // update rectangle. Each child's clip replaces the canvas's, so without this a
+  // one-row update would paint every child whole.
+  RECT area;
+  if (!IntersectRectangles(&area, &clip, &savedClip)) return;
 
   for (int i = 0; i < children_.GetCount(); ++i) {
     OVWnd* child = children_[i]->child.Get();
     if (child == nullptr || !child->IsKindOf("OVControlWnd") || !child->IsVisible(false)) continue;
     RECT rect = child->GetRectInParent();
     RECT visible;
-    if (!IntersectRectangles(&visible, &clip, &rect)) continue;
+    if (!IntersectRectangles(&visible, &area, &rect)) continue;
     picture->SetClipRect(&visible, 1);
     picture->SetOrigin(savedOrigin.x + rect.left, savedOrigin.y + rect.top);
     RECT own{0, 0, rect.right - rect.left, rect.bottom - rect.top};

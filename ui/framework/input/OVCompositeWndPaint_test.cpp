@@ -93,4 +93,20 @@ TEST_F(OVCompositeWndPaint, UpdateRectangleClipsAndSkips) {
   EXPECT_EQ(At(90, 55), 0x000000u);
 }
 
+// A drawn window clips its canvas to the update rectangle and hands its whole client to
+// PaintChildren: the children paint inside the update alone, and the clip stays.
+TEST_F(OVCompositeWndPaint, CanvasClipNarrowsTheWholeClient) {
+  const RECT update{12, 12, 20, 20};
+  canvas.GetPicture()->SetClipRect(&update, 1);
+  parent.PaintChildren(&canvas, RECT{0, 0, 100, 60}, OVPoint(0, 0));
+  RECT after{0, 0, 0, 0};
+  canvas.GetPicture()->GetClipRect(&after, 1, 1);
+  canvas.GetPicture()->SetClipRect(nullptr, 1);
+  EXPECT_EQ(At(15, 15), 0xFF0000u);
+  EXPECT_EQ(At(25, 15), 0xFFFFFFu);  // inside a, outside the update
+  EXPECT_EQ(At(11, 11), 0xFFFFFFu);
+  EXPECT_EQ(b.draws, 0);
+  EXPECT_TRUE(::EqualRect(&after, &update));
+}
+
 }  // namespace

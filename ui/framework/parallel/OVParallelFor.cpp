@@ -45,9 +45,7 @@ bool OVEvent::Wait(DWORD milliseconds, bool resetAfter) {
 }
 
 OVParallelFor::OVParallelFor(int threadCount, bool useCom)
-    : threadCount_(threadCount < 1 ? 1 : threadCount), useCom_(useCom) {
-  doneEvent_.Create(true);
-}
+    : threadCount_(threadCount < 1 ? 1 : threadCount), useCom_(useCom) {}
 
 OVParallelFor::~OVParallelFor() = default;
 
@@ -79,7 +77,14 @@ void OVParallelFor::Run(OVParallelJob* job, int first, int last, int priority) {
     lastIndex_ = last;
     participants = count < threadCount_ ? static_cast<int>(count) : threadCount_;
     if (participants > 1) {
-      doneEvent_.ResetEvent();
+      // Made by the first run that has workers: a loop that runs inline (a list painting
+      // with one thread makes one per paint) needs no event, and making one is a call
+      // to the server.
+      if (doneEvent_.Get() == nullptr) {
+        doneEvent_.Create(true);
+      } else {
+        doneEvent_.ResetEvent();
+      }
       // Threads that take no part count as finished from the start.
       finished_ = threadCount_ - participants;
     }
