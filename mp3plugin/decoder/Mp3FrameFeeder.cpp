@@ -40,6 +40,11 @@ bool Mp3FrameFeeder::OpenDecoder() {
                  MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_READAHEAD | MPG123_IGNORE_INFOFRAME |
                      MPG123_SKIP_ID3V2,
                  0.0);
+    // The library copies what is fed into blocks of its own and keeps spare blocks for
+    // the next feeds (by default five of 4 KiB, 20 KiB per source). One frame is fed
+    // at a time and taken whole before the next, so one spare of a frame's size serves.
+    mpg123_param(decoder_, MPG123_FEEDPOOL, 1, 0.0);
+    mpg123_param(decoder_, MPG123_FEEDBUFFER, kMaxMpegFrameBytes, 0.0);
     mpg123_format_none(decoder_);
     const long* rates = nullptr;
     size_t count = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/OVStringSink.h"
 #include "mp3plugin/Mp3PluginTestSupport.h"
 #include "system/settings/OVSettings.h"
@@ -227,6 +229,68 @@ TEST_F(Mp3FileInfoValues, IgnoringID3v2ReadsNoFields) {
   OVStringSink sink(&text);
   info->GetPropertiesText(&sink);
   EXPECT_NE(text.Find(L"ID3v2 Tag: Unknown (ignoring ID3v2)\r\n"), -1);
+}
+
+// Whichever of the three settings are stored (none, the node without values, some, all),
+// each missing one reads as 0 and each stored one as it is, the lowest int included.
+TEST_F(Mp3FileInfoValues, SettingsMissingOrStoredInAnyMixAreTakenAsStored) {
+  struct Case {
+    const char* name;
+    bool node;
+    std::vector<std::pair<const wchar_t*, int>> values;
+    bool writesID3v1;  // a changed field creates the file's ID3v1 tag (mode 0)
+    int control1;      // 1 under ID3v2 save mode 2
+    bool ignoring;
+  };
+  const Case cases[] = {
+      {"no node", false, {}, true, -1, false},
+      {"node without values", true, {}, true, -1, false},
+      {"only the ignore flag", true, {{L"ID3v2 Ignore", 1}}, true, -1, true},
+      {"only the ID3v2 mode", true, {{L"ID3v2 Save Mode", 2}}, true, 1, false},
+      {"ID3v1 mode at the lowest int", true, {{L"ID3v1 Save Mode", INT_MIN}, {L"ID3v2 Save Mode", 2}}, false, 1,
+       false},
+      {"all three", true, {{L"ID3v1 Save Mode", 2}, {L"ID3v2 Save Mode", 2}, {L"ID3v2 Ignore", 1}}, false, 1, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, ovmp3test::OptionsKey().c_str());
+    if (test.node) {
+      OVSettings node(L"Plugins\\Input\\MP3", 1);
+      ASSERT_TRUE(node.Exists());
+      for (const auto& [name, value] : test.values) ASSERT_TRUE(node.SetInt(name, value));
+    }
+    const std::wstring path = CopyFixture(L"tag_id3v2");
+    {
+      PluginObject<OVFileInfo> info(Loaded(path));
+      EXPECT_EQ(info->Control(1, 0, 0), test.control1);
+      OVString text;
+      OVStringSink sink(&text);
+      info->GetPropertiesText(&sink);
+      EXPECT_EQ(text.Find(L"(ignoring ID3v2)") != -1, test.ignoring);
+      EXPECT_TRUE(info->Set(L"Artist", L"Someone Else"));
+      info->Save();
+    }
+    const std::vector<uint8_t> after = Bytes(path);
+    ASSERT_GE(after.size(), 128u);
+    EXPECT_EQ(std::string(after.end() - 128, after.end() - 125) == "TAG", test.writesID3v1);
+  }
+}
+
+// The settings are taken when the object is made: one made before a change keeps what
+// it read, one made after sees the change, and a node deleted again is missed again.
+TEST_F(Mp3FileInfoValues, SettingsAreTakenWhenTheObjectIsMade) {
+  const std::wstring path = FixtureNamed(L"tag_id3v2").Path();
+  PluginObject<OVFileInfo> before(Plugin().CreateFileInfo());
+  SetModes(0, 2, 0);
+  PluginObject<OVFileInfo> after(Plugin().CreateFileInfo());
+  RegDeleteTreeW(HKEY_CURRENT_USER, ovmp3test::OptionsKey().c_str());
+  PluginObject<OVFileInfo> deleted(Plugin().CreateFileInfo());
+  const std::pair<OVFileInfo*, int> expected[] = {{before.Get(), -1}, {after.Get(), 1}, {deleted.Get(), -1}};
+  for (const auto& [info, control1] : expected) {
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->Load(path.c_str()));
+    EXPECT_EQ(info->Control(1, 0, 0), control1);
+  }
 }
 
 TEST_F(Mp3FileInfoValues, GetFileInfoWithoutOutPointerAnswersZero) {

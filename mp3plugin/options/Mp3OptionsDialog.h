@@ -22,7 +22,7 @@ struct Mp3TagSettings {
   int id3v2SaveMode = 0;
   bool ignoreID3v2 = false;
 
-  // The stored values, 0 for each that is missing.
+  // The stored values, 0 for each that is missing; read anew at every call.
   static Mp3TagSettings Read();
 };
 

@@ -536,9 +536,13 @@ TEST_F(OVOptionListMenus, EnterOnTheSelectedRow_OpensItsMenu) {
 
 TEST_F(OVOptionListMenus, SecondClickWithin300msOfAMenuClosing_OpensNothing) {
   AddEveryKind();
-  ClickWithMenu(L"Playback\\Format", {MenuShown(), MenuKey(VK_ESCAPE)});
-  const DWORD closed = list_->GetLastMenuClose();
-  {
+  // The guard runs on the clock, and a busy machine can hold the second click back past it;
+  // a try tells only when the click was over before the guard ran out.
+  bool told = false;
+  for (int attempt = 0; attempt < 5 && !told; ++attempt) {
+    if (attempt > 0) ::Sleep(OVOptionList::kMenuReopenGuardMs + 20);
+    ClickWithMenu(L"Playback\\Format", {MenuShown(), MenuKey(VK_ESCAPE)});
+    const DWORD closed = list_->GetLastMenuClose();
     // Had a menu opened, only the watchdog would end it: the script would time out.
     bool opened = false;
     MenuScript watch([this] { return list_->GetOpenMenu(); },
@@ -548,10 +552,13 @@ TEST_F(OVOptionListMenus, SecondClickWithin300msOfAMenuClosing_OpensNothing) {
                      }},
                      1500);
     Click(L"Playback\\Format");
+    if (::GetTickCount() - closed > OVOptionList::kMenuReopenGuardMs) continue;
+    told = true;
     EXPECT_FALSE(opened);
     EXPECT_FALSE(watch.TimedOut());
+    EXPECT_EQ(list_->GetLastMenuClose(), closed);
   }
-  EXPECT_EQ(list_->GetLastMenuClose(), closed);
+  ASSERT_TRUE(told) << "no second click came within the guard in five tries";
   // Once the time has passed, the menu opens again.
   ::Sleep(OVOptionList::kMenuReopenGuardMs + 20);
   ClickWithMenu(L"Playback\\Format", {MenuShown(), MenuKey(VK_ESCAPE)});
