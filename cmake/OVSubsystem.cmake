@@ -23,6 +23,39 @@ else()
   set(OV_PYTHON python3)
 endif()
 
+# Precompiled headers. A typical source file of ours is one or two thousand lines of its
+# own over some 64,000 of windows.h and the COM headers our string header needs, which
+# every compile parsed again; every target reads them from one precompiled header instead,
+# made by a target of its own (from an empty source) that the others wait for. Only the
+# system's headers are in it: GCC 12 does not keep the diagnostic pragmas of a header in
+# its precompiled form, so the standard library's (and GoogleTest's, which includes it),
+# whose pragmas silence false array-bounds and string-overflow warnings in its inline
+# code, would turn those into errors under -Werror; and one of our headers would rebuild
+# everything on any edit of it. Targets share the header as the flags that shape it agree
+# (the definitions and warnings are the project's, set once in CMakeLists.txt; -O1 and
+# -O2 read the same header); -Winvalid-pch, an error under -Werror, stops the build where
+# they would not.
+set(OV_PCH_SOURCE ${CMAKE_BINARY_DIR}/ov_pch.cpp)
+file(CONFIGURE OUTPUT ${OV_PCH_SOURCE} CONTENT "")
+add_library(ov_pch OBJECT ${OV_PCH_SOURCE})
+target_precompile_headers(ov_pch PRIVATE <windows.h> <objidl.h> <oleauto.h>)
+
+# ov_use_precompiled_headers(target [TEST]): the target's sources read the precompiled
+# header. TEST marks a test program's own sources, which compile at -O1: optimising
+# GoogleTest's expansions took a quarter to a third of their compile time, for code that
+# runs once per test run; the libraries they test keep the shipped -O2.
+function(ov_use_precompiled_headers target)
+  cmake_parse_arguments(OV "TEST" "" "" ${ARGN})
+  target_precompile_headers(${target} REUSE_FROM ov_pch)
+  if(OV_TEST)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+  endif()
+  # The preprocessed source names the precompiled header instead of repeating its
+  # contents, and ccache keys the compile on that file (with tools/lib/setup.sh's
+  # sloppiness settings).
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endfunction()
+
 function(ov_subsystem)
   cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -48,6 +81,7 @@ function(ov_subsystem)
   endif()
   if(lib_sources)
     target_link_libraries(${OV_NAME} PUBLIC ${OV_LIBS} ${OV_SYSTEM_LIBS})
+    ov_use_precompiled_headers(${OV_NAME})
   else()
     target_link_libraries(${OV_NAME} INTERFACE ${OV_LIBS} ${OV_SYSTEM_LIBS})
   endif()
@@ -80,6 +114,7 @@ function(ov_subsystem)
   if(test_sources AND OV_TESTS)
     add_executable(${OV_NAME}_test ${test_sources})
     target_link_libraries(${OV_NAME}_test PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ov::gmock ov_testmain)
+    ov_use_precompiled_headers(${OV_NAME}_test TEST)
     if(stamps)
       add_custom_target(${OV_NAME}_fixtures ALL DEPENDS ${stamps})
       add_dependencies(${OV_NAME}_test ${OV_NAME}_fixtures)
@@ -100,6 +135,7 @@ function(ov_subsystem)
     endif()
     add_dependencies(ov_benchmarks ${OV_NAME}_bench)
     target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
+    ov_use_precompiled_headers(${OV_NAME}_bench)
     if(stamps)
       add_dependencies(${OV_NAME}_bench ${OV_NAME}_fixtures)
     endif()
@@ -168,6 +204,7 @@ function(ov_module)
   # Gives back, as the DLL is freed, what its own copy of the run time keeps for good
   # (core/modulerelease): hosts free a plug-in after every job.
   target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS} ov_module_release)
+  ov_use_precompiled_headers(${OV_NAME})
   if(OV_PLUGIN)
     target_link_options(${OV_NAME} PRIVATE -Wl,--enable-stdcall-fixup)
   endif()
@@ -192,4 +229,5 @@ function(ov_program)
   endif()
   target_link_options(${OV_NAME} PRIVATE -municode)
   target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS})
+  ov_use_precompiled_headers(${OV_NAME})
 endfunction()

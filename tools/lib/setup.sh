@@ -9,6 +9,12 @@ ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i
              python3-mutagen python3-pil g++ libtag1-dev openssl
              sox lame mpg123 twolame sndfile-programs osslsigncode fonts-wine)
 
+# ccache caches compiles that read a precompiled header (cmake/OVSubsystem.cmake) only
+# when told that the header's macro definitions and __DATE__ and __TIME__, which it
+# cannot see inside the header, may be left out of its key; none of our headers uses the
+# last two. Set here, for every machine, not in one machine's ccache configuration.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {
   local missing=()
