@@ -14,6 +14,10 @@ ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i
 # cannot see inside the header, may be left out of its key; none of our headers uses the
 # last two. Set here, for every machine, not in one machine's ccache configuration.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+# ccache hashes every file a compile read to look it up, the precompiled header (tens of
+# megabytes) included: half a second of processor time for each object, hit or miss. With
+# the inode cache it hashes an unchanged file once.
+export CCACHE_INODECACHE=true
 
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {
