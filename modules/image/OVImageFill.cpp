@@ -129,6 +129,14 @@ bool Picture::FillGradient(const RECT* rect, COLORREF topLeft, COLORREF topRight
     auto start = mix(topLeft, bottomLeft, v);
     auto end = mix(topRight, bottomRight, v);
     uint32_t* out = rows.Row(y);
+    if (start == end) {
+      // A row of one colour (the skins' vertical gradients): rounded once, not per pixel.
+      uint32_t pixel = Premultiply(RGB(static_cast<int>(std::lround(start[0])), static_cast<int>(std::lround(start[1])),
+                                       static_cast<int>(std::lround(start[2]))),
+                                   static_cast<int>(a));
+      std::fill(out + part.left, out + part.right, pixel);
+      continue;
+    }
     for (int x = part.left; x < part.right; ++x) {
       double u = fraction(x - placed.left, width);
       int r = static_cast<int>(std::lround(start[0] + (end[0] - start[0]) * u));

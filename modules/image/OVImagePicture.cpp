@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "modules/OVModuleJournal.h"
+#include "modules/image/OVImageText.h"
 
 namespace ovimage {
 
@@ -26,10 +27,10 @@ void Picture::FreeSurface() {
 
 void Picture::FreeDC() {
   if (!dc_) return;
+  GetMeasurer().ReleaseTextFont(*this, dc_.Get());
   SelectObject(dc_.Get(), dcOriginalBitmap_);
   dc_.Reset();
   dcOriginalBitmap_ = nullptr;
-  dcFont_ = nullptr;
 }
 
 bool Picture::MakeSurface(int width, int height) {
@@ -112,7 +113,7 @@ bool Picture::CopyFrom(OVPicture* other) {
 // Whoever holds the DC may change its clip or origin (SaveDC and RestoreDC included).
 HDC Picture::GetDC() {
   ForgetGeometry();
-  dcFont_ = nullptr;
+  GetMeasurer().ReleaseTextFont(*this, dc_.Get());
   return EnsureDC();
 }
 

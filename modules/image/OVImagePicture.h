@@ -104,8 +104,11 @@ class Picture final : public OVPicture {
   Geometry GetGeometry();
   // The DC's origin or clip may have changed: read them again on next use.
   void ForgetGeometry() { geometryKnown_ = false; }
-  // The font text drawing left selected in the DC (see dcFont_).
+  // The font text drawing left selected in the DC (see dcFont_), under the measurer's
+  // lock.
   HFONT& SelectedTextFont() { return dcFont_; }
+  // The device context; null before one is made.
+  HDC CurrentDC() const { return dc_.Get(); }
   PixelRows Rows() const { return PixelRows{bits_, width_, height_, width_}; }
   // A logical rectangle in pixel coordinates, cut to the clip; empty when nothing shows.
   RECT VisiblePart(const RECT& logical, const Geometry& geometry) const;
@@ -131,9 +134,9 @@ class Picture final : public OVPicture {
   bool drawable_ = false;
   Geometry geometry_{};
   bool geometryKnown_ = false;
-  // The font text drawing left selected in dc_: the measurer's default font, which
-  // lives until the module unloads (any other font is selected out after use); null
-  // when unknown, as after the DC was handed out.
+  // The font text drawing left selected in dc_: the measurer's default font or a font
+  // the measurer made, which it selects out before deleting it; null when unknown, as
+  // after the DC was handed out. Read and written under the measurer's lock.
   HFONT dcFont_ = nullptr;
   int drawMode_ = kOVDrawBlend;
   int opacity_ = 255;

@@ -113,6 +113,48 @@ void TextMeasurer::Forget(HFONT font) {
     SelectObject(dc_.Get(), dcOriginalFont_);
     selectedFont_ = nullptr;
   }
+  if (madeFonts_.erase(font) == 0) return;
+  HFONT defaultFont = DefaultFontLocked()->GetHandle();
+  for (auto holder = fontHolders_.begin(); holder != fontHolders_.end();) {
+    Picture* picture = *holder;
+    if (picture->SelectedTextFont() != font) {
+      ++holder;
+      continue;
+    }
+    SelectObject(picture->CurrentDC(), defaultFont);
+    picture->SelectedTextFont() = defaultFont;
+    holder = fontHolders_.erase(holder);
+  }
+}
+
+void TextMeasurer::NoteTextFont(Picture& picture, HFONT font) {
+  picture.SelectedTextFont() = font;
+  if (font != nullptr && madeFonts_.count(font) != 0) {
+    fontHolders_.insert(&picture);
+  } else {
+    fontHolders_.erase(&picture);
+  }
+}
+
+void TextMeasurer::SelectTextFont(Picture& picture, HDC dc, HFONT font) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (picture.SelectedTextFont() == font) return;
+  SelectObject(dc, font);
+  NoteTextFont(picture, font);
+}
+
+void TextMeasurer::EndText(Picture& picture, HDC dc, HFONT font) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  HFONT defaultFont = DefaultFontLocked()->GetHandle();
+  if (font == defaultFont || madeFonts_.count(font) != 0) return;
+  SelectObject(dc, defaultFont);
+  NoteTextFont(picture, defaultFont);
+}
+
+void TextMeasurer::ReleaseTextFont(Picture& picture, HDC dc) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (dc != nullptr && fontHolders_.count(&picture) != 0) SelectObject(dc, DefaultFontLocked()->GetHandle());
+  NoteTextFont(picture, nullptr);
 }
 
 Font* TextMeasurer::DefaultFontLocked() {
@@ -135,6 +177,8 @@ void TextMeasurer::Shutdown() {
   if (dc_) SelectObject(dc_.Get(), dcOriginalFont_);
   dc_.Reset();
   selectedFont_ = nullptr;
+  madeFonts_.clear();
+  fontHolders_.clear();
   if (defaultFont_ != nullptr) formerDefaults_.push_back(defaultFont_);
   defaultFont_ = nullptr;
   for (Font* font : formerDefaults_) {
@@ -191,6 +235,10 @@ OVFont* TextMeasurer::CreateFontFromLogFont(const LOGFONTW* description) {
   if (description == nullptr) return nullptr;
   HFONT handle = CreateFontIndirectW(description);
   if (handle == nullptr) return nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    madeFonts_.insert(handle);
+  }
   return new Font(*this, handle, true, false);
 }
 
@@ -309,21 +357,15 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
     // keeps to its rectangle sideways; a text taller than the box needs a clip.
     HDC dc = EnsureDC();
     if (dc == nullptr) return false;
+    // The font goes in before SaveDC, so RestoreDC keeps it.
+    measurer.SelectTextFont(*this, dc, handle);
     bool overflows = drawn.top < box.top || drawn.bottom > box.bottom;
     int saved = overflows ? SaveDC(dc) : 0;
     if (overflows) IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-    // Selecting a font costs a trip into the system, so the default font stays selected
-    // between calls; any other font goes out again, since its owner may delete it.
-    HFONT defaultFont = measurer.HandleOf(nullptr);
-    HFONT& selected = SelectedTextFont();
-    HFONT before = selected;
-    if (selected != handle) SelectObject(dc, handle);
     SetTextColor(dc, colour & 0x00FFFFFF);
     ::DrawTextW(dc, text, length, &drawn, placement.gdiFlags);
-    if (handle != defaultFont) SelectObject(dc, defaultFont);
-    // RestoreDC brings back the font of SaveDC's time.
     if (overflows) RestoreDC(dc, saved);
-    selected = overflows ? before : defaultFont;
+    measurer.EndText(*this, dc, handle);
     GdiFlush();
     for (int y = ink.top; y < ink.bottom; ++y) MakeOpaque(rows.Row(y) + ink.left, inkWidth);
     return true;

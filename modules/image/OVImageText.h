@@ -3,13 +3,23 @@
 // the measurer's lock, serves every measurement and the metrics of every font, so
 // measuring works from any thread.
 //
+// Text drawing into a picture leaves its font selected in the picture's DC, so that the
+// cells of a list drawn one after another in one font select it once: selecting a font
+// costs a trip into the system (under Wine a read of the X resources). Only a font the
+// measurer made stays there; the measurer selects it out again before the font is
+// deleted (Forget) and before the DC is handed out (ReleaseTextFont), since a state
+// saved there could outlive the font. A font of another owner goes out after each text,
+// as its owner may delete it without telling.
+//
 // Threading: the measurer is shared by all threads (its lock guards dc_,
-// selectedFont_, defaultFont_, formerDefaults_ and every font's cached metrics); a font object is used by one thread
-// at a time apart from its metrics.
+// selectedFont_, defaultFont_, formerDefaults_, madeFonts_, fontHolders_, the font each
+// picture's DC holds for text and every font's cached metrics); a font object is used by
+// one thread at a time apart from its metrics.
 
 #include <windows.h>
 
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "core/OVHandle.h"
@@ -17,6 +27,7 @@
 
 namespace ovimage {
 
+class Picture;
 class TextMeasurer;
 
 class Font final : public OVFont {
@@ -76,8 +87,18 @@ class TextMeasurer final : public OVTextMeasurer {
   TextPlacement Place(const wchar_t* text, int length, HFONT font, int flags, const RECT& box);
   // Fills the font's cached line height and average width.
   void LoadMetrics(Font& font);
-  // Selects font out of the measuring DC, so that it can be deleted.
+  // Selects font out of the measuring DC and out of every picture's DC that holds it,
+  // so that it can be deleted.
   void Forget(HFONT font);
+  // Text in font is about to be drawn into the picture's dc: selects it unless it is
+  // there already.
+  void SelectTextFont(Picture& picture, HDC dc, HFONT font);
+  // Text in font was drawn: a font the measurer did not make (nor the default) goes out
+  // again, the default font in its place.
+  void EndText(Picture& picture, HDC dc, HFONT font);
+  // The picture's dc is handed out or closed: a font the measurer made goes out, the
+  // default font in its place, and the font there becomes unknown to the picture.
+  void ReleaseTextFont(Picture& picture, HDC dc);
   // Frees the DC and the default fonts (the module unloads).
   void Shutdown();
 
@@ -87,6 +108,8 @@ class TextMeasurer final : public OVTextMeasurer {
   void SelectFont(HFONT font);
   Font* DefaultFontLocked();
   SIZE MeasureLocked(const wchar_t* text, int length, HFONT font, int flags, int maxWidth);
+  // Keeps fontHolders_ in step with the font the picture's DC now holds.
+  void NoteTextFont(Picture& picture, HFONT font);
 
   std::recursive_mutex lock_;
   OVMemoryDC dc_;  // a font selected into it is selected out before it is closed
@@ -95,6 +118,10 @@ class TextMeasurer final : public OVTextMeasurer {
   Font* defaultFont_ = nullptr;
   // Default fonts that SetDefaultFont replaced: their users may still hold them.
   std::vector<Font*> formerDefaults_;
+  // The fonts CreateFontFromLogFont made that are not yet deleted.
+  std::unordered_set<HFONT> madeFonts_;
+  // The pictures whose DC holds one of madeFonts_ for text.
+  std::unordered_set<Picture*> fontHolders_;
 };
 
 // The module's one measurer.

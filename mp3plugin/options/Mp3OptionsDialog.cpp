@@ -1,6 +1,6 @@
 #include "mp3plugin/options/Mp3OptionsDialog.h"
 
-#include <climits>
+#include <atomic>
 
 #include "core/OVBoundary.h"
 #include "core/OVString.h"
@@ -11,8 +11,14 @@
 namespace {
 
 constexpr int kModeCount = 4;
-// The default of a first read that tells an absent value from any usual stored one.
-constexpr int kAbsentValue = INT_MIN;
+// Whether the last look found the settings node missing. A file-information object reads
+// the settings when it is made, one object per file a host lists, and reading a missing
+// node opens it again for every value: three questions to the settings store where one,
+// whether the node exists, would do. That question costs one more where the node is
+// there (the plug-in's registration makes it), so it is asked only until the node is
+// first found; a node deleted after that is read value by value again. Only the cost
+// depends on this; either way the values are read from the node as it is now.
+std::atomic<bool> nodeLastMissing{true};
 
 constexpr const wchar_t* kID3v1Modes[kModeCount] = {
     L"Save (create if necessary)", L"Save (if file has existing ID3v1 tag)", L"Don't Save (ignore existing)",
@@ -72,18 +78,11 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam) {
 Mp3TagSettings Mp3TagSettings::Read() {
   OVSettings node(kMp3SettingsNode, 0);
   Mp3TagSettings settings;
-  // A file-information object is made for every file a host lists, and a node whose key
-  // is missing (nothing was ever saved) opens it again for every value read, each a
-  // round trip to the registry's server. So a first value that comes back absent is
-  // followed by one question whether the node is there at all; without it the defaults
-  // stand. A stored first value leaves the node open for the other two.
-  int id3v1 = node.GetInt(kID3v1SaveModeValue, kAbsentValue);
-  if (id3v1 == kAbsentValue) {
+  if (nodeLastMissing.load(std::memory_order_relaxed)) {
     if (!node.Exists()) return settings;
-    // The value is missing, or it is stored and happens to equal the marker.
-    id3v1 = node.GetInt(kID3v1SaveModeValue, 0);
+    nodeLastMissing.store(false, std::memory_order_relaxed);
   }
-  settings.id3v1SaveMode = id3v1;
+  settings.id3v1SaveMode = node.GetInt(kID3v1SaveModeValue, 0);
   settings.id3v2SaveMode = node.GetInt(kID3v2SaveModeValue, 0);
   settings.ignoreID3v2 = node.GetInt(kID3v2IgnoreValue, 0) != 0;
   return settings;

@@ -14,6 +14,10 @@ ov_packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix g++-mingw-w64-i
 # cannot see inside the header, may be left out of its key; none of our headers uses the
 # last two. Set here, for every machine, not in one machine's ccache configuration.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+# ccache hashes every file a compile read to look it up, the precompiled header (tens of
+# megabytes) included: half a second of processor time for each object, hit or miss. With
+# the inode cache it hashes an unchanged file once.
+export CCACHE_INODECACHE=true
 
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {
@@ -63,25 +67,44 @@ ov_build() {  # target folder "compiler flags" [extra cmake options...]
   ) 8>"$folder.lock"
 }
 
-# Builds the targets at the same time, each into build/<target>: the 64-bit build whole
-# (the tests run there), the 32-bit build what ships (the package) and what that links.
-# The lines of every target but the first are marked with its name.
+# Builds the first target, the 64-bit build whole (the tests run there), into
+# build/<target>, and starts the others beside it, each into its own folder and at a
+# lower priority: the 32-bit build makes what ships (the package) and what that links,
+# which no test reads. So they take mostly the processor time that the first build's
+# links and then the tests leave idle, instead of standing between the build and the
+# tests; ov_wait_targets waits for them and fails where one failed. Not the lowest
+# priority: on a machine shared with other people's builds that one would get next to
+# no time until theirs were done. Their lines are marked with the target's name.
+ov_background_builds=()
 ov_build_targets() {  # "x86_64 i686"
-  local targets=($1) pids=() target status=0
-  local index
+  local targets=($1) index target
   for index in "${!targets[@]}"; do
     target=${targets[$index]}
     if [ "$index" -eq 0 ]; then continue; fi
     (
       set -o pipefail
+      renice -n 10 -p $BASHPID >/dev/null
       ov_build_target "$target" 2>&1 | sed -u "s/^/[$target] /"
     ) &
-    pids+=($!)
+    ov_background_builds+=("$target:$!")
   done
-  ov_build_target "${targets[0]}" || status=$?
-  for index in "${!pids[@]}"; do
-    wait "${pids[$index]}" || status=$?
+  if ! ov_build_target "${targets[0]}"; then
+    # The others' errors are shown too before the command stops.
+    ov_wait_targets
+    return 1
+  fi
+}
+
+# Waits for the builds ov_build_targets left running; fails, naming them, where one failed.
+ov_wait_targets() {
+  local build status=0
+  for build in "${ov_background_builds[@]}"; do
+    if ! wait "${build#*:}"; then
+      echo "tools: the ${build%%:*} build failed" >&2
+      status=1
+    fi
   done
+  ov_background_builds=()
   return $status
 }
 

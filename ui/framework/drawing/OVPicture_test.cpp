@@ -282,6 +282,20 @@ TEST_F(OVPicture, OutlinesLinesAndGradientsHitTheirPixels) {
   EXPECT_EQ(Hex(gradient->GetPixel(0, 2)), "FF0000FF");
   EXPECT_EQ(Hex(gradient->GetPixel(2, 2)), "FFFFFFFF");
   EXPECT_EQ(Hex(gradient->GetPixel(1, 1)), "FF804080");
+
+  // Top to bottom only: each row one colour, halves rounded up, inside the clip alone.
+  PicturePtr vertical = NewPicture(4, 3);
+  RECT clip{1, 0, 3, 3};
+  vertical->SetClipRect(&clip, 1);
+  RECT wide{0, 0, 4, 3};
+  ASSERT_TRUE(vertical->FillGradient(&wide, RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 128, 2), RGB(255, 128, 2), 255));
+  const char* const rows[] = {"FF000000", "FF804001", "FFFF8002"};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_EQ(Hex(vertical->GetPixel(x, y)), x >= 1 && x < 3 ? rows[y] : "00000000");
+    }
+  }
 }
 
 TEST_F(OVPicture, RestoreAlpha_RepairsWhatPlainGdiDrew) {

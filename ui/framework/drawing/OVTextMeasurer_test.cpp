@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/drawing/OVImageFallback.h"
 
@@ -228,6 +230,113 @@ TEST_F(OVTextMeasurer, DrawText_OverOpaquePixelsStaysOpaque) {
   clipped->DrawText(L"Downloads", &box, RGB(0, 0, 0), nullptr, 0, -1, 255);
   for (int y = 6; y < 30; ++y) {
     for (int x = 0; x < 120; ++x) ASSERT_EQ(Hex(clipped->GetPixel(x, y)), "FFFFFFFF");
+  }
+}
+
+// The pixels of text drawn alone into a fresh opaque picture.
+PicturePtr DrawnAlone(const wchar_t* text, OVFont* font, const RECT& box, int width, int height) {
+  PicturePtr picture = NewPicture(width, height);
+  picture->Fill(RGB(255, 255, 255), 255);
+  RECT rect = box;
+  EXPECT_TRUE(picture->DrawText(text, &rect, RGB(0, 0, 0), font, 0, -1, 255));
+  return picture;
+}
+
+int CountDiffering(OVPicture* a, OVPicture* b) {
+  int differing = 0;
+  for (int y = 0; y < a->GetHeight(); ++y) {
+    for (int x = 0; x < a->GetWidth(); ++x) differing += a->GetPixel(x, y) != b->GetPixel(x, y) ? 1 : 0;
+  }
+  return differing;
+}
+
+TEST_F(OVTextMeasurer, DrawText_FontsInTurnEachDrawLikeTheTextAlone) {
+  // Text drawing leaves its font selected for the next text: texts in made fonts, the
+  // default font and a font of another owner, one after another into one picture, must
+  // each come out as the same text drawn alone.
+  ::OVTextMeasurer* measurer = Measurer();
+  FontPtr big(measurer->CreateFont(160, 175, 0));
+  FontPtr small(measurer->CreateFont(80, 100, 0));
+  LOGFONTW description{};
+  description.lfHeight = -17;
+  description.lfItalic = TRUE;
+  wcscpy(description.lfFaceName, L"Tahoma");
+  HFONT foreign = CreateFontIndirectW(&description);
+  FontPtr wrapped(measurer->FontFromHandle(foreign));
+  ASSERT_TRUE(big && small && wrapped);
+  OVFont* const order[] = {big.get(), nullptr, big.get(), small.get(), wrapped.get(), big.get(), wrapped.get(), nullptr};
+  constexpr int kWidth = 160;
+  constexpr int kHeight = 36;
+  PicturePtr together = NewPicture(kWidth, kHeight);
+  for (size_t i = 0; i < std::size(order); ++i) {
+    SCOPED_TRACE(i);
+    together->Fill(RGB(255, 255, 255), 255);
+    const RECT box{4, 2, kWidth - 4, kHeight - 2};
+    RECT rect = box;
+    ASSERT_TRUE(together->DrawText(L"Wag 42%", &rect, RGB(0, 0, 0), order[i], 0, -1, 255));
+    PicturePtr alone = DrawnAlone(L"Wag 42%", order[i], box, kWidth, kHeight);
+    EXPECT_EQ(CountDiffering(together.get(), alone.get()), 0);
+  }
+  wrapped.reset();
+  EXPECT_TRUE(DeleteObject(foreign));
+}
+
+TEST_F(OVTextMeasurer, DrawText_AFontLeftSelectedIsDeletedWithItsOwner) {
+  // A made font stays selected in a picture after its text; destroying the font must
+  // still delete it (GDI keeps a font that is selected anywhere), and the picture must
+  // draw on in its default font.
+  enum Between { kNothing, kSavedStateOnTheHandedOutDC, kTwoPictures, kPictureFirst };
+  const struct Case {
+    Between between;
+    const char* name;
+  } cases[] = {{kNothing, "nothing"},
+               {kSavedStateOnTheHandedOutDC, "a state saved on the DC handed out"},
+               {kTwoPictures, "text in a second picture"},
+               {kPictureFirst, "the picture destroyed first"}};
+  ::OVTextMeasurer* measurer = Measurer();
+  constexpr int kWidth = 140;
+  constexpr int kHeight = 30;
+  const RECT box{2, 2, kWidth - 2, kHeight - 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontPtr font(measurer->CreateFont(150, 100, 0));
+    ASSERT_TRUE(font);
+    const HFONT handle = font->GetHandle();
+    PicturePtr picture = NewPicture(kWidth, kHeight);
+    PicturePtr second = NewPicture(kWidth, kHeight);
+    picture->Fill(RGB(255, 255, 255), 255);
+    second->Fill(RGB(255, 255, 255), 255);
+    RECT rect = box;
+    ASSERT_TRUE(picture->DrawText(L"Status", &rect, RGB(0, 0, 0), font.get(), 0, -1, 255));
+    HDC handedOut = nullptr;
+    int saved = 0;
+    switch (c.between) {
+      case kSavedStateOnTheHandedOutDC:
+        handedOut = picture->GetDC();
+        // A state saved on it must not keep the font alive past its owner.
+        EXPECT_NE(GetCurrentObject(handedOut, OBJ_FONT), handle);
+        saved = SaveDC(handedOut);
+        break;
+      case kTwoPictures:
+        rect = box;
+        ASSERT_TRUE(second->DrawText(L"Status", &rect, RGB(0, 0, 0), font.get(), 0, -1, 255));
+        break;
+      case kPictureFirst:
+        picture.reset();
+        break;
+      case kNothing:
+        break;
+    }
+    font.reset();
+    if (handedOut != nullptr) RestoreDC(handedOut, saved);
+    EXPECT_EQ(GetObjectType(handle), 0u) << "the font outlived its owner";
+    if (picture) {
+      picture->Fill(RGB(255, 255, 255), 255);
+      rect = box;
+      ASSERT_TRUE(picture->DrawText(L"Status", &rect, RGB(0, 0, 0), nullptr, 0, -1, 255));
+      PicturePtr alone = DrawnAlone(L"Status", nullptr, box, kWidth, kHeight);
+      EXPECT_EQ(CountDiffering(picture.get(), alone.get()), 0);
+    }
   }
 }
 

@@ -49,6 +49,20 @@ void DrawProgressBar(OVCanvas* canvas, const RECT& cell, const RECT& usedText, c
   }
 }
 
+// Whether what a cell draws can meet the clip side to side: the cell, and its state and
+// image boxes, which may stick out of a narrow cell. Rows outside the clip are not
+// painted at all, so the height needs no test.
+bool ReachesAcross(const RECT& cell, const RECT& stateBox, const RECT& imageBox, const RECT& clip) {
+  LONG left = cell.left;
+  LONG right = cell.right;
+  for (const RECT* box : {&stateBox, &imageBox}) {
+    if (ovui::IsRectEmptyOrInverted(*box)) continue;
+    left = std::min(left, box->left);
+    right = std::max(right, box->right);
+  }
+  return left < clip.right && right > clip.left;
+}
+
 // The entry at index of a "|"-separated list; empty outside it.
 OVString ChoiceAt(const OVString& choices, int index) {
   OVStringArray entries;
@@ -217,6 +231,10 @@ bool OVReportItem::Paint(const OVListPaintContext& context, OVCanvas* canvas) {
     RECT imageBox;
     RECT textBox;
     cell.GetLayout(0, 0, stateBox, imageBox, textBox);
+    // A cell beside the canvas's clip (another column than the one that changed) draws
+    // nothing, but measuring its text and composing its image would cost as much as
+    // drawing them.
+    if (!ReachesAcross(cellRect, stateBox, imageBox, bounds)) continue;
     cell.DrawImages(canvas, stateBox, imageBox, rowImage);
     RECT used = textBox;
     if (!cell.DrawText(canvas, used, rich->GetItemFont(), textColour)) used = RECT{0, 0, 0, 0};

@@ -15,6 +15,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/drawing/OVImageBridge.h"
+#include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
@@ -908,6 +909,57 @@ TEST_F(OVReportCellPaint, DropLine_AboveTheRowOrBelowTheLastOne) {
     }
   }
   list_->GetLook().dropIndex = -1;
+}
+
+TEST_F(OVReportCellPaint, PaintsOfOneCellOrRow_MatchTheWholePaintWithMixedFonts) {
+  // A paint clipped to one cell, or to one row, draws what the whole paint drew there,
+  // whatever font the cells painted before it left selected: texts in the list's font
+  // and in a larger bold font of the cell's own, in turn, and bars in the last column.
+  {
+    OVListUpdateBlock block(list_);
+    for (int column = 0; column < 3; ++column) list_->InsertColumn(column, OVString(L"Column"), 0, 96);
+  }
+  AddRows(3);
+  list_->rowHeight = 30;
+  list_->UpdateLayout(true);
+  list_->prepare = [](::OVReportCellInfo& cell) {
+    if (cell.column < 0) return;
+    cell.useTextOverride = true;
+    cell.textOverride = (L"Wag " + std::to_wstring(cell.index) + L"." + std::to_wstring(cell.column)).c_str();
+    if ((cell.index + cell.column) % 2 == 1) {
+      OVFontSpec* spec = cell.GetFontSpec(true);
+      spec->ScaleHeight(140);
+      spec->ScaleWeight(170);
+    }
+    if (cell.column == 2) cell.progress = 30 * (cell.index + 1);
+  };
+  ASSERT_TRUE(Paint());
+  ovuitest::PicturePtr whole = ovuitest::NewPicture();
+  ASSERT_TRUE(whole->CopyFrom(canvas_.GetPicture()));
+  std::vector<RECT> clips;
+  for (int row = 0; row < 3; ++row) {
+    OVListItem* item = list_->GetItemAt(row);
+    for (int column = 0; column < 3; ++column) clips.push_back(list_->GetItemCellRect(item, column));
+  }
+  for (int row = 0; row < 3; ++row) {
+    const RECT first = list_->GetItemCellRect(list_->GetItemAt(row), 0);
+    const RECT last = list_->GetItemCellRect(list_->GetItemAt(row), 2);
+    clips.push_back(RECT{first.left, first.top, last.right, last.bottom});
+  }
+  OVPicture* picture = canvas_.GetPicture();
+  for (const RECT& clip : clips) {
+    SCOPED_TRACE(testing::Message() << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom);
+    ASSERT_FALSE(ovui::IsRectEmptyOrInverted(clip));
+    canvas_.FillRect(clip, kUnpainted);
+    picture->SetClipRect(&clip, 1);
+    ASSERT_TRUE(list_->OnDraw(&canvas_, clip, -1, -1));
+    picture->SetClipRect(nullptr, 1);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) differing += picture->GetPixel(x, y) != whole->GetPixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(OVReportCellPaint, Window_RowsWithImagesTextsAndProgressBars) {

@@ -54,15 +54,15 @@ bool OVListView::OnDraw(OVCanvas* canvas, const RECT& rect, int cursorX, int cur
   context_.view = this;
   // The cursor as the paint was handed it: asking the server again where it is, and
   // which window lies under it, would cost more than repainting one changed row. Rows
-  // can only be hot under a cursor inside the view.
+  // can only be hot under a cursor inside the view; PaintItems asks which window lies
+  // under it only when a row it paints lies there.
   OVPoint screen(cursorX, cursorY);
   ClientToScreen(screen);
   context_.screenCursor = POINT{screen.x, screen.y};
   context_.clientCursor = POINT{cursorX, cursorY};
   const RECT client = GetClientRect();
-  const bool inside =
+  context_.mouseOver =
       cursorX >= client.left && cursorX < client.right && cursorY >= client.top && cursorY < client.bottom;
-  context_.mouseOver = inside && IsMouseOverWindow(OVWndRef(this), screen, false, false);
   context_.disabled = !IsEnabled(true);
 
   const RECT bounds = canvas->GetBounds();
@@ -106,6 +106,7 @@ void OVListView::PaintItems(OVCanvas* canvas) {
   const RECT viewport = GetViewportRect(false);
   parallelItems_.RemoveAll();
   std::vector<OVListItem*> serial;
+  bool cursorRowPainted = false;
 
   // Excluded rows (headings) are laid out and drawn like any other; only the walk of
   // the keyboard passes over them. Hidden rows have no height and paint nothing.
@@ -133,6 +134,8 @@ void OVListView::PaintItems(OVCanvas* canvas) {
     if (rect.top >= bounds.bottom && rect.top >= viewport.bottom) break;
     RECT overlap;
     if (IntersectRectangles(&overlap, &rect, &bounds)) {
+      const LONG cursorY = context_.clientCursor.y;
+      cursorRowPainted = cursorRowPainted || (cursorY >= rect.top && cursorY < rect.bottom);
       if (item->PaintsConcurrently()) {
         parallelItems_.Add(item);
       } else {
@@ -140,6 +143,15 @@ void OVListView::PaintItems(OVCanvas* canvas) {
       }
     }
     item = next;
+  }
+
+  // A row is hot only under the cursor; which window lies there is a question to the
+  // server, not worth asking when no row painted now reaches the cursor's height (an
+  // update of a few cells elsewhere).
+  if (context_.mouseOver) {
+    context_.mouseOver = cursorRowPainted &&
+                         IsMouseOverWindow(OVWndRef(this), OVPoint(context_.screenCursor.x, context_.screenCursor.y),
+                                           false, false);
   }
 
   OVParallelFor workers(GetPaintThreadCount(), false);
