@@ -65,9 +65,13 @@ inline std::wstring MakeScratchFolder(const std::wstring& stem) {
   static int counter = 0;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(++counter) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
+  // Wine reuses process ids from run to run, and a folder an earlier run left behind may
+  // hold files a test expects to be missing: it is passed over.
+  std::wstring folder;
+  do {
+    folder = std::wstring(temp) + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++counter) + L"\\";
+  } while (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   return folder;
 }
 
