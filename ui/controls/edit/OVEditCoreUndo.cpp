@@ -8,6 +8,24 @@
 #include "ui/controls/edit/OVEditCore.h"
 #include "ui/controls/edit/OVEditSplice.h"
 
+namespace {
+
+// The change that turns from into to: what lies between their common start and end.
+OVEditTextChange ChangeBetween(const OVString& from, const OVString& to) {
+  const int fromLength = from.GetLength();
+  const int toLength = to.GetLength();
+  const int shorter = std::min(fromLength, toLength);
+  const int prefix = ovui::CommonPrefix(from.GetText(), to.GetText(), shorter);
+  const int suffix = ovui::CommonSuffix(from.GetText(), fromLength, to.GetText(), toLength, shorter - prefix);
+  OVEditTextChange change;
+  change.at = prefix;
+  change.removed = ovui::CopyOfUnits(from.GetText() + prefix, fromLength - prefix - suffix);
+  change.inserted = ovui::CopyOfUnits(to.GetText() + prefix, toLength - prefix - suffix);
+  return change;
+}
+
+}  // namespace
+
 int64_t OVEditUndoStack::GetHeldBytes() const {
   auto bytesOf = [](const OVString& text) { return static_cast<int64_t>(text.GetCapacity()) * 2; };
   int64_t bytes = bytesOf(text) + bytesOf(lastChange.removed) + bytesOf(lastChange.inserted);
@@ -31,33 +49,23 @@ void OVEditCore::PushSnapshot() {
 }
 
 void OVEditCore::RecordText(const OVString& joined) {
-  const OVString& base = undo.text;
-  const int baseLength = base.GetLength();
-  const int length = joined.GetLength();
-  const int shorter = std::min(baseLength, length);
-  const int prefix = ovui::CommonPrefix(base.GetText(), joined.GetText(), shorter);
-  const int suffix = ovui::CommonSuffix(base.GetText(), baseLength, joined.GetText(), length, shorter - prefix);
+  OVEditTextChange change = ChangeBetween(undo.text, joined);
   if (undo.restoring) {
     // The step stays the one restored; the text seen is noted for the next comparison.
-    undo.lastChange.at = prefix;
-    undo.lastChange.removed = ovui::CopyOfUnits(base.GetText() + prefix, baseLength - prefix - suffix);
-    undo.lastChange.inserted = ovui::CopyOfUnits(joined.GetText() + prefix, length - prefix - suffix);
+    undo.lastChange = std::move(change);
     return;
   }
   auto* snapshot = new OVEditSnapshot();
+  ovui::SpliceText(undo.text, change.at, change.at + change.removed.GetLength(), change.inserted.GetText(),
+                   change.inserted.GetLength());
   // The oldest step is never changed into, so it keeps no change.
-  if (undo.index >= 0) {
-    snapshot->change.at = prefix;
-    snapshot->change.removed = ovui::CopyOfUnits(base.GetText() + prefix, baseLength - prefix - suffix);
-    snapshot->change.inserted = ovui::CopyOfUnits(joined.GetText() + prefix, length - prefix - suffix);
-  }
+  if (undo.index >= 0) snapshot->change = std::move(change);
   for (int i = 0; i < tokens.GetCount(); ++i) {
     snapshot->tokens.Add(tokens[i]->kind);
     snapshot->tokens.Add(tokens[i]->GetLength());
   }
   snapshot->caret = caret;
   snapshot->anchor = anchor;
-  ovui::SpliceText(undo.text, prefix, baseLength - suffix, joined.GetText() + prefix, length - prefix - suffix);
   undo.lastChange = OVEditTextChange();
   int count = undo.snapshots.GetCount();
   if (undo.index + 1 < count) undo.snapshots.RemoveAt(undo.index + 1, count - undo.index - 1);
@@ -136,17 +144,7 @@ void OVEditCore::StepHistory(bool forward) {
   } else {
     RestoreTokens(to);
   }
-  if (seenAside) {
-    const int baseLength = undo.text.GetLength();
-    const int length = seenText.GetLength();
-    const int shorter = std::min(baseLength, length);
-    const int prefix = ovui::CommonPrefix(undo.text.GetText(), seenText.GetText(), shorter);
-    const int suffix =
-        ovui::CommonSuffix(undo.text.GetText(), baseLength, seenText.GetText(), length, shorter - prefix);
-    last.at = prefix;
-    last.removed = ovui::CopyOfUnits(undo.text.GetText() + prefix, baseLength - prefix - suffix);
-    last.inserted = ovui::CopyOfUnits(seenText.GetText() + prefix, length - prefix - suffix);
-  }
+  if (seenAside) last = ChangeBetween(undo.text, seenText);
   undo.lastChange = last;
 }
 
