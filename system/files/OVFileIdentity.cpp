@@ -33,14 +33,14 @@ OVString PlainCanonicalPath(const OVFilename& file) {
 }
 
 // A reader owned for the span of a comparison.
-class ReaderHolder {
+class ComparedReader {
  public:
-  explicit ReaderHolder(const OVString& path) : reader_(CreateGenericReaderDLL(path)) {}
-  ~ReaderHolder() {
+  explicit ComparedReader(const OVString& path) : reader_(CreateGenericReaderDLL(path)) {}
+  ~ComparedReader() {
     if (reader_ != nullptr) reader_->Destroy(1);
   }
-  ReaderHolder(const ReaderHolder&) = delete;
-  ReaderHolder& operator=(const ReaderHolder&) = delete;
+  ComparedReader(const ComparedReader&) = delete;
+  ComparedReader& operator=(const ComparedReader&) = delete;
   OVReader* operator->() const { return reader_; }
   bool Open() { return reader_ != nullptr && reader_->Open(); }
 
@@ -49,7 +49,7 @@ class ReaderHolder {
 };
 
 // Reads count bytes (or, with count -1, as many as come, up to one block).
-int ReadBlock(ReaderHolder& reader, std::vector<uint8_t>& block, int count) {
+int ReadBlock(ComparedReader& reader, std::vector<uint8_t>& block, int count) {
   const int wanted = count < 0 ? kCompareBlock : count;
   int total = 0;
   while (total < wanted) {
@@ -152,8 +152,8 @@ bool FilesHaveSameContent(const OVString& a, const OVString& b, bool defaultAnsw
   if (a.CompareNoCase(b) == 0) {
     return OVFilename(a).Exists(true) || defaultAnswer;
   }
-  ReaderHolder first(a);
-  ReaderHolder second(b);
+  ComparedReader first(a);
+  ComparedReader second(b);
   if (!first.Open() || !second.Open()) return defaultAnswer;
   const int64_t size = first->GetSize();
   if (size != second->GetSize()) return false;

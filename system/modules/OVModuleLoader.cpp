@@ -258,6 +258,14 @@ OVPlayerServices* OVModuleLoader::GetPlayerModuleServices(bool load) {
   return playerServices;
 }
 
+OVString ovsystem::ReaderInfo(OVReader* reader, const wchar_t* name) {
+  BSTR value = nullptr;
+  reader->GetInfo(&value, name);
+  OVString text;
+  text.FromBSTR(value, true);
+  return text;
+}
+
 FARPROC ovsystem::LookUpModuleExport(int kind, const char* exportName) {
   OVModuleLoader& loader = GetModuleLoader();
   OVLibrary* holder = nullptr;

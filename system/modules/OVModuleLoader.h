@@ -134,6 +134,9 @@ void* CreateOVWMFactory();
 
 namespace ovsystem {
 
+// A reader's information value of that name as text; empty when the reader has none.
+OVString ReaderInfo(OVReader* reader, const wchar_t* name);
+
 // The forwarding step itself, for the module exports the product does not call by a
 // function of its own: Result (*)(Args...) looked up by name in the module of kind
 // (reader, disc or WM factory), which is loaded first.

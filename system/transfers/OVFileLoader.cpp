@@ -25,14 +25,6 @@ constexpr wchar_t kAcceptGzip[] = L"Accept-Encoding: gzip";
 
 bool IsUrlText(const OVString& text) { return text.Find(L"://") >= 0; }
 
-OVString ReaderInfo(OVReader* reader, const wchar_t* name) {
-  BSTR value = nullptr;
-  reader->GetInfo(&value, name);
-  OVString text;
-  text.FromBSTR(value, true);
-  return text;
-}
-
 // True when the bytes hold text in the system code page or in UTF-16.
 bool BytesContainText(const OVByteBuffer& bytes, const OVString& text) {
   OVOwnedChars ansi;
@@ -350,9 +342,9 @@ bool OVFileLoader::ReadLocalFile(const OVString& path, OVByteBuffer* buffer) {
 }
 
 void OVFileLoader::StoreResponseValues(OVReader* reader) {
-  finalLocation_ = ReaderInfo(reader, L"Location");
-  allHeaders_ = ReaderInfo(reader, L"AllHeaders");
-  statusCode_ = ReaderInfo(reader, L"StatusCode");
+  finalLocation_ = ovsystem::ReaderInfo(reader, L"Location");
+  allHeaders_ = ovsystem::ReaderInfo(reader, L"AllHeaders");
+  statusCode_ = ovsystem::ReaderInfo(reader, L"StatusCode");
 }
 
 bool OVFileLoader::ReadThroughReader(const OVFilename& source, OVByteBuffer* targetBuffer, OVReader* targetWriter,
@@ -413,7 +405,7 @@ bool OVFileLoader::ReadThroughReader(const OVFilename& source, OVByteBuffer* tar
 
   bool ok = ReadLoop(reader, isUrl, targetBuffer, targetWriter);
   if (targetWriter != nullptr) targetWriter->Close();
-  if (ok && !ReaderInfo(reader, L"ContentEncoding").IsEmpty()) {
+  if (ok && !ovsystem::ReaderInfo(reader, L"ContentEncoding").IsEmpty()) {
     ok = !IsAborted() && Decompress(targetBuffer, target);
     if (!ok && targetWriter != nullptr) codedTargetLeft_ = true;
   }

@@ -12,12 +12,12 @@
 namespace {
 
 // Destroys a reader through its own first slot.
-class ReaderHolder {
+class OwnedReader {
  public:
-  explicit ReaderHolder(OVReader* reader = nullptr) : reader_(reader) {}
-  ~ReaderHolder() { Reset(nullptr); }
-  ReaderHolder(const ReaderHolder&) = delete;
-  ReaderHolder& operator=(const ReaderHolder&) = delete;
+  explicit OwnedReader(OVReader* reader = nullptr) : reader_(reader) {}
+  ~OwnedReader() { Reset(nullptr); }
+  OwnedReader(const OwnedReader&) = delete;
+  OwnedReader& operator=(const OwnedReader&) = delete;
   void Reset(OVReader* reader) {
     if (reader_ != nullptr) reader_->Destroy(1);
     reader_ = reader;
@@ -28,14 +28,6 @@ class ReaderHolder {
  private:
   OVReader* reader_;
 };
-
-OVString ReaderInfo(OVReader* reader, const wchar_t* name) {
-  BSTR value = nullptr;
-  reader->GetInfo(&value, name);
-  OVString text;
-  text.FromBSTR(value, true);
-  return text;
-}
 
 // What a resumed download must still match: the source's strong entity tag, else its
 // last modification date, as the server wrote them. The name is the header's.
@@ -127,7 +119,7 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
     SetInfoValue(L"USE_CACHE", L"1");
   }
 
-  ReaderHolder writer;
+  OwnedReader writer;
   bool appending = false;
   if (resume) {
     int64_t partialSize = IsExistingFile(partialPath) ? GetFileSize(partialPath, false) : -1;
@@ -155,7 +147,8 @@ bool OVFileLoader::RunDownload(const OVFilename& source, OVFilename& target, int
           if (head->Open() && !IsAborted()) {
             facts.known = true;
             facts.size = head->GetSize();
-            facts.validator = ChooseValidator(ReaderInfo(head, L"ETag"), ReaderInfo(head, L"Last-Modified"));
+            facts.validator =
+                ChooseValidator(ovsystem::ReaderInfo(head, L"ETag"), ovsystem::ReaderInfo(head, L"Last-Modified"));
           }
         }
         SetCurrentReader(nullptr);  // destroys it

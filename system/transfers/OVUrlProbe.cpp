@@ -27,14 +27,6 @@ constexpr int kMaxLinkDepth = 8;
 // may never send the probe to a local file (file:) or any other kind of address.
 constexpr const char* kLinkSchemes[] = {"http://", "mms://"};
 
-OVString ReaderInfo(OVReader* reader, const wchar_t* name) {
-  BSTR value = nullptr;
-  reader->GetInfo(&value, name);
-  OVString text;
-  text.FromBSTR(value, true);
-  return text;
-}
-
 OVString UserAgent() {
   OVString folder = GetSystemFolder();
   OVString version;
@@ -117,13 +109,13 @@ bool DetectAt(OVFilename& value, bool followLinks, bool useNetwork, int depth) {
   if (!holder->Open()) {
     // Not opened (a redirect to a streaming address is not followed): the address it
     // was sent to may still tell the type by its scheme.
-    OVFilename location(ReaderInfo(holder.Get(), L"Location"));
+    OVFilename location(ovsystem::ReaderInfo(holder.Get(), L"Location"));
     if (!DetectAt(location, followLinks, false, depth)) return false;
     value.SetFileType(location.GetFileType());
     return true;
   }
 
-  OVString contentType = ReaderInfo(holder.Get(), L"ContentType");
+  OVString contentType = ovsystem::ReaderInfo(holder.Get(), L"ContentType");
   OVByteBuffer bytes;
   if (contentType.IsEmpty()) {
     if (value.ReadUrlStart(holder, bytes, kContentTypeProbeBytes, false, kProbeTimeoutMs)) {
@@ -136,7 +128,7 @@ bool DetectAt(OVFilename& value, bool followLinks, bool useNetwork, int depth) {
   OVString type = entry->name;
 
   if (IsPlaylistCarrier(type)) {
-    const OVString length = ReaderInfo(holder.Get(), L"ContentLength");
+    const OVString length = ovsystem::ReaderInfo(holder.Get(), L"ContentLength");
     const int announced = length.IsEmpty() ? 0 : OVString::ParseInt(length);
     if (announced >= 0 && announced <= 65535 &&
         value.ReadUrlStart(holder, bytes, kPlaylistProbeBytes, false, kProbeTimeoutMs)) {
