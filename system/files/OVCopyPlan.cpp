@@ -12,7 +12,8 @@
 
 namespace {
 
-OVString WithOneTrailingBackslash(const OVString& folder) {
+// Unlike ovsystem::WithOneTrailingBackslash, an empty folder becomes "\" (the current drive's root).
+OVString FolderPrefix(const OVString& folder) {
   OVString fixed(folder);
   fixed.TrimRightChar(L'\\');
   fixed.AppendChar(L'\\');
@@ -28,7 +29,7 @@ OVFileHandle OpenLink(const OVString& path, DWORD access) {
 }  // namespace
 
 OVCopyPlan::OVCopyPlan(const OVString& source, const OVString& target, bool recurse) {
-  Plan(WithOneTrailingBackslash(source), WithOneTrailingBackslash(target), recurse);
+  Plan(FolderPrefix(source), FolderPrefix(target), recurse);
 }
 
 void OVCopyPlan::Plan(const OVString& source, const OVString& target, bool recurse) {

@@ -1,27 +1,15 @@
 #include "system/files/OVFileList.h"
 
 #include "system/files/OVFileFinder.h"
-
-namespace {
-
-// An empty folder stays empty: it must never turn into "\", the current drive's root.
-OVString WithOneTrailingBackslash(const OVString& folder) {
-  if (folder.IsEmpty()) return folder;
-  OVString fixed(folder);
-  fixed.TrimRightChar(L'\\');
-  fixed.AppendChar(L'\\');
-  return fixed;
-}
-
-}  // namespace
+#include "system/paths/OVPaths.h"
 
 OVFileList::OVFileList(const OVString& folder, const OVString& extension, bool recurse)
-    : folder_(WithOneTrailingBackslash(folder)), recurse_(recurse) {
+    : folder_(ovsystem::WithOneTrailingBackslash(folder)), recurse_(recurse) {
   AddExtension(extension);
 }
 
 OVFileList::OVFileList(const OVString& folder, const OVStringArray& extensions, bool recurse)
-    : folder_(WithOneTrailingBackslash(folder)), recurse_(recurse) {
+    : folder_(ovsystem::WithOneTrailingBackslash(folder)), recurse_(recurse) {
   AddExtensions(extensions);
 }
 
@@ -68,7 +56,7 @@ void OVFileList::SetResultArray(OVStringArray* results) {
 }
 
 void OVFileList::SetFolder(const OVString& folder, bool clearResults) {
-  folder_ = WithOneTrailingBackslash(folder);
+  folder_ = ovsystem::WithOneTrailingBackslash(folder);
   if (clearResults) {
     names_->RemoveAll();
     listedFrom_ = -1;

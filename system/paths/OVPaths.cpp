@@ -434,3 +434,15 @@ void DeleteFolderFiles(const OVString& folder, const OVStringArray& extensions) 
   OVFileList list(folder, extensions, false);
   for (int i = 0; i < list.GetCount(); ++i) DeleteFileForced(list.GetAt(i));
 }
+
+namespace ovsystem {
+
+OVString WithOneTrailingBackslash(const OVString& folder) {
+  if (folder.IsEmpty()) return folder;
+  OVString fixed(folder);
+  fixed.TrimRightChar(L'\\');
+  fixed.AppendChar(L'\\');
+  return fixed;
+}
+
+}  // namespace ovsystem

@@ -130,3 +130,11 @@ int64_t MinInt64(int64_t a, int64_t b);
 // Deletes the files of folder (not of its sub-folders) whose extension is in the list
 // (every file for an empty list).
 void DeleteFolderFiles(const OVString& folder, const OVStringArray& extensions);
+
+namespace ovsystem {
+
+// folder with exactly one trailing '\'. An empty folder stays empty: it must never turn
+// into "\", the current drive's root.
+OVString WithOneTrailingBackslash(const OVString& folder);
+
+}  // namespace ovsystem

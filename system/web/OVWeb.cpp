@@ -38,13 +38,6 @@ OVString ReadValue(HKEY root, const OVString& path, const wchar_t* name) {
   return key.IsOpen() ? key.GetString(name, L"") : OVString();
 }
 
-OVString WithOneTrailingBackslash(OVString folder) {
-  if (folder.IsEmpty()) return folder;
-  folder.TrimRightChar(L'\\');
-  folder.AppendChar(L'\\');
-  return folder;
-}
-
 // Internet Explorer's frame library, loaded for one call.
 class IEFrame {
  public:
@@ -113,7 +106,7 @@ OVString GetMozillaPluginsFolder(const OVString& product) {
   if (version.IsEmpty()) return OVString();
   const OVString plugins =
       ReadValue(HKEY_LOCAL_MACHINE, productKey + L" " + version + L"\\Extensions", L"Plugins");
-  return WithOneTrailingBackslash(plugins);
+  return ovsystem::WithOneTrailingBackslash(plugins);
 }
 
 OVString GetInternetExplorerFolder() {
@@ -121,7 +114,7 @@ OVString GetInternetExplorerFolder() {
                             L"Path");
   const int semicolon = path.FindChar(L';');
   if (semicolon >= 0) path = path.Left(semicolon);
-  return WithOneTrailingBackslash(path);
+  return ovsystem::WithOneTrailingBackslash(path);
 }
 
 bool ListBrowserPluginFolders(OVStringArray& out) {
