@@ -23,7 +23,7 @@ using ovfilestest::Exists;
 using ovfilestest::IsLink;
 using ovfilestest::RemoveTree;
 
-void WriteBytes(const std::wstring& path, size_t count) {
+void WriteFileOfSize(const std::wstring& path, size_t count) {
   ovfilestest::WriteBytes(path, std::string(count, 'x'));
 }
 
@@ -73,7 +73,7 @@ std::vector<std::wstring> Names(OVStringArray& names, const std::wstring& below)
   return result;
 }
 
-std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+std::vector<std::wstring> SortedNames(std::vector<std::wstring> names) {
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -83,13 +83,13 @@ class OVFileListTree : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = ovmodtest::MakeScratchFolder();
-    WriteBytes(root_ + L"a.flac", 2);
-    WriteBytes(root_ + L"b.FLAC", 3);
-    WriteBytes(root_ + L"c.mp3", 1);
+    WriteFileOfSize(root_ + L"a.flac", 2);
+    WriteFileOfSize(root_ + L"b.FLAC", 3);
+    WriteFileOfSize(root_ + L"c.mp3", 1);
     CreateDirectoryW((root_ + L"S").c_str(), nullptr);
     CreateDirectoryW((root_ + L"S\\deeper").c_str(), nullptr);
-    WriteBytes(root_ + L"S\\x.txt", 4);
-    WriteBytes(root_ + L"S\\deeper\\y.flac", 5);
+    WriteFileOfSize(root_ + L"S\\x.txt", 4);
+    WriteFileOfSize(root_ + L"S\\deeper\\y.flac", 5);
   }
   void TearDown() override { RemoveTree(root_); }
   OVString Root() const { return OVString(root_.c_str()); }
@@ -101,7 +101,7 @@ TEST_F(OVFileListTree, FilterByExtensionIgnoringCase) {
   EXPECT_EQ(list.GetCount(), 2);
   OVStringArray names;
   list.CopyTo(names);
-  EXPECT_EQ(Sorted(Names(names, root_)), (std::vector<std::wstring>{L"a.flac", L"b.FLAC"}));
+  EXPECT_EQ(SortedNames(Names(names, root_)), (std::vector<std::wstring>{L"a.flac", L"b.FLAC"}));
   EXPECT_EQ(list.GetTotalSize(), 5u);
 
   // An extension text with ';' is one extension and matches nothing.
@@ -112,7 +112,7 @@ TEST_F(OVFileListTree, FilterByExtensionIgnoringCase) {
   both.Add(OVString(L"txt"));
   OVStringArray found;
   EXPECT_EQ(ListFiles(Root(), found, true, both), 2);
-  EXPECT_EQ(Sorted(Names(found, root_)), (std::vector<std::wstring>{L"S\\x.txt", L"c.mp3"}));
+  EXPECT_EQ(SortedNames(Names(found, root_)), (std::vector<std::wstring>{L"S\\x.txt", L"c.mp3"}));
 }
 
 TEST_F(OVFileListTree, FoldersComeBeforeTheirContent) {
@@ -241,14 +241,14 @@ class OVFileListLinks : public ::testing::Test {
     std::wstring made = scratch_ + L"walk\\";
     CreateDirectoryW(made.c_str(), nullptr);
     CreateDirectoryW((scratch_ + L"target").c_str(), nullptr);
-    WriteBytes(scratch_ + L"target\\keep.txt", 11);
-    WriteBytes(made + L"a.flac", 2);
-    WriteBytes(made + L"b.FLAC", 3);
-    WriteBytes(made + L"c.mp3", 1);
+    WriteFileOfSize(scratch_ + L"target\\keep.txt", 11);
+    WriteFileOfSize(made + L"a.flac", 2);
+    WriteFileOfSize(made + L"b.FLAC", 3);
+    WriteFileOfSize(made + L"c.mp3", 1);
     CreateDirectoryW((made + L"sub").c_str(), nullptr);
     CreateDirectoryW((made + L"sub\\deeper").c_str(), nullptr);
-    WriteBytes(made + L"sub\\x.txt", 4);
-    WriteBytes(made + L"sub\\deeper\\y.flac", 5);
+    WriteFileOfSize(made + L"sub\\x.txt", 4);
+    WriteFileOfSize(made + L"sub\\deeper\\y.flac", 5);
     if (MakeFolderLink(made + L"outside-link", scratch_ + L"target") && MakeFolderLink(made + L"sub\\cycle", made)) {
       walk_ = made;
       madeHere_ = true;
@@ -270,7 +270,7 @@ TEST_F(OVFileListLinks, ListingsShowLinksAndNeverEnterThem) {
   list.SetIncludeFolders(true);
   OVStringArray names;
   list.CopyTo(names);
-  EXPECT_EQ(Sorted(Names(names, walk_)),
+  EXPECT_EQ(SortedNames(Names(names, walk_)),
             (std::vector<std::wstring>{L"a.flac", L"b.FLAC", L"c.mp3", L"outside-link", L"sub", L"sub\\cycle",
                                        L"sub\\deeper", L"sub\\deeper\\y.flac", L"sub\\x.txt"}))
       << (madeHere_ ? "links made here" : "links made natively");
@@ -292,8 +292,8 @@ class OVCopyPlanTree : public ::testing::Test {
     CreateDirectoryW((scratch_ + L"Music\\Artist").c_str(), nullptr);
     CreateDirectoryW(source_.c_str(), nullptr);
     CreateDirectoryW((source_ + L"CD2").c_str(), nullptr);
-    WriteBytes(source_ + L"01.flac", 10);
-    WriteBytes(source_ + L"CD2\\02.flac", 20);
+    WriteFileOfSize(source_ + L"01.flac", 10);
+    WriteFileOfSize(source_ + L"CD2\\02.flac", 20);
   }
   void TearDown() override { RemoveTree(scratch_); }
   std::wstring scratch_, source_, target_;
@@ -352,8 +352,8 @@ TEST_F(OVCopyPlanTree, ASubFolderThatCannotBeListedIsNoSuccess) {
     ASSERT_GE(source.size() + deepName.size() + 4, static_cast<size_t>(MAX_PATH));
     ASSERT_TRUE(CreateDirectoryW(source.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + source + deepName).c_str(), nullptr));
-    WriteBytes(deepFile, 5);
-    WriteBytes(source + L"near.txt", 3);
+    WriteFileOfSize(deepFile, 5);
+    WriteFileOfSize(source + L"near.txt", 3);
 
     EXPECT_FALSE(CopyFolderTree(OVString(source.c_str()), OVString(target.c_str()), move, true));
     EXPECT_TRUE(Exists(target + L"near.txt")) << "what could be listed is copied";
@@ -387,8 +387,8 @@ TEST_F(OVFileListLinks, CopyPlanCopiesALinkAsALinkOrNotAtAll) {
     source = scratch_ + L"move-tree\\";
     CreateDirectoryW(source.c_str(), nullptr);
     CreateDirectoryW((source + L"s").c_str(), nullptr);
-    WriteBytes(source + L"f.txt", 1);
-    WriteBytes(source + L"s\\g.txt", 2);
+    WriteFileOfSize(source + L"f.txt", 1);
+    WriteFileOfSize(source + L"s\\g.txt", 2);
     ASSERT_TRUE(MakeFolderLink(source + L"s\\link", scratch_ + L"target"));
   } else {
     source = ovtest::FixturePath(L"reparse\\move-tree\\");

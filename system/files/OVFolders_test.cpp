@@ -32,7 +32,7 @@ bool IsFile(const std::wstring& path) {
 }
 
 // Removes a scratch tree the tests made (no links in it).
-void RemoveTree(const std::wstring& folder) {
+void DeleteScratchTree(const std::wstring& folder) {
   DeleteFolderTree(OVString(folder.c_str()), nullptr);
 }
 
@@ -41,7 +41,7 @@ class FoldersTest : public ::testing::Test {
   void SetUp() override { root_ = ovmodtest::MakeScratchFolder(); }
   void TearDown() override {
     ovsystem::SetFolderOpenProbeForTesting(nullptr);
-    RemoveTree(root_);
+    DeleteScratchTree(root_);
   }
   // Writes the file, making its folders first.
   void MakeFile(const std::wstring& relative, const std::string& bytes = "x") {
@@ -324,7 +324,7 @@ TEST_F(OVLimitFolderFiles, KeepsTheNewestByCountAndSize) {
     }
     EXPECT_EQ(kept, c.kept);
     EXPECT_TRUE(IsFolder(root_ + L"Updates\\Sub"));
-    RemoveTree(root_ + L"Updates");
+    DeleteScratchTree(root_ + L"Updates");
   }
 }
 

@@ -20,7 +20,7 @@ using ovmodtest::Narrow;
 
 namespace {
 
-OSVERSIONINFOW Record(DWORD platform, DWORD major, DWORD minor, const wchar_t* servicePack = L"") {
+OSVERSIONINFOW VersionRecord(DWORD platform, DWORD major, DWORD minor, const wchar_t* servicePack = L"") {
   OSVERSIONINFOW record = {};
   record.dwOSVersionInfoSize = sizeof(record);
   record.dwPlatformId = platform;
@@ -36,23 +36,23 @@ TEST(OVWindowsVersion, TableOfVersionRecords) {
     int code;
     const wchar_t* name;
   } cases[] = {
-      {Record(1, 4, 0), kWindows95, L"Microsoft Windows 95"},
-      {Record(1, 4, 10), kWindows98, L"Microsoft Windows 98"},
-      {Record(1, 4, 10, L" A "), kWindows98SE, L"Microsoft Windows 98"},
-      {Record(1, 4, 90), kWindowsME, L"Microsoft Windows ME"},
-      {Record(1, 4, 50), kWindowsUnknown, L""},
-      {Record(2, 3, 51), kWindowsNT, L"Microsoft Windows NT"},
-      {Record(2, 4, 0), kWindowsNT, L"Microsoft Windows NT"},
-      {Record(2, 5, 0), kWindows2000, L"Microsoft Windows 2000"},
-      {Record(2, 5, 1), kWindowsXP, L"Microsoft Windows XP"},
-      {Record(2, 5, 2), kWindowsServer2003, L"Microsoft Windows Server 2003"},
-      {Record(2, 5, 3), kWindowsUnknown, L""},
-      {Record(2, 6, 0), kWindowsVista, L"Microsoft Windows Vista"},
-      {Record(2, 6, 1), kWindows7, L"Microsoft Windows 7"},
-      {Record(2, 6, 2), kWindows8, L"Microsoft Windows 8"},
-      {Record(2, 6, 3), kWindowsNew, L"Microsoft Windows New (6.3)"},
-      {Record(2, 10, 0), kWindowsNew, L"Microsoft Windows New (10.0)"},
-      {Record(3, 10, 0), kWindowsUnknown, L""},
+      {VersionRecord(1, 4, 0), kWindows95, L"Microsoft Windows 95"},
+      {VersionRecord(1, 4, 10), kWindows98, L"Microsoft Windows 98"},
+      {VersionRecord(1, 4, 10, L" A "), kWindows98SE, L"Microsoft Windows 98"},
+      {VersionRecord(1, 4, 90), kWindowsME, L"Microsoft Windows ME"},
+      {VersionRecord(1, 4, 50), kWindowsUnknown, L""},
+      {VersionRecord(2, 3, 51), kWindowsNT, L"Microsoft Windows NT"},
+      {VersionRecord(2, 4, 0), kWindowsNT, L"Microsoft Windows NT"},
+      {VersionRecord(2, 5, 0), kWindows2000, L"Microsoft Windows 2000"},
+      {VersionRecord(2, 5, 1), kWindowsXP, L"Microsoft Windows XP"},
+      {VersionRecord(2, 5, 2), kWindowsServer2003, L"Microsoft Windows Server 2003"},
+      {VersionRecord(2, 5, 3), kWindowsUnknown, L""},
+      {VersionRecord(2, 6, 0), kWindowsVista, L"Microsoft Windows Vista"},
+      {VersionRecord(2, 6, 1), kWindows7, L"Microsoft Windows 7"},
+      {VersionRecord(2, 6, 2), kWindows8, L"Microsoft Windows 8"},
+      {VersionRecord(2, 6, 3), kWindowsNew, L"Microsoft Windows New (6.3)"},
+      {VersionRecord(2, 10, 0), kWindowsNew, L"Microsoft Windows New (10.0)"},
+      {VersionRecord(3, 10, 0), kWindowsUnknown, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.record.dwPlatformId) + ": " + std::to_string(c.record.dwMajorVersion) + "." +

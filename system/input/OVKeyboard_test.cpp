@@ -21,7 +21,7 @@ std::vector<KeyEvent> g_events;
 
 // Records each event; a Num Lock release flips the toggle of this thread's key state, as
 // the system would.
-void Record(BYTE vk, BYTE scanCode, DWORD flags) {
+void RecordKeyEvent(BYTE vk, BYTE scanCode, DWORD flags) {
   g_events.push_back({vk, scanCode, flags});
   if (vk == VK_NUMLOCK && (flags & KEYEVENTF_KEYUP) != 0) {
     BYTE state[256];
@@ -36,7 +36,7 @@ class OVKeyboard : public ::testing::Test {
   void SetUp() override {
     GetKeyboardState(saved_);
     g_events.clear();
-    ovsystem::SetKeyEventSinkForTesting(Record);
+    ovsystem::SetKeyEventSinkForTesting(RecordKeyEvent);
   }
   void TearDown() override {
     ovsystem::SetKeyEventSinkForTesting(nullptr);

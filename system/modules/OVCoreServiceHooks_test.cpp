@@ -1,10 +1,9 @@
 // The core's service hooks, connected to our tools module by the module loader and
 // restored to their fallbacks when it unloads.
 
-#include <gtest/gtest.h>
-
 #include <cryptopp/modes.h>
 #include <cryptopp/twofish.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "system/diagnostics/OVTraceScope.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "system/transfers/OVTransferTestSupport.h"
 #include "testing/OVMutations.h"
 
 using ovmodtest::ModuleTest;
@@ -54,10 +54,6 @@ std::vector<uint8_t> HexBytes(const std::string& hex) {
   return bytes;
 }
 
-std::vector<uint8_t> BytesOf(const OVByteBuffer& buffer) {
-  return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
-}
-
 // The bytes of a text, padded with zeros to the 32-byte unit of the encipherment.
 OVByteBuffer SampleData() {
   OVByteBuffer data;
@@ -66,7 +62,7 @@ OVByteBuffer SampleData() {
 }
 
 std::vector<uint8_t> PaddedSample() {
-  std::vector<uint8_t> bytes = BytesOf(SampleData());
+  std::vector<uint8_t> bytes = ovtransfertest::BytesOf(SampleData());
   bytes.resize((bytes.size() + 31) / 32 * 32, 0);
   return bytes;
 }
@@ -137,17 +133,17 @@ TEST_F(OVCoreServiceHooks, DefaultKey_IsTheProductDataValueAndEnciphersAsItsByte
   OVByteBuffer enciphered = SampleData();
   ASSERT_TRUE(enciphered.Encrypt(OVString()));
   // The default key is used as the 16 bytes its text spells, not derived from the text.
-  EXPECT_EQ(BytesOf(enciphered), TwofishEncipher(HexBytes(keyText), PaddedSample()));
-  EXPECT_NE(BytesOf(enciphered), PaddedSample());
+  EXPECT_EQ(ovtransfertest::BytesOf(enciphered), TwofishEncipher(HexBytes(keyText), PaddedSample()));
+  EXPECT_NE(ovtransfertest::BytesOf(enciphered), PaddedSample());
 
   // A key text given explicitly is always derived, even when it is the same text, so it
   // enciphers differently; the empty key text is what selects the configured key.
   OVByteBuffer explicitKey = SampleData();
   ASSERT_TRUE(explicitKey.Encrypt(OVString(std::wstring(keyText.begin(), keyText.end()).c_str())));
-  EXPECT_NE(BytesOf(explicitKey), BytesOf(enciphered));
+  EXPECT_NE(ovtransfertest::BytesOf(explicitKey), ovtransfertest::BytesOf(enciphered));
 
   ASSERT_TRUE(enciphered.Decrypt(OVString()));
-  EXPECT_EQ(BytesOf(enciphered), PaddedSample());
+  EXPECT_EQ(ovtransfertest::BytesOf(enciphered), PaddedSample());
 }
 
 TEST_F(OVCoreServiceHooks, DefaultKey_IsGoneAfterUnloading) {
@@ -158,7 +154,7 @@ TEST_F(OVCoreServiceHooks, DefaultKey_IsGoneAfterUnloading) {
   EXPECT_TRUE(ovcore::GetDefaultCipherKey().IsEmpty());
   OVByteBuffer data = SampleData();
   EXPECT_FALSE(data.Encrypt(OVString()));
-  EXPECT_EQ(BytesOf(data), BytesOf(SampleData()));
+  EXPECT_EQ(ovtransfertest::BytesOf(data), ovtransfertest::BytesOf(SampleData()));
 }
 
 // ---- Sorting by the text service's modes ----

@@ -22,7 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Reads a stream to its end in pieces of pieceSize; *status is the last result (0 at the
 // clean end, -1 on failure). Stops after limit bytes so that a fault cannot run away.
-Bytes ReadAll(OVDecompressStream* stream, int pieceSize, int* status, size_t limit = 64 << 20) {
+Bytes ReadAllDecompressed(OVDecompressStream* stream, int pieceSize, int* status, size_t limit = 64 << 20) {
   Bytes all;
   std::vector<uint8_t> piece(static_cast<size_t>(pieceSize));
   for (;;) {
@@ -73,7 +73,7 @@ TEST_F(OVToolsDecompressor, OpenFile_DecodesEveryCodingToThePlainBytes) {
       OwnedStream stream(decompressor.object->OpenFile(ovtest::FixturePath(c.file).c_str()));
       ASSERT_NE(stream.object, nullptr);
       int status = 1;
-      const Bytes decoded = ReadAll(stream.object, pieceSize, &status);
+      const Bytes decoded = ReadAllDecompressed(stream.object, pieceSize, &status);
       EXPECT_EQ(status, 0);
       EXPECT_TRUE(decoded == (c.empty ? Bytes() : plain)) << decoded.size() << " bytes decoded";
       EXPECT_TRUE(stream.object->IsComplete());
@@ -94,7 +94,7 @@ TEST_F(OVToolsDecompressor, OpenFile_BrokenOrCutDataFailsInsteadOfEnding) {
     OwnedStream stream(decompressor.object->OpenFile(ovtest::FixturePath(file).c_str()));
     ASSERT_NE(stream.object, nullptr);
     int status = 0;
-    ReadAll(stream.object, 8192, &status);
+    ReadAllDecompressed(stream.object, 8192, &status);
     EXPECT_EQ(status, -1);
     EXPECT_FALSE(stream.object->IsComplete());
     uint8_t byte = 0;

@@ -42,7 +42,7 @@ struct Reader {
 };
 
 // Reads to the end in pieces; *last is the last result (0 at a clean end, -1 on failure).
-Bytes ReadAll(OVReader* reader, int* last, int piece = 65536) {
+Bytes ReadAllFromReader(OVReader* reader, int* last, int piece = 65536) {
   Bytes all;
   Bytes buffer(static_cast<size_t>(piece));
   for (;;) {
@@ -76,7 +76,7 @@ Bytes Download(const std::wstring& url) {
     return Bytes();
   }
   int last = 0;
-  Bytes bytes = ReadAll(reader.reader, &last);
+  Bytes bytes = ReadAllFromReader(reader.reader, &last);
   EXPECT_EQ(last, 0) << Narrow(url);
   return bytes;
 }
@@ -178,7 +178,7 @@ TEST_F(OVReaderLocalFile, FileAddressesAndXmlfnTextsOpenTheFile) {
     ASSERT_NE(reader.reader, nullptr);
     ASSERT_TRUE(reader->Open());
     int last = 0;
-    EXPECT_EQ(AsText(ReadAll(reader.reader, &last)), "named");
+    EXPECT_EQ(AsText(ReadAllFromReader(reader.reader, &last)), "named");
   }
   DeleteFileW(path.c_str());
 }
@@ -213,7 +213,7 @@ TEST_F(OVReaderHttp, DownloadsMatchTheServedFilesWhateverTheBodyFraming) {
         EXPECT_EQ(reader->GetSize(), served.size);
       }
       int last = 1;
-      const Bytes bytes = ReadAll(reader.reader, &last, 50000);
+      const Bytes bytes = ReadAllFromReader(reader.reader, &last, 50000);
       EXPECT_EQ(last, 0);
       EXPECT_EQ(static_cast<int64_t>(bytes.size()), served.size);
       EXPECT_EQ(ovtest::Sha256Hex(bytes), served.sha256);
@@ -263,7 +263,7 @@ TEST_F(OVReaderHttp, RequestValuesReachTheServerOneByOneEvenWithBars) {
     reader->SetInfo(L"USER_AGENT", L"Quavera Test Agent/1.0");
     ASSERT_TRUE(reader->Open()) << Narrow(Info(reader.reader, L"ErrorText"));
     int last = 0;
-    const std::string echo = AsText(ReadAll(reader.reader, &last));
+    const std::string echo = AsText(ReadAllFromReader(reader.reader, &last));
     EXPECT_EQ(echo.rfind(c.expectedLine, 0), 0u) << echo;
     EXPECT_NE(echo.find("\nX-First: one\n"), std::string::npos) << echo;
     EXPECT_NE(echo.find("\nX-Bar: a|b|IGNORE UNKNOWN CERTIFICATE|1\n"), std::string::npos) << echo;
@@ -279,7 +279,7 @@ TEST_F(OVReaderHttp, RequestValuesReachTheServerOneByOneEvenWithBars) {
   reader->SetPostData("p", 1);
   ASSERT_TRUE(reader->Open());
   int last = 0;
-  const std::string echo = AsText(ReadAll(reader.reader, &last));
+  const std::string echo = AsText(ReadAllFromReader(reader.reader, &last));
   EXPECT_EQ(echo.rfind("PUT /echo", 0), 0u) << echo;
   EXPECT_NE(echo.find("\nX-Listed: yes\n"), std::string::npos) << echo;
   EXPECT_EQ(echo.find("Range:"), std::string::npos) << "a name without a value sets nothing";
@@ -309,7 +309,7 @@ TEST_F(OVReaderHttp, RangeStartDeliversTheSourceFromThereWhetherOrNotTheServerHo
     EXPECT_EQ(reader->GetPosition(), 700001);
     EXPECT_EQ(reader->Seek(700001, 0), 700001) << "the loader's seek to the range start changes nothing";
     int last = 1;
-    const Bytes rest = ReadAll(reader.reader, &last);
+    const Bytes rest = ReadAllFromReader(reader.reader, &last);
     EXPECT_EQ(last, 0);
     EXPECT_TRUE(rest == Bytes(whole.begin() + 700001, whole.end()));
   }
@@ -325,7 +325,7 @@ TEST_F(OVReaderHttp, ChangedSourceAnswersWholeBodyToAnOldValidator) {
   ASSERT_TRUE(first->Open());
   const std::wstring oldTag = Info(first.reader, L"ETag");
   int last = 0;
-  const Bytes oldBody = ReadAll(first.reader, &last);
+  const Bytes oldBody = ReadAllFromReader(first.reader, &last);
 
   Reader resumed(CreateGenericReaderDLL(url.c_str()));
   resumed->SetInfo(L"RANGE_START", L"50000");
@@ -334,7 +334,7 @@ TEST_F(OVReaderHttp, ChangedSourceAnswersWholeBodyToAnOldValidator) {
   // The status tells the caller that the bytes it holds belong to another version.
   EXPECT_EQ(Info(resumed.reader, L"StatusCode"), L"200");
   EXPECT_NE(Info(resumed.reader, L"ETag"), oldTag);
-  const Bytes rest = ReadAll(resumed.reader, &last);
+  const Bytes rest = ReadAllFromReader(resumed.reader, &last);
   EXPECT_EQ(rest.size(), 50000u);
   EXPECT_FALSE(rest == Bytes(oldBody.begin() + 50000, oldBody.end()));
 }
@@ -367,7 +367,7 @@ TEST_F(OVReaderHttp, ErrorStatusFailsUnlessAskedToSucceed) {
   ASSERT_TRUE(succeeding->Open());
   EXPECT_EQ(Info(succeeding.reader, L"StatusCode"), L"500");
   int last = 0;
-  EXPECT_EQ(AsText(ReadAll(succeeding.reader, &last)), "status 500 body\n");
+  EXPECT_EQ(AsText(ReadAllFromReader(succeeding.reader, &last)), "status 500 body\n");
 }
 
 TEST_F(OVReaderHttp, HeadRequestGivesTheSizeAndNoBody) {
@@ -393,7 +393,7 @@ TEST_F(OVReaderHttp, CompressedBodiesArriveAsSentAndDecodeToTheFile) {
     ASSERT_TRUE(reader->Open());
     EXPECT_EQ(Info(reader.reader, L"ContentEncoding"), c.encoding);
     int last = 0;
-    const Bytes coded = ReadAll(reader.reader, &last);
+    const Bytes coded = ReadAllFromReader(reader.reader, &last);
     EXPECT_EQ(last, 0);
     EXPECT_LT(static_cast<int64_t>(coded.size()), text.size / 4);
     OVDecompressStream* stream = decompressor->CreateStream(kOVDetectCoding, kOVDecodeStream);
@@ -416,13 +416,13 @@ TEST_F(OVReaderHttp, RedirectsAreFollowedAndBounded) {
   ASSERT_TRUE(followed->Open());
   EXPECT_EQ(Info(followed.reader, L"Location"), ServerUrl(L"/files/small.bin"));
   int last = 0;
-  EXPECT_EQ(ovtest::Sha256Hex(ReadAll(followed.reader, &last)), Manifest().at("small.bin").sha256);
+  EXPECT_EQ(ovtest::Sha256Hex(ReadAllFromReader(followed.reader, &last)), Manifest().at("small.bin").sha256);
 
   // A POST redirected with 302 continues as a GET, without its body.
   Reader posted(CreateGenericReaderDLL(ServerUrl(L"/redirect/1/echo").c_str()));
   posted->SetPostData("body", 4);
   ASSERT_TRUE(posted->Open());
-  EXPECT_EQ(AsText(ReadAll(posted.reader, &last)).rfind("GET /echo", 0), 0u);
+  EXPECT_EQ(AsText(ReadAllFromReader(posted.reader, &last)).rfind("GET /echo", 0), 0u);
 
   Reader looping(CreateGenericReaderDLL(ServerUrl(L"/redirect-loop").c_str()));
   EXPECT_FALSE(looping->Open());
@@ -444,7 +444,7 @@ TEST_F(OVReaderHttp, BodyEndingBeforeItsLengthIsAFailedReadNeverTheEnd) {
     Reader reader(CreateGenericReaderDLL(ServerUrl(route).c_str()));
     ASSERT_TRUE(reader->Open()) << Narrow(Info(reader.reader, L"ErrorText"));
     int last = 0;
-    const Bytes bytes = ReadAll(reader.reader, &last);
+    const Bytes bytes = ReadAllFromReader(reader.reader, &last);
     EXPECT_EQ(last, -1);
     EXPECT_LT(static_cast<int64_t>(bytes.size()), reader->GetSize());
     EXPECT_NE(Info(reader.reader, L"ErrorText").find(L"closed"), std::wstring::npos);
@@ -549,7 +549,7 @@ TEST_F(OVReaderHttp, SlowSourceArrivesWhole) {
   ASSERT_TRUE(reader->Open());
   EXPECT_EQ(reader->GetSize(), 60000);
   int last = 1;
-  EXPECT_EQ(ReadAll(reader.reader, &last, 7000).size(), 60000u);
+  EXPECT_EQ(ReadAllFromReader(reader.reader, &last, 7000).size(), 60000u);
   EXPECT_EQ(last, 0);
 }
 
@@ -585,7 +585,7 @@ TEST_F(OVReaderHttps, TrustedTestAuthorityServesTheFiles) {
     Reader reader(CreateGenericReaderDLL(ServerUrl(L"/files/medium.bin", ServerPort::kHttps, host).c_str()));
     ASSERT_TRUE(reader->Open()) << Narrow(Info(reader.reader, L"ErrorText"));
     int last = 0;
-    EXPECT_EQ(ovtest::Sha256Hex(ReadAll(reader.reader, &last)), Manifest().at("medium.bin").sha256);
+    EXPECT_EQ(ovtest::Sha256Hex(ReadAllFromReader(reader.reader, &last)), Manifest().at("medium.bin").sha256);
   }
 }
 
@@ -633,7 +633,7 @@ TEST_F(OVReaderHttps, AnAcceptedUnknownAuthorityIsNotReusedByTheNextRequest) {
       accepted->SetInfoList(L"IGNORE UNKNOWN CERTIFICATE|1");
       ASSERT_TRUE(accepted->Open()) << Narrow(Info(accepted.reader, L"ErrorText"));
       int last = 0;
-      EXPECT_EQ(ovtest::Sha256Hex(ReadAll(accepted.reader, &last)), Manifest().at("small.bin").sha256);
+      EXPECT_EQ(ovtest::Sha256Hex(ReadAllFromReader(accepted.reader, &last)), Manifest().at("small.bin").sha256);
     }
     Reader checked(CreateGenericReaderDLL(url.c_str()));
     EXPECT_FALSE(checked->Open());
@@ -656,7 +656,7 @@ TEST_F(OVReaderBuffered, ReadsItsSourceAheadWhole) {
     ASSERT_TRUE(buffered->Open());
     EXPECT_TRUE(buffered->IsInternet());
     int last = 1;
-    const Bytes bytes = ReadAll(buffered, &last, 10000);
+    const Bytes bytes = ReadAllFromReader(buffered, &last, 10000);
     EXPECT_EQ(last, 0);
     EXPECT_EQ(ovtest::Sha256Hex(bytes), Manifest().at("large.bin").sha256);
     EXPECT_EQ(buffered->GetSize(), Manifest().at("large.bin").size);

@@ -25,7 +25,7 @@ namespace {
 
 using ovtest::Wide;
 
-std::vector<std::wstring> Items(const OVStringArray& list) {
+std::vector<std::wstring> PathItems(const OVStringArray& list) {
   std::vector<std::wstring> items;
   for (int i = 0; i < list.GetCount(); ++i) items.push_back(Wide(list[i]));
   return items;
@@ -53,7 +53,7 @@ TEST(OVPathList, SetFromText_SeparatorsQuotesAndWholeXmlfnItems) {
     OVPathList list;
     list.Add(L"stale");
     EXPECT_EQ(list.SetFromText(c.text), static_cast<int>(c.items.size()));
-    EXPECT_EQ(Items(list), c.items);
+    EXPECT_EQ(PathItems(list), c.items);
   }
   OVPathList list;
   list.Add(L"stale");
@@ -103,7 +103,7 @@ TEST(OVPathList, ToDropFiles_HeaderAndNamesReadBackByTheShell) {
   }
   OVPathList back;
   ASSERT_TRUE(back.SetFromClipboardData(filled.Get(), CF_HDROP, nullptr, nullptr, nullptr));
-  EXPECT_EQ(Items(back), names);
+  EXPECT_EQ(PathItems(back), names);
 }
 
 class ProgressRecorder : public OVStatusReceiver {
@@ -139,7 +139,7 @@ TEST(OVPathList, DropOfAFolder_GathersItsTreeWithRelativeFolders) {
   std::sort(pairs.begin(), pairs.end());
   EXPECT_EQ(pairs, (std::vector<std::wstring>{album + L"CD1\\01.flac <- Album\\CD1\\", album + L"cover.jpg <- Album\\",
                                               root + L"loose.mp3 <- "}));
-  EXPECT_EQ(Items(folders), (std::vector<std::wstring>{L"Album\\CD1\\"}));
+  EXPECT_EQ(PathItems(folders), (std::vector<std::wstring>{L"Album\\CD1\\"}));
   EXPECT_EQ(Wide(list[2]), root + L"loose.mp3") << "dropped names keep their order";
   ASSERT_FALSE(progress.texts.empty());
   EXPECT_EQ(progress.texts.back(), L"Gathering files (3 found)");
@@ -157,11 +157,11 @@ TEST(OVPathList, AddFolderFiles_NeverEntersOrListsAFolderLink) {
   OVPathList list;
   OVStringArray folders;
   list.AddFolderFiles(walk.c_str(), OVString(), nullptr, &folders, nullptr);
-  std::vector<std::wstring> files = Items(list);
+  std::vector<std::wstring> files = PathItems(list);
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::wstring>{walk + L"a.flac", walk + L"b.FLAC", walk + L"c.mp3",
                                               walk + L"sub\\deeper\\y.flac", walk + L"sub\\x.txt"}));
-  std::vector<std::wstring> subfolders = Items(folders);
+  std::vector<std::wstring> subfolders = PathItems(folders);
   std::sort(subfolders.begin(), subfolders.end());
   EXPECT_EQ(subfolders, (std::vector<std::wstring>{L"sub\\", L"sub\\deeper\\"}));
 }
@@ -181,7 +181,7 @@ TEST(OVPathList, TextBlock_DecodedThroughTheAnsiCodePageAndBoundedByTheBlock) {
   expected.FromAnsi(ansi.c_str(), static_cast<int>(ansi.size()), true);
   OVPathList fromText;
   fromText.SetFromText(expected);
-  EXPECT_EQ(Items(list), Items(fromText));
+  EXPECT_EQ(PathItems(list), PathItems(fromText));
   ASSERT_EQ(list.GetCount(), 2);
   EXPECT_NE(Wide(list[0]).find(L'\x00E9'), std::wstring::npos) << "bytes were widened one by one";
 
@@ -236,7 +236,7 @@ TEST(OVPathList, Clipboard_FileListsRoundTrip) {
   CloseClipboard();
   OVPathList back;
   ASSERT_TRUE(back.GetFromClipboard(window));
-  EXPECT_EQ(Items(back), Items(list));
+  EXPECT_EQ(PathItems(back), PathItems(list));
 
   ASSERT_TRUE(OpenClipboard(window));
   EmptyClipboard();
@@ -258,7 +258,7 @@ TEST(OVPathList, RemoveMissingFiles_KeepsExistingFilesAndXmlfnItems) {
                              L"here.mp3</Item><Item Name=\"FileType\">mp3</Item></XMLFN>";
   list.Add(xmlfn.c_str());
   EXPECT_TRUE(list.RemoveMissingFiles());
-  EXPECT_EQ(Items(list), (std::vector<std::wstring>{root + L"here.mp3", xmlfn}));
+  EXPECT_EQ(PathItems(list), (std::vector<std::wstring>{root + L"here.mp3", xmlfn}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using ovtest::Wide;
 
-bool IsFolder(const OVString& path) {
+bool IsFolderOnDisk(const OVString& path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -51,7 +51,7 @@ TEST(OVSpecialFolders, ShellAndSystemFoldersResolveInThePrefix) {
     SCOPED_TRACE(c.what);
     ExpectFolderForm(c.folder, c.what);
     if (c.mustExist) {
-      EXPECT_TRUE(IsFolder(c.folder)) << Wide(c.folder);
+      EXPECT_TRUE(IsFolderOnDisk(c.folder)) << Wide(c.folder);
     }
   }
   EXPECT_EQ(Wide(GetSpecialFolder(CSIDL_PERSONAL)), Wide(GetDocumentsFolder()));

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::wstring Environment(const wchar_t* name) {
+std::wstring EnvironmentVariable(const wchar_t* name) {
   wchar_t value[1024];
   const DWORD length = GetEnvironmentVariableW(name, value, 1024);
   return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
@@ -31,7 +31,7 @@ std::wstring Environment(const wchar_t* name) {
 // ---- The child ----
 
 void Write(const std::wstring& line) {
-  const std::wstring path = Environment(L"OV_GLOBALS_OUTPUT");
+  const std::wstring path = EnvironmentVariable(L"OV_GLOBALS_OUTPUT");
   HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   const std::wstring text = line + (GetModuleHandleW(L"OVTools.dll") != nullptr ? L" (modules loaded)\n" : L"\n");
@@ -46,7 +46,7 @@ void DestroyApplication() { Write(L"application"); }
 // The program's global application object comes first, then the start-up.
 struct ChildStartUp {
   ChildStartUp() {
-    if (Environment(L"OV_GLOBALS_CHILD").empty()) return;
+    if (EnvironmentVariable(L"OV_GLOBALS_CHILD").empty()) return;
     std::atexit(DestroyApplication);
     ovsystem::StartCoreGlobals();
     ovsystem::SetCoreGlobalsExitObserverForTesting(RecordStep);
@@ -54,11 +54,11 @@ struct ChildStartUp {
 } g_childStartUp;
 
 TEST(OVCoreGlobalsChild, Run) {
-  const std::wstring mode = Environment(L"OV_GLOBALS_CHILD");
+  const std::wstring mode = EnvironmentVariable(L"OV_GLOBALS_CHILD");
   if (mode.empty()) GTEST_SKIP() << "runs only as the child of the start-up tests";
   ASSERT_TRUE(ovsystem::AreCoreGlobalsStarted());
   if (mode != L"used") return;
-  SetInstallationModuleFolder(OVString(Environment(L"OV_GLOBALS_MODULES").c_str()));  // makes the record
+  SetInstallationModuleFolder(OVString(EnvironmentVariable(L"OV_GLOBALS_MODULES").c_str()));  // makes the record
   ASSERT_NE(GetProcessInfo(false), nullptr);
   ASSERT_NE(GetLogService(true), nullptr);
   ASSERT_NE(OVFileTypeTable::FindMimeEntry(L"audio/mpeg"), nullptr);  // makes the table

@@ -11,14 +11,14 @@
 
 namespace {
 
-std::wstring UniqueName(const wchar_t* what) {
+std::wstring UniqueMappingName(const wchar_t* what) {
   static int counter = 0;
   return std::wstring(L"QuaveraTest ") + what + L" " + std::to_wstring(GetCurrentProcessId()) + L"-" +
          std::to_wstring(++counter);
 }
 
 TEST(OVSharedMemory, Create_RefusesNoSizeOrNoNameAndClosesWhatWasOpen) {
-  std::wstring name = UniqueName(L"refuse");
+  std::wstring name = UniqueMappingName(L"refuse");
   struct Case {
     const char* what;
     const wchar_t* name;
@@ -39,7 +39,7 @@ TEST(OVSharedMemory, Create_RefusesNoSizeOrNoNameAndClosesWhatWasOpen) {
 }
 
 TEST(OVSharedMemory, TwoObjectsOfOneNameShareTheirBytes) {
-  std::wstring name = UniqueName(L"share");
+  std::wstring name = UniqueMappingName(L"share");
   OVSharedMemory first, second;
   ASSERT_TRUE(first.Create(name.c_str(), 4096));
   EXPECT_TRUE(first.WasCreatedHere());
@@ -52,7 +52,7 @@ TEST(OVSharedMemory, TwoObjectsOfOneNameShareTheirBytes) {
 }
 
 TEST(OVSharedMemory, AnExistingSmallerBlockIsNotMappedLarger) {
-  std::wstring name = UniqueName(L"small");
+  std::wstring name = UniqueMappingName(L"small");
   OVSharedMemory small, large;
   ASSERT_TRUE(small.Create(name.c_str(), 4096));
   EXPECT_FALSE(large.Create(name.c_str(), 1 << 20));
@@ -74,7 +74,7 @@ TEST(OVSharedMemoryChild, WritesIntoTheParentsBlock) {
 }
 
 TEST(OVSharedMemory, ProcessesSeeEachOthersWrites) {
-  std::wstring name = UniqueName(L"cross");
+  std::wstring name = UniqueMappingName(L"cross");
   OVSharedMemory block;
   ASSERT_TRUE(block.Create(name.c_str(), 4096, OVSharedMemory::kCurrentUserOnly));
   static_cast<unsigned char*>(block.GetView())[0] = 0x17;
@@ -86,7 +86,7 @@ TEST(OVSharedMemory, ProcessesSeeEachOthersWrites) {
 // squatter is simulated with a mapping whose owner is another account; where the
 // system will not make one, the test has nothing to show.
 TEST(OVSharedMemory, CurrentUserOnly_RefusesABlockOwnedByAnotherAccount) {
-  std::wstring name = UniqueName(L"squat");
+  std::wstring name = UniqueMappingName(L"squat");
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   // Owner: the Local System account; anyone may open it.
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:(A;;GA;;;WD)", SDDL_REVISION_1, &descriptor,

@@ -32,7 +32,7 @@ std::wstring ProcessTag() {
   return std::to_wstring(GetCurrentProcessId());
 }
 
-std::vector<std::wstring> Sorted(const OVStringArray& array) {
+std::vector<std::wstring> SortedStrings(const OVStringArray& array) {
   std::vector<std::wstring> names;
   for (int i = 0; i < array.GetCount(); ++i) names.emplace_back(array[i].GetText());
   std::sort(names.begin(), names.end());
@@ -294,9 +294,9 @@ TEST_F(OVSettingsNames, ListsDeletesAndClears) {
   OVStringArray names;
   names.Add(L"kept");
   ASSERT_TRUE(node.GetValueNames(names, false));
-  EXPECT_EQ(Sorted(names), (std::vector<std::wstring>{L"a", L"b", L"c \x00E9", L"kept"}));
+  EXPECT_EQ(SortedStrings(names), (std::vector<std::wstring>{L"a", L"b", L"c \x00E9", L"kept"}));
   ASSERT_TRUE(node.GetSubNodeNames(names, true));
-  EXPECT_EQ(Sorted(names), (std::vector<std::wstring>{L"Child 1", L"Child 2"}));
+  EXPECT_EQ(SortedStrings(names), (std::vector<std::wstring>{L"Child 1", L"Child 2"}));
 
   EXPECT_TRUE(node.DeleteValue(L"a"));
   EXPECT_FALSE(node.DeleteValue(L"a"));

@@ -11,7 +11,7 @@
 
 namespace {
 
-OVString UniqueName(const wchar_t* base) {
+OVString UniqueMutexName(const wchar_t* base) {
   return OVString((std::wstring(base) + L" " + std::to_wstring(GetCurrentProcessId())).c_str());
 }
 
@@ -21,7 +21,7 @@ class OVMutexVersion : public ::testing::Test {
 };
 
 TEST(OVMutex, SecondHolderSeesTheFirstUntilItCloses) {
-  const OVString name = UniqueName(L"OVMutex test");
+  const OVString name = UniqueMutexName(L"OVMutex test");
   OVMutex first;
   ASSERT_TRUE(first.Create(name));
   EXPECT_FALSE(first.AlreadyExists());
@@ -43,7 +43,7 @@ TEST(OVMutex, SecondHolderSeesTheFirstUntilItCloses) {
 }
 
 TEST(OVMutex, CreatingAgainReplacesTheHandle) {
-  const OVString name = UniqueName(L"OVMutex again");
+  const OVString name = UniqueMutexName(L"OVMutex again");
   OVMutex holder;
   ASSERT_TRUE(holder.Create(name));
   // The holder's own earlier handle is closed first, so the name is new again.
@@ -52,7 +52,7 @@ TEST(OVMutex, CreatingAgainReplacesTheHandle) {
 }
 
 TEST_F(OVMutexVersion, NameIsGlobalFromWindows2000On) {
-  const OVString name = UniqueName(L"OVMutex namespace");
+  const OVString name = UniqueMutexName(L"OVMutex namespace");
   const struct {
     int version;
     const wchar_t* openedAs;  // the name another process would open

@@ -38,7 +38,7 @@ std::string FromHex(const std::string& hex) {
   return bytes;
 }
 
-std::string Narrow(const OVString& text) {
+std::string NarrowText(const OVString& text) {
   const std::wstring wide = ovtest::Wide(text);
   return std::string(wide.begin(), wide.end());
 }
@@ -93,7 +93,7 @@ TEST(OVMultipartForm, OneTextFieldHasExactlyTheMultipartLayout) {
   form.AppendFormField(L"f", L"v");
   form.Finish();
   form.Finish();  // once only
-  const std::string boundary = Narrow(form.GetBoundary());
+  const std::string boundary = NarrowText(form.GetBoundary());
   EXPECT_EQ(TextOf(form.GetBody()), "--" + boundary + "\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n--" +
                                         boundary + "--\r\n");
 }
@@ -125,7 +125,7 @@ using OVMultipartFormPost = ovmodtest::ModuleTest;
 TEST_F(OVMultipartFormPost, PythonsEmailParserReadsEveryFieldBackExactly) {
   std::string binary;
   for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
-  binary += "\r\n--" + Narrow(kOldBoundary) + "\r\n\r\n--";
+  binary += "\r\n--" + NarrowText(kOldBoundary) + "\r\n\r\n--";
   OVMultipartForm form(true);
   form.AppendFormField(L"plain", L"v");
   form.AppendFormField(L"text", L"Gr\u00FC\u00DFe \u20AC 1\r\nline two");
@@ -141,10 +141,13 @@ TEST_F(OVMultipartFormPost, PythonsEmailParserReadsEveryFieldBackExactly) {
   EXPECT_EQ(parsed.defects, std::vector<std::string>());
   const std::vector<Field> expected = {
       {"plain", "v", "", ""},
-      {"text", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 1\r\nline two", "", ""},
+      {"text",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC 1\r\nline two",
+       "", ""},
       {"forged",
-       "x\r\n--" + Narrow(kOldBoundary) + "\r\nContent-Disposition: form-data; name=\"admin\"\r\n\r\n1\r\n--" +
-           Narrow(kOldBoundary) + "--",
+       "x\r\n--" + NarrowText(kOldBoundary) + "\r\nContent-Disposition: form-data; name=\"admin\"\r\n\r\n1\r\n--" +
+           NarrowText(kOldBoundary) + "--",
        "", ""},
       {"empty", "", "", ""},
       {"upload", binary, "track 01.bin", "application/octet-stream"},
@@ -188,7 +191,7 @@ TEST_F(OVMultipartFormPost, PostFormTextSendsNoZeroAndReadsTheAnswer) {
   form.AppendFormField(L"q", L"1");
   OVString answer;
   PostFormText(form, answer, Url(L"/form"), 20000, false);
-  const Parsed parsed = ParseAnswer(Narrow(answer));
+  const Parsed parsed = ParseAnswer(NarrowText(answer));
   EXPECT_EQ(parsed.fields, (std::vector<Field>{{"q", "1", "", ""}}));
   EXPECT_EQ(parsed.nuls, 0);
   PostFormText(form, answer, Url(L"/status/500"), 20000, false);
