@@ -18,7 +18,7 @@
 namespace {
 
 constexpr size_t kPlainSize = 32 << 20;
-constexpr int kPiece = 64 * 1024;
+constexpr int kOutputPiece = 64 * 1024;
 
 // Text-like data that compresses about as well as a download's markup or tags: numbered
 // lines with a little pseudo-random noise.
@@ -84,7 +84,7 @@ void BM_DecodeZlibInMemory_OVDecompressor(benchmark::State& state) {
     stream->Write(coded.data(), static_cast<int>(coded.size()));
     size_t done = 0;
     int got;
-    while ((got = stream->Read(out.data() + done, kPiece)) > 0) done += static_cast<size_t>(got);
+    while ((got = stream->Read(out.data() + done, kOutputPiece)) > 0) done += static_cast<size_t>(got);
     if (done != Plain().size() || !stream->IsComplete()) state.SkipWithError("decoded wrong");
     stream->Destroy(1);
   }
@@ -111,7 +111,7 @@ void BM_DecodeGzipFile_OVDecompressor(benchmark::State& state) {
   OVDecompressor* decompressor = Decompressor(state);
   if (decompressor == nullptr) return;
   const std::wstring& file = GzipFile();
-  std::vector<uint8_t> piece(kPiece);
+  std::vector<uint8_t> piece(kOutputPiece);
   for (auto _ : state) {
     OVDecompressStream* stream = decompressor->OpenFile(file.c_str());
     if (stream == nullptr) {
@@ -120,7 +120,7 @@ void BM_DecodeGzipFile_OVDecompressor(benchmark::State& state) {
     }
     size_t done = 0;
     int got;
-    while ((got = stream->Read(piece.data(), kPiece)) > 0) done += static_cast<size_t>(got);
+    while ((got = stream->Read(piece.data(), kOutputPiece)) > 0) done += static_cast<size_t>(got);
     if (done != Plain().size()) state.SkipWithError("decoded wrong");
     stream->Destroy(1);
   }
@@ -131,7 +131,7 @@ BENCHMARK(BM_DecodeGzipFile_OVDecompressor)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_DecodeGzipFile_ZlibGzread(benchmark::State& state) {
   const std::wstring& file = GzipFile();
-  std::vector<uint8_t> piece(kPiece);
+  std::vector<uint8_t> piece(kOutputPiece);
   for (auto _ : state) {
     gzFile in = gzopen_w(file.c_str(), "rb");
     if (in == nullptr) {
@@ -140,7 +140,7 @@ void BM_DecodeGzipFile_ZlibGzread(benchmark::State& state) {
     }
     size_t done = 0;
     int got;
-    while ((got = gzread(in, piece.data(), kPiece)) > 0) done += static_cast<size_t>(got);
+    while ((got = gzread(in, piece.data(), kOutputPiece)) > 0) done += static_cast<size_t>(got);
     if (done != Plain().size()) state.SkipWithError("decoded wrong");
     gzclose(in);
   }

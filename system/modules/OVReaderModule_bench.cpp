@@ -1,10 +1,9 @@
 // Download speed of the reader module: a plain read loop of a large body from the local
 // test server (which tools/bench starts), beside a plain synchronous WinINet read loop in
 // the same process and beside curl run natively, as a reference outside Wine.
+#include <benchmark/benchmark.h>
 #include <windows.h>
 #include <wininet.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,31 +12,23 @@
 #include <vector>
 
 #include "system/modules/OVModuleLoader.h"
+#include "system/transfers/OVTransferBenchSupport.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
 
 constexpr int64_t kBodySize = 256LL << 20;
-constexpr int kPiece = 64 * 1024;
 
-// The body's address on the local test server; empty when the server is not running.
-std::wstring BodyPath() { return L"/bytes/" + std::to_wstring(kBodySize); }
-
-std::wstring Port() {
-  const char* port = getenv("OV_TEST_HTTP_PORT");
-  return port != nullptr ? std::wstring(port, port + strlen(port)) : std::wstring();
-}
-
-std::wstring BodyUrl() { return Port().empty() ? std::wstring() : L"http://127.0.0.1:" + Port() + BodyPath(); }
+using ovtransferbench::kReadPiece;
 
 void BM_DownloadLarge_OVReader(benchmark::State& state) {
   SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
-  const std::wstring url = BodyUrl();
+  const std::wstring url = ovtransferbench::BodyUrl(kBodySize);
   if (url.empty()) {
     state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
     return;
   }
-  std::vector<uint8_t> piece(kPiece);
+  std::vector<uint8_t> piece(kReadPiece);
   for (auto _ : state) {
     OVReader* reader = CreateGenericReaderDLL(url.c_str());
     if (reader == nullptr || !reader->Open()) {
@@ -47,7 +38,7 @@ void BM_DownloadLarge_OVReader(benchmark::State& state) {
     }
     int64_t total = 0;
     int got;
-    while ((got = reader->Read(piece.data(), kPiece)) > 0) total += got;
+    while ((got = reader->Read(piece.data(), kReadPiece)) > 0) total += got;
     reader->Destroy(1);
     if (total != kBodySize || got < 0) state.SkipWithError("the body arrived incomplete");
   }
@@ -56,22 +47,22 @@ void BM_DownloadLarge_OVReader(benchmark::State& state) {
 BENCHMARK(BM_DownloadLarge_OVReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_DownloadLarge_WinINet(benchmark::State& state) {
-  const std::wstring port = Port();
+  const std::wstring port = ovtransferbench::HttpPort();
   if (port.empty()) {
     state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
     return;
   }
-  std::vector<uint8_t> piece(kPiece);
+  std::vector<uint8_t> piece(kReadPiece);
   for (auto _ : state) {
     HINTERNET session = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     HINTERNET connection = InternetConnectW(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(port.c_str())),
                                             nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    HINTERNET request = HttpOpenRequestW(connection, L"GET", BodyPath().c_str(), nullptr, nullptr, nullptr,
-                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+    HINTERNET request = HttpOpenRequestW(connection, L"GET", ovtransferbench::BodyPath(kBodySize).c_str(), nullptr,
+                                         nullptr, nullptr, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
     int64_t total = 0;
     if (request != nullptr && HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
       DWORD got = 0;
-      while (InternetReadFile(request, piece.data(), kPiece, &got) && got > 0) total += got;
+      while (InternetReadFile(request, piece.data(), kReadPiece, &got) && got > 0) total += got;
     }
     InternetCloseHandle(request);
     InternetCloseHandle(connection);
@@ -84,7 +75,7 @@ BENCHMARK(BM_DownloadLarge_WinINet)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // curl run natively, outside Wine (polling its end marker costs about a millisecond).
 void BM_DownloadLarge_CurlNative(benchmark::State& state) {
-  const std::wstring url = BodyUrl();
+  const std::wstring url = ovtransferbench::BodyUrl(kBodySize);
   if (url.empty()) {
     state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
     return;

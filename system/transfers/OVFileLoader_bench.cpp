@@ -2,10 +2,9 @@
 // tools/bench starts): a 512 MB body through DownloadToFile beside a plain synchronous
 // WinINet loop that writes the same file in the same process, and beside curl -o run
 // natively as a reference outside Wine; then 8 downloads at once, each way.
+#include <benchmark/benchmark.h>
 #include <windows.h>
 #include <wininet.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "system/modules/OVModuleLoader.h"
 #include "system/transfers/OVFileLoader.h"
+#include "system/transfers/OVTransferBenchSupport.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -23,18 +23,10 @@ namespace {
 constexpr int64_t kLargeBody = 512LL << 20;
 constexpr int64_t kParallelBody = 64LL << 20;
 constexpr int kParallel = 8;
-constexpr int kPiece = 64 * 1024;
 
-std::wstring Port() {
-  const char* port = getenv("OV_TEST_HTTP_PORT");
-  return port != nullptr ? std::wstring(port, port + strlen(port)) : std::wstring();
-}
-
-std::wstring BodyPath(int64_t size) { return L"/bytes/" + std::to_wstring(size); }
-
-std::wstring BodyUrl(int64_t size) {
-  return Port().empty() ? std::wstring() : L"http://127.0.0.1:" + Port() + BodyPath(size);
-}
+using ovtransferbench::BodyPath;
+using ovtransferbench::BodyUrl;
+using ovtransferbench::kReadPiece;
 
 std::wstring TargetPath(int index) {
   wchar_t folder[MAX_PATH];
@@ -60,16 +52,17 @@ bool DownloadWithLoader(int64_t size, int index) {
 // The peer: one synchronous WinINet request read in 64 KB pieces into a file.
 bool DownloadWithWinINet(int64_t size, int index) {
   HINTERNET session = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-  HINTERNET connection = InternetConnectW(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(Port().c_str())),
-                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  HINTERNET connection =
+      InternetConnectW(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ovtransferbench::HttpPort().c_str())),
+                       nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   HINTERNET request = HttpOpenRequestW(connection, L"GET", BodyPath(size).c_str(), nullptr, nullptr, nullptr,
                                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
   HANDLE file = CreateFileW(TargetPath(index).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   int64_t total = 0;
   bool ok = file != INVALID_HANDLE_VALUE && request != nullptr && HttpSendRequestW(request, nullptr, 0, nullptr, 0);
-  std::vector<uint8_t> piece(kPiece);
+  std::vector<uint8_t> piece(kReadPiece);
   DWORD got = 0;
-  while (ok && InternetReadFile(request, piece.data(), kPiece, &got) && got > 0) {
+  while (ok && InternetReadFile(request, piece.data(), kReadPiece, &got) && got > 0) {
     DWORD written = 0;
     ok = WriteFile(file, piece.data(), got, &written, nullptr) && written == got;
     total += got;
@@ -83,7 +76,7 @@ bool DownloadWithWinINet(int64_t size, int index) {
 
 bool Prepare(benchmark::State& state) {
   SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
-  if (Port().empty()) {
+  if (ovtransferbench::HttpPort().empty()) {
     state.SkipWithError("OV_TEST_HTTP_PORT is not set: run through tools/bench");
     return false;
   }
