@@ -40,9 +40,6 @@ bool Is64BitWindows() { return sizeof(void*) == 8 || IsWow64(); }
 
 namespace {
 
-// The data-file kind of art files ("Data\Custom Art\", then "Data\Default Art\").
-constexpr int kArtFiles = 3;
-
 void Pump() { PumpPendingMessages(nullptr, 0, 0xFFFFFFFF); }
 
 void SetProgress(CInstallProgress* page, int minimum, int maximum, int position) {
@@ -280,7 +277,7 @@ void CInstallEngine::WriteUninstallEntry() {
   key.SetString(L"InstallLocation", destination);
   key.SetString(L"Publisher", ovsetup::kPublisher);
   key.SetString(L"DisplayVersion", ovsetup::GetDisplayVersion());
-  key.SetString(L"DisplayIcon", FindDataFile(OVString(L"application.ico"), kArtFiles));
+  key.SetString(L"DisplayIcon", FindDataFile(OVString(L"application.ico"), ovsystem::kDataFileArt));
   // Quoted: the folder may hold blanks, and an unquoted path lets Windows try a program
   // named after the part before the first blank.
   key.SetString(L"UninstallString", L"\"" + destination + ovsetup::kUninstallProgram + L"\"");

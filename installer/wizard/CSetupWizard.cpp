@@ -21,13 +21,6 @@
 #include "system/modules/OVBridges.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
 
-namespace {
-
-// The art files of FindDataFile: custom art first, then the default art.
-constexpr int kArtFiles = 3;
-
-}  // namespace
-
 CSetupWizard::CSetupWizard(CSetupOptions& options, bool withPages) : options_(options) {
   if (withPages) AddPages();
 }
@@ -84,7 +77,7 @@ void CSetupWizard::AddPages() {
 void CSetupWizard::Initialize() {
   OVWizardWnd::Initialize();
   if (GetHwnd() == nullptr) return;
-  const OVString icon = FindDataFile(OVString(L"Application.ico"), kArtFiles);
+  const OVString icon = FindDataFile(OVString(L"Application.ico"), ovsystem::kDataFileArt);
   if (!icon.IsEmpty()) {
     bigIcon_.Reset(static_cast<HICON>(LoadImageW(nullptr, icon.GetText(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE)));
     smallIcon_.Reset(static_cast<HICON>(LoadImageW(nullptr, icon.GetText(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE)));

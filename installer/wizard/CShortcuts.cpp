@@ -25,9 +25,6 @@ const CFamilyProgram kFamilyPrograms[2] = {
 
 namespace {
 
-// Art files (FindDataFile kind 3).
-constexpr int kArtFile = 3;
-
 std::unique_ptr<CShortcutFolders>& FoldersForTesting() {
   static std::unique_ptr<CShortcutFolders> folders;
   return folders;
@@ -101,9 +98,9 @@ bool CreateStartMenuShortcuts(const CSetupOptions& options) {
   const OVString destination = options.GetDestinationFolder();
   const OVString name = ShortcutName();
   CreateShortcutIfTargetExists(ProgramTarget(options), folder + name + L".lnk", OVString(),
-                               FindDataFile(L"Application.ico", kArtFile));
+                               FindDataFile(L"Application.ico", ovsystem::kDataFileArt));
   CreateShortcutIfTargetExists(GetLauncherPath(), folder + GetLocalizedString(L"Media Server") + L".lnk",
-                               L"/MediaServer", FindDataFile(L"Server.ico", kArtFile));
+                               L"/MediaServer", FindDataFile(L"Server.ico", ovsystem::kDataFileArt));
   CreateShortcutIfTargetExists(destination + kUninstallProgram,
                                folder + GetLocalizedString(L"Uninstall ") + name + L".lnk", OVString(), OVString());
   for (const CFamilyProgram& program : kFamilyPrograms) {
@@ -119,14 +116,14 @@ void CreateQuickLaunchShortcut(const CSetupOptions& options) {
   const OVString folder = places.appData + L"Microsoft\\Internet Explorer\\Quick Launch\\";
   EnsureDirectoryExists(folder, false);
   CreateShortcutIfTargetExists(ProgramTarget(options), folder + ShortcutName() + L".lnk", OVString(),
-                               FindDataFile(L"application.ico", kArtFile));
+                               FindDataFile(L"application.ico", ovsystem::kDataFileArt));
 }
 
 void CreateDesktopShortcut(const CSetupOptions& options) {
   const CShortcutFolders places = GetShortcutFolders();
   if (places.desktop.IsEmpty()) return;
   CreateShortcutIfTargetExists(ProgramTarget(options), places.desktop + ShortcutName() + L".lnk", OVString(),
-                               FindDataFile(L"application.ico", kArtFile));
+                               FindDataFile(L"application.ico", ovsystem::kDataFileArt));
 }
 
 }  // namespace ovsetup

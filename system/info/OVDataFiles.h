@@ -23,3 +23,18 @@
 // ".gif", ".bmp" and ".tif" in that order, each first as name + " - " + language
 // (when the translator is there) and then plain.
 OVString FindDataFile(const OVString& name, int kind);
+
+namespace ovsystem {
+
+// The kinds of FindDataFile by name.
+constexpr int kDataFileResources = 0;
+constexpr int kDataFileDefaultResources = 1;
+constexpr int kDataFileCustomResources = 2;
+constexpr int kDataFileArt = 3;
+constexpr int kDataFileDefaultArt = 4;
+constexpr int kDataFileCustomArt = 5;
+constexpr int kDataFileWebpages = 6;
+constexpr int kDataFileDefaultWebpages = 7;
+constexpr int kDataFileCustomWebpages = 8;
+
+}  // namespace ovsystem
