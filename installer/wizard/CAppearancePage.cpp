@@ -11,20 +11,14 @@
 #include "system/settings/OVSettings.h"
 #include "ui/controls/displays/OVImageCtrl.h"
 #include "ui/controls/tabs/OVTabBar.h"
+#include "ui/framework/layout/OVRectMath.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
 #include "ui/lists/report/OVReportCtrlRich.h"
 
 namespace {
 
-int RemainingWidth(const OVRect& layout) {
-  const RECT rest = layout.GetRemainingRect();
-  return rest.right - rest.left;
-}
-
 // The list's share of the width inside the tab frame.
 constexpr double kListShare = 0.3;
-// Art files (FindDataFile kind 3).
-constexpr int kArtFile = 3;
 
 }  // namespace
 
@@ -168,7 +162,7 @@ void CAppearancePage::OnSkinSelected() {
   const OVString skin = GetSkin(GetShownView());
   preview->ClearImage();
   if (CSkinSelection::IsBuiltInSkin(skin)) {
-    const OVString file = FindDataFile(L"image:Slim", kArtFile);
+    const OVString file = FindDataFile(L"image:Slim", ovsystem::kDataFileArt);
     if (!file.IsEmpty()) preview->LoadImageFile(file);
   } else {
     preview->SetImage(skin + L"TheSkin");
@@ -193,7 +187,7 @@ void CAppearancePage::OnLayout(OVRect* layout) {
     const RECT borders = tabs->GetTabBorders(false);
     inside.Deflate(borders.left, borders.top, borders.right, borders.bottom);
   }
-  const int listWidth = static_cast<int>(RemainingWidth(inside) * kListShare);
+  const int listWidth = static_cast<int>(ovui::RectWidth(inside.GetRemainingRect()) * kListShare);
   PlaceChild(skinList_, inside.TakeLeft(listWidth, 0, true).GetRemainingRect(), false);
   PlaceChildFill(OVWndRef(preview_), &inside);
 }

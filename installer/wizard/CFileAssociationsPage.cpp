@@ -10,15 +10,11 @@
 #include "system/modules/OVBridges.h"
 #include "system/settings/OVSettings.h"
 #include "ui/controls/buttons/OVButton.h"
+#include "ui/framework/layout/OVRectMath.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
 #include "ui/lists/report/OVReportCtrlRich.h"
 
 namespace {
-
-int RemainingWidth(const OVRect& layout) {
-  const RECT rest = layout.GetRemainingRect();
-  return rest.right - rest.left;
-}
 
 // The item data of a category row.
 constexpr INT_PTR kCategoryRow = 1;
@@ -175,7 +171,7 @@ void CFileAssociationsPage::OnLayout(OVRect* layout) {
       widest = std::max(widest, static_cast<int>(window->GetPreferredSize(query).cx));
     }
   }
-  widest = std::min(widest, static_cast<int>(RemainingWidth(*layout) * kButtonColumnShare));
+  widest = std::min(widest, static_cast<int>(ovui::RectWidth(layout->GetRemainingRect()) * kButtonColumnShare));
   OVRect column = layout->TakeRight(widest, -1, true);
   // The buttons take the column's width, one below the other.
   for (const OVWndRef& button : buttons) PlaceChildTop(button, &column, -1, 0);

@@ -9,15 +9,6 @@
 #include "system/modules/OVBridges.h"
 #include "ui/controls/buttons/OVCheckbox.h"
 
-namespace {
-
-bool IsTicked(const OVWndRefT<OVCheckbox>& box) {
-  const OVCheckbox* control = box.Get();
-  return control != nullptr && control->GetCheck() != 0;
-}
-
-}  // namespace
-
 CInstallCompletePage::CInstallCompletePage(OVWizardWnd* wizard)
     : CSetupPage(wizard, GetLocalizedString(L"Install Complete"),
                  GetLocalizedString(L"Thank you for installing ") + ovsetup::GetProductTitle()) {}

@@ -8,6 +8,7 @@
 #include "installer/options/CSetupProduct.h"
 #include "installer/wizard/CSetupWizard.h"
 #include "system/modules/OVBridges.h"
+#include "ui/controls/buttons/OVCheckbox.h"
 
 CSetupPage::CSetupPage(OVWizardWnd* wizard, const OVString& heading, const OVString& description)
     : OVWizardPage(wizard),
@@ -52,3 +53,8 @@ OVString CSetupPage::GetDescription() { return description_; }
 void CSetupPage::Prepare() {}
 
 bool CSetupPage::Apply() { return true; }
+
+bool CSetupPage::IsTicked(const OVWndRefT<OVCheckbox>& box) {
+  const OVCheckbox* control = box.Get();
+  return control != nullptr && control->GetCheck() != 0;
+}

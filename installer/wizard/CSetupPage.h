@@ -13,8 +13,10 @@
 
 #include "core/OVString.h"
 #include "installer/wizard/OVWizardPage.h"
+#include "ui/framework/windows/OVWndRef.h"
 
 class CSetupOptions;
+class OVCheckbox;
 
 class CSetupPage : public OVWizardPage {
  public:
@@ -57,6 +59,9 @@ class CSetupPage : public OVWizardPage {
   bool IsPrepared() const { return prepared_; }
 
  protected:
+  // True when box holds a checkbox and it is ticked.
+  static bool IsTicked(const OVWndRefT<OVCheckbox>& box);
+
   OVString title_;
   OVString heading_;
   OVString description_;

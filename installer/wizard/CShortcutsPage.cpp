@@ -15,11 +15,6 @@ namespace {
 // Windows versions up to Server 2003 (code 8) have a Quick Launch bar.
 constexpr int kLastWindowsWithQuickLaunch = 8;
 
-bool IsTicked(const OVWndRefT<OVCheckbox>& box) {
-  const OVCheckbox* control = box.Get();
-  return control != nullptr && control->GetCheck() != 0;
-}
-
 }  // namespace
 
 CShortcutsPage::CShortcutsPage(OVWizardWnd* wizard)

@@ -29,7 +29,7 @@ constexpr ViewRules kViews[2] = {
 
 const ViewRules& Rules(int view) { return kViews[view == CSkinSelection::kMiniView ? 1 : 0]; }
 
-OVString WithTrailingBackslash(const OVString& path) {
+OVString WithFixedTrailingBackslash(const OVString& path) {
   OVString fixed(path);
   fixed.FixTrailingBackslash();
   return fixed;
@@ -38,13 +38,13 @@ OVString WithTrailingBackslash(const OVString& path) {
 // Loads folder's "main.xml" and finds the view's root element in it.
 bool LoadSkinDocument(int view, const OVString& folder, OVXMLDoc& document) {
   if (folder.IsEmpty() || CSkinSelection::IsBuiltInSkin(folder)) return false;
-  return document.LoadFile(WithTrailingBackslash(folder) + L"main.xml") && document.FindElement(Rules(view).root);
+  return document.LoadFile(WithFixedTrailingBackslash(folder) + L"main.xml") && document.FindElement(Rules(view).root);
 }
 
 }  // namespace
 
 bool CSkinSelection::IsBuiltInSkin(const OVString& path) {
-  return WithTrailingBackslash(path).CompareNoCase(kSlimPath) == 0;
+  return WithFixedTrailingBackslash(path).CompareNoCase(kSlimPath) == 0;
 }
 
 OVString CSkinSelection::GetSkinKeyName(int view) const {
@@ -52,7 +52,7 @@ OVString CSkinSelection::GetSkinKeyName(int view) const {
 }
 
 OVString CSkinSelection::GetSkinsFolder(int view) const {
-  return WithTrailingBackslash(GetProgramFolder() + Rules(view).folder);
+  return WithFixedTrailingBackslash(GetProgramFolder() + Rules(view).folder);
 }
 
 OVString CSkinSelection::GetSkinRootName(int view) const { return Rules(view).root; }
@@ -87,7 +87,7 @@ OVString CSkinSelection::GetSkinDisplayName(int view, const OVString& path) cons
 OVString CSkinSelection::GetDefaultSkin(int view) const {
   const OVString name = ovsetup::GetServiceValue(Rules(view).defaultSetting, L"");
   if (view == kMiniView && name.CompareNoCase(L"Slim") == 0) return kSlimPath;
-  return WithTrailingBackslash(GetSkinsFolder(view) + name);
+  return WithFixedTrailingBackslash(GetSkinsFolder(view) + name);
 }
 
 OVString CSkinSelection::GetSkin(int view, bool ignoreStored, bool useDefault) {
@@ -95,7 +95,7 @@ OVString CSkinSelection::GetSkin(int view, bool ignoreStored, bool useDefault) {
   if (!ignoreStored) {
     OVSettings properties(L"Properties", 0);
     properties.GetString(path, GetSkinKeyName(view), OVString());
-    path = WithTrailingBackslash(path);
+    path = WithFixedTrailingBackslash(path);
   }
   if (!IsValidSkin(view, path)) path.Empty();
   if (path.IsEmpty() && useDefault) {
@@ -107,7 +107,7 @@ OVString CSkinSelection::GetSkin(int view, bool ignoreStored, bool useDefault) {
 
 void CSkinSelection::SetSkin(int view, const OVString& path) {
   OVSettings properties(L"Properties", 0);
-  properties.SetString(GetSkinKeyName(view), WithTrailingBackslash(path));
+  properties.SetString(GetSkinKeyName(view), WithFixedTrailingBackslash(path));
 }
 
 void CSkinSelection::EnumerateSkins(int view, OVStringArray& names, OVStringMap& paths, OVString& currentName) {
@@ -119,7 +119,7 @@ void CSkinSelection::EnumerateSkins(int view, OVStringArray& names, OVStringMap&
   const OVString pattern = GetSkinsFolder(view) + L"*.*";
   while (finder.FindNext(entry, pattern)) {
     if (!entry.IsFolder() || entry.IsDotEntry()) continue;
-    const OVString path = WithTrailingBackslash(entry.GetPath());
+    const OVString path = WithFixedTrailingBackslash(entry.GetPath());
     if (!IsValidSkin(view, path)) continue;
     const OVString name = GetSkinDisplayName(view, path);
     names.Add(name);
