@@ -59,12 +59,6 @@ class ScriptedFacts : public CSystemFacts {
   std::vector<std::wstring> log;
 };
 
-std::wstring Join(const std::vector<std::wstring>& lines) {
-  std::wstring joined;
-  for (const std::wstring& line : lines) joined += (joined.empty() ? L"" : L", ") + line;
-  return joined;
-}
-
 class CheckSystemCases : public SetupTest {
  protected:
   // The product data with "MinIEVersion" in its special features ("" none).
@@ -174,7 +168,7 @@ TEST_F(CheckSystemCases, EachCheckFailsWithItsMessageAndStopsTheRest) {
     CSetupOptions options;
     c.arrange(facts, options);
     EXPECT_EQ(CheckSystem(options, facts), c.passes);
-    EXPECT_EQ(Join(facts.log), c.facts);
+    EXPECT_EQ(JoinLines(facts.log), c.facts);
     ASSERT_EQ(MessageCount(), static_cast<int>(c.captions.size()));
     for (size_t i = 0; i < c.captions.size(); ++i) {
       std::wstring caption;

@@ -30,6 +30,13 @@
 
 namespace ovsetuptest {
 
+// The lines in order, separated by ", ".
+inline std::wstring JoinLines(const std::vector<std::wstring>& lines) {
+  std::wstring joined;
+  for (const std::wstring& line : lines) joined += (joined.empty() ? L"" : L", ") + line;
+  return joined;
+}
+
 inline std::wstring ProcessTag() {
   return std::to_wstring(GetCurrentProcessId());
 }

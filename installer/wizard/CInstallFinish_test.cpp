@@ -13,7 +13,7 @@ using namespace ovsetuptest;
 
 int g_exitWindowsCalls = 0;
 UINT g_exitWindowsFlags = 0;
-BOOL WINAPI RecordExitWindows(UINT flags, DWORD) {
+BOOL WINAPI CountExitWindows(UINT flags, DWORD) {
   ++g_exitWindowsCalls;
   g_exitWindowsFlags = flags;
   return TRUE;
@@ -28,7 +28,7 @@ class CInstallFinish : public SetupTest {
     options_.SetDestinationFolder(destination_.c_str());
     CreateDirectoryW(destination_.c_str(), nullptr);
     g_exitWindowsCalls = 0;
-    ovsetup::SetPowerFunctionsForTesting(&RecordExitWindows, nullptr, true);
+    ovsetup::SetPowerFunctionsForTesting(&CountExitWindows, nullptr, true);
   }
   void TearDown() override {
     ovsetup::SetPowerFunctionsForTesting(nullptr, nullptr, false);

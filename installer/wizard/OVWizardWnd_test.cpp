@@ -26,12 +26,6 @@ namespace {
 
 using Log = std::vector<std::wstring>;
 
-std::wstring Join(const Log& lines) {
-  std::wstring joined;
-  for (const std::wstring& line : lines) joined += (joined.empty() ? L"" : L", ") + line;
-  return joined;
-}
-
 // A page whose answers a test chooses; every call the wizard makes is logged.
 class TestPage : public CSetupPage {
  public:
@@ -174,10 +168,11 @@ TEST_F(OVWizardWndPages, NextPassesSkippedPagesAndFinishesPastTheLast) {
       },
   };
   EXPECT_EQ(wizard.RunUnshown(owner), 1);
-  EXPECT_EQ(Join(seen), L"A Next >, C Next >, C, D Finish");
-  EXPECT_EQ(Join(wizard.log),
-            L"prepare A, --, apply A, hidden A, prepare B, apply B, prepare C, apply C, --, apply C, apply C, hidden C, "
-            L"prepare D, --, apply D, hidden D");
+  EXPECT_EQ(ovsetuptest::JoinLines(seen), L"A Next >, C Next >, C, D Finish");
+  EXPECT_EQ(
+      ovsetuptest::JoinLines(wizard.log),
+      L"prepare A, --, apply A, hidden A, prepare B, apply B, prepare C, apply C, --, apply C, apply C, hidden C, "
+      L"prepare D, --, apply D, hidden D");
   EXPECT_EQ(wizard.GetHwnd(), nullptr);
   EXPECT_EQ(wizard.GetPageCount(), 0);  // the list is emptied with the window
 }
@@ -232,7 +227,7 @@ TEST_F(OVWizardWndPages, ButtonsWaitAfterAPageChangeAndFollowThePage) {
     const int result = wizard.RunUnshown(owner);
     if (afterSoonClicks - beforeChange >= static_cast<DWORD>(OVWizardWnd::kButtonGuardMs)) continue;
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(Join(seen), L"A no back, B back, B back, A no back, A no back");
+    EXPECT_EQ(ovsetuptest::JoinLines(seen), L"A no back, B back, B back, A no back, A no back");
     // Cancel tells the page shown; it asks nothing (no message box).
     EXPECT_EQ(wizard.log.back(), L"hidden A");
     EXPECT_EQ(wizard.log[wizard.log.size() - 2], L"cancel A");
@@ -283,7 +278,7 @@ TEST_F(OVWizardWndPages, ARemovedPageIsGoneAndBackSkipsIt) {
       },
   };
   EXPECT_EQ(wizard.RunUnshown(owner), 2);
-  EXPECT_EQ(Join(seen), L"B, C 2 pages at 1, A");
+  EXPECT_EQ(ovsetuptest::JoinLines(seen), L"B, C 2 pages at 1, A");
 }
 
 TEST_F(OVWizardWndPages, APageThatRefusesKeepsTheWizardAndBackPastPassedPagesStays) {
@@ -307,7 +302,7 @@ TEST_F(OVWizardWndPages, APageThatRefusesKeepsTheWizardAndBackPastPassedPagesSta
       },
   };
   EXPECT_EQ(wizard.RunUnshown(owner), 2);
-  EXPECT_EQ(Join(seen), L"B, B, B at 1 shown");
+  EXPECT_EQ(ovsetuptest::JoinLines(seen), L"B, B, B at 1 shown");
 }
 
 TEST_F(OVWizardWndPages, ButtonBarIdsComeFromABlockTheWizardNeverHandsOut) {

@@ -196,3 +196,5 @@ OV_EXPORT int __cdecl NothingToSeeHere() {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
   return TRUE;
 }
+
+#undef OV_EXPORT
