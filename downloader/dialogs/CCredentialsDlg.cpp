@@ -16,7 +16,9 @@
 namespace {
 
 // The control behind a factory result (the fields are windowless controls), or null.
-OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
+OVControlWnd* CredentialsControl(const OVWndRef& reference) {
+  return static_cast<OVControlWnd*>(reference.Get());
+}
 
 OVString FieldText(const OVWndRef& field) {
   OVWnd* window = field.Get();
@@ -79,7 +81,9 @@ void CCredentialsDlg::TakeFront() {
   if (OVControlWnd* first = FirstField()) first->SetFocus();
 }
 
-OVControlWnd* CCredentialsDlg::FirstField() const { return Control(showUserName_ ? userNameField_ : passwordField_); }
+OVControlWnd* CCredentialsDlg::FirstField() const {
+  return CredentialsControl(showUserName_ ? userNameField_ : passwordField_);
+}
 
 OVString CCredentialsDlg::GetCaption() { return title_; }
 
@@ -107,8 +111,8 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
   // A password field is masked before it holds any text.
   auto makePasswordField = [this](const wchar_t* caption) {
     OVWndRefT<OVEditCtrl> field = CreateEdit(OVString());
-    ovui::SetEditPassword(Control(field), true);
-    if (field.IsSet() && !password_.IsEmpty()) Control(field)->SetText(password_.GetText());
+    ovui::SetEditPassword(CredentialsControl(field), true);
+    if (field.IsSet() && !password_.IsEmpty()) CredentialsControl(field)->SetText(password_.GetText());
     CreateLabelForControl(field, GetLocalizedString(caption), kOVDependentLeftInColumn);
     return field;
   };
@@ -132,7 +136,7 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
 
 void CCredentialsDlg::Refuse(const wchar_t* message, const OVWndRef& field) {
   ShowMessageBox(GetLocalizedString(message).GetText(), GetLocalizedString(L"Information").GetText());
-  if (OVControlWnd* control = Control(field)) control->SetFocus();
+  if (OVControlWnd* control = CredentialsControl(field)) control->SetFocus();
 }
 
 void CCredentialsDlg::OnOK() {

@@ -26,7 +26,7 @@ using ovtest::Wide;
 
 namespace {
 
-using Dialog = ovdltest::SteppedDialog<CCredentialsDlg>;
+using CredentialsDialog = ovdltest::SteppedDialog<CCredentialsDlg>;
 
 class CredentialsDialogTest : public ovdltest::DownloaderTest {
  protected:
@@ -63,13 +63,13 @@ TEST_F(CCredentialsDlgForm, StoreSignInAsksForUserNameAndPassword_Screenshot) {
   // it, before the step looks: such a run is repeated, at most eight times.
   bool disturbed = true;
   for (int attempt = 0; attempt < 8 && disturbed; ++attempt) {
-    Dialog dialog;
+    CredentialsDialog dialog;
     dialog.SetTitle(L"Quavera Downloader");
     dialog.SetPrompt(L"Please enter your Quavera username and password.");
     dialog.SetErrorText(L"There was a problem logging in.  Please try again later.");
     dialog.SetUserName(L"listener");
     dialog.SetPassword(OVString());
-    dialog.step = [&](Dialog& self) {
+    dialog.step = [&](CredentialsDialog& self) {
       wchar_t text[128] = L"";
       ::GetWindowTextW(self.GetHwnd(), text, 128);
       title = text;
@@ -129,7 +129,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
     // Another program on the shared display may take the activation, and the focus
     // with it, before the step looks: the run is repeated, at most three times.
     for (int attempt = 0; attempt < 3; ++attempt) {
-      Dialog dialog;
+      CredentialsDialog dialog;
       dialog.SetShowUserName(c.showUserName);
       dialog.SetShowVerify(c.showVerify);
       dialog.SetShowSavePassword(c.showSavePassword);
@@ -137,7 +137,7 @@ TEST_F(CCredentialsDlgForm, OptionsChooseTheRows) {
       dialog.SetHelpTopic(c.helpTopic);
       dialog.SetPassword(L"old secret");
       if (c.errorLine) dialog.SetErrorText(L"Wrong password.");
-      dialog.step = [&](Dialog& self) {
+      dialog.step = [&](CredentialsDialog& self) {
         userName = self.GetUserNameField().IsSet();
         verify = self.GetVerifyField().IsSet();
         box = self.GetSavePasswordBox().IsSet();
@@ -221,7 +221,7 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
     bool disturbed = true;
     for (int attempt = 0; attempt < 8 && disturbed; ++attempt) {
       const size_t boxesBefore = ovdltest::RecordedBoxes().size();
-      Dialog dialog;
+      CredentialsDialog dialog;
       dialog.SetShowUserName((c.options & kHideUserName) == 0);
       dialog.SetShowVerify((c.options & kVerify) != 0);
       dialog.SetPasswordRequired((c.options & kPasswordOptional) == 0);
@@ -231,7 +231,7 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
       stayedOpen = false;
       focus = kNone;
       disturbed = false;
-      dialog.step = [&](Dialog& self) {
+      dialog.step = [&](CredentialsDialog& self) {
         if (stepIndex++ == 0) {
           Type(self.GetUserNameField(), c.userName);
           Type(self.GetPasswordField(), c.password);
@@ -273,10 +273,10 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
 
 TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
   {
-    Dialog dialog;
+    CredentialsDialog dialog;
     dialog.SetShowSavePassword(true);
     int stepIndex = 0;
-    dialog.step = [&](Dialog& self) {
+    dialog.step = [&](CredentialsDialog& self) {
       if (stepIndex++ == 0) {
         Type(self.GetUserNameField(), L"ann");
         Type(self.GetPasswordField(), L"pw");
@@ -291,8 +291,8 @@ TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
   }
   {
     // Enter in the user-name field is OK.
-    Dialog dialog;
-    dialog.step = [&](Dialog& self) {
+    CredentialsDialog dialog;
+    dialog.step = [&](CredentialsDialog& self) {
       Type(self.GetUserNameField(), L"ann");
       Type(self.GetPasswordField(), L"pw");
       self.PostKey(VK_RETURN);
@@ -305,8 +305,8 @@ TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
     // Empty fields: Escape ends the run without a message. The focused field is
     // editing and keeps the first Escape (which ends its editing); the second is the
     // dialog's.
-    Dialog dialog;
-    dialog.step = [&](Dialog& self) {
+    CredentialsDialog dialog;
+    dialog.step = [&](CredentialsDialog& self) {
       self.PostKey(VK_ESCAPE);
       self.PostKey(VK_ESCAPE);
     };

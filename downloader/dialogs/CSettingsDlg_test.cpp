@@ -33,7 +33,7 @@ using ovtest::Wide;
 
 namespace {
 
-using Dialog = ovdltest::SteppedDialog<CSettingsDlg>;
+using SettingsDialog = ovdltest::SteppedDialog<CSettingsDlg>;
 
 constexpr wchar_t kRefusal[] =
     L"Information: The selected download folder could not be created.\r\n\r\nPlease select a different download "
@@ -63,16 +63,16 @@ class SettingsDialogTest : public ovdltest::DownloaderTest {
     DownloaderTest::TearDown();
   }
   // The person types text into the folder field.
-  static void TypeFolder(Dialog& dialog, const std::wstring& text) {
+  static void TypeFolder(SettingsDialog& dialog, const std::wstring& text) {
     ASSERT_NE(dialog.GetFolderField().Get(), nullptr);
     ovdltest::TypeInto(dialog.GetFolderField()->GetEdit(), text.c_str());
   }
   // The combo box's chosen value ("" for none).
-  static std::wstring Selected(Dialog& dialog) {
+  static std::wstring Selected(SettingsDialog& dialog) {
     return Wide(ovui::GetComboSelectedItemText(ovdltest::ControlOf(dialog.GetDownloadsCombo())));
   }
   // The person picks value in the list.
-  static void Choose(Dialog& dialog, const wchar_t* value) {
+  static void Choose(SettingsDialog& dialog, const wchar_t* value) {
     ovui::SelectComboText(ovdltest::ControlOf(dialog.GetDownloadsCombo()), value);
   }
 
@@ -88,13 +88,13 @@ using CSettingsDlgForm = SettingsDialogTest;
 
 TEST_F(CSettingsDlgForm, ShowsTheStoredValues_Screenshot) {
   CDownloaderSettings settings;
-  Dialog dialog(&settings);
+  SettingsDialog dialog(&settings);
   std::wstring title, folder, selected, version, path;
   std::vector<std::wstring> items;
   int folderMode = -1;
   bool ticked = true;
   RECT folderRect{}, comboRect{}, boxRect{}, versionRect{}, okRect{}, cancelRect{};
-  dialog.step = [&](Dialog& self) {
+  dialog.step = [&](SettingsDialog& self) {
     wchar_t text[128] = L"";
     ::GetWindowTextW(self.GetHwnd(), text, 128);
     title = text;
@@ -144,12 +144,12 @@ using CSettingsDlgOK = SettingsDialogTest;
 TEST_F(CSettingsDlgOK, StoresTheChoicesAndSavesEveryValue) {
   CDownloaderSettings settings;
   const std::wstring chosen = folder_ + L"New Downloads\\Sub\\\\";
-  Dialog dialog(&settings);
+  SettingsDialog dialog(&settings);
   int stepIndex = 0;
   std::wstring listShot;
   std::vector<std::wstring> rows;
   std::wstring shownAfterList;
-  dialog.step = [&](Dialog& self) {
+  dialog.step = [&](SettingsDialog& self) {
     OVComboBox* combo = self.GetDownloadsCombo().Get();
     auto* dropDown = static_cast<OVComboDropDown*>(combo->GetDropDown());
     switch (stepIndex++) {
@@ -224,10 +224,10 @@ TEST_F(CSettingsDlgOK, BrowsePicksTheFolderStoredWithOneTrailingBackslash) {
   // The picker answers without a trailing backslash; the field's path has one.
   const std::wstring picked = folder_ + L"Picked";
   dialogs_->QueueAutomationAnswer(L"OK", picked.c_str());
-  Dialog dialog(&settings);
+  SettingsDialog dialog(&settings);
   int stepIndex = 0;
   std::wstring shown;
-  dialog.step = [&](Dialog& self) {
+  dialog.step = [&](SettingsDialog& self) {
     if (stepIndex++ == 0) {
       ovuitest::PostClick(&self, self.GetFolderField()->GetBrowseButton());
       self.PostStep();
@@ -279,10 +279,10 @@ TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
     ovsystem::SetFolderOpenProbeForTesting(probe);
     const size_t boxesBefore = ovdltest::RecordedBoxes().size();
     CDownloaderSettings settings;
-    Dialog dialog(&settings);
+    SettingsDialog dialog(&settings);
     int stepIndex = 0;
     bool stayedOpen = false;
-    dialog.step = [&](Dialog& self) {
+    dialog.step = [&](SettingsDialog& self) {
       if (stepIndex++ == 0) {
         TypeFolder(self, c.typed);
         Choose(self, L"7");
@@ -314,9 +314,9 @@ TEST_F(CSettingsDlgOK, NumberTheListCannotShowStaysAsItWas) {
   }
   CDownloaderSettings settings;
   ASSERT_EQ(settings.GetMaximumDownloads(), 12);
-  Dialog dialog(&settings);
+  SettingsDialog dialog(&settings);
   std::wstring selected = L"(not read)";
-  dialog.step = [&](Dialog& self) {
+  dialog.step = [&](SettingsDialog& self) {
     selected = Selected(self);
     ovuitest::PostClick(&self, self.GetOKButton());
   };
@@ -328,8 +328,8 @@ TEST_F(CSettingsDlgOK, NumberTheListCannotShowStaysAsItWas) {
 
 TEST_F(CSettingsDlgOK, CancelChangesNothing) {
   CDownloaderSettings settings;
-  Dialog dialog(&settings);
-  dialog.step = [&](Dialog& self) {
+  SettingsDialog dialog(&settings);
+  dialog.step = [&](SettingsDialog& self) {
     TypeFolder(self, folder_ + L"Elsewhere\\");
     Choose(self, L"1");
     ovuitest::PostClick(&self, self.GetCancelButton());

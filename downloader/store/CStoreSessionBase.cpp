@@ -13,7 +13,7 @@ namespace {
 // The store web service's script folder. The two slashes after the host are the
 // service's own: script names are appended directly after the last one.
 constexpr wchar_t kBuiltInBaseURL[] = L"https://www.quavera.example//scripts/";
-constexpr wchar_t kLogTag[] = L"CStoreSession::GetBaseURL";
+constexpr wchar_t kBaseUrlLogTag[] = L"CStoreSession::GetBaseURL";
 
 // The host part of an address, for the log (never its user part or query).
 OVString HostOf(const OVString& url) {
@@ -53,10 +53,11 @@ OVString CStoreSession::GetBaseURL() {
         // them in the clear, or that is no URL at all, is refused.
         if (found.webServiceURL.BeginsWith(L"https://", true) && IsValidURL(found.webServiceURL)) {
           baseURL_ = found.webServiceURL;
-          TraceLog(1, kLogTag, L"web-service address replaced by %s: host %s", kOverrideFileName,
+          TraceLog(1, kBaseUrlLogTag, L"web-service address replaced by %s: host %s", kOverrideFileName,
                    HostOf(baseURL_));
         } else {
-          TraceLog(1, kLogTag, L"%s: a web-service address that is not an https URL is ignored", kOverrideFileName);
+          TraceLog(1, kBaseUrlLogTag, L"%s: a web-service address that is not an https URL is ignored",
+                   kOverrideFileName);
         }
       }
       if (found.clearCloseOrders) closeOrders_.store(false);

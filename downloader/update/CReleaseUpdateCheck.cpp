@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr wchar_t kLogTag[] = L"CReleaseUpdateCheck::Run";
+constexpr wchar_t kCheckLogTag[] = L"CReleaseUpdateCheck::Run";
 // Days taken as "since the last check" when none was recorded (about 114 years).
 constexpr double kNoLastCheckDays = 41666.666666666664;
 constexpr double kNoLastCheckHours = 1000000.0;
@@ -150,7 +150,7 @@ OVString CReleaseUpdateCheck::GetReleaseBaseURL() {
 }
 
 bool CReleaseUpdateCheck::Run() {
-  OVTraceScope trace(1, kLogTag);
+  OVTraceScope trace(1, kCheckLogTag);
   OVSettings(ReleaseChannelSettings::kNodeName, 0).SetInt(kLastCheckSuccessValue, 0);
   SetStatus(GetLocalizedString(L"Checking for updates..."), OVString(), checkKind_ == kManual);
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr wchar_t kLogTag[] = L"CReleaseUpdateCheck::DownloadUpdate";
+constexpr wchar_t kDownloadLogTag[] = L"CReleaseUpdateCheck::DownloadUpdate";
 
 }  // namespace
 
@@ -40,8 +40,8 @@ bool CReleaseUpdateCheck::DownloadUpdate(uint64_t version, const OVString& url) 
   // vouch for nothing about the bytes.
   const InstallerSignature signature = CheckInstallerSignature(path, GetReleasePublisher());
   if (signature != InstallerSignature::kTrusted) {
-    TraceLog(1, kLogTag, L"the installer of version %s is not trustworthily signed (%d) and is deleted", versionText,
-             static_cast<int>(signature));
+    TraceLog(1, kDownloadLogTag, L"the installer of version %s is not trustworthily signed (%d) and is deleted",
+             versionText, static_cast<int>(signature));
     DeleteFileForced(path);
     return false;
   }

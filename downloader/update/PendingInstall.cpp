@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr wchar_t kLogTag[] = L"RunPendingInstall";
+constexpr wchar_t kPendingInstallLogTag[] = L"RunPendingInstall";
 
 int ReadInstallCount() { return OVSettings(ReleaseChannelSettings::kNodeName, 1).GetInt(kInstallCountValue, 0); }
 
@@ -93,7 +93,7 @@ bool RunPendingInstall(bool askOnRetry) {
   }
   // The file waited in a folder the user can write to since it was checked: check again.
   if (!VerifyInstaller(path, sha256)) {
-    TraceLog(1, kLogTag, L"the pending installer %s failed its checks and is deleted", path);
+    TraceLog(1, kPendingInstallLogTag, L"the pending installer %s failed its checks and is deleted", path);
     DeleteFileForced(path);
     SetPendingInstall(OVString(), OVString());
     return false;
