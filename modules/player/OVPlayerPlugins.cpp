@@ -19,7 +19,7 @@ OVCriticalSection& ToolsLock() {
   return lock;
 }
 HMODULE g_tools = nullptr;           // guarded by ToolsLock()
-OVToolsServices* g_services = nullptr;
+OVToolsServices* g_toolsServices = nullptr;
 bool g_initializedHere = false;
 
 // This module's own folder, with its trailing backslash; empty when unknown.
@@ -57,7 +57,7 @@ std::wstring Lower(std::wstring text) {
 
 OVToolsServices* ToolsServices() {
   OVLock lock(ToolsLock());
-  if (g_tools != nullptr) return g_services;
+  if (g_tools != nullptr) return g_toolsServices;
   const std::wstring folder = OwnFolder();
   if (folder.empty()) return nullptr;
   const std::wstring path = folder + kToolsModuleName;
@@ -75,17 +75,17 @@ OVToolsServices* ToolsServices() {
     g_initializedHere = true;
   }
   g_tools = module;
-  g_services = services;
-  return g_services;
+  g_toolsServices = services;
+  return g_toolsServices;
 }
 
 void ReleaseTools() {
   OVLock lock(ToolsLock());
   if (g_tools == nullptr) return;
-  if (g_initializedHere) g_services->Uninitialize(false, nullptr);
+  if (g_initializedHere) g_toolsServices->Uninitialize(false, nullptr);
   FreeLibrary(g_tools);
   g_tools = nullptr;
-  g_services = nullptr;
+  g_toolsServices = nullptr;
   g_initializedHere = false;
 }
 
