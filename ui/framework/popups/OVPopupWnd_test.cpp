@@ -13,6 +13,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/layout/OVRectMath.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/monitors/OVMonitorTestSupport.h"
 #include "ui/framework/popups/OVPopupWndTestSupport.h"
 #include "ui/framework/skin/OVSkin.h"
@@ -30,10 +31,7 @@ using ovuitest::ScopedPlacementName;
 using ovuitest::ScriptedMonitors;
 using ovuitest::TestPopup;
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 RECT WindowRect(HWND hwnd) {
   RECT rect{};

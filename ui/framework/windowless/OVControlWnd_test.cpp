@@ -15,6 +15,7 @@
 #include "testing/OVTestStrings.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/tooltips/OVTooltipWnd.h"
 #include "ui/framework/windows/OVBasicWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
@@ -61,10 +62,7 @@ class HostWnd : public OVBasicWnd {
   }
 };
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 class ControlFixture : public ::testing::Test {
  protected:
