@@ -49,11 +49,11 @@ struct Owner {
   PlainWindow window;
 };
 
-const FakeMonitor kMain{{0, 0, 1000, 700}, {0, 0, 1000, 660}, true, L"\\\\.\\DISPLAY1"};
-const FakeMonitor kRight{{1000, 0, 1600, 500}, {1000, 0, 1600, 500}, false, L"\\\\.\\DISPLAY2"};
+const FakeMonitor kPlacementMain{{0, 0, 1000, 700}, {0, 0, 1000, 660}, true, L"\\\\.\\DISPLAY1"};
+const FakeMonitor kPlacementRight{{1000, 0, 1600, 500}, {1000, 0, 1600, 500}, false, L"\\\\.\\DISPLAY2"};
 
 TEST(OVPopupPlacement, KeepRectOnScreenShiftsIntoTheMonitorsOrCentresOnTheFirst) {
-  ScriptedMonitors monitors({kMain, kRight});
+  ScriptedMonitors monitors({kPlacementMain, kPlacementRight});
   struct Case {
     RECT rect;
     const char* expected;
@@ -81,7 +81,7 @@ TEST(OVPopupPlacement, CenterRectOnOwnerFollowsTheOwnerItsAnswerOrTheMonitor) {
                                    OVWndRef(other.Get(), false))),
             "650,550,750,650");
   // No window: the primary monitor of the scripted screen.
-  ScriptedMonitors monitors({kMain, kRight});
+  ScriptedMonitors monitors({kPlacementMain, kPlacementRight});
   EXPECT_EQ(Text(CenterRectOnOwner(200, 100, ::GetCurrentThreadId(), OVWndRef(), OVWndRef())), "400,300,600,400");
 }
 

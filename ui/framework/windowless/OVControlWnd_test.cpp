@@ -22,6 +22,7 @@
 
 namespace {
 
+using ovuitest::HostWnd;
 using ovuitest::PlainWindow;
 using ovuitest::TestWnd;
 
@@ -51,15 +52,6 @@ class Control : public OVControlWnd {
   }
   int grow = 0;
   int layouts = 0;
-};
-
-// A framework window with an HWND over an existing window.
-class HostWnd : public OVBasicWnd {
- public:
-  explicit HostWnd(HWND hwnd) : OVBasicWnd(nullptr) {
-    AttachHwnd(hwnd);
-    SetState(kOVWndCreated);
-  }
 };
 
 using ovuitest::Text;
