@@ -16,6 +16,7 @@
 
 namespace {
 
+using ovuitest::Point;
 using ovuitest::TestControl;
 
 // The host: an OVSystemWnd whose default processing is logged.
@@ -102,8 +103,6 @@ std::string Join(std::vector<std::string>& log) {
   log.clear();
   return all;
 }
-
-using ovuitest::Point;
 
 class OVCompositeWndInput : public testing::Test {
  protected:
