@@ -26,7 +26,8 @@ void SetCheckListItems(OVControlWnd* list, const OVStringArray& texts) {
 }
 
 void SetAllCheckStates(OVControlWnd* list, bool checked) {
-  if (list != nullptr && CheckListHooks().setAllCheckStates != nullptr) CheckListHooks().setAllCheckStates(list, checked);
+  if (list != nullptr && CheckListHooks().setAllCheckStates != nullptr)
+    CheckListHooks().setAllCheckStates(list, checked);
 }
 
 OVStringArray GetCheckedTexts(OVControlWnd* list) {

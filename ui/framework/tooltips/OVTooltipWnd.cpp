@@ -31,7 +31,9 @@ bool OVTooltipDesktop::IsMouseOverOwner(const OVWndRef& owner, const OVPoint& po
   return IsMouseOverWindow(owner, point, ignoreFocus, false);
 }
 
-void SetTooltipDesktop(OVTooltipDesktop* desktop) { g_tooltipDesktop = desktop != nullptr ? desktop : &g_realTooltipDesktop; }
+void SetTooltipDesktop(OVTooltipDesktop* desktop) {
+  g_tooltipDesktop = desktop != nullptr ? desktop : &g_realTooltipDesktop;
+}
 
 }  // namespace ovui
 
