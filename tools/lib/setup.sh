@@ -18,6 +18,11 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,ti
 # megabytes) included: half a second of processor time for each object, hit or miss. With
 # the inode cache it hashes an unchanged file once.
 export CCACHE_INODECACHE=true
+# A miss ran the preprocessor once for ccache's key and then the compiler: 40 % more
+# processor time than the compile alone, the precompiled header being read twice. In its
+# depend mode ccache keys the compile on the files that the compiler's own dependency list
+# (-MD, which every compile of ours writes) names, and runs only the compiler.
+export CCACHE_DEPEND=true
 
 # Installs the Debian packages the build needs and enables source entries for tools/deps.
 ov_install_packages() {

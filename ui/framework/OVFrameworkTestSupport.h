@@ -43,6 +43,10 @@ inline std::string Hex(uint32_t pixel) {
   return text;
 }
 
+// Colours the drawing tests paint with.
+constexpr COLORREF kTeal = RGB(0x10, 0x80, 0x90);
+constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+
 // The premultiplied pixel of an opaque COLORREF.
 inline uint32_t Opaque(COLORREF colour) {
   return 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);

@@ -6,32 +6,33 @@ namespace ovui {
 
 namespace {
 
-OVCheckListHooks& Hooks() {
+OVCheckListHooks& CheckListHooks() {
   static OVCheckListHooks hooks;
   return hooks;
 }
 
 }  // namespace
 
-void SetCheckListHooks(const OVCheckListHooks& hooks) { Hooks() = hooks; }
+void SetCheckListHooks(const OVCheckListHooks& hooks) { CheckListHooks() = hooks; }
 
-const OVCheckListHooks& GetCheckListHooks() { return Hooks(); }
+const OVCheckListHooks& GetCheckListHooks() { return CheckListHooks(); }
 
 void SetCheckList(OVControlWnd* list, bool checkList) {
-  if (list != nullptr && Hooks().setCheckList != nullptr) Hooks().setCheckList(list, checkList);
+  if (list != nullptr && CheckListHooks().setCheckList != nullptr) CheckListHooks().setCheckList(list, checkList);
 }
 
 void SetCheckListItems(OVControlWnd* list, const OVStringArray& texts) {
-  if (list != nullptr && Hooks().setItemList != nullptr) Hooks().setItemList(list, texts);
+  if (list != nullptr && CheckListHooks().setItemList != nullptr) CheckListHooks().setItemList(list, texts);
 }
 
 void SetAllCheckStates(OVControlWnd* list, bool checked) {
-  if (list != nullptr && Hooks().setAllCheckStates != nullptr) Hooks().setAllCheckStates(list, checked);
+  if (list != nullptr && CheckListHooks().setAllCheckStates != nullptr)
+    CheckListHooks().setAllCheckStates(list, checked);
 }
 
 OVStringArray GetCheckedTexts(OVControlWnd* list) {
   OVStringArray texts;
-  if (list != nullptr && Hooks().getCheckedTexts != nullptr) Hooks().getCheckedTexts(list, texts);
+  if (list != nullptr && CheckListHooks().getCheckedTexts != nullptr) CheckListHooks().getCheckedTexts(list, texts);
   return texts;
 }
 

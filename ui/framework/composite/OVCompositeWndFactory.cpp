@@ -30,6 +30,8 @@ const OVControlMakers& GetControlMakers() { return Makers(); }
 
 namespace {
 
+using ovui::ControlOf;
+
 // Adds a made control as an owned child; the typed reference to it, empty for null.
 template <typename T>
 OVWndRefT<T> Adopt(OVCompositeWnd* composite, OVWnd* control) {
@@ -38,9 +40,6 @@ OVWndRefT<T> Adopt(OVCompositeWnd* composite, OVWnd* control) {
   composite->AddChild(reference, true);
   return OVWndRefT<T>(reference);
 }
-
-// The control base of a factory result, or null.
-OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
 
 // bit when on, else 0.
 DWORD Bit(bool on, DWORD bit) { return on ? bit : 0; }
@@ -59,7 +58,7 @@ OVWndRefT<OVButton> OVCompositeWnd::CreateButton(const OVString& caption) {
 OVWndRefT<OVButton> OVCompositeWnd::CreateImageButton(const OVString& frameSection, const OVString& skinSection,
                                                       const OVString& caption) {
   OVWndRefT<OVButton> button = CreateButton(caption);
-  if (OVControlWnd* control = Control(button)) {
+  if (OVControlWnd* control = ControlOf(button)) {
     const ovui::OVControlMakers& makers = ovui::GetControlMakers();
     if (makers.setButtonSections != nullptr) makers.setButtonSections(control, frameSection, skinSection);
     control->SetTabStop(false);
@@ -101,7 +100,7 @@ OVWndRefT<OVComboBox> OVCompositeWnd::CreateComboBox(int style) {
 OVWndRefT<OVComboBox> OVCompositeWnd::CreateDropDownComboBox() {
   OVWndRefT<OVComboBox> combo = CreateComboBox(1);
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-  if (Control(combo) != nullptr && makers.attachDropDown != nullptr) makers.attachDropDown(Control(combo));
+  if (ControlOf(combo) != nullptr && makers.attachDropDown != nullptr) makers.attachDropDown(ControlOf(combo));
   return combo;
 }
 
@@ -155,13 +154,13 @@ OVWndRefT<OVStatic> OVCompositeWnd::CreateEmptyStatic() { return CreateStatic(OV
 
 OVWndRefT<OVStatic> OVCompositeWnd::CreateCaptionLabel(const OVString& text, bool rule) {
   OVWndRefT<OVStatic> label = CreateStatic(text, false, false, rule);
-  if (OVControlWnd* control = Control(label)) control->SetFont(100, 175, 0);
+  if (OVControlWnd* control = ControlOf(label)) control->SetFont(100, 175, 0);
   return label;
 }
 
 OVWndRefT<OVStatic> OVCompositeWnd::CreateSmallLabel(const OVString& text) {
   OVWndRefT<OVStatic> label = CreateLabel(text);
-  if (OVControlWnd* control = Control(label)) control->SetFont(90, 100, 0);
+  if (OVControlWnd* control = ControlOf(label)) control->SetFont(90, 100, 0);
   return label;
 }
 
@@ -179,15 +178,15 @@ OVWndRefT<OVStatic> OVCompositeWnd::CreateStaticText(const OVString& text, const
 OVWndRefT<OVStatic> OVCompositeWnd::CreateCommandLink(const OVString& text) {
   OVWndRefT<OVStatic> link = CreateStaticText(text, OVString());
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-  if (Control(link) != nullptr && makers.setStaticFormat != nullptr) makers.setStaticFormat(Control(link), 1);
+  if (ControlOf(link) != nullptr && makers.setStaticFormat != nullptr) makers.setStaticFormat(ControlOf(link), 1);
   return link;
 }
 
 OVWndRefT<OVStatic> OVCompositeWnd::CreateWideCommandLink(const OVString& text) {
   OVWndRefT<OVStatic> link = CreateCommandLink(text);
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-  if (Control(link) != nullptr && makers.modifyStatic != nullptr) {
-    makers.modifyStatic(Control(link), 0, 0x4, 0, 0x100 | 0x20);
+  if (ControlOf(link) != nullptr && makers.modifyStatic != nullptr) {
+    makers.modifyStatic(ControlOf(link), 0, 0x4, 0, 0x100 | 0x20);
   }
   return link;
 }
@@ -205,22 +204,22 @@ OVWndRefT<OVImageCtrl> OVCompositeWnd::CreateImage(OVPicture* picture, bool owne
 OVWndRefT<OVImageCtrl> OVCompositeWnd::CreateImageFromFile(const OVString& path) {
   OVWndRefT<OVImageCtrl> image = CreateImage(nullptr, true, GetSkinColor(1, nullptr));
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-  if (Control(image) != nullptr && makers.loadImageFile != nullptr) makers.loadImageFile(Control(image), path);
+  if (ControlOf(image) != nullptr && makers.loadImageFile != nullptr) makers.loadImageFile(ControlOf(image), path);
   return image;
 }
 
 OVWndRefT<OVImageCtrl> OVCompositeWnd::CreateImageByName(const OVString& name) {
   OVWndRefT<OVImageCtrl> image = CreateImage(nullptr, true, GetSkinColor(1, nullptr));
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-  if (Control(image) != nullptr && makers.setImageName != nullptr) makers.setImageName(Control(image), name);
+  if (ControlOf(image) != nullptr && makers.setImageName != nullptr) makers.setImageName(ControlOf(image), name);
   return image;
 }
 
 OVWndRefT<OVImageCtrl> OVCompositeWnd::CreateSkinImage(const OVString& section, const OVString& element) {
   OVWndRefT<OVImageCtrl> image = CreateImage(nullptr, true, GetSkinColor(1, nullptr));
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
-  if (Control(image) != nullptr && makers.setSkinImage != nullptr) {
-    makers.setSkinImage(Control(image), section, element);
+  if (ControlOf(image) != nullptr && makers.setSkinImage != nullptr) {
+    makers.setSkinImage(ControlOf(image), section, element);
   }
   return image;
 }
@@ -314,11 +313,11 @@ bool OVCompositeWnd::CreateLabelForControl(const OVWndRef& control, const OVStri
       break;
   }
   // Without a static text maker there is no caption to link.
-  if (Control(label) == nullptr) return false;
+  if (ControlOf(label) == nullptr) return false;
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
   if (makers.modifyStatic != nullptr) {
     bool flagged = (style & 0x10000) == 0;
-    makers.modifyStatic(Control(label), Bit(!flagged, 0x4), Bit(flagged, 0x4), 0, 0);
+    makers.modifyStatic(ControlOf(label), Bit(!flagged, 0x4), Bit(flagged, 0x4), 0, 0);
   }
   return AddDependent(control, label, style);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/framework/composite/OVCompositeWnd.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/popups/OVControlsWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
@@ -17,10 +18,7 @@ namespace {
 using ovuitest::ScopedFakeMeasurer;
 using ovuitest::TestWnd;
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
-         "," + std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 class MeasureFixture : public ::testing::Test {
  protected:

@@ -15,17 +15,9 @@
 
 namespace {
 
+using ovuitest::HostWnd;
 using ovuitest::PlainWindow;
 using ovuitest::TestWnd;
-
-// A framework window with an HWND, created over an existing window.
-class HostWnd : public OVBasicWnd {
- public:
-  explicit HostWnd(HWND hwnd) : OVBasicWnd(nullptr) {
-    AttachHwnd(hwnd);
-    SetState(kOVWndCreated);
-  }
-};
 
 // Records the names of deleted windows in order.
 class DeletionLog : public OVWndDestroyListener {

@@ -19,8 +19,6 @@ constexpr DWORD kCaptionTextFlags = 0x4;
 // The default link and hover colours of a static text.
 constexpr COLORREF kDefaultColour = static_cast<COLORREF>(-1);
 
-OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
-
 // The heading stands this far above the rest of the caption.
 constexpr int kHeadingGap = 2;
 
@@ -47,7 +45,7 @@ bool SplitBoldLead(const OVString& text, OVString& bold, OVString& rest) {
 }  // namespace
 
 void OVControlContainer::StyleCaption(const OVWndRef& label) {
-  OVControlWnd* control = Control(label);
+  OVControlWnd* control = ovui::ControlOf(label);
   if (control == nullptr) return;
   const ovui::OVControlMakers& makers = ovui::GetControlMakers();
   if (makers.setStaticColors != nullptr) {

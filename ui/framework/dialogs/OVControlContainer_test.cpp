@@ -14,6 +14,7 @@
 #include "ui/framework/composite/OVStandInControls.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/drawing/OVOffscreenImage.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ using ovuitest::OwnerWindow;
 using ovuitest::StandIn;
 using ovuitest::TestDialog;
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 // A text of count characters; the fake measurer wraps it by characters.
 OVString Characters(int count) { return OVString(std::wstring(count, L'x').c_str()); }

@@ -9,38 +9,30 @@
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/windowless/OVControlWnd.h"
 
-namespace {
-
-// The control behind a factory result (buttons and static texts are windowless
-// controls), or null.
-OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
-
-}  // namespace
-
 OVDialogWnd::OVDialogWnd() = default;
 
 OVDialogWnd::~OVDialogWnd() = default;
 
 OVWndRefT<OVButton> OVDialogWnd::MakeButton(void (OVDialogWnd::*handler)()) {
   OVWndRefT<OVButton> button = CreateButton(OVString());
-  if (OVControlWnd* control = Control(button)) control->BindCommand<OVDialogWnd>(this, kClickEvent, handler);
+  if (OVControlWnd* control = ovui::ControlOf(button)) control->BindCommand<OVDialogWnd>(this, kClickEvent, handler);
   return button;
 }
 
 void OVDialogWnd::Initialize() {
   OVPopupWnd::Initialize();
   okButton_ = MakeButton(&OVDialogWnd::OnOKClicked);
-  if (OVControlWnd* ok = Control(okButton_)) ok->SetDlgCtrlID(IDOK);
+  if (OVControlWnd* ok = ovui::ControlOf(okButton_)) ok->SetDlgCtrlID(IDOK);
   if (HasCancelButton()) {
     cancelButton_ = MakeButton(&OVDialogWnd::OnCancelClicked);
-    if (OVControlWnd* cancel = Control(cancelButton_)) cancel->SetDlgCtrlID(IDCANCEL);
+    if (OVControlWnd* cancel = ovui::ControlOf(cancelButton_)) cancel->SetDlgCtrlID(IDCANCEL);
   }
   if (HasApplyButton()) applyButton_ = MakeButton(&OVDialogWnd::OnApplyClicked);
   if (HasHelpButton()) helpButton_ = MakeButton(&OVDialogWnd::OnHelpClicked);
   if (HasLeftButton()) leftButton_ = MakeButton(&OVDialogWnd::OnLeftClicked);
   if (HasButtonBand()) separator_ = CreateEmptyStatic();
   UpdateButtonCaptions();
-  if (OVControlWnd* ok = Control(okButton_)) ok->SetFocus();
+  if (OVControlWnd* ok = ovui::ControlOf(okButton_)) ok->SetFocus();
 }
 
 OVString OVDialogWnd::CaptionFor(int id, const wchar_t* standard) const {

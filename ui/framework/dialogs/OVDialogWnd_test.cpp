@@ -15,6 +15,7 @@
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRectMath.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ using ovuitest::TestDialog;
 // The window of a factory result (the typed references name classes of a higher layer).
 OVWnd* Win(const OVWndRef& reference) { return reference.Get(); }
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 class OVDialogWndTest : public ovuitest::ModulesTest {
  protected:

@@ -19,16 +19,14 @@
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRectMath.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/native/OVNativeWnd.h"
 
 namespace {
 
 using ovuitest::OwnerWindow;
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 RECT Box(const OVWndRef& window) { return window.Get()->GetRectInParent(); }
 

@@ -31,6 +31,9 @@ inline bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   }
 }
 
+// The lParam of a mouse message at (x, y).
+inline LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
 // "OVTest<stem>-<process id>": window classes of one test run never meet another run's.
 inline std::wstring TestClassName(const wchar_t* stem) {
   return std::wstring(L"OVTest") + stem + L"-" + std::to_wstring(::GetCurrentProcessId());

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Parent chains longer than this can only be cycles made by mistake.
-constexpr int kMaxParentDepth = 1024;
-
 WNDPROC CurrentProc(HWND hwnd) {
   return reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
 }
@@ -143,7 +140,7 @@ bool PreTranslateMessage(MSG* message, HWND stop, bool useProcessFilter) {
   if (message == nullptr || message->hwnd == nullptr) return false;
   DWORD thread = ::GetWindowThreadProcessId(message->hwnd, nullptr);
   HWND hwnd = message->hwnd;
-  for (int depth = 0; hwnd != nullptr && depth < kMaxParentDepth; ++depth) {
+  for (int depth = 0; hwnd != nullptr && depth < kOVMaxParentDepth; ++depth) {
     if (::GetWindowThreadProcessId(hwnd, nullptr) != thread) break;
     if (OVWnd* window = FindWindowObject(hwnd, true)) {
       if (window->GetEvents()->PreTranslateKey(message)) return true;

@@ -16,10 +16,9 @@
 
 namespace {
 
+using ovuitest::Point;
 using ovuitest::PumpMessages;
 using ovuitest::RecordingWnd;
-
-LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 TEST(OVMessageWnd, MessageSwitch_EverySentMessageReachesItsSlot) {
   RecordingWnd window;

@@ -15,6 +15,7 @@
 #include "core/OVString.h"
 #include "system/modules/OVModuleLoader.h"
 #include "testing/OVTestSupport.h"
+#include "ui/framework/OVFrameworkBenchSupport.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 
 namespace {
@@ -22,13 +23,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-void UseBuiltModules() {
-  static const bool done = [] {
-    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
-    return true;
-  }();
-  (void)done;
-}
+using ovuitest::UseBuiltModules;
 
 struct PictureDeleter {
   void operator()(OVPicture* picture) const { picture->Destroy(1); }

@@ -7,6 +7,7 @@
 
 #include "ui/framework/OVFrameworkTestSupport.h"
 
+namespace ovoffscreenimage_test {
 namespace {
 
 using ovuitest::Hex;
@@ -135,3 +136,4 @@ TEST_F(OVOffscreenImage, SetPicture_HandsInAPictureOwnedOrBorrowed) {
 }
 
 }  // namespace
+}  // namespace ovoffscreenimage_test

@@ -4,6 +4,7 @@
 
 #include "ui/framework/OVFrameworkTestSupport.h"
 
+namespace ovpicture_test {
 namespace {
 
 using ovuitest::Hex;
@@ -439,3 +440,4 @@ TEST_F(OVPicture, MakeFrame_ShadesTheEdgesFadingInwards) {
 }
 
 }  // namespace
+}  // namespace ovpicture_test

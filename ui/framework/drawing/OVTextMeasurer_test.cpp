@@ -7,6 +7,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/drawing/OVImageFallback.h"
 
+namespace ovtextmeasurer_test {
 namespace {
 
 using ovuitest::Hex;
@@ -370,3 +371,4 @@ TEST_F(OVTextMeasurer, DrawText_AtAMovedOriginLandsWhereItWouldAtZero) {
 }
 
 }  // namespace
+}  // namespace ovtextmeasurer_test

@@ -16,10 +16,11 @@
 
 namespace {
 
+using ovuitest::Point;
 using ovuitest::TestControl;
 
 // The host: an OVSystemWnd whose default processing is logged.
-class HostWnd : public OVSystemWnd {
+class LoggingHostWnd : public OVSystemWnd {
  public:
   bool CreatePopup(DWORD style = WS_POPUP) {
     return Create(0, ovuitest::TestClassName(L"Host").c_str(), L"host", style, RECT{100, 100, 400, 300},
@@ -103,8 +104,6 @@ std::string Join(std::vector<std::string>& log) {
   return all;
 }
 
-LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
 class OVCompositeWndInput : public testing::Test {
  protected:
   void SetUp() override {
@@ -126,7 +125,7 @@ class OVCompositeWndInput : public testing::Test {
   }
 
   std::vector<std::string> log;
-  HostWnd host;
+  LoggingHostWnd host;
   InputControl a{"A", &log, RECT{10, 10, 60, 60}};
   InputControl b{"B", &log, RECT{40, 40, 100, 100}};  // above A
   InputControl disabled{"D", &log, RECT{0, 0, 30, 30}};
@@ -171,7 +170,7 @@ TEST_F(OVCompositeWndInput, CaptureChildGetsEverythingInItsOwnCoordinates) {
 // stop receiving every mouse message of the window and hear once that they lost the
 // capture; the host capturing again changes nothing.
 TEST_F(OVCompositeWndInput, CaptureTakenFromTheHostEndsTheCaptureChildren) {
-  HostWnd other;
+  LoggingHostWnd other;
   ASSERT_TRUE(other.CreatePopup());
   InputControl inner{"I", &log, RECT{5, 5, 20, 20}};
   inner.CreateChildOf(&a, false);
@@ -310,7 +309,7 @@ TEST_F(OVCompositeWndInput, TabAndArrowsMoveTheFocusInTabOrder) {
 // The focus moving from a windowless control of one host window to one of another: the
 // old control loses it once, the new one gains it once.
 TEST_F(OVCompositeWndInput, FocusMovingToAnotherHostTellsEachControlOnce) {
-  HostWnd other;
+  LoggingHostWnd other;
   ASSERT_TRUE(other.CreatePopup());
   InputControl e{"E", &log, RECT{10, 10, 60, 60}};
   e.CreateChildOf(&other, false);
@@ -335,7 +334,7 @@ TEST_F(OVCompositeWndInput, FocusMovingToAnotherHostTellsEachControlOnce) {
 // it is left to the parent, which steps over all its descendants; with the parent's Tab
 // navigation off, the child window steps among its own children.
 TEST_F(OVCompositeWndInput, TabInsideAChildWindowIsLeftToANavigatingParent) {
-  HostWnd inner;
+  LoggingHostWnd inner;
   ASSERT_TRUE(inner.Create(0, ovuitest::TestClassName(L"Inner").c_str(), L"inner", WS_CHILD | WS_VISIBLE,
                            RECT{150, 10, 290, 190}, OVWndRef(&host), 0, nullptr, true, true));
   host.AddChild(OVWndRef(&inner), false);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/framework/layout/OVLayoutMetrics.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
@@ -20,10 +21,7 @@ using ovuitest::PlainWindow;
 using ovuitest::ScopedFakeMeasurer;
 using ovuitest::TestWnd;
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
-         "," + std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 class LayoutFixture : public ::testing::Test {
  protected:

@@ -16,18 +16,13 @@
 #include "core/OVString.h"
 #include "system/modules/OVModuleLoader.h"
 #include "testing/OVTestSupport.h"
+#include "ui/framework/OVFrameworkBenchSupport.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
 
-void UseBuiltModules() {
-  static const bool done = [] {
-    SetInstallationModuleFolder(OVString(ovtest::ModuleFolder().c_str()));
-    return true;
-  }();
-  (void)done;
-}
+using ovuitest::UseBuiltModules;
 
 // The module's measurer, counting the texts it measures.
 class CountingMeasurer : public OVTextMeasurer {

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "testing/OVTestStrings.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 
 namespace {
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
-         "," + std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 std::string Text(const OVPoint& point) { return std::to_string(point.x) + "," + std::to_string(point.y); }
 

@@ -8,14 +8,12 @@
 #include <string>
 
 #include "ui/framework/layout/OVRectMath.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/windows/OVWndRef.h"
 
 namespace {
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
-         "," + std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 OVRect Layout(const RECT& rect, int gap) {
   OVRect layout(rect);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/monitors/OVMonitorTestSupport.h"
 
 namespace {
@@ -20,10 +21,7 @@ const FakeMonitor kMain{{0, 0, 1000, 700}, {0, 0, 1000, 660}, true, L"\\\\.\\DIS
 const FakeMonitor kRight{{1000, -100, 2280, 924}, {1000, -100, 2280, 924}, false, L"\\\\.\\DISPLAY2"};
 const FakeMonitor kLeft{{-800, 0, 0, 600}, {-800, 0, 0, 560}, false, L"\\\\.\\DISPLAY3"};
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 TEST(OVMonitor, Refresh_PrimaryComesFirstWhateverTheEnumerationOrder) {
   struct Case {

@@ -13,6 +13,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/layout/OVRectMath.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/monitors/OVMonitorTestSupport.h"
 #include "ui/framework/popups/OVPopupWndTestSupport.h"
 #include "ui/framework/skin/OVSkin.h"
@@ -30,10 +31,7 @@ using ovuitest::ScopedPlacementName;
 using ovuitest::ScriptedMonitors;
 using ovuitest::TestPopup;
 
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 RECT WindowRect(HWND hwnd) {
   RECT rect{};
@@ -51,11 +49,11 @@ struct Owner {
   PlainWindow window;
 };
 
-const FakeMonitor kMain{{0, 0, 1000, 700}, {0, 0, 1000, 660}, true, L"\\\\.\\DISPLAY1"};
-const FakeMonitor kRight{{1000, 0, 1600, 500}, {1000, 0, 1600, 500}, false, L"\\\\.\\DISPLAY2"};
+const FakeMonitor kPlacementMain{{0, 0, 1000, 700}, {0, 0, 1000, 660}, true, L"\\\\.\\DISPLAY1"};
+const FakeMonitor kPlacementRight{{1000, 0, 1600, 500}, {1000, 0, 1600, 500}, false, L"\\\\.\\DISPLAY2"};
 
 TEST(OVPopupPlacement, KeepRectOnScreenShiftsIntoTheMonitorsOrCentresOnTheFirst) {
-  ScriptedMonitors monitors({kMain, kRight});
+  ScriptedMonitors monitors({kPlacementMain, kPlacementRight});
   struct Case {
     RECT rect;
     const char* expected;
@@ -83,7 +81,7 @@ TEST(OVPopupPlacement, CenterRectOnOwnerFollowsTheOwnerItsAnswerOrTheMonitor) {
                                    OVWndRef(other.Get(), false))),
             "650,550,750,650");
   // No window: the primary monitor of the scripted screen.
-  ScriptedMonitors monitors({kMain, kRight});
+  ScriptedMonitors monitors({kPlacementMain, kPlacementRight});
   EXPECT_EQ(Text(CenterRectOnOwner(200, 100, ::GetCurrentThreadId(), OVWndRef(), OVWndRef())), "400,300,600,400");
 }
 

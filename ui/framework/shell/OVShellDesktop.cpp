@@ -8,20 +8,20 @@
 
 namespace {
 
-OVShellDesktop* g_desktop = nullptr;
+OVShellDesktop* g_shellDesktop = nullptr;
 
 void ReleaseDesktopAtExit() {
-  OVShellDesktop* desktop = g_desktop;
-  g_desktop = nullptr;
+  OVShellDesktop* desktop = g_shellDesktop;
+  g_shellDesktop = nullptr;
   delete desktop;
 }
 
-struct ExitHandlerRegistration {
-  ExitHandlerRegistration() {
+struct ShellDesktopExitRegistration {
+  ShellDesktopExitRegistration() {
     ovui::GetStaticCreationLock();
     std::atexit(ReleaseDesktopAtExit);
   }
-} g_exitHandlerRegistration;
+} g_shellDesktopExitRegistration;
 
 }  // namespace
 
@@ -37,6 +37,6 @@ OVShellDesktop::~OVShellDesktop() {
 
 OVShellDesktop* GetShellDesktop() {
   OVLock lock(ovui::GetStaticCreationLock());
-  if (g_desktop == nullptr) g_desktop = new OVShellDesktop();
-  return g_desktop;
+  if (g_shellDesktop == nullptr) g_shellDesktop = new OVShellDesktop();
+  return g_shellDesktop;
 }

@@ -7,12 +7,6 @@
 #include "ui/framework/windows/OVWndRef.h"
 
 namespace ovui {
-namespace {
-
-// Parent chains longer than this can only be cycles made by mistake.
-constexpr int kMaxParentDepth = 1024;
-
-}  // namespace
 
 bool RequestAncestorBackground(OVWnd* window, const RECT& rect, OVPicture* surface, int destinationX,
                                int destinationY) {
@@ -20,7 +14,7 @@ bool RequestAncestorBackground(OVWnd* window, const RECT& rect, OVPicture* surfa
   RECT screen = rect;
   window->ClientToScreenRect(screen);
   OVWndRef ancestor = window->GetParent();
-  for (int depth = 0; ancestor.IsSet() && depth < kMaxParentDepth; ++depth) {
+  for (int depth = 0; ancestor.IsSet() && depth < kOVMaxParentDepth; ++depth) {
     OVBackgroundRequest request;
     request.rect = screen;
     ancestor.Get()->ScreenToClientRect(request.rect);

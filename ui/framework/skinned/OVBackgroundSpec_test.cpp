@@ -22,10 +22,9 @@
 namespace {
 
 using ovuitest::Hex;
+using ovuitest::kTeal;
+using ovuitest::kWhite;
 using ovuitest::Opaque;
-
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kTeal = RGB(0x10, 0x80, 0x90);
 
 class OVBackgroundSpecTest : public ovuitest::ModulesTest {
  protected:

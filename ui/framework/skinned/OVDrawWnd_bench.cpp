@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
 constexpr int kControls = 300;
 constexpr COLORREF kBackground = RGB(0xF0, 0xF0, 0xF0);
 constexpr COLORREF kOutline = RGB(0x40, 0x40, 0x40);
 constexpr RECT kSmallUpdate{100, 100, 150, 130};
 
 // The built modules lie in <build>/bin; the benchmark lies below <build>.
-void UseBuiltModules() {
+void LocateAndUseBuiltModules() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -68,7 +68,7 @@ class BoxesWnd : public OVDrawWnd {
  public:
   BoxesWnd() {
     Create(WS_EX_NOACTIVATE, ovuitest::TestClassName(L"BenchBoxes").c_str(), L"", WS_POPUP,
-           RECT{0, 0, kWidth, kHeight}, OVWndRef(), 0, nullptr, true, true);
+           RECT{0, 0, kWindowWidth, kWindowHeight}, OVWndRef(), 0, nullptr, true, true);
     for (int i = 0; i < kControls; ++i) {
       auto* control = new BoxControl(ControlColour(i));
       control->CreateChildOf(this, true);
@@ -112,9 +112,9 @@ class MemoryDC {
 };
 
 void PaintOVDrawWnd(benchmark::State& state, const RECT& update) {
-  UseBuiltModules();
+  LocateAndUseBuiltModules();
   BoxesWnd window;
-  MemoryDC target(kWidth, kHeight);
+  MemoryDC target(kWindowWidth, kWindowHeight);
   for (auto _ : state) {
     ::SaveDC(target.Get());
     ::IntersectClipRect(target.Get(), update.left, update.top, update.right, update.bottom);
@@ -129,9 +129,9 @@ void PaintOVDrawWnd(benchmark::State& state, const RECT& update) {
 // paints, GDI brushes per colour, the boxes meeting the update rectangle drawn, the
 // update rectangle copied.
 void PaintGdi(benchmark::State& state, const RECT& update) {
-  MemoryDC target(kWidth, kHeight);
+  MemoryDC target(kWindowWidth, kWindowHeight);
   HDC buffer = ::CreateCompatibleDC(target.Get());
-  HBITMAP bitmap = ::CreateCompatibleBitmap(target.Get(), kWidth, kHeight);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(target.Get(), kWindowWidth, kWindowHeight);
   HGDIOBJ old = ::SelectObject(buffer, bitmap);
   std::vector<HBRUSH> brushes;
   for (int i = 0; i < kControls; ++i) brushes.push_back(::CreateSolidBrush(ControlColour(i)));
@@ -161,8 +161,8 @@ void PaintGdi(benchmark::State& state, const RECT& update) {
   ::DeleteDC(buffer);
 }
 
-void BM_PaintFull_OVDrawWnd(benchmark::State& state) { PaintOVDrawWnd(state, RECT{0, 0, kWidth, kHeight}); }
-void BM_PaintFull_Gdi(benchmark::State& state) { PaintGdi(state, RECT{0, 0, kWidth, kHeight}); }
+void BM_PaintFull_OVDrawWnd(benchmark::State& state) { PaintOVDrawWnd(state, RECT{0, 0, kWindowWidth, kWindowHeight}); }
+void BM_PaintFull_Gdi(benchmark::State& state) { PaintGdi(state, RECT{0, 0, kWindowWidth, kWindowHeight}); }
 void BM_PaintSmall_OVDrawWnd(benchmark::State& state) { PaintOVDrawWnd(state, kSmallUpdate); }
 void BM_PaintSmall_Gdi(benchmark::State& state) { PaintGdi(state, kSmallUpdate); }
 

@@ -21,11 +21,11 @@
 namespace {
 
 using ovuitest::Hex;
+using ovuitest::kTeal;
+using ovuitest::kWhite;
 using ovuitest::Opaque;
 
-constexpr COLORREF kTeal = RGB(0x10, 0x80, 0x90);
 constexpr COLORREF kOrange = RGB(0xF0, 0x90, 0x20);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 
 // A drawn window that fills its client area with one colour and a 10 x 10 square of a
 // second colour at (10, 10), counting its paints.

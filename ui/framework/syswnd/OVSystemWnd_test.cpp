@@ -17,10 +17,9 @@
 
 namespace {
 
+using ovuitest::Point;
 using ovuitest::PumpUntil;
 using ovuitest::RecordingWnd;
-
-LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 DWORD g_fakeTicks = 0;
 DWORD FakeTicks() { return g_fakeTicks; }

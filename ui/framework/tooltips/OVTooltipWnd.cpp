@@ -14,8 +14,8 @@ namespace ovui {
 namespace {
 
 class RealTooltipDesktop : public OVTooltipDesktop {};
-RealTooltipDesktop g_realDesktop;
-OVTooltipDesktop* g_desktop = &g_realDesktop;
+RealTooltipDesktop g_realTooltipDesktop;
+OVTooltipDesktop* g_tooltipDesktop = &g_realTooltipDesktop;
 
 constexpr DWORD kTooltipExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 constexpr wchar_t kTooltipClass[] = L"Orvane Tooltip Class";
@@ -31,7 +31,9 @@ bool OVTooltipDesktop::IsMouseOverOwner(const OVWndRef& owner, const OVPoint& po
   return IsMouseOverWindow(owner, point, ignoreFocus, false);
 }
 
-void SetTooltipDesktop(OVTooltipDesktop* desktop) { g_desktop = desktop != nullptr ? desktop : &g_realDesktop; }
+void SetTooltipDesktop(OVTooltipDesktop* desktop) {
+  g_tooltipDesktop = desktop != nullptr ? desktop : &g_realTooltipDesktop;
+}
 
 }  // namespace ovui
 
@@ -86,7 +88,7 @@ bool OVTooltipWnd::SetOwner(const OVWndRef& owner) {
 
 bool OVTooltipWnd::WindowExists() { return IsWindow(); }
 
-OVPoint OVTooltipWnd::CursorPos() const { return ovui::g_desktop->GetCursorPos(); }
+OVPoint OVTooltipWnd::CursorPos() const { return ovui::g_tooltipDesktop->GetCursorPos(); }
 
 void OVTooltipWnd::DeleteFetchThread() { fetchThread_.Reset(); }
 
@@ -282,7 +284,7 @@ bool OVTooltipWnd::IsCursorInTipArea() {
   OVPoint cursor = CursorPos();
   POINT point{cursor.x, cursor.y};
   if (!::PtInRect(&trackingRect_, point)) return false;
-  return ovui::g_desktop->IsMouseOverOwner(owner_, cursor, ignoreFocus_);
+  return ovui::g_tooltipDesktop->IsMouseOverOwner(owner_, cursor, ignoreFocus_);
 }
 
 void OVTooltipWnd::Reset() {

@@ -161,3 +161,11 @@ class OVControlWnd : public OVEventWnd {
   OVControlTip hoverTip_;
   DWORD threadId_ = 0;
 };
+
+namespace ovui {
+
+// The control behind a reference known to hold a windowless control (a factory's buttons,
+// static texts, fields and lists), or null for an empty reference.
+inline OVControlWnd* ControlOf(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
+
+}  // namespace ovui

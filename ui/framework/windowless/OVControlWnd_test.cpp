@@ -15,12 +15,14 @@
 #include "testing/OVTestStrings.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/tooltips/OVTooltipWnd.h"
 #include "ui/framework/windows/OVBasicWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace {
 
+using ovuitest::HostWnd;
 using ovuitest::PlainWindow;
 using ovuitest::TestWnd;
 
@@ -52,19 +54,7 @@ class Control : public OVControlWnd {
   int layouts = 0;
 };
 
-// A framework window with an HWND over an existing window.
-class HostWnd : public OVBasicWnd {
- public:
-  explicit HostWnd(HWND hwnd) : OVBasicWnd(nullptr) {
-    AttachHwnd(hwnd);
-    SetState(kOVWndCreated);
-  }
-};
-
-std::string Text(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
+using ovuitest::Text;
 
 class ControlFixture : public ::testing::Test {
  protected:

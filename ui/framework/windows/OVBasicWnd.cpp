@@ -13,9 +13,6 @@
 
 namespace {
 
-// Parent chains longer than this can only be cycles made by mistake.
-constexpr int kMaxParentDepth = 1024;
-
 bool IsVisibleWindow(HWND hwnd) {
   return ::IsWindow(hwnd) && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
@@ -24,7 +21,7 @@ bool IsVisibleWindow(HWND hwnd) {
 template <typename Query>
 bool AncestorsAllow(OVWnd* window, Query query) {
   OVWndRef ancestor = window->GetParent();
-  for (int depth = 0; ancestor.IsSet() && depth < kMaxParentDepth; ++depth) {
+  for (int depth = 0; ancestor.IsSet() && depth < kOVMaxParentDepth; ++depth) {
     if (!query(ancestor.Get())) return false;
     OVWndRef next = ancestor.Get()->GetParent();
     ancestor = next;
@@ -67,7 +64,7 @@ bool OVBasicWnd::Show(int showCommand) {
   if (shown_) {
     // A native window inside a hidden windowless control stays hidden.
     OVWndRef ancestor = GetParent();
-    for (int depth = 0; ancestor.IsSet() && depth < kMaxParentDepth; ++depth) {
+    for (int depth = 0; ancestor.IsSet() && depth < kOVMaxParentDepth; ++depth) {
       if (!ancestor.Get()->IsKindOf("OVControlWnd")) break;
       if (!ancestor.Get()->IsVisible(false)) {
         showCommand = SW_HIDE;

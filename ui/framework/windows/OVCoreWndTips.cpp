@@ -25,8 +25,8 @@ bool IsMenuWindow(HWND hwnd) {
 
 class RealTipDesktop : public OVTipDesktop {};
 
-RealTipDesktop g_realDesktop;
-OVTipDesktop* g_desktop = &g_realDesktop;
+RealTipDesktop g_realTipDesktop;
+OVTipDesktop* g_tipDesktop = &g_realTipDesktop;
 
 }  // namespace
 
@@ -44,11 +44,11 @@ bool OVTipDesktop::IsOverMenuWindow(const OVPoint& screenPoint) {
 
 bool OVTipDesktop::IsLeftButtonDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
-void SetTipDesktop(OVTipDesktop* desktop) { g_desktop = desktop != nullptr ? desktop : &g_realDesktop; }
+void SetTipDesktop(OVTipDesktop* desktop) { g_tipDesktop = desktop != nullptr ? desktop : &g_realTipDesktop; }
 
 }  // namespace ovui
 
-using ovui::g_desktop;
+using ovui::g_tipDesktop;
 
 LRESULT OVCoreWnd::OnTimer(UINT_PTR id) {
   switch (id) {
@@ -104,7 +104,7 @@ LRESULT OVCoreWnd::OnLButtonDown(int x, int y) {
   if (id == 0 || shownTip_ != 0) {
     OVWndDestroyWatch watch(this);
     if (!CheckTip(true) || watch.IsDestroyed()) return 0;
-    OVWindowManager::Instance().tipPosition = g_desktop->GetCursorPos().ToPOINT();
+    OVWindowManager::Instance().tipPosition = g_tipDesktop->GetCursorPos().ToPOINT();
   } else {
     pendingTip_ = id;
     SetTimer(kTimerTipDelay, ovui::kTipFollowUpMs);
@@ -121,7 +121,7 @@ void OVCoreWnd::ScheduleTip(OVTipId id, UINT delayMs) {
 
 void OVCoreWnd::OnLeavePoll() {
   RECT window = GetWindowRect();
-  if (IsPointInRect(g_desktop->GetCursorPos(), &window)) return;
+  if (IsPointInRect(g_tipDesktop->GetCursorPos(), &window)) return;
   mouseInside_ = false;
   lastMousePoint_ = OVPoint(-1, 1);
   OVWndDestroyWatch watch(this);
@@ -139,15 +139,15 @@ void OVCoreWnd::OnTipTimer() {
     return;
   }
   if (pendingTip_ == 0) return;
-  OVPoint cursor = g_desktop->GetCursorPos();
+  OVPoint cursor = g_tipDesktop->GetCursorPos();
   ScreenToClient(cursor);
-  if (pendingTip_ != GetTipIdAt(cursor.x, cursor.y) || g_desktop->IsMenuWindowOpen()) return;
+  if (pendingTip_ != GetTipIdAt(cursor.x, cursor.y) || g_tipDesktop->IsMenuWindowOpen()) return;
   shownTip_ = pendingTip_;
-  tipTick_ = g_desktop->GetTickCount();
+  tipTick_ = g_tipDesktop->GetTickCount();
   SetTimer(kTimerTipCheck, ovui::kTipCheckMs);
   OVWndDestroyWatch watch(this);
   ShowTip(shownTip_);  // returns when the tip has closed
-  OVWindowManager::Instance().tipPosition = g_desktop->GetCursorPos().ToPOINT();
+  OVWindowManager::Instance().tipPosition = g_tipDesktop->GetCursorPos().ToPOINT();
   if (watch.IsDestroyed()) return;
   shownTip_ = 0;
   tipTick_ = 0;
@@ -155,13 +155,13 @@ void OVCoreWnd::OnTipTimer() {
 
 bool OVCoreWnd::CheckTip(bool force) {
   if (!force && shownTip_ == 0) return true;
-  OVPoint screen = g_desktop->GetCursorPos();
+  OVPoint screen = g_tipDesktop->GetCursorPos();
   OVPoint client = screen;
   ScreenToClient(client);
-  bool menuOpen = g_desktop->IsMenuWindowOpen();
+  bool menuOpen = g_tipDesktop->IsMenuWindowOpen();
   bool moved = shownTip_ != 0 && GetTipIdAt(client.x, client.y) != shownTip_;
   // Over the tip popup itself, or while dragging, the cursor has not left the tip.
-  if (moved && menuOpen && (g_desktop->IsOverMenuWindow(screen) || g_desktop->IsLeftButtonDown())) {
+  if (moved && menuOpen && (g_tipDesktop->IsOverMenuWindow(screen) || g_tipDesktop->IsLeftButtonDown())) {
     moved = false;
   }
   if (shownTip_ != 0 && !menuOpen) {
@@ -170,7 +170,7 @@ bool OVCoreWnd::CheckTip(bool force) {
     KillTimer(kTimerTipDelay);
     return true;
   }
-  DWORD now = g_desktop->GetTickCount();
+  DWORD now = g_tipDesktop->GetTickCount();
   if (!force) {
     if (!moved) {
       tipTick_ = now;

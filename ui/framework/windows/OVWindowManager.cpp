@@ -22,12 +22,12 @@ void DestroyManagerAtExit() {
 
 // Registers the exit handler during static initialisation, before any window of the
 // process can make the manager; objects constructed later are destroyed before it runs.
-struct ExitHandlerRegistration {
-  ExitHandlerRegistration() {
+struct ManagerExitRegistration {
+  ManagerExitRegistration() {
     ovui::GetStaticCreationLock();
     std::atexit(DestroyManagerAtExit);
   }
-} g_exitHandlerRegistration;
+} g_managerExitRegistration;
 
 }  // namespace
 

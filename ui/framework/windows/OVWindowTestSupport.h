@@ -16,6 +16,7 @@
 #include "ui/framework/composite/OVCompositeWnd.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/windowless/OVControlWnd.h"
+#include "ui/framework/windows/OVBasicWnd.h"
 #include "ui/framework/windows/OVEventWnd.h"
 
 namespace ovuitest {
@@ -337,6 +338,15 @@ class PlainWindow {
 
  private:
   HWND hwnd_ = nullptr;
+};
+
+// A framework window with an HWND, made over an existing window.
+class HostWnd : public OVBasicWnd {
+ public:
+  explicit HostWnd(HWND hwnd) : OVBasicWnd(nullptr) {
+    AttachHwnd(hwnd);
+    SetState(kOVWndCreated);
+  }
 };
 
 }  // namespace ovuitest

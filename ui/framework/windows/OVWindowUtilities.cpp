@@ -13,8 +13,6 @@
 
 namespace {
 
-// Parent chains longer than this can only be cycles made by mistake.
-constexpr int kMaxParentDepth = 1024;
 OVString Lowered(const wchar_t* text, size_t limit) {
   OVString lowered(text, static_cast<int>(wcsnlen(text, limit)));
   lowered.MakeLower();
@@ -204,7 +202,7 @@ bool IsWindowUnobscured(HWND hwnd, bool withChildren) {
 bool IsSameOrDescendant(const OVWndRef& window, const OVWndRef& ancestor) {
   if (!ancestor.IsSet()) return false;
   OVWndRef current = window;
-  for (int depth = 0; current.IsSet() && depth < kMaxParentDepth; ++depth) {
+  for (int depth = 0; current.IsSet() && depth < kOVMaxParentDepth; ++depth) {
     if (IsSameWindow(current, ancestor)) return true;
     OVWndRef parent = current.Get()->GetParent();
     current = parent;
@@ -215,7 +213,7 @@ bool IsSameOrDescendant(const OVWndRef& window, const OVWndRef& ancestor) {
 bool IsWindowOfClass(const OVWndRef& window, const wchar_t* className, bool alsoParents) {
   if (className == nullptr) return false;
   OVWndRef current = window;
-  for (int depth = 0; current.IsSet() && depth < kMaxParentDepth; ++depth) {
+  for (int depth = 0; current.IsSet() && depth < kOVMaxParentDepth; ++depth) {
     HWND hwnd = current.GetHwnd();
     if (hwnd != nullptr && GetHwndClassName(hwnd).CompareNoCase(className) == 0) return true;
     if (!alsoParents) return false;

@@ -380,7 +380,7 @@ TEST(OVWindowUtilities, FindTopWindowByClassOrTitle) {
 // WM_PAINT handled (validating) and counted per window.
 std::map<HWND, int> g_paints;
 
-LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PaintCountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     ++g_paints[hwnd];
     PAINTSTRUCT paint;
@@ -394,7 +394,7 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 bool HasUpdateRegion(HWND hwnd) { return ::GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
 
 TEST(OVWindowUtilitiesMessages, PumpPaintMessagesPaintsOnlyThatWindow) {
-  ScopedClass counting(L"Counting", CountingProc);
+  ScopedClass counting(L"Counting", PaintCountingProc);
   PlainWindow below(WS_POPUP | WS_VISIBLE, nullptr, counting.Get());
   PlainWindow above(WS_POPUP | WS_VISIBLE, nullptr, counting.Get());
   g_paints.clear();
@@ -417,7 +417,7 @@ TEST(OVWindowUtilitiesMessages, PumpPaintMessagesPaintsOnlyThatWindow) {
 }
 
 TEST(OVWindowUtilitiesMessages, SetRedrawSwitchesTheParentAndRepaintsTheWindow) {
-  ScopedClass counting(L"Counting", CountingProc);
+  ScopedClass counting(L"Counting", PaintCountingProc);
   PlainWindow parent(WS_POPUP | WS_VISIBLE, nullptr, counting.Get());
   PlainWindow child(WS_CHILD | WS_VISIBLE, parent.Get(), counting.Get());
   ovuitest::PumpMessages();

@@ -10,13 +10,6 @@
 #include "ui/framework/windows/OVCoreWnd.h"
 #include "ui/framework/windows/OVWndRef.h"
 
-namespace {
-
-// Parent chains longer than this can only be cycles made by mistake.
-constexpr int kMaxParentDepth = 1024;
-
-}  // namespace
-
 const char* OVWnd::GetClassName() const { return "OVWnd"; }
 bool OVWnd::IsKindOf(const char* className) const {
   return className != nullptr && std::strcmp(className, "OVWnd") == 0;
@@ -67,7 +60,7 @@ OVPoint OVWnd::GetOffsetInHost() {
   OVWndRef host = GetHost(false);
   OVWndRef ancestor = GetParent();
   for (int depth = 0; ancestor.IsSet() && !IsSameWindow(ancestor, host); ++depth) {
-    if (depth == kMaxParentDepth) break;
+    if (depth == kOVMaxParentDepth) break;
     RECT rect = ancestor.Get()->GetRectInParent();
     offset.x += rect.left;
     offset.y += rect.top;
@@ -84,7 +77,7 @@ void OVWnd::RefreshParent() {}
 OVWndRef OVWnd::GetHost(bool includeSelf) {
   OVWndRef window = includeSelf ? OVWndRef(this) : GetParent();
   for (int depth = 0; window.IsSet() && window.Get()->GetHwnd() == nullptr; ++depth) {
-    if (depth == kMaxParentDepth) return OVWndRef();
+    if (depth == kOVMaxParentDepth) return OVWndRef();
     OVWndRef next = window.Get()->GetParent();
     window = next;
   }

@@ -55,6 +55,10 @@ struct OVSizeQuery {
   int wanted = 0;
 };
 
+// Parent chains longer than this can only be cycles made by mistake; walks up a chain stop
+// there.
+constexpr int kOVMaxParentDepth = 1024;
+
 // Lifecycle states (OVWnd::GetState).
 enum OVWndState : int {
   kOVWndConstructed = 0,     // no window yet

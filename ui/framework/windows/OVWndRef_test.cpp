@@ -197,7 +197,7 @@ LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 std::atomic<int> g_askedOnOtherThread{0};
 
-LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ObjectQueryCountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == ovui::kMessageGetWindowObject) ++g_askedOnOtherThread;
   return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -238,7 +238,7 @@ TEST(OVWindowRegistry, RegistrationLookupAndAsking) {
   EXPECT_EQ(FindWindowObject(answering.Get(), true), nullptr);
 
   // Another thread's window is never asked.
-  const wchar_t* countingClass = RegisterProcClass(L"OVRegistryCounting", CountingProc);
+  const wchar_t* countingClass = RegisterProcClass(L"OVRegistryCounting", ObjectQueryCountingProc);
   OVEventHandle ready(true);
   OVEventHandle done(true);
   HWND foreign = nullptr;

@@ -11,10 +11,6 @@
 
 namespace {
 
-// The control behind a factory result (the list and control layers' controls are
-// windowless), or null.
-OVControlWnd* Control(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
-
 constexpr wchar_t kRootSettings[] = L"Root Settings";
 
 }  // namespace
@@ -37,15 +33,15 @@ void OVSaveZoneSettingsDialog::BuildForm(OVFormScope& form) {
   CreateLabelForControl(nameEdit_, GetLocalizedString(L"Preset name:"), kOVDependentLeftInColumn);
   typeList_ = CreateList();
   CreateLabelForControl(typeList_, GetLocalizedString(L"Include:"), kOVDependentLeftInColumn);
-  ovui::SetCheckList(Control(typeList_), true);
-  ovui::SetCheckListItems(Control(typeList_), types);
-  ovui::SetAllCheckStates(Control(typeList_), true);
+  ovui::SetCheckList(ovui::ControlOf(typeList_), true);
+  ovui::SetCheckListItems(ovui::ControlOf(typeList_), types);
+  ovui::SetAllCheckStates(ovui::ControlOf(typeList_), true);
   checkAllButton_ = CreateButton(GetLocalizedString(L"Check All"));
   checkNoneButton_ = CreateButton(GetLocalizedString(L"Check None"));
-  if (OVControlWnd* button = Control(checkAllButton_)) {
+  if (OVControlWnd* button = ovui::ControlOf(checkAllButton_)) {
     button->BindCommand<OVSaveZoneSettingsDialog>(this, kClickEvent, &OVSaveZoneSettingsDialog::OnCheckAll);
   }
-  if (OVControlWnd* button = Control(checkNoneButton_)) {
+  if (OVControlWnd* button = ovui::ControlOf(checkNoneButton_)) {
     button->BindCommand<OVSaveZoneSettingsDialog>(this, kClickEvent, &OVSaveZoneSettingsDialog::OnCheckNone);
   }
   ResolveChildDependencies();
@@ -62,11 +58,11 @@ void OVSaveZoneSettingsDialog::BuildForm(OVFormScope& form) {
     form.CutTop(height + form.GetGap());
   }
 
-  if (OVControlWnd* edit = Control(nameEdit_)) edit->SetFocus();
+  if (OVControlWnd* edit = ovui::ControlOf(nameEdit_)) edit->SetFocus();
 }
 
 OVStringArray OVSaveZoneSettingsDialog::GetTickedTypes() {
-  OVStringArray ticked = ovui::GetCheckedTexts(Control(typeList_));
+  OVStringArray ticked = ovui::GetCheckedTexts(ovui::ControlOf(typeList_));
   const OVString root = GetLocalizedString(kRootSettings);
   for (int i = 0; i < ticked.GetCount(); ++i) {
     if (ticked[i] == root) ticked.SetAt(i, OVString(), true);
@@ -75,12 +71,12 @@ OVStringArray OVSaveZoneSettingsDialog::GetTickedTypes() {
 }
 
 void OVSaveZoneSettingsDialog::OnOK() {
-  OVWnd* edit = Control(nameEdit_);
+  OVWnd* edit = ovui::ControlOf(nameEdit_);
   const OVString name = edit != nullptr ? edit->GetText() : OVString();
   if (name.IsEmpty()) return;
   if (SaveZonePreset(zone_, name, GetTickedTypes()) == OVZonePresetResult::kSaved) OVFormDialog::OnOK();
 }
 
-void OVSaveZoneSettingsDialog::OnCheckAll() { ovui::SetAllCheckStates(Control(typeList_), true); }
+void OVSaveZoneSettingsDialog::OnCheckAll() { ovui::SetAllCheckStates(ovui::ControlOf(typeList_), true); }
 
-void OVSaveZoneSettingsDialog::OnCheckNone() { ovui::SetAllCheckStates(Control(typeList_), false); }
+void OVSaveZoneSettingsDialog::OnCheckNone() { ovui::SetAllCheckStates(ovui::ControlOf(typeList_), false); }
