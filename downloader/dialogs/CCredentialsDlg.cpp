@@ -15,11 +15,6 @@
 
 namespace {
 
-// The control behind a factory result (the fields are windowless controls), or null.
-OVControlWnd* CredentialsControl(const OVWndRef& reference) {
-  return static_cast<OVControlWnd*>(reference.Get());
-}
-
 OVString FieldText(const OVWndRef& field) {
   OVWnd* window = field.Get();
   return window != nullptr ? window->GetText() : OVString();
@@ -82,7 +77,7 @@ void CCredentialsDlg::TakeFront() {
 }
 
 OVControlWnd* CCredentialsDlg::FirstField() const {
-  return CredentialsControl(showUserName_ ? userNameField_ : passwordField_);
+  return ovui::ControlOf(showUserName_ ? userNameField_ : passwordField_);
 }
 
 OVString CCredentialsDlg::GetCaption() { return title_; }
@@ -111,8 +106,8 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
   // A password field is masked before it holds any text.
   auto makePasswordField = [this](const wchar_t* caption) {
     OVWndRefT<OVEditCtrl> field = CreateEdit(OVString());
-    ovui::SetEditPassword(CredentialsControl(field), true);
-    if (field.IsSet() && !password_.IsEmpty()) CredentialsControl(field)->SetText(password_.GetText());
+    ovui::SetEditPassword(ovui::ControlOf(field), true);
+    if (field.IsSet() && !password_.IsEmpty()) ovui::ControlOf(field)->SetText(password_.GetText());
     CreateLabelForControl(field, GetLocalizedString(caption), kOVDependentLeftInColumn);
     return field;
   };
@@ -136,7 +131,7 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
 
 void CCredentialsDlg::Refuse(const wchar_t* message, const OVWndRef& field) {
   ShowMessageBox(GetLocalizedString(message).GetText(), GetLocalizedString(L"Information").GetText());
-  if (OVControlWnd* control = CredentialsControl(field)) control->SetFocus();
+  if (OVControlWnd* control = ovui::ControlOf(field)) control->SetFocus();
 }
 
 void CCredentialsDlg::OnOK() {

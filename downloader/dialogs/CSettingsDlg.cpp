@@ -17,10 +17,6 @@
 
 namespace {
 
-OVControlWnd* SettingsControl(const OVWndRef& reference) {
-  return static_cast<OVControlWnd*>(reference.Get());
-}
-
 // The product's version from the settings service, which is not loaded for it; empty
 // without the service.
 OVString VersionText() {
@@ -53,10 +49,10 @@ void CSettingsDlg::BuildForm(OVFormScope& form) {
   CreateLabelForControl(downloadsCombo_, GetLocalizedString(L"Downloads to perform at once:"),
                         kOVDependentLeftInColumn);
   for (int count = kFewestDownloads; count <= kMostDownloads; ++count) {
-    ovui::AddComboItem(SettingsControl(downloadsCombo_), OVString(count), OVString(count));
+    ovui::AddComboItem(ovui::ControlOf(downloadsCombo_), OVString(count), OVString(count));
   }
   // A maximum the list does not hold selects nothing.
-  ovui::SelectComboText(SettingsControl(downloadsCombo_), OVString(settings_->GetMaximumDownloads()));
+  ovui::SelectComboText(ovui::ControlOf(downloadsCombo_), OVString(settings_->GetMaximumDownloads()));
   versionLabel_ = CreateLabel(GetLocalizedString(L"Version: ") + VersionText());
   ResolveChildDependencies();
 
@@ -80,7 +76,7 @@ void CSettingsDlg::LayoutButtons(OVRect* band, SIZE buttonSize) {
 }
 
 void CSettingsDlg::OnOK() {
-  const OVFilename folder = ovui::GetFilenamePath(SettingsControl(folderField_));
+  const OVFilename folder = ovui::GetFilenamePath(ovui::ControlOf(folderField_));
   const OVString path = folder.GetPath();
   if (!IsFullLocalPath(path.GetText()) || !EnsureDirectoryExists(path, true)) {
     ShowMessageBox(GetLocalizedString(
@@ -94,7 +90,7 @@ void CSettingsDlg::OnOK() {
   if (openFolderBox_.IsSet()) settings_->SetOpenFolderWhenComplete(openFolderBox_->GetCheck() == OVCheckbox::kChecked);
   // With nothing selected (a stored number the list does not offer) the number stays:
   // reading the empty choice as 0 would never start another download.
-  const OVString chosen = ovui::GetComboSelectedItemText(SettingsControl(downloadsCombo_));
+  const OVString chosen = ovui::GetComboSelectedItemText(ovui::ControlOf(downloadsCombo_));
   if (!chosen.IsEmpty()) settings_->SetMaximumDownloads(OVString::ParseInt(chosen.GetText()));
   settings_->Save();
   OVFormDialog::OnOK();
