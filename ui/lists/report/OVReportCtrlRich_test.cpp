@@ -24,7 +24,7 @@
 #include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
-namespace {
+namespace ovliststest::reportrich {
 
 using ovliststest::kUnpainted;
 
@@ -999,4 +999,4 @@ TEST_F(OVReportCellPaint, Window_RowsWithImagesTextsAndProgressBars) {
   ovui::SetSkinServiceOverride(scripted);
 }
 
-}  // namespace
+}  // namespace ovliststest::reportrich
