@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/modules/OVBridges.h"
+#include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/listdialog/OVListMerge.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 
@@ -32,17 +33,9 @@ void Fill(OVListValue& value, const std::vector<Entry>& entries, bool ordered = 
   value.SetOrdered(ordered);
 }
 
-std::vector<std::wstring> TextsOf(const OVStringArray& texts) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < texts.GetCount(); ++i) out.emplace_back(texts[i].GetText());
-  return out;
-}
+using ovctrltest::TextsOf;
 
-OVStringArray MakeArray(const std::vector<std::wstring>& texts) {
-  OVStringArray array;
-  for (const std::wstring& text : texts) array.Add(OVString(text.c_str()));
-  return array;
-}
+using ovctrltest::MakeArray;
 
 std::ostream& operator<<(std::ostream& out, const Entry& entry) {
   return out << "{" << std::string(entry.text.begin(), entry.text.end()) << ", " << entry.flag << "}";
