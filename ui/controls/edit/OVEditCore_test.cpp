@@ -19,7 +19,7 @@
 #include "ui/controls/edit/OVEditMarkup.h"
 #include "ui/controls/menus/OVMenuItem.h"
 
-namespace ovctrltest::editcore {
+namespace oveditcore_test {
 
 using ovedittest::EditFixture;
 using ovuitest::FakeMeasurer;
@@ -732,4 +732,4 @@ TEST_F(OVEditCore, ApplyTag_OnTheSelectionInDesignView) {
   EXPECT_FALSE(edit->ApplyTag(OVEditTag(OVString(L"b")))) << "HTML view applies nothing";
 }
 
-}  // namespace ovctrltest::editcore
+}  // namespace oveditcore_test

@@ -24,7 +24,7 @@
 #include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
-namespace ovliststest::reportrich {
+namespace ovreportctrlrich_test {
 
 using ovliststest::kUnpainted;
 
@@ -999,4 +999,4 @@ TEST_F(OVReportCellPaint, Window_RowsWithImagesTextsAndProgressBars) {
   ovui::SetSkinServiceOverride(scripted);
 }
 
-}  // namespace ovliststest::reportrich
+}  // namespace ovreportctrlrich_test
