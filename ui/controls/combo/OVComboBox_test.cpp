@@ -24,11 +24,9 @@
 
 namespace {
 
-using ovctrltest::W;
-
-using ovctrltest::TextsOf;
-
 using ovctrltest::MakeArray;
+using ovctrltest::TextsOf;
+using ovctrltest::W;
 
 class ComboFixture : public ovedittest::EditFixture {
  protected:

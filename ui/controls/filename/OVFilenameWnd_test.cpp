@@ -39,9 +39,8 @@
 
 namespace {
 
-using ovctrltest::W;
-
 using ovctrltest::TextsOf;
+using ovctrltest::W;
 
 class FilenameFieldTest : public ovuitest::ModulesTest {
  protected:

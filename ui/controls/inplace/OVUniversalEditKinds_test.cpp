@@ -26,11 +26,9 @@ namespace {
 
 using Note = std::pair<int, int>;  // code, value
 
-using ovctrltest::W;
-
 using ovctrltest::MakeArray;
-
 using ovctrltest::TextsOf;
+using ovctrltest::W;
 
 class NoteRecorder : public OVEditorHostCallback {
  public:

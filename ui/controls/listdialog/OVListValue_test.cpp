@@ -15,6 +15,9 @@
 
 namespace {
 
+using ovctrltest::MakeArray;
+using ovctrltest::TextsOf;
+
 struct Entry {
   std::wstring text;
   int flag;
@@ -32,10 +35,6 @@ void Fill(OVListValue& value, const std::vector<Entry>& entries, bool ordered = 
   for (const Entry& entry : entries) value.Add(OVString(entry.text.c_str()), entry.flag);
   value.SetOrdered(ordered);
 }
-
-using ovctrltest::TextsOf;
-
-using ovctrltest::MakeArray;
 
 std::ostream& operator<<(std::ostream& out, const Entry& entry) {
   return out << "{" << std::string(entry.text.begin(), entry.text.end()) << ", " << entry.flag << "}";

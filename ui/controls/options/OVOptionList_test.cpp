@@ -30,6 +30,7 @@
 
 namespace {
 
+using ovctrltest::MakeArray;
 using ovctrltest::MenuScript;
 using ovtest::Wide;
 
@@ -70,8 +71,6 @@ class MemoryStore : public OVOptionValueStore {
   std::map<int, std::wstring> strings;
   std::map<int, int> ints;
 };
-
-using ovctrltest::MakeArray;
 
 class OptionListTest : public ovuitest::ModulesTest {
  protected:
