@@ -1,18 +1,38 @@
 #pragma once
 // Helpers of the controls' tests: a windowless host composite that records what its
 // controls post and fade and runs their timers on a clock the test moves, a canvas to
-// paint controls into, and a drawn top-level form for controls on the screen.
+// paint controls into, a drawn top-level form for controls on the screen, and the texts
+// of OVString and OVStringArray as standard strings for comparisons.
 
 #include <windows.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
+#include "core/OVString.h"
+#include "core/OVStringArray.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
 namespace ovctrltest {
+
+// Texts for comparisons, each up to its first NUL as a control's caller reads it; and
+// an array made of texts.
+inline std::wstring W(const OVString& text) {
+  return std::wstring(text.GetText());
+}
+inline std::vector<std::wstring> TextsOf(const OVStringArray& texts) {
+  std::vector<std::wstring> out;
+  for (int i = 0; i < texts.GetCount(); ++i) out.emplace_back(texts[i].GetText());
+  return out;
+}
+inline OVStringArray MakeArray(const std::vector<std::wstring>& texts) {
+  OVStringArray array;
+  for (const std::wstring& text : texts) array.Add(OVString(text.c_str()));
+  return array;
+}
 
 // A windowless parent: posted messages, cross-fades and invalidated rectangles are
 // recorded, host timers run on a virtual clock (Advance).

@@ -16,7 +16,7 @@
 #include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
-namespace {
+namespace ovbuttonbase_test {
 
 using ovctrltest::HostWnd;
 
@@ -384,4 +384,4 @@ TEST_F(OVButtonPaint, PlaceBySkin_GoesWhereTheSkinPlacesTheElementAtItsNaturalSi
   }
 }
 
-}  // namespace
+}  // namespace ovbuttonbase_test

@@ -10,7 +10,7 @@
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/layout/OVRect.h"
 
-namespace {
+namespace ovbuttonrow_test {
 
 class Listener : public ovuitest::TestWnd {
  public:
@@ -64,4 +64,4 @@ TEST_F(OVButtonRow, ButtonsMeasuredAndPlacedSideBySide) {
   EXPECT_FALSE(ok.IsSet()) << "the buttons are gone";
 }
 
-}  // namespace
+}  // namespace ovbuttonrow_test

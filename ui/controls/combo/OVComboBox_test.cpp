@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "system/settings/OVSettings.h"
+#include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
@@ -23,19 +24,9 @@
 
 namespace {
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
-
-std::vector<std::wstring> Strings(const OVStringArray& array) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < array.GetCount(); ++i) out.push_back(W(array[i]));
-  return out;
-}
-
-OVStringArray Array(std::initializer_list<const wchar_t*> texts) {
-  OVStringArray out;
-  for (const wchar_t* text : texts) out.Add(OVString(text));
-  return out;
-}
+using ovctrltest::MakeArray;
+using ovctrltest::TextsOf;
+using ovctrltest::W;
 
 class ComboFixture : public ovedittest::EditFixture {
  protected:
@@ -52,7 +43,7 @@ class ComboFixture : public ovedittest::EditFixture {
   static std::vector<std::wstring> Selected(OVComboBox* combo) {
     OVStringArray selected;
     combo->GetSelectedTexts(selected);
-    return Strings(selected);
+    return TextsOf(selected);
   }
 };
 
@@ -96,7 +87,7 @@ TEST_F(OVComboBoxSelection, SelectTextLooksAtValuesNotTexts) {
   }
   // Several values: the found ones are selected, in the given order, and the answer
   // tells that one was missing.
-  EXPECT_FALSE(combo->SelectTexts(Array({L"2", L"9", L"1"})));
+  EXPECT_FALSE(combo->SelectTexts(MakeArray({L"2", L"9", L"1"})));
   EXPECT_EQ(Selected(combo), (std::vector<std::wstring>{L"Two", L"One"}));
   EXPECT_EQ(W(combo->GetText()), L"Two; One");
   OVIntArray indexes;
@@ -106,12 +97,12 @@ TEST_F(OVComboBoxSelection, SelectTextLooksAtValuesNotTexts) {
   EXPECT_EQ(indexes[1], 0);
   OVStringArray values;
   combo->GetSelectedItemValues(values);
-  EXPECT_EQ(Strings(values), (std::vector<std::wstring>{L"2", L"1"}));
+  EXPECT_EQ(TextsOf(values), (std::vector<std::wstring>{L"2", L"1"}));
 }
 
 TEST_F(OVComboBoxSelection, SelectIndexOutOfRangeEmptiesTheSelection) {
   OVComboBox* combo = AddCombo(true);
-  combo->SetItems(Array({L"a", L"b; c"}), nullptr);
+  combo->SetItems(MakeArray({L"a", L"b; c"}), nullptr);
   EXPECT_TRUE(combo->SelectIndex(1));
   // An item text holding the separator stays one item.
   EXPECT_EQ(Selected(combo), (std::vector<std::wstring>{L"b; c"}));
@@ -125,7 +116,7 @@ TEST_F(OVComboBoxSelection, SelectIndexOutOfRangeEmptiesTheSelection) {
   }
   // SetItems keeps the selection; ClearItems empties both.
   combo->SelectIndex(0);
-  combo->SetItems(Array({L"x", L"a"}), nullptr);
+  combo->SetItems(MakeArray({L"x", L"a"}), nullptr);
   EXPECT_EQ(Selected(combo), (std::vector<std::wstring>{L"a"}));
   EXPECT_EQ(combo->GetSelectedIndex(), 1);
   combo->ClearItems();
@@ -137,7 +128,7 @@ TEST_F(OVComboBoxSelection, SelectIndexOutOfRangeEmptiesTheSelection) {
 TEST_F(OVComboBoxSelection, TypingSelectsTheTypedItemsOfACheckList) {
   OVComboBox* combo = AddCombo(false);
   combo->SetDropDown(new OVComboDropDown(combo, true), true);
-  combo->SetItems(Array({L"a", L"b", L"c"}), nullptr);
+  combo->SetItems(MakeArray({L"a", L"b", L"c"}), nullptr);
   host.Relayout(true);
   combo->Activate(nullptr, 0);
   listener.events.clear();
@@ -153,7 +144,7 @@ TEST_F(OVComboBoxSelection, TypingSelectsTheTypedItemsOfACheckList) {
   EXPECT_EQ(Selected(combo), (std::vector<std::wstring>{L"a", L"b", L"zz"}));
   EXPECT_EQ(combo->GetSelectedIndex(), 0);
   // The other way: a new selection rewrites the text.
-  const OVStringArray chosen = Array({L"c", L"a"});
+  const OVStringArray chosen = MakeArray({L"c", L"a"});
   combo->SetContent(&chosen, nullptr, nullptr);
   EXPECT_EQ(W(combo->GetText()), L"c; a");
   EXPECT_EQ(Selected(combo), (std::vector<std::wstring>{L"c", L"a"}));
@@ -161,7 +152,7 @@ TEST_F(OVComboBoxSelection, TypingSelectsTheTypedItemsOfACheckList) {
 
 TEST_F(OVComboBoxSelection, KeysThatStayInAnEditableField) {
   OVComboBox* combo = AddCombo(false);
-  combo->SetItems(Array({L"Kiwi"}), nullptr);
+  combo->SetItems(MakeArray({L"Kiwi"}), nullptr);
   host.Relayout(true);
   combo->Activate(nullptr, 0);
   listener.events.clear();
@@ -187,7 +178,7 @@ using OVComboBoxWheel = ComboFixture;
 
 TEST_F(OVComboBoxWheel, StepsOneItemPerNotchAndStopsAtTheEnds) {
   OVComboBox* combo = AddCombo(true);
-  combo->SetItems(Array({L"a", L"b", L"c"}), nullptr);
+  combo->SetItems(MakeArray({L"a", L"b", L"c"}), nullptr);
   // The delta as the framework passes it: the message's high word, unsigned.
   const int towardsUser = static_cast<WORD>(-120);
   const int away = 120;
@@ -325,7 +316,7 @@ TEST_F(OVComboBoxHistory, SavedItemsLoadBackWithTheSelectionFirst) {
                                 L"ten", L"eleven", L"twelve"}) {
       combo.AddItem(OVString(text), OVString());
     }
-    const OVStringArray chosen = Array({L"two"});
+    const OVStringArray chosen = MakeArray({L"two"});
     combo.SetContent(&chosen, nullptr, nullptr);
     combo.SaveItemsToSettings(OVString(node.c_str()));
   }
@@ -337,7 +328,7 @@ TEST_F(OVComboBoxHistory, SavedItemsLoadBackWithTheSelectionFirst) {
     combo.LoadItemsFromSettings(OVString(node.c_str()), nullptr);
     OVStringArray texts;
     combo.GetItemTexts(texts);
-    loaded = Strings(texts);
+    loaded = TextsOf(texts);
     selection = W(combo.GetSelectionText());
     removable = combo.AreItemsRemovable();
     // With a selection given, that one is selected.

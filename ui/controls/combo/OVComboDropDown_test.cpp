@@ -26,10 +26,10 @@ namespace {
 
 using ovctrltest::MenuScript;
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+using ovctrltest::W;
 
 // Away from the areas where other folders' window tests compare screen pixels.
-const RECT kFormRect{620, 80, 940, 200};
+const RECT kComboFormRect{620, 80, 940, 200};
 const RECT kComboRect{10, 10, 210, 34};
 
 // Synthesised keys are recorded and delivered to the open menu's window, as the
@@ -58,7 +58,7 @@ class ComboDropDownTest : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
-    ASSERT_TRUE(form_.CreateAt(kFormRect));
+    ASSERT_TRUE(form_.CreateAt(kComboFormRect));
     listener_.Create(nullptr);
     g_keys.clear();
     g_keyCombo = nullptr;

@@ -14,7 +14,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/skin/OVSkinTestSupport.h"
 
-namespace {
+namespace ovdisplays_test {
 
 using ovctrltest::HostWnd;
 using ovuitest::ScriptedSkin;
@@ -173,4 +173,4 @@ TEST_F(OVGroupBox, Paint_BordersAroundAndTheCaptionSetIntoTheTop) {
   EXPECT_TRUE(Skin().DrawsOf(L"Groupbox", L"CaptionArea").empty());
 }
 
-}  // namespace
+}  // namespace ovdisplays_test

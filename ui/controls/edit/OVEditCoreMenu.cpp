@@ -17,10 +17,6 @@ namespace {
 
 uint32_t Flag(bool on, uint32_t flag) { return on ? flag : 0; }
 
-void AddItem(OVMenuLevel* level, int id, const wchar_t* text, uint32_t flags, intptr_t data = 0) {
-  level->AppendItem(id, GetLocalizedString(text), flags, data, OVString());
-}
-
 }  // namespace
 
 OVString OVEditCore::SpellingWordAt(int token, int offset, int* start) {
@@ -97,40 +93,43 @@ bool OVEditCore::BuildContextMenu(OVMenuLevel* level, const OVEditPosition& clic
         offset = caret.offset;
         if (anchor.IsValid() && anchor.token == caret.token && anchor.offset < offset) offset = anchor.offset;
       }
-      AddItem(level, kCmdBold, L"Bold", Flag(ovui::IsEditTagOpenAt(markup, offset, L"b"), OVMenuItem::Checked));
-      AddItem(level, kCmdItalic, L"Italic", Flag(ovui::IsEditTagOpenAt(markup, offset, L"i"), OVMenuItem::Checked));
-      AddItem(level, kCmdUnderline, L"Underline",
-              Flag(ovui::IsEditTagOpenAt(markup, offset, L"u"), OVMenuItem::Checked));
+      AppendLocalizedItem(level, kCmdBold, L"Bold",
+                          Flag(ovui::IsEditTagOpenAt(markup, offset, L"b"), OVMenuItem::Checked));
+      AppendLocalizedItem(level, kCmdItalic, L"Italic",
+                          Flag(ovui::IsEditTagOpenAt(markup, offset, L"i"), OVMenuItem::Checked));
+      AppendLocalizedItem(level, kCmdUnderline, L"Underline",
+                          Flag(ovui::IsEditTagOpenAt(markup, offset, L"u"), OVMenuItem::Checked));
       level->AddSeparator();
-      AddItem(level, kCmdSmall, L"Small", 0);
-      AddItem(level, kCmdMedium, L"Medium", 0);
-      AddItem(level, kCmdLarge, L"Large", 0);
+      AppendLocalizedItem(level, kCmdSmall, L"Small", 0);
+      AppendLocalizedItem(level, kCmdMedium, L"Medium", 0);
+      AppendLocalizedItem(level, kCmdLarge, L"Large", 0);
       OVMenuLevel* colours = level->AddSubmenu(GetLocalizedString(L"Color"), -1, false, 0, OVString());
       if (colours != nullptr) {
-        AddItem(colours, kCmdColour, L"Black", 0, 0x000000);
-        AddItem(colours, kCmdColour, L"Red", 0, 0x0000FF);
-        AddItem(colours, kCmdColour, L"Green", 0, 0x00FF00);
-        AddItem(colours, kCmdColour, L"Blue", 0, 0xFF0000);
+        AppendLocalizedItem(colours, kCmdColour, L"Black", 0, 0x000000);
+        AppendLocalizedItem(colours, kCmdColour, L"Red", 0, 0x0000FF);
+        AppendLocalizedItem(colours, kCmdColour, L"Green", 0, 0x00FF00);
+        AppendLocalizedItem(colours, kCmdColour, L"Blue", 0, 0xFF0000);
       }
       level->AddSeparator();
     }
-    AddItem(level, kCmdView, L"Design View", Flag(designView, OVMenuItem::Checked), 1);
-    AddItem(level, kCmdView, L"HTML View", Flag(!designView, OVMenuItem::Checked), 0);
+    AppendLocalizedItem(level, kCmdView, L"Design View", Flag(designView, OVMenuItem::Checked), 1);
+    AppendLocalizedItem(level, kCmdView, L"HTML View", Flag(!designView, OVMenuItem::Checked), 0);
     level->AddSeparator();
   }
   bool selected = HasSelection();
   OVString clipboard;
   GetClipboardText(clipboard, nullptr);
-  AddItem(level, kCmdCut, L"Cut\tCtrl+X", Flag(!selected || readOnly != 0 || password, OVMenuItem::Disabled));
-  AddItem(level, kCmdCopy, L"Copy\tCtrl+C", Flag(!selected || password, OVMenuItem::Disabled));
-  AddItem(level, kCmdPaste, L"Paste\tCtrl+V",
-          Flag(clipboard.GetLength() == 0 || readOnly != 0, OVMenuItem::Disabled));
-  AddItem(level, kCmdDelete, L"Delete\tDel", Flag(!selected || readOnly != 0, OVMenuItem::Disabled));
+  AppendLocalizedItem(level, kCmdCut, L"Cut\tCtrl+X",
+                      Flag(!selected || readOnly != 0 || password, OVMenuItem::Disabled));
+  AppendLocalizedItem(level, kCmdCopy, L"Copy\tCtrl+C", Flag(!selected || password, OVMenuItem::Disabled));
+  AppendLocalizedItem(level, kCmdPaste, L"Paste\tCtrl+V",
+                      Flag(clipboard.GetLength() == 0 || readOnly != 0, OVMenuItem::Disabled));
+  AppendLocalizedItem(level, kCmdDelete, L"Delete\tDel", Flag(!selected || readOnly != 0, OVMenuItem::Disabled));
   level->AddSeparator();
-  AddItem(level, kCmdUndo, L"Undo\tCtrl+Z", Flag(!CanUndo() || readOnly != 0, OVMenuItem::Disabled));
-  AddItem(level, kCmdRedo, L"Redo\tCtrl+Y", Flag(!CanRedo() || readOnly != 0, OVMenuItem::Disabled));
+  AppendLocalizedItem(level, kCmdUndo, L"Undo\tCtrl+Z", Flag(!CanUndo() || readOnly != 0, OVMenuItem::Disabled));
+  AppendLocalizedItem(level, kCmdRedo, L"Redo\tCtrl+Y", Flag(!CanRedo() || readOnly != 0, OVMenuItem::Disabled));
   level->AddSeparator();
-  AddItem(level, kCmdSelectAll, L"Select All", 0);
+  AppendLocalizedItem(level, kCmdSelectAll, L"Select All", 0);
   return true;
 }
 

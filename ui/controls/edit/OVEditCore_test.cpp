@@ -19,12 +19,12 @@
 #include "ui/controls/edit/OVEditMarkup.h"
 #include "ui/controls/menus/OVMenuItem.h"
 
-namespace {
+namespace oveditcore_test {
 
 using ovedittest::EditFixture;
 using ovuitest::FakeMeasurer;
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+using ovctrltest::W;
 
 // An edit field whose completion list the test sets.
 class CompletingEdit : public OVEditCtrl {
@@ -732,4 +732,4 @@ TEST_F(OVEditCore, ApplyTag_OnTheSelectionInDesignView) {
   EXPECT_FALSE(edit->ApplyTag(OVEditTag(OVString(L"b")))) << "HTML view applies nothing";
 }
 
-}  // namespace
+}  // namespace oveditcore_test

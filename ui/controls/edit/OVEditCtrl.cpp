@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kMenuBandWidth = 16;
 // Between the go or clear button and the text.
-constexpr int kButtonGap = 4;
+constexpr int kButtonTextGap = 4;
 
-OVButton* MakeButton(OVEditCtrl* owner, const wchar_t* section, const wchar_t* element, const wchar_t* tip) {
+OVButton* MakeFieldButton(OVEditCtrl* owner, const wchar_t* section, const wchar_t* element, const wchar_t* tip) {
   auto* button = new OVButton();
   button->Create(OVWndRef(owner), OVString(), owner->AllocateControlId());
   button->SetFrameSection(OVString(section));
@@ -57,10 +57,10 @@ bool OVEditCtrl::Create(const OVWndRef& parent, int id) {
 void OVEditCtrl::Initialize() {
   OVControlWnd::Initialize();
   SetFontObject(ovui::GetLayoutTextMeasurer()->GetDefaultFont(), false, false);
-  OVButton* menu = MakeButton(this, L"PlayerBar", L"SearchMenuButton", L"Wizards, options and more");
-  OVButton* clear = MakeButton(this, L"PlayerBar", L"SearchClearButton", L"Clear search");
-  OVButton* go = MakeButton(this, L"PlayerBar", L"SearchGoButton", L"Execute search");
-  OVButton* dropDown = MakeButton(this, L"Frame", L"ComboBox", nullptr);
+  OVButton* menu = MakeFieldButton(this, L"PlayerBar", L"SearchMenuButton", L"Wizards, options and more");
+  OVButton* clear = MakeFieldButton(this, L"PlayerBar", L"SearchClearButton", L"Clear search");
+  OVButton* go = MakeFieldButton(this, L"PlayerBar", L"SearchGoButton", L"Execute search");
+  OVButton* dropDown = MakeFieldButton(this, L"Frame", L"ComboBox", nullptr);
   menuButton.Set(menu);
   clearButton.Set(clear);
   goButton.Set(go);
@@ -233,7 +233,7 @@ void OVEditCtrl::OnLayout(OVRect* layoutRect) {
     int height = std::min<int>(std::max<int>(0, size.cy), rect.bottom - rect.top);
     int top = rect.top + (rect.bottom - rect.top - height) / 2;
     shown->SetWindowPos(RECT{rect.right - width, top, rect.right, top + height}, SWP_SHOWWINDOW, OVWndRef());
-    rect.right -= width + kButtonGap;
+    rect.right -= width + kButtonTextGap;
   }
   int inset = multiLine ? 4 : 1;
   rect.top += inset;

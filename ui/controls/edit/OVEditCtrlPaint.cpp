@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr wchar_t kPasswordChar = 0x25CF;
 // A misspelled cell's dots: opaque red in the canvas's ARGB pixels.
 constexpr uint32_t kMisspelledDot = 0xFFFF0000;
 
@@ -133,7 +132,7 @@ void OVEditCtrl::PaintCell(OVPicture* picture, const RECT& clip, int index, cons
   } else if (cell.style != nullptr && cell.style->colour != static_cast<COLORREF>(-1)) {
     colour = cell.style->colour;
   }
-  wchar_t one[2] = {password ? kPasswordChar : cell.ch, 0};
+  wchar_t one[2] = {password ? kOVEditPasswordChar : cell.ch, 0};
   const wchar_t* text = (!password && cell.ch == L'\t') ? L"    " : one;
   OVFont* font = cell.style != nullptr && cell.style->font != nullptr ? cell.style->font : controlFont;
   RECT textArea = rect;

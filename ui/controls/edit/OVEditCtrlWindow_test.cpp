@@ -24,7 +24,7 @@
 
 namespace {
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+using ovctrltest::W;
 
 using ovctrltest::FormWnd;
 

@@ -22,7 +22,7 @@ namespace {
 
 using ovuitest::FakeMeasurer;
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+using ovctrltest::W;
 
 // A field with a drop-down arrow, as the combo box's text part is.
 class DropDownEdit : public OVEditCtrl {

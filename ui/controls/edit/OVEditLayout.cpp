@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr wchar_t kPasswordChar = 0x25CF;
 // Measuring flags of the edit control's cells, passed to the text measurer as they are.
 constexpr int kCellMeasureFlags = 8192;
 // Flags a layout gives a cell that a change of its paragraph must give again.
@@ -88,7 +87,7 @@ void OVEditLayout::AddCell(wchar_t ch, int offset, DWORD flags, OVEditStyle* sty
   if (ch == 0) {
     text = L"";
   } else if (owner_ != nullptr && owner_->password) {
-    one[0] = kPasswordChar;
+    one[0] = kOVEditPasswordChar;
   } else if (ch == L'\t') {
     text = L"    ";
   } else if (ch == L'\n') {

@@ -26,6 +26,10 @@ constexpr DWORD kOVEditCellSpellChecked = 0x2;
 constexpr DWORD kOVEditCellMisspelled = 0x4;
 constexpr DWORD kOVEditCellLink = 0x8;
 constexpr DWORD kOVEditCellCtrlLink = 0x10;  // a link while Ctrl is held
+// What a password field measures and paints for each of its characters: U+25CF BLACK
+// CIRCLE.
+constexpr wchar_t kOVEditPasswordChar = 0x25CF;
+
 // Style flags.
 constexpr DWORD kOVEditStyleUnderline = 0x400000;
 

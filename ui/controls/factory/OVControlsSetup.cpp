@@ -183,7 +183,7 @@ OVControlWnd* MakeImage(const OVWndRef& parent, int id, OVPicture* picture, bool
 
 OVImageCtrl* AsImage(OVControlWnd* control) { return static_cast<OVImageCtrl*>(control); }
 
-void LoadImageFile(OVControlWnd* image, const OVString& path) {
+void LoadImageFileInto(OVControlWnd* image, const OVString& path) {
   if (image != nullptr) AsImage(image)->LoadImageFile(path);
 }
 
@@ -282,7 +282,7 @@ void ConnectControls() {
   makers.setStaticLinkTarget = SetStaticLinkTarget;
   makers.setStaticColors = SetStaticColors;
   makers.image = MakeImage;
-  makers.loadImageFile = LoadImageFile;
+  makers.loadImageFile = LoadImageFileInto;
   makers.setImageName = SetImageName;
   makers.setSkinImage = SetSkinImage;
   makers.progressBar = MakeProgressBar;

@@ -39,13 +39,8 @@
 
 namespace {
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
-
-std::vector<std::wstring> Texts(const OVStringArray& array) {
-  std::vector<std::wstring> texts;
-  for (int i = 0; i < array.GetCount(); ++i) texts.push_back(W(array[i]));
-  return texts;
-}
+using ovctrltest::TextsOf;
+using ovctrltest::W;
 
 class FilenameFieldTest : public ovuitest::ModulesTest {
  protected:
@@ -179,13 +174,13 @@ TEST_F(OVFilenameWndPath, IsAControlOfItsOwnKindWithTheModesTextPart) {
   combo->SetItems(items);
   OVStringArray shown;
   Combo(combo)->GetItemTexts(shown);
-  EXPECT_EQ(Texts(shown), Texts(items));
+  EXPECT_EQ(TextsOf(shown), TextsOf(items));
   OVFilenameWnd early;
   early.SetItems(items);
   ASSERT_TRUE(early.Create(OVWndRef(&host_), OVFilename(L""), 2, OVString()));
   shown.RemoveAll();
   Combo(&early)->GetItemTexts(shown);
-  EXPECT_EQ(Texts(shown), Texts(items));
+  EXPECT_EQ(TextsOf(shown), TextsOf(items));
   early.Destroy();
 }
 
@@ -209,7 +204,7 @@ class OVFilenameWndSuggestions : public FilenameFieldTest {
   std::vector<std::wstring> Suggestions(OVFilenameWnd* field, const std::wstring& text) {
     OVStringArray out;
     EXPECT_TRUE(field->GetFolderSuggestions(OVString(text.c_str()), out));
-    std::vector<std::wstring> texts = Texts(out);
+    std::vector<std::wstring> texts = TextsOf(out);
     std::sort(texts.begin(), texts.end());
     return texts;
   }
@@ -296,7 +291,7 @@ TEST_F(OVFilenameWndSuggestions, ComboBoxOffersTheFoldersNotItsItemsOnAnyThread)
   std::thread worker([&] { answered = combo->GetAutoCompleteList(offered); });
   worker.join();
   EXPECT_TRUE(answered);
-  std::vector<std::wstring> texts = Texts(offered);
+  std::vector<std::wstring> texts = TextsOf(offered);
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"Alpha\\", L"Beta\\"}));
   // A file-name combo box (mode 2) offers nothing.

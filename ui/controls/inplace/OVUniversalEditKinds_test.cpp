@@ -26,21 +26,11 @@ namespace {
 
 using Note = std::pair<int, int>;  // code, value
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+using ovctrltest::MakeArray;
+using ovctrltest::TextsOf;
+using ovctrltest::W;
 
-OVStringArray MakeArray(const std::vector<std::wstring>& texts) {
-  OVStringArray array;
-  for (const std::wstring& text : texts) array.Add(OVString(text.c_str()));
-  return array;
-}
-
-std::vector<std::wstring> TextsOf(const OVStringArray& texts) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < texts.GetCount(); ++i) out.emplace_back(texts[i].GetText());
-  return out;
-}
-
-class Recorder : public OVEditorHostCallback {
+class NoteRecorder : public OVEditorHostCallback {
  public:
   bool OnEditHostNotify(OVWnd*, int code, int value) override {
     notes.emplace_back(code, value);
@@ -86,7 +76,7 @@ class OVUniversalEditKinds : public ovuitest::ModulesTest {
   }
 
   ovctrltest::FormWnd form;
-  Recorder recorder;
+  NoteRecorder recorder;
 };
 
 TEST_F(OVUniversalEditKinds, Create_EachKindMakesItsEditor) {

@@ -28,7 +28,7 @@ namespace {
 
 using Note = std::pair<int, int>;  // code, value
 
-std::wstring W(const OVString& text) { return std::wstring(text.GetText()); }
+using ovctrltest::W;
 
 // Records the notifications; onNote may act on each (after it is recorded).
 class Recorder : public OVEditorHostCallback {

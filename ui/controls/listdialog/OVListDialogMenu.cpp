@@ -14,10 +14,6 @@ namespace {
 
 uint32_t DisabledUnless(bool enabled) { return enabled ? 0 : OVMenuItem::Disabled; }
 
-void AddItem(OVMenuLevel* level, int id, const wchar_t* caption, uint32_t flags, intptr_t data) {
-  level->AppendItem(id, GetLocalizedString(caption), flags, data, OVString());
-}
-
 }  // namespace
 
 void OVListDialogCtrl::BuildItemMenu(OVMenuLevel* level) {
@@ -35,21 +31,22 @@ void OVListDialogCtrl::BuildItemMenu(OVMenuLevel* level) {
   }
   if (!candidates.IsEmpty()) level->AddSeparator();
   const bool ordered = value_.IsOrdered();
-  AddItem(level, kMenuMove, L"Move Up", DisabledUnless(ordered), -1);
-  AddItem(level, kMenuMove, L"Move Down", DisabledUnless(ordered), 1);
-  AddItem(level, -1, ordered ? L"(drag items to reorder list)" : L"(ordering disabled for multiple selections)",
-          OVMenuItem::Disabled, 0);
+  AppendLocalizedItem(level, kMenuMove, L"Move Up", DisabledUnless(ordered), -1);
+  AppendLocalizedItem(level, kMenuMove, L"Move Down", DisabledUnless(ordered), 1);
+  AppendLocalizedItem(level, -1,
+                      ordered ? L"(drag items to reorder list)" : L"(ordering disabled for multiple selections)",
+                      OVMenuItem::Disabled, 0);
   level->AddSeparator();
-  AddItem(level, kMenuRename, L"Rename", 0, 0);
+  AppendLocalizedItem(level, kMenuRename, L"Rename", 0, 0);
   level->AddSeparator();
-  AddItem(level, kMenuSortAll, L"Sort All", DisabledUnless(ordered), 0);
-  AddItem(level, kMenuCheckAll, L"Check All", 0, 1);
-  AddItem(level, kMenuCheckAll, L"Uncheck All", 0, 0);
+  AppendLocalizedItem(level, kMenuSortAll, L"Sort All", DisabledUnless(ordered), 0);
+  AppendLocalizedItem(level, kMenuCheckAll, L"Check All", 0, 1);
+  AppendLocalizedItem(level, kMenuCheckAll, L"Uncheck All", 0, 0);
   level->AddSeparator();
-  AddItem(level, kMenuCopy, L"Copy All To Clipboard", 0, 0);
-  AddItem(level, kMenuPaste, L"Paste All From Clipboard", 0, 0);
+  AppendLocalizedItem(level, kMenuCopy, L"Copy All To Clipboard", 0, 0);
+  AppendLocalizedItem(level, kMenuPaste, L"Paste All From Clipboard", 0, 0);
   level->AddSeparator();
-  AddItem(level, kMenuEditAsText, L"Edit All With Text Editor...", 0, 0);
+  AppendLocalizedItem(level, kMenuEditAsText, L"Edit All With Text Editor...", 0, 0);
 }
 
 void OVListDialogCtrl::ShowItemMenu(const RECT& anchor) {

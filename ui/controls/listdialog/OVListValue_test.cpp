@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "system/modules/OVBridges.h"
+#include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/listdialog/OVListMerge.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 
 namespace {
+
+using ovctrltest::MakeArray;
+using ovctrltest::TextsOf;
 
 struct Entry {
   std::wstring text;
@@ -30,18 +34,6 @@ void Fill(OVListValue& value, const std::vector<Entry>& entries, bool ordered = 
   value.RemoveAll();
   for (const Entry& entry : entries) value.Add(OVString(entry.text.c_str()), entry.flag);
   value.SetOrdered(ordered);
-}
-
-std::vector<std::wstring> TextsOf(const OVStringArray& texts) {
-  std::vector<std::wstring> out;
-  for (int i = 0; i < texts.GetCount(); ++i) out.emplace_back(texts[i].GetText());
-  return out;
-}
-
-OVStringArray MakeArray(const std::vector<std::wstring>& texts) {
-  OVStringArray array;
-  for (const std::wstring& text : texts) array.Add(OVString(text.c_str()));
-  return array;
 }
 
 std::ostream& operator<<(std::ostream& out, const Entry& entry) {

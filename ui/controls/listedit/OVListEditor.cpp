@@ -31,7 +31,7 @@ constexpr wchar_t kCommands[] = L"Commands...";
 constexpr wchar_t kDragHint[] = L"Drag items to reorder list";
 
 // Buttons stand this far apart in their column; the column this far from the list.
-constexpr int kButtonGap = 2;
+constexpr int kButtonColumnGap = 2;
 constexpr int kColumnGap = 8;
 // The column takes at most this share of the editor's width, in percent.
 constexpr int kColumnMaxPercent = 60;
@@ -167,7 +167,7 @@ int OVListEditor::GetButtonsHeight() {
   for (int i = 0; i < buttons_.GetCount(); ++i) {
     if (buttons_[i]->shown && buttons_[i]->button.IsSet()) ++shown;
   }
-  return shown > 0 ? shown * (GetWindowFrameSkinMetric() + kButtonGap) - kButtonGap : 0;
+  return shown > 0 ? shown * (GetWindowFrameSkinMetric() + kButtonColumnGap) - kButtonColumnGap : 0;
 }
 
 void OVListEditor::UpdateButtonStates() {
@@ -497,14 +497,14 @@ void OVListEditor::OnLayout(OVRect*) {
       OVButton* button = buttons_[i]->button.Get();
       if (button == nullptr || !buttons_[i]->shown || !buttons_[i]->topGroup) continue;
       PlaceChild(OVWndRef(button), RECT{columnLeft, top, client.right, top + buttonHeight}, false);
-      top += buttonHeight + kButtonGap;
+      top += buttonHeight + kButtonColumnGap;
     }
     int bottom = client.bottom;
     for (int i = buttons_.GetCount() - 1; i >= 0; --i) {
       OVButton* button = buttons_[i]->button.Get();
       if (button == nullptr || !buttons_[i]->shown || buttons_[i]->topGroup) continue;
       PlaceChild(OVWndRef(button), RECT{columnLeft, bottom - buttonHeight, client.right, bottom}, false);
-      bottom -= buttonHeight + kButtonGap;
+      bottom -= buttonHeight + kButtonColumnGap;
     }
   }
   if (list != nullptr) {

@@ -170,3 +170,7 @@ OVPopupHost* HostOfItem(const OVMenuItem* item) {
   if (end == text || value == 0) return nullptr;
   return reinterpret_cast<OVPopupHost*>(static_cast<uintptr_t>(value));
 }
+
+void AppendLocalizedItem(OVMenuLevel* level, int id, const wchar_t* text, uint32_t flags, intptr_t data) {
+  level->AppendItem(id, GetLocalizedString(text), flags, data, OVString());
+}

@@ -92,3 +92,7 @@ class OVMenuLevel {
 // The host an EmbeddedWindow item names in its extraText (its address in hexadecimal),
 // or null.
 OVPopupHost* HostOfItem(const OVMenuItem* item);
+
+// AppendItem of text's translation (GetLocalizedString), without an extra text: the
+// items of the controls' own context menus.
+void AppendLocalizedItem(OVMenuLevel* level, int id, const wchar_t* text, uint32_t flags, intptr_t data = 0);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr wchar_t kTooltipClass[] = L"Orvane Tooltip Class";
+constexpr wchar_t kTooltipWindowClass[] = L"Orvane Tooltip Class";
 constexpr wchar_t kSkinSection[] = L"Menu";
 
 // The skin's colour by index; the system's colour when no settings service answers.
@@ -127,7 +127,7 @@ OVMenuResult OVNotificationWnd::TrackMenu(const RECT& anchor, bool* aborted) {
     }
     if (message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN) {
       OVWndRef clicked(message.hwnd, true);
-      if (!IsInsideMenus(clicked) && !IsWindowOfClass(clicked, kTooltipClass, false)) {
+      if (!IsInsideMenus(clicked) && !IsWindowOfClass(clicked, kTooltipWindowClass, false)) {
         if (clickGuardMs_ >= 0 && sinceOpen.GetElapsedMs(false) < clickGuardMs_ && owner_.IsSet() &&
             IsSameOrDescendant(clicked, owner_)) {
           inputSeen_ = false;

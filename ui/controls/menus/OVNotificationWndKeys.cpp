@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/controls/menus/OVMenuWnd.h"
+#include "ui/framework/layout/OVRectMath.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ RECT LevelWindowRect(const OVMenuLevel* level) {
   if (window == nullptr || !window->IsWindow()) return RECT{0, 0, 0, 0};
   return window->GetWindowRect();
 }
-
-bool IsEmptyRect(const RECT& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
 
 }  // namespace
 
@@ -28,11 +27,12 @@ void OVNotificationWnd::HandleKey(int virtualKey) {
     RECT hotLevel = LevelWindowRect(hotItem_->level);
     RECT submenu = LevelWindowRect(hotItem_->submenu);
     RECT parentLevel = LevelWindowRect(hotItem_->parentItem != nullptr ? hotItem_->parentItem->level : nullptr);
-    if (!IsEmptyRect(submenu) && submenu.left < hotLevel.left) {
+    if (!ovui::IsRectEmptyOrInverted(submenu) && submenu.left < hotLevel.left) {
       if (key == VK_LEFT) key = VK_RIGHT;
-    } else if (hotItem_->submenu == nullptr && !IsEmptyRect(parentLevel) && parentLevel.left > hotLevel.left) {
+    } else if (hotItem_->submenu == nullptr && !ovui::IsRectEmptyOrInverted(parentLevel) &&
+               parentLevel.left > hotLevel.left) {
       if (key == VK_RIGHT) key = VK_LEFT;
-    } else if (hotItem_->submenu != nullptr && IsEmptyRect(submenu)) {
+    } else if (hotItem_->submenu != nullptr && ovui::IsRectEmptyOrInverted(submenu)) {
       if (key == VK_LEFT) key = VK_RIGHT;
     }
   }

@@ -42,8 +42,6 @@ std::wstring Fold(const OVString& path) {
   return std::wstring(folded.GetText(), static_cast<size_t>(folded.GetLength()));
 }
 
-int KindOfData(INT_PTR data) { return static_cast<int>(data & 0xFF); }
-
 }  // namespace
 
 // ---- Row classes ----
@@ -60,7 +58,7 @@ bool OVOptionGroupRow::AdjustFont(OVListView*, OVFontSpec& spec) {
 int OVOptionRow::GetRowHeight() { return MulDiv(OVTextListItem::GetRowHeight(), 110, 100); }
 
 bool OVOptionRow::HasBox() const {
-  const int kind = KindOfData(GetData());
+  const int kind = ovui::OptionKindOfData(GetData());
   return kind == OVOptionList::kCheck || kind == OVOptionList::kCheckEdit || kind == OVOptionList::kRadio;
 }
 
@@ -84,7 +82,7 @@ bool OVOptionRow::DrawText(OVListView* window, OVCanvas* canvas, const RECT& rec
     const int left = rect.left - kBoxSize - kBoxGap;
     const RECT box{left, middle - kBoxSize / 2, left + kBoxSize, middle + kBoxSize / 2};
     const bool checked = GetCheckBits() == kOVChecked;
-    const bool radio = KindOfData(GetData()) == OVOptionList::kRadio;
+    const bool radio = ovui::OptionKindOfData(GetData()) == OVOptionList::kRadio;
     OVSkinElement* element = ovui::GetSkinElement(L"Frame", radio ? L"RadioButton" : L"CheckBox", false);
     OVPicture* picture = canvas->GetPicture();
     if (element != nullptr && element->IsValid() && picture != nullptr) {
@@ -480,7 +478,7 @@ OVString OVOptionList::RowText(OVListItem* row, OVOptionRecord* record, const OV
   const INT_PTR data = GetItemData(row);
   const OVString label = LabelOf(path);
   OVStringArray entries;
-  switch (KindOfData(data)) {
+  switch (ovui::OptionKindOfData(data)) {
     case kGroup:
       return GetItemText(row, 0);
     case kRadio:
@@ -526,7 +524,7 @@ void OVOptionList::RefreshRow(OVListItem* row) {
   const INT_PTR data = GetItemData(row);
   const OVString text = RowText(row, record, path);
   if (GetItemText(row, 0) != text) SetItemText(row, 0, text);
-  switch (KindOfData(data)) {
+  switch (ovui::OptionKindOfData(data)) {
     case kCheck:
       row->SetCheckBits(OVString::ParseInt(record->value.GetText()) != 0 ? kOVChecked : kOVUnchecked);
       break;
@@ -589,7 +587,7 @@ bool OVOptionList::Filter(const OVString& text) {
           maps_->filteredOut.erase(up);
           if (HasChildren(up)) SetItemExpanded(up, 1, false);
         }
-        if (KindOfData(GetItemData(row)) == kGroup) {
+        if (ovui::OptionKindOfData(GetItemData(row)) == kGroup) {
           OVListItem* end = GetNextSibling(row);
           for (OVListItem* up = row; end == nullptr && up != nullptr && up != GetRoot(); up = up->GetParent()) {
             end = GetNextSibling(up);

@@ -17,8 +17,6 @@
 
 namespace {
 
-int KindOfData(INT_PTR data) { return static_cast<int>(data & 0xFF); }
-
 // The number test of the text service; without it, an optional sign and digits.
 bool IsNumberText(const OVString& text) {
   if (OVTextService* texts = GetTextService(false)) return texts->IsNumber(text.GetText());
@@ -58,7 +56,7 @@ bool OVOptionList::OnItemClicked(OVListItem* item, int x, int y) {
     return OVReportCtrlLasso::OnItemClicked(item, x, y);
   }
   const INT_PTR data = GetItemData(item);
-  const int kind = KindOfData(data);
+  const int kind = ovui::OptionKindOfData(data);
   if (kind == kGroup || kind == kRadioParent) return OVReportCtrlLasso::OnItemClicked(item, x, y);
   if (kind == kStatic) return true;
 
@@ -242,7 +240,7 @@ void OVOptionList::ChooseFolder(OVOptionRecord* record, const OVString& path) {
 bool OVOptionList::CanEditColumn(const OVTypedArray<OVListItem*>& items, int column) {
   if (items.GetCount() == 0 || !OVReportCtrlLasso::CanEditColumn(items, column)) return false;
   OVListItem* row = items[0];
-  const int kind = KindOfData(GetItemData(row));
+  const int kind = ovui::OptionKindOfData(GetItemData(row));
   return (kind == kEdit || kind == kCheckEdit) && RecordOfRow(row) != nullptr && !row->HasFlag(kRowDisabled);
 }
 
@@ -256,7 +254,8 @@ OVWnd* OVOptionList::StartEdit(const OVTypedArray<OVListItem*>& items, int colum
   // The text of the row being edited: the keys that move the editor open it on other
   // rows than the one clicked.
   editText_ = record->value;
-  if (KindOfData(GetItemData(items[0])) == kCheckEdit) ovui::ParseCheckEditValue(record->value, nullptr, &editText_);
+  if (ovui::OptionKindOfData(GetItemData(items[0])) == kCheckEdit)
+    ovui::ParseCheckEditValue(record->value, nullptr, &editText_);
   externalEditor_ = nullptr;
   OVWndDestroyWatch watch(this);
   Notify(kNotifyCreatingEditor, path);
@@ -278,7 +277,7 @@ OVWnd* OVOptionList::StartEdit(const OVTypedArray<OVListItem*>& items, int colum
 bool OVOptionList::CommitEdit(const OVTypedArray<OVListItem*>& items, int, const OVString& text) {
   if (items.GetCount() == 0) return false;
   OVListItem* row = items[0];
-  const int kind = KindOfData(GetItemData(row));
+  const int kind = ovui::OptionKindOfData(GetItemData(row));
   const OVString path = GetRowPath(row);
   OVOptionRecord* record = FindRecord(path);
   if (record == nullptr || (kind != kEdit && kind != kCheckEdit)) return false;

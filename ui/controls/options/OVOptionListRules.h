@@ -5,6 +5,8 @@
 //
 // Threading: pure functions, any thread.
 
+#include <cstdint>
+
 #include "core/OVString.h"
 
 namespace ovui {
@@ -16,6 +18,11 @@ int OptionDataOfKind(const OVString& kind, bool choice);
 // The kind text a record keeps: "COMMAND LIST" and "MULTISELECT" lose the keyword and
 // the "|" after it, leaving the entries; every other text stays.
 OVString StoredOptionKind(const OVString& kind);
+// The row kind an item's data holds: its low byte (a radio row keeps its entry index
+// above it).
+inline int OptionKindOfData(intptr_t data) {
+  return static_cast<int>(data & 0xFF);
+}
 
 // The check-edit value of a flag and a text.
 OVString MakeCheckEditValue(bool ticked, const OVString& text);

@@ -30,11 +30,12 @@
 
 namespace {
 
+using ovctrltest::MakeArray;
 using ovctrltest::MenuScript;
 using ovtest::Wide;
 
 // Right of the area where the window tests of the other folders compare screen pixels.
-const RECT kFormRect{620, 60, 1060, 540};
+const RECT kOptionFormRect{620, 60, 1060, 540};
 
 // The parent: records the notifications; may hand in its own editor.
 class OptionForm : public ovctrltest::FormWnd {
@@ -71,12 +72,6 @@ class MemoryStore : public OVOptionValueStore {
   std::map<int, int> ints;
 };
 
-OVStringArray Strings(std::initializer_list<const wchar_t*> texts) {
-  OVStringArray array;
-  for (const wchar_t* text : texts) array.Add(OVString(text));
-  return array;
-}
-
 class OptionListTest : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
@@ -84,7 +79,7 @@ class OptionListTest : public ovuitest::ModulesTest {
     ASSERT_NE(ovui::EnsureSkinService(), nullptr);
     // The edit layer reads the editor's text through the connected host operations.
     ovui::ConnectEditorHost();
-    ASSERT_TRUE(form_.CreateAt(kFormRect));
+    ASSERT_TRUE(form_.CreateAt(kOptionFormRect));
     list_ = new OVOptionList();
     ASSERT_TRUE(list_->Create(OVWndRef(&form_), RECT{8, 8, 432, 472}, 5));
     form_.AddChild(OVWndRef(list_), true);
@@ -103,7 +98,7 @@ class OptionListTest : public ovuitest::ModulesTest {
     list_->AddIntEdit(L"Playback\\Volume", 5, -1, 1, 10);
     list_->AddCommand(L"Tools\\Reset", -1);
     list_->AddCommandList(L"Tools\\Export", L"CSV|XML", -1);
-    list_->AddMultiSelect(L"Library\\Genres", Strings({L"Rock", L"Jazz"}), Strings({L"Rock", L"Pop", L"Jazz"}), -1);
+    list_->AddMultiSelect(L"Library\\Genres", MakeArray({L"Rock", L"Jazz"}), MakeArray({L"Rock", L"Pop", L"Jazz"}), -1);
     list_->AddPath(L"Library\\Folder", L"C:\\Music\\", true, -1);
     list_->AddPath(L"Library\\Spare", L"D:\\", false, -1);
     list_->AddEdit(L"Account\\Name", L"Ann", -1);
@@ -895,7 +890,7 @@ TEST_F(OVOptionListArrange, ArrangeRows_OpensThePathsGivenAndClosesThoseAsked) {
   list_->AddBoolOption(L"F\\G", false, -1);
   list_->CollapseAll();
 
-  const OVStringArray expand = Strings({L"a\\b\\c"});
+  const OVStringArray expand = MakeArray({L"a\\b\\c"});
   EXPECT_TRUE(list_->ArrangeRows(&expand, nullptr, false));
   EXPECT_TRUE(Open(L"A"));
   EXPECT_TRUE(Open(L"A\\B"));
@@ -903,7 +898,7 @@ TEST_F(OVOptionListArrange, ArrangeRows_OpensThePathsGivenAndClosesThoseAsked) {
   EXPECT_FALSE(Open(L"F"));
   EXPECT_EQ(list_->GetSelectedItem(false), list_->GetFirstItem()) << "the first row is selected";
 
-  const OVStringArray collapse = Strings({L"a\\b\\\\", L"F"});
+  const OVStringArray collapse = MakeArray({L"a\\b\\\\", L"F"});
   EXPECT_TRUE(list_->ArrangeRows(nullptr, &collapse, false));
   EXPECT_TRUE(Open(L"A"));
   EXPECT_FALSE(Open(L"A\\B"));

@@ -3,10 +3,9 @@
 #include "ui/controls/popups/OVPopupHost.h"
 
 #include "ui/controls/menus/OVNotificationWnd.h"
+#include "ui/framework/layout/OVRectMath.h"
 
 namespace {
-
-bool IsEmptyRect(const RECT& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -33,7 +32,7 @@ OVWndRef OVPopupHost::AttachPopupWindow(const OVWndRef& parent) {
 bool OVPopupHost::SetPopupRect(const RECT& rect) {
   if (!popupWnd_.IsWindow()) return false;
   if (SameRect(rect, popupRect_)) return true;
-  const bool wasEmpty = IsEmptyRect(popupRect_);
+  const bool wasEmpty = ovui::IsRectEmptyOrInverted(popupRect_);
   popupRect_ = rect;
   OVWnd* window = popupWnd_.Get();
   if (wasEmpty) {

@@ -14,7 +14,7 @@
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRect.h"
 
-namespace {
+namespace ovradio_test {
 
 using ovctrltest::HostWnd;
 
@@ -156,4 +156,4 @@ TEST_F(OVRadio, Layout_DescriptionsIndentedAndEnabledOnlyForTheCheckedRadio) {
   EXPECT_FALSE(group.GetRadio(1).Get()->IsEnabled(false));
 }
 
-}  // namespace
+}  // namespace ovradio_test

@@ -11,7 +11,7 @@
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/framework/skin/OVSkinTestSupport.h"
 
-namespace {
+namespace ovslider_test {
 
 using ovctrltest::HostWnd;
 
@@ -182,4 +182,4 @@ TEST(OVSliderTrack, Range_EmptyRangeReadsZeroAndValuesClamp) {
   EXPECT_DOUBLE_EQ(MapTrackbarPosition(25, 0, 100, 0, 2), 0.5);
 }
 
-}  // namespace
+}  // namespace ovslider_test

@@ -14,7 +14,7 @@
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/skin/OVSkin.h"
 
-namespace {
+namespace ovstatic_test {
 
 using ovctrltest::HostWnd;
 
@@ -219,4 +219,4 @@ TEST_F(OVStatic, SetColors_MinusOneTakesTheSkinColours) {
   EXPECT_NE(GetSkinColor(34, nullptr), GetSkinColor(36, nullptr));
 }
 
-}  // namespace
+}  // namespace ovstatic_test

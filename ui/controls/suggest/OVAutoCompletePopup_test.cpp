@@ -30,7 +30,7 @@ namespace {
 
 using ovsuggesttest::Rows;
 
-std::vector<std::wstring> Numbered(const wchar_t* stem, int count) {
+std::vector<std::wstring> NumberedTwoDigits(const wchar_t* stem, int count) {
   std::vector<std::wstring> texts;
   for (int i = 1; i <= count; ++i) {
     wchar_t number[8];
@@ -174,7 +174,7 @@ class CandidateEdit : public OVEditCtrl {
 };
 
 // The form lies right of the area where other test programs compare screen pixels.
-constexpr RECT kFormRect{620, 240, 960, 300};
+constexpr RECT kAutoCompleteFormRect{620, 240, 960, 300};
 constexpr RECT kFieldRect{10, 16, 290, 42};
 
 class OVAutoCompleteField : public ovuitest::ModulesTest {
@@ -183,7 +183,7 @@ class OVAutoCompleteField : public ovuitest::ModulesTest {
     ovuitest::ModulesTest::SetUp();
     ASSERT_NE(GetTextService(true), nullptr);
     ASSERT_NE(ovui::EnsureSkinService(), nullptr);
-    ASSERT_TRUE(form.CreateAt(kFormRect));
+    ASSERT_TRUE(form.CreateAt(kAutoCompleteFormRect));
     listener.Create(nullptr);
     edit = new CandidateEdit();
     edit->suggestionPopup = true;
@@ -228,7 +228,7 @@ class OVAutoCompleteField : public ovuitest::ModulesTest {
 };
 
 TEST_F(OVAutoCompleteField, ResultsArriving_ShowTheTopThreeAndAllUnderSeeAll) {
-  edit->candidates = Numbered(L"alpha", 25);
+  edit->candidates = NumberedTwoDigits(L"alpha", 25);
   edit->candidates.push_back(L"beta");
   Type(L"alp");
   // No refresh by hand: the job's report shows the popup.
@@ -241,8 +241,8 @@ TEST_F(OVAutoCompleteField, ResultsArriving_ShowTheTopThreeAndAllUnderSeeAll) {
   // Placed under the field, 150 pixels wider.
   RECT popup{};
   GetWindowRect(Popup()->GetPopupWindow()->GetHwnd(), &popup);
-  EXPECT_EQ(popup.top, kFormRect.top + kFieldRect.bottom);
-  EXPECT_EQ(popup.left, kFormRect.left + kFieldRect.left);
+  EXPECT_EQ(popup.top, kAutoCompleteFormRect.top + kFieldRect.bottom);
+  EXPECT_EQ(popup.left, kAutoCompleteFormRect.left + kFieldRect.left);
   EXPECT_EQ(popup.right - popup.left, kFieldRect.right - kFieldRect.left + OVSuggestionPopup::kExtraWidth);
 }
 
@@ -260,7 +260,7 @@ TEST_F(OVAutoCompleteField, Limits_ShortQueriesShowAtMostTwentyLongOnesStopAtAHu
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    edit->candidates = Numbered(L"alpha", test.count);
+    edit->candidates = NumberedTwoDigits(L"alpha", test.count);
     Type(L"");  // hides the popup and clears the caches
     Type(test.query);
     Answer();
@@ -487,7 +487,7 @@ TEST_F(OVAutoCompleteField, SearchesStoppedAndRestarted_NeverPublishAnotherQuery
 }
 
 TEST_F(OVAutoCompleteField, DestroyingTheFieldDuringASearch_StopsTheSearchFirst) {
-  edit->candidates = Numbered(L"alpha", 5);
+  edit->candidates = NumberedTwoDigits(L"alpha", 5);
   edit->fetchDelayMs = 300;
   Type(L"alp");
   ASSERT_NE(Job(), nullptr);

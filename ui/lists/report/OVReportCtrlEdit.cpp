@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "system/input/OVKeyboard.h"
 #include "ui/framework/layout/OVPoint.h"
+#include "ui/framework/layout/OVRectMath.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
 
 namespace {
@@ -20,11 +22,6 @@ constexpr double kSlowClickDistance = 20.0;
 constexpr float kMaxHeightFraction = 0.65f;
 constexpr float kMaxWidthFraction = 0.75f;
 constexpr int kEditScrollMargin = 12;
-
-bool IsKeyHeld(int key) { return ::GetKeyState(key) < 0; }
-
-int Width(const RECT& rect) { return rect.right - rect.left; }
-int Height(const RECT& rect) { return rect.bottom - rect.top; }
 
 }  // namespace
 
@@ -154,17 +151,19 @@ bool OVReportCtrlEdit::BeginEdit(const OVTypedArray<OVListItem*>& items, int col
   const RECT cell = GetEditRect(edited, column);
   OVSizeQuery query;
   SIZE preferred = editor->GetPreferredSize(query);
-  int width = std::max<int>(preferred.cx, Width(cell));
-  int height = std::max<int>(preferred.cy, Height(cell));
+  int width = std::max<int>(preferred.cx, ovui::RectWidth(cell));
+  int height = std::max<int>(preferred.cy, ovui::RectHeight(cell));
   const RECT viewport = GetViewportRect(false);
-  const float heightLimit = static_cast<float>(Height(viewport)) * kMaxHeightFraction;
-  const float widthLimit = static_cast<float>(Width(viewport)) * kMaxWidthFraction;
-  const int maxHeight = static_cast<float>(Height(cell)) < heightLimit ? static_cast<int>(heightLimit) : Height(cell);
-  const int maxWidth = static_cast<float>(Width(cell)) < widthLimit ? static_cast<int>(widthLimit) : Width(cell);
+  const float heightLimit = static_cast<float>(ovui::RectHeight(viewport)) * kMaxHeightFraction;
+  const float widthLimit = static_cast<float>(ovui::RectWidth(viewport)) * kMaxWidthFraction;
+  const int maxHeight =
+      static_cast<float>(ovui::RectHeight(cell)) < heightLimit ? static_cast<int>(heightLimit) : ovui::RectHeight(cell);
+  const int maxWidth =
+      static_cast<float>(ovui::RectWidth(cell)) < widthLimit ? static_cast<int>(widthLimit) : ovui::RectWidth(cell);
   width = std::min(width, maxWidth);
   height = std::min(height, maxHeight);
   int top = cell.top;
-  if (height < 2 * Height(cell)) top += (Height(cell) - height) / 2;
+  if (height < 2 * ovui::RectHeight(cell)) top += (ovui::RectHeight(cell) - height) / 2;
   RECT box{cell.left, top, cell.left + width, top + height};
   ScrollRectIntoView(box, kScrollNearestStartFirst, kEditScrollMargin, false);
   box = ContentToWindowRect(box);
@@ -257,7 +256,7 @@ bool OVReportCtrlEdit::EditNextCell(int key) {
     case VK_TAB:
     case VK_LEFT:
     case VK_RIGHT: {
-      const int direction = key == VK_LEFT || (key == VK_TAB && IsKeyHeld(VK_SHIFT)) ? -1 : 1;
+      const int direction = key == VK_LEFT || (key == VK_TAB && IsKeyDown(VK_SHIFT)) ? -1 : 1;
       const int count = std::max(1, GetColumnCount());
       const int start = GetColumnPosition(currentColumn_);
       int position = start;
@@ -377,7 +376,7 @@ void OVReportCtrlEdit::OnLButtonDblClk(int x, int y) {
 }
 
 bool OVReportCtrlEdit::ClaimsContextMenu() {
-  if (!IsKeyHeld(VK_LBUTTON)) return false;
+  if (!IsKeyDown(VK_LBUTTON)) return false;
   const OVPoint point = OVPoint::CursorPosIn(OVWndRef(this));
   OVListItem* item = ItemFromPoint(point.x, point.y, 0, false);
   const int column = item != nullptr ? ColumnAtPoint(point.x, point.y) : -1;

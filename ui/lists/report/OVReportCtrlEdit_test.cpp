@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 200;
+constexpr int kEditReportWidth = 300;
+constexpr int kEditReportHeight = 200;
 
 // The editor the stand-in operations make: a windowless control holding a text, which
 // the test types into and ends as the user would.
@@ -98,12 +98,6 @@ class EditReport : public OVReportCtrlEdit {
   std::vector<std::wstring> commits;
 };
 
-// The report controls' host, painted white.
-class ReportHost : public ovliststest::ReportHost {
- public:
-  ReportHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
 class OVReportCtrlEditTest : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
@@ -112,9 +106,9 @@ class OVReportCtrlEditTest : public ovuitest::ModulesTest {
     ovlists::SetEditorHostHooks(StandInEditorHooks());
     g_lastEditor = nullptr;
     g_editorsMade = 0;
-    ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kWidth, 40 + kHeight}));
+    ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kEditReportWidth, 40 + kEditReportHeight}));
     report_ = new EditReport();
-    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 77));
+    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kEditReportWidth, kEditReportHeight}, 77));
     host_.AddChild(OVWndRef(report_), true);
     report_->SetEditable(true);
   }
@@ -160,7 +154,7 @@ class OVReportCtrlEditTest : public ovuitest::ModulesTest {
 
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
-  ReportHost host_;
+  ovliststest::WhiteReportHost host_;
   EditReport* report_ = nullptr;
 };
 

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 220;
+constexpr int kFindReportWidth = 720;
+constexpr int kFindReportHeight = 220;
 
 // A find layer that counts its search loops.
 class FindReport : public OVReportCtrlFind {
@@ -38,20 +38,14 @@ class FindReport : public OVReportCtrlFind {
   int searches = 0;
 };
 
-// The report controls' host, painted white.
-class FindHost : public ovliststest::ReportHost {
- public:
-  FindHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
 class OVReportCtrlFindTest : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
-    ASSERT_TRUE(host_.CreatePopup(RECT{30, 30, 30 + kWidth, 30 + kHeight}));
+    ASSERT_TRUE(host_.CreatePopup(RECT{30, 30, 30 + kFindReportWidth, 30 + kFindReportHeight}));
     report_ = new FindReport();
-    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 79));
+    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kFindReportWidth, kFindReportHeight}, 79));
     host_.AddChild(OVWndRef(report_), true);
     {
       OVListUpdateBlock block(report_);
@@ -97,7 +91,7 @@ class OVReportCtrlFindTest : public ovuitest::ModulesTest {
   ovuitest::ScopedStandInMakers makers_;
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
-  FindHost host_;
+  ovliststest::WhiteReportHost host_;
   FindReport* report_ = nullptr;
   std::vector<OVListItem*> items_;
 };

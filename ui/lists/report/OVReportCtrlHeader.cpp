@@ -22,8 +22,6 @@ constexpr double kWidthPercentile = 0.85;
 constexpr int kPercentileFrom = 80;
 constexpr int kPercentileSlack = 16;
 
-int Width(const RECT& rect) { return rect.right - rect.left; }
-
 }  // namespace
 
 OVReportCtrlHeader::OVReportCtrlHeader(OVSkinService* skin) : OVReportCtrlLasso(skin) {}
@@ -171,7 +169,7 @@ bool OVReportCtrlHeader::ArrangeItems(RECT* rect) {
 
   OVHeaderBar* bar = GetHeaderBar(true);
   const RECT client = GetClientRect();
-  const int clientWidth = Width(client);
+  const int clientWidth = ovui::RectWidth(client);
   const int clientHeight = client.bottom - client.top;
   if (clientWidth != lastClientWidth_ || clientHeight != lastClientHeight_) {
     const bool widthChanged = clientWidth != lastClientWidth_;
@@ -180,7 +178,7 @@ bool OVReportCtrlHeader::ArrangeItems(RECT* rect) {
     const int mode = GetAutoFitMode();
     if (widthChanged && HasColumns() && bar != nullptr && !bar->IsDividerDragging() && mode != kAutoSizeNone) {
       fitting_ = true;
-      AutoSizeColumns(0, -1, mode, Width(*rect));
+      AutoSizeColumns(0, -1, mode, ovui::RectWidth(*rect));
       fitting_ = false;
     }
   }
@@ -209,7 +207,7 @@ void OVReportCtrlHeader::LayoutColumns(const RECT& band, bool fitSingle) {
     // Inside the layout already: the new width needs no layout of its own.
     const bool wasFitting = fitting_;
     fitting_ = true;
-    bar->SetItemWidth(0, Width(band));
+    bar->SetItemWidth(0, ovui::RectWidth(band));
     fitting_ = wasFitting;
   }
   bar->SetWindowPos(band, SWP_NOZORDER | SWP_NOACTIVATE, OVWndRef());
@@ -266,12 +264,14 @@ RECT OVReportCtrlHeader::GetColumnRect(int column, bool scrolled) {
   return rect;
 }
 
-int OVReportCtrlHeader::GetColumnWidth(int column) { return Width(GetColumnRect(column, false)); }
+int OVReportCtrlHeader::GetColumnWidth(int column) {
+  return ovui::RectWidth(GetColumnRect(column, false));
+}
 
 bool OVReportCtrlHeader::SetColumnWidth(int column, int width) {
   OVHeaderBar* bar = GetHeaderBar(false);
   if (bar == nullptr) return false;
-  if (width < 0) width = Width(GetViewportRect(true));
+  if (width < 0) width = ovui::RectWidth(GetViewportRect(true));
   return bar->SetItemWidth(column, width);
 }
 
@@ -363,7 +363,7 @@ bool OVReportCtrlHeader::MeasureColumns(int first, int last, int* available, int
   int room = available != nullptr ? *available : -1;
   if (room == -1) {
     const RECT viewport = GetViewportRect(true);
-    room = Width(viewport);
+    room = ovui::RectWidth(viewport);
     // Room for a vertical bar that the new widths may bring.
     if (!NeedsVerticalScrollBar(viewport)) {
       int verticalWidth = 0;

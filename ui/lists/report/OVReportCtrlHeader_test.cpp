@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 200;
+constexpr int kHeaderReportWidth = 400;
+constexpr int kHeaderReportHeight = 200;
 
 // A report control with columns whose cells measure as a test says.
 class ColumnsReport : public OVReportCtrlHeader {
@@ -84,7 +84,7 @@ class OVReportCtrlHeaderTest : public ovuitest::ModulesTest {
     parent_.Create(nullptr);
     parent_.rect = RECT{0, 0, 600, 400};
     report_ = new ColumnsReport();
-    ASSERT_TRUE(report_->Create(OVWndRef(&parent_), RECT{0, 0, kWidth, kHeight}, 7));
+    ASSERT_TRUE(report_->Create(OVWndRef(&parent_), RECT{0, 0, kHeaderReportWidth, kHeaderReportHeight}, 7));
     parent_.AddChild(OVWndRef(report_), true);
   }
   void TearDown() override {
@@ -227,7 +227,7 @@ TEST_F(OVReportCtrlHeaderLayout, Layout_TheHeaderBandAboveTheRows) {
   report_->UpdateLayout(true);
   viewport = report_->GetViewportRect(false);
   EXPECT_EQ(report_->GetColumnWidth(0), viewport.right - viewport.left);
-  report_->SetWindowPos(RECT{0, 0, kWidth - 100, kHeight}, 0, OVWndRef());
+  report_->SetWindowPos(RECT{0, 0, kHeaderReportWidth - 100, kHeaderReportHeight}, 0, OVWndRef());
   report_->UpdateLayout(false);
   viewport = report_->GetViewportRect(false);
   EXPECT_EQ(report_->GetColumnWidth(0), viewport.right - viewport.left);
@@ -478,12 +478,12 @@ TEST_F(OVReportCtrlHeaderColumns, AutoSizeColumns_ModesAndTheClientWidth) {
 
   // With an automatic fit, a new client width fits the columns again.
   report_->autoFitMode = 1;
-  report_->SetWindowPos(RECT{0, 0, 300, kHeight}, 0, OVWndRef());
+  report_->SetWindowPos(RECT{0, 0, 300, kHeaderReportHeight}, 0, OVWndRef());
   report_->UpdateLayout(false);
   std::vector<int> fitted = Widths();
   const RECT viewport = report_->GetViewportRect(false);
   EXPECT_EQ(fitted[0] + fitted[1] + fitted[2], viewport.right - viewport.left - 1);
-  report_->SetWindowPos(RECT{0, 0, 500, kHeight}, 0, OVWndRef());
+  report_->SetWindowPos(RECT{0, 0, 500, kHeaderReportHeight}, 0, OVWndRef());
   report_->UpdateLayout(false);
   fitted = Widths();
   EXPECT_EQ(fitted[0] + fitted[1] + fitted[2], report_->GetViewportRect(false).right - report_->GetViewportRect(false).left - 1);

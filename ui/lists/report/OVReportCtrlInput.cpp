@@ -3,6 +3,7 @@
 
 #include "ui/lists/report/OVReportCtrl.h"
 
+#include "system/input/OVKeyboard.h"
 #include "ui/framework/composite/OVCompositeWnd.h"
 #include "ui/framework/layout/OVRect.h"
 #include "ui/lists/autoscroll/OVAutoScrollWnd.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr double kPressGuardMs = 10.0;
 // The item menu runs from a 1-ms timer, outside the handler that asked for it.
 constexpr UINT kMenuDelayMs = 1;
-
-bool IsKeyHeld(int key) { return ::GetKeyState(key) < 0; }
 
 // Sibling navigation moves only to a sibling laid out in another row or column.
 bool InOtherRowOrColumn(OVListItem* item, OVListItem* current) {
@@ -70,7 +69,7 @@ LRESULT OVReportCtrl::OnLButtonDown(int x, int y) {
     pressedItem_ = nullptr;
     ToggleItemCheck(item);
     if (OVWnd* before = focusBefore.Get()) before->SetFocus();
-  } else if (!IsKeyHeld(VK_CONTROL) && !IsKeyHeld(VK_SHIFT) && item->HasVisibleRect()) {
+  } else if (!IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_SHIFT) && item->HasVisibleRect()) {
     // The pressed look until the release.
     SetFocusItem(item, false, false);
   }
@@ -175,7 +174,7 @@ LRESULT OVReportCtrl::OnRButtonDown(int x, int y) {
     return result;
   }
   PressAt(x, y);
-  if (pressedItem_ != nullptr) SetFocusItem(pressedItem_, IsKeyHeld(VK_SHIFT), true);
+  if (pressedItem_ != nullptr) SetFocusItem(pressedItem_, IsKeyDown(VK_SHIFT), true);
   return result;
 }
 
@@ -299,8 +298,8 @@ bool OVReportCtrl::HandleKey(int key, bool isCharacter) {
   }
   OVListItem* current = GetCaretItem();
   if (current == nullptr || !ContainsItem(current)) current = GetSelectedItem(false);
-  const bool shift = IsKeyHeld(VK_SHIFT);
-  const bool control = IsKeyHeld(VK_CONTROL);
+  const bool shift = IsKeyDown(VK_SHIFT);
+  const bool control = IsKeyDown(VK_CONTROL);
   switch (key) {
     case VK_SPACE: {
       // A running search takes the blank (a check list keeps Space for its boxes).
@@ -411,9 +410,9 @@ OVListItem* OVReportCtrl::RowsAway(OVListItem* current, int rows) {
 bool OVReportCtrl::SelectionStep(OVListItem* target, OVListItem* current) {
   if (target == nullptr) target = current;
   if (target == nullptr) return true;
-  if (IsKeyHeld(VK_SHIFT)) {
+  if (IsKeyDown(VK_SHIFT)) {
     SelectRange(target, false);
-  } else if (IsKeyHeld(VK_CONTROL)) {
+  } else if (IsKeyDown(VK_CONTROL)) {
     // The keyboard cursor moves; the selection stays.
     OVListUpdateBlock block(this);
     SetAnchorAndCaret(target);
@@ -428,7 +427,7 @@ bool OVReportCtrl::SelectionStep(OVListItem* target, OVListItem* current) {
 }
 
 bool OVReportCtrl::TypeAhead(wchar_t character) {
-  if (IsKeyHeld(VK_CONTROL)) return false;
+  if (IsKeyDown(VK_CONTROL)) return false;
   const OVString& text = typeAhead_.Add(character);
   if (OVListItem* match = FindNextMatch(text, GetSelectedItem(false))) SelectItem(match, false, 1, true, 0);
   SetTimer(OVTypeAheadSearch::kTimer, OVTypeAheadSearch::kStepMs);
@@ -439,8 +438,8 @@ bool OVReportCtrl::TypeAhead(wchar_t character) {
 
 bool OVReportCtrl::OnItemClicked(OVListItem* item, int x, int y) {
   if (item->HasFlag(kOVItemSelected)) ToggleItemExpanded(item, false);
-  const bool shift = IsKeyHeld(VK_SHIFT);
-  const bool control = IsKeyHeld(VK_CONTROL);
+  const bool shift = IsKeyDown(VK_SHIFT);
+  const bool control = IsKeyDown(VK_CONTROL);
   if (shift) {
     SelectRange(item, control);
     return true;

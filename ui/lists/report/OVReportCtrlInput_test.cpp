@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 200;
+constexpr int kInputReportWidth = 300;
+constexpr int kInputReportHeight = 200;
 
 // An item whose memory goes back to a small stack of places when it is released, and
 // the next item made takes the place the last one left, as a pool or the heap may do.
@@ -85,14 +85,8 @@ class MenuReport : public OVReportCtrl {
   std::vector<Menu> menus;
 };
 
-// The report controls' host, painted white.
-class ReportHost : public ovliststest::ReportHost {
- public:
-  ReportHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
 // The owner: the report control's events in order.
-class Owner : public ovuitest::TestWnd {
+class InputEventOwner : public ovuitest::TestWnd {
  public:
   void OnEvent(OVWndEvent* event) { events.push_back(event->code); }
   int Count(int code) const {
@@ -116,14 +110,14 @@ class OVReportCtrlInputTest : public ovuitest::ModulesTest {
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
-    ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kWidth, 40 + kHeight}));
+    ASSERT_TRUE(host_.CreatePopup(RECT{40, 40, 40 + kInputReportWidth, 40 + kInputReportHeight}));
     owner_.Create(nullptr);
     report_ = new MenuReport();
-    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 77));
+    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kInputReportWidth, kInputReportHeight}, 77));
     host_.AddChild(OVWndRef(report_), true);
     for (int code : {OVReportCtrl::kSelectionChanged, OVReportCtrl::kItemActivated, OVReportCtrl::kCheckStatesChanged,
                      OVReportCtrl::kEditDone}) {
-      report_->BindCommand(&owner_, code, &Owner::OnEvent);
+      report_->BindCommand(&owner_, code, &InputEventOwner::OnEvent);
     }
   }
   void TearDown() override {
@@ -186,8 +180,8 @@ class OVReportCtrlInputTest : public ovuitest::ModulesTest {
 
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
-  ReportHost host_;
-  Owner owner_;
+  ovliststest::WhiteReportHost host_;
+  InputEventOwner owner_;
   MenuReport* report_ = nullptr;
 };
 
@@ -230,7 +224,7 @@ TEST_F(OVReportCtrlMouse, CtrlClickOnTheOnlySelectedItemDeselectsOnlyWhenAsked) 
     EXPECT_EQ(SelectedTexts().empty(), deselect);
     // A click below the last row clears the selection only with the option.
     Click(Middle(Cells(items[1]).text));
-    Click(POINT{20, kHeight - 10});
+    Click(POINT{20, kInputReportHeight - 10});
     EXPECT_EQ(SelectedTexts().empty(), deselect);
   }
 }
@@ -315,9 +309,9 @@ TEST_F(OVReportCtrlMouse, DoubleClickActivatesEvenOnEmptySpace) {
   Post(WM_LBUTTONUP, Middle(Cells(items[0]).text));
   EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 1);
   ::Sleep(12);
-  Post(WM_LBUTTONDOWN, POINT{20, kHeight - 10}, MK_LBUTTON);
-  Post(WM_LBUTTONUP, POINT{20, kHeight - 10});
-  Post(WM_LBUTTONDBLCLK, POINT{20, kHeight - 10}, MK_LBUTTON);
+  Post(WM_LBUTTONDOWN, POINT{20, kInputReportHeight - 10}, MK_LBUTTON);
+  Post(WM_LBUTTONUP, POINT{20, kInputReportHeight - 10});
+  Post(WM_LBUTTONDBLCLK, POINT{20, kInputReportHeight - 10}, MK_LBUTTON);
   EXPECT_EQ(owner_.Count(OVReportCtrl::kItemActivated), 2);
 }
 
@@ -419,7 +413,7 @@ TEST_F(OVReportCtrlMouse, ItemMenuShowsForTheSelectionAtThePoint) {
   EXPECT_EQ(menu.point.y, screen.y);
   // Outside any item there is no menu.
   ::PostMessageW(host_.GetHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(host_.GetHwnd()),
-                 MAKELPARAM(screen.x, 40 + kHeight - 5));
+                 MAKELPARAM(screen.x, 40 + kInputReportHeight - 5));
   ovuitest::PumpUntil([] { return false; }, 50);
   EXPECT_EQ(report_->menus.size(), 1u);
 }

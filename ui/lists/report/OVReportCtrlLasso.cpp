@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "system/input/OVKeyboard.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/layout/OVPoint.h"
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
 
 namespace {
-
-bool IsKeyHeld(int key) { return ::GetKeyState(key) < 0; }
 
 // The lasso's rectangle with left <= right and top <= bottom.
 RECT Normalised(const RECT& rect) {
@@ -31,7 +30,7 @@ bool OVReportCtrlLasso::CanStartLasso(int, int) {
   if (!lassoOn_) return false;
   // A left-button drag from a selected item drags it; only a right-button drag always
   // lassoes.
-  if (IsKeyHeld(VK_LBUTTON)) return lassoWithLeftButton_ && !pressedWasSelected_;
+  if (IsKeyDown(VK_LBUTTON)) return lassoWithLeftButton_ && !pressedWasSelected_;
   return true;
 }
 
@@ -136,14 +135,14 @@ void OVReportCtrlLasso::TrackMouse(int x, int y) {
     UpdateLasso(x, y);
     return;
   }
-  if (!moved || !buttonDown_ || !(IsKeyHeld(VK_LBUTTON) || IsKeyHeld(VK_RBUTTON))) return;
+  if (!moved || !buttonDown_ || !(IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_RBUTTON))) return;
   // Moving inside the pressed cell starts nothing. (Without columns a row is one cell.)
   int column = -1;
   if (ItemFromPoint(x, y, &column, false) == pressedItem_ && column == pressedColumn_) return;
   if (CanStartLasso(pressPoint_.x, pressPoint_.y)) {
     const RECT start = WindowToContentRect(RECT{pressPoint_.x, pressPoint_.y, pressPoint_.x, pressPoint_.y});
     lassoRect_ = RECT{start.left, start.top, start.left, start.top};
-    additive_ = IsKeyHeld(VK_SHIFT);
+    additive_ = IsKeyDown(VK_SHIFT);
     lassoActive_ = true;
     lassoStepClock_.Restart();
     SetTimer(kLassoTimer, kLassoStepMs);

@@ -30,11 +30,11 @@ namespace {
 // Away from the windows of other test programs on the shared display.
 constexpr int kLeft = 880;
 constexpr int kTop = 600;
-constexpr int kWidth = 260;
-constexpr int kHeight = 160;
+constexpr int kLassoReportWidth = 260;
+constexpr int kLassoReportHeight = 160;
 // Where the real cursor rests: in a corner of the host, below the rows, so that the list
 // sees the mouse inside (and never leaving) while the test posts its moves.
-constexpr POINT kParked{kWidth - 30, kHeight - 6};
+constexpr POINT kParked{kLassoReportWidth - 30, kLassoReportHeight - 6};
 
 // A list that records the drags, item menus and lasso ends it sees: the lasso layer
 // itself, or a report control with columns above it. Moves of the real cursor to where
@@ -75,21 +75,15 @@ class RecordingList : public Base {
 using RecordingLassoList = RecordingList<OVReportCtrlLasso>;
 using RecordingColumnsList = RecordingList<OVReportCtrlHeader>;
 
-// The report controls' host, painted white.
-class LassoHost : public ovliststest::ReportHost {
- public:
-  LassoHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
 class OVReportCtrlLassoDrag : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
     ParkCursor();
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
-    ASSERT_TRUE(host_.CreatePopup(RECT{kLeft, kTop, kLeft + kWidth, kTop + kHeight}));
+    ASSERT_TRUE(host_.CreatePopup(RECT{kLeft, kTop, kLeft + kLassoReportWidth, kTop + kLassoReportHeight}));
     list_ = new RecordingLassoList();
-    ASSERT_TRUE(list_->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 78));
+    ASSERT_TRUE(list_->Create(OVWndRef(&host_), RECT{0, 0, kLassoReportWidth, kLassoReportHeight}, 78));
     host_.AddChild(OVWndRef(list_), true);
     list_->SetLassoOn(true);
   }
@@ -150,7 +144,7 @@ class OVReportCtrlLassoDrag : public ovuitest::ModulesTest {
 
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
-  LassoHost host_;
+  ovliststest::WhiteReportHost host_;
   RecordingLassoList* list_ = nullptr;
 };
 
@@ -255,7 +249,7 @@ TEST_F(OVReportCtrlLassoDrag, WithColumnsAMoveIntoAnotherCellOfThePressedRowDrag
   // A report control with two columns takes the fixture's place.
   list_->Show(SW_HIDE);
   auto* columns = new RecordingColumnsList();
-  ASSERT_TRUE(columns->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 79));
+  ASSERT_TRUE(columns->Create(OVWndRef(&host_), RECT{0, 0, kLassoReportWidth, kLassoReportHeight}, 79));
   host_.AddChild(OVWndRef(columns), true);
   columns->AddColumn(OVString(L"Name"), 0, 100);
   columns->AddColumn(OVString(L"Size"), 0, 100);
@@ -312,7 +306,7 @@ TEST_F(OVReportCtrlLassoDrag, TimerFollowsTheCursorAndScrollsAtTheViewportEdge) 
   const int rowHeight = list_->GetItemRect(items[1], false).top - list_->GetItemRect(items[0], false).top;
   ASSERT_GT(rowHeight, 0);
   EXPECT_EQ(list_->GetTargetScrollY(), 0);
-  const POINT below{60, kHeight + 10};
+  const POINT below{60, kLassoReportHeight + 10};
   list_->UpdateLasso(below.x, below.y);
   EXPECT_GT(list_->GetTargetScrollY(), 0);
   ASSERT_TRUE(ovuitest::PumpUntil([&] { return !list_->IsSmoothScrolling(); }, 3000));
@@ -339,11 +333,11 @@ TEST_F(OVReportCtrlLassoDrag, RectangleIsPaintedWithTheSkinNearTheRepaintedArea)
   OVSkinService* previousSkin = list_->GetLook().skin;
   list_->GetLook().skin = &skin;
   Fill(8);
-  OVCanvas canvas(RECT{0, 0, kWidth, kHeight});
+  OVCanvas canvas(RECT{0, 0, kLassoReportWidth, kLassoReportHeight});
   ASSERT_NE(canvas.GetPicture(), nullptr);
 
   // No lasso, nothing painted.
-  EXPECT_TRUE(list_->DrawLasso(&canvas, RECT{0, 0, kWidth, kHeight}));
+  EXPECT_TRUE(list_->DrawLasso(&canvas, RECT{0, 0, kLassoReportWidth, kLassoReportHeight}));
   EXPECT_TRUE(skin.DrawsOf(L"List", L"Lasso").empty());
 
   const RECT viewport = list_->GetViewportRect(false);
@@ -354,9 +348,10 @@ TEST_F(OVReportCtrlLassoDrag, RectangleIsPaintedWithTheSkinNearTheRepaintedArea)
     RECT clip;
     RECT expected;
   } cases[] = {
-      {"inside the clip", POINT{120, 70}, RECT{0, 0, kWidth, kHeight}, RECT{20, 10, 120, 70}},
+      {"inside the clip", POINT{120, 70}, RECT{0, 0, kLassoReportWidth, kLassoReportHeight}, RECT{20, 10, 120, 70}},
       {"cut 16 pixels beyond a small clip", POINT{200, 120}, RECT{50, 40, 60, 50}, RECT{34, 24, 76, 66}},
-      {"drawn up and to the left: normalised", POINT{5, 2}, RECT{0, 0, kWidth, kHeight}, RECT{5, 2, 20, 10}},
+      {"drawn up and to the left: normalised", POINT{5, 2}, RECT{0, 0, kLassoReportWidth, kLassoReportHeight},
+       RECT{5, 2, 20, 10}},
   };
   Drag(WM_RBUTTONDOWN, MK_RBUTTON, VK_RBUTTON, press, {POINT{press.x + 60, press.y + 40}});
   ASSERT_TRUE(list_->IsLassoActive());
@@ -401,8 +396,8 @@ TEST_F(OVReportCtrlLassoDrag, DragImagePaintsTheDragItemsAndTheHotSpotIsTheMessa
   ASSERT_NE(picture, nullptr);
   ovuitest::PicturePtr held(picture);
   EXPECT_EQ(list_->GetDragItems().GetCount(), 1);
-  EXPECT_EQ(picture->GetWidth(), kWidth);
-  EXPECT_EQ(picture->GetHeight(), kHeight);
+  EXPECT_EQ(picture->GetWidth(), kLassoReportWidth);
+  EXPECT_EQ(picture->GetHeight(), kLassoReportHeight);
   // The dragged row is painted; the rows around it are not.
   auto alphaInRow = [&](OVListItem* item) {
     const RECT rect = list_->GetItemRect(item, true);
@@ -426,7 +421,7 @@ TEST_F(OVReportCtrlLassoDrag, DragImagePaintsTheDragItemsAndTheHotSpotIsTheMessa
   OVPicture* again = ovui::CreateImage();
   ASSERT_TRUE(list_->CreateDragImage(&again, nullptr));
   ovuitest::PicturePtr heldAgain(again);
-  EXPECT_EQ(again->GetWidth(), kWidth);
+  EXPECT_EQ(again->GetWidth(), kLassoReportWidth);
 }
 
 TEST_F(OVReportCtrlLassoDrag, TypeAheadMatchesTheCurrentColumn) {

@@ -24,11 +24,12 @@
 #include "ui/lists/report/OVReportTestSupport.h"
 #include "ui/lists/view/OVListViewTestSupport.h"
 
-namespace {
+namespace ovreportctrlrich_test {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 200;
-constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+using ovliststest::kUnpainted;
+
+constexpr int kRichReportWidth = 300;
+constexpr int kRichReportHeight = 200;
 
 // A rich list whose hooks a test sets.
 class RichList : public OVReportCtrlRich {
@@ -78,11 +79,11 @@ class RichFixture : public ovuitest::ModulesTest {
     Skin().AddElement(L"ProgressBar", L"Back", SIZE{8, 8}, 1);
     Skin().AddElement(L"ProgressBar", L"Front", SIZE{8, 8}, 2);
     parent_.Create(nullptr);
-    parent_.rect = RECT{0, 0, kWidth, kHeight};
+    parent_.rect = RECT{0, 0, kRichReportWidth, kRichReportHeight};
     list_ = new RichList();
-    ASSERT_TRUE(list_->Create(OVWndRef(&parent_), RECT{0, 0, kWidth, kHeight}, 5));
+    ASSERT_TRUE(list_->Create(OVWndRef(&parent_), RECT{0, 0, kRichReportWidth, kRichReportHeight}, 5));
     parent_.AddChild(OVWndRef(list_), true);
-    canvas_.Prepare(kWidth, kHeight, nullptr, 0, false, nullptr);
+    canvas_.Prepare(kRichReportWidth, kRichReportHeight, nullptr, 0, false, nullptr);
   }
   void TearDown() override {
     ovlists::SetSharedImageListOverride(previousImages_);
@@ -102,9 +103,9 @@ class RichFixture : public ovuitest::ModulesTest {
     return texts;
   }
   bool Paint() {
-    canvas_.FillRect(RECT{0, 0, kWidth, kHeight}, kUnpainted);
+    canvas_.FillRect(RECT{0, 0, kRichReportWidth, kRichReportHeight}, kUnpainted);
     Skin().draws.clear();
-    return list_->OnDraw(&canvas_, RECT{0, 0, kWidth, kHeight}, -1, -1);
+    return list_->OnDraw(&canvas_, RECT{0, 0, kRichReportWidth, kRichReportHeight}, -1, -1);
   }
   uint32_t Pixel(int x, int y) { return canvas_.GetPicture()->GetPixel(x, y) & 0x00FFFFFF; }
   static uint32_t Rgb(COLORREF colour) { return ovuitest::Opaque(colour) & 0x00FFFFFF; }
@@ -682,7 +683,7 @@ TEST_F(OVReportCellPaint, DrawMarkedUpText_HitsOnTheirBackground) {
   OVStringArray terms;
   terms.Add(OVString(L"NEEDLE"));
   ASSERT_EQ(ovlists::MarkSearchHits(text, terms, RGB(255, 255, 255), RGB(0, 0, 200)), 1);
-  canvas_.FillRect(RECT{0, 0, kWidth, kHeight}, RGB(250, 250, 250));
+  canvas_.FillRect(RECT{0, 0, kRichReportWidth, kRichReportHeight}, RGB(250, 250, 250));
   RECT box{10, 10, 290, 40};
   ASSERT_TRUE(ovlists::DrawMarkedUpText(canvas_.GetPicture(), text, &box, RGB(0, 0, 0), nullptr, kOVTextVCenter));
   const int before = ovui::GetTextMeasurer()->MeasureText(nullptr, L"find the ", nullptr, kOVTextSingleLine,
@@ -955,8 +956,8 @@ TEST_F(OVReportCellPaint, PaintsOfOneCellOrRow_MatchTheWholePaintWithMixedFonts)
     ASSERT_TRUE(list_->OnDraw(&canvas_, clip, -1, -1));
     picture->SetClipRect(nullptr, 1);
     int differing = 0;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) differing += picture->GetPixel(x, y) != whole->GetPixel(x, y) ? 1 : 0;
+    for (int y = 0; y < kRichReportHeight; ++y) {
+      for (int x = 0; x < kRichReportWidth; ++x) differing += picture->GetPixel(x, y) != whole->GetPixel(x, y) ? 1 : 0;
     }
     EXPECT_EQ(differing, 0);
   }
@@ -967,9 +968,9 @@ TEST_F(OVReportCellPaint, Window_RowsWithImagesTextsAndProgressBars) {
   // module's own skin.
   OVSkinService* scripted = ovui::SetSkinServiceOverride(nullptr);
   ovliststest::ReportHost host;
-  ASSERT_TRUE(host.CreatePopup(RECT{60, 60, 60 + kWidth + 20, 60 + kHeight + 20}));
+  ASSERT_TRUE(host.CreatePopup(RECT{60, 60, 60 + kRichReportWidth + 20, 60 + kRichReportHeight + 20}));
   auto* list = new RichList();
-  ASSERT_TRUE(list->Create(OVWndRef(&host), RECT{10, 10, 10 + kWidth, 10 + kHeight}, 1));
+  ASSERT_TRUE(list->Create(OVWndRef(&host), RECT{10, 10, 10 + kRichReportWidth, 10 + kRichReportHeight}, 1));
   host.AddChild(OVWndRef(list), true);
   list->rowHeight = 36;
   OVPicture* strip = MakeStrip({RGB(200, 60, 60), RGB(60, 160, 60), RGB(60, 60, 200)}, 24);
@@ -998,4 +999,4 @@ TEST_F(OVReportCellPaint, Window_RowsWithImagesTextsAndProgressBars) {
   ovui::SetSkinServiceOverride(scripted);
 }
 
-}  // namespace
+}  // namespace ovreportctrlrich_test

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 160;
+constexpr int kTipsReportWidth = 240;
+constexpr int kTipsReportHeight = 160;
 
 // An item whose text box has no width (a collapsed column, say).
 class NarrowItem : public OVTextListItem {
@@ -69,20 +69,14 @@ class ScriptedTooltipDesktop : public ovui::OVTooltipDesktop {
   OVPoint cursor{0, 0};
 };
 
-// The report controls' host, painted white.
-class TipsHost : public ovliststest::ReportHost {
- public:
-  TipsHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
 class OVReportCtrlTipsTest : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
-    ASSERT_TRUE(host_.CreatePopup(RECT{60, 60, 60 + kWidth, 60 + kHeight}));
+    ASSERT_TRUE(host_.CreatePopup(RECT{60, 60, 60 + kTipsReportWidth, 60 + kTipsReportHeight}));
     report_ = new TipsReport();
-    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kWidth, kHeight}, 78));
+    ASSERT_TRUE(report_->Create(OVWndRef(&host_), RECT{0, 0, kTipsReportWidth, kTipsReportHeight}, 78));
     host_.AddChild(OVWndRef(report_), true);
     OVString wide;
     for (int i = 0; i < 80; ++i) wide += L'W';
@@ -109,7 +103,7 @@ class OVReportCtrlTipsTest : public ovuitest::ModulesTest {
 
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
-  TipsHost host_;
+  ovliststest::WhiteReportHost host_;
   TipsReport* report_ = nullptr;
   OVListItem* short_ = nullptr;
   OVListItem* long_ = nullptr;
@@ -152,7 +146,7 @@ TEST_F(OVReportCtrlTipsShow, OnlyCutOffTextsShowTheirWholeText) {
   EXPECT_EQ(tip->ItemOf(key), short_);
   EXPECT_FALSE(tip->GetTip(key, text, image, &fetchLater));
   // Below the rows there is no item and no tip.
-  OVPoint below(20, kHeight - 5);
+  OVPoint below(20, kTipsReportHeight - 5);
   report_->ClientToScreen(below);
   key = tip->GetTipKey(nullptr, below);
   EXPECT_EQ(tip->ItemOf(key), nullptr);

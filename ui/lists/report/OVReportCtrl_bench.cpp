@@ -489,6 +489,7 @@ OV_REPORT_BENCHMARKS(ScrollPage, 100);
 OV_REPORT_BENCHMARKS(ScrollEnd, 20);
 OV_REPORT_BENCHMARKS(RepaintRow, 200);
 OV_REPORT_BENCHMARKS(SelectAll, 5);
+#undef OV_REPORT_BENCHMARKS
 
 void BM_ReportMemoryPerRow_OVReportCtrl(benchmark::State& state) { MemoryPerRow(state, L"OVReportCtrl"); }
 void BM_ReportMemoryPerRow_OVReportCtrlVirtual(benchmark::State& state) {

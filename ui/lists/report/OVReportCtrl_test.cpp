@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kWidth = 260;
-constexpr int kHeight = 180;
+constexpr int kReportWidth = 260;
+constexpr int kReportHeight = 180;
 
 // A report control that fills itself from a table: parents "P0".. with children
 // "C0".. each, and records what its refresh does.
@@ -70,7 +70,7 @@ class TestReport : public OVReportCtrl {
 };
 
 // The owner: records the report control's events.
-class Owner : public ovuitest::TestWnd {
+class ReportEventOwner : public ovuitest::TestWnd {
  public:
   void OnEvent(OVWndEvent* event) {
     events.push_back(event->code);
@@ -100,12 +100,12 @@ class OVReportCtrlTest : public ovuitest::ModulesTest {
     parent_.rect = RECT{0, 0, 400, 300};
     owner_.Create(nullptr);
     report_ = new TestReport();
-    ASSERT_TRUE(report_->Create(OVWndRef(&parent_), RECT{0, 0, kWidth, kHeight}, 77));
+    ASSERT_TRUE(report_->Create(OVWndRef(&parent_), RECT{0, 0, kReportWidth, kReportHeight}, 77));
     parent_.AddChild(OVWndRef(report_), true);
     owner_.report = report_;
     for (int code : {OVReportCtrl::kSelectionChanged, OVReportCtrl::kItemActivated,
                      OVReportCtrl::kCheckStatesChanged, OVReportCtrl::kEditDone}) {
-      report_->BindCommand(&owner_, code, &Owner::OnEvent);
+      report_->BindCommand(&owner_, code, &ReportEventOwner::OnEvent);
     }
   }
   void TearDown() override {
@@ -122,7 +122,7 @@ class OVReportCtrlTest : public ovuitest::ModulesTest {
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
   ovuitest::TestWnd parent_;
-  Owner owner_;
+  ReportEventOwner owner_;
   TestReport* report_ = nullptr;
 };
 
@@ -135,7 +135,7 @@ TEST_F(OVReportCtrlWindow, Create_TabStopIdRectangleAndTheBarsAsChildren) {
   EXPECT_TRUE(report_->GetTabStop());
   EXPECT_EQ(report_->GetDlgCtrlID(), 77);
   RECT rect = report_->GetRectInParent();
-  EXPECT_EQ(rect.right, kWidth);
+  EXPECT_EQ(rect.right, kReportWidth);
   EXPECT_STREQ(report_->GetClassName(), "OVReportCtrl");
   EXPECT_TRUE(report_->IsKindOf("OVListView"));
   ASSERT_NE(report_->GetScrollBars().GetVerticalBar(), nullptr);
@@ -272,7 +272,7 @@ TEST_F(OVReportCtrlScrollBars, ScrollBars_FollowTheListAndScrollIt) {
   EXPECT_EQ(record.nMax - static_cast<int>(record.nPage) + 1, range);
   // The bar sits along the right edge; the viewport ends where it starts.
   RECT bar = vertical->GetRectInParent();
-  EXPECT_EQ(bar.right, kWidth);
+  EXPECT_EQ(bar.right, kReportWidth);
   EXPECT_EQ(report_->GetViewportRect(false).right, bar.left);
   EXPECT_EQ(report_->GetAvailableWidth(true), report_->GetAvailableWidth(false));
 
@@ -406,9 +406,9 @@ TEST_F(OVReportCtrlWindow, CreateInParent_TakesThePlaceholdersPlaceAndId) {
 TEST_F(OVReportCtrlWindow, Window_CheckedAndSelectedRowsWithTheScrollBar) {
   images_.drawGlyphs = true;
   ReportHost host;
-  ASSERT_TRUE(host.CreatePopup(RECT{50, 50, 50 + kWidth + 20, 50 + kHeight + 20}));
+  ASSERT_TRUE(host.CreatePopup(RECT{50, 50, 50 + kReportWidth + 20, 50 + kReportHeight + 20}));
   auto* report = new TestReport();
-  ASSERT_TRUE(report->Create(OVWndRef(&host), RECT{10, 10, 10 + kWidth, 10 + kHeight}, 1));
+  ASSERT_TRUE(report->Create(OVWndRef(&host), RECT{10, 10, 10 + kReportWidth, 10 + kReportHeight}, 1));
   host.AddChild(OVWndRef(report), true);
   report->SetBorder(true);
   report->SetCheckList(true);

@@ -48,4 +48,14 @@ class ReportHost : public OVDrawWnd {
   COLORREF background_;
 };
 
+// The report controls' host, painted white.
+class WhiteReportHost : public ReportHost {
+ public:
+  WhiteReportHost() : ReportHost(RGB(255, 255, 255)) {}
+};
+
+// The colour a test fills a canvas with before painting on it: a pixel still this colour
+// was not painted.
+constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+
 }  // namespace ovliststest

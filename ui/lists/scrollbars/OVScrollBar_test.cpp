@@ -24,7 +24,7 @@
 namespace {
 
 // A windowless parent that records the position events of the bars bound to it.
-class Owner : public ovuitest::TestWnd {
+class PositionOwner : public ovuitest::TestWnd {
  public:
   void OnPosition(OVWndEvent* event) { positions.push_back(event->value); }
   std::vector<int> positions;
@@ -53,11 +53,11 @@ struct BarFixture {
     bar.SetWindowPos(horizontal ? RECT{0, 0, length, thickness} : RECT{0, 0, thickness, length}, 0, OVWndRef());
     RECT client{0, 0, horizontal ? length : 400, horizontal ? 400 : length};
     bar.IsNeeded(&client, false);
-    bar.BindCommand(&owner, OVScrollBar::kPositionEvent, &Owner::OnPosition);
+    bar.BindCommand(&owner, OVScrollBar::kPositionEvent, &PositionOwner::OnPosition);
   }
   ~BarFixture() { owner.RemoveChildRef(OVWndRef(&bar)); }
 
-  Owner owner;
+  PositionOwner owner;
   OVScrollBar bar;
 };
 
@@ -356,7 +356,7 @@ TEST(OVScrollBarPair, Layout_BandsAtTheEdgesAndNoBarAcrossNarrowWindows) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    Owner owner;
+    PositionOwner owner;
     owner.Create(nullptr);
     OVScrollBarPair pair(nullptr);
     ASSERT_TRUE(pair.Create(&owner));
@@ -382,7 +382,7 @@ TEST(OVScrollBarPair, Layout_BandsAtTheEdgesAndNoBarAcrossNarrowWindows) {
 }
 
 TEST(OVScrollBarPair, Update_RecordsEndAtTheRangeAndNeverShownModeGivesNoBand) {
-  Owner owner;
+  PositionOwner owner;
   owner.Create(nullptr);
   OVScrollBarPair pair(nullptr);
   pair.Update(&owner, OVScrollBar::kAutomatic, 0, 0, 200, 1, OVScrollBar::kAutomatic, 300, 20, 100, 5, false);

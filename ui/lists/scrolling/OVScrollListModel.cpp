@@ -23,9 +23,6 @@ constexpr float kScrollSnap = 0.1f;
 // Added to a positive vertical range, so that the last row never sits on the edge.
 constexpr int kVerticalRangeExtra = 20;
 
-int Width(const RECT& rect) { return rect.right - rect.left; }
-int Height(const RECT& rect) { return rect.bottom - rect.top; }
-
 // Unlike IntersectRectangles, a lasso of no width (a drag straight down) still meets
 // the rows it crosses.
 bool Overlaps(const RECT& a, const RECT& b) {
@@ -98,8 +95,8 @@ bool OVScrollListModel::UpdateLayout(bool force) {
     int verticalAmount = 0;
     int horizontalAmount = 0;
     GetScrollAmounts(&verticalAmount, &horizontalAmount);
-    if (!CanScrollHorizontally() || Height(client) < kMinimumSpanForBar) horizontalAmount = 0;
-    if (!CanScrollVertically() || Width(client) < kMinimumSpanForBar) verticalAmount = 0;
+    if (!CanScrollHorizontally() || ovui::RectHeight(client) < kMinimumSpanForBar) horizontalAmount = 0;
+    if (!CanScrollVertically() || ovui::RectWidth(client) < kMinimumSpanForBar) verticalAmount = 0;
 
     RECT verticalBar{0, 0, 0, 0};
     RECT horizontalBar{0, 0, 0, 0};
@@ -189,7 +186,7 @@ void OVScrollListModel::LayOutChildren(OVListItem* parent, int x, int* y, int* r
     if (item->GetLayoutColumn() == -1) {
       if (item->SpansRow() || (columnCount_ == 1 && !item->IsGroup())) {
         PlaceItem(item, x, *y, *row, 0, 1);
-        *y += Height(item->GetRect());
+        *y += ovui::RectHeight(item->GetRect());
       } else {
         // The item and its following siblings share one row of tiles.
         std::vector<OVListItem*> tiles;
@@ -203,7 +200,7 @@ void OVScrollListModel::LayOutChildren(OVListItem* parent, int x, int* y, int* r
         int height = 0;
         for (size_t c = 0; c < tiles.size(); ++c) {
           PlaceItem(tiles[c], x, *y, *row, static_cast<int>(c), columns);
-          height = std::max(height, static_cast<int>(Height(tiles[c]->GetRect())));
+          height = std::max(height, static_cast<int>(ovui::RectHeight(tiles[c]->GetRect())));
         }
         *y += height;
       }
@@ -226,7 +223,7 @@ void OVScrollListModel::LayOutChildren(OVListItem* parent, int x, int* y, int* r
 }
 
 void OVScrollListModel::PlaceItem(OVListItem* item, int x, int y, int row, int column, int columns) {
-  const int viewportWidth = Width(viewport_);
+  const int viewportWidth = ovui::RectWidth(viewport_);
   int left = x;
   int width = viewportWidth - x;
   if (columns > 1) {
@@ -240,7 +237,7 @@ void OVScrollListModel::PlaceItem(OVListItem* item, int x, int y, int row, int c
   int height = item->GetRowHeight();
   if (pageMode_ && !item->HasFlag(kOVItemExcluded)) {
     width = viewportWidth;
-    height = Height(viewport_);
+    height = ovui::RectHeight(viewport_);
   }
   item->SetLayout(row, column, RECT{left, y, left + width, y + height});
   lastColumn_ = std::max(lastColumn_, column);
@@ -287,10 +284,12 @@ int OVScrollListModel::GetItemIndex(OVListItem* item) {
   return item->GetSequence();
 }
 
-int OVScrollListModel::GetHorizontalScrollRange() { return contentWidth_ - Width(viewport_); }
+int OVScrollListModel::GetHorizontalScrollRange() {
+  return contentWidth_ - ovui::RectWidth(viewport_);
+}
 
 int OVScrollListModel::GetVerticalScrollRange() {
-  int range = contentHeight_ - Height(viewport_);
+  int range = contentHeight_ - ovui::RectHeight(viewport_);
   return range > 0 ? range + kVerticalRangeExtra : range;
 }
 
@@ -363,7 +362,8 @@ bool OVScrollListModel::ScrollTo(int x, int y, bool animate) {
       UpdateLayout(false);
       const bool exact = exactPosition_;
       exactPosition_ = true;
-      pageItem = ItemFromPoint(viewport_.left + Width(viewport_) / 2, viewport_.top + Height(viewport_) / 2, 0, false);
+      pageItem = ItemFromPoint(viewport_.left + ovui::RectWidth(viewport_) / 2,
+                               viewport_.top + ovui::RectHeight(viewport_) / 2, 0, false);
       int offset = 0;
       if (pageItem != nullptr) offset = ContentToWindowRect(pageItem->GetRect()).top - viewport_.top;
       exactPosition_ = exact;
@@ -442,8 +442,8 @@ bool OVScrollListModel::StepSmoothScrollBy(double elapsedMs) {
 bool OVScrollListModel::ScrollRectIntoView(const RECT& rect, int mode, int margin, bool animate) {
   UpdateLayout(false);
   if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0) return false;
-  const int width = Width(viewport_);
-  const int height = Height(viewport_);
+  const int width = ovui::RectWidth(viewport_);
+  const int height = ovui::RectHeight(viewport_);
   int x = scrollX_;
   int y = scrollY_;
   // Horizontal.
@@ -457,7 +457,7 @@ bool OVScrollListModel::ScrollRectIntoView(const RECT& rect, int mode, int margi
     case kScrollCentreVertically:
       break;
     default:
-      if (Width(rect) + 2 * margin > width) {
+      if (ovui::RectWidth(rect) + 2 * margin > width) {
         x = rect.left - margin;
       } else if (rect.left - margin < x) {
         x = rect.left - margin;
@@ -467,7 +467,7 @@ bool OVScrollListModel::ScrollRectIntoView(const RECT& rect, int mode, int margi
       break;
   }
   // Vertical.
-  const bool fits = Height(rect) + 2 * margin <= height;
+  const bool fits = ovui::RectHeight(rect) + 2 * margin <= height;
   const bool fullyShown = rect.top >= y && rect.bottom <= y + height;
   switch (mode) {
     case kScrollCentre:
@@ -609,11 +609,11 @@ bool OVScrollListModel::IsShowing(const RECT& contentRect) { return ClassifyRect
 int OVScrollListModel::ClassifyRect(const RECT& rect) {
   if (ovui::IsRectEmptyOrInverted(rect)) return kOutside;
   const int top = GetVerticalScrollPos();
-  const int bottom = top + Height(viewport_);
+  const int bottom = top + ovui::RectHeight(viewport_);
   if (rect.bottom <= top) return kAbove;
   if (rect.top >= bottom) return kBelow;
   const int left = GetHorizontalScrollPos();
-  if (rect.right <= left || rect.left >= left + Width(viewport_)) return kOutside;
+  if (rect.right <= left || rect.left >= left + ovui::RectWidth(viewport_)) return kOutside;
   return kShowing;
 }
 
@@ -622,7 +622,7 @@ bool OVScrollListModel::IsItemFullyVisible(OVListItem* item) {
   UpdateLayout(false);
   const RECT& rect = item->GetRect();
   const int top = GetVerticalScrollPos();
-  return !ovui::IsRectEmptyOrInverted(rect) && rect.top >= top && rect.bottom <= top + Height(viewport_);
+  return !ovui::IsRectEmptyOrInverted(rect) && rect.top >= top && rect.bottom <= top + ovui::RectHeight(viewport_);
 }
 
 int OVScrollListModel::GetVisibleRowCount() {
@@ -716,7 +716,7 @@ void OVScrollListModel::SetLayoutDirty(bool flag, bool now) {
 void OVScrollListModel::FindAnchorItem() {
   anchor_ = nullptr;
   const int top = GetVerticalScrollPos();
-  const int bottom = top + Height(viewport_);
+  const int bottom = top + ovui::RectHeight(viewport_);
   for (OVListItem* item = GetNextItem(nullptr, false, true, 0); item != nullptr;
        item = GetNextItem(item, false, true, 0)) {
     const RECT& rect = item->GetRect();
@@ -727,8 +727,8 @@ void OVScrollListModel::FindAnchorItem() {
     }
   }
   if (anchor_ == nullptr) {
-    const int centreX = viewport_.left + Width(viewport_) / 2;
-    const int centreY = viewport_.top + Height(viewport_) / 2;
+    const int centreX = viewport_.left + ovui::RectWidth(viewport_) / 2;
+    const int centreY = viewport_.top + ovui::RectHeight(viewport_) / 2;
     // Laying out is under way: the hit test reads the old rectangles as they stand.
     const int cx = centreX - viewport_.left + GetHorizontalScrollPos();
     const int cy = centreY - viewport_.top + top;
@@ -762,7 +762,7 @@ void OVScrollListModel::KeepAnchor() {
   if (anchor == nullptr || ovui::IsRectEmptyOrInverted(viewport_) || ovui::IsRectEmptyOrInverted(anchor->GetRect())) return;
   const RECT rect = anchor->GetRect();
   ScrollTo(-1, (rect.top + rect.bottom) / 2 - anchorOffset_, false);
-  if (Height(rect) * 3 >= Height(viewport_) && !pageMode_) {
+  if (ovui::RectHeight(rect) * 3 >= ovui::RectHeight(viewport_) && !pageMode_) {
     ScrollRectIntoView(rect, kScrollCentreVertically, 0, false);
   }
 }

@@ -26,12 +26,12 @@
 
 namespace {
 
+using ovliststest::kUnpainted;
 using ovliststest::RecordingImageList;
 using ovliststest::TestView;
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 160;
-constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+constexpr int kListViewWidth = 240;
+constexpr int kListViewHeight = 160;
 
 class OVListViewPaint : public ovuitest::ModulesTest {
  protected:
@@ -39,12 +39,12 @@ class OVListViewPaint : public ovuitest::ModulesTest {
     ovuitest::ModulesTest::SetUp();
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
     parent_.Create(nullptr);
-    parent_.rect = RECT{0, 0, kWidth, kHeight};
+    parent_.rect = RECT{0, 0, kListViewWidth, kListViewHeight};
     view_ = new TestView();
     view_->Create(OVWndRef(&parent_));
     parent_.AddChild(OVWndRef(view_), true);
-    view_->SetWindowPos(RECT{0, 0, kWidth, kHeight}, 0, OVWndRef());
-    canvas_.Prepare(kWidth, kHeight, nullptr, 0, false, nullptr);
+    view_->SetWindowPos(RECT{0, 0, kListViewWidth, kListViewHeight}, 0, OVWndRef());
+    canvas_.Prepare(kListViewWidth, kListViewHeight, nullptr, 0, false, nullptr);
   }
   void TearDown() override {
     ovlists::SetSharedImageListOverride(previousImages_);
@@ -56,8 +56,8 @@ class OVListViewPaint : public ovuitest::ModulesTest {
   }
   // Paints the view on a canvas filled with kUnpainted first; OnDraw's answer.
   bool Paint() {
-    canvas_.FillRect(RECT{0, 0, kWidth, kHeight}, kUnpainted);
-    return view_->OnDraw(&canvas_, RECT{0, 0, kWidth, kHeight}, -1, -1);
+    canvas_.FillRect(RECT{0, 0, kListViewWidth, kListViewHeight}, kUnpainted);
+    return view_->OnDraw(&canvas_, RECT{0, 0, kListViewWidth, kListViewHeight}, -1, -1);
   }
   uint32_t Pixel(int x, int y) { return canvas_.GetPicture()->GetPixel(x, y) & 0x00FFFFFF; }
   uint32_t Colour(COLORREF colour) { return ovuitest::Opaque(colour) & 0x00FFFFFF; }
@@ -160,11 +160,11 @@ TEST_F(OVListViewPaint, Rows_SelectionAcrossTheViewportAndTextInItsColour) {
   EXPECT_EQ(ovuitest::Hex(Pixel(secondCells.row.right - 1, middle)), ovuitest::Hex(Colour(inactive)));
   // The unselected row and the space below the rows show the background.
   EXPECT_EQ(Pixel(firstCells.row.right - 2, firstCells.row.top + 1), Colour(look.backgroundColour));
-  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(look.backgroundColour));
+  EXPECT_EQ(Pixel(5, kListViewHeight - 5), Colour(look.backgroundColour));
   // Text was drawn in each text cell, and nothing on the canvas was left unpainted.
   EXPECT_TRUE(DrawnIn(firstCells.text, look.backgroundColour));
   EXPECT_TRUE(DrawnIn(secondCells.text, inactive));
-  for (int x = 0; x < kWidth; x += 7) ASSERT_NE(Pixel(x, kHeight - 1), Colour(kUnpainted));
+  for (int x = 0; x < kListViewWidth; x += 7) ASSERT_NE(Pixel(x, kListViewHeight - 1), Colour(kUnpainted));
 }
 
 TEST_F(OVListViewPaint, ExcludedRows_ArePaintedLikeAnyOtherAndHiddenOnesNot) {
@@ -241,7 +241,7 @@ TEST_F(OVListViewPaint, GridLookAndDisabledView) {
   view_->GetLook().gridLook = false;
   parent_.enabled = false;
   ASSERT_TRUE(Paint());
-  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(look.disabledBackground));
+  EXPECT_EQ(Pixel(5, kListViewHeight - 5), Colour(look.disabledBackground));
   const COLORREF dimmed = first->GetTextColor(view_, false, false, true);
   for (int shift : {0, 8, 16}) {
     const int text = (look.textColour >> shift) & 0xFF;
@@ -262,7 +262,7 @@ TEST_F(OVListViewPaint, TreeLook_DefaultSectionColoursWithoutTheSkinsTreeBackgro
   EXPECT_EQ(view_->GetLook().textColour, GetSkinColor(19, nullptr));
   EXPECT_EQ(view_->GetLook().horizontalScrollMode, 3);
   ASSERT_TRUE(Paint());
-  EXPECT_EQ(Pixel(5, kHeight - 5), Colour(GetSkinColor(22, nullptr)));
+  EXPECT_EQ(Pixel(5, kListViewHeight - 5), Colour(GetSkinColor(22, nullptr)));
 }
 
 TEST_F(OVListViewPaint, BandItems_DrawTheSkinsBandBackgroundByState) {
@@ -504,20 +504,14 @@ TEST_F(OVListViewPaint, ItemWidgets_FollowTheRowsShownAndAreRecycled) {
 
 // ---- Under the virtual display ----
 
-// The report controls' host, painted white.
-class ListHost : public ovliststest::ReportHost {
- public:
-  ListHost() : ovliststest::ReportHost(RGB(255, 255, 255)) {}
-};
-
 TEST_F(OVListViewPaint, Window_RowsPaintOnScreenAndTheTweenRunsItsWorker) {
   images_.drawGlyphs = true;
-  ListHost host;
-  ASSERT_TRUE(host.CreatePopup(RECT{40, 40, 40 + kWidth, 40 + kHeight}));
+  ovliststest::WhiteReportHost host;
+  ASSERT_TRUE(host.CreatePopup(RECT{40, 40, 40 + kListViewWidth, 40 + kListViewHeight}));
   auto* view = new TestView();
   view->Create(OVWndRef(&host));
   host.AddChild(OVWndRef(view), true);
-  view->SetWindowPos(RECT{10, 10, kWidth - 10, kHeight - 10}, 0, OVWndRef());
+  view->SetWindowPos(RECT{10, 10, kListViewWidth - 10, kListViewHeight - 10}, 0, OVWndRef());
   view->SetCheckList(true);
   OVListItem* selected = nullptr;
   {
