@@ -18,6 +18,7 @@
 
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
 #include <sndfile.h>
+#undef ENABLE_SNDFILE_WINDOWS_PROTOTYPES
 
 #include <benchmark/benchmark.h>
 
