@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -22,6 +23,8 @@ namespace {
 #endif
 
 using Bytes = std::vector<uint8_t>;
+using ovtest::Contents;
+using ovtest::MakeBuffer;
 
 Bytes HexBytes(const char* hex) {
   Bytes bytes;
@@ -29,16 +32,6 @@ Bytes HexBytes(const char* hex) {
     bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
   }
   return bytes;
-}
-
-Bytes Contents(const OVByteBuffer& buffer) {
-  return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
-}
-
-OVByteBuffer MakeBuffer(const Bytes& bytes) {
-  OVByteBuffer buffer;
-  buffer.SetData(bytes.data(), static_cast<int>(bytes.size()));
-  return buffer;
 }
 
 std::string ToHexText(const uint8_t* bytes, size_t count) {
@@ -701,3 +694,5 @@ TEST(OVRandomGenerator, FollowsTheRunTimeSequence) {
 }
 
 }  // namespace
+
+#undef OV_THISCALL

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
 using Texts = std::vector<std::wstring>;
-
-Texts ToTexts(const OVStringArray& array) {
-  Texts texts;
-  for (int i = 0; i < array.GetCount(); ++i) texts.emplace_back(array[i].GetText());
-  return texts;
-}
+using ovtest::ToTexts;
 
 OVCommandLine MakeLine(const Texts& arguments) {
   OVCommandLine line;

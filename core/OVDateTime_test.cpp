@@ -806,15 +806,15 @@ TEST(OVDateTimeVariant, DatesAreTakenOthersConverted) {
 
 DWORD g_fakeTick = 0;
 SYSTEMTIME g_fakeClock{};
-DWORD FakeTick() { return g_fakeTick; }
-void FakeClock(SYSTEMTIME* time) { *time = g_fakeClock; }
+DWORD FakeNowTick() { return g_fakeTick; }
+void FakeNowClock(SYSTEMTIME* time) { *time = g_fakeClock; }
 
 class OVDateTimeNow : public testing::Test {
  protected:
   void SetUp() override {
     g_fakeTick = 0xFFFFFE00u;  // close to the wrap of the 32-bit tick count
     g_fakeClock = SYSTEMTIME{2024, 3, 2, 5, 10, 0, 0, 0};
-    OVDateTime::SetClockForTesting(FakeTick, FakeClock);
+    OVDateTime::SetClockForTesting(FakeNowTick, FakeNowClock);
   }
   void TearDown() override { OVDateTime::SetClockForTesting(nullptr, nullptr); }
 };

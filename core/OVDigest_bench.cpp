@@ -7,6 +7,7 @@
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
+#undef CRYPTOPP_ENABLE_NAMESPACE_WEAK
 #include <cryptopp/sha.h>
 
 #include <cstdint>

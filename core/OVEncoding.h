@@ -106,6 +106,8 @@ inline int HexDigitValue(wchar_t c) {
   if (c >= L'a' && c <= L'f') return c - L'a' + 10;
   return -1;
 }
+// True for a hexadecimal digit of either case.
+inline bool IsHexDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
 // Pairs of digits (either case) into bytes; an odd length reads as if a '0' stood in
 // front; stops at the first pair that is not hexadecimal. out must hold
 // (length + 1) / 2 bytes. Returns the bytes written.

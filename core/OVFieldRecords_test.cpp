@@ -21,9 +21,8 @@
 
 namespace {
 
+using ovtest::Units;
 using ovtest::Wide;
-
-OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 TEST(OVFieldRecordsWrite, SerializeAppendsFieldsAndReturnsTheLength) {
   OVString record;

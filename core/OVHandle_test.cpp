@@ -18,7 +18,7 @@ struct CountedTraits {
     return handle != 13;  // 13 reports a failed close
   }
 };
-using Counted = OVOwnedHandle<CountedTraits>;
+using CountedHandle = OVOwnedHandle<CountedTraits>;
 
 TEST(OVOwnedHandle, ClosesEachHandleOnceWhateverEndsItsOwnership) {
   struct Case {
@@ -27,46 +27,46 @@ TEST(OVOwnedHandle, ClosesEachHandleOnceWhateverEndsItsOwnership) {
     std::vector<int> closed;
   };
   const Case cases[] = {
-      {"destroyed", [] { Counted owner(1); }, {1}},
-      {"empty destroyed", [] { Counted owner; }, {}},
+      {"destroyed", [] { CountedHandle owner(1); }, {1}},
+      {"empty destroyed", [] { CountedHandle owner; }, {}},
       {"reset to another", [] {
-         Counted owner(1);
+         CountedHandle owner(1);
          owner.Reset(2);
        }, {1, 2}},
       {"reset to the same handle", [] {
-         Counted owner(1);
+         CountedHandle owner(1);
          owner.Reset(1);
          EXPECT_EQ(owner.Get(), 1);
        }, {1}},
       {"released", [] {
-         Counted owner(1);
+         CountedHandle owner(1);
          EXPECT_EQ(owner.Release(), 1);
          EXPECT_FALSE(owner.IsValid());
        }, {}},
       {"moved from", [] {
-         Counted from(1);
-         Counted to(std::move(from));
+         CountedHandle from(1);
+         CountedHandle to(std::move(from));
          EXPECT_FALSE(from.IsValid());
          EXPECT_EQ(to.Get(), 1);
        }, {1}},
       {"moved over a held handle", [] {
-         Counted from(1), to(2);
+         CountedHandle from(1), to(2);
          to = std::move(from);
          EXPECT_EQ(to.Get(), 1);
        }, {2, 1}},
       {"moved onto itself", [] {
-         Counted owner(1);
-         Counted& alias = owner;
+         CountedHandle owner(1);
+         CountedHandle& alias = owner;
          owner = std::move(alias);
          EXPECT_EQ(owner.Get(), 1);
        }, {1}},
       {"received into", [] {
-         Counted owner(1);
+         CountedHandle owner(1);
          *owner.Receive() = 2;
        }, {1, 2}},
       {"borrowed", [] {
-         Counted owner(1);
-         Counted::Borrowed borrowed = owner;
+         CountedHandle owner(1);
+         CountedHandle::Borrowed borrowed = owner;
          EXPECT_EQ(borrowed.Get(), 1);
          { OVBorrowedHandle<CountedTraits> other(5); }
        }, {1}},
@@ -81,9 +81,9 @@ TEST(OVOwnedHandle, ClosesEachHandleOnceWhateverEndsItsOwnership) {
 
 TEST(OVOwnedHandle, CloseReportsTheCloseResult) {
   g_closed.clear();
-  Counted empty;
+  CountedHandle empty;
   EXPECT_TRUE(empty.Close());
-  Counted failing(13);
+  CountedHandle failing(13);
   EXPECT_FALSE(failing.Close());
   EXPECT_FALSE(failing.IsValid());
   EXPECT_TRUE(failing.Close());  // nothing left to close

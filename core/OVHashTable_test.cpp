@@ -14,6 +14,7 @@ namespace {
 
 using IntMap = OVHashMap<int, int>;
 using IntSet = OVHashSet<int>;
+using ovtest::Split;
 
 std::vector<int> KeysInOrder(const IntMap& map) {
   std::vector<int> keys;
@@ -31,19 +32,6 @@ std::vector<std::wstring> KeysInOrder(const OVStringMap& map) {
   while (map.GetNextKey(position, key)) keys.push_back(key.GetText());
   EXPECT_EQ(position.bucket, -1);
   return keys;
-}
-
-std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
-  std::vector<std::wstring> parts;
-  size_t start = 0;
-  while (true) {
-    size_t end = text.find(separator, start);
-    size_t length = end == std::wstring::npos ? std::wstring::npos : end - start;
-    parts.push_back(text.substr(start, length));
-    if (end == std::wstring::npos) break;
-    start = end + 1;
-  }
-  return parts;
 }
 
 // ---- Buckets and growth ----

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // The system folder followed by one backslash and name, or empty when the system
 // folder cannot be read.
@@ -19,7 +19,7 @@ std::wstring SystemLibraryPath(const wchar_t* name) {
   }
   if (length == 0 || length >= folder.size()) return std::wstring();
   folder.resize(length);
-  if (!IsSeparator(folder.back())) folder.push_back(L'\\');
+  if (!IsPathSeparator(folder.back())) folder.push_back(L'\\');
   return folder + name;
 }
 
@@ -34,17 +34,17 @@ OVLibrary::~OVLibrary() { Free(); }
 bool OVLibrary::IsBareName(const wchar_t* name) {
   if (name == nullptr || name[0] == L'\0') return false;
   for (const wchar_t* p = name; *p != L'\0'; ++p) {
-    if (IsSeparator(*p) || *p == L':') return false;
+    if (IsPathSeparator(*p) || *p == L':') return false;
   }
   return true;
 }
 
 bool OVLibrary::IsFullPath(const wchar_t* name) {
   if (name == nullptr) return false;
-  if (IsSeparator(name[0]) && IsSeparator(name[1])) return true;
+  if (IsPathSeparator(name[0]) && IsPathSeparator(name[1])) return true;
   wchar_t drive = name[0];
   bool isLetter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
-  return isLetter && name[1] == L':' && IsSeparator(name[2]);
+  return isLetter && name[1] == L':' && IsPathSeparator(name[2]);
 }
 
 bool OVLibrary::Load(const wchar_t* name, DWORD flags) {

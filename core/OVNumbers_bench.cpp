@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int kCount = 1000000;
+constexpr int kNumberCount = 1000000;
 
 const std::vector<int64_t>& Integers() {
   static const std::vector<int64_t> values = [] {
     std::mt19937_64 random(1);
-    std::vector<int64_t> v(kCount);
+    std::vector<int64_t> v(kNumberCount);
     for (int64_t& x : v) x = static_cast<int64_t>(random() >> (random() % 64)) * ((random() & 1) ? 1 : -1);
     return v;
   }();
@@ -33,7 +33,7 @@ const std::vector<double>& Doubles() {
   static const std::vector<double> values = [] {
     std::mt19937_64 random(2);
     std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
-    std::vector<double> v(kCount);
+    std::vector<double> v(kNumberCount);
     for (size_t k = 0; k < v.size(); ++k) {
       // Mostly everyday magnitudes with a few decimals, some arbitrary ones.
       v[k] = (k % 4 == 0) ? mantissa(random) * 1e12 : static_cast<double>(static_cast<int64_t>(random() % 20000000) - 10000000) / 1000.0;
@@ -87,7 +87,7 @@ void FormatInt64_OV(benchmark::State& state) {
       benchmark::DoNotOptimize(position);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatInt64_OV)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +100,7 @@ void FormatInt64_ToChars(benchmark::State& state) {
       benchmark::DoNotOptimize(result.ptr);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatInt64_ToChars)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +112,7 @@ void FormatInt64_Swprintf(benchmark::State& state) {
       benchmark::DoNotOptimize(std::swprintf(buffer, 40, L"%lld", static_cast<long long>(x)));
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatInt64_Swprintf)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +125,7 @@ void ParseInt64_OV(benchmark::State& state) {
     for (const std::wstring& text : texts.wide) sum += ParseInt64(text.c_str());
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(ParseInt64_OV)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +140,7 @@ void ParseInt64_FromChars(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(ParseInt64_FromChars)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +151,7 @@ void ParseInt64_Wcstoll(benchmark::State& state) {
     for (const std::wstring& text : texts.wide) sum += std::wcstoll(text.c_str(), nullptr, 10);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(ParseInt64_Wcstoll)->Unit(benchmark::kMillisecond);
 
@@ -165,7 +165,7 @@ void FormatDouble_OV(benchmark::State& state) {
       benchmark::DoNotOptimize(FormatDouble(buffer, kFormatDoubleCells, x, -1, false, 0, 0x01));
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatDouble_OV)->Unit(benchmark::kMillisecond);
 
@@ -178,7 +178,7 @@ void FormatDouble_ToChars(benchmark::State& state) {
       benchmark::DoNotOptimize(result.ptr);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatDouble_ToChars)->Unit(benchmark::kMillisecond);
 
@@ -189,7 +189,7 @@ void FormatDouble_Swprintf(benchmark::State& state) {
   for (auto _ : state) {
     for (double x : values) benchmark::DoNotOptimize(std::swprintf(buffer, 64, L"%.17g", x));
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatDouble_Swprintf)->Unit(benchmark::kMillisecond);
 
@@ -202,7 +202,7 @@ void FormatDoubleTwoDecimals_OV(benchmark::State& state) {
       benchmark::DoNotOptimize(FormatDouble(buffer, kFormatDoubleCells, x, 2, true, 0, 0x01));
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatDoubleTwoDecimals_OV)->Unit(benchmark::kMillisecond);
 
@@ -215,7 +215,7 @@ void FormatDoubleTwoDecimals_ToChars(benchmark::State& state) {
       benchmark::DoNotOptimize(result.ptr);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatDoubleTwoDecimals_ToChars)->Unit(benchmark::kMillisecond);
 
@@ -225,7 +225,7 @@ void FormatDoubleTwoDecimals_Swprintf(benchmark::State& state) {
   for (auto _ : state) {
     for (double x : values) benchmark::DoNotOptimize(std::swprintf(buffer, 64, L"%.2f", x));
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(FormatDoubleTwoDecimals_Swprintf)->Unit(benchmark::kMillisecond);
 
@@ -238,7 +238,7 @@ void ParseDouble_OV(benchmark::State& state) {
     for (const std::wstring& text : texts.wide) sum += ParseDouble(text.c_str(), nullptr, true);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(ParseDouble_OV)->Unit(benchmark::kMillisecond);
 
@@ -253,7 +253,7 @@ void ParseDouble_FromChars(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(ParseDouble_FromChars)->Unit(benchmark::kMillisecond);
 
@@ -264,7 +264,7 @@ void ParseDouble_Wcstod(benchmark::State& state) {
     for (const std::wstring& text : texts.wide) sum += std::wcstod(text.c_str(), nullptr);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kNumberCount);
 }
 BENCHMARK(ParseDouble_Wcstod)->Unit(benchmark::kMillisecond);
 

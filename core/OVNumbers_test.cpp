@@ -66,7 +66,7 @@ double DoubleFromBits(uint64_t bits) {
   return x;
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowUnits(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 uint64_t PowerOfTen(int n) {
   uint64_t value = 1;
@@ -144,7 +144,7 @@ TEST(OVNumbersFormatInteger, WorkedExamplesAndFlags) {
       {kInt64Min, 0, 16, 0x04, L"-0x8000000000000000"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.expected));
+    SCOPED_TRACE(NarrowUnits(c.expected));
     EXPECT_EQ(Integer(c.value, c.minDigits, c.radix, c.flags), c.expected);
   }
 }
@@ -185,7 +185,7 @@ TEST(OVNumbersFormatInteger, DigitsThatDoNotFitEndWithQuestionMarkInLastCell) {
       {1, 40, 0, 10, L"000000000?"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.expected));
+    SCOPED_TRACE(NarrowUnits(c.expected));
     EXPECT_EQ(Integer(c.value, c.minDigits, 10, c.flags, c.bufferSize), c.expected);
   }
 }
@@ -209,7 +209,7 @@ TEST(OVNumbersFormatUnsigned, WorkedExamplesAndIgnoredFlags) {
       {22, 0, 10, 0x10, L"22"},            // no ordinal
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.expected));
+    SCOPED_TRACE(NarrowUnits(c.expected));
     EXPECT_EQ(Unsigned(c.value, c.minDigits, c.radix, c.flags), c.expected);
   }
   EXPECT_EQ(Unsigned(5, 0, 17, 0), L"");
@@ -222,8 +222,8 @@ TEST(OVNumbersFormatUnsigned, WorkedExamplesAndIgnoredFlags) {
 TEST(OVNumbersFormatInteger, AgreesWithPythonInEveryRadixAndReadsBack) {
   for (const std::wstring& line : FixtureLines(L"numbers_integers.txt")) {
     const std::vector<std::wstring> f = Fields(line);
-    ASSERT_EQ(f.size(), 4u) << Narrow(line);
-    SCOPED_TRACE(Narrow(line));
+    ASSERT_EQ(f.size(), 4u) << NarrowUnits(line);
+    SCOPED_TRACE(NarrowUnits(line));
     const int radix = std::stoi(f[1]);
     if (f[0] == L"s") {
       const int64_t value = std::stoll(f[2]);
@@ -236,7 +236,7 @@ TEST(OVNumbersFormatInteger, AgreesWithPythonInEveryRadixAndReadsBack) {
       } else if (radix == 16) {
         EXPECT_EQ(static_cast<int64_t>(ParseHex64(text.c_str())), value);
       } else {
-        const std::string narrow = Narrow(text);
+        const std::string narrow = NarrowUnits(text);
         int64_t back = 0;
         auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), back, radix);
         EXPECT_EQ(result.ec, std::errc());
@@ -261,7 +261,7 @@ TEST(OVNumbersFormatInteger, GroupingAgreesWithPython) {
   for (const std::wstring& line : FixtureLines(L"numbers_grouped.txt")) {
     const std::vector<std::wstring> f = Fields(line);
     ASSERT_EQ(f.size(), 2u);
-    SCOPED_TRACE(Narrow(line));
+    SCOPED_TRACE(NarrowUnits(line));
     std::wstring expected = f[1];
     for (wchar_t& c : expected) {
       if (c == L',') c = group;
@@ -309,11 +309,11 @@ TEST(OVNumbersFormatInteger, AgreesWithToCharsOnRandomValues) {
       return sign + digits;
     };
     auto result = std::to_chars(expected, expected + sizeof(expected), value, radix);
-    ASSERT_EQ(Narrow(Integer(value, minDigits, radix, 0x01)), padded(expected, result.ptr))
+    ASSERT_EQ(NarrowUnits(Integer(value, minDigits, radix, 0x01)), padded(expected, result.ptr))
         << value << " radix " << radix << " minimum " << minDigits;
     if (radix <= 16) {
       result = std::to_chars(expected, expected + sizeof(expected), bits, radix);
-      ASSERT_EQ(Narrow(Unsigned(bits, minDigits, radix, 0x01)), padded(expected, result.ptr))
+      ASSERT_EQ(NarrowUnits(Unsigned(bits, minDigits, radix, 0x01)), padded(expected, result.ptr))
           << bits << " radix " << radix << " minimum " << minDigits;
     }
   }
@@ -326,7 +326,7 @@ TEST(OVNumbersFormatInteger, DigitGroupsAgreeWithToCharsAcrossTheirRange) {
   for (int64_t v = 0; v < 100000000; v += 997) {
     for (const int64_t value : {v, v * 100000000 + 99999999 - v, v * 100000000 + v}) {
       auto result = std::to_chars(expected, expected + sizeof(expected), value);
-      ASSERT_EQ(Narrow(Integer(value, 0, 10, 0)), std::string(expected, result.ptr)) << value;
+      ASSERT_EQ(NarrowUnits(Integer(value, 0, 10, 0)), std::string(expected, result.ptr)) << value;
     }
   }
 }
@@ -386,7 +386,7 @@ TEST(OVNumbersFormatDouble, WorkedExamples) {
       {0.000123, 20, false, 0, 0x01, L"0.000123"},         // out of range: as 16
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.expected));
+    SCOPED_TRACE(NarrowUnits(c.expected));
     EXPECT_EQ(Double(c.x, c.decimals, c.fixed, c.minIntegerDigits, c.flags), c.expected);
   }
 }
@@ -409,7 +409,7 @@ TEST(OVNumbersFormatDouble, AllDecimalsWritesShortestDigitsWithoutBinaryNoise) {
       {0.7, L"0.7"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.expected));
+    SCOPED_TRACE(NarrowUnits(c.expected));
     EXPECT_EQ(Double(c.x, -1, false, 0, 0x01), c.expected);
   }
   // A fixed form with decimals -1 keeps at least 16 decimals.
@@ -439,7 +439,7 @@ TEST(OVNumbersFormatDouble, InfinityNaNAndHugeMagnitudesReadBack) {
       {1e23, 3, false, 0x01, L"99999999999999991611392"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.expected));
+    SCOPED_TRACE(NarrowUnits(c.expected));
     const std::wstring text = Double(c.x, c.decimals, c.fixed, 0, c.flags);
     EXPECT_EQ(text, c.expected);
     int count = 0;
@@ -471,7 +471,7 @@ TEST(OVNumbersFormatDouble, ShortestDigitsAgreeWithPythonAndReadBack) {
   for (const std::wstring& line : FixtureLines(L"numbers_shortest.txt")) {
     const std::vector<std::wstring> f = Fields(line);
     ASSERT_EQ(f.size(), 2u);
-    SCOPED_TRACE(Narrow(line));
+    SCOPED_TRACE(NarrowUnits(line));
     const double x = DoubleFromBits(std::stoull(f[0], nullptr, 16));
     const std::wstring text = Double(x, -1, false, 0, 0x01);
     EXPECT_EQ(text, f[1]);
@@ -492,8 +492,8 @@ TEST(OVNumbersFormatDouble, RandomDoublesRoundTrip) {
     const std::wstring text = Double(x, -1, false, 0, 0x01);
     int count = 0;
     const double back = ParseDouble(text.c_str(), &count, true);
-    ASSERT_EQ(count, static_cast<int>(text.size())) << Narrow(text);
-    ASSERT_EQ(back, x) << Narrow(text);
+    ASSERT_EQ(count, static_cast<int>(text.size())) << NarrowUnits(text);
+    ASSERT_EQ(back, x) << NarrowUnits(text);
   }
 }
 
@@ -524,7 +524,7 @@ TEST(OVNumbersFormatDouble, ShortestAgreesWithToCharsOnRandomValues) {
     }
     if (k % 2) x = -x;
     if (!(std::fabs(x) < 9007199254740992.0) || x == 0) continue;
-    ASSERT_EQ(Narrow(Double(x, -1, false, 0, 0x01)), ShortestFixed(x)) << std::hex << BitsOf(x);
+    ASSERT_EQ(NarrowUnits(Double(x, -1, false, 0, 0x01)), ShortestFixed(x)) << std::hex << BitsOf(x);
   }
 }
 
@@ -630,7 +630,7 @@ TEST(OVNumbersIntegerReaders, ValuesCountsAndSaturation) {
       {Reader::Hex64, L"  123456789abcdef0", 0x123456789ABCDEF0, 18},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text == nullptr ? std::string("(null)") : Narrow(c.text));
+    SCOPED_TRACE(c.text == nullptr ? std::string("(null)") : NarrowUnits(c.text));
     int count = -5;
     EXPECT_EQ(Read(c.reader, c.text, &count), c.expected);
     EXPECT_EQ(count, c.count);
@@ -803,7 +803,7 @@ TEST(OVNumbersParseDouble, WorkedExamplesAndCounts) {
       {L"0.1000000000000000055511151231257827021181583404541015625", false, kParseNoLimit, 0.1, 57},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text == nullptr ? std::string("(null)") : Narrow(c.text));
+    SCOPED_TRACE(c.text == nullptr ? std::string("(null)") : NarrowUnits(c.text));
     int count = -5;
     EXPECT_EQ(ParseDouble(c.text, &count, c.either, c.maxCharacters), c.expected);
     EXPECT_EQ(count, c.count);
@@ -835,7 +835,7 @@ TEST(OVNumbersParseDouble, AgreesWithPythonFloat) {
   for (const std::wstring& line : FixtureLines(L"numbers_parse.txt")) {
     const std::vector<std::wstring> f = Fields(line);
     ASSERT_EQ(f.size(), 2u);
-    SCOPED_TRACE(Narrow(line));
+    SCOPED_TRACE(NarrowUnits(line));
     int count = 0;
     const double value = ParseDouble(f[0].c_str(), &count, true);
     EXPECT_EQ(BitsOf(value), std::stoull(f[1], nullptr, 16));
@@ -861,7 +861,7 @@ TEST(OVNumbersParseDouble, LimitAppliesInsideTheExponent) {
       {L"3e 7", 2, 3, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << Narrow(c.text) << " limit " << c.maxCharacters);
+    SCOPED_TRACE(testing::Message() << NarrowUnits(c.text) << " limit " << c.maxCharacters);
     int count = -5;
     EXPECT_EQ(ParseDouble(c.text, &count, false, c.maxCharacters), c.expected);
     EXPECT_EQ(count, c.count);
@@ -880,8 +880,8 @@ TEST(OVNumbersParseDouble, LimitAppliesInsideTheExponent) {
       int cutCount = 0;
       const double limited = ParseDouble(text.c_str(), &count, k % 2 == 0, limit);
       const double whole = ParseDouble(cut.c_str(), &cutCount, k % 2 == 0);
-      ASSERT_EQ(BitsOf(limited), BitsOf(whole)) << Narrow(text) << " limit " << limit;
-      ASSERT_EQ(count, cutCount) << Narrow(text) << " limit " << limit;
+      ASSERT_EQ(BitsOf(limited), BitsOf(whole)) << NarrowUnits(text) << " limit " << limit;
+      ASSERT_EQ(count, cutCount) << NarrowUnits(text) << " limit " << limit;
     }
   }
 }
@@ -948,7 +948,7 @@ TEST(OVNumbersParseBool, Table) {
       {L"\x0967", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text == nullptr ? std::string("(null)") : Narrow(c.text));
+    SCOPED_TRACE(c.text == nullptr ? std::string("(null)") : NarrowUnits(c.text));
     EXPECT_EQ(ParseBool(c.text), c.expected);
   }
 }
@@ -969,7 +969,7 @@ TEST(OVNumbersParseByteSize, Table) {
       {L"-9223372036854775807K", -kInt64Max},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(NarrowUnits(c.text));
     EXPECT_EQ(ParseByteSize(c.text), c.expected);
   }
 }
@@ -991,7 +991,7 @@ TEST(OVNumbersParseIPv4, Table) {
       {L"1.2.3.nan", true, 0x01020300u},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(NarrowUnits(c.text));
     EXPECT_EQ(ParseIPv4(c.text, c.mostSignificantFirst), c.expected);
   }
 }
@@ -1013,7 +1013,7 @@ TEST(OVNumbersParseMACAddress, Table) {
       {L"", false, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(NarrowUnits(c.text));
     uint8_t bytes[6];
     std::memset(bytes, 0xAA, sizeof(bytes));
     EXPECT_EQ(ParseMACAddress(c.text, bytes), c.ok);
@@ -1097,7 +1097,7 @@ TEST(OVStringNumbers, FromRandomDrawsFromTheChosenClassesOnly) {
       {true, true, true, L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.alphabet));
+    SCOPED_TRACE(NarrowUnits(c.alphabet));
     OVString s;
     s.FromRandom(200, c.lower, c.upper, c.digits);
     ASSERT_EQ(s.GetLength(), 200);
@@ -1162,7 +1162,7 @@ TEST(OVStringNumbers, IsIntegerOnlyForTheCanonicalText) {
       {L"2147483647", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(NarrowUnits(c.text));
     EXPECT_EQ(OVString(c.text).IsInteger(), c.expected);
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/OVCoreLog.h"
+#include "core/OVEncoding.h"
 
 namespace {
 
@@ -40,9 +41,6 @@ bool KeepWhere(OVIntArray& values, Keep keep) {
 }
 
 bool IsDecimalDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsHexDigit(wchar_t c) {
-  return IsDecimalDigit(c) || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
-}
 
 }  // namespace
 

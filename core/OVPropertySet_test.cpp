@@ -38,12 +38,12 @@ std::map<std::wstring, std::pair<std::wstring, std::wstring>> Contents(const OVP
 }
 
 // Names and values that every text form must carry unchanged.
-struct TextCase {
+struct PropertyTextCase {
   const wchar_t* name;
   const wchar_t* value;
 };
 
-const TextCase kTextCases[] = {
+const PropertyTextCase kPropertyTextCases[] = {
     {L"Artist", L"Ludwig"},
     {L"Empty", L""},
     {L"Emoji \U0001F3B5", L"note \U0001F3B5 and \U00010348 gothic"},
@@ -56,13 +56,13 @@ const TextCase kTextCases[] = {
 };
 
 void FillTextCases(OVPropertySet& set) {
-  for (const TextCase& c : kTextCases) set.SetString(c.name, OVString(c.value), false);
+  for (const PropertyTextCase& c : kPropertyTextCases) set.SetString(c.name, OVString(c.value), false);
 }
 
 void ExpectTextCases(const OVPropertySet& set) {
-  EXPECT_EQ(set.GetCount(), static_cast<int>(std::size(kTextCases)));
+  EXPECT_EQ(set.GetCount(), static_cast<int>(std::size(kPropertyTextCases)));
   const auto contents = Contents(set);
-  for (const TextCase& c : kTextCases) {
+  for (const PropertyTextCase& c : kPropertyTextCases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(set.Contains(c.name));
     EXPECT_EQ(Wide(set.GetString(c.name, L"absent")), c.value);
@@ -297,7 +297,7 @@ TEST(OVPropertySet, Assign_CopiesEmptiesAndKeepsItselfAndDropsOldContents) {
   EXPECT_EQ(Wide(source.GetString(L"Artist", nullptr)), L"Ludwig");
 
   EXPECT_TRUE(target.Assign(target));
-  EXPECT_EQ(target.GetCount(), static_cast<int>(std::size(kTextCases)));
+  EXPECT_EQ(target.GetCount(), static_cast<int>(std::size(kPropertyTextCases)));
   EXPECT_EQ(Wide(target.GetString(L"Artist", nullptr)), L"Other");
 
   OVPropertySet empty;
@@ -646,7 +646,7 @@ TEST(OVPropertySet, VersionedXMLUnderXMLPHRoot_IsReadByPropertyHash) {
   // The hash reads only "1.0" exactly, which the versioned writer gives for 1.0.
   ASSERT_TRUE(hash.FromXML(set.ToXML(OVString(L"XMLPH"), false, 1.0).GetText()));
   EXPECT_EQ(hash.GetCount(), set.GetCount());
-  for (const TextCase& c : kTextCases) {
+  for (const PropertyTextCase& c : kPropertyTextCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Wide(hash.GetString(c.name, OVString(L"absent"))), c.value);
   }

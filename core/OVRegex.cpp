@@ -13,7 +13,7 @@
 
 #include "core/OVStringManager.h"
 
-namespace {
+namespace ovregex_impl {
 
 constexpr int kUnbounded = -1;
 
@@ -522,11 +522,11 @@ struct Instruction {
   int max = 0;
 };
 
-}  // namespace
+}  // namespace ovregex_impl
 
 struct OVRegex::Program {
-  std::vector<Instruction> code;
-  std::vector<CharClass> classes;
+  std::vector<ovregex_impl::Instruction> code;
+  std::vector<ovregex_impl::CharClass> classes;
   // Characters every match holds (folded when ignoring case): a text without one of them
   // has no match, however long the search for one would take.
   std::vector<wchar_t> required;
@@ -535,7 +535,7 @@ struct OVRegex::Program {
   bool ignoreCase = false;
 };
 
-namespace {
+namespace ovregex_impl {
 
 // Collects the characters that every match of node holds: those that stand outside
 // any alternative, optional part or negative lookahead.
@@ -1027,7 +1027,7 @@ class Matcher {
   bool wholeText_ = false;
 };
 
-}  // namespace
+}  // namespace ovregex_impl
 
 OVRegex::OVRegex() = default;
 OVRegex::~OVRegex() = default;
@@ -1036,14 +1036,14 @@ bool OVRegex::Compile(const OVString& pattern, bool ignoreCase) {
   program_.Reset();
   auto program = std::make_unique<Program>();
   program->ignoreCase = ignoreCase;
-  std::vector<Node> nodes;
-  Parser parser(pattern.GetText(), pattern.GetLength(), nodes, program->classes);
+  std::vector<ovregex_impl::Node> nodes;
+  ovregex_impl::Parser parser(pattern.GetText(), pattern.GetLength(), nodes, program->classes);
   const int root = parser.Parse();
   if (root < 0) return false;
   program->groupCount = parser.GroupCount();
-  Writer writer(nodes, *program);
+  ovregex_impl::Writer writer(nodes, *program);
   if (!writer.Write(root)) return false;
-  CollectRequired(nodes, root, ignoreCase, program->required);
+  ovregex_impl::CollectRequired(nodes, root, ignoreCase, program->required);
   program_.Assign(program.release(), false, true);
   return true;
 }
@@ -1058,18 +1058,18 @@ OVRegex::SearchResult OVRegex::Search(const wchar_t* text, int length, OVIntArra
   if (text == nullptr) text = L"";
   for (const wchar_t required : program_->required) {
     int i = 0;
-    while (i < length && (program_->ignoreCase ? Fold(text[i]) : text[i]) != required) ++i;
+    while (i < length && (program_->ignoreCase ? ovregex_impl::Fold(text[i]) : text[i]) != required) ++i;
     if (i == length) return kNoMatch;
   }
-  Matcher matcher(*program_, text, length);
+  ovregex_impl::Matcher matcher(*program_, text, length);
   // A pattern that begins with ^ can match at the start only; one that begins with a
   // character only where that character stands.
-  const Instruction& first = program_->code[1];
-  const bool anchored = first.op == kOpStart;
-  const bool firstIsChar = first.op == kOpChar;
+  const ovregex_impl::Instruction& first = program_->code[1];
+  const bool anchored = first.op == ovregex_impl::kOpStart;
+  const bool firstIsChar = first.op == ovregex_impl::kOpChar;
   for (int start = 0; start <= length; ++start) {
     if (firstIsChar) {
-      while (start < length && (program_->ignoreCase ? Fold(text[start]) : text[start]) != first.x) ++start;
+      while (start < length && (program_->ignoreCase ? ovregex_impl::Fold(text[start]) : text[start]) != first.x) ++start;
       if (start == length) break;
     }
     const SearchResult result = matcher.TryAt(start, false);
@@ -1091,6 +1091,6 @@ OVRegex::SearchResult OVRegex::Search(const wchar_t* text, int length, OVIntArra
 bool OVRegex::MatchesWhole(const wchar_t* text, int length) const {
   if (!IsCompiled()) return false;
   if (text == nullptr || length < 0) length = 0;
-  Matcher matcher(*program_, text != nullptr ? text : L"", length);
+  ovregex_impl::Matcher matcher(*program_, text != nullptr ? text : L"", length);
   return matcher.TryAt(0, true) == kMatch;
 }

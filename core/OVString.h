@@ -13,6 +13,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <cwchar>
 
 #include "core/OVFormat.h"  // OVFormatArg: the formatter members take it by value
 #include "core/OVOwnedPtr.h"
@@ -724,5 +725,9 @@ class OVStringWriter {
 
 // Number of UTF-16 units before the terminating zero; text must not be null.
 int WideTextLength(const wchar_t* text);
+namespace ovcore {
+// The same length with a null text read as empty (the editing members take null for "").
+inline int TextLengthOrZero(const wchar_t* text) { return text == nullptr ? 0 : static_cast<int>(std::wcslen(text)); }
+}  // namespace ovcore
 // True when text starts with "<XMLPH version=" ignoring case (null gives false).
 bool IsXMLPHText(const wchar_t* text);

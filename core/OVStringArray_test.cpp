@@ -15,17 +15,12 @@
 namespace {
 
 using Texts = std::vector<std::wstring>;
+using ovtest::ToTexts;
 
 OVStringArray MakeArray(const Texts& texts) {
   OVStringArray array;
   for (const std::wstring& text : texts) array.Add(OVString(text.c_str()));
   return array;
-}
-
-Texts ToTexts(const OVStringArray& array) {
-  Texts texts;
-  for (int i = 0; i < array.GetCount(); ++i) texts.emplace_back(array[i].GetText());
-  return texts;
 }
 
 // ---- Elements ----

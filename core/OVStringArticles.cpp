@@ -17,8 +17,6 @@ constexpr const wchar_t* kArticles[] = {L"the", L"an", L"a"};
 
 int ArticleCount(bool theOnly) { return theOnly ? 1 : 3; }
 
-int TextLength(const wchar_t* text) { return text == nullptr ? 0 : static_cast<int>(wcslen(text)); }
-
 // Characters a sort key passes over at its start, one per bit of meaning:
 //   ! " # $ '  quotes and marks put in front of names to sort them first
 //   ( ) [ ]    brackets around a leading remark
@@ -51,7 +49,7 @@ void ReplaceUntilGone(OVString& text, const wchar_t* find, const wchar_t* replac
 int OVString::ArticleLength(const wchar_t* text, bool theOnly) {
   if (text == nullptr) return 0;
   for (int i = 0; i < ArticleCount(theOnly); ++i) {
-    const int length = TextLength(kArticles[i]);
+    const int length = ovcore::TextLengthOrZero(kArticles[i]);
     if (OVStringManager::CompareNoCaseN(text, kArticles[i], length) == 0 && text[length] == L' ') {
       return length + 1;
     }
@@ -75,7 +73,7 @@ int OVString::ArticlePosition(bool theOnly) const {
 }
 
 void OVString::MoveTrailingArticle(const wchar_t* word) {
-  const int wordLength = TextLength(word);
+  const int wordLength = ovcore::TextLengthOrZero(word);
   const int length = GetLength();
   // The word, ", " in front of it and at least one character before the comma.
   if (wordLength == 0 || length < wordLength + 3) return;
@@ -93,7 +91,7 @@ void OVString::MoveTrailingArticles(bool theOnly) {
 }
 
 void OVString::MoveLeadingArticleToEnd(const wchar_t* word) {
-  const int wordLength = TextLength(word);
+  const int wordLength = ovcore::TextLengthOrZero(word);
   if (wordLength == 0 || GetLength() <= wordLength) return;
   if (OVStringManager::CompareNoCaseN(text_, word, wordLength) != 0 || text_[wordLength] != L' ') return;
   OVString moved = MidToEnd(wordLength + 1);

@@ -12,20 +12,12 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using ovtest::Contents;
+using ovtest::MakeBuffer;
 
 // Text with a character outside the Basic Multilingual Plane (U+1F600, a surrogate pair
 // in UTF-16), one from the CJK block and two from Latin-1.
 const wchar_t kMixedText[] = L"Gr\u00FC\u00DFe \U0001F600 \u4E2D!";
-
-OVByteBuffer MakeBuffer(const Bytes& bytes) {
-  OVByteBuffer buffer;
-  buffer.SetData(bytes.data(), static_cast<int>(bytes.size()));
-  return buffer;
-}
-
-Bytes Contents(const OVByteBuffer& buffer) {
-  return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
-}
 
 Bytes Concat(Bytes first, const Bytes& second) {
   first.insert(first.end(), second.begin(), second.end());

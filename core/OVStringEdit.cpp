@@ -26,10 +26,6 @@
 
 namespace {
 
-int TextLength(const wchar_t* text) {
-  return text == nullptr ? 0 : static_cast<int>(wcslen(text));
-}
-
 bool SameChar(wchar_t a, wchar_t b, bool caseSensitive) {
   if (a == b) return true;
   return !caseSensitive && OVStringManager::FoldChar(a) == OVStringManager::FoldChar(b);
@@ -62,8 +58,6 @@ bool StringSetContains(const OVString& set, wchar_t c) {
   return false;
 }
 
-bool IsHexDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
-
 }  // namespace
 
 namespace {
@@ -80,7 +74,7 @@ OVTextFindFunction ovcore::GetTextFind() { return g_textFind.load(); }
 // and the range checks stay here, so every caller sees the same edge cases either way.
 int ovcore::FindInText(const wchar_t* text, int length, int start, const wchar_t* pattern, int flags) {
   if (text == nullptr || start < 0 || start > length) return -1;
-  int patternLength = TextLength(pattern);
+  int patternLength = ovcore::TextLengthOrZero(pattern);
   if (patternLength == 0) return start;
   if (patternLength > length - start) return -1;
   if ((flags & kFindIgnoreCase) == kFindIgnoreCase) {
@@ -94,7 +88,7 @@ int ovcore::FindInText(const wchar_t* text, int length, int start, const wchar_t
 int ovcore::FindInTextFallback(const wchar_t* text, int length, int start, const wchar_t* pattern,
                        int flags) {
   if (text == nullptr || start < 0 || start > length) return -1;
-  int patternLength = TextLength(pattern);
+  int patternLength = ovcore::TextLengthOrZero(pattern);
   if (patternLength == 0) return start;
   if (patternLength > length - start) return -1;
   if ((flags & kFindIgnoreCase) != kFindIgnoreCase) {
@@ -240,18 +234,18 @@ bool OVString::IsLocked() const { return GetRefCount() == kOVStringExclusive; }
 // ---- Comparisons ----
 
 bool OVString::BeginsWith(const wchar_t* prefix, bool ignoreCase) const {
-  if (TextLength(prefix) == 0) return false;
+  if (ovcore::TextLengthOrZero(prefix) == 0) return false;
   return CompareBeginning(prefix, !ignoreCase, 1) == 0;
 }
 
 int OVString::CompareBeginning(const wchar_t* text, bool caseSensitive, int defaultResult) const {
-  int count = TextLength(text);
+  int count = ovcore::TextLengthOrZero(text);
   if (count == 0) return defaultResult;
   return OVStringManager::CompareN(text_, text, count, caseSensitive);
 }
 
 int OVString::CompareEnding(const wchar_t* text, bool caseSensitive, int defaultResult) const {
-  int count = TextLength(text);
+  int count = ovcore::TextLengthOrZero(text);
   if (count == 0) return defaultResult;
   int length = GetLength();
   if (length < count) return -1;
@@ -259,7 +253,7 @@ int OVString::CompareEnding(const wchar_t* text, bool caseSensitive, int default
 }
 
 bool OVString::EndsWith(const wchar_t* suffix, bool ignoreCase) const {
-  if (TextLength(suffix) == 0) return false;
+  if (ovcore::TextLengthOrZero(suffix) == 0) return false;
   return CompareEnding(suffix, !ignoreCase, 1) == 0;
 }
 
@@ -280,7 +274,7 @@ int OVString::Find(const wchar_t* text, int start) const {
 
 int OVString::FindNoCase(const wchar_t* text, int start, bool returnEnd) const {
   int found = ovcore::FindInText(text_, GetLength(), start, text, kFindIgnoreCase);
-  if (found >= 0 && returnEnd) found += TextLength(text);
+  if (found >= 0 && returnEnd) found += ovcore::TextLengthOrZero(text);
   return found;
 }
 
@@ -303,7 +297,7 @@ int OVString::FindUnescaped(wchar_t c, wchar_t escape, int start) const {
 }
 
 int OVString::FindNth(const wchar_t* text, int n, bool caseSensitive) const {
-  int patternLength = TextLength(text);
+  int patternLength = ovcore::TextLengthOrZero(text);
   int length = GetLength();
   if (patternLength == 0 || patternLength > length || n < 1) return -1;
   int found = -1;
@@ -317,7 +311,7 @@ int OVString::FindNth(const wchar_t* text, int n, bool caseSensitive) const {
 }
 
 int OVString::CountOccurrences(const wchar_t* text, bool caseSensitive) const {
-  int patternLength = TextLength(text);
+  int patternLength = ovcore::TextLengthOrZero(text);
   if (patternLength == 0) return 0;
   int length = GetLength();
   int count = 0;
@@ -339,7 +333,7 @@ int OVString::ReverseFind(wchar_t c) const {
 }
 
 int OVString::ReverseFindText(const wchar_t* text, bool caseSensitive) const {
-  int patternLength = TextLength(text);
+  int patternLength = ovcore::TextLengthOrZero(text);
   int length = GetLength();
   if (patternLength == 0) return -1;
   for (int i = length - patternLength; i >= 0; --i) {
@@ -364,8 +358,8 @@ bool OVString::FindBetween(int* start, int* end, const wchar_t* open, const wcha
   int spanEnd = -1;
   bool found = false;
   int length = GetLength();
-  int openLength = TextLength(open);
-  int closeLength = TextLength(close);
+  int openLength = ovcore::TextLengthOrZero(open);
+  int closeLength = ovcore::TextLengthOrZero(close);
   // Empty markers would match everywhere and never let a nested scan advance.
   if (openLength > 0 && closeLength > 0) {
     int openAt = ovcore::FindInText(text_, length, from, open, FindFlags(caseSensitive));
@@ -447,14 +441,14 @@ OVString OVString::RightOfText(const wchar_t* marker, int from, bool ignoreCase,
                                bool includeMarker) const {
   int found = ovcore::FindInText(text_, GetLength(), from, marker, FindFlags(!ignoreCase));
   if (found < 0) return OVString();
-  return MidToEnd(includeMarker ? found : found + TextLength(marker));
+  return MidToEnd(includeMarker ? found : found + ovcore::TextLengthOrZero(marker));
 }
 
 // ---- Editing ----
 
 int OVString::Insert(int index, const wchar_t* text) {
   int length = GetLength();
-  int count = TextLength(text);
+  int count = ovcore::TextLengthOrZero(text);
   if (count == 0 || index < 0 || index > length) return length;
   Splice(index, text, 0);
   return GetLength();
@@ -475,7 +469,7 @@ void OVString::Splice(int index, const wchar_t* text, int count) {
   if (index > length) index = length;
   if (count < 0) count = 0;
   if (count > length - index) count = length - index;
-  int insertLength = TextLength(text);
+  int insertLength = ovcore::TextLengthOrZero(text);
   if (count == 0 && insertLength == 0) return;
   std::wstring built;
   built.reserve(static_cast<size_t>(length - count) + static_cast<size_t>(insertLength));
@@ -508,7 +502,7 @@ void OVString::ReplaceBetween(const wchar_t* open, const wchar_t* close, const O
 }
 
 int OVString::ReplaceFirst(const wchar_t* find, const wchar_t* replacement, int start) {
-  int findLength = TextLength(find);
+  int findLength = ovcore::TextLengthOrZero(find);
   if (findLength == 0) return -1;
   int found = ovcore::FindInText(text_, GetLength(), start, find, kFindExact);
   if (found >= 0) Splice(found, replacement, findLength);
@@ -529,7 +523,7 @@ int OVString::ReplaceMany(const wchar_t* const* finds, const wchar_t* const* rep
   if (finds == nullptr || count <= 0 || limit < 1) return 0;
   std::vector<int> findLengths(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    findLengths[static_cast<size_t>(i)] = TextLength(finds[i]);
+    findLengths[static_cast<size_t>(i)] = ovcore::TextLengthOrZero(finds[i]);
     if (findLengths[static_cast<size_t>(i)] == 0) return 0;
   }
   const int length = GetLength();
@@ -719,7 +713,7 @@ bool OVString::RemoveAfter(wchar_t c, bool removeIt, int start) {
 
 bool OVString::RemoveAfterText(const wchar_t* text, bool removeIt, bool caseSensitive,
                                int start) {
-  int textLength = TextLength(text);
+  int textLength = ovcore::TextLengthOrZero(text);
   if (textLength == 0) return false;
   int found = ovcore::FindInText(text_, GetLength(), start, text, FindFlags(caseSensitive));
   if (found < 0) return false;
@@ -745,7 +739,7 @@ bool OVString::RemoveAfterLast(wchar_t c, bool removeIt) {
 bool OVString::RemoveAfterLastText(const wchar_t* text, bool removeIt, bool caseSensitive) {
   int found = ReverseFindText(text, caseSensitive);
   if (found < 0) return false;
-  RemoveRight(GetLength() - (removeIt ? found : found + TextLength(text)));
+  RemoveRight(GetLength() - (removeIt ? found : found + ovcore::TextLengthOrZero(text)));
   return true;
 }
 
@@ -757,7 +751,7 @@ bool OVString::RemoveBefore(wchar_t c, bool removeIt) {
 }
 
 bool OVString::RemoveBeforeText(const wchar_t* text, bool removeIt, bool caseSensitive) {
-  int textLength = TextLength(text);
+  int textLength = ovcore::TextLengthOrZero(text);
   if (textLength == 0) return false;
   int found = ovcore::FindInText(text_, GetLength(), 0, text, FindFlags(caseSensitive));
   if (found < 0) return false;
@@ -773,13 +767,13 @@ bool OVString::RemoveBeforeIndex(int index, bool removeIt) {
 
 bool OVString::RemovePrefix(const wchar_t* prefix, bool caseSensitive) {
   if (!BeginsWith(prefix, !caseSensitive)) return false;
-  RemoveLeft(TextLength(prefix));
+  RemoveLeft(ovcore::TextLengthOrZero(prefix));
   return true;
 }
 
 bool OVString::RemoveSuffix(const wchar_t* suffix, bool caseSensitive) {
   if (!EndsWith(suffix, !caseSensitive)) return false;
-  RemoveRight(TextLength(suffix));
+  RemoveRight(ovcore::TextLengthOrZero(suffix));
   return true;
 }
 

@@ -13,10 +13,8 @@
 
 namespace {
 
+using ovtest::Units;
 using ovtest::Wide;
-
-// Exactly count units, NUL units included.
-OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 // A non-BMP character (U+1F600) as its surrogate pair.
 #define FACE L"\xD83D\xDE00"
@@ -698,3 +696,5 @@ TEST(OVStringEditChange, OutputDebugAlwaysSucceeds) {
 }
 
 }  // namespace
+
+#undef FACE

@@ -13,9 +13,8 @@
 
 namespace {
 
+using ovtest::Units;
 using ovtest::Wide;
-
-OVString Units(const wchar_t* units, int count) { return ovcore::MakeStringFromUnits(units, count); }
 
 #define FACE L"\xD83D\xDE00"
 
@@ -499,3 +498,5 @@ TEST(OVStringTokensRegex, Lookup_DropsTheOldestEntriesBeyondTheMaximum) {
 }
 
 }  // namespace
+
+#undef FACE

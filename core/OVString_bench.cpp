@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kCount = 1000000;
+constexpr int kStringCount = 1000000;
 
 // 1M distinct keys in mixed case, and the same keys in the opposite case.
 struct Keys {
@@ -23,11 +23,11 @@ struct Keys {
   std::vector<OVString> swappedOV;
 
   Keys() {
-    mixed.reserve(kCount);
-    swapped.reserve(kCount);
-    mixedOV.reserve(kCount);
-    swappedOV.reserve(kCount);
-    for (int i = 0; i < kCount; ++i) {
+    mixed.reserve(kStringCount);
+    swapped.reserve(kStringCount);
+    mixedOV.reserve(kStringCount);
+    swappedOV.reserve(kStringCount);
+    for (int i = 0; i < kStringCount; ++i) {
       std::wstring key = L"Track/Artist-" + std::to_wstring(i) + L"/Title.Flac";
       std::wstring other = key;
       for (wchar_t& c : other) c = std::iswupper(c) ? std::towlower(c) : std::towupper(c);
@@ -53,20 +53,20 @@ const wchar_t kCopySource[] =
 void BM_Append_OVString(benchmark::State& state) {
   for (auto _ : state) {
     OVString text;
-    for (int i = 0; i < kCount; ++i) text.AppendText(kShort);
+    for (int i = 0; i < kStringCount; ++i) text.AppendText(kShort);
     benchmark::DoNotOptimize(text.GetText());
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_Append_OVString)->Unit(benchmark::kMillisecond);
 
 void BM_Append_StdWString(benchmark::State& state) {
   for (auto _ : state) {
     std::wstring text;
-    for (int i = 0; i < kCount; ++i) text.append(kShort);
+    for (int i = 0; i < kStringCount; ++i) text.append(kShort);
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_Append_StdWString)->Unit(benchmark::kMillisecond);
 
@@ -75,24 +75,24 @@ BENCHMARK(BM_Append_StdWString)->Unit(benchmark::kMillisecond);
 void BM_Copy_OVString(benchmark::State& state) {
   const OVString source(kCopySource);
   for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       OVString copy(source);
       benchmark::DoNotOptimize(copy.GetText());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_Copy_OVString)->Unit(benchmark::kMillisecond);
 
 void BM_Copy_StdWString(benchmark::State& state) {
   const std::wstring source(kCopySource);
   for (auto _ : state) {
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       std::wstring copy(source);
       benchmark::DoNotOptimize(copy.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_Copy_StdWString)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +105,7 @@ constexpr int kFieldLengths[] = {6, 3, 1, 31, 4, 19, 23, 5, 2, 4, 41, 12, 3, 3,
 void BM_MakeShort_OVString(benchmark::State& state) {
   for (auto _ : state) {
     int64_t units = 0;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       const int length = kFieldLengths[i % std::size(kFieldLengths)];
       OVString text;
       {
@@ -117,14 +117,14 @@ void BM_MakeShort_OVString(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(units);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_MakeShort_OVString)->Unit(benchmark::kMillisecond);
 
 void BM_MakeShort_StdWString(benchmark::State& state) {
   for (auto _ : state) {
     int64_t units = 0;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       const int length = kFieldLengths[i % std::size(kFieldLengths)];
       std::wstring text(kCopySource, kCopySource + length);
       benchmark::DoNotOptimize(text.data());
@@ -132,7 +132,7 @@ void BM_MakeShort_StdWString(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(units);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_MakeShort_StdWString)->Unit(benchmark::kMillisecond);
 
@@ -142,12 +142,12 @@ void BM_CompareNoCase_OVString(benchmark::State& state) {
   const Keys& keys = GetKeys();
   for (auto _ : state) {
     int equal = 0;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       equal += keys.mixedOV[i].CompareNoCase(keys.swappedOV[i]) == 0;
     }
     benchmark::DoNotOptimize(equal);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_CompareNoCase_OVString)->Unit(benchmark::kMillisecond);
 
@@ -156,14 +156,14 @@ void BM_CompareNoCase_StdWString(benchmark::State& state) {
   auto equalNoCase = [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); };
   for (auto _ : state) {
     int equal = 0;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       const std::wstring& a = keys.mixed[i];
       const std::wstring& b = keys.swapped[i];
       equal += a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), equalNoCase);
     }
     benchmark::DoNotOptimize(equal);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_CompareNoCase_StdWString)->Unit(benchmark::kMillisecond);
 
@@ -173,10 +173,10 @@ void BM_Hash_OVString(benchmark::State& state) {
   const Keys& keys = GetKeys();
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (int i = 0; i < kCount; ++i) sum += OVString::Hash64(keys.mixedOV[i], true);
+    for (int i = 0; i < kStringCount; ++i) sum += OVString::Hash64(keys.mixedOV[i], true);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_Hash_OVString)->Unit(benchmark::kMillisecond);
 
@@ -185,10 +185,10 @@ void BM_Hash_StdWString(benchmark::State& state) {
   const std::hash<std::wstring> hasher;
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (int i = 0; i < kCount; ++i) sum += hasher(keys.mixed[i]);
+    for (int i = 0; i < kStringCount; ++i) sum += hasher(keys.mixed[i]);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_Hash_StdWString)->Unit(benchmark::kMillisecond);
 
@@ -196,10 +196,10 @@ void BM_HashNoCase_OVString(benchmark::State& state) {
   const Keys& keys = GetKeys();
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (int i = 0; i < kCount; ++i) sum += OVString::GetHash64(keys.mixedOV[i], true);
+    for (int i = 0; i < kStringCount; ++i) sum += OVString::GetHash64(keys.mixedOV[i], true);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_HashNoCase_OVString)->Unit(benchmark::kMillisecond);
 
@@ -210,14 +210,14 @@ void BM_HashNoCase_StdWString(benchmark::State& state) {
   for (auto _ : state) {
     uint64_t sum = 0;
     std::wstring folded;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kStringCount; ++i) {
       folded = keys.mixed[i];
       for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(c));
       sum += hasher(folded);
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetItemsProcessed(state.iterations() * kStringCount);
 }
 BENCHMARK(BM_HashNoCase_StdWString)->Unit(benchmark::kMillisecond);
 

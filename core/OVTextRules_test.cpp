@@ -17,18 +17,8 @@
 
 namespace {
 
+using ovtest::Split;
 using ovtest::Wide;
-
-std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
-  std::vector<std::wstring> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-    if (end == std::wstring::npos) return parts;
-    start = end + 1;
-  }
-}
 
 TEST(OVTextRules, SubsequenceAndDistance_MatchTheReferenceOverRandomPairs) {
   const std::wstring fixture = ovtest::ReadUtf8File(ovtest::FixturePath(L"text_rules.txt"));

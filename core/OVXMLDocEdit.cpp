@@ -20,10 +20,6 @@ namespace {
 
 const wchar_t kLineEnd[] = L"\r\n";
 
-int TextLength(const wchar_t* text) {
-  return text == nullptr ? 0 : static_cast<int>(wcslen(text));
-}
-
 }  // namespace
 
 // What scanning a piece of markup on its own tells about putting it into the text.
@@ -43,13 +39,13 @@ struct OVXMLDoc::MarkupFacts {
 OVString OVXMLDoc::EscapeText(const wchar_t* text, int flags) {
   int escapeFlags = kXMLEscapeControls | kXMLControlsAsQuestionMark;
   if (flags & kNodeEscapeQuotes) escapeFlags |= kXMLEscapeQuote | kXMLEscapeApostrophe;
-  const std::wstring escaped = EncodeXMLText(text, TextLength(text), escapeFlags);
+  const std::wstring escaped = EncodeXMLText(text, ovcore::TextLengthOrZero(text), escapeFlags);
   return OVString(escaped.c_str(), static_cast<int>(escaped.size()));
 }
 
 OVString OVXMLDoc::FormatCDATA(const wchar_t* text) {
   OVString out(L"<![CDATA[");
-  const int length = TextLength(text);
+  const int length = ovcore::TextLengthOrZero(text);
   int copied = 0;
   for (int i = 0; i + 2 < length; ++i) {
     if (text[i] == L']' && text[i + 1] == L']' && text[i + 2] == L'>') {
@@ -471,7 +467,7 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
       offset = closing - 1;
       removed = 1;
       if (text_.GetAt(closing - 2) == L'/') close = L" >";
-      record.SetStartTagLength(startTag - 2 + TextLength(close));
+      record.SetStartTagLength(startTag - 2 + ovcore::TextLengthOrZero(close));
     } else {
       offset = closing;
       record.ClearFlag(OVXMLElement::kNotEnded);
@@ -508,7 +504,7 @@ int OVXMLDoc::InsertElement(const OVString& markupIn, int flags, int parent, int
 // ---- Adding ----
 
 bool OVXMLDoc::AddElement(const wchar_t* name, const wchar_t* value, int flags) {
-  const int nameLength = TextLength(name);
+  const int nameLength = ovcore::TextLengthOrZero(name);
   // A name the scanner would read otherwise (white space, '>', a quote, a control
   // character) would leave the record describing markup nobody reads back.
   if (!ovcore::xml::IsWritableName(name, nameLength, true)) return false;
@@ -816,7 +812,7 @@ bool OVXMLDoc::SetElementTextByName(const wchar_t* path, const wchar_t* text, in
 }
 
 bool OVXMLDoc::SetAttribute(int element, const wchar_t* name, const wchar_t* value) {
-  const int nameLength = TextLength(name);
+  const int nameLength = ovcore::TextLengthOrZero(name);
   if (!ovcore::xml::IsWritableName(name, nameLength, false)) return false;
   bool inInstruction = false;
   int scanFrom;
@@ -901,7 +897,7 @@ bool OVXMLDoc::SetAttributeInt(int element, const wchar_t* name, int value) {
 }
 
 bool OVXMLDoc::RemoveAttribute(int element, const wchar_t* name) {
-  if (TextLength(name) == 0) return false;
+  if (ovcore::TextLengthOrZero(name) == 0) return false;
   bool inInstruction = false;
   int scanFrom;
   int listEnd;

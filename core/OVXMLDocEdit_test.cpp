@@ -114,13 +114,13 @@ testing::AssertionResult MatchesFreshParse(const OVXMLDoc& edited) {
 
 void ExpectSameTreeAsParse(const OVXMLDoc& edited) { EXPECT_TRUE(MatchesFreshParse(edited)); }
 
-struct EditCase {
+struct DocEditCase {
   const char* name;
   std::function<void(OVXMLDoc&)> edit;
   const wchar_t* expected;
 };
 
-void RunEditCases(const EditCase* cases, size_t count) {
+void RunDocEditCases(const DocEditCase* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE(cases[i].name);
     OVXMLDoc doc;
@@ -135,7 +135,7 @@ void RunEditCases(const EditCase* cases, size_t count) {
 // ---- Markup written by the adding operations ----
 
 TEST(OVXMLDocEdit, AddElement_WritesExactMarkup) {
-  const EditCase cases[] = {
+  const DocEditCase cases[] = {
       {"item with value and name",
        [](OVXMLDoc& d) {
          EXPECT_TRUE(d.AddElement(L"Item", L"1", 0));
@@ -248,7 +248,7 @@ TEST(OVXMLDocEdit, AddElement_WritesExactMarkup) {
        L"<r><z>2</z>\r\n</r>"},
       {"int value", [](OVXMLDoc& d) { d.AddElementInt(L"n", -42, 0); }, L"<n>-42</n>\r\n"},
   };
-  RunEditCases(cases, std::size(cases));
+  RunDocEditCases(cases, std::size(cases));
 }
 
 TEST(OVXMLDocEdit, AddElement_NewElementBecomesCurrentAndReadsBack) {
@@ -277,7 +277,7 @@ TEST(OVXMLDocEdit, AddElement_RefusalsLeaveDocumentUnchanged) {
 }
 
 TEST(OVXMLDocEdit, AddNode_WritesEachKind) {
-  const EditCase cases[] = {
+  const DocEditCase cases[] = {
       {"comment and instruction get line ends, text does not",
        [](OVXMLDoc& d) {
          d.AddNode(OVXMLDoc::kProcessingInstructionNode, L"xml version=\"1.0\"", 0);
@@ -299,7 +299,7 @@ TEST(OVXMLDocEdit, AddNode_WritesEachKind) {
       {"document type", [](OVXMLDoc& d) { d.AddNode(OVXMLDoc::kDocumentTypeNode, L"<!DOCTYPE r>", 0); },
        L"<!DOCTYPE r>\r\n"},
   };
-  RunEditCases(cases, std::size(cases));
+  RunDocEditCases(cases, std::size(cases));
 }
 
 TEST(OVXMLDocEdit, AddNode_NodeBecomesCurrentAndCanBeRewritten) {

@@ -4,16 +4,30 @@
 // the string, embedded NULs included, so a test can see a NUL fault instead of a text cut
 // short at the first NUL. And a base for string allocators of tests.
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
+#include "core/OVByteBuffer.h"
 #include "core/OVString.h"
+#include "core/OVStringArray.h"
 #include "core/OVStringManager.h"
 
 namespace ovtest {
 
 // All GetLength() units of the string, embedded NULs included.
 std::wstring Wide(const OVString& text);
+// A string of exactly count units from units, NUL units included.
+OVString Units(const wchar_t* units, int count);
+// The array's strings in order, each up to its first NUL.
+std::vector<std::wstring> ToTexts(const OVStringArray& array);
+// The parts of text between separators: n separators give n + 1 parts, empty ones kept.
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator);
+
+// A buffer's bytes, and a buffer holding a copy of bytes.
+std::vector<uint8_t> Contents(const OVByteBuffer& buffer);
+OVByteBuffer MakeBuffer(const std::vector<uint8_t>& bytes);
 
 // A string allocator of a test that makes and takes back the blocks itself (Allocate,
 // Free) and leaves every other slot to the process manager.

@@ -43,6 +43,17 @@ std::wstring OutputPath(const std::wstring& name) { return UnixFolderToWindows("
 
 std::wstring SourcePath(const std::wstring& name) { return UnixFolderToWindows("OV_SOURCE") + name; }
 
+std::string UnixFixtureFolder() {
+  const char* folder = getenv("OV_FIXTURES");
+  return folder != nullptr ? folder : "";
+}
+
+std::wstring WindowsPath(const std::string& unixPath) {
+  std::wstring path = L"Z:";
+  for (char c : unixPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return path;
+}
+
 std::wstring ArtifactPath(const std::wstring& name) {
   std::wstring folder = UnixFolderToWindows("OV_ARTIFACTS");
   // Each missing level is made in turn; CreateDirectoryW makes one at a time.

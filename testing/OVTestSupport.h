@@ -19,6 +19,12 @@ std::wstring OutputPath(const std::wstring& name);
 // Full Windows path of a file in the source folder of this test executable.
 std::wstring SourcePath(const std::wstring& name);
 
+// The fixture folder as the host names it (OV_FIXTURES as set, empty when unset), for
+// the benchmarks' native peers; and a host path as this program opens it under Wine
+// (drive Z:, backslashes, each byte one unit).
+std::string UnixFixtureFolder();
+std::wstring WindowsPath(const std::string& unixPath);
+
 // Full Windows path of a test artifact kept in the build folder (screenshots of the
 // windows under test): <build>/artifacts/<test folder>/name; the folder is made.
 std::wstring ArtifactPath(const std::wstring& name);

@@ -228,4 +228,12 @@ inline void WriteExpectation(const std::wstring& name, const std::string& json) 
   WriteBytes(path, Bytes(json.begin(), json.end()));
 }
 
+// An audio file object that gives itself back through DeleteInstance.
+struct FileDeleter {
+  void operator()(CAudioFile* file) const {
+    if (file != nullptr) file->DeleteInstance();
+  }
+};
+using AudioFilePtr = std::unique_ptr<CAudioFile, FileDeleter>;
+
 }  // namespace ovaudiotest

@@ -23,7 +23,6 @@ const GUID kAudioSubFormatAc3Spdif = {0x00000092, 0x0000, 0x0010, {0x80, 0x00, 0
 namespace {
 
 constexpr wchar_t kUitsPayloadField[] = L"UITS Payload";
-constexpr wchar_t kImageFileField[] = L"Image File";
 // The node and value that forbid writing tags into uncompressed files (all classes).
 constexpr wchar_t kTagSettingsNode[] = L"Plugins\\Input\\WAV";
 constexpr wchar_t kDoNotWriteTags[] = L"DoNotWriteTagsToFiles";
@@ -66,21 +65,6 @@ void FillLayout(CAudioFormat& format, uint32_t channels) {
 bool IsNullGuid(const GUID* id) {
   static const GUID kNull = {};
   return id == nullptr || std::memcmp(id, &kNull, sizeof(GUID)) == 0;
-}
-
-// The extension of a picture written to a file, from its MIME type (tested in order).
-const wchar_t* PictureExtension(OVString mimeType) {
-  mimeType.MakeLower();
-  struct Choice {
-    const wchar_t* contained;
-    const wchar_t* extension;
-  };
-  static const Choice kChoices[] = {{L"bmp", L"bmp"}, {L"jpeg", L"jpg"}, {L"jpg", L"jpg"}, {L"gif", L"gif"},
-                                    {L"png", L"png"}, {L"tiff", L"tif"}, {L"tif", L"tif"}};
-  for (const Choice& choice : kChoices) {
-    if (mimeType.Find(choice.contained) >= 0) return choice.extension;
-  }
-  return L"jpg";
 }
 
 }  // namespace
@@ -440,9 +424,9 @@ bool CAudioFile::GetField(const OVString& name, OVString& value) {
   OVPropertySet parts;
   if (!tag_.GetField(name, parts, 0)) return false;
   value = parts.GetString(kID3PartValue, L"");
-  if (name == kImageFileField) {
+  if (name == kID3ImageFileField) {
     const OVString mimeType = parts.GetString(kID3PartMimeType, L"");
-    const OVString path = MakeTempFilename(L"WAV Image", PictureExtension(mimeType), true, true, GetSystemTempFolder());
+    const OVString path = MakeTempFilename(L"WAV Image", PictureFileExtension(mimeType), true, true, GetSystemTempFolder());
     OVByteBuffer image;
     image.FromBase64(value);
     if (!path.IsEmpty() && image.GetLength() > 0 && image.SaveToFile(path, image.GetLength())) value = path;

@@ -23,13 +23,6 @@ namespace {
 
 using namespace ovaudiotest;
 
-struct FileDeleter {
-  void operator()(CAudioFile* file) const {
-    if (file != nullptr) file->DeleteInstance();
-  }
-};
-using AudioFilePtr = std::unique_ptr<CAudioFile, FileDeleter>;
-
 // What the native check must find in a written file.
 struct Expected {
   std::wstring file;
@@ -88,8 +81,8 @@ std::vector<std::string> Ids(const Container& c, std::initializer_list<const cha
   return ids;
 }
 
-const wchar_t kRecord[] = L"<uits:UITS xmlns:uits=\"http://www.udirector.net/schemas/2009/uits/1.1\"><metadata>"
-                          L"<Nonce>b2Rk</Nonce></metadata><signature>c2ln</signature></uits:UITS>";
+const wchar_t kTagsRecord[] = L"<uits:UITS xmlns:uits=\"http://www.udirector.net/schemas/2009/uits/1.1\"><metadata>"
+                              L"<Nonce>b2Rk</Nonce></metadata><signature>c2ln</signature></uits:UITS>";
 const wchar_t kFixtureRecord[] =
     L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><uits:UITS xmlns:uits=\"http://www.udirector.net/schemas/2009/uits/1.1\">"
     L"<metadata><Nonce>ABC</Nonce></metadata></uits:UITS>";
@@ -226,7 +219,7 @@ TEST_F(CAudioFileSaveTags, Record_IsWrittenBehindTheOtherChunks) {
       SCOPED_TRACE(ovtest::Wide(c.extension) + L" " + k.stem);
       std::wstring path;
       AudioFilePtr file = OpenCopy(Name(k.source, c), Name(k.stem, c), &path);
-      ASSERT_TRUE(file->SetField(L"UITS Payload", kRecord));
+      ASSERT_TRUE(file->SetField(L"UITS Payload", kTagsRecord));
       if (k.changeTag) {
         ASSERT_TRUE(file->SetField(L"Name", L"Changed With The Record"));
       }
@@ -241,14 +234,14 @@ TEST_F(CAudioFileSaveTags, Record_IsWrittenBehindTheOtherChunks) {
       EXPECT_EQ(ChunkIds(*file), ids);
       OVString value;
       EXPECT_TRUE(file->GetField(L"UITS Payload", value));
-      EXPECT_EQ(ovtest::Wide(value), kRecord);
+      EXPECT_EQ(ovtest::Wide(value), kTagsRecord);
       file.reset();
       const bool tagged = std::wstring(k.source) == L"save_uits_before_id3";
       std::vector<std::pair<std::string, std::wstring>> frames;
       if (tagged) frames = {{"TIT2", k.changeTag ? L"Changed With The Record" : L"Title"}, {"TPE1", L"Artist"}};
       const bool large = std::wstring(k.source).find(L"large") != std::wstring::npos;
       WriteExpected({Name(k.stem, c), Name(large ? L"save_large_plain" : L"save_plain", c), ids, tagged, frames, {},
-                     true, kRecord, -1});
+                     true, kTagsRecord, -1});
     }
   }
 }
@@ -369,7 +362,7 @@ TEST_F(CAudioFileSaveTags, ForbiddenTagWriting_ChangesNothing) {
   const Bytes before = wave.reader->bytes_;
   EXPECT_FALSE(wave.file.SetField(L"Name", L"x"));
   // The record is taken (only the save asks), and the save writes nothing.
-  EXPECT_TRUE(wave.file.SetField(L"UITS Payload", kRecord));
+  EXPECT_TRUE(wave.file.SetField(L"UITS Payload", kTagsRecord));
   EXPECT_TRUE(wave.file.SaveTags(false));
   EXPECT_EQ(wave.reader->bytes_, before);
 }

@@ -18,6 +18,7 @@
 
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
 #include <sndfile.h>
+#undef ENABLE_SNDFILE_WINDOWS_PROTOTYPES
 
 #include <benchmark/benchmark.h>
 
@@ -43,16 +44,8 @@ constexpr int kChannels = 2;
 constexpr int kRate = 44100;
 constexpr int kCommentCharacters = 60000;
 
-std::string UnixFixtureFolder() {
-  const char* folder = getenv("OV_FIXTURES");
-  return folder != nullptr ? folder : "";
-}
-
-std::wstring WindowsPath(const std::string& unixPath) {
-  std::wstring path = L"Z:";
-  for (char c : unixPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  return path;
-}
+using ovtest::UnixFixtureFolder;
+using ovtest::WindowsPath;
 
 void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));

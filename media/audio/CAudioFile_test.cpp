@@ -28,13 +28,6 @@ namespace {
 
 using namespace ovaudiotest;
 
-struct FileDeleter {
-  void operator()(CAudioFile* file) const {
-    if (file != nullptr) file->DeleteInstance();
-  }
-};
-using AudioFilePtr = std::unique_ptr<CAudioFile, FileDeleter>;
-
 AudioFilePtr MakeFile(const OVFilename& name) { return AudioFilePtr(CreateAudioFile(name)); }
 
 // An audio file of class T over bytes in memory (the reader stays the test's).

@@ -35,6 +35,10 @@
 #include "media/id3/CID3v2Frame.h"
 #include "media/sort/OVParallelSort.h"
 
+// The tag header and the footer of version 2.4: "ID3" (or "3DI"), version, revision,
+// flags and the synchsafe size.
+constexpr int kID3v2HeaderLength = 10;
+
 // Flag bits of a field-map entry.
 enum ID3FieldMapFlags : uint32_t {
   kID3MapCount = 0x1,             // a number, optionally "/" and a total (track, disc)

@@ -120,6 +120,12 @@ bool IsListField(const wchar_t* name) {
   return false;
 }
 
+}  // namespace
+
+// The added index of a tag (CID3v2Tag::DynamicIndex) is one of these, so the class is
+// outside the unnamed namespace.
+namespace ovid3_impl {
+
 // Field name to the positions of its entries, in map order; owns the position lists.
 class PositionIndex {
  public:
@@ -142,11 +148,15 @@ class PositionIndex {
   OVHashMap<OVString, OVIntArray*, OVTextKeyNoCaseTraits> map_;
 };
 
+}  // namespace ovid3_impl
+
+namespace {
+
 // The fixed table as entries, made once and kept for the life of the process (tags
 // are created and destroyed often; the table never changes).
 struct BuiltInMap {
   CID3v2FieldMapping entries[CID3v2Tag::kBuiltInMappingCount];
-  PositionIndex index;
+  ovid3_impl::PositionIndex index;
 };
 
 const BuiltInMap& GetBuiltInMap() {
@@ -171,7 +181,7 @@ bool SharesMask(uint32_t flags, int mask) { return mask == -1 || (flags & static
 
 }  // namespace
 
-class CID3v2Tag::DynamicIndex : public PositionIndex {};
+class CID3v2Tag::DynamicIndex : public ovid3_impl::PositionIndex {};
 
 CID3v2Tag::DynamicIndex* CID3v2Tag::CreateAddedIndex() { return new DynamicIndex(); }
 

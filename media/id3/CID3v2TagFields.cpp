@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr wchar_t kImageFileField[] = L"Image File";
 // The largest image file "Image File" loads into a tag.
 constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 
@@ -30,22 +29,6 @@ OVString StoredDecimal(double value, int decimals) {
   OVString text;
   text.FormatDouble(value, decimals, true, 0, kDoublePointSeparator);
   return text;
-}
-
-// The extension of a picture written to a file, from its MIME type, whatever its case
-// ("image/PNG" is a PNG picture).
-const wchar_t* PictureExtension(OVString mimeType) {
-  mimeType.MakeLower();
-  struct Choice {
-    const wchar_t* contained;
-    const wchar_t* extension;
-  };
-  static const Choice kChoices[] = {{L"bmp", L"bmp"}, {L"jpeg", L"jpg"}, {L"jpg", L"jpg"}, {L"gif", L"gif"},
-                                    {L"png", L"png"}, {L"tiff", L"tif"}, {L"tif", L"tif"}};
-  for (const Choice& choice : kChoices) {
-    if (mimeType.Find(choice.contained) >= 0) return choice.extension;
-  }
-  return L"jpg";
 }
 
 // The MIME type of an image file, from the file type of its path (an extension comes in
@@ -110,7 +93,7 @@ OVString CID3v2Tag::GetFieldValue(const wchar_t* name, bool raw) {
 
 bool CID3v2Tag::GetFieldText(const wchar_t* name, OVStringSink* text, bool* handled) {
   if (handled != nullptr) *handled = false;
-  if (name != nullptr && std::wcscmp(name, kImageFileField) == 0) return GetPictureFile(text, handled);
+  if (name != nullptr && std::wcscmp(name, kID3ImageFileField) == 0) return GetPictureFile(text, handled);
   OVPropertySet parts;
   if (!GetField(name, parts, 0)) return false;
   const OVString value = parts.GetString(kID3PartValue, L"");
@@ -123,11 +106,11 @@ bool CID3v2Tag::GetPictureFile(OVStringSink* text, bool* done) {
   if (done != nullptr) *done = false;
   OVPtrArray entries;
   OVPtrArray frames;
-  if (!CollectFrames(kImageFileField, entries, frames, true, true)) return false;
+  if (!CollectFrames(kID3ImageFileField, entries, frames, true, true)) return false;
   auto* frame = static_cast<CID3v2Frame*>(frames[0]);
   OVByteBuffer image;
   if (!frame->GetPictureData(image)) return false;
-  const OVString path = MakeTempFilename(L"MP3 Image", PictureExtension(frame->GetPart(kID3PartMimeType)), true, true,
+  const OVString path = MakeTempFilename(L"MP3 Image", PictureFileExtension(frame->GetPart(kID3PartMimeType)), true, true,
                                         GetSystemTempFolder());
   if (path.IsEmpty() || !id3::SaveFileBytes(path, image)) {
     if (!path.IsEmpty()) DeleteFileForced(path);

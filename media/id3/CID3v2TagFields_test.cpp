@@ -18,8 +18,8 @@ using ovid3test::Bytes;
 using ovid3test::Concat;
 using ovid3test::Frame;
 using ovid3test::Tag;
+using ovid3test::Text;
 
-Bytes Text(const char* text) { return Concat({{0}, Ascii(text), {0}}); }
 Bytes UserText(const char* description, const char* text) {
   return Concat({{0}, Ascii(description), {0}, Ascii(text), {0}});
 }
@@ -208,7 +208,7 @@ TEST(CID3v2TagFields, GetFieldText_ImageFileIsAFileWithTheMimeTypesExtension) {
 
 // ---- Writing fields ----
 
-struct SetCase {
+struct FieldSetCase {
   const char* name;
   int version;
   std::vector<Bytes> frames;  // the tag before
@@ -218,7 +218,7 @@ struct SetCase {
   std::vector<std::pair<std::string, Bytes>> after;  // every frame, in list order
 };
 
-const SetCase kSetCases[] = {
+const FieldSetCase kFieldSetCases[] = {
     {"text in 2.3", 3, {}, L"Name", L"Title", true, {{"TIT2", Text("Title")}}},
     {"text replaces the old frame", 3, {Frame(3, "TIT2", Text("Old"))}, L"Name", L"New", true, {{"TIT2", Text("New")}}},
     {"UTF-16 for text above 127", 3, {}, L"Name", L"\u00C9", true, {{"TIT2", {1, 0xFF, 0xFE, 0xC9, 0, 0, 0}}}},
@@ -263,7 +263,7 @@ const SetCase kSetCases[] = {
 
 TEST(CID3v2TagFields, SetField_BuildsTheFramesOfTheVersion) {
   ASSERT_TRUE(ovid3test::LoadToolsModule());
-  for (const SetCase& c : kSetCases) {
+  for (const FieldSetCase& c : kFieldSetCases) {
     SCOPED_TRACE(c.name);
     CID3v2Tag tag;
     Bytes body;

@@ -18,12 +18,7 @@ using ovid3test::Bytes;
 using ovid3test::Concat;
 using ovid3test::Frame;
 using ovid3test::Tag;
-
-// Length of the ID3v2 tag at the start of bytes (0 when there is none).
-size_t TagLengthOf(const Bytes& bytes) {
-  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return 0;
-  return 10 + DecodeSynchsafe(bytes.data() + 6) + ((bytes[5] & 0x10) != 0 ? 10 : 0);
-}
+using ovid3test::TagLengthOf;
 
 // Reads the tag at the start of the file, as the MP3 plug-in hands it over.
 void ReadTagOfFile(const std::wstring& path, CID3v2Tag& tag) {

@@ -13,7 +13,6 @@ constexpr uint8_t kHeaderUnsynchronisation = 0x80;
 constexpr uint8_t kHeaderExtended = 0x40;  // version 2.2: compression (no scheme was ever defined)
 constexpr uint8_t kHeaderExperimental = 0x20;
 constexpr uint8_t kHeaderFooter = 0x10;
-constexpr int kHeaderLength = 10;
 
 // Whether a frame list can go on at position: the end of the bytes, padding, or a
 // frame header whose body fits. Tells which reading of an unsynchronised version 2.4
@@ -21,7 +20,7 @@ constexpr int kHeaderLength = 10;
 bool FrameListContinuesAt(const uint8_t* bytes, int length, int position) {
   if (position == length) return true;
   if (position > length) return false;
-  if (length - position < kHeaderLength) return true;
+  if (length - position < kID3v2HeaderLength) return true;
   ID3FrameHeader header;
   const ID3FrameHeaderStatus status = ReadFrameHeader(4, bytes + position, length - position, &header);
   return status == ID3FrameHeaderStatus::kFrame || status == ID3FrameHeaderStatus::kPadding;
@@ -65,8 +64,8 @@ bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) 
   if (bytes == nullptr || length < 0) length = 0;
   rawLength_ = length;
   tagOffset_ = offset;
-  if (length < kHeaderLength) return false;
-  std::memcpy(header_, bytes, kHeaderLength);
+  if (length < kID3v2HeaderLength) return false;
+  std::memcpy(header_, bytes, kID3v2HeaderLength);
   const int version = header_[3];
   const uint8_t flags = header_[5];
   if (std::memcmp(header_, "ID3", 3) != 0 || version < 2 || version > 4) return false;
@@ -74,7 +73,7 @@ bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) 
   if (version == 2 && (flags & kHeaderExtended) != 0) return false;
   tagSize_ = DecodeSynchsafe(header_ + 6);
   const bool hasFooter = (flags & kHeaderFooter) != 0;
-  if (static_cast<int64_t>(length) != static_cast<int64_t>(tagSize_) + kHeaderLength + (hasFooter ? 10 : 0))
+  if (static_cast<int64_t>(length) != static_cast<int64_t>(tagSize_) + kID3v2HeaderLength + (hasFooter ? 10 : 0))
     return false;
   const int end = hasFooter ? length - 10 : length;
 
@@ -83,9 +82,9 @@ bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) 
   OVByteBuffer resynchronised;
   const uint8_t* area = bytes;
   int areaLength = end;
-  int position = kHeaderLength;
+  int position = kID3v2HeaderLength;
   if (version < 4 && (flags & kHeaderUnsynchronisation) != 0) {
-    RemoveUnsynchronisation(bytes + kHeaderLength, end - kHeaderLength, -1, resynchronised, nullptr);
+    RemoveUnsynchronisation(bytes + kID3v2HeaderLength, end - kID3v2HeaderLength, -1, resynchronised, nullptr);
     area = resynchronised.GetData();
     areaLength = resynchronised.GetLength();
     position = 0;

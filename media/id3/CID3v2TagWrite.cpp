@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kHeaderLength = 10;
 constexpr int64_t kPaddingUnit = 4096;
 // The largest tag size a synchsafe header field holds.
 constexpr int64_t kMaxTagSize = 0x0FFFFFFF;
@@ -128,9 +127,9 @@ bool CID3v2Tag::Render(OVByteBuffer& out, int slack) {
 
   int64_t frameBytes = 0;
   for (int i = 0; i < frames_.GetCount(); ++i) {
-    if (IsWritableId(frames_[i])) frameBytes += kHeaderLength + frames_[i]->GetData().GetLength();
+    if (IsWritableId(frames_[i])) frameBytes += kID3v2HeaderLength + frames_[i]->GetData().GetLength();
   }
-  const int64_t needed = frameBytes + kHeaderLength;
+  const int64_t needed = frameBytes + kID3v2HeaderLength;
   int64_t padding = 0;
   if (valid_ && needed <= rawLength_ && (slack <= 0 || needed >= rawLength_ - slack)) {
     padding = rawLength_ - needed;
@@ -146,12 +145,12 @@ bool CID3v2Tag::Render(OVByteBuffer& out, int slack) {
   write[4] = 0;
   write[5] = 0;
   EncodeSynchsafe(static_cast<uint32_t>(frameBytes + padding), write + 6);
-  write += kHeaderLength;
+  write += kID3v2HeaderLength;
   for (int i = 0; i < frames_.GetCount(); ++i) {
     const CID3v2Frame* frame = frames_[i];
     if (!IsWritableId(frame)) continue;
     WriteFrameHeader(frame->GetId(), frame->GetSizeBytes(), frame->GetFlags(), write);
-    write += kHeaderLength;
+    write += kID3v2HeaderLength;
     const int length = frame->GetData().GetLength();
     if (length > 0) std::memcpy(write, frame->GetData().GetData(), static_cast<size_t>(length));
     write += length;

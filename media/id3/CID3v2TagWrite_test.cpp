@@ -17,8 +17,7 @@ using ovid3test::Bytes;
 using ovid3test::Concat;
 using ovid3test::Frame;
 using ovid3test::Tag;
-
-Bytes Text(const char* text) { return Concat({{0}, Ascii(text), {0}}); }
+using ovid3test::Text;
 
 // A text frame of exactly length bytes, header included.
 Bytes FrameOfLength(int version, const char* id, int length) {

@@ -22,6 +22,7 @@ using ovid3test::Ascii;
 using ovid3test::Buffer;
 using ovid3test::Bytes;
 using ovid3test::Concat;
+using ovid3test::TagLengthOf;
 
 // ---- JSON of the expectations ----
 
@@ -101,11 +102,6 @@ void WriteExpectations(const Written& written, const Bytes& audio) {
   json += "\n}\n";
   const std::wstring stem = written.file.substr(0, written.file.rfind(L'.'));
   ASSERT_TRUE(ovid3test::WriteBytes(ovtest::OutputPath(stem + L".expect.json"), Bytes(json.begin(), json.end())));
-}
-
-size_t TagLengthOf(const Bytes& bytes) {
-  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return 0;
-  return 10 + DecodeSynchsafe(bytes.data() + 6) + ((bytes[5] & 0x10) != 0 ? 10 : 0);
 }
 
 class CID3v2TagWritten : public ::testing::Test {

@@ -315,3 +315,17 @@ int PopularimeterFromRating(int rating) {
     default: return rating >= 6 ? 0 : (rating & 0xFF);
   }
 }
+
+const wchar_t* PictureFileExtension(OVString mimeType) {
+  mimeType.MakeLower();
+  struct Choice {
+    const wchar_t* contained;
+    const wchar_t* extension;
+  };
+  static const Choice kChoices[] = {{L"bmp", L"bmp"}, {L"jpeg", L"jpg"}, {L"jpg", L"jpg"}, {L"gif", L"gif"},
+                                    {L"png", L"png"}, {L"tiff", L"tif"}, {L"tif", L"tif"}};
+  for (const Choice& choice : kChoices) {
+    if (mimeType.Find(choice.contained) >= 0) return choice.extension;
+  }
+  return L"jpg";
+}

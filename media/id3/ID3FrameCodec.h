@@ -90,3 +90,11 @@ bool ConvertV22PictureContents(const uint8_t* contents, int length, OVByteBuffer
 // The POPM rating byte of a rating 0-5 and back.
 int RatingFromPopularimeter(int ratingByte);
 int PopularimeterFromRating(int rating);
+
+// The field whose value is a path: the picture of an APIC frame written to a temporary
+// file when read, an image file loaded into one when written.
+constexpr wchar_t kID3ImageFileField[] = L"Image File";
+// The extension of a file holding a picture of mimeType, whatever its case ("image/PNG"
+// is a PNG picture): the first of bmp, jpeg, jpg, gif, png, tiff, tif the type contains,
+// jpeg as "jpg" and tiff as "tif"; "jpg" when it contains none.
+const wchar_t* PictureFileExtension(OVString mimeType);

@@ -11,7 +11,7 @@ namespace {
 using ovid3test::Bytes;
 using ovid3test::Concat;
 
-struct HeaderCase {
+struct FrameHeaderCase {
   const char* name;
   int version;
   Bytes bytes;  // the header and whatever follows it
@@ -23,7 +23,7 @@ struct HeaderCase {
 
 const Bytes kBody10(10, 0x41);
 
-const HeaderCase kHeaderCases[] = {
+const FrameHeaderCase kFrameHeaderCases[] = {
     {"2.2 id converted", 2, Concat({{'T', 'T', '2', 0, 0, 3}, {0, 'a', 0}}), ID3FrameHeaderStatus::kFrame, "TIT2", 3, 0},
     {"2.2 id without successor", 2, Concat({{'X', 'Y', 'Z', 0, 0, 1}, {0}}), ID3FrameHeaderStatus::kFrame, "XYZ?", 1, 0},
     {"2.2 PIC becomes APIC", 2, Concat({{'P', 'I', 'C', 0, 0, 0}}), ID3FrameHeaderStatus::kFrame, "APIC", 0, 0},
@@ -46,7 +46,7 @@ const HeaderCase kHeaderCases[] = {
 };
 
 TEST(ID3FrameHeader, ReadFrameHeader_EachVersionsLayout) {
-  for (const HeaderCase& c : kHeaderCases) {
+  for (const FrameHeaderCase& c : kFrameHeaderCases) {
     SCOPED_TRACE(c.name);
     ID3FrameHeader header;
     const ID3FrameHeaderStatus status =

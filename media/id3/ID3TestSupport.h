@@ -20,6 +20,7 @@
 #include "core/OVString.h"
 #include "interfaces/OVReader.h"
 #include "media/id3/ID3FileAccess.h"
+#include "media/id3/ID3Synchsafe.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVReaderBase.h"
 #include "testing/OVTestSupport.h"
@@ -68,6 +69,15 @@ inline Bytes Frame(int version, const char* id, const Bytes& body, uint16_t flag
 inline Bytes Tag(int version, uint8_t flags, const Bytes& body) {
   return Concat({Ascii("ID3"), {static_cast<uint8_t>(version), 0, flags},
                  Synchsafe(static_cast<uint32_t>(body.size())), body});
+}
+
+// The contents of a text frame: encoding 0, the text and its terminator.
+inline Bytes Text(const char* text) { return Concat({{0}, Ascii(text), {0}}); }
+
+// Length of the ID3v2 tag at the start of bytes (0 when there is none).
+inline size_t TagLengthOf(const Bytes& bytes) {
+  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return 0;
+  return 10 + DecodeSynchsafe(bytes.data() + 6) + ((bytes[5] & 0x10) != 0 ? 10 : 0);
 }
 
 // The tools module (date texts, text comparison, the decompressor), loaded once.

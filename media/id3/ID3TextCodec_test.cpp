@@ -9,7 +9,7 @@ namespace {
 
 using ovid3test::Bytes;
 
-struct ReadCase {
+struct TextReadCase {
   const char* name;
   int encoding;
   Bytes body;
@@ -19,7 +19,7 @@ struct ReadCase {
   int end;
 };
 
-const ReadCase kReadCases[] = {
+const TextReadCase kTextReadCases[] = {
     {"code page, one string", 0, {'a', 'b', 0}, 0, false, L"ab", 3},
     {"code page, no terminator", 0, {'a', 'b'}, 0, false, L"ab", 2},
     {"code page, two strings", 0, {'a', 0, 'b', 'c', 0}, 0, false, L"a; bc", 5},
@@ -41,7 +41,7 @@ const ReadCase kReadCases[] = {
 };
 
 TEST(ID3TextCodec, ReadTextStrings_EachEncoding) {
-  for (const ReadCase& c : kReadCases) {
+  for (const TextReadCase& c : kTextReadCases) {
     SCOPED_TRACE(c.name);
     int position = c.start;
     const OVString text = ReadTextStrings(c.encoding, c.body.data(), static_cast<int>(c.body.size()), position, c.single);

@@ -20,7 +20,7 @@ using ovplugintest::kEncoderScript;
 
 namespace {
 
-constexpr wchar_t kEncoderName[] = L"FLAC Encoder";
+constexpr wchar_t kFlacEncoderName[] = L"FLAC Encoder";
 constexpr wchar_t kVariant[] = L"File Conversion";
 
 // The encoder's journal entries ("encoder:..."), in order.
@@ -39,7 +39,7 @@ std::wstring EncoderJournal() {
 class EncoderFixture : public ovmediatest::PluginTest {
  protected:
   void Register(const std::wstring& path, int index = 2, int version = kOVEncoderInterfaceVersion) {
-    OVSettings node((std::wstring(L"Plugins\\Encoders\\") + kEncoderName).c_str(), 1);
+    OVSettings node((std::wstring(L"Plugins\\Encoders\\") + kFlacEncoderName).c_str(), 1);
     ASSERT_TRUE(node.SetString(L"Path", OVString(path.c_str())));
     ASSERT_TRUE(node.SetInt(L"Index", index));
     ASSERT_TRUE(node.SetInt(L"IVersion", version));
@@ -47,12 +47,12 @@ class EncoderFixture : public ovmediatest::PluginTest {
   void RegisterTestEncoder() { Register(BuiltPlugin(L"OVTestEncoder.dll")); }
 
   void StoreSettings(const wchar_t* valueName, const wchar_t* text) {
-    ASSERT_TRUE(OVSettings((std::wstring(L"Plugins\\Encoders\\") + kEncoderName).c_str(), 1)
+    ASSERT_TRUE(OVSettings((std::wstring(L"Plugins\\Encoders\\") + kFlacEncoderName).c_str(), 1)
                     .SetString(valueName, text));
   }
   OVString StoredSettings(const wchar_t* valueName) {
     OVString text;
-    OVSettings((std::wstring(L"Plugins\\Encoders\\") + kEncoderName).c_str(), 0)
+    OVSettings((std::wstring(L"Plugins\\Encoders\\") + kFlacEncoderName).c_str(), 0)
         .GetString(text, valueName, L"(none)");
     return text;
   }
@@ -75,10 +75,10 @@ TEST_F(CEncoderPluginLoad, DownloaderUse_LoadsAndReadsTheExtension) {
   RegisterTestEncoder();
   SetScript(kEncoderScript, L"prop:Extension=flac");
   {
-    CEncoderPlugin plugin(kEncoderName, kVariant);
+    CEncoderPlugin plugin(kFlacEncoderName, kVariant);
     ASSERT_TRUE(plugin.Load(nullptr, true));
     EXPECT_EQ(plugin.GetExtension(), L"flac");
-    EXPECT_EQ(plugin.GetName(), kEncoderName);
+    EXPECT_EQ(plugin.GetName(), kFlacEncoderName);
   }
   EXPECT_EQ(EncoderJournal(),
             L"CreateEncoder 2 no listener;SetProperty Settings=;GetProperty Extension 1;Destroy;");
@@ -103,7 +103,7 @@ TEST_F(CEncoderPluginSettings, Settings_VariantValueOverrideAndTheirOrder) {
     SCOPED_TRACE(Narrow(c.variant) + " / " + (c.override != nullptr ? Narrow(c.override) : "no override"));
     if (c.variantValue != nullptr) StoreSettings((std::wstring(L"Settings (") + kVariant + L")").c_str(), c.variantValue);
     ovjournal::Start();
-    CEncoderPlugin plugin(kEncoderName, c.variant);
+    CEncoderPlugin plugin(kFlacEncoderName, c.variant);
     if (c.override != nullptr) plugin.SetSettingsOverride(c.override);
     EXPECT_EQ(EncoderJournal(), L"") << "an override before loading loads nothing";
     ASSERT_TRUE(plugin.Load(nullptr, true));
@@ -114,7 +114,7 @@ TEST_F(CEncoderPluginSettings, Settings_VariantValueOverrideAndTheirOrder) {
 
 TEST_F(CEncoderPluginSettings, SettingsOverride_AfterLoadingReachesTheEncoderAtOnce) {
   RegisterTestEncoder();
-  CEncoderPlugin plugin(kEncoderName, kVariant);
+  CEncoderPlugin plugin(kFlacEncoderName, kVariant);
   ASSERT_TRUE(plugin.Load(nullptr, true));
   ovjournal::Start();
   plugin.SetSettingsOverride(L"-3");
@@ -126,7 +126,7 @@ TEST_F(CEncoderPluginSettings, SettingsOverride_AfterLoadingReachesTheEncoderAtO
 TEST_F(CEncoderPluginLoad, Load_WithoutForceKeepsTheEncoderWithForceRecreatesIt) {
   RegisterTestEncoder();
   NullListener listener;
-  CEncoderPlugin plugin(kEncoderName, L"");
+  CEncoderPlugin plugin(kFlacEncoderName, L"");
   ASSERT_TRUE(plugin.Load(&listener, false));
   ovjournal::Start();
   EXPECT_FALSE(plugin.Load(nullptr, false));
@@ -160,7 +160,7 @@ TEST_F(CEncoderPluginLoad, ImplicitLoad_ByQuestionsButNotBySetProperty) {
     SCOPED_TRACE(c.what);
     ovjournal::Start();
     {
-      CEncoderPlugin plugin(kEncoderName, kVariant);
+      CEncoderPlugin plugin(kFlacEncoderName, kVariant);
       c.ask(plugin);
       EXPECT_EQ(EncoderJournal(), c.journal);
     }
@@ -181,7 +181,7 @@ TEST_F(CEncoderPluginProperties, YesNoProperties_OnlyNonZeroNumbersAreYes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.script));
     SetScript(kEncoderScript, c.script);
-    CEncoderPlugin plugin(kEncoderName, L"");
+    CEncoderPlugin plugin(kFlacEncoderName, L"");
     EXPECT_EQ(plugin.IsConfigurable(), c.configurable);
     EXPECT_EQ(plugin.AcceptsAnyFormatInput(), c.anyFormat);
   }
@@ -193,20 +193,20 @@ TEST_F(CEncoderPluginSettings, Configure_WritesTheNewSettingsBackOnlyWhenChanged
   StoreSettings(L"Settings", L"plain");
   {
     SetScript(kEncoderScript, L"configure=0|configured=ignored");
-    CEncoderPlugin plugin(kEncoderName, kVariant);
+    CEncoderPlugin plugin(kFlacEncoderName, kVariant);
     plugin.Configure();
     EXPECT_EQ(StoredSettings(L"Settings (File Conversion)"), L"old") << "cancelled";
   }
   {
     SetScript(kEncoderScript, L"configure=1|configured=-8 --verify");
-    CEncoderPlugin plugin(kEncoderName, kVariant);
+    CEncoderPlugin plugin(kFlacEncoderName, kVariant);
     plugin.Configure();
     EXPECT_EQ(StoredSettings(L"Settings (File Conversion)"), L"-8 --verify");
     EXPECT_EQ(StoredSettings(L"Settings"), L"plain") << "the variant writes only its own value";
   }
   {
     SetScript(kEncoderScript, L"configure=1|configured=-1");
-    CEncoderPlugin plugin(kEncoderName, L"");
+    CEncoderPlugin plugin(kFlacEncoderName, L"");
     plugin.Configure();
     EXPECT_EQ(StoredSettings(L"Settings"), L"-1");
   }
@@ -231,7 +231,7 @@ TEST_F(CEncoderPluginLoad, Failures_NothingLoadsAndEveryQuestionAnswersNo) {
     RegDeleteTreeW(HKEY_CURRENT_USER, ovmediatest::ProductKey().c_str());
     if (!c.path.empty()) Register(c.path, 0, c.version);
     SetScript(kEncoderScript, std::wstring(c.script) + L"|available=1|prop:Configurable=1|configure=1");
-    CEncoderPlugin plugin(kEncoderName, kVariant);
+    CEncoderPlugin plugin(kFlacEncoderName, kVariant);
     EXPECT_FALSE(plugin.Load(nullptr, true));
     EXPECT_EQ(plugin.GetExtension(), L"");
     EXPECT_FALSE(plugin.IsConfigurable());
@@ -243,7 +243,7 @@ TEST_F(CEncoderPluginLoad, Failures_NothingLoadsAndEveryQuestionAnswersNo) {
 
 TEST_F(CEncoderPluginRegistration, OpenSettingsNode_OnlyForVersionFive) {
   RegisterTestEncoder();
-  CEncoderPlugin plugin(kEncoderName, L"");
+  CEncoderPlugin plugin(kFlacEncoderName, L"");
   std::unique_ptr<OVSettings> node(plugin.OpenSettingsNode());
   ASSERT_NE(node, nullptr);
   OVString path;

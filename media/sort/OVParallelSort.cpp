@@ -2,20 +2,16 @@
 
 #include "core/OVSortWorker.h"
 
-namespace {
-
-// Presents the virtual comparer as the comparison the sort worker calls. The worker
-// hands over references to the slots themselves (or to a held copy), which are the
-// slot pointers the comparer expects.
-struct ComparerAdapter {
-  OVSortComparer* comparer = nullptr;
-  int Compare(void* const& a, void* const& b) { return comparer->Compare(&a, &b); }
-};
-
-}  // namespace
-
 class OVParallelSort::Worker {
  public:
+  // Presents the virtual comparer as the comparison the sort worker calls. The worker
+  // hands over references to the slots themselves (or to a held copy), which are the
+  // slot pointers the comparer expects.
+  struct ComparerAdapter {
+    OVSortComparer* comparer = nullptr;
+    int Compare(void* const& a, void* const& b) { return comparer->Compare(&a, &b); }
+  };
+
   Worker() : sorter(adapter) {}
   ComparerAdapter adapter;
   OVSortWorker<void*, ComparerAdapter> sorter;

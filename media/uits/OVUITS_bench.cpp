@@ -27,22 +27,15 @@
 #include "core/OVHandle.h"
 #include "media/uits/OVUITS.h"
 #include "media/uits/OVUITSTestSupport.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
 constexpr int64_t kFileBytes = 100 * 1024 * 1024;
 constexpr int kChunkBytes = 64 * 1024;
 
-std::string UnixFixtureFolder() {
-  const char* folder = getenv("OV_FIXTURES");
-  return folder != nullptr ? folder : "";
-}
-
-std::wstring WindowsPath(const std::string& unixPath) {
-  std::wstring path = L"Z:";
-  for (char c : unixPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  return path;
-}
+using ovtest::UnixFixtureFolder;
+using ovtest::WindowsPath;
 
 const std::string& UnixFile() {
   static const std::string path = UnixFixtureFolder() + "/uits_bench_100mb.bin";

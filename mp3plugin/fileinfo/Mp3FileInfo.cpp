@@ -15,7 +15,7 @@ namespace {
 
 constexpr wchar_t kImageFile[] = L"Image File";
 
-bool Answer(OVStringSink* out, const OVString& text) {
+bool WriteAnswer(OVStringSink* out, const OVString& text) {
   if (out == nullptr) return false;
   out->SetText(text.GetText(), text.GetLength());
   return true;
@@ -130,36 +130,36 @@ bool Mp3FileInfo::Get(const wchar_t* name, OVStringSink* out) {
         return false;
       }
     }
-    return Answer(out, pictureFile_);
+    return WriteAnswer(out, pictureFile_);
   }
-  if (key == L"Bitrate") return Answer(out, OVString(scanner_.GetBitRate()));
+  if (key == L"Bitrate") return WriteAnswer(out, OVString(scanner_.GetBitRate()));
   if (key == L"Duration") {
     OVString seconds;
     seconds.FormatDouble(scanner_.GetDuration() / 1000.0, 3);
-    return Answer(out, seconds);
+    return WriteAnswer(out, seconds);
   }
-  if (key == L"Channels") return Answer(out, OVString(first.channels));
-  if (key == L"Sample Rate") return Answer(out, OVString(first.sampleRate));
-  if (key == L"Bit Depth") return Answer(out, L"16");
+  if (key == L"Channels") return WriteAnswer(out, OVString(first.channels));
+  if (key == L"Sample Rate") return WriteAnswer(out, OVString(first.sampleRate));
+  if (key == L"Bit Depth") return WriteAnswer(out, L"16");
   if (key == L"Compression") {
     OVString version;
     version.FormatDouble(first.versionCode / 10.0, 1);
     OVString text;
     text.Format(L"%s (MPEG-%s Layer %d)", scanner_.IsVbr() ? L"VBR" : L"CBR", version, first.layer);
-    return Answer(out, text);
+    return WriteAnswer(out, text);
   }
-  if (key == L"Gapless Header") return Answer(out, OVString(scanner_.GetEncoderDelay()));
-  if (key == L"Gapless Footer") return Answer(out, OVString(scanner_.GetEncoderPadding()));
+  if (key == L"Gapless Header") return WriteAnswer(out, OVString(scanner_.GetEncoderDelay()));
+  if (key == L"Gapless Footer") return WriteAnswer(out, OVString(scanner_.GetEncoderPadding()));
   if (key == L"UITS Media Hash Byte Range") {
     OVString range;
     range.Format(L"%d-%d", OVFormatArg::Int64(scanner_.GetAudioStart()), OVFormatArg::Int64(scanner_.GetAudioEnd()));
-    return Answer(out, range);
+    return WriteAnswer(out, range);
   }
   OVPropertySet field;
   if (!tags_.GetField(name, field, 0)) return false;
   const OVString value = field.GetString(L"Value", L"");
   if (value.IsEmpty()) return false;
-  return Answer(out, value);
+  return WriteAnswer(out, value);
 }
 
 bool Mp3FileInfo::GetPropertiesText(OVStringSink* out) {
@@ -210,7 +210,7 @@ bool Mp3FileInfo::GetPropertiesText(OVStringSink* out) {
   } else {
     text += L"ID3v2 Tag: none\r\n";
   }
-  Answer(out, text);
+  WriteAnswer(out, text);
   return true;
 }
 

@@ -20,7 +20,7 @@ namespace {
 using ovmp3test::FixtureNamed;
 
 // text as a JSON string (the texts here are ASCII).
-std::string JsonText(const std::wstring& text) {
+std::string AsciiJsonText(const std::wstring& text) {
   std::string out = "\"";
   for (wchar_t c : text) {
     if (c == L'"' || c == L'\\') out += '\\';
@@ -70,8 +70,8 @@ TEST_F(OVUITSFileMp3, MediaHashAndRecordThroughTheToolsModulesHost) {
 
     // What mutagen must find: the record in its PRIV frame, the base's audio unchanged,
     // and the hash it computes over the base's audio frames.
-    const std::string json = "{\"base\": " + JsonText(test.base) + ", \"frames\": {\"PRIV:mailto:uits-info@umusic.com\": " +
-                             JsonText(ovtest::Wide(record)) + "}, \"id3v1\": {}, \"media_hash\": " + JsonText(hash) +
+    const std::string json = "{\"base\": " + AsciiJsonText(test.base) + ", \"frames\": {\"PRIV:mailto:uits-info@umusic.com\": " +
+                             AsciiJsonText(ovtest::Wide(record)) + "}, \"id3v1\": {}, \"media_hash\": " + AsciiJsonText(hash) +
                              "}\n";
     ovmodtest::WriteTextFile(ovtest::OutputPath(std::wstring(test.name) + L".expect.json"), json);
   }

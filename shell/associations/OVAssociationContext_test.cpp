@@ -13,6 +13,7 @@
 #include "testing/OVTestStrings.h"
 
 using ovshelltest::KeyExists;
+using ovshelltest::kLauncher;
 using ovshelltest::ReadString;
 using ovshelltest::ValuesOf;
 using ovshelltest::WriteString;
@@ -24,7 +25,6 @@ using Values = std::vector<std::wstring>;
 
 constexpr wchar_t kPrefix[] = L"QuaveraTestPlayer.7";
 constexpr wchar_t kFileExts[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
-constexpr wchar_t kLauncher[] = L"C:\\Program Files\\Quavera Test\\QLaunch.exe";
 
 std::wstring Mime(const std::wstring& type) { return L"Mime\\Database\\Content Type\\" + type; }
 

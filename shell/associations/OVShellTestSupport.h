@@ -28,6 +28,11 @@
 
 namespace ovshelltest {
 
+// The launcher of the installation MakeInstallation writes ("LauncherPath").
+constexpr wchar_t kLauncher[] = L"C:\\Program Files\\Quavera Test\\QLaunch.exe";
+// The AutoPlay handlers' key, below a root.
+constexpr wchar_t kAutoplay[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers\\";
+
 inline std::wstring ScratchKey() {
   return L"Software\\QuaveraTests\\Shell-" + std::to_wstring(GetCurrentProcessId());
 }

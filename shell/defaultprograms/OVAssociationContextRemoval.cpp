@@ -17,7 +17,7 @@ constexpr wchar_t kRegisteredApplicationsKey[] = L"Software\\RegisteredApplicati
 constexpr wchar_t kTrustedApplicationsKey[] = L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications";
 constexpr wchar_t kMediaPlayersKey[] = L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\";
 
-constexpr REGSAM kWriteAccess = KEY_READ | KEY_WRITE;
+constexpr REGSAM kRemovalAccess = KEY_READ | KEY_WRITE;
 
 // The product ProgIDs of the file types and of the AutoPlay actions, after the prefix.
 constexpr const wchar_t* kFileTypeProgIDs[] = {L".File", L".Pack", L".Playlist", L".Subscribe", L".Mime"};
@@ -53,7 +53,7 @@ constexpr const wchar_t* kHandlerKeys[] = {L"OVBurnCDOnArrival",  L"OVCDAudioOnA
 
 // Creates root\path with read and write access.
 void CreateKey(OVRegKey& key, HKEY root, const OVString& path) {
-  key.Create(root, path.GetText(), nullptr, REG_OPTION_NON_VOLATILE, kWriteAccess, nullptr, nullptr);
+  key.Create(root, path.GetText(), nullptr, REG_OPTION_NON_VOLATILE, kRemovalAccess, nullptr, nullptr);
 }
 
 // The part of path before its last backslash (empty when there is none) and after it.
@@ -82,7 +82,7 @@ bool OVAssociationContext::DeleteRegistryKey(HKEY root, const OVString& path, bo
   REGSAM views[2];
   const int count = DeleteViews(bothViews, views);
   for (int i = 0; i < count; ++i) {
-    OVRegKey parent(root, parentPath.GetText(), false, kWriteAccess | views[i]);
+    OVRegKey parent(root, parentPath.GetText(), false, kRemovalAccess | views[i]);
     parent.DeleteKeyTree(leaf.GetText());
   }
   return true;
@@ -93,7 +93,7 @@ bool OVAssociationContext::DeleteRegistryValue(HKEY root, const OVString& path, 
   REGSAM views[2];
   const int count = DeleteViews(bothViews, views);
   for (int i = 0; i < count; ++i) {
-    OVRegKey key(root, path.GetText(), false, kWriteAccess | views[i]);
+    OVRegKey key(root, path.GetText(), false, kRemovalAccess | views[i]);
     key.DeleteValue(valueName);
   }
   return true;
@@ -107,9 +107,9 @@ void OVAssociationContext::RegisterDefaultPrograms(bool set) {
   const OVString clientPath = OVString(kClientsKey) + L"\\" + name;
 
   if (!set) {
-    OVRegKey clients(HKEY_LOCAL_MACHINE, kClientsKey, false, kWriteAccess);
+    OVRegKey clients(HKEY_LOCAL_MACHINE, kClientsKey, false, kRemovalAccess);
     clients.DeleteKeyTree(name.GetText());
-    OVRegKey registered(HKEY_LOCAL_MACHINE, kRegisteredApplicationsKey, false, kWriteAccess);
+    OVRegKey registered(HKEY_LOCAL_MACHINE, kRegisteredApplicationsKey, false, kRemovalAccess);
     registered.DeleteValue(name.GetText());
     return;
   }

@@ -12,6 +12,8 @@
 #include "testing/OVTestStrings.h"
 
 using ovshelltest::KeyExists;
+using ovshelltest::kAutoplay;
+using ovshelltest::kLauncher;
 using ovshelltest::ReadString;
 using ovshelltest::ValuesOf;
 using ovshelltest::WriteString;
@@ -22,10 +24,8 @@ using Values = std::vector<std::wstring>;
 
 constexpr wchar_t kClient[] = L"Software\\Clients\\Media\\Quavera Test Player 7.5";
 constexpr wchar_t kRegistered[] = L"Software\\RegisteredApplications";
-constexpr wchar_t kAutoplay[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers\\";
 constexpr wchar_t kTrusted[] = L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications";
 constexpr wchar_t kMediaPlayers[] = L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\Quavera Test Player";
-constexpr wchar_t kLauncher[] = L"C:\\Program Files\\Quavera Test\\QLaunch.exe";
 
 class OVAssociationContextRemoval : public ovshelltest::ShellTest {
  protected:

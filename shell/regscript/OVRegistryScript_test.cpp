@@ -14,6 +14,8 @@
 #include "testing/OVTestStrings.h"
 
 using ovshelltest::KeyExists;
+using ovshelltest::kAutoplay;
+using ovshelltest::kLauncher;
 using ovshelltest::ReadString;
 using ovshelltest::ValuesOf;
 using ovshelltest::WriteString;
@@ -22,9 +24,6 @@ using ovtest::Wide;
 namespace {
 
 using Values = std::vector<std::wstring>;
-
-constexpr wchar_t kAutoplay[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers\\";
-constexpr wchar_t kLauncher[] = L"C:\\Program Files\\Quavera Test\\QLaunch.exe";
 
 OVString ArtOf(const OVString& name) { return OVString(L"C:\\Art\\") + name; }
 
