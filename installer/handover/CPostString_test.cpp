@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "installer/options/CSetupTestSupport.h"
 
@@ -215,8 +216,18 @@ TEST_F(CKTCommandLineHandOver, Execute_StartsAPlayerThatIsNotRunning) {
   UsePlayer();
   CreateDirectoryW(destination_.c_str(), nullptr);
   PlaceRecorder(destination_, L"Player.exe");
+  // The recorder shows no window. Once it has recorded its start, the player's window
+  // appears here, as the started player's would, and ends Execute's wait for it.
+  OVKernelHandle executed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread player([&] {
+    if (WaitForStart().empty()) return;
+    const TestWindow window(PlayerClass());
+    WaitForSingleObject(executed.Get(), INFINITE);
+  });
   EXPECT_TRUE(CKTCommandLine::Execute(OVString(L"/play C:\\Music\\a.mp3")));
-  const std::string starts = WaitForStart();
+  SetEvent(executed.Get());
+  player.join();
+  const std::string starts = RecordedStarts();
   EXPECT_NE(starts.find("Player.exe\t"), std::string::npos) << starts;
   EXPECT_NE(starts.find("/PlayReplace C:\\Music\\a.mp3"), std::string::npos) << starts;
 }

@@ -80,6 +80,18 @@ TEST(OVCrashHandlerChild, Run) {
     message.lParam = 3;
   }
   application.SetCurrentMessage(message);
+  // Wine's dump writer, finding the process unknown to dbghelp, reads the debug
+  // information of every module and saves each global variable as a memory block of its
+  // own, one wineserver round trip apiece: some 45,000 and ten seconds or more per dump.
+  // Made known here without its modules, the process gets a dump with the same streams
+  // (threads, modules, exception, stack) but no global variables, which these tests do not
+  // read.
+  OVLibrary dbghelp(L"dbghelp.dll");
+  using SymInitializeFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
+  const auto symInitialize =
+      reinterpret_cast<SymInitializeFunction>(reinterpret_cast<void*>(dbghelp.GetProcAddress("SymInitializeW")));
+  ASSERT_NE(symInitialize, nullptr);
+  ASSERT_TRUE(symInitialize(GetCurrentProcess(), nullptr, FALSE));
   InstallCrashHandler(&application);
   g_installed = SetUnhandledExceptionFilter(EndAfterHandler);
 

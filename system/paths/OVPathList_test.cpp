@@ -201,6 +201,13 @@ TEST(OVPathList, DropBlockFromOutside_RefusedWhenItsListDoesNotFitAndSurvivesEve
   ASSERT_EQ(ovsystem::CountDropFiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 2);
   EXPECT_EQ(ovsystem::CountDropFiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() - 1), -1);
 
+  // With fWide cleared the wide names read as one-character names, among them "\\" and
+  // ".", which are folders the list walks: the root of the current drive and the current
+  // folder. From an empty folder of the prefix's own drive that walk stays small; from a
+  // folder on Z: it would cover the whole machine.
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(ovmodtest::MakeScratchFolder().c_str()));
   const std::vector<ovtest::SizeField> fields = {{0, 4}, {16, 4}};
   ovtest::ForEachMutation(bytes, fields, [](const std::string& mutated) {
     const bool valid =
@@ -220,6 +227,7 @@ TEST(OVPathList, DropBlockFromOutside_RefusedWhenItsListDoesNotFitAndSurvivesEve
       EXPECT_EQ(list.GetCount(), 0);
     }
   });
+  SetCurrentDirectoryW(previous);
 }
 
 TEST(OVPathList, Clipboard_FileListsRoundTrip) {

@@ -75,6 +75,10 @@ class RichFixture : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
+    // The list reads its colours from the settings service when it is made; the scripted
+    // skin stands in for the skin service only, so the tools module is loaded here rather
+    // than left to whichever test happened to load it before.
+    ASSERT_NE(GetSettingsService(true), nullptr);
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
     Skin().AddElement(L"ProgressBar", L"Back", SIZE{8, 8}, 1);
     Skin().AddElement(L"ProgressBar", L"Front", SIZE{8, 8}, 2);
