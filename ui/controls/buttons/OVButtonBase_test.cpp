@@ -13,6 +13,7 @@
 #include "ui/controls/buttons/OVCheckbox.h"
 #include "ui/controls/buttons/OVSpinButton.h"
 #include "ui/controls/radios/OVRadio.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/skin/OVSkinTestSupport.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
 
@@ -29,9 +30,11 @@ class Listener : public ovuitest::TestWnd {
   std::vector<int> events;
 };
 
-class OVButtonBaseFixture : public ::testing::Test {
+// The built modules: the image module makes the canvases the paints draw on.
+class OVButtonBaseFixture : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
+    ovuitest::ModulesTest::SetUp();
     host.Create(nullptr);
     host.rect = RECT{0, 0, 300, 200};
     listener.Create(nullptr);
@@ -55,7 +58,14 @@ class OVButtonBaseFixture : public ::testing::Test {
 };
 
 class OVButtonBase : public OVButtonBaseFixture {};
-class OVCheckbox : public OVButtonBaseFixture {};
+// The check box paints, and so gets a hit area, only with the skin's box element.
+class OVCheckbox : public OVButtonBaseFixture {
+ protected:
+  void SetUp() override {
+    OVButtonBaseFixture::SetUp();
+    ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  }
+};
 class OVSpinButton : public OVButtonBaseFixture {};
 
 TEST_F(OVButtonBase, VisualState_FollowsEnablingPressFocusAndHoverWithFades) {
@@ -279,6 +289,11 @@ TEST_F(OVSpinButton, CaptureLostWhileHeld_StepsNoMore) {
 
 class OVButtonPaint : public OVButtonBaseFixture {
  protected:
+  void SetUp() override {
+    OVButtonBaseFixture::SetUp();
+    // Only now can the image module make the picture.
+    ASSERT_TRUE(canvas.Prepare(200, 40, nullptr, 0, false, nullptr));
+  }
   // Puts control in visual state (0 normal, 1 hot, 2 pressed, 3 disabled).
   static void ShowState(::OVButtonBase* control, int state) {
     control->Enable(state != 3);
@@ -298,7 +313,7 @@ class OVButtonPaint : public OVButtonBaseFixture {
   }
 
   ovuitest::ScopedScriptedSkin scripted;
-  OVCanvas canvas{200, 40};
+  OVCanvas canvas;
 };
 
 TEST_F(OVButtonPaint, PushButton_MissingStateImagesFallBackFaded) {

@@ -21,6 +21,7 @@
 #include "ui/framework/layout/OVRectMath.h"
 #include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/native/OVNativeWnd.h"
+#include "ui/framework/skin/OVSkin.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ TEST_F(OVFormDialogLayout, ScopesOfFixedAndWiderFormsAddToTheMeasuredSize) {
 
 TEST_F(OVFormDialogLayout, GroupsAndGroupBoxesPlaceTheirControls) {
   ovuitest::ScopedFakeMeasurer fake;
+  // The dialog loads the skin; the metrics are read before it, so from the same skin.
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
   const RECT borders = GetGroupBoxBorders();
   const int check = GetCheckBoxHeight();
   OVWndRef caption, first, second, box, inBox, after, ownCaption, indented;

@@ -22,7 +22,9 @@ class OVControlFrames : public ovuitest::ModulesTest {
  protected:
   void SetUp() override {
     ovuitest::ModulesTest::SetUp();
-    ASSERT_NE(ovui::EnsureSkinService(), nullptr);  // the tools module answers the colours
+    // The colours are the tools module's settings; the scripted skin stands in for its
+    // skin, so nothing else would load the module.
+    ASSERT_NE(GetSettingsService(true), nullptr);
     canvas.Prepare(60, 30, nullptr, 0, false, nullptr);
   }
   ScriptedSkin& Skin() { return scripted.skin; }
