@@ -201,6 +201,13 @@ class TrustedTestRoot {
   bool added_ = false;
 };
 
+// For a test that needs the tests' authority trusted by the chains Windows builds (an
+// installer it signed must verify): true in a process of its own, where the test runs.
+// Wine's chain engine reads the root store once, when the process builds its first chain
+// (any HTTPS request does), and has no resync, so a root added after that is never seen;
+// in the test program itself the test runs in a child process and this returns false.
+inline bool InProcessTrustingTheTestRoot() { return ovtest::InOwnProcess("OV_TRUSTED_ROOT_CHILD"); }
+
 // The base address of a store scenario with a session of its own (so that the orders
 // this test completes are its own), on the trusted HTTPS port unless asked otherwise.
 inline std::wstring StoreBaseUrl(const std::wstring& scenario, ovtest::ServerPort port = ovtest::ServerPort::kHttps) {

@@ -87,6 +87,7 @@ class ReleaseUpdateTest : public ovdltest::DownloaderTest {
 using CReleaseUpdateCheckChannels = ReleaseUpdateTest;
 
 TEST_F(CReleaseUpdateCheckChannels, NewerVersion_InstallerDownloadedCheckedAndPending) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   ASSERT_TRUE(root_->Added());
   UseScenario(L"newer", std::wstring(), ovdltest::kTestPublisher);
   StoreChannel(ReleaseChannelSettings::kStable, L"");
@@ -144,6 +145,7 @@ TEST_F(CReleaseUpdateCheckChannels, AnInstallerNotTrustworthilySignedIsDeletedAn
 }
 
 TEST_F(CReleaseUpdateCheckChannels, UpdateFolderKeepsTheNewestInstallersBeforeTheNewOne) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   const struct {
     int keep;
     std::vector<std::wstring> left;  // the old files that stay
@@ -220,6 +222,7 @@ TEST_F(CReleaseUpdateCheckChannels, UpToDateMessageReachesTheOwnerOnce) {
 }
 
 TEST_F(CReleaseUpdateCheckChannels, BetaFallsBackToLatestAndSwitchesOnTheFourthTime) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   UseScenario(L"betafail");
   StoreChannel(ReleaseChannelSettings::kBeta, L"Beta2023");
   CReleaseUpdateCheck check(nullptr);
@@ -290,6 +293,7 @@ TEST_F(CReleaseUpdateCheckChannels, StopDuringTheCheckCancels) {
 using CReleaseUpdaterWindow = ReleaseUpdateTest;
 
 TEST_F(CReleaseUpdaterWindow, HiddenWindowWhoseTimerAsksForAnAutomaticCheck) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   UseScenario(L"newer", std::wstring(), ovdltest::kTestPublisher);
   StoreChannel(ReleaseChannelSettings::kStable, L"");
   CountingOwner owner;

@@ -121,6 +121,7 @@ TEST_F(PendingInstallRecord, StatesOfTheRecord) {
 }
 
 TEST_F(PendingInstallRecord, FirstStartRunsTheInstallerWithUpgrade) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   Record();
   SetInstallCount(3);
   EXPECT_TRUE(RunPendingInstall(true));
@@ -133,6 +134,7 @@ TEST_F(PendingInstallRecord, FirstStartRunsTheInstallerWithUpgrade) {
 }
 
 TEST_F(PendingInstallRecord, AStartThatDidNotCompleteAsksToRetryOrCancel) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   Record();
   EXPECT_TRUE(RunPendingInstall(true));
   WaitForStarts(1);
@@ -168,6 +170,7 @@ TEST_F(PendingInstallRecord, AStartThatDidNotCompleteAsksToRetryOrCancel) {
 }
 
 TEST_F(PendingInstallRecord, OnlyATrustworthilySignedUnchangedInstallerRuns) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   ASSERT_TRUE(root_->Added());
   const std::string other = "Someone Else";
   const struct {
@@ -207,6 +210,7 @@ TEST_F(PendingInstallRecord, OnlyATrustworthilySignedUnchangedInstallerRuns) {
 }
 
 TEST_F(PendingInstallRecord, AnInstallerChangedAfterItWasRecordedNeverRuns) {
+  if (!ovdltest::InProcessTrustingTheTestRoot()) return;
   ASSERT_TRUE(root_->Added());
   const struct {
     const char* name;
