@@ -827,7 +827,10 @@ TEST_F(CMainWndDialogs, TheSignInDialogComesInFrontOfTheProgressBoxWithTheFocus)
   ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
     auto* dialog = static_cast<CCredentialsDlg*>(found);
     const HWND hwnd = dialog->GetHwnd();
-    // What a person sees once the dialog has settled.
+    // What a person sees once the dialog has settled: its activation can come late on a
+    // loaded machine, so the wait starts once the focus has reached the dialog (or the
+    // time-out has passed, which the checks below then show).
+    ovtest::PumpUntil([&] { return GetFocus() == hwnd; }, 10000);
     ovtest::PumpUntil([] { return false; }, 700);
     const HWND progress = FindWindowW(L"OVToolsProgressWindow", nullptr);
     seen.progressShown = progress != nullptr && IsWindowVisible(progress);
