@@ -34,8 +34,10 @@ key='HKCU\Software\Quavera Sandbox Test'
 tools_run="$tools/wine-run"
 "$tools/wine-sandbox" --keep "$work/kept" bash -c '
   echo "$OV_WINEPREFIX $DISPLAY $(display_server "$DISPLAY")" >"$1/kept.env"
-  "$2" reg add "$3" /v Written /d yes /f >/dev/null &&
-    "$2" reg query "HKLM\Software\Microsoft\SystemCertificates\Root\Certificates" >"$1/kept.roots"
+  # Each step says how it ended when it fails, so that a failed check below has its cause.
+  "$2" reg add "$3" /v Written /d yes /f >/dev/null || echo "sandbox: reg add ended with status $?" >&2
+  "$2" reg query "HKLM\Software\Microsoft\SystemCertificates\Root\Certificates" >"$1/kept.roots" ||
+    echo "sandbox: reg query ended with status $?" >&2
   exit 7' sandbox "$work" "$tools_run" "$key" &
 kept=$!
 OV_SANDBOX_TIMEOUT=20 "$tools/wine-sandbox" "$work/stopped" bash -c '
