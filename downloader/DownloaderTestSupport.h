@@ -37,6 +37,7 @@
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/composite/OVControlMakers.h"
 #include "ui/framework/dispatch/OVMessageWnd.h"
+#include "ui/framework/windowless/OVControlWnd.h"
 #include "ui/framework/windows/OVWindowManager.h"
 
 namespace ovdltest {
@@ -367,9 +368,9 @@ class SteppedDialog : public Dialog {
 };
 
 // The window and the windowless control behind a reference (typed references of
-// classes not built yet cannot give theirs).
+// classes not built yet cannot give theirs); the control is the framework's own cast.
 inline OVWnd* WindowOf(const OVWndRef& reference) { return reference.Get(); }
-inline OVControlWnd* ControlOf(const OVWndRef& reference) { return static_cast<OVControlWnd*>(reference.Get()); }
+using ovui::ControlOf;
 
 // Types text into a field the factory made.
 inline void TypeInto(const OVWndRef& field, const wchar_t* text) {
