@@ -13,7 +13,16 @@
 # (OV_TESTS, the 64-bit build), the benchmarks only when asked for (tools/bench); the
 # 32-bit build makes what ships (the package: package/).
 #
-# ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...])
+# ov_subsystem(NAME name [LIBS ...] [TEST_LIBS ...] [BENCH_LIBS ...] [SYSTEM_LIBS ...]
+#              [TEST_GROUPS group "Pattern:Pattern..." ...])
+# TEST_GROUPS runs the tests of the test executable that a group's GoogleTest patterns
+# name as a CTest entry of its own, <folder id>_<group>, beside the entry that runs all
+# the others, so a long program's tests run side by side. The group runs a copy of the
+# executable, <folder id>_<group>_test.exe, so that tools/wine-run gives it a Wine desktop
+# of its own (a desktop is named after the program). A group holds only tests that share
+# nothing with the program's other tests while both run (registry keys, files, named
+# objects, ports, windows looked for by name); a new test belongs to the main entry unless
+# a group's pattern names it.
 # Fixture generators run under Debian's own Python, where the test command installs
 # the modules they use (python3-crcmod, python3-pil); a python3 earlier on PATH may
 # lack them.
@@ -57,7 +66,7 @@ function(ov_use_precompiled_headers target)
 endfunction()
 
 function(ov_subsystem)
-  cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(OV "" "NAME" "LIBS;TEST_LIBS;BENCH_LIBS;SYSTEM_LIBS;TEST_GROUPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER all_sources EXCLUDE REGEX "/testdata/")
   ov_exclude_own_targets(all_sources)
@@ -119,10 +128,33 @@ function(ov_subsystem)
       add_custom_target(${OV_NAME}_fixtures ALL DEPENDS ${stamps})
       add_dependencies(${OV_NAME}_test ${OV_NAME}_fixtures)
     endif()
-    add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
+    set(entries)
+    set(grouped)
+    set(groups ${OV_TEST_GROUPS})
+    while(groups)
+      list(POP_FRONT groups group patterns)
+      if(NOT patterns OR patterns MATCHES "^-|:-")
+        message(FATAL_ERROR "${OV_NAME}: test group ${group} needs positive GoogleTest patterns")
+      endif()
+      set(copy $<TARGET_FILE_DIR:${OV_NAME}_test>/${folder_id}_${group}_test.exe)
+      add_custom_command(TARGET ${OV_NAME}_test POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${OV_NAME}_test> ${copy})
+      add_test(NAME ${folder_id}_${group}
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${copy} --gtest_brief=1 --gtest_filter=${patterns})
+      list(APPEND entries ${folder_id}_${group})
+      string(APPEND grouped "${grouped_separator}${patterns}")
+      set(grouped_separator ":")
+    endwhile()
+    if(grouped)
+      add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1 --gtest_filter=-${grouped})
+    else()
+      add_test(NAME ${folder_id} COMMAND ${OV_NAME}_test --gtest_brief=1)
+    endif()
+    list(APPEND entries ${folder_id})
     # Above tools/wine-run's own time-out (900 s): that one ends a hung program first and
-    # shows its output and the tests it started last; CTest's kill would lose both.
-    set_tests_properties(${folder_id} PROPERTIES
+    # shows its output and the tests it started last; CTest's kill would lose both. The
+    # entries of one program share its fixtures and artifacts folders.
+    set_tests_properties(${entries} PROPERTIES
       TIMEOUT 960
       ENVIRONMENT "OV_FIXTURES=${fixture_dir};OV_SOURCE=${CMAKE_CURRENT_SOURCE_DIR};OV_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts/${folder_id};OV_MODULES=${CMAKE_BINARY_DIR}/bin")
   endif()
