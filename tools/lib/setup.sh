@@ -67,7 +67,7 @@ ov_build() {  # target folder "compiler flags" [extra cmake options...]
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-run" \
-      -DCMAKE_UNITY_BUILD_BATCH_SIZE="${OV_UNITY_BATCH:-8}" \
+      -DCMAKE_UNITY_BUILD_BATCH_SIZE="${OV_UNITY_BATCH:-32}" \
       -DOV_DEPS_PREFIX="$prefix" "$@" >/dev/null || exit 1
     cmake --build "$folder" -j "$(nproc)" ${OV_BUILD_TARGETS:+--target $OV_BUILD_TARGETS} 8>&-
   ) 8>"$folder.lock"
