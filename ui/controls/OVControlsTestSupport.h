@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the controls' tests: a windowless host composite that records what its
 // controls post and fade and runs their timers on a clock the test moves, a canvas to
-// paint controls into, a drawn top-level form for controls on the screen, and the texts
-// of OVString and OVStringArray as standard strings for comparisons.
+// paint controls into, a drawn top-level form for controls on the screen, the texts of
+// OVString and OVStringArray as standard strings for comparisons, and scratch folders
+// for the shell's folder tree.
 
 #include <windows.h>
 
@@ -127,5 +128,24 @@ class FormWnd : public OVDrawWnd {
   }
   int draws = 0;
 };
+
+// A new empty folder (ending in a backslash) at the root of the system drive, for a test
+// whose shell folder tree selects a path in it: the tree lists every folder on the way
+// there with its icon. The temporary folder, the usual place, is shared by every test
+// program of the Wine prefix and holds hundreds of folders in a full run (some tests
+// leave theirs behind), which made each such test list them all, for many seconds; the
+// drive's root holds a handful.
+inline std::wstring MakeDriveRootScratchFolder(const std::wstring& stem) {
+  static int counter = 0;
+  wchar_t windows[MAX_PATH] = L"";
+  const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring drive = length >= 3 ? std::wstring(windows, 3) : std::wstring(L"C:\\");
+  // Wine reuses process ids from run to run: a folder an earlier run left is passed over.
+  std::wstring folder;
+  do {
+    folder = drive + stem + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"\\";
+  } while (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS);
+  return folder;
+}
 
 }  // namespace ovctrltest

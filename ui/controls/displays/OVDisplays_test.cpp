@@ -114,6 +114,9 @@ TEST_F(OVImageCtrl, PictureSizeAspectAndDropping) {
   EXPECT_TRUE(image->SetImage(OVString((folder + L"wide").c_str()))) << "the extensions are tried";
   EXPECT_FALSE(image->SetImageName(OVString()));
   EXPECT_EQ(image->GetSkinImage(), nullptr) << "an empty name drops the picture";
+  // Every test program of the prefix shares the temporary folder: nothing is left there.
+  EXPECT_TRUE(::DeleteFileW(path.c_str()));
+  EXPECT_TRUE(::RemoveDirectoryW(folder.c_str()));
 }
 
 TEST_F(OVImageCtrl, SkinImage_ShownWhileThereIsNoOwnPicture) {

@@ -190,7 +190,8 @@ class OVFilenameWndSuggestions : public FilenameFieldTest {
  protected:
   void SetUp() override {
     FilenameFieldTest::SetUp();
-    root_ = ovuitest::MakeScratchFolder(L"ovfilename");
+    // At the drive's root, where the tree of the tests below finds it quickly.
+    root_ = ovctrltest::MakeDriveRootScratchFolder(L"ovfilename");
     for (const wchar_t* folder : {L"Alpha", L"Beta", L"Beta\\Inner"}) {
       ASSERT_TRUE(::CreateDirectoryW((root_ + folder).c_str(), nullptr)) << folder;
     }

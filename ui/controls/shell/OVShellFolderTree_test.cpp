@@ -1,5 +1,5 @@
-// OVShellFolderTree under Wine's shell, over a folder tree made for each test under the
-// temporary folder: selecting a path (expanding the way there) and reading it back, the
+// OVShellFolderTree under Wine's shell, over a folder tree made for each test at the
+// system drive's root: selecting a path (expanding the way there) and reading it back, the
 // lazy listing in the shell's order, folders that lose their expand button, collapsing,
 // hidden and virtual folders, the shared icons, and the tree on screen, kept as a
 // screenshot.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testing/OVScreenshot.h"
+#include "ui/controls/OVControlsTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
@@ -70,11 +71,7 @@ class ShellFolderTreeFixture : public ovuitest::ModulesTest {
     ovuitest::ModulesTest::SetUp();
     comInitialised_ = SUCCEEDED(::CoInitialize(nullptr));
     previousImages_ = ovlists::SetSharedImageListOverride(&images_);
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    wchar_t longTemp[MAX_PATH];
-    ::GetLongPathNameW(temp, longTemp, MAX_PATH);
-    root_ = std::wstring(longTemp) + L"ovfoldertree-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    root_ = ovctrltest::MakeDriveRootScratchFolder(L"ovfoldertree");
     for (const wchar_t* folder : kFolders) ASSERT_TRUE(::CreateDirectoryW((root_ + folder).c_str(), nullptr)) << folder;
     ASSERT_TRUE(::SetFileAttributesW((root_ + L"hidden-one").c_str(), FILE_ATTRIBUTE_HIDDEN));
     parent_.Create(nullptr);
@@ -90,6 +87,7 @@ class ShellFolderTreeFixture : public ovuitest::ModulesTest {
       ::SetFileAttributesW((root_ + kFolders[i]).c_str(), FILE_ATTRIBUTE_NORMAL);
       ::RemoveDirectoryW((root_ + kFolders[i]).c_str());
     }
+    ::RemoveDirectoryW(root_.c_str());
     ovlists::SetSharedImageListOverride(previousImages_);
     if (comInitialised_) ::CoUninitialize();
     ovuitest::ModulesTest::TearDown();
@@ -111,8 +109,8 @@ class ShellFolderTreeFixture : public ovuitest::ModulesTest {
     return texts;
   }
 
-  static constexpr const wchar_t* kFolders[] = {L"",       L"charlie", L"charlie\\deep", L"charlie\\deep\\inner",
-                                                L"Alpha",  L"bravo",   L"hidden-one"};
+  static constexpr const wchar_t* kFolders[] = {L"charlie", L"charlie\\deep", L"charlie\\deep\\inner", L"Alpha", L"bravo",
+                                                L"hidden-one"};
   std::wstring root_;
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
@@ -289,13 +287,10 @@ TEST_F(OVShellFolderTreeWindow, Window_ShowsThePathWithTheShellsIcons) {
   const bool com = SUCCEEDED(::CoInitialize(nullptr));
   IconImageList icons;
   OVImageListService* previous = ovlists::SetSharedImageListOverride(&icons);
-  wchar_t temp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, temp);
-  wchar_t longTemp[MAX_PATH];
-  ::GetLongPathNameW(temp, longTemp, MAX_PATH);
-  const std::wstring root = std::wstring(longTemp) + L"ovfoldertree-shot-" + std::to_wstring(::GetCurrentProcessId());
+  std::wstring root = ovctrltest::MakeDriveRootScratchFolder(L"ovfoldertree-shot");
+  root.pop_back();
   const std::vector<std::wstring> folders = {root, root + L"\\Music", root + L"\\Music\\Albums", root + L"\\Podcasts"};
-  for (const std::wstring& folder : folders) ::CreateDirectoryW(folder.c_str(), nullptr);
+  for (size_t i = 1; i < folders.size(); ++i) ::CreateDirectoryW(folders[i].c_str(), nullptr);
   {
     TreeHost host;
     ASSERT_TRUE(host.CreatePopup(RECT{40, 40, 360, 400}));
