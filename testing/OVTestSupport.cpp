@@ -120,8 +120,12 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
                       nullptr, &startup, &process)) {
-    // Said here, since -1 can also be a child's own exit code.
-    fprintf(stderr, "RunSelf: the child did not start (error %lu)\n", GetLastError());
+    // Said here, since -1 can also be a child's own exit code; as a failure of the test
+    // too, since the excerpt of a failed test that the test command keeps shows only the
+    // lines after each failure.
+    const DWORD error = GetLastError();
+    fprintf(stderr, "RunSelf: the child did not start (error %lu)\n", error);
+    ADD_FAILURE() << "RunSelf: the child did not start (error " << error << ")";
     return -1;
   }
   OVKernelHandle thread(process.hThread), child(process.hProcess);
