@@ -174,6 +174,39 @@ function(ov_subsystem)
   endif()
 endfunction()
 
+# ov_test_uses(test_target target...): the test program loads or starts these targets'
+# outputs, so they are built before it links. A program among them is a dependency of
+# the link alone: through add_dependencies every source of the test program would wait
+# for it to be linked (an executable may generate sources), which held the compiles of
+# the largest test programs back until the libraries were built.
+function(ov_test_uses test_target)
+  # Some of them are defined by folders that come later: the pairs are kept and applied
+  # once every folder is read.
+  foreach(target ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY OV_TEST_USES "${test_target}>${target}")
+  endforeach()
+  get_property(scheduled GLOBAL PROPERTY OV_TEST_USES_SCHEDULED)
+  if(NOT scheduled)
+    set_property(GLOBAL PROPERTY OV_TEST_USES_SCHEDULED ON)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ov_apply_test_uses)
+  endif()
+endfunction()
+
+function(ov_apply_test_uses)
+  get_property(pairs GLOBAL PROPERTY OV_TEST_USES)
+  foreach(pair ${pairs})
+    string(REPLACE ">" ";" pair "${pair}")
+    list(GET pair 0 test_target)
+    list(GET pair 1 target)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_property(TARGET ${test_target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+    else()
+      add_dependencies(${test_target} ${target})
+    endif()
+  endforeach()
+endfunction()
+
 # Leaves out of the list every file beneath a sub-folder of the current folder that has
 # a CMakeLists.txt of its own: that folder is a target of its own.
 function(ov_exclude_own_targets list_name)
