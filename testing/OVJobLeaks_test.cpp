@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,7 +63,24 @@ TEST(OVJobLeaks, ExpectJobsGiveEverythingBack_FailsOnASlotOrMemoryKeptOrAJobFail
   EXPECT_FATAL_FAILURE(RunLeakingJobs(), "free thread-local slots after job 1");
   for (DWORD slot : KeptSlots()) TlsFree(slot);
   KeptSlots().clear();
-  EXPECT_NONFATAL_FAILURE(RunMemoryKeepingJobs(), "heap bytes kept per job: 65536");
+  {
+    // The failure gives the 64 KB each job keeps; the process's other threads (Wine's
+    // among them) may allocate or free a few bytes meanwhile, so the figure is read, not
+    // matched to the byte.
+    testing::TestPartResultArray results;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      RunMemoryKeepingJobs();
+    }
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results.GetTestPartResult(0).nonfatally_failed());
+    const std::string message = results.GetTestPartResult(0).message();
+    const std::string label = "heap bytes kept per job: ";
+    const size_t at = message.find(label);
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_NEAR(std::stod(message.substr(at + label.size())), 65536.0, 1024.0) << message;
+  }
   for (void* block : KeptBlocks()) HeapFree(GetProcessHeap(), 0, block);
   KeptBlocks().clear();
   EXPECT_FATAL_FAILURE(RunFailingLoads(), "the first jobs failed; last error 1114");
