@@ -168,6 +168,12 @@ function(ov_subsystem)
     add_dependencies(ov_benchmarks ${OV_NAME}_bench)
     target_link_libraries(${OV_NAME}_bench PRIVATE ${OV_NAME} ov_testsupport ${OV_TEST_LIBS} ${OV_BENCH_LIBS} ov::benchmark_main)
     ov_use_precompiled_headers(${OV_NAME}_bench)
+    # Made on request, after a test build, by one command that waits for it: smaller
+    # batches compile side by side and the first benchmark starts sooner. (A batch size
+    # of 0, the check that a target's files compile as one, applies here too.)
+    if(CMAKE_UNITY_BUILD_BATCH_SIZE GREATER 4)
+      set_target_properties(${OV_NAME}_bench PROPERTIES UNITY_BUILD_BATCH_SIZE 4)
+    endif()
     if(stamps)
       add_dependencies(${OV_NAME}_bench ${OV_NAME}_fixtures)
     endif()
