@@ -13,6 +13,7 @@
 
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
+#include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/dispatch/OVDispatchTestSupport.h"
 #include "ui/framework/skinned/OVDrawWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
@@ -132,20 +133,12 @@ class FormWnd : public OVDrawWnd {
 // A new empty folder (ending in a backslash) at the root of the system drive, for a test
 // whose shell folder tree selects a path in it: the tree lists every folder on the way
 // there with its icon. The temporary folder, the usual place, is shared by every test
-// program of the Wine prefix and holds hundreds of folders in a full run (some tests
-// leave theirs behind), which made each such test list them all, for many seconds; the
-// drive's root holds a handful.
+// program of the Wine prefix, which fill it with scratch folders of their own as a run
+// goes on; the drive's root holds a handful.
 inline std::wstring MakeDriveRootScratchFolder(const std::wstring& stem) {
-  static int counter = 0;
   wchar_t windows[MAX_PATH] = L"";
   const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
-  const std::wstring drive = length >= 3 ? std::wstring(windows, 3) : std::wstring(L"C:\\");
-  // Wine reuses process ids from run to run: a folder an earlier run left is passed over.
-  std::wstring folder;
-  do {
-    folder = drive + stem + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"\\";
-  } while (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS);
-  return folder;
+  return ovuitest::MakeScratchFolderIn(length >= 3 ? std::wstring(windows, 3) : std::wstring(L"C:\\"), stem);
 }
 
 }  // namespace ovctrltest

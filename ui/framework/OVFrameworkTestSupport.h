@@ -64,19 +64,23 @@ class ModulesTest : public ::testing::Test {
   }
 };
 
-// A new empty folder under the temporary folder, with a trailing backslash.
-inline std::wstring MakeScratchFolder(const std::wstring& stem) {
+// A new empty folder in parent (a path ending in a backslash), with a trailing backslash.
+inline std::wstring MakeScratchFolderIn(const std::wstring& parent, const std::wstring& stem) {
   static int counter = 0;
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
   // Wine reuses process ids from run to run, and a folder an earlier run left behind may
   // hold files a test expects to be missing: it is passed over.
   std::wstring folder;
   do {
-    folder = std::wstring(temp) + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++counter) + L"\\";
+    folder = parent + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"\\";
   } while (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   return folder;
+}
+
+// A new empty folder under the temporary folder, with a trailing backslash.
+inline std::wstring MakeScratchFolder(const std::wstring& stem) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return MakeScratchFolderIn(temp, stem);
 }
 
 // Makes a module folder holding the built tools module with productData as its
