@@ -384,10 +384,11 @@ class Run:
         self.shot(dialog, "downloader_program_credentials.png")
         self.expect(in_front, "the credentials dialog is not the foreground window with the focus (%s)" %
                     " ".join(self.foreground()))
-        self.helper.ask("type " + ACCOUNT[0])
-        self.helper.ask("key %d" % VK_TAB)
-        self.helper.ask("type " + ACCOUNT[1])
-        self.helper.ask("key %d" % VK_RETURN)
+        self.helper.ask("type %s %s" % (dialog["hwnd"], ACCOUNT[0]))
+        self.helper.ask("key %s %d" % (dialog["hwnd"], VK_TAB))
+        self.helper.ask("type %s %s" % (dialog["hwnd"], ACCOUNT[1]))
+        self.helper.ask("key %s %d" % (dialog["hwnd"], VK_RETURN))
+        self.wait_for("the credentials dialog to close", lambda: self.credentials_dialog() is None, 20)
         self.log("signed in through the dialog")
 
         # 2. The store stops in the middle of the first order.

@@ -15,8 +15,8 @@
 //   foreground                    the foreground window and the window with the focus
 //   texts HWND                    the texts of a window's child windows (message boxes)
 //   click HWND ID                 presses the child button ID of a message box
-//   type TEXT                     types TEXT through the keyboard input (to the focus)
-//   key VK                        presses and releases a virtual key
+//   type HWND TEXT                types TEXT into a window that holds the focus
+//   key HWND VK                   presses and releases a virtual key in that window
 //   close HWND                    posts WM_CLOSE
 //   shot HWND NAME                the window's own pixels as the artifact NAME
 //   screen NAME                   the whole screen as the artifact NAME
@@ -157,17 +157,14 @@ void ListTexts(HWND parent) {
   Answer("end");
 }
 
-void SendKey(WORD key, wchar_t character) {
-  INPUT inputs[2] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.wScan = character;
-    input.ki.dwFlags = character != 0 ? KEYEVENTF_UNICODE : 0;
-  }
-  inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof(INPUT));
-  Sleep(10);
+// Keys go into the window's own message queue, as the keyboard's would after the system
+// routed them there. Through SendInput they would go to whichever window held the
+// foreground at that moment: a window that takes the activation for a moment as the
+// program starts (its progress box) would swallow some of them.
+void PostKey(HWND window, UINT key) {
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+  PostMessageW(window, WM_KEYDOWN, key, scan | 1);
+  PostMessageW(window, WM_KEYUP, key, scan | 1 | (LPARAM{3} << 30));
 }
 
 bool Run(const std::string& line) {
@@ -216,11 +213,12 @@ bool Run(const std::string& line) {
       PostMessageW(button, BM_CLICK, 0, 0);
       Answer("ok");
     }
-  } else if (command == "type") {
-    for (wchar_t c : Utf16(rest)) SendKey(0, c);
+  } else if (command == "type" && words.size() >= 3) {
+    const HWND window = ParseWindow(words[1]);
+    for (wchar_t c : Utf16(rest.substr(words[1].size() + 1))) PostMessageW(window, WM_CHAR, c, 1);
     Answer("ok");
-  } else if (command == "key" && words.size() == 2) {
-    SendKey(static_cast<WORD>(std::stoi(words[1], nullptr, 0)), 0);
+  } else if (command == "key" && words.size() == 3) {
+    PostKey(ParseWindow(words[1]), static_cast<UINT>(std::stoi(words[2], nullptr, 0)));
     Answer("ok");
   } else if (command == "close" && words.size() == 2) {
     Answer(PostMessageW(ParseWindow(words[1]), WM_CLOSE, 0, 0) ? "ok" : "error close");
