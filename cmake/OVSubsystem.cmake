@@ -41,23 +41,45 @@ endif()
 # whose pragmas silence false array-bounds and string-overflow warnings in its inline
 # code, would turn those into errors under -Werror; and one of our headers would rebuild
 # everything on any edit of it. Targets share the header as the flags that shape it agree
-# (the definitions and warnings are the project's, set once in CMakeLists.txt; -O1 and
-# -O2 read the same header); -Winvalid-pch, an error under -Werror, stops the build where
-# they would not.
+# (the definitions and warnings are the project's, set once in CMakeLists.txt);
+# -Winvalid-pch, an error under -Werror, stops the build where they would not. The test
+# programs' own sources read one of their own (below).
 set(OV_PCH_SOURCE ${CMAKE_BINARY_DIR}/ov_pch.cpp)
 file(CONFIGURE OUTPUT ${OV_PCH_SOURCE} CONTENT "")
 add_library(ov_pch OBJECT ${OV_PCH_SOURCE})
 target_precompile_headers(ov_pch PRIVATE <windows.h> <objidl.h> <oleauto.h>)
 
+# The test programs' own sources read a precompiled header of their own that adds
+# GoogleTest and the standard strings and vectors: parsing those took a third of a test
+# object's compile. They compile at -Og, for code that runs once per test run: at -O2,
+# optimising GoogleTest's expansions took a quarter to a third of their compile time, and
+# -Og takes a quarter less than -O1; at -O0, each of the thousands of inline copies the
+# tests instantiate stays a function of its own, and a test program took five times as
+# long to link. The libraries they test keep the shipped -O2. As said above, GCC 12 leaves
+# the standard library's diagnostic pragmas out of the precompiled header, so these
+# sources, and only these, compile without the warnings those pragmas and full
+# optimisation keep quiet: array bounds, string overflow and overread, and values that
+# may be used uninitialised (at -Og GCC reports them falsely inside std::function and the
+# regular expressions). The libraries, modules and programs, tested and shipped alike,
+# keep them all.
+if(OV_TESTS)
+  set(OV_TEST_CXX_OPTIONS -Og -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-maybe-uninitialized)
+  add_library(ov_test_pch OBJECT ${OV_PCH_SOURCE})
+  target_link_libraries(ov_test_pch PRIVATE ov::gtest)
+  target_compile_options(ov_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OV_TEST_CXX_OPTIONS}>")
+  target_precompile_headers(ov_test_pch PRIVATE
+    <windows.h> <objidl.h> <oleauto.h> <string> <vector> <gtest/gtest.h>)
+endif()
+
 # ov_use_precompiled_headers(target [TEST]): the target's sources read the precompiled
-# header. TEST marks a test program's own sources, which compile at -O1: optimising
-# GoogleTest's expansions took a quarter to a third of their compile time, for code that
-# runs once per test run; the libraries they test keep the shipped -O2.
+# header; TEST marks a test program's own sources, which read the test programs' one.
 function(ov_use_precompiled_headers target)
   cmake_parse_arguments(OV "TEST" "" "" ${ARGN})
-  target_precompile_headers(${target} REUSE_FROM ov_pch)
   if(OV_TEST)
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    target_precompile_headers(${target} REUSE_FROM ov_test_pch)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OV_TEST_CXX_OPTIONS}>")
+  else()
+    target_precompile_headers(${target} REUSE_FROM ov_pch)
   endif()
   # The preprocessed source names the precompiled header instead of repeating its
   # contents, and ccache keys the compile on that file (with tools/lib/setup.sh's
