@@ -109,12 +109,24 @@ class Run:
             self.fail("Setup.exe /Silent ended with %d" % code)
 
     # ---- The state of the prefix ----
+    def export_registry(self, root, target):
+        """Exports ROOT into TARGET (C:\\export.reg); whether it was written. Wine's reg
+        sometimes fails to start on a loaded machine ("Application could not be started"):
+        reading the registry changes nothing, so it is tried again."""
+        for attempt in range(3):
+            if attempt:
+                print("whole_run: reg export %s failed; trying again" % root, flush=True)
+                time.sleep(1)
+            if self.wine("reg", "export", root, "C:\\export.reg", "/y") == 0 and os.path.exists(target):
+                return True
+        return False
+
     def registry(self):
         """Every key and value of the two roots as lines ("KEY" and "KEY|value")."""
         lines = set()
         for root in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
             target = os.path.join(self.prefix, "drive_c", "export.reg")
-            if self.wine("reg", "export", root, "C:\\export.reg", "/y") != 0 or not os.path.exists(target):
+            if not self.export_registry(root, target):
                 self.fail("reg export %s" % root)
                 continue
             with open(target, "rb") as exported:
