@@ -109,24 +109,25 @@ class Run:
             self.fail("Setup.exe /Silent ended with %d" % code)
 
     # ---- The state of the prefix ----
-    def export_registry(self, root, target):
-        """Exports ROOT into TARGET (C:\\export.reg); whether it was written. Wine's reg
-        sometimes fails to start on a loaded machine ("Application could not be started"):
-        reading the registry changes nothing, so it is tried again."""
+    def export_registry(self, root):
+        """Exports ROOT into C:\\export.reg; its path here, or None when it was not written.
+        Wine's reg can fail to start on a loaded machine ("Application could not be
+        started"): reading the registry changes nothing, so it is tried again."""
+        target = os.path.join(self.prefix, "drive_c", "export.reg")
         for attempt in range(3):
             if attempt:
                 print("whole_run: reg export %s failed; trying again" % root, flush=True)
                 time.sleep(1)
             if self.wine("reg", "export", root, "C:\\export.reg", "/y") == 0 and os.path.exists(target):
-                return True
-        return False
+                return target
+        return None
 
     def registry(self):
         """Every key and value of the two roots as lines ("KEY" and "KEY|value")."""
         lines = set()
         for root in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
-            target = os.path.join(self.prefix, "drive_c", "export.reg")
-            if not self.export_registry(root, target):
+            target = self.export_registry(root)
+            if target is None:
                 self.fail("reg export %s" % root)
                 continue
             with open(target, "rb") as exported:
