@@ -580,19 +580,30 @@ TEST(OVStringManagerChild, EndWhileThreadsMakeStrings) {
   using MakeStrings = int (*)(int count, int length);
   auto make = reinterpret_cast<MakeStrings>(reinterpret_cast<void (*)()>(library.GetProcAddress("MakeStrings")));
   ASSERT_NE(make, nullptr);
-  // More strings at once than a thread's cache holds (8): the rest pass the shared
-  // cache's lock, which the threads take in turn all the time. Few enough that the
-  // shared cache (16) holds them all, so the threads never wait for the heap's lock,
-  // which an ending process would wait for as well.
+  // A thread's cache keeps two blocks of one size; each thread holds five strings at
+  // once, so three of them pass the shared cache's lock, which the threads take in turn
+  // all the time. This thread first fills the shared cache (16) with blocks of the
+  // threads' size. The threads then never hold more than 15 of those 16 among them, live
+  // or in their own caches: the shared cache is never empty and never full, and after a
+  // thread's first round (which makes its own cache) nothing goes to the heap or comes
+  // from it. A thread ended inside the heap's lock would be a different matter: the
+  // ending process needs that lock as well (and under Wine, a thread ended while waiting
+  // for a contended lock can stop the ending outright), which is not what this test is
+  // about.
   constexpr int kThreads = 3;
-  std::atomic<int> started{0};
+  constexpr int kStrings = 5;
+  constexpr int kOwnBlocks = 2;
+  static_assert(kThreads * kStrings <= OVStringManager::kCacheSlots);
+  ASSERT_EQ(make(OVStringManager::kCacheSlots + kOwnBlocks, 100), OVStringManager::kCacheSlots + kOwnBlocks);
+  std::atomic<int> warm{0};
   for (int i = 0; i < kThreads; ++i) {
-    std::thread([make, &started] {
-      ++started;
-      for (;;) make(11, 100);
+    std::thread([make, &warm] {
+      make(kStrings, 100);
+      ++warm;
+      for (;;) make(kStrings, 100);
     }).detach();
   }
-  while (started.load() < kThreads) Sleep(1);
+  while (warm.load() < kThreads) Sleep(1);
   Sleep(50);
   ExitProcess(7);
 }
