@@ -118,8 +118,17 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                      nullptr, &startup, &process)) {
+  BOOL started = FALSE;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    started = CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                             block.data(), nullptr, &startup, &process);
+    // Now and then (seen on loaded machines) Wine loses a new process while it starts and
+    // reports ERROR_INTERNAL_ERROR. The child never got to its test, so it is started
+    // again, and the log says so. Any other error is the test's.
+    if (started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) break;
+    fprintf(stderr, "RunSelf: the child did not start (error %ld); trying again\n", ERROR_INTERNAL_ERROR);
+  }
+  if (!started) {
     // Said here, since -1 can also be a child's own exit code; as a failure of the test
     // too, since the excerpt of a failed test that the test command keeps shows only the
     // lines after each failure.
