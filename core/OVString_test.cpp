@@ -584,12 +584,12 @@ TEST(OVStringManagerChild, EndWhileThreadsMakeStrings) {
   // once, so three of them pass the shared cache's lock, which the threads take in turn
   // all the time. This thread first fills the shared cache (16) with blocks of the
   // threads' size. The threads then never hold more than 15 of those 16 among them, live
-  // or in their own caches: the shared cache is never empty and never full, and after a
+  // or in their own caches: the shared cache never runs out nor overflows, and after a
   // thread's first round (which makes its own cache) nothing goes to the heap or comes
   // from it. A thread ended inside the heap's lock would be a different matter: the
-  // ending process needs that lock as well (and under Wine, a thread ended while waiting
-  // for a contended lock can stop the ending outright), which is not what this test is
-  // about.
+  // ending process needs that lock as well (and under Wine, a thread ended while it waits
+  // for a contended lock or wakes its waiter can stop the ending outright), which is not
+  // what this test is about.
   constexpr int kThreads = 3;
   constexpr int kStrings = 5;
   constexpr int kOwnBlocks = 2;
