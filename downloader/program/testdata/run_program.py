@@ -554,6 +554,19 @@ class Run:
                     "%s: the cover picture is not the store's" % name)
 
     # ---- The end ----
+    def log_windows(self):
+        """What the program shows when a step failed: its windows and their texts, and the screen."""
+        if self.helper is None:
+            return
+        try:
+            for window in self.program_windows():
+                texts = [line.partition(" ")[2] for line in self.helper.lines("texts " + window["hwnd"])]
+                self.log("window %s %r %r: %s" % (window["cls"], window["title"],
+                                                  "sizable" if window["sizable"] else "fixed", " | ".join(texts)))
+            self.helper.ask("screen downloader_program_failed_screen.png")
+        except Exception as error:  # the helper itself may be what failed
+            self.log("the windows could not be listed: %s" % error)
+
     def finish(self):
         if self.program is not None:
             stop(self.program)
@@ -615,6 +628,7 @@ def main():
     except Failure as failure:
         run.problems.append(str(failure))
         run.log("FAILED: %s" % failure)
+        run.log_windows()
     finally:
         run.finish()
     for problem in run.problems:
