@@ -311,6 +311,12 @@ class Run:
                 return window
         return None
 
+    def progress_box(self):
+        for window in self.program_windows():
+            if window["cls"] == "OVToolsProgressWindow":
+                return window
+        return None
+
     def message_box(self):
         for window in self.program_windows():
             if window["cls"] == "#32770":
@@ -379,6 +385,11 @@ class Run:
         # 1. The first start asks for the account, in front.
         self.program = self.start_program()
         dialog = self.wait_for("the credentials dialog", self.credentials_dialog, 60)
+        # The check's progress box comes up from a thread of its own and takes the activation
+        # as it shows, on a loaded machine after the dialog has; keys handled in between reach
+        # a dialog without the focus, and are lost. So first the box, then the dialog in
+        # front again.
+        self.wait_for("the progress box of the check", self.progress_box, 60)
         in_front = self.wait_for_front(dialog)
         self.helper.ask("screen downloader_program_screen_signin.png")
         self.shot(dialog, "downloader_program_credentials.png")
