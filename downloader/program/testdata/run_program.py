@@ -317,11 +317,14 @@ class Run:
                 return window
         return None
 
+    def window_texts(self, window):
+        """The texts of the window's child windows, in their order."""
+        return [line.partition(" ")[2] for line in self.helper.lines("texts " + window["hwnd"])]
+
     def message_box(self):
         for window in self.program_windows():
             if window["cls"] == "#32770":
-                texts = self.helper.lines("texts " + window["hwnd"])
-                window["texts"] = [line.partition(" ")[2] for line in texts]
+                window["texts"] = self.window_texts(window)
                 return window
         return None
 
@@ -571,9 +574,8 @@ class Run:
             return
         try:
             for window in self.program_windows():
-                texts = [line.partition(" ")[2] for line in self.helper.lines("texts " + window["hwnd"])]
-                self.log("window %s %r %r: %s" % (window["cls"], window["title"],
-                                                  "sizable" if window["sizable"] else "fixed", " | ".join(texts)))
+                self.log("window %s %r %r: %s" % (window["cls"], window["title"], "sizable" if window["sizable"]
+                                                  else "fixed", " | ".join(self.window_texts(window))))
             self.helper.ask("screen downloader_program_failed_screen.png")
         except Exception as error:  # the helper itself may be what failed
             self.log("the windows could not be listed: %s" % error)
