@@ -80,6 +80,8 @@ class Run:
             raise SystemExit("whole_run: run it through tools/wine-sandbox (OV_WINEPREFIX is no Wine prefix)")
         self.checks = arguments.checks
         self.artifacts = arguments.artifacts
+        self.kind = arguments.kind
+        self.installs = 0
         self.failures = []
         self.package = os.path.join(self.prefix, "drive_c", PACKAGE_IN_PREFIX)
         shutil.rmtree(self.package, ignore_errors=True)
@@ -90,11 +92,13 @@ class Run:
         print("whole_run: FAILED: " + text, flush=True)
         self.failures.append(text)
 
-    def wine(self, program, *arguments, environment=None):
-        """Runs a Windows program in the prefix (tools/wine-run); its exit code."""
+    def wine(self, program, *arguments, environment=None, output=None):
+        """Runs a Windows program in the prefix (tools/wine-run); its exit code. OUTPUT: an
+        open file for the program's output and error output, else ours."""
         command = [os.path.join(TOOLS, "wine-run"), program, *arguments]
         print("whole_run: " + " ".join(command), flush=True)
-        return subprocess.call(command, env={**os.environ, **(environment or {})})
+        return subprocess.call(command, env={**os.environ, **(environment or {})}, stdout=output,
+                               stderr=subprocess.STDOUT if output else None)
 
     def checks_run(self, test_filter):
         code = self.wine(self.checks, "--gtest_filter=" + test_filter, "--gtest_brief=1",
@@ -104,9 +108,21 @@ class Run:
             self.fail("checks %s (exit code %d)" % (test_filter, code))
 
     def install_silently(self):
-        code = self.wine(os.path.join(self.package, "Setup.exe"), "/Silent")
-        if code != 0:
-            self.fail("Setup.exe /Silent ended with %d" % code)
+        # The installer ends with 0, or 2 when it cannot start; a run once ended with 1 and
+        # not a line of output. So Wine's own errors and its traces of processes, libraries
+        # and exceptions go to a log, printed when the installation fails.
+        self.installs += 1
+        log_path = os.path.join(self.artifacts, "setup-%s-%d.log" % (self.kind, self.installs))
+        with open(log_path, "w") as log:
+            code = self.wine(os.path.join(self.package, "Setup.exe"), "/Silent", output=log,
+                             environment={"WINEDEBUG": "err+all,+process,+loaddll,+seh"})
+        if code == 0:
+            os.remove(log_path)
+            return
+        self.fail("Setup.exe /Silent ended with %d; Wine's log (kept as %s):" % (code, log_path))
+        with open(log_path, errors="replace") as log:
+            sys.stdout.write(log.read())
+        sys.stdout.flush()
 
     # ---- The state of the prefix ----
     def export_registry(self, root):
