@@ -122,6 +122,10 @@ class Run:
         self.fail("Setup.exe /Silent ended with %d; Wine's log (kept as %s):" % (code, log_path))
         with open(log_path, errors="replace") as log:
             sys.stdout.write(log.read())
+        server_log = os.path.join(self.prefix, ".ov-server.log")
+        if os.path.exists(server_log):
+            with open(server_log, errors="replace") as log:
+                sys.stdout.write("whole_run: the Wine server's log:\n" + log.read())
         sys.stdout.flush()
 
     # ---- The state of the prefix ----
