@@ -73,7 +73,26 @@ void CCredentialsDlg::TakeFront() {
     if (process != ::GetCurrentProcessId() || ::GetWindow(front, GW_OWNER) == own) return;
   }
   ForceForegroundWindow(OVWndRef(this));
-  if (OVControlWnd* first = FirstField()) first->SetFocus();
+  RestoreFieldFocus();
+}
+
+LRESULT CCredentialsDlg::OnActivate(int state, const OVWndRef& other, bool minimised) {
+  // The field's WM_KILLFOCUS follows this message: it still has the focus here.
+  if (state == WA_INACTIVE) {
+    if (OVWnd* field = GetFocusChild(true)) lastFocusField_.Set(field);
+  }
+  const LRESULT result = OVFormDialog::OnActivate(state, other, minimised);
+  if (state != WA_INACTIVE && !minimised) RestoreFieldFocus();
+  return result;
+}
+
+void CCredentialsDlg::RestoreFieldFocus() {
+  if (GetFocusChild(true) != nullptr) return;
+  OVWnd* last = lastFocusField_.Get();
+  OVControlWnd* field = last != nullptr && last->IsKindOf("OVControlWnd") && last->IsEnabled(false)
+                            ? ovui::ControlOf(lastFocusField_)
+                            : FirstField();
+  if (field != nullptr) field->SetFocus();
 }
 
 OVControlWnd* CCredentialsDlg::FirstField() const {

@@ -86,9 +86,13 @@ class CCredentialsDlg : public OVFormDialog {
   // Builds the dialog and starts watching the front (kFrontTimer).
   void Initialize() override;
   // kFrontTimer: for its first kFrontWatchMs the dialog takes the front back, with the
-  // focus in its first field, from any window of this program it does not own (never
+  // focus in its field (OnActivate), from any window of this program it does not own (never
   // from another program's). Other timers go to the base.
   LRESULT OnTimer(UINT_PTR id) override;
+  // Losing the activation takes the focus from the field that had it. Active again, by
+  // taking the front back or in any other way, the dialog gives the focus back to that
+  // field (to the first field when none had it), so that typing goes on where it was.
+  LRESULT OnActivate(int state, const OVWndRef& other, bool minimised) override;
   // The title.
   OVString GetCaption() override;
   // When a help topic is set.
@@ -113,6 +117,9 @@ class CCredentialsDlg : public OVFormDialog {
   void TakeFront();
   // The field that gets the focus first: the user name's when shown, else the password's.
   OVControlWnd* FirstField() const;
+  // Unless a field has the focus: the focus into the field that had it when the dialog
+  // last lost the activation, else into the first field.
+  void RestoreFieldFocus();
 
   OVWndRefT<OVStatic> promptLabel_;
   OVWndRefT<OVStatic> errorLabel_;
@@ -134,6 +141,7 @@ class CCredentialsDlg : public OVFormDialog {
   OVString expectedPassword_;
   bool checkExpectedPassword_ = false;
   UINT frontWatchedMs_ = 0;
+  OVWndRef lastFocusField_;
 };
 
 // Signs a person in to the store through the credentials dialog, run modally on the

@@ -2,7 +2,8 @@
 // labels, check box and edit fields, driven by posted clicks and keys; the dialog
 // service's automation answers its message boxes:
 // the rows its options ask for, the password fields masked, the order of OK's tests
-// with the focus on the field to correct, Enter, Escape, and the store's sign-in
+// with the focus on the field to correct, the focus kept when a window of the program
+// takes the activation for a while, Enter, Escape, and the store's sign-in
 // running the dialog. A screenshot of the store's sign-in dialog is kept.
 
 #include "downloader/dialogs/CCredentialsDlg.h"
@@ -313,6 +314,38 @@ TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
     EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
   }
   EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
+}
+
+// A window of the program takes the activation while the person is in the password
+// field (the check's progress box does as it shows): whether the dialog takes the front
+// back itself or is activated again in another way, the focus is back in the password
+// field, so that what the person goes on typing lands there.
+TEST_F(CCredentialsDlgOK, TheActivationBackKeepsTheFieldThatHadTheFocus) {
+  CredentialsDialog dialog;
+  bool tookFrontBack = false;
+  OVWnd* afterTakingBack = nullptr;
+  OVWnd* afterActivation = nullptr;
+  OVWnd* password = nullptr;
+  dialog.step = [&](CredentialsDialog& self) {
+    password = ovdltest::WindowOf(self.GetPasswordField());
+    ovdltest::ControlOf(self.GetPasswordField())->SetFocus();
+    // A window of this program that the dialog does not own.
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"Retrieving", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100,
+                                   nullptr, nullptr, nullptr, nullptr);
+    ::SetForegroundWindow(other);
+    tookFrontBack = ovtest::PumpUntil([&] { return ::GetForegroundWindow() == self.GetHwnd(); }, 5000);
+    afterTakingBack = self.GetFocusChild(true);
+    ::SetForegroundWindow(other);
+    ::SetForegroundWindow(self.GetHwnd());
+    afterActivation = self.GetFocusChild(true);
+    ::DestroyWindow(other);
+    self.EndCancel(true);
+  };
+  dialog.DoModal(owner_.Ref(), 0, 0);
+  EXPECT_TRUE(tookFrontBack);
+  ASSERT_NE(password, nullptr);
+  EXPECT_EQ(afterTakingBack, password);
+  EXPECT_EQ(afterActivation, password);
 }
 
 using CCredentialsPromptSignIn = CredentialsDialogTest;
