@@ -23,6 +23,7 @@
 #include "system/filetypes/OVFileTypeTable.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVFileTree.h"
+#include "testing/OVTestSupport.h"
 
 namespace {
 
@@ -263,22 +264,11 @@ TEST_F(CUninstallerWork, TheProgramRemovesItsOwnFolderInTwoStages) {
   WriteFileBytes(folder + L"Data\\Default Resources\\FileAssociations.xml",
                  ReadFileText(ovfiletypetest::ProductDescriptionFile()));
   const auto run = [&](const wchar_t* arguments, const wchar_t* automation) {
-    std::wstring commandLine = L"\"" + folder + L"OVMediaUninstall.exe\" " + arguments;
     SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", automation);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const int exitCode =
+        ovtest::RunProcess(nullptr, L"\"" + folder + L"OVMediaUninstall.exe\" " + arguments, nullptr, 60000);
     SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", nullptr);
-    EXPECT_TRUE(started);
-    if (!started) return DWORD{99};
-    OVKernelHandle processHandle(process.hProcess);
-    OVKernelHandle threadHandle(process.hThread);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD exitCode = 99;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    return exitCode;
+    return static_cast<DWORD>(exitCode);
   };
   EXPECT_EQ(run(L"", L"7"), static_cast<DWORD>(CUninstaller::kDeclined));
   EXPECT_TRUE(PathExists(folder + L"Product.exe"));

@@ -114,40 +114,44 @@ int RunSelf(const std::wstring& arguments, const std::vector<std::wstring>& envi
   }
   block.push_back(L'\0');
 
-  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  BOOL started = FALSE;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    started = CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                             block.data(), nullptr, &startup, &process);
-    // Now and then (seen on loaded machines) Wine loses a new process while it starts and
-    // reports ERROR_INTERNAL_ERROR. The child never got to its test, so it is started
-    // again, and the log says so. Any other error is the test's.
-    if (started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) break;
-    fprintf(stderr, "RunSelf: the child did not start (error %ld); trying again\n", ERROR_INTERNAL_ERROR);
+  return RunProcess(self, L"\"" + std::wstring(self) + L"\" " + arguments, block.data(), timeoutMs);
+}
+
+int RunProcess(const wchar_t* application, const std::wstring& commandLine, void* environment, unsigned timeoutMs) {
+  constexpr int kStarts = 3;
+  constexpr DWORD kSystemLibraryFailed = 0xC0000142;  // STATUS_DLL_INIT_FAILED
+  for (int attempt = 1;; ++attempt) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(application, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, environment,
+                        nullptr, &startup, &process)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_INTERNAL_ERROR && attempt < kStarts) {
+        fprintf(stderr, "RunProcess: the child did not start (error %lu); trying again\n", error);
+        continue;
+      }
+      // Said here, since -1 can also be a child's own exit code; as a failure of the test
+      // too, since the excerpt of a failed test that the test command keeps shows only the
+      // lines after each failure.
+      fprintf(stderr, "RunProcess: the child did not start (error %lu)\n", error);
+      ADD_FAILURE() << "RunProcess: the child did not start (error " << error << ")";
+      return -1;
+    }
+    OVKernelHandle thread(process.hThread), child(process.hProcess);
+    if (WaitForSingleObject(child.Get(), timeoutMs) != WAIT_OBJECT_0) {
+      TerminateProcess(child.Get(), 1);
+      WaitForSingleObject(child.Get(), INFINITE);
+      fwprintf(stderr, L"RunProcess: the child (%ls) was still running after %u ms and was ended\n",
+               commandLine.c_str(), timeoutMs);
+      return kRunSelfTimedOut;
+    }
+    DWORD exitCode = static_cast<DWORD>(-1);
+    GetExitCodeProcess(child.Get(), &exitCode);
+    if (exitCode != kSystemLibraryFailed || attempt == kStarts) return static_cast<int>(exitCode);
+    fprintf(stderr, "RunProcess: the child ended before its own code ran (0x%lX); trying again\n", exitCode);
   }
-  if (!started) {
-    // Said here, since -1 can also be a child's own exit code; as a failure of the test
-    // too, since the excerpt of a failed test that the test command keeps shows only the
-    // lines after each failure.
-    const DWORD error = GetLastError();
-    fprintf(stderr, "RunSelf: the child did not start (error %lu)\n", error);
-    ADD_FAILURE() << "RunSelf: the child did not start (error " << error << ")";
-    return -1;
-  }
-  OVKernelHandle thread(process.hThread), child(process.hProcess);
-  if (WaitForSingleObject(child.Get(), timeoutMs) != WAIT_OBJECT_0) {
-    TerminateProcess(child.Get(), 1);
-    WaitForSingleObject(child.Get(), INFINITE);
-    fwprintf(stderr, L"RunSelf: the child (%ls) was still running after %u ms and was ended\n", arguments.c_str(),
-             timeoutMs);
-    return kRunSelfTimedOut;
-  }
-  DWORD exitCode = static_cast<DWORD>(-1);
-  GetExitCodeProcess(child.Get(), &exitCode);
-  return static_cast<int>(exitCode);
 }
 
 bool InOwnProcess(const char* variable) {

@@ -44,6 +44,15 @@ std::wstring ReadUtf8File(const std::wstring& path);
 // holding up the run until the test command's time-out ends the whole program.
 constexpr unsigned kHangTimeoutMs = 180000;
 
+// Starts commandLine (application: the program, or null to take it from the command
+// line; environment: a CREATE_UNICODE_ENVIRONMENT block, or null for ours), waits for it
+// and returns its exit code; -1 when it cannot be started, kRunSelfTimedOut when it still
+// runs after timeoutMs (it is ended, and stderr says so). A start that Wine loses on a
+// loaded machine (ERROR_INTERNAL_ERROR from CreateProcessW, or STATUS_DLL_INIT_FAILED
+// from the system libraries' start before any of the program's code ran) is tried again,
+// up to three starts, and stderr says so; any other result is the program's.
+int RunProcess(const wchar_t* application, const std::wstring& commandLine, void* environment, unsigned timeoutMs);
+
 // Runs this test executable again with the given extra arguments and environment
 // assignments ("NAME=value"), waits for it and returns its exit code (-1 on failure
 // to start). For cases that need a fresh process (per-process caches, locale). A child

@@ -504,12 +504,19 @@ class Run:
         self.program = None
 
     def wait_for_front(self, dialog):
-        """Whether the dialog becomes the foreground window and holds the focus."""
-        deadline = time.monotonic() + 5
+        """Whether the dialog becomes the foreground window and holds the focus for a
+        second on end: Wine hands the activation on as the display's focus events come in,
+        which on a loaded machine can be a while after the box showed."""
+        deadline = time.monotonic() + 10
+        since = None
         while time.monotonic() < deadline:
             foreground, _, focus = self.foreground()
             if foreground == dialog["hwnd"] and focus == dialog["hwnd"]:
-                return True
+                since = since or time.monotonic()
+                if time.monotonic() - since >= 1:
+                    return True
+            else:
+                since = None
             time.sleep(0.1)
         return False
 
