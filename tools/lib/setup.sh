@@ -167,7 +167,8 @@ ov_at_exit() {  # "shell command"
 # Wine prefix, one wineserver and a virtual display for the whole run; the last run of
 # this machine to finish stops them (tools/wine-run keeps count of its programs).
 ov_start_wine() {
-  ov_at_exit '"$root/tools/wine-run" --finish'
+  # The run's own registration goes with it: it is still alive while its exit steps run.
+  ov_at_exit '"$root/tools/wine-run" --finish $$'
   "$root/tools/wine-run" --prepare $$ || return 1
 }
 
