@@ -298,35 +298,29 @@ class Run:
     def program_windows(self):
         return [w for w in self.helper.windows() if w["exe"].lower() == "quaveradownloader.exe"]
 
+    def program_window(self, matches):
+        """The first of the program's windows that matches, or None."""
+        return next((window for window in self.program_windows() if matches(window)), None)
+
     def main_window(self):
-        for window in self.program_windows():
-            if window["sizable"] and window["title"] == "Quavera Downloader":
-                return window
-        return None
+        return self.program_window(lambda w: w["sizable"] and w["title"] == "Quavera Downloader")
 
     def credentials_dialog(self):
-        for window in self.program_windows():
-            if (not window["sizable"] and window["title"] == "Quavera Downloader" and window["cls"] != "#32770"
-                    and window["cls"] != "OVToolsProgressWindow"):
-                return window
-        return None
+        return self.program_window(lambda w: not w["sizable"] and w["title"] == "Quavera Downloader" and
+                                   w["cls"] not in ("#32770", "OVToolsProgressWindow"))
 
     def progress_box(self):
-        for window in self.program_windows():
-            if window["cls"] == "OVToolsProgressWindow":
-                return window
-        return None
+        return self.program_window(lambda w: w["cls"] == "OVToolsProgressWindow")
 
     def window_texts(self, window):
         """The texts of the window's child windows, in their order."""
         return [line.partition(" ")[2] for line in self.helper.lines("texts " + window["hwnd"])]
 
     def message_box(self):
-        for window in self.program_windows():
-            if window["cls"] == "#32770":
-                window["texts"] = self.window_texts(window)
-                return window
-        return None
+        window = self.program_window(lambda w: w["cls"] == "#32770")
+        if window is not None:
+            window["texts"] = self.window_texts(window)
+        return window
 
     def explorer_windows(self):
         return [w for w in self.helper.windows()
