@@ -74,13 +74,14 @@ ov_build() {  # target folder "compiler flags" [extra cmake options...]
 }
 
 # Builds the first target, the 64-bit build whole (the tests run there), into
-# build/<target>, and starts the others beside it, each into its own folder and at a
-# lower priority: the 32-bit build makes what ships (the package) and what that links,
-# which no test reads. So they take mostly the processor time that the first build's
-# links and then the tests leave idle, instead of standing between the build and the
-# tests; ov_wait_targets waits for them and fails where one failed. Not the lowest
-# priority: on a machine shared with other people's builds that one would get next to
-# no time until theirs were done. Their lines are marked with the target's name.
+# build/<target>, and starts the others beside it, each into its own folder and at the
+# lowest priority: the 32-bit build makes what ships (the package) and what that links,
+# which no test reads. So they take the processor time that the first build and then the
+# tests leave idle, instead of standing between the build and the tests; ov_wait_targets
+# waits for them and fails where one failed ("waiting for i686" in the steps' line says
+# how long). At priority 10 the 32-bit build still took a fifth of the processors from
+# the first build: after a change to a core header that build took 2:30 instead of 1:51
+# on 8 cores; at 19 it takes 1:55. Their lines are marked with the target's name.
 ov_background_builds=()
 ov_build_targets() {  # "x86_64 i686"
   local targets=($1) index target
@@ -89,7 +90,7 @@ ov_build_targets() {  # "x86_64 i686"
     if [ "$index" -eq 0 ]; then continue; fi
     (
       set -o pipefail
-      renice -n 10 -p $BASHPID >/dev/null
+      renice -n 19 -p $BASHPID >/dev/null
       ov_build_target "$target" 2>&1 | sed -u "s/^/[$target] /"
     ) &
     ov_background_builds+=("$target:$!")
