@@ -26,6 +26,19 @@ OVString Copy(const OVString& text) {
   return copy;
 }
 
+// True while a shown window of this program lies above the dialog and is not one of the
+// dialog's own boxes. Always-on-top windows (tooltips among them) stay above whatever the
+// dialog does, so they do not count.
+bool ProgramWindowAbove(HWND own) {
+  for (HWND above = ::GetWindow(own, GW_HWNDPREV); above != nullptr; above = ::GetWindow(above, GW_HWNDPREV)) {
+    if (!::IsWindowVisible(above) || (::GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) continue;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(above, &process);
+    if (process == ::GetCurrentProcessId() && ::GetWindow(above, GW_OWNER) != own) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CCredentialsDlg::CCredentialsDlg()
@@ -65,8 +78,13 @@ LRESULT CCredentialsDlg::OnTimer(UINT_PTR id) {
 void CCredentialsDlg::TakeFront() {
   const HWND own = GetHwnd();
   const HWND front = ::GetForegroundWindow();
-  if (own == nullptr || front == own || !::IsWindowVisible(own) || !::IsWindowEnabled(own)) return;
-  if (front != nullptr) {
+  if (own == nullptr || !::IsWindowVisible(own) || !::IsWindowEnabled(own)) return;
+  if (front == own) {
+    // Active already. A window that another thread of this program shows (the check's
+    // progress box) can still come above the dialog without taking the activation, and
+    // cover its fields while the person types into them.
+    if (!ProgramWindowAbove(own)) return;
+  } else if (front != nullptr) {
     // The person went to another program, or to a box this dialog opened: theirs.
     DWORD process = 0;
     ::GetWindowThreadProcessId(front, &process);

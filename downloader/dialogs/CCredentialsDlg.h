@@ -87,7 +87,8 @@ class CCredentialsDlg : public OVFormDialog {
   void Initialize() override;
   // kFrontTimer: for its first kFrontWatchMs the dialog takes the front back, with the
   // focus in its field (OnActivate), from any window of this program it does not own (never
-  // from another program's). Other timers go to the base.
+  // from another program's), also from one that came above it without the activation.
+  // Other timers go to the base.
   LRESULT OnTimer(UINT_PTR id) override;
   // Losing the activation takes the focus from the field that had it. Active again, by
   // taking the front back or in any other way, the dialog gives the focus back to that
@@ -113,7 +114,8 @@ class CCredentialsDlg : public OVFormDialog {
  private:
   // Refuses with the localised message and moves the focus to field.
   void Refuse(const wchar_t* message, const OVWndRef& field);
-  // The front and the focus back from a window of this program the dialog does not own.
+  // The front and the focus back from a window of this program the dialog does not own,
+  // whether that window took the activation or only came above the dialog.
   void TakeFront();
   // The field that gets the focus first: the user name's when shown, else the password's.
   OVControlWnd* FirstField() const;

@@ -348,6 +348,51 @@ TEST_F(CCredentialsDlgOK, TheActivationBackKeepsTheFieldThatHadTheFocus) {
   EXPECT_EQ(afterActivation, password);
 }
 
+// A window of the program comes above the active dialog without taking the activation
+// (the check's progress box can, shown by its own thread): the dialog comes back in front,
+// still active, with the focus where it was, so that the box does not cover what the
+// person types.
+TEST_F(CCredentialsDlgOK, AWindowOfTheProgramThatComesAboveWithoutTheActivationGoesBehind) {
+  CredentialsDialog dialog;
+  bool active = false;
+  bool otherAbove = false;
+  bool backInFront = false;
+  bool stillActive = false;
+  OVWnd* focus = nullptr;
+  OVWnd* password = nullptr;
+  dialog.step = [&](CredentialsDialog& self) {
+    const HWND own = self.GetHwnd();
+    password = ovdltest::WindowOf(self.GetPasswordField());
+    ovdltest::ControlOf(self.GetPasswordField())->SetFocus();
+    active = ovtest::PumpUntil([&] { return ::GetForegroundWindow() == own; }, 5000);
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"Retrieving", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Right below it, out of the always-on-top band where taking the front before left it
+    // under Wine.
+    ::SetWindowPos(own, other, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    auto isAbove = [&] {
+      for (HWND above = ::GetWindow(own, GW_HWNDPREV); above != nullptr; above = ::GetWindow(above, GW_HWNDPREV)) {
+        if (above == other) return true;
+      }
+      return false;
+    };
+    otherAbove = isAbove() && ::GetForegroundWindow() == own;
+    backInFront = ovtest::PumpUntil([&] { return !isAbove(); }, 5000);
+    stillActive = ::GetForegroundWindow() == own;
+    focus = self.GetFocusChild(true);
+    ::DestroyWindow(other);
+    self.EndCancel(true);
+  };
+  dialog.DoModal(owner_.Ref(), 0, 0);
+  ASSERT_TRUE(active);
+  ASSERT_TRUE(otherAbove) << "the window did not come above the dialog without the activation";
+  EXPECT_TRUE(backInFront);
+  EXPECT_TRUE(stillActive);
+  ASSERT_NE(password, nullptr);
+  EXPECT_EQ(focus, password);
+}
+
 using CCredentialsPromptSignIn = CredentialsDialogTest;
 
 TEST_F(CCredentialsPromptSignIn, StoreSignInRunsTheDialogWithItsTexts) {
