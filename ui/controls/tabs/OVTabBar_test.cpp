@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/buttons/OVButton.h"
 #include "ui/controls/factory/OVControlsSetup.h"
@@ -430,15 +432,19 @@ class OVTabBarWindow : public ovuitest::ModulesTest {
     ovuitest::ModulesTest::SetUp();
     ovui::ConnectControls();
   }
-  void Click(HWND window, POINT down, POINT up) {
+  // The click follows the release on a one-millisecond timer, which a loaded machine can
+  // deliver late: with reported, the messages are handled until it holds (at most 5 s);
+  // without, for a tenth of a second, time for a click that should not come to show.
+  void Click(HWND window, POINT down, POINT up, const std::function<bool()>& reported = nullptr) {
     ::PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(down.x, down.y));
     ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
     ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
     ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
-    ovuitest::PumpMessages();
-    // The click follows the release on a one-millisecond timer.
-    ::Sleep(30);
-    ovuitest::PumpMessages();
+    if (reported) {
+      ovtest::PumpUntil(reported, 5000);
+    } else {
+      ovtest::PumpUntil([] { return false; }, 100);
+    }
   }
 };
 
@@ -477,7 +483,7 @@ TEST_F(OVTabBarWindow, Clicks_SelectOnReleaseOverTheSameTabAndCloseButtonsReport
     EXPECT_TRUE(owner.events.empty());
     EXPECT_EQ(bar->GetSelectedTab(), 0);
     // Pressed and released over tab 2: selected, event 80 once.
-    Click(form.GetHwnd(), middle(2), middle(2));
+    Click(form.GetHwnd(), middle(2), middle(2), [&] { return !owner.events.empty(); });
     EXPECT_EQ(owner.events, (std::vector<std::pair<int, int>>{{80, 2}}));
     EXPECT_EQ(bar->GetSelectedTab(), 2);
     // The selected tab again: nothing.
@@ -490,7 +496,7 @@ TEST_F(OVTabBarWindow, Clicks_SelectOnReleaseOverTheSameTabAndCloseButtonsReport
     owner.closeRemoves = true;
     const RECT close = bar->GetTab(2)->close;
     const POINT onClose{10 + (close.left + close.right) / 2, 10 + (close.top + close.bottom) / 2};
-    Click(form.GetHwnd(), onClose, onClose);
+    Click(form.GetHwnd(), onClose, onClose, [&] { return !owner.events.empty(); });
     EXPECT_EQ(owner.events, (std::vector<std::pair<int, int>>{{81, 0}}));
     EXPECT_EQ(bar->GetTabCount(), 2);
     EXPECT_EQ(bar->GetSelectedTab(), 0);
