@@ -368,8 +368,8 @@ TEST_F(CCredentialsDlgOK, AWindowOfTheProgramThatComesAboveWithoutTheActivationG
     HWND other = ::CreateWindowExW(0, L"STATIC", L"Retrieving", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr,
                                    nullptr, nullptr, nullptr);
     ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    // Right below it, out of the always-on-top band where taking the front before left it
-    // under Wine.
+    // The dialog right below it: under Wine, taking the front earlier left the dialog always
+    // on top, where no window of the program can come above it.
     ::SetWindowPos(own, other, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     auto isAbove = [&] {
       for (HWND above = ::GetWindow(own, GW_HWNDPREV); above != nullptr; above = ::GetWindow(above, GW_HWNDPREV)) {
