@@ -17,7 +17,7 @@
 #include "core/OVHandle.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVMutations.h"
-#include "testing/OVTestLocks.h"
+#include "testing/OVTestClipboard.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -231,26 +231,30 @@ TEST(OVPathList, DropBlockFromOutside_RefusedWhenItsListDoesNotFitAndSurvivesEve
 }
 
 TEST(OVPathList, Clipboard_FileListsRoundTrip) {
-  ovtest::SharedLock lock(ovtest::kClipboardLock);
-  ASSERT_TRUE(lock.IsHeld());
   HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   OVPathList list;
   list.Add(L"C:\\Music\\a.mp3");
   list.Add(L"C:\\Music\\b \x00E9.flac");
-  ASSERT_TRUE(OpenClipboard(window));
-  EmptyClipboard();
-  ASSERT_NE(SetClipboardData(CF_HDROP, list.ToDropFiles()), nullptr);
-  CloseClipboard();
-  OVPathList back;
-  ASSERT_TRUE(back.GetFromClipboard(window));
-  EXPECT_EQ(PathItems(back), PathItems(list));
-
-  ASSERT_TRUE(OpenClipboard(window));
-  EmptyClipboard();
-  CloseClipboard();
-  EXPECT_FALSE(back.GetFromClipboard(window));
-  EXPECT_EQ(back.GetCount(), 0);
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    const bool placed = SetClipboardData(CF_HDROP, list.ToDropFiles()) != nullptr;
+    CloseClipboard();
+    ASSERT_TRUE(placed);
+    OVPathList back;
+    ASSERT_TRUE(back.GetFromClipboard(window));
+    EXPECT_EQ(PathItems(back), PathItems(list));
+  });
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    CloseClipboard();
+    OVPathList back;
+    back.Add(L"C:\\Music\\stale.mp3");
+    EXPECT_FALSE(back.GetFromClipboard(window));
+    EXPECT_EQ(back.GetCount(), 0);
+  });
   DestroyWindow(window);
 }
 

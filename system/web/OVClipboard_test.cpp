@@ -1,6 +1,6 @@
-// Tests of the clipboard functions under the virtual display. The clipboard belongs to
-// the whole desktop every test run shares, so each test holds the machine-wide
-// clipboard lock.
+// Tests of the clipboard functions under the virtual display. The clipboard is shared
+// with every test program, so each test holds the machine-wide clipboard lock, and runs
+// each placing with its reading as a clipboard round (testing/OVTestClipboard.h).
 
 #include "system/web/OVClipboard.h"
 
@@ -12,6 +12,7 @@
 
 #include "core/OVHandle.h"
 #include "testing/OVMutations.h"
+#include "testing/OVTestClipboard.h"
 #include "testing/OVTestLocks.h"
 #include "testing/OVTestStrings.h"
 
@@ -69,102 +70,122 @@ class OVClipboard : public ::testing::Test {
 
 TEST_F(OVClipboard, Text_PlacedAsUtf16AndAnsiAndReadBack) {
   const std::wstring text = L"Gr\x00FC\x00DF" L"e caf\x00E9 \x20AC 5 \x266B";
-  ASSERT_TRUE(SetClipboardText(text.c_str(), window_, false));
-  OVString read;
-  ASSERT_TRUE(GetClipboardText(read, window_));
-  EXPECT_EQ(Wide(read), text);
-  // The 8-bit copy is the text in the ANSI code page, not its units cut to bytes.
-  EXPECT_EQ(RawClipboard(window_, CF_TEXT, true), AnsiOf(text));
-
-  ASSERT_TRUE(SetClipboardText(L"", window_, false));
-  read = L"stale";
-  EXPECT_TRUE(GetClipboardText(read, window_));
-  EXPECT_EQ(Wide(read), L"");
-  EXPECT_EQ(RawClipboard(window_, CF_TEXT, true), "");
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardText(text.c_str(), window_, false));
+    OVString read;
+    ASSERT_TRUE(GetClipboardText(read, window_));
+    EXPECT_EQ(Wide(read), text);
+    // The 8-bit copy is the text in the ANSI code page, not its units cut to bytes.
+    EXPECT_EQ(RawClipboard(window_, CF_TEXT, true), AnsiOf(text));
+  });
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardText(L"", window_, false));
+    OVString read(L"stale");
+    EXPECT_TRUE(GetClipboardText(read, window_));
+    EXPECT_EQ(Wide(read), L"");
+    EXPECT_EQ(RawClipboard(window_, CF_TEXT, true), "");
+  });
 }
 
 TEST_F(OVClipboard, Text_TooLongIsRefusedWithoutTouchingTheClipboard) {
-  ASSERT_TRUE(SetClipboardText(L"kept", window_, false));
-  std::wstring huge(kMaxClipboardTextLength + 1, L'x');
-  EXPECT_FALSE(SetClipboardText(huge.c_str(), window_, false));
-  OVString read;
-  ASSERT_TRUE(GetClipboardText(read, window_));
-  EXPECT_EQ(Wide(read), L"kept");
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardText(L"kept", window_, false));
+    std::wstring huge(kMaxClipboardTextLength + 1, L'x');
+    EXPECT_FALSE(SetClipboardText(huge.c_str(), window_, false));
+    OVString read;
+    ASSERT_TRUE(GetClipboardText(read, window_));
+    EXPECT_EQ(Wide(read), L"kept");
+  });
 }
 
 TEST_F(OVClipboard, Text_OnlyAnsiOnTheClipboardIsDecodedThroughTheCodePage) {
   const std::wstring text = L"caf\x00E9 \x20AC";
   const std::string ansi = AnsiOf(text);
-  ASSERT_TRUE(OpenClipboard(window_));
-  EmptyClipboard();
-  OVGlobalMemory block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ansi.size() + 1));
-  memcpy(GlobalLock(block.Get()), ansi.data(), ansi.size());
-  GlobalUnlock(block.Get());
-  ASSERT_TRUE(PutClipboardMemory(CF_TEXT, block));
-  EXPECT_FALSE(block.IsValid()) << "the clipboard owns the block";
-  CloseClipboard();
-  OVString read;
-  ASSERT_TRUE(GetClipboardText(read, window_));
-  OVString expected;
-  expected.FromAnsi(ansi.c_str(), -1, true);
-  EXPECT_EQ(Wide(read), Wide(expected));
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(OpenClipboard(window_));
+    EmptyClipboard();
+    OVGlobalMemory block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ansi.size() + 1));
+    memcpy(GlobalLock(block.Get()), ansi.data(), ansi.size());
+    GlobalUnlock(block.Get());
+    const bool put = PutClipboardMemory(CF_TEXT, block);
+    CloseClipboard();
+    ASSERT_TRUE(put);
+    EXPECT_FALSE(block.IsValid()) << "the clipboard owns the block";
+    OVString read;
+    ASSERT_TRUE(GetClipboardText(read, window_));
+    OVString expected;
+    expected.FromAnsi(ansi.c_str(), -1, true);
+    EXPECT_EQ(Wide(read), Wide(expected));
+  });
 }
 
 TEST_F(OVClipboard, Html_WrittenAsUtf8WithByteOffsetsAndReadBack) {
   const std::wstring html = L"<b>Gr\x00FC\x00DF" L"e \x266B</b> \xD83C\xDFB5";
-  ASSERT_TRUE(SetClipboardHtml(html.c_str(), window_, false));
-  const std::string document = RawClipboard(window_, RegisterClipboardFormatW(L"HTML Format"), true);
-  ASSERT_EQ(document.rfind("Version:0.9\r\n", 0), 0u) << document;
-  const long startHtml = HeaderNumber(document, "StartHTML:");
-  const long endHtml = HeaderNumber(document, "EndHTML:");
-  const long startFragment = HeaderNumber(document, "StartFragment:");
-  const long endFragment = HeaderNumber(document, "EndFragment:");
-  // Byte offsets into the UTF-8 data, as readers of the format take them.
-  EXPECT_EQ(document.substr(static_cast<size_t>(startHtml) - 6, 6), "<html>");
-  EXPECT_EQ(document.substr(static_cast<size_t>(endHtml), 7), "</html>");
-  EXPECT_EQ(document.substr(static_cast<size_t>(startFragment) - 21, 21), "<!--StartFragment -->");
-  EXPECT_EQ(document.substr(static_cast<size_t>(endFragment), 19), "<!--EndFragment -->");
-  EXPECT_EQ(document.substr(static_cast<size_t>(startFragment), static_cast<size_t>(endFragment - startFragment)),
-            "\r\n" + Utf8Of(html) + "\r\n");
-  OVString fragment;
-  ASSERT_TRUE(GetClipboardHtml(fragment, window_));
-  EXPECT_EQ(Wide(fragment), html);
-
-  ASSERT_TRUE(SetClipboardHtml(L"b", window_, false));
-  ASSERT_TRUE(GetClipboardHtml(fragment, window_));
-  EXPECT_EQ(Wide(fragment), L"b");
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardHtml(html.c_str(), window_, false));
+    const std::string document = RawClipboard(window_, RegisterClipboardFormatW(L"HTML Format"), true);
+    ASSERT_EQ(document.rfind("Version:0.9\r\n", 0), 0u) << document;
+    const long startHtml = HeaderNumber(document, "StartHTML:");
+    const long endHtml = HeaderNumber(document, "EndHTML:");
+    const long startFragment = HeaderNumber(document, "StartFragment:");
+    const long endFragment = HeaderNumber(document, "EndFragment:");
+    // Byte offsets into the UTF-8 data, as readers of the format take them.
+    EXPECT_EQ(document.substr(static_cast<size_t>(startHtml) - 6, 6), "<html>");
+    EXPECT_EQ(document.substr(static_cast<size_t>(endHtml), 7), "</html>");
+    EXPECT_EQ(document.substr(static_cast<size_t>(startFragment) - 21, 21), "<!--StartFragment -->");
+    EXPECT_EQ(document.substr(static_cast<size_t>(endFragment), 19), "<!--EndFragment -->");
+    EXPECT_EQ(document.substr(static_cast<size_t>(startFragment), static_cast<size_t>(endFragment - startFragment)),
+              "\r\n" + Utf8Of(html) + "\r\n");
+    OVString fragment;
+    ASSERT_TRUE(GetClipboardHtml(fragment, window_));
+    EXPECT_EQ(Wide(fragment), html);
+  });
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardHtml(L"b", window_, false));
+    OVString fragment;
+    ASSERT_TRUE(GetClipboardHtml(fragment, window_));
+    EXPECT_EQ(Wide(fragment), L"b");
+  });
 }
 
 TEST_F(OVClipboard, Html_MarkupInsideTheFragmentMovesNoOffset) {
   const std::wstring html = L"<p>a</p></html><!--EndFragment --><html>z";
-  ASSERT_TRUE(SetClipboardHtml(html.c_str(), window_, false));
-  OVString fragment;
-  ASSERT_TRUE(GetClipboardHtml(fragment, window_));
-  EXPECT_EQ(Wide(fragment), html);
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardHtml(html.c_str(), window_, false));
+    OVString fragment;
+    ASSERT_TRUE(GetClipboardHtml(fragment, window_));
+    EXPECT_EQ(Wide(fragment), html);
+  });
 }
 
 TEST_F(OVClipboard, ClearAndPicture_AndTheStringMembers) {
-  ASSERT_TRUE(OVString(L"member text").ToClipboard());
-  OVString read;
-  ASSERT_TRUE(read.FromClipboard());
-  EXPECT_EQ(Wide(read), L"member text");
-  EXPECT_FALSE(ClipboardHasPicture(window_));
-
-  ASSERT_TRUE(OpenClipboard(window_));
-  EmptyClipboard();
-  BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  OVGlobalMemory dib(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(header) + 4));
-  memcpy(GlobalLock(dib.Get()), &header, sizeof(header));
-  GlobalUnlock(dib.Get());
-  ASSERT_TRUE(PutClipboardMemory(CF_DIB, dib));
-  CloseClipboard();
-  EXPECT_TRUE(ClipboardHasPicture(window_));
-
-  EXPECT_TRUE(ClearClipboard(window_));
-  EXPECT_FALSE(ClipboardHasPicture(window_));
-  EXPECT_FALSE(GetClipboardText(read, window_));
-  EXPECT_EQ(Wide(read), L"");
-  EXPECT_FALSE(GetClipboardHtml(read, window_));
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(OVString(L"member text").ToClipboard());
+    OVString read;
+    ASSERT_TRUE(read.FromClipboard());
+    EXPECT_EQ(Wide(read), L"member text");
+    EXPECT_FALSE(ClipboardHasPicture(window_));
+  });
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(OpenClipboard(window_));
+    EmptyClipboard();
+    BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    OVGlobalMemory dib(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(header) + 4));
+    memcpy(GlobalLock(dib.Get()), &header, sizeof(header));
+    GlobalUnlock(dib.Get());
+    const bool put = PutClipboardMemory(CF_DIB, dib);
+    CloseClipboard();
+    ASSERT_TRUE(put);
+    EXPECT_TRUE(ClipboardHasPicture(window_));
+  });
+  ovtest::ClipboardRound([&] {
+    EXPECT_TRUE(ClearClipboard(window_));
+    EXPECT_FALSE(ClipboardHasPicture(window_));
+    OVString read;
+    EXPECT_FALSE(GetClipboardText(read, window_));
+    EXPECT_EQ(Wide(read), L"");
+    EXPECT_FALSE(GetClipboardHtml(read, window_));
+  });
 }
 
 // ---- The "HTML Format" reader over outside bytes ----

@@ -13,7 +13,7 @@
 
 #include "core/OVHandle.h"
 #include "system/web/OVClipboard.h"
-#include "testing/OVTestLocks.h"
+#include "testing/OVTestClipboard.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/edit/OVEditTestSupport.h"
 #include "ui/controls/edit/OVEditMarkup.h"
@@ -640,8 +640,6 @@ class ClipboardHeldElsewhere {
 };
 
 TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
-  ovtest::SharedLock lock(ovtest::kClipboardLock);
-  ASSERT_TRUE(lock.IsHeld());
   struct Case {
     const char* name;
     void (*cut)(OVEditCtrl*);
@@ -657,23 +655,25 @@ TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OVEditCtrl* edit = Editing(L"keep these words", false);
-    edit->anchor = edit->MakePosition(0, 5);
-    edit->caret = edit->MakePosition(0, 10);
-    {
-      ClipboardHeldElsewhere holder;
-      ASSERT_TRUE(holder.IsHeld());
+    ovtest::ClipboardRound([&] {
+      OVEditCtrl* edit = Editing(L"keep these words", false);
+      edit->anchor = edit->MakePosition(0, 5);
+      edit->caret = edit->MakePosition(0, 10);
+      {
+        ClipboardHeldElsewhere holder;
+        ASSERT_TRUE(holder.IsHeld());
+        c.cut(edit);
+      }
+      EXPECT_EQ(W(edit->GetText()), L"keep these words") << "the text went nowhere, so it stays";
+      EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L"these") << "still selected";
+      EXPECT_EQ(listener.Count(20), 0);
+      // With the clipboard free again the same cut moves the words.
       c.cut(edit);
-    }
-    EXPECT_EQ(W(edit->GetText()), L"keep these words") << "the text went nowhere, so it stays";
-    EXPECT_EQ(W(edit->OVEditCore::GetText(true, 0)), L"these") << "still selected";
-    EXPECT_EQ(listener.Count(20), 0);
-    // With the clipboard free again the same cut moves the words.
-    c.cut(edit);
-    EXPECT_EQ(W(edit->GetText()), L"keep  words");
-    OVString copied;
-    EXPECT_TRUE(GetClipboardText(copied, nullptr));
-    EXPECT_EQ(W(copied), L"these");
+      EXPECT_EQ(W(edit->GetText()), L"keep  words");
+      OVString copied;
+      EXPECT_TRUE(GetClipboardText(copied, nullptr));
+      EXPECT_EQ(W(copied), L"these");
+    });
   }
 }
 

@@ -13,6 +13,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
 #include "testing/OVScreenshot.h"
+#include "testing/OVTestClipboard.h"
 #include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
@@ -168,37 +169,47 @@ TEST_F(OVEditCtrlWindow, PostedInput_TypesMovesDeletesAndDragSelects) {
 TEST_F(OVEditCtrlWindow, Clipboard_PastesCopiesAndCutsTheTestsOwnText) {
   OVEditCtrl* edit = Add(RECT{10, 10, 300, 36});
   ovuitest::PumpMessages();
-  std::wstring mine = L"quavera-edit-" + std::to_wstring(::GetCurrentProcessId());
-  // The clipboard is shared with every program on the display: a round whose text was
-  // replaced meanwhile is tried again.
-  std::wstring pasted;
-  for (int attempt = 0; attempt < 3 && pasted != mine; ++attempt) {
-    edit->OVEditCore::SetText(OVString(), 0, 0);
+  const std::wstring mine = L"quavera-edit-" + std::to_wstring(::GetCurrentProcessId());
+  // Each round starts from the field's text and selection it needs, so that it can run again.
+  const auto select = [&](const std::wstring& text, int from, int to) {
+    edit->OVEditCore::SetText(OVString(text.c_str()), 0, 0);
     edit->Activate(nullptr, 0);
+    edit->anchor = edit->MakePosition(0, from);
+    edit->caret = edit->MakePosition(0, to);
+  };
+  ovtest::ClipboardRound([&] {
+    select(L"", 0, 0);
     ASSERT_TRUE(SetClipboardText(OVString((mine + L"\r\nsecond line").c_str()), nullptr, false));
     edit->HandleKey('V', true, false);
-    pasted = W(edit->GetText());
-  }
-  EXPECT_EQ(pasted, mine) << "a single-line field takes the first line";
-  edit->anchor = edit->MakePosition(0, 0);
-  edit->caret = edit->MakePosition(0, 8);
-  OVString copied;
-  for (int attempt = 0; attempt < 3 && W(copied) != L"quavera-"; ++attempt) {
+    EXPECT_EQ(W(edit->GetText()), mine) << "a single-line field takes the first line";
+  });
+  ovtest::ClipboardRound([&] {
+    select(mine, 0, 8);
     edit->HandleKey('C', true, false);
-    GetClipboardText(copied, nullptr);
-  }
-  EXPECT_EQ(W(copied), L"quavera-");
-  edit->HandleKey(VK_DELETE, false, true);  // Shift+Delete cuts
-  EXPECT_EQ(W(edit->GetText()), mine.substr(8));
+    EXPECT_EQ(W(edit->GetText()), mine);
+    OVString copied;
+    ASSERT_TRUE(GetClipboardText(copied, nullptr));
+    EXPECT_EQ(W(copied), L"quavera-");
+  });
+  ovtest::ClipboardRound([&] {
+    select(mine, 0, 8);
+    edit->HandleKey(VK_DELETE, false, true);  // Shift+Delete cuts
+    EXPECT_EQ(W(edit->GetText()), mine.substr(8));
+    OVString cut;
+    ASSERT_TRUE(GetClipboardText(cut, nullptr));
+    EXPECT_EQ(W(cut), L"quavera-");
+  });
   edit->password = true;
-  edit->SelectAll();
-  ASSERT_TRUE(SetClipboardText(OVString(mine.c_str()), nullptr, false));
-  edit->HandleKey('C', true, false);
-  edit->HandleKey('X', true, false);
-  EXPECT_EQ(W(edit->GetText()), mine.substr(8)) << "a password field neither copies nor cuts";
-  OVString after;
-  GetClipboardText(after, nullptr);
-  EXPECT_NE(W(after), mine.substr(8));
+  ovtest::ClipboardRound([&] {
+    select(mine, 0, static_cast<int>(mine.size()));
+    ASSERT_TRUE(SetClipboardText(OVString(L"kept"), nullptr, false));
+    edit->HandleKey('C', true, false);
+    edit->HandleKey('X', true, false);
+    EXPECT_EQ(W(edit->GetText()), mine) << "a password field neither copies nor cuts";
+    OVString after;
+    ASSERT_TRUE(GetClipboardText(after, nullptr));
+    EXPECT_EQ(W(after), L"kept");
+  });
 }
 
 // Reads a pixel of the canvas (its own coordinates) as 0x00RRGGBB.

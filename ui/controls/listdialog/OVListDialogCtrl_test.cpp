@@ -15,6 +15,7 @@
 #include "system/web/OVClipboard.h"
 #include "testing/OVHeldKeys.h"
 #include "testing/OVScreenshot.h"
+#include "testing/OVTestClipboard.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/edit/OVEditCtrl.h"
@@ -438,23 +439,29 @@ TEST_F(OVListDialogCtrlForm, Rename_EditsTheSelectedRowInPlace) {
 }
 
 TEST_F(OVListDialogCtrlForm, Clipboard_CopiesCheckedTextsAndPastesReplacing) {
-  control->SetValue(ValueOf({{L"rock;pop", 1}, {L"jazz", 0}, {L"Soul", 1}, {L"soul", 1}}), nullptr);
-  ASSERT_TRUE(control->RunMenuCommand(OVListDialogCtrl::kMenuCopy, 0, OVString()));
-  OVString text;
-  ASSERT_TRUE(GetClipboardText(text, nullptr));
-  EXPECT_EQ(std::wstring(text.GetText()), L"rock;pop\r\nSoul");
-
-  ASSERT_TRUE(SetClipboardText(OVString(L" z ;y\r\nx"), nullptr, false));
-  ASSERT_TRUE(control->RunMenuCommand(OVListDialogCtrl::kMenuPaste, 0, OVString()));
-  EXPECT_EQ(Rows(), (std::vector<Row>{{L"z", 1}, {L"y", 1}, {L"x", 1}}));
-  // Not ordered: the pasted entries are sorted.
-  control->GetModel().SetOrdered(false);
-  ASSERT_TRUE(control->RunMenuCommand(OVListDialogCtrl::kMenuPaste, 0, OVString()));
-  EXPECT_EQ(Rows(), (std::vector<Row>{{L"x", 1}, {L"y", 1}, {L"z", 1}}));
+  ovtest::ClipboardRound([&] {
+    control->SetValue(ValueOf({{L"rock;pop", 1}, {L"jazz", 0}, {L"Soul", 1}, {L"soul", 1}}), nullptr);
+    ASSERT_TRUE(control->RunMenuCommand(OVListDialogCtrl::kMenuCopy, 0, OVString()));
+    OVString text;
+    ASSERT_TRUE(GetClipboardText(text, nullptr));
+    EXPECT_EQ(std::wstring(text.GetText()), L"rock;pop\r\nSoul");
+  });
+  ovtest::ClipboardRound([&] {
+    control->GetModel().SetOrdered(true);
+    ASSERT_TRUE(SetClipboardText(OVString(L" z ;y\r\nx"), nullptr, false));
+    ASSERT_TRUE(control->RunMenuCommand(OVListDialogCtrl::kMenuPaste, 0, OVString()));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{L"z", 1}, {L"y", 1}, {L"x", 1}}));
+    // Not ordered: the pasted entries are sorted.
+    control->GetModel().SetOrdered(false);
+    ASSERT_TRUE(control->RunMenuCommand(OVListDialogCtrl::kMenuPaste, 0, OVString()));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{L"x", 1}, {L"y", 1}, {L"z", 1}}));
+  });
   // An empty clipboard changes nothing.
-  ASSERT_TRUE(SetClipboardText(OVString(), nullptr, false));
-  EXPECT_FALSE(control->RunMenuCommand(OVListDialogCtrl::kMenuPaste, 0, OVString()));
-  EXPECT_EQ(Rows(), (std::vector<Row>{{L"x", 1}, {L"y", 1}, {L"z", 1}}));
+  ovtest::ClipboardRound([&] {
+    ASSERT_TRUE(SetClipboardText(OVString(), nullptr, false));
+    EXPECT_FALSE(control->RunMenuCommand(OVListDialogCtrl::kMenuPaste, 0, OVString()));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{L"x", 1}, {L"y", 1}, {L"z", 1}}));
+  });
 }
 
 // The text dialog of this thread while it is open, else null.
