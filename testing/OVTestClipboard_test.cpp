@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,13 @@ class Emptiers {
   std::vector<Child> children_;
 };
 
+// Runs round as a clipboard round and collects what that reports instead of failing.
+void RunRound(const std::function<void()>& round, testing::TestPartResultArray* reported) {
+  testing::ScopedFakeTestPartResultReporter intercept(
+      testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, reported);
+  ovtest::ClipboardRound(round);
+}
+
 TEST(OVTestClipboard, ARoundAnotherProcessEmptiedRunsAgainAndOnlyItsLastRunCounts) {
   const struct {
     const char* name;
@@ -137,18 +145,16 @@ TEST(OVTestClipboard, ARoundAnotherProcessEmptiedRunsAgainAndOnlyItsLastRunCount
     Emptiers emptiers;
     int runs = 0;
     testing::TestPartResultArray reported;
-    {
-      testing::ScopedFakeTestPartResultReporter intercept(
-          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reported);
-      ovtest::ClipboardRound([&] {
-        ++runs;
-        ASSERT_TRUE(Place(window, L"mine"));
-        if (runs <= c.emptiedRuns) {
-          ASSERT_TRUE(emptiers.Empty());
-        }
-        EXPECT_EQ(Read(window), L"mine");
-      });
-    }
+    RunRound(
+        [&] {
+          ++runs;
+          ASSERT_TRUE(Place(window, L"mine"));
+          if (runs <= c.emptiedRuns) {
+            ASSERT_TRUE(emptiers.Empty());
+          }
+          EXPECT_EQ(Read(window), L"mine");
+        },
+        &reported);
     EXPECT_EQ(runs, c.runs);
     ASSERT_EQ(reported.size(), c.reported ? 1 : 0);
     if (c.reported) {
@@ -166,17 +172,15 @@ TEST(OVTestClipboard, AnUndisturbedRoundsFailuresAreReportedOnceAndAFatalOneEnds
   int runs = 0;
   bool ranOn = false;
   testing::TestPartResultArray reported;
-  {
-    testing::ScopedFakeTestPartResultReporter intercept(
-        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reported);
-    ovtest::ClipboardRound([&] {
-      ++runs;
-      ASSERT_TRUE(Place(window, L"mine"));
-      EXPECT_EQ(Read(window), L"not mine");
-      ASSERT_EQ(Read(window), L"not mine either");
-      ranOn = true;
-    });
-  }
+  RunRound(
+      [&] {
+        ++runs;
+        ASSERT_TRUE(Place(window, L"mine"));
+        EXPECT_EQ(Read(window), L"not mine");
+        ASSERT_EQ(Read(window), L"not mine either");
+        ranOn = true;
+      },
+      &reported);
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(ranOn);
   ASSERT_EQ(reported.size(), 2);
