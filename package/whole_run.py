@@ -108,20 +108,32 @@ class Run:
             self.fail("checks %s (exit code %d)" % (test_filter, code))
 
     def install_silently(self):
-        # The installer ends with 0, or 2 when it cannot start; a run once ended with 1 and
-        # not a line of output. So Wine's own errors and its traces of processes, libraries
-        # and exceptions go to a log, printed when the installation fails.
+        # The installer ends with 0, or 2 when it cannot start. Wine's own errors and its
+        # traces of processes, libraries and exceptions go to a log, printed when the
+        # installation fails.
         self.installs += 1
         log_path = os.path.join(self.artifacts, "setup-%s-%d.log" % (self.kind, self.installs))
-        with open(log_path, "w") as log:
-            code = self.wine(os.path.join(self.package, "Setup.exe"), "/Silent", output=log,
-                             environment={"WINEDEBUG": "err+all,+process,+loaddll,+seh"})
-        if code == 0:
-            os.remove(log_path)
-            return
+        for start in range(3):
+            if start:
+                print("whole_run: Wine lost the start of Setup.exe before it loaded a library (%s); "
+                      "trying again" % lost, flush=True)
+            with open(log_path, "w") as log:
+                code = self.wine(os.path.join(self.package, "Setup.exe"), "/Silent", output=log,
+                                 environment={"WINEDEBUG": "err+all,+process,+loaddll,+seh"})
+            if code == 0:
+                os.remove(log_path)
+                return
+            # Wine can lose a program at its very start, before any of its code ran: the
+            # address it maps the shared user data at was taken ("failed to map the shared
+            # user data", then exit code 1 and no other line). Nothing was installed then,
+            # so the installation is started again.
+            with open(log_path, errors="replace") as log:
+                text = log.read()
+            if "trace:loaddll:" in text:
+                break
+            lost = (text.strip().splitlines() or ["no output"])[-1]
         self.fail("Setup.exe /Silent ended with %d; Wine's log (kept as %s):" % (code, log_path))
-        with open(log_path, errors="replace") as log:
-            sys.stdout.write(log.read())
+        sys.stdout.write(text)
         server_log = os.path.join(self.prefix, ".ov-server.log")
         if os.path.exists(server_log):
             with open(server_log, errors="replace") as log:
