@@ -17,13 +17,16 @@ bool OfAnotherProcess(HWND window) {
   return window != nullptr && GetWindowThreadProcessId(window, &process) != 0 && process != GetCurrentProcessId();
 }
 
+// True while a window of another process has the clipboard open or owns it, which is
+// what such an emptying leaves (the clipboard owned by that thread's window); the
+// round's own writes never do.
+bool TakenByAnotherProcess() {
+  return OfAnotherProcess(GetOpenClipboardWindow()) || OfAnotherProcess(GetClipboardOwner());
+}
+
 constexpr int kRuns = 3;
 
 }  // namespace
-
-bool ClipboardTakenByAnotherProcess() {
-  return OfAnotherProcess(GetOpenClipboardWindow()) || OfAnotherProcess(GetClipboardOwner());
-}
 
 void ClipboardRound(const std::function<void()>& round) {
   for (int run = 1;; ++run) {
@@ -41,7 +44,7 @@ void ClipboardRound(const std::function<void()>& round) {
           testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
       round();
     }
-    const bool taken = ClipboardTakenByAnotherProcess();
+    const bool taken = TakenByAnotherProcess();
     if (taken && run < kRuns) continue;
     const char* note = taken ? "\n(another process took the clipboard during each run of this round)" : "";
     for (int i = 0; i < results.size(); ++i) {

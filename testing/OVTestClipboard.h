@@ -10,10 +10,6 @@
 
 namespace ovtest {
 
-// True while a window of another process has the clipboard open or owns it, which is
-// what such an emptying leaves (the clipboard owned by that thread's window).
-bool ClipboardTakenByAnotherProcess();
-
 // Runs round, which places something on the clipboard and then only reads (every change
 // it makes comes before its first read), holding kClipboardLock. A round during which
 // another process took the clipboard runs again once that process has let it go, at
