@@ -4,7 +4,8 @@
 // beside a plain CopyFileW loop over the same files into a fresh folder: the price of
 // everything an installation does beyond copying.
 //
-// The package is the build's own (<build>/package/x86_64, laid out by the build). The
+// The package is the test build's own (build/package/x86_64, laid out by the build),
+// named by OV_PACKAGE, which tools/bench sets. The
 // registry roots the engine and the shell integration write below are redirected to a
 // scratch key of this process, deleted at the end.
 #include <benchmark/benchmark.h>
@@ -26,9 +27,15 @@
 
 namespace {
 
-// The package of this build, with a trailing backslash.
+// The package folder (OV_PACKAGE), with a trailing backslash; empty when the variable is
+// not set.
 std::wstring PackageFolder() {
-  return ovtest::ModuleFolder() + L"..\\package\\x86_64\\";
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"OV_PACKAGE", folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  std::wstring result(folder, length);
+  if (result.back() != L'\\') result += L'\\';
+  return result;
 }
 
 // The scratch registry of this process: the three predefined roots and the installer's
@@ -66,8 +73,13 @@ std::wstring ScratchFolder(const wchar_t* name) {
 }
 
 bool HasPackage(benchmark::State& state) {
-  if (GetFileAttributesW((PackageFolder() + L"Setupwright.exe").c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  state.SkipWithError("the package (<build>\\package\\x86_64) is not laid out");
+  const std::wstring package = PackageFolder();
+  if (package.empty()) {
+    state.SkipWithError("OV_PACKAGE names no package folder");
+    return false;
+  }
+  if (GetFileAttributesW((package + L"Setupwright.exe").c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  state.SkipWithError("the package (OV_PACKAGE) is not laid out");
   return false;
 }
 
