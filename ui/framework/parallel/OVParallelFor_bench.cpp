@@ -1,12 +1,18 @@
 // The parallel loop over 100,000 indices, with empty jobs and with jobs of 10 us, beside a
 // serial loop and a plain pool of std::thread workers taking indices from an atomic
 // counter. Four threads in each parallel form (the caller being one of them).
+//
+// tools/bench runs each benchmark program on one CPU, where four threads cannot run at
+// once: the parallel forms then measure their overhead only, and their rows say so. To
+// see the speed-up, give the program four CPUs or more (OV_BENCH_CPU=4-7 tools/bench
+// ui/framework).
 
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,7 +50,21 @@ struct Job : OVParallelJob {
   double microseconds;
 };
 
+// Says in the row how many CPUs the threads had: with fewer than the threads, the
+// figure is the parallel form's overhead, not its speed-up.
+void LabelCpus(benchmark::State& state) {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &process, &system);
+  int cpus = 0;
+  for (; process != 0; process &= process - 1) ++cpus;
+  std::string label = std::to_string(kThreads) + " threads on " + std::to_string(cpus) + (cpus == 1 ? " CPU" : " CPUs");
+  if (cpus < kThreads) label = "overhead only: " + label;
+  state.SetLabel(label);
+}
+
 void RunOurs(benchmark::State& state, double microseconds) {
+  LabelCpus(state);
   Job job(microseconds);
   OVParallelFor loop(kThreads, false);
   for (auto _ : state) loop.Run(&job, 0, kIndices - 1, 0);
@@ -56,6 +76,7 @@ void RunSerialLoop(benchmark::State& state, double microseconds) {
 }
 
 void RunThreadPool(benchmark::State& state, double microseconds) {
+  LabelCpus(state);
   Job job(microseconds);
   for (auto _ : state) {
     std::atomic<int> next{0};
