@@ -62,6 +62,7 @@ check "a registry value stays in its own prefix" 'grep -q "Quavera Sandbox Test"
 check "--keep leaves DIR" '[ -f "$work/kept/system.reg" ]'
 check "a COMMAND past the time-out is stopped with status 124" '[ $stopped_status -eq 124 ]'
 check "the time-out is reported" 'grep -q "time-out of 20 s" "$work/stopped.err"'
+check "the sandbox names its display" 'grep -qx "wine-sandbox: $work/stopped runs on display $stopped_display" "$work/stopped.err"'
 check "DIR is deleted" '[ ! -e "$work/stopped" ]'
 check "each display's server is known" '[ -n "$kept_server" ] && [ -n "$stopped_server" ]'
 for server in $kept_server $stopped_server; do
