@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """One whole-product run over the package, inside a disposable Wine prefix:
 
     whole_run.py silent|wizard|upgrade --sandbox DIR --package FOLDER --checks PROGRAM

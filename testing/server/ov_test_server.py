@@ -1,6 +1,7 @@
-#!/usr/bin/env python3
-"""The local HTTP and HTTPS server the transfer tests talk to. Python's standard library
-only; it listens on 127.0.0.1 alone and never reaches outside this machine.
+#!/usr/bin/python3
+"""The local HTTP and HTTPS server the transfer tests talk to. Python's standard library,
+and the system's mutagen (python3-mutagen) for the store's audio tracks (under another
+Python it starts again under /usr/bin/python3). It listens on 127.0.0.1 alone and never reaches outside this machine.
 
 Usage:
     ov_test_server.py --state FILE --root FOLDER [--cert-folder FOLDER] [--parent PID]
@@ -726,6 +727,9 @@ def main():
     parser.add_argument("--ports", default="0,0,0")
     parser.add_argument("--access-log")
     arguments = parser.parse_args()
+    # The store's audio scenarios make their tracks with mutagen: without it a store
+    # request would fail halfway, which the downloader reports as a sign-in problem.
+    ov_test_store.run_with_mutagen(__file__)
     global MEDIA, ACCESS_LOG
     MEDIA = arguments.media
     ACCESS_LOG = arguments.access_log

@@ -36,6 +36,7 @@ import math
 import os
 import random
 import struct
+import sys
 import tempfile
 import threading
 import time
@@ -213,6 +214,25 @@ def png_picture(width, height):
                                         for x in range(width)) for y in range(height))
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+# The Python that has the system's mutagen (Debian's python3-mutagen).
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def run_with_mutagen(script):
+    """Makes sure the running script has mutagen, which the store's audio tracks are made
+    and checked with: under another Python (a python3 first on the PATH that lacks it) the
+    script starts again under the system's; where that has none either, it ends with a
+    message. Call before the script starts anything."""
+    try:
+        import mutagen  # noqa: F401
+        return
+    except ImportError:
+        pass
+    if os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(script)] + sys.argv[1:])
+    sys.exit("%s: %s has no mutagen; install python3-mutagen" % (os.path.basename(script), sys.executable))
 
 
 SYNTH = {}  # (order id, index) -> bytes

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The whole program's run: QuaveraDownloader.exe as a person meets it, against a local
 store of its own.
 
@@ -622,6 +622,8 @@ def decoded_bytes(data, kind):
 
 
 def main():
+    # The file checks read the tracks with the system's mutagen.
+    ov_test_store.run_with_mutagen(__file__)
     # Stopped from outside (a time-out, Ctrl-C of tools/run): what the run started goes too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser()
