@@ -356,11 +356,14 @@ TEST_F(CMainWndDownloads, RoundWithoutSuccessRestsUntilTheNextCheckTakesItsTrack
     ASSERT_TRUE(window.CheckForNewDownloads());
     ASSERT_EQ(Rows(window), (std::vector<int>{1, 2, 3, 4}));
     ASSERT_TRUE(ovtest::PumpUntil([&] { return CountStarted(window) == 4 && CountRunning(window) == 0; }));
+    ovtest::PumpUntil([] { return false; }, 600);
     for (int row = 0; row < 4; ++row) {
       EXPECT_EQ(Wide(window.FindItem(Rows(window)[row])->GetStatusText()), L"Failed");
       EXPECT_TRUE(window.GetStoreSession().FindTrack(Rows(window)[row])->failed.load());
+      // The row says why.
+      EXPECT_EQ(Wide(window.GetDownloadList()->GetItemTextAt(row, CDownloadListCtrl::kStatusColumn)),
+                L"Failed: the download folder cannot be written");
     }
-    ovtest::PumpUntil([] { return false; }, 600);
     EXPECT_EQ(RecordCount(), round);  // only the checks asked for
     EXPECT_EQ(openings, 0);
   }

@@ -133,7 +133,11 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVSt
 
   SetStatus(L"Processing...", true);
   PlayerObject<OVFileConverter> converter(CreateFileConverter());
-  if (converter.Get() == nullptr) return false;
+  if (converter.Get() == nullptr) {
+    trace.Log("no player module to convert with");
+    SetStatusReason(GetLocalizedString(L"no converter is installed"));
+    return false;
+  }
   converter->SetOption(0);
   const OVFilename source = DeliveredFile(downloadTemporary, track != nullptr ? track->format : OVString());
   DeleteFileForced(conversionTemporary);

@@ -96,6 +96,21 @@ OVString QuaveraDownloadThread::GetStatusText() const {
   return copy;
 }
 
+OVString QuaveraDownloadThread::GetStatusReason() const {
+  OVLock lock(statusLock_);
+  OVString copy;
+  copy.FromStringUnshared(statusReason_, true);
+  return copy;
+}
+
+void QuaveraDownloadThread::SetStatusReason(const OVString& reason) { pendingReason_ = reason; }
+
+void QuaveraDownloadThread::SetEndStatus(const wchar_t* text, bool withReason) {
+  OVLock lock(statusLock_);
+  statusText_ = GetLocalizedString(text);
+  statusReason_.FromStringUnshared(withReason ? pendingReason_ : OVString(), true);
+}
+
 void QuaveraDownloadThread::SetStatus(const wchar_t* text, bool post) {
   {
     OVLock lock(statusLock_);
@@ -112,11 +127,13 @@ void QuaveraDownloadThread::OnProgress(float fraction) {
 // ---- The list's texts ----
 
 OVString QuaveraDownloadThread::GetStatusCell() const {
-  return MakeStatusCell(GetStatusText(), GetDownloadProgress(), GetConversionProgress());
+  return MakeStatusCell(GetStatusText(), GetDownloadProgress(), GetConversionProgress(), GetStatusReason());
 }
 
 OVString QuaveraDownloadThread::MakeStatusCell(const OVString& status, float downloadProgress,
-                                               float conversionProgress) {
+                                               float conversionProgress, const OVString& reason) {
+  // A reason comes with a status the worker ended with, which shows no bar.
+  if (!reason.IsEmpty()) return OVString(GetLocalizedString(L"%s: %s"), status, reason);
   float progress = 0.0f;
   if (status == GetLocalizedString(L"Downloading...")) {
     progress = downloadProgress;
@@ -208,13 +225,29 @@ bool QuaveraDownloadThread::Download(const CStoreTrack& track, const OVString& t
   if (FileExists(temporary, false) && ::GetFileSize(temporary, false) == track.size) return true;
   // Only the store's web addresses: a reply naming a local file or another scheme never
   // makes the downloader copy it.
-  if (!IsWebAddress(track.path)) return false;
+  if (!IsWebAddress(track.path)) {
+    SetStatusReason(GetLocalizedString(L"the store gave no web address for it"));
+    return false;
+  }
   loader_.SetProgressListener(this);
   loader_.SetTimeout(kDownloadTimeoutMs);
   OVFilename target(temporary);
   const bool downloaded = loader_.DownloadToFile(OVFilename(track.path), target, OVFileLoader::kModeResumeKeep);
   loader_.SetProgressListener(nullptr);
-  if (!downloaded) return false;
+  if (!downloaded) {
+    // No status: the server never answered (no connection, no reply in time, a refused
+    // certificate). A status other than success is the server's refusal. A success that
+    // failed all the same broke off on the way.
+    const OVString& status = loader_.GetStatusCode();
+    if (status.IsEmpty()) {
+      SetStatusReason(GetLocalizedString(L"the store's server did not answer"));
+    } else if (status.ToInt() < 200 || status.ToInt() >= 300) {
+      SetStatusReason(OVString(GetLocalizedString(L"the store's server refused it (HTTP %s)"), status));
+    } else {
+      SetStatusReason(GetLocalizedString(L"the transfer broke off"));
+    }
+    return false;
+  }
   // A chunked body that breaks off before its last chunk can look like its end to the
   // transfer. When the store named the size, a file of another size is not the track:
   // it is never moved into place, and so never completes its order. Nothing can resume
@@ -223,6 +256,8 @@ bool QuaveraDownloadThread::Download(const CStoreTrack& track, const OVString& t
   if (track.size > 0 && received != track.size) {
     TraceLog(1, kThreadTag, L"downloaded %I64d bytes where the store named %I64d", OVFormatArg::Int64(received),
              OVFormatArg::Int64(track.size));
+    SetStatusReason(OVString(GetLocalizedString(L"%I64d bytes arrived where the store named %I64d"),
+                             OVFormatArg::Int64(received), OVFormatArg::Int64(track.size)));
     DeleteFileForced(temporary);
     return false;
   }
@@ -253,8 +288,10 @@ bool QuaveraDownloadThread::Thread() {
       success = true;
     } else {
       trace.LogW(L"downloading to %s", paths.downloadTemporary);
-      EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false);
-      if (!Download(*track, paths.downloadTemporary)) {
+      if (!EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false)) {
+        trace.Log("the track's folder cannot be made");
+        SetStatusReason(GetLocalizedString(L"the download folder cannot be written"));
+      } else if (!Download(*track, paths.downloadTemporary)) {
         trace.Log("Download function returned false");
       } else {
         trace.Log("download completed successfully, calling convert...");
@@ -271,6 +308,8 @@ bool QuaveraDownloadThread::Thread() {
             trace.Log("good result, deleting temp file");
             DeleteFileForced(paths.downloadTemporary);
             marked = session_->MarkTrack(trackId_, false);
+          } else {
+            SetStatusReason(GetLocalizedString(L"the file could not be moved into place"));
           }
         }
       }
@@ -284,10 +323,11 @@ bool QuaveraDownloadThread::Thread() {
   if (success) {
     // The file is in place either way; the order stays open at the store, and the row
     // says so.
-    SetStatus(marked == CStoreSession::MarkResult::kOrderNotAccepted ? L"Finished (order not confirmed)" : L"Finished",
-              false);
+    SetEndStatus(
+        marked == CStoreSession::MarkResult::kOrderNotAccepted ? L"Finished (order not confirmed)" : L"Finished", true);
   } else {
-    SetStatus(stopped ? L"Canceled" : conversionFailed ? L"Conversion failed" : L"Failed", false);
+    // A stop made the transfer fail: what that failure said is no reason.
+    SetEndStatus(stopped ? L"Canceled" : conversionFailed ? L"Conversion failed" : L"Failed", !stopped);
   }
   succeeded_.store(success);
   PostEvent(kEventFinished, success ? 1 : 0);

@@ -19,6 +19,10 @@
 // (all translated); "Finished (order not confirmed)" when the track is in place but the
 // store did not take the report of its completed order.
 //
+// The reason: the worker may add to its last status why it ended so (what failed, or
+// what was left undone on a track that is in place), a translated text the row shows
+// after the status ("Failed: the transfer broke off"). A stopped item has none.
+//
 // A track that did not arrive (failed or stopped) is marked failed in the store client,
 // so that a later check takes it up again and its partial download is continued.
 //
@@ -72,20 +76,25 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // worker as it ends, before its "ended" event is posted.
   bool Succeeded() const { return succeeded_.load(); }
   OVString GetStatusText() const;
+  // Why the item ended with its status; empty when there is nothing to add (a track in
+  // place as asked, a stopped item, one that has not ended).
+  OVString GetStatusReason() const;
   float GetDownloadProgress() const { return downloadProgress_.load(); }
   float GetConversionProgress() const { return conversionProgress_.load(); }
   const OVString& GetEncoderName() const { return encoderName_; }
   const OVString& GetOutputExtension() const { return outputExtension_; }
 
-  // The text of the row's status cell: the status text, or while downloading or
-  // converting with progress above 0, the XMLPH text of "Text" (the status without its
-  // trailing dots, a blank and the whole percentage) and "ProgressPercentage" (0-100).
+  // The text of the row's status cell: the status text, the status and its reason when
+  // there is one, or while downloading or converting with progress above 0, the XMLPH
+  // text of "Text" (the status without its trailing dots, a blank and the whole
+  // percentage) and "ProgressPercentage" (0-100).
   OVString GetStatusCell() const;
   // The format column's label: the track's format, or the output extension for a
   // FLAC, WAV or AIFF delivery that is converted; "M4A" reads "ALAC"; upper case.
   OVString GetFormatLabel() const;
   // The two texts from their parts.
-  static OVString MakeStatusCell(const OVString& status, float downloadProgress, float conversionProgress);
+  static OVString MakeStatusCell(const OVString& status, float downloadProgress, float conversionProgress,
+                                 const OVString& reason = OVString());
   static OVString MakeFormatLabel(const CStoreTrack& track, const OVString& outputExtension);
 
   // The encoder plug-in name for a convert field ("flac", "alac", "aiff", "wav", any
@@ -108,6 +117,8 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // Downloads the track's address into temporary (a complete temporary of the track's
   // size counts at once); the partial file stays when the transfer fails. A download
   // whose size is not the one the store named (when it named one) fails and is deleted.
+  // A failure sets the reason: no web address, no answer, the server's refusal with its
+  // status, a transfer that broke off, or the size that arrived.
   bool Download(const CStoreTrack& track, const OVString& temporary);
   // Produces the file to move into place: the download temporary itself (with the UITS
   // record of a lossless delivery), or the converted and tagged file (result).
@@ -129,6 +140,11 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // The worker's whole run (the "Thread" of the log).
   bool Thread();
   void SetStatus(const wchar_t* text, bool post);
+  // The reason of the status the worker ends with (worker): a translated text, or empty.
+  // It shows only with that last status, never beside the progress before it.
+  void SetStatusReason(const OVString& reason);
+  // The last status, with the reason set before unless withReason is false.
+  void SetEndStatus(const wchar_t* text, bool withReason);
   static bool ConvertProgress(int kind, int value, void* context);
 
   QuaveraDownloadOwner* owner_;
@@ -137,8 +153,10 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   std::atomic<bool> succeeded_{false};
   std::atomic<float> downloadProgress_{0.0f};
   std::atomic<float> conversionProgress_{0.0f};
-  mutable OVCriticalSection statusLock_;  // guards statusText_
+  mutable OVCriticalSection statusLock_;  // guards statusText_ and statusReason_
   OVString statusText_;
+  OVString statusReason_;
+  OVString pendingReason_;  // worker only, until SetEndStatus
   OVString encoderName_;      // set in the constructor, then only read
   OVString outputExtension_;  // set in the constructor, then only read
 };

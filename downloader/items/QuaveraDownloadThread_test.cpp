@@ -18,6 +18,7 @@
 
 #include "core/OVPropertyHash.h"
 #include "downloader/DownloaderTestSupport.h"
+#include "downloader/app/CDownloadListCtrl.h"
 #include "downloader/items/testdata/OurAudioPlugins.h"
 #include "downloader/store/CStoreSession.h"
 #include "media/audio/CAudioFile.h"
@@ -565,6 +566,68 @@ TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndLeaveTheTrackToBeTak
   EXPECT_EQ(Wide(missing.GetStatusText()), L"Failed");
 }
 
+TEST_F(QuaveraDownloadThreadRuns, AFailedTrackSaysWhyInItsRow) {
+  // The status cell of a track that did not arrive names what failed after "Failed";
+  // the status itself stays "Failed" for everything that reads it.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);  // "Strom.m4a", kind 2, stays as delivered
+  ASSERT_NE(track, nullptr);
+  const int64_t medium = (1 << 20) + 7;  // the server's medium.bin
+  const std::wstring blocked = downloads_ + L"not a folder";
+  ovmodtest::WriteTextFile(blocked, "x");
+  const struct {
+    const char* name;
+    std::wstring url;
+    int64_t size;
+    bool blockedFolder;  // the download folder is a file
+    const wchar_t* cell;
+  } cases[] = {
+      {"connection broken", ovtest::ServerUrl(L"/files/medium.bin?drop_after=300000", ovtest::ServerPort::kHttps),
+       medium, false, L"Failed: the transfer broke off"},
+      {"refused", ovtest::ServerUrl(L"/status/404", ovtest::ServerPort::kHttps), medium, false,
+       L"Failed: the store's server refused it (HTTP 404)"},
+      {"server error", ovtest::ServerUrl(L"/status/500", ovtest::ServerPort::kHttps), medium, false,
+       L"Failed: the store's server refused it (HTTP 500)"},
+      {"nothing listens", L"https://127.0.0.1:1/never", medium, false, L"Failed: the store's server did not answer"},
+      {"untrusted certificate", ovtest::ServerUrl(L"/files/medium.bin", ovtest::ServerPort::kHttpsUntrusted), medium,
+       false, L"Failed: the store's server did not answer"},
+      {"other size", ovtest::ServerUrl(L"/files/medium.bin", ovtest::ServerPort::kHttps), medium + 1, false,
+       L"Failed: 1048583 bytes arrived where the store named 1048584"},
+      {"no web address", L"file:///C:/windows/win.ini", medium, false, L"Failed: the store gave no web address for it"},
+      {"folder is a file", ovtest::ServerUrl(L"/files/medium.bin", ovtest::ServerPort::kHttps), medium, true,
+       L"Failed: the download folder cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring folder = c.blockedFolder ? blocked + L"\\" : downloads_;
+    const auto paths = QuaveraDownloadThread::MakeTargetPaths(folder.c_str(), *track);
+    for (const wchar_t* suffix : {L"", L".ovpart", L".ovpart.validator"}) {
+      DeleteFileW((Wide(paths.downloadTemporary) + suffix).c_str());
+    }
+    track->path = c.url.c_str();
+    track->size = c.size;
+    Owner owner(folder);
+    CountedItem item(&owner, &session_, 4);
+    EXPECT_FALSE(RunItem(item));
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Failed");
+    EXPECT_EQ(Wide(item.GetStatusCell()), c.cell);
+    // The row's status cell reads that text, without a bar.
+    OVString text;
+    int progress = 0;
+    CDownloadListCtrl::ReadStatusCell(item.GetStatusCell(), text, progress);
+    EXPECT_EQ(Wide(text), c.cell);
+    EXPECT_EQ(progress, -1);
+    EXPECT_TRUE(track->failed.load());
+  }
+
+  // A conversion the player cannot make says so in its status.
+  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  SetEnvironmentVariableW(kPlayerScript, L"convert=fail");
+  CountedItem converted(owner_.get(), &session_, 1);  // "Harbour.flac", convert "alac"
+  EXPECT_FALSE(RunItem(converted));
+  EXPECT_EQ(Wide(converted.GetStatusCell()), L"Conversion failed");
+}
+
 TEST_F(QuaveraDownloadThreadRuns, ABodyCutShortIsNeverAFinishedTrack) {
   // A chunked body that breaks off before its last chunk cannot always be told from its
   // end by the transfer; the size the store named can. A body that reaches neither that
@@ -643,6 +706,7 @@ TEST_F(QuaveraDownloadThreadRuns, StopDuringTheTransferCancels) {
   item.Stop(-1);
   ovtest::PumpMessages();
   EXPECT_EQ(Wide(item.GetStatusText()), L"Canceled");
+  EXPECT_EQ(Wide(item.GetStatusCell()), L"Canceled");  // the broken transfer is no reason
   EXPECT_EQ(owner_->finished, 0);  // a stopped item frees no slot
   EXPECT_FALSE(track->done.load());
 }
