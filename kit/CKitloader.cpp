@@ -127,7 +127,9 @@ bool CKitloader::RegisterFileAssociations() {
     OVAssociationContext context{OVString(L"Kitloader")};
     for (int i = 0; i < known.GetCount(); ++i) {
       const OVString& extension = known[i];
-      if (selected.Find(extension, false, true) >= 0) {
+      // A type the product cannot open (no launcher) is given back even when chosen:
+      // an earlier installation may have claimed it.
+      if (selected.Find(extension, false, true) >= 0 && context.CanClaimExtension(extension)) {
         context.RegisterExtension(extension, true, OVString());
       } else if (context.IsFileTypeAssociated(extension)) {
         context.RegisterExtension(extension, false, OVString());

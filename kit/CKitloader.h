@@ -9,8 +9,10 @@
 //                      names the shell extension "OVShellExt.dll" beside Kitloader)
 //   /RegFileAssociations   the file types stored by the File Associations page
 //                      ("Properties", "File Associations - Selected Media Types", ';'
-//                      separated extensions) are claimed; every other type the product
-//                      knows that opens with it now is given back; the shell is told
+//                      separated extensions) are claimed, when the product can open
+//                      them (a product without a launcher opens no media type); every
+//                      other type the product knows that opens with it now is given
+//                      back; the shell is told
 //   /FinishInstall     the work the installation left for the next logon (the
 //                      "Installer\Finalize" node): staged copies moved over their
 //                      targets, files deleted, libraries registered, packages that

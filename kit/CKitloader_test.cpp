@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "installer/engine/CFinalizeList.h"
 #include "installer/options/CSetupTestSupport.h"
@@ -42,33 +43,46 @@ TEST_F(CKitloaderWork, Run_RefusesCommandLinesItDoesNotUnderstand) {
 
 // The types the File Associations page stored are claimed (in whatever letter case
 // they were stored); a type the product held before and is no longer chosen is given
-// back; another program's type that was not chosen stays that program's.
+// back; another program's type that was not chosen stays that program's. A product
+// without a launcher opens no media type: it claims none of the chosen ones and gives
+// back those an earlier installation (with a launcher) claimed.
 TEST_F(CKitloaderWork, RegisterFileAssociations_ClaimsTheStoredTypesAndGivesBackTheOthers) {
-  ovshelltest::RedirectedRoots roots;
-  WriteRegistryString(HKEY_CLASSES_ROOT, L".flac", nullptr, L"OtherPlayer.flac");
-  {
-    OVAssociationContext earlier{OVString()};
-    earlier.RegisterExtension(L"ogg", true, OVString());
-  }
-  {
-    OVSettings properties(L"Properties", 1);
-    properties.SetString(L"File Associations - Selected Media Types", L"mp3;WAV;notatype");
-  }
-  CKitloader kitloader(OVString(destination_.c_str()));
-  EXPECT_EQ(kitloader.Run(L"\"/RegFileAssociations\""), CKitloader::kDone);
-
-  OVAssociationContext probe{OVString()};
   struct Case {
-    const wchar_t* type;
-    bool ours;
-  } cases[] = {{L"mp3", true}, {L"wav", true}, {L"ogg", false}, {L"flac", false}, {L"m4a", false}};
+    const char* name;
+    bool launcher;
+    std::vector<std::wstring> ours;  // of mp3, wav, ogg, flac, m4a
+  } const cases[] = {
+      {"with a launcher", true, {L"mp3", L"wav"}},
+      {"without a launcher", false, {}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(ovmodtest::Narrow(c.type));
-    EXPECT_EQ(probe.IsFileTypeAssociated(c.type), c.ours);
+    SCOPED_TRACE(c.name);
+    ovshelltest::RedirectedRoots roots;
+    SetProductData({{"LauncherPath", kLauncherPath}});
+    WriteRegistryString(HKEY_CLASSES_ROOT, L".flac", nullptr, L"OtherPlayer.flac");
+    {
+      OVAssociationContext earlier{OVString()};
+      earlier.RegisterExtension(L"ogg", true, OVString());
+      earlier.RegisterExtension(L"mp3", true, OVString());
+    }
+    SetProductData({{"LauncherPath", c.launcher ? kLauncherPath : ""}});
+    {
+      OVSettings properties(L"Properties", 1);
+      properties.SetString(L"File Associations - Selected Media Types", L"mp3;WAV;notatype");
+    }
+    CKitloader kitloader(OVString(destination_.c_str()));
+    EXPECT_EQ(kitloader.Run(L"\"/RegFileAssociations\""), CKitloader::kDone);
+
+    OVAssociationContext probe{OVString()};
+    std::vector<std::wstring> ours;
+    for (const wchar_t* type : {L"mp3", L"wav", L"ogg", L"flac", L"m4a"}) {
+      if (probe.IsFileTypeAssociated(type)) ours.push_back(type);
+    }
+    EXPECT_EQ(ours, c.ours);
+    EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, L".flac", nullptr), L"OtherPlayer.flac");
+    EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, L".wav", nullptr),
+              c.launcher ? std::wstring(probe.GetProgIDForExtension(L".wav").GetText()) : L"<missing>");
   }
-  EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, L".flac", nullptr), L"OtherPlayer.flac");
-  EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, L".mp3", nullptr),
-            std::wstring(probe.GetProgIDForExtension(L".mp3").GetText()));
 }
 
 // The work the installation left: a staged copy moved over its target, a file deleted,

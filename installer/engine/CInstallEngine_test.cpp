@@ -336,7 +336,7 @@ TEST_F(CInstallEngineRun, Run_TheShellAndUninstallEntriesNameTheInstalledProgram
       const wchar_t* value;
       std::wstring data;
     } expected[] = {
-        {ovshelltest::kClasses, prefix + L".File\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Play \"%L\""},
+        {ovshelltest::kClasses, prefix + L".Mime\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Mime \"%L\""},
         {ovshelltest::kClasses, prefix + L".PlayDVDVideo\\shell\\Play\\command", nullptr,
          L"\"" + program + L"\" /DVDVideo \"%L\""},
         {ovshelltest::kClasses, prefix + L".PlayDVDVideo\\DefaultIcon", nullptr, L"\"" + program + L"\",1"},

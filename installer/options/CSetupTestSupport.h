@@ -60,6 +60,10 @@ inline std::wstring ProductName() {
   return L"Quavera Setup Test " + ProcessTag();
 }
 
+// A launcher for the product data ("LauncherPath"): a product with one opens media
+// files, so its File Associations page shows and its media types are claimed.
+constexpr const char* kLauncherPath = "C:\\Program Files\\Quavera Test\\QLaunch.exe";
+
 // The product data of the tests: the built one with this process's key and names, and
 // the given [Product] values (key=value) in place of the built ones or added.
 inline std::string MakeProductData(const std::map<std::string, std::string>& product) {

@@ -136,6 +136,15 @@ OVString OVAssociationContext::GetProgIDForExtension(const OVString& extension) 
   return progIdPrefix_ + L".File";
 }
 
+bool OVAssociationContext::CanClaimExtension(const OVString& extension) const {
+  if (OpensMediaFiles()) return true;
+  const OVString progId = GetProgIDForExtension(WithPoint(extension));
+  for (const wchar_t* suffix : {L".File", L".Playlist", L".Subscribe"}) {
+    if (progId.CompareNoCase((progIdPrefix_ + suffix).GetText()) == 0) return false;
+  }
+  return true;
+}
+
 bool OVAssociationContext::IsOwnProgID(const OVString& progId) const {
   const int point = progId.ReverseFind(L'.');
   const OVString owner = point >= 0 ? progId.Left(point) : progId;
@@ -220,6 +229,7 @@ bool OVAssociationContext::RegisterExtension(const OVString& extension, bool set
   const OVString ext = WithPoint(extension);
   // "." alone would claim the key named "." itself; a backslash would reach another key.
   if (ext.GetLength() < 2 || !IsSafeKeyName(ext)) return false;
+  if (set && !CanClaimExtension(ext)) return false;
 
   OVStringArray mimeTypes;
   OVFileTypeTable::GetMimeTypes(ext.GetText(), mimeTypes, false);

@@ -61,6 +61,14 @@ class OVAssociationContext {
   const OVString& GetProductExtension() const { return productExtension_; }
   // The launcher path, or the program path when there is no launcher.
   OVString GetCommandTarget() const;
+  // Whether the product opens media files: only its launcher (the player) does; the
+  // program alone handles only the product's own types and protocols.
+  bool OpensMediaFiles() const { return !launcherPath_.IsEmpty(); }
+  // Whether this program may claim the extension (with or without its point): always
+  // with a launcher; without one only where the program itself is what opens it (the
+  // product extension, packages), never a media type, playlist or feed, whose ProgIDs
+  // (".File", ".Playlist", ".Subscribe") would start a program that ignores the file.
+  bool CanClaimExtension(const OVString& extension) const;
   // prefix + ".Playlist" (.mpl), ".Pack" (.wsz), ".Subscribe" (the feed types), ".Mime"
   // (the product extension) or ".File" (anything else); case ignored.
   OVString GetProgIDForExtension(const OVString& extension) const;
@@ -90,8 +98,9 @@ class OVAssociationContext {
   bool RegisterType(const OVString& type, bool set, const OVString& progId);
   // Claims (set) or gives back one extension ("mp3" or ".mp3") below
   // HKEY_CLASSES_ROOT and in the user's explorer choice, with its MIME types. An empty
-  // ProgID means GetProgIDForExtension. False for a refused extension and when claiming
-  // ".dat" (only its MIME types are claimed then).
+  // ProgID means GetProgIDForExtension. False for a refused extension, when claiming
+  // ".dat" (only its MIME types are claimed then) and when claiming one that
+  // CanClaimExtension refuses (nothing is written then).
   bool RegisterExtension(const OVString& extension, bool set, const OVString& progId);
   // Claims or gives back a MIME type's "Extension" (the given one, else the product
   // extension, in lower case). False for a text without '/' or a refused one.
@@ -120,7 +129,8 @@ class OVAssociationContext {
   // Interprets a registry script of the product (see OVRegistryScript.h). Only the
   // built-in script is run through it.
   void RunRegistryScript(const OVStringArray& lines);
-  // The built-in script's lines; the five launcher lines only with a launcher path.
+  // The built-in script's lines; the media types' ProgID (".File") and the five
+  // launcher lines only with a launcher path.
   OVStringArray BuildBuiltInScript() const;
   // Runs the built-in script, then RegisterOwnTypes(true) and
   // RegisterDefaultPrograms(true).
@@ -129,7 +139,7 @@ class OVAssociationContext {
   // ---- Default Programs and removal (defaultprograms/OVAssociationContextRemoval.cpp) ----
   // Writes (set; Vista and later) or removes (clear; any version) the product's entry
   // in Default Programs below HKEY_LOCAL_MACHINE with its file associations (the known
-  // extensions of the file-type table).
+  // extensions of the file-type table that CanClaimExtension allows).
   void RegisterDefaultPrograms(bool set);
   // Removes the shell integration: the own types, Default Programs, every type held
   // (giveBackAllTypes), the product's ProgIDs and MIME keys (removeProductMimeKeys),

@@ -435,6 +435,47 @@ TEST_F(OVAssociationContextTypes, RegisterDiscPlayer_WithoutALauncherDoesNothing
   EXPECT_FALSE(context.IsNotifyPending());
 }
 
+// A product without a launcher opens no media file: it claims no media type, playlist
+// or feed (nothing is written, not even their MIME types), while its own extension,
+// packages, MIME types and protocols name the program; a type an earlier installation
+// with a launcher claimed is still given back.
+TEST_F(OVAssociationContextTypes, WithoutALauncher_ClaimsOnlyTheTypesTheProgramOpens) {
+  Install(false);
+  WriteString(Classes(), L".ape", nullptr, L"QuaveraTestPlayer.7.File");
+  OVAssociationContext context(L"");
+  EXPECT_FALSE(context.OpensMediaFiles());
+  struct Case {
+    const wchar_t* extension;
+    const wchar_t* progId;  // null: not claimed
+  } const cases[] = {
+      {L".mp3", nullptr},  {L"MP3", nullptr},       {L".m3u", nullptr},
+      {L".mpl", nullptr},  {L".rss", nullptr},      {L".qza", L"QuaveraTestPlayer.7.Mime"},
+      {L".wsz", L"QuaveraTestPlayer.7.Pack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.extension));
+    EXPECT_EQ(context.CanClaimExtension(c.extension), c.progId != nullptr);
+    EXPECT_EQ(context.RegisterExtension(c.extension, true, L""), c.progId != nullptr);
+    std::wstring key = c.extension;
+    if (key[0] != L'.') key = L"." + key;
+    EXPECT_EQ(ReadString(Classes(), key, nullptr), c.progId != nullptr ? c.progId : L"(none)");
+  }
+  for (const wchar_t* mimeType : {L"audio/mpeg", L"audio/x-mpegurl", L"application/rss+xml"}) {
+    EXPECT_FALSE(KeyExists(Classes(), Mime(mimeType))) << ovmodtest::Narrow(mimeType);
+  }
+
+  context.RegisterOwnTypes(true);
+  const std::wstring program = folder_ + L"QuaveraPlayer.exe";
+  EXPECT_EQ(ReadString(Classes(), Mime(L"application/x-quavera-test"), L"Extension"), L".qza");
+  EXPECT_EQ(ReadString(Classes(), L"quaveratest\\shell\\open\\command", nullptr),
+            L"\"" + program + L"\" /Protocol \"%L\"");
+
+  EXPECT_TRUE(context.IsFileTypeAssociated(L"ape"));
+  EXPECT_TRUE(context.RegisterExtension(L".ape", false, L""));
+  EXPECT_FALSE(context.IsFileTypeAssociated(L"ape"));
+  EXPECT_EQ(ValuesOf(Classes(), L".ape"), Values{});
+}
+
 TEST_F(OVAssociationContextTypes, RegisterOwnTypes_TheProductExtensionMimeTypesAndProtocols) {
   OVAssociationContext context(L"");
   context.RegisterOwnTypes(true);

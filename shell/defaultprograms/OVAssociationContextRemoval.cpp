@@ -147,6 +147,7 @@ void OVAssociationContext::RegisterDefaultPrograms(bool set) {
       OVFileTypeTable::GetKnownExtensions(extensions);
       for (int i = 0; i < extensions.GetCount(); ++i) {
         const OVString extension = OVString(L".") + extensions[i];
+        if (!CanClaimExtension(extension)) continue;  // no ProgID of ours would open it
         associations.SetString(extension.GetText(), GetProgIDForExtension(extension).GetText());
       }
     }

@@ -66,6 +66,18 @@ TEST_F(OVAssociationContextRemoval, RegisterDefaultPrograms_WritesTheClientAndIt
   EXPECT_EQ(ValuesOf(Machine(), kRegistered), Values{});
 }
 
+// Without a launcher the entry names no file type: none would open with a ProgID of
+// the product.
+TEST_F(OVAssociationContextRemoval, RegisterDefaultPrograms_WithoutALauncherListsNoFileType) {
+  Install(false);
+  OVAssociationContext context(L"");
+  context.RegisterDefaultPrograms(true);
+  EXPECT_TRUE(KeyExists(Machine(), Client(L"\\Capabilities\\FileAssociations")));
+  EXPECT_EQ(ValuesOf(Machine(), Client(L"\\Capabilities\\FileAssociations")), Values{});
+  EXPECT_EQ(ReadString(Machine(), Client(L"\\shell\\open\\command"), nullptr),
+            L"\"" + folder_ + L"QuaveraPlayer.exe\"");
+}
+
 TEST_F(OVAssociationContextRemoval, RegisterDefaultPrograms_BeforeVistaOnlyRemoves) {
   WriteString(Machine(), Client(L""), nullptr, L"old entry");
   WriteString(Machine(), kRegistered, L"Quavera Test Player 7.5", L"old");

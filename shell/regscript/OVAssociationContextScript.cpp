@@ -116,13 +116,15 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
   auto add = [&script](const wchar_t* line) { script.Add(line); };
 
   add(L"HKEY_CLASSES_ROOT");
-  add(L"[PRODUCTWITHVERSION].File|Default|[PRODUCTNAME] file|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].File\\shell|Default|Play|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].File\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].File\\shell\\Play|Default|&Play in [PRODUCTNAME]|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].File\\shell\\Play\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].File\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
-  if (!launcherPath_.IsEmpty()) {
+  // The media types' ProgID and the launcher's entry: without a launcher the program
+  // would be named for media files it ignores, and no media type is claimed.
+  if (OpensMediaFiles()) {
+    add(L"[PRODUCTWITHVERSION].File|Default|[PRODUCTNAME] file|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].File\\shell|Default|Play|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].File\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].File\\shell\\Play|Default|&Play in [PRODUCTNAME]|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].File\\shell\\Play\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].File\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
     add(L"Applications\\[LAUNCHERNAME]|Default|[PRODUCTNAME] file|STRING|MODIFY");
     add(L"Applications\\[LAUNCHERNAME]\\shell|Default|Play|STRING|MODIFY");
     add(L"Applications\\[LAUNCHERNAME]\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");

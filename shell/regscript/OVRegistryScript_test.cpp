@@ -392,20 +392,24 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WritesTheProductsEntriesWithQuotedComm
             (Values{L"OVCDAudioOnArrival=", L"OVRipCDOnArrival="}));
 }
 
-TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheApplicationsLines) {
+// Without a launcher the program opens no media file: the media types' ProgID and the
+// launcher's application entry are left out, and the other commands start the program.
+TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheMediaProgIDAndTheApplicationsLines) {
   Install(false);
   OVAssociationContext context(L"");
   const OVStringArray script = context.BuildBuiltInScript();
   EXPECT_EQ(script.Find(L"Applications\\[LAUNCHERNAME]", true, false), -1);
+  EXPECT_EQ(script.Find(L"[PRODUCTWITHVERSION].File", true, false), -1);
   context.RunRegistryScript(script);
   EXPECT_FALSE(KeyExists(Classes(), L"Applications"));
+  EXPECT_FALSE(KeyExists(Classes(), L"QuaveraTestPlayer.7.File"));
   // Every command the script writes starts the program itself, by its full quoted path.
   const std::wstring program = folder_ + L"QuaveraPlayer.exe";
   struct Expected {
     const wchar_t* key;
     std::wstring data;
   } expected[] = {
-      {L"QuaveraTestPlayer.7.File\\shell\\open\\command", L"\"" + program + L"\" /Play \"%L\""},
+      {L"QuaveraTestPlayer.7.Mime\\shell\\open\\command", L"\"" + program + L"\" /Mime \"%L\""},
       {L"QuaveraTestPlayer.7.Playlist\\shell\\open\\command", L"\"" + program + L"\" /Play \"%L\""},
       {L"QuaveraTestPlayer.7.PlayDVDVideo\\shell\\Play\\command", L"\"" + program + L"\" /DVDVideo \"%L\""},
       {L"QuaveraTestPlayer.7.Start\\shell\\Start\\command", L"\"" + program + L"\" /Start"},
