@@ -75,12 +75,17 @@ void CFileAssociationsPage::Initialize() {
     button->BindCommand(this, 70, &CFileAssociationsPage::SelectDefault);
   }
 
-  // The rows, each type ticked when the product opens it now.
+  // The rows, each type ticked when the product opens it now; on a first installation
+  // the defaults, and where none opens with it now the choice stored before.
   {
     OVAssociationContext context{OVString()};
     CFileTypeSelection::BuildRows(&context, rows_);
   }
-  if (selection_.UsesDefaults(GetOptions())) CFileTypeSelection::SelectDefaults(rows_);
+  if (selection_.UsesDefaults(GetOptions())) {
+    CFileTypeSelection::SelectDefaults(rows_);
+  } else {
+    selection_.OfferSavedSelection(rows_);
+  }
   {
     OVListUpdateBlock block(list);
     for (int i = 0; i < rows_.GetCount(); ++i) {
@@ -91,7 +96,11 @@ void CFileAssociationsPage::Initialize() {
   ShowChecks();
 }
 
-bool CFileAssociationsPage::CanSkip() { return GetOptions().CanSkipPage(2, 0); }
+bool CFileAssociationsPage::CanSkip() {
+  if (GetOptions().CanSkipPage(2, 0)) return true;
+  // A product without a launcher opens no media type: there is nothing to choose.
+  return !OVAssociationContext(OVString()).OpensMediaFiles();
+}
 
 bool CFileAssociationsPage::OnLeaveNext() {
   if (!CanSkip()) {

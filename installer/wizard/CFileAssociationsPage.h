@@ -3,9 +3,13 @@
 // check list (a report list with check boxes) with a row per category of the file-type table and its types below it
 // (installer/wizard/CFileTypeSelection.h), with Select All, Unselect All and Select
 // Default beside it; a type starts ticked when it is associated with the product now,
-// and on a first installation the default types are ticked. Leaving the page with Next
-// stores the ticked types' extensions ("File Associations - Set" = 1); leaving it or
-// passing it has Kitloader register the stored selection.
+// on a first installation the default types are ticked, and where a choice was stored
+// before but none of the types is associated now (an uninstallation keeps the choice)
+// that choice is ticked. Leaving the page with Next stores the ticked types'
+// extensions ("File Associations - Set" = 1); leaving it or passing it has Kitloader
+// register the stored selection. A product without a launcher opens no media type: the
+// page is passed, keeping the stored choice (or storing the defaults) for Kitloader,
+// which then claims none.
 //
 // Threading: the UI thread.
 
@@ -29,7 +33,8 @@ class CFileAssociationsPage : public CSetupPage {
   void Prepare() override;
   // The list, filled, and the three buttons.
   void Initialize() override;
-  // Silent and portable runs; express runs over an earlier installation.
+  // Silent and portable runs; express runs over an earlier installation; a product
+  // without a launcher.
   bool CanSkip() override;
   // The ticked types become the selection (unless the page passes itself), then Apply.
   bool OnLeaveNext() override;

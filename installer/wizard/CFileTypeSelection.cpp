@@ -109,6 +109,20 @@ void CFileTypeSelection::SelectDefaults(OVObjArray<CFileTypeRow>& rows) {
   }
 }
 
+void CFileTypeSelection::OfferSavedSelection(OVObjArray<CFileTypeRow>& rows) const {
+  if (!hasSavedSelection_) return;
+  for (int i = 0; i < rows.GetCount(); ++i) {
+    if (!rows[i]->category && rows[i]->checked) return;
+  }
+  for (int i = 0; i < rows.GetCount(); ++i) {
+    CFileTypeRow* row = rows[i];
+    if (row->category) continue;
+    for (int e = 0; e < row->extensions.GetCount() && !row->checked; ++e) {
+      row->checked = selection_.Find(row->extensions.Get(e), false, true) >= 0;
+    }
+  }
+}
+
 void CFileTypeSelection::GetSelection(const OVObjArray<CFileTypeRow>& rows, OVStringArray& out, bool* allChecked) {
   out.RemoveAll(true);
   bool all = true;

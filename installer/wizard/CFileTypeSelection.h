@@ -53,6 +53,11 @@ class CFileTypeSelection {
   static void BuildRows(OVAssociationContext* context, OVObjArray<CFileTypeRow>& rows);
   // Every type row checked when one of its extensions is associated by default.
   static void SelectDefaults(OVObjArray<CFileTypeRow>& rows);
+  // With a stored selection and no type row checked (none of the types opens with the
+  // product now, as after an uninstallation, which keeps the selection): every type row
+  // checked when one of its extensions is in the selection (whole extensions, case
+  // ignored). Otherwise the rows stay as they are: they show what is associated now.
+  void OfferSavedSelection(OVObjArray<CFileTypeRow>& rows) const;
   // The extensions of the checked type rows in order, each once; allChecked: no type row
   // is unchecked.
   static void GetSelection(const OVObjArray<CFileTypeRow>& rows, OVStringArray& out, bool* allChecked);

@@ -74,6 +74,42 @@ TEST_F(CFileTypeSelectionRows, SelectDefaultsThenGetSelection) {
   EXPECT_EQ(selection.GetCount(), 0);
 }
 
+// The choice stored before is offered only where no type is associated now (after an
+// uninstallation); rows that show a type associated now stay as they are.
+TEST_F(CFileTypeSelectionRows, OfferSavedSelection_OnlyWhereNoTypeIsAssociatedNow) {
+  struct Case {
+    const char* name;
+    const wchar_t* stored;         // null: none
+    const wchar_t* associatedNow;  // a row's extension ticked as associated, or null
+    std::wstring offered;
+  } const cases[] = {
+      {"nothing associated", L"OGG;mp3;notatype", nullptr, L"mp3;ogg"},
+      {"one extension of a type", L"aif", nullptr, L"aiff;aif"},
+      {"a type associated now", L"ogg;mp3", L"wav", L"wav"},
+      {"nothing stored", nullptr, nullptr, L""},
+      {"stored NONE", L"NONE", nullptr, L""},
+      {"an empty choice stored", L"", nullptr, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, NodeKey(L"Properties").c_str());
+    if (c.stored != nullptr) {
+      WriteRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types",
+                          c.stored);
+    }
+    CFileTypeSelection selection;
+    OVObjArray<CFileTypeRow> rows;
+    CFileTypeSelection::BuildRows(nullptr, rows);
+    for (int i = 0; c.associatedNow != nullptr && i < rows.GetCount(); ++i) {
+      if (rows[i]->extensions.Find(c.associatedNow, false, true) >= 0) rows[i]->checked = true;
+    }
+    selection.OfferSavedSelection(rows);
+    OVStringArray offered;
+    CFileTypeSelection::GetSelection(rows, offered, nullptr);
+    EXPECT_EQ(std::wstring(offered.Join(L";").GetText()), c.offered);
+  }
+}
+
 // The stored selection, the defaults where no selection was stored (not with
 // NoAssociations nor portable), and Apply storing the extensions and starting Kitloader.
 TEST_F(CFileTypeSelectionRows, LoadPrepareAndApply) {

@@ -164,7 +164,8 @@ class CSetupPages : public SetupTest {
                     {"ProgramFileName", "Quavera.exe"},
                     {"InstallationName", ovmodtest::Narrow(ProductName()) + " 1"},
                     {"StartMenuFolderName", "Quavera Folder"},
-                    {"StartMenuVersion", "3"}});
+                    {"StartMenuVersion", "3"},
+                    {"LauncherPath", kLauncherPath}});
     options_.SetInstallerFolder(installerFolder_.c_str());
     places_ = ovmodtest::MakeScratchFolder();
     ovsetup::CShortcutFolders folders;
@@ -643,31 +644,6 @@ TEST_F(CSetupPages, Appearance_ClicksOnTheTabAndARowChooseTheMiniSkin) {
 
 // ---- File associations ----
 
-TEST_F(CSetupPages, FileAssociations_DefaultsTickedThenUnselectAllStoresNothing) {
-  CreateDirectoryW(destination_.c_str(), nullptr);
-  PlaceRecorder(destination_, L"Kitloader.exe");
-  PageWizard wizard(options_);
-  CFileAssociationsPage* page = wizard.Add<CFileAssociationsPage>();
-  OVStringArray before;
-  wizard.steps = {
-      [&](PageWizard& w) {
-        CFileTypeSelection::GetSelection(page->GetRows(), before, nullptr);
-        w.ClickOnPage(OVWndRef(page->GetUnselectAllButton()));
-        return true;
-      },
-      [&](PageWizard& w) {
-        w.Click(w.GetNextButton());
-        return true;
-      },
-  };
-  EXPECT_EQ(wizard.Run(false), 1);
-  EXPECT_EQ(std::wstring(before.Join(L";").GetText()), L"aiff;aif;flac;mp3;m4a;wav");
-  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types"),
-            L"");
-  EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Set", 9), 1u);
-  EXPECT_NE(RecordedStarts().find("/RegFileAssociations"), std::string::npos);
-}
-
 TEST_F(CSetupPages, FileAssociations_CategoryRowsTakeNoTickTypeRowsDo) {
   CreateDirectoryW(destination_.c_str(), nullptr);
   PlaceRecorder(destination_, L"Kitloader.exe");
@@ -708,6 +684,84 @@ TEST_F(CSetupPages, FileAssociations_CategoryRowsTakeNoTickTypeRowsDo) {
             L"aac;aiff;aif;flac;m4a;wav");
 }
 
+// The ticks the page opens with: the defaults on a first installation; after an
+// uninstallation, which keeps the stored choice and gives the types back, that choice.
+// Next stores what is ticked then (nothing after Unselect All) and starts Kitloader.
+TEST_F(CSetupPages, FileAssociations_OpensWithTheDefaultsOrTheChoiceStoredBefore) {
+  struct Case {
+    const char* name;
+    const wchar_t* stored;  // null: none
+    bool unselectAll;
+    std::wstring offered, storedAfter;
+  } const cases[] = {
+      {"first installation", nullptr, false, L"aiff;aif;flac;mp3;m4a;wav", L"aiff;aif;flac;mp3;m4a;wav"},
+      {"first installation, Unselect All", nullptr, true, L"aiff;aif;flac;mp3;m4a;wav", L""},
+      {"after an uninstallation", L"OGG;mp3", false, L"mp3;ogg", L"mp3;ogg"},
+  };
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  PlaceRecorder(destination_, L"Kitloader.exe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, NodeKey(L"Properties").c_str());
+    DeleteFileW(record_.c_str());
+    if (c.stored != nullptr) {
+      WriteRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types",
+                          c.stored);
+    }
+    PageWizard wizard(options_);
+    CFileAssociationsPage* page = wizard.Add<CFileAssociationsPage>();
+    OVStringArray offered;
+    wizard.steps = {
+        [&](PageWizard& w) {
+          CFileTypeSelection::GetSelection(page->GetRows(), offered, nullptr);
+          if (c.unselectAll) w.ClickOnPage(OVWndRef(page->GetUnselectAllButton()));
+          return true;
+        },
+        [&](PageWizard& w) {
+          w.Click(w.GetNextButton());
+          return true;
+        },
+    };
+    EXPECT_EQ(wizard.Run(false), 1);
+    EXPECT_EQ(std::wstring(offered.Join(L";").GetText()), c.offered);
+    EXPECT_EQ(
+        ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types"),
+        c.storedAfter);
+    EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Set", 9), 1u);
+    EXPECT_NE(RecordedStarts().find("/RegFileAssociations"), std::string::npos);
+  }
+}
+
+// A product without a launcher opens no media type: the page is passed, the stored
+// choice stays as it was, and Kitloader is started all the same (it gives back what an
+// earlier installation claimed).
+TEST_F(CSetupPages, FileAssociations_WithoutALauncherThePageIsPassedAndTheChoiceKept) {
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  PlaceRecorder(destination_, L"Kitloader.exe");
+  SetProductData({{"LauncherPath", ""}});
+  WriteRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types",
+                      L"ogg;mp3");
+  PageWizard wizard(options_);
+  CFileAssociationsPage* page = wizard.Add<CFileAssociationsPage>();
+  StopPage* stop = wizard.Add<StopPage>();
+  bool shown = false;
+  wizard.steps = {
+      [&](PageWizard& w) {
+        shown = w.Current() == page;
+        if (w.Current() != stop) return false;
+        w.Click(w.GetNextButton());
+        return true;
+      },
+  };
+  EXPECT_EQ(wizard.Run(false), 1);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(page->CanSkip());
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Selected Media Types"),
+            L"ogg;mp3");
+  EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"File Associations - Set", 9), 9u);
+  EXPECT_NE(RecordedStarts().find("/RegFileAssociations"), std::string::npos);
+}
+
 // ---- Screenshots ----
 
 // One shown run through every page, each kept as a picture.
@@ -716,7 +770,7 @@ TEST_F(CSetupPages, Screenshots_OfEveryPage) {
   InstallProgram();
   CreateDirectoryW(destination_.c_str(), nullptr);
   PlaceRecorder(destination_, L"Kitloader.exe");
-  SetProductData({{"InstallToPath", ovmodtest::Narrow(destination_)}},
+  SetProductData({{"InstallToPath", ovmodtest::Narrow(destination_)}, {"LauncherPath", kLauncherPath}},
                  "[General]\nDoveZoza=Blue\nMiniSkin=Slim\n");
   WriteFileBytes(destination_ + L"Skins\\Standard View\\Blue\\main.xml",
                  "<QZMS version=\"3\"><Skin Name=\"Blue\"/><MAINFRAME/></QZMS>");
