@@ -44,8 +44,12 @@ CShortcutChoices ChooseShortcutDefaults(const CSetupOptions& options) {
   const bool upgradeCustom = overExisting && !options.express;
   choices.startMenu = !upgradeCustom;
   if (!upgradeCustom) {
+    // The mark says the Start menu of this version was made. An uninstallation takes
+    // the folder away and keeps the settings, the mark among them: it counts only while
+    // the product's folder is there.
     OVSettings installer(L"Installer", 0);
-    if (installer.GetInt(L"Start Menu Version", -1) == OVString::ParseInt(GetStartMenuVersion())) {
+    if (installer.GetInt(L"Start Menu Version", -1) == OVString::ParseInt(GetStartMenuVersion()) &&
+        FolderExists(GetShortcutFolders().programsMenu + GetStartMenuFolderName())) {
       choices.startMenu = false;
     }
   }

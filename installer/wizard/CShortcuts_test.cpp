@@ -206,22 +206,25 @@ TEST_F(CShortcuts, CreateStartMenuShortcuts_RefusesAFolderNameThatIsNotOnePlainN
 }
 
 // The defaults: a custom installation over an existing one makes no Start menu; the
-// same Start-menu version makes none either; desktop and Quick Launch only for a new
-// (or portable) installation.
+// same Start-menu version makes none either while its folder is there (after an
+// uninstallation, which keeps the mark, it is made again); desktop and Quick Launch only
+// for a new (or portable) installation.
 TEST_F(CShortcuts, ChooseShortcutDefaults_FollowTheKindOfInstallation) {
   struct Case {
     const char* name;
     bool earlier, portable, express;
     int storedVersion;  // -1: none stored
+    bool folderThere;   // the product's Start-menu folder
     bool startMenu, desktop;
   } const cases[] = {
-      {"new installation", false, false, false, -1, true, true},
-      {"new installation, Start menu of this version made", false, false, true, 7, false, true},
-      {"new installation, Start menu of an older version", false, false, false, 6, true, true},
-      {"custom over an existing one", true, false, false, -1, false, false},
-      {"express over an existing one", true, false, true, 6, true, false},
-      {"express over an existing one of this version", true, false, true, 7, false, false},
-      {"portable with an earlier installation", true, true, false, -1, true, true},
+      {"new installation", false, false, false, -1, false, true, true},
+      {"new installation, Start menu of this version made", false, false, true, 7, true, false, true},
+      {"new installation after an uninstallation of this version", false, false, true, 7, false, true, true},
+      {"new installation, Start menu of an older version", false, false, false, 6, true, true, true},
+      {"custom over an existing one", true, false, false, -1, true, false, false},
+      {"express over an existing one", true, false, true, 6, true, true, false},
+      {"express over an existing one of this version", true, false, true, 7, true, false, false},
+      {"portable with an earlier installation", true, true, false, -1, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,6 +232,8 @@ TEST_F(CShortcuts, ChooseShortcutDefaults_FollowTheKindOfInstallation) {
     if (c.storedVersion >= 0) {
       WriteRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Installer"), L"Start Menu Version", c.storedVersion);
     }
+    DeleteFolderTree(OVString((places_ + L"Programs\\").c_str()), nullptr);
+    if (c.folderThere) WriteFileBytes(places_ + L"Programs\\Quavera Folder\\Quavera Test.lnk", "link");
     CSetupOptions options;
     options.earlierInstallationFound = c.earlier;
     options.portable = c.portable;
