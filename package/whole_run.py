@@ -12,9 +12,11 @@ silent   the package installed with the installer's own switch (Setup.exe /Silen
          uninstall entry, shortcuts, associations, the downloader started from its
          shortcut and closed), then the uninstall entry's command run; the prefix's
          registry and files compared with their state before the installation: nothing
-         may be left but what the product keeps on purpose (LEFT_ON_PURPOSE).
-wizard   the wizard clicked through page by page, a picture of every page kept in the
-         artifacts folder; the program the run marker names started and closed.
+         may be left but what the product keeps on purpose (LEFT_ON_PURPOSE); then
+         installed again over what the uninstallation kept, and checked again.
+wizard   the wizard clicked through page by page over the choice of file types an
+         earlier installation left, a picture of every page kept in the artifacts
+         folder; the program the run marker names started and closed.
 upgrade  two silent installations; the person's settings planted between them are kept
          and migrated, and one uninstall entry stands.
 
@@ -213,6 +215,10 @@ class Run:
         # The uninstaller's copy in the temporary folder ends a moment after the first stage.
         time.sleep(2)
         self.compare(before, self.state())
+        # Installed again after the uninstallation: the settings it kept (the choice of
+        # file types among them) serve the new installation.
+        self.install_silently()
+        self.checks_run("WholeRunInstalled.TheInstallation*")
 
     def wizard(self):
         self.checks_run("WholeRun.TheWizardIsClickedThroughPageByPage")

@@ -39,7 +39,11 @@ constexpr const wchar_t* kInstallationName = L"Quavera Downloader 1";
 constexpr const wchar_t* kProgramFile = L"QuaveraDownloader.exe";
 constexpr const wchar_t* kTitle = L"Quavera Downloader";
 constexpr const wchar_t* kSettingsKey = L"Software\\Orvane\\Quavera Downloader";
-constexpr const wchar_t* kProgID = L"QuaveraDownloader.1.File";
+constexpr const wchar_t* kProgIDPrefix = L"QuaveraDownloader.1.";
+constexpr const wchar_t* kClient = L"SOFTWARE\\Clients\\Media\\Quavera Downloader 1.0";
+constexpr const wchar_t* kChosenTypesValue = L"File Associations - Selected Media Types";
+// The choice of file types a silent installation stores where none was stored before.
+constexpr const wchar_t* kDefaultChoice = L"mp3;flac;wav;aiff;aif;m4a";
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[1024];
@@ -83,6 +87,21 @@ bool KeyExists(HKEY root, const std::wstring& key) {
   if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
   RegCloseKey(opened);
   return true;
+}
+
+// The number of values of a key; 0 when it is missing.
+DWORD ValueCount(HKEY root, const std::wstring& key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return 0;
+  DWORD values = 0;
+  RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(opened);
+  return values;
+}
+
+std::wstring ChosenFileTypes() {
+  return ReadString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Properties", kChosenTypesValue);
 }
 
 std::vector<uint8_t> FileBytes(const std::wstring& path) {
@@ -187,6 +206,30 @@ void StartAndCloseTheProgram(const std::wstring& program, const wchar_t* screens
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "the program did not end when closed";
 }
 
+// The product data names no launcher (the player is not part of the product), and the
+// program alone opens no media file: no media type names the product, nor does a media
+// ProgID or the Default Programs entry; the product's own types and its protocol name
+// the installed program by its full quoted path.
+void CheckTheShellIntegration(const std::wstring& program) {
+  const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
+  for (const wchar_t* extension : {L".mp3", L".wav", L".flac", L".aiff", L".aif", L".m4a", L".ogg", L".m3u"}) {
+    SCOPED_TRACE(Narrow(extension));
+    EXPECT_NE(ReadString(HKEY_CLASSES_ROOT, extension, nullptr).find(kProgIDPrefix), 0u);
+  }
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"File"));
+  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, std::wstring(kClient) + L"\\Capabilities\\FileAssociations"), 0u);
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L".qza", nullptr), std::wstring(kProgIDPrefix) + L"Mime");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"Mime\\shell\\open\\command", nullptr),
+            L"\"" + program + L"\" /Mime \"%L\"");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"quavera\\shell\\open\\command", nullptr),
+            L"\"" + program + L"\" /Protocol \"%L\"");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L".qzp", nullptr), std::wstring(kProgIDPrefix) + L"Pack");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"Pack\\shell\\open\\command", nullptr),
+            L"\"" + folder + L"Kitloader.exe\" /Install \"%L\"");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"PlayDVDVideo\\shell\\Play\\command", nullptr),
+            L"\"" + program + L"\" /DVDVideo \"%L\"");
+}
+
 class WholeRun : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
@@ -236,19 +279,10 @@ TEST_F(WholeRunInstalled, TheInstallationIsCompleteAndNamesTheInstalledProgram) 
   EXPECT_EQ(LinkTarget(menu + L"Uninstall " + kTitle + L".lnk"), destination + ovsetup::kUninstallProgram);
   EXPECT_EQ(LinkTarget(std::wstring(places.desktop.GetText()) + kTitle + L".lnk"), program);
 
-  // A silent installation takes the default choice of file types.
-  const std::wstring play = L"\"" + program + L"\" /Play \"%L\"";
-  for (const wchar_t* extension : {L".mp3", L".wav", L".flac", L".m4a"}) {
-    SCOPED_TRACE(Narrow(extension));
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, extension, nullptr), kProgID);
-  }
-  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgID) + L"\\shell\\open\\command", nullptr), play);
-  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"QuaveraDownloader.1.PlayDVDVideo\\shell\\Play\\command", nullptr),
-            L"\"" + program + L"\" /DVDVideo \"%L\"");
-  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"quavera\\shell\\open\\command", nullptr),
-            L"\"" + program + L"\" /Protocol \"%L\"");
-  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"QuaveraDownloader.1.Pack\\shell\\open\\command", nullptr),
-            L"\"" + destination + L"Kitloader.exe\" /Install \"%L\"");
+  CheckTheShellIntegration(program);
+  // A silent installation stores the default choice where none was stored before, and
+  // keeps the one stored before (an uninstallation leaves it).
+  EXPECT_EQ(ChosenFileTypes(), kDefaultChoice);
 
   const std::wstring input = std::wstring(kSettingsKey) + L"\\Plugins\\Input\\";
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, input + L"MP3", L"Path"), destination + L"Plugins\\mpaplug.dll");
@@ -287,6 +321,8 @@ TEST_F(WholeRun, TheUninstallEntrysCommandRemovesTheProduct) {
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, settings + node)) << Narrow(node);
   }
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, settings + L"\\Installer"));
+  // The choice of file types stays for the next installation.
+  EXPECT_EQ(ChosenFileTypes(), kDefaultChoice);
   ovtest::PumpUntil([&] { return GetFileAttributesW(destination.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
   EXPECT_EQ(GetFileAttributesW(destination.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(destination);
 }
@@ -368,8 +404,11 @@ void CALLBACK VisitTheWizard(HWND, UINT, UINT_PTR, DWORD) {
 
 // Setupwright's start and wizard from the package, as the program runs them, every page
 // clicked through with Next (the Welcome page's "Accept", the last page's "Finish") and
-// kept as a picture; then the installed program named by the run marker starts.
+// kept as a picture; then the installed program named by the run marker starts. The
+// machine holds the choice of file types an earlier installation's uninstallation
+// left: the wizard keeps it, and with no launcher passes the File Associations page.
 TEST_F(WholeRun, TheWizardIsClickedThroughPageByPage) {
+  WriteString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Properties", kChosenTypesValue, L"ogg;mp3");
   CSetupOptions& options = GetSetupOptions();
   options.SetInstallerFolder(PackageFolder().c_str());
   CSetupApp app(options);
@@ -382,14 +421,17 @@ TEST_F(WholeRun, TheWizardIsClickedThroughPageByPage) {
   g_visit = nullptr;
   app.ExitInstance();
 
-  // All nine pages, the Custom run's.
+  // The Custom run's pages but File Associations: the product opens no media type.
   std::string seen;
   for (const std::wstring& heading : visit.headings) seen += Narrow(heading) + "; ";
-  ASSERT_EQ(visit.headings.size(), 9u) << seen;
+  ASSERT_EQ(visit.headings.size(), 8u) << seen;
   EXPECT_EQ(visit.headings.front(), L"Welcome");
   EXPECT_EQ(visit.headings.back(), L"Install Complete");
+  for (const std::wstring& heading : visit.headings) EXPECT_NE(heading, L"File Associations");
   EXPECT_FALSE(visit.failed);
   ASSERT_NE(InstalledFolder(), L"<missing>");
+  CheckTheShellIntegration(InstalledFolder() + kProgramFile);
+  EXPECT_EQ(ChosenFileTypes(), L"ogg;mp3");
   // "Run installed program now" was ticked: the marker names the program.
   const std::wstring program = CSetupStarter(PackageFolder().c_str()).TakeRunMarker().GetText();
   EXPECT_EQ(program, InstalledFolder() + kProgramFile);
