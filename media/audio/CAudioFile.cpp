@@ -293,9 +293,8 @@ int64_t CAudioFile::GetFrameCount() {
 
 int64_t CAudioFile::GetSampleCount() {
   const WAVEFORMATEX& wave = format_.wave.Format;
-  const int sampleBytes = wave.wBitsPerSample / 8;
-  if (!open_ || dataSize_ < 0 || sampleBytes <= 0 || wave.nChannels == 0) return -1;
-  return dataSize_ / sampleBytes / wave.nChannels * wave.nChannels;
+  if (!open_ || dataSize_ < 0 || wave.wBitsPerSample / 8 <= 0 || wave.nChannels == 0) return -1;
+  return GetSampleCountForBytes(dataSize_);
 }
 
 int CAudioFile::GetSampleRate() { return open_ ? static_cast<int>(format_.wave.Format.nSamplesPerSec) : -1; }
@@ -398,12 +397,21 @@ int64_t CAudioFile::RoundToWholeFrames(int64_t samples) const {
   return channels > 0 ? samples / channels * channels : 0;
 }
 
+int64_t CAudioFile::GetSampleCountForBytes(int64_t bytes) const {
+  const WAVEFORMATEX& wave = format_.wave.Format;
+  const int sampleBytes = wave.wBitsPerSample / 8;
+  if (bytes < 0 || sampleBytes <= 0 || wave.nChannels == 0) return 0;
+  return bytes / sampleBytes / wave.nChannels * wave.nChannels;
+}
+
 int64_t CAudioFile::GetMsForSamples(int64_t samples) const {
   const int64_t rate = format_.wave.Format.nSamplesPerSec;
   if (rate <= 0) return -1;
   // In two steps, so that no count of samples a file can hold overflows.
   return samples / rate * 1000 + samples % rate * 1000 / rate;
 }
+
+OVString CAudioFile::GetFileType() const { return OVFilename(path_).GetFileType(); }
 
 // ---- Fields ----
 

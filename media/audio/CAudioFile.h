@@ -196,6 +196,10 @@ class CAudioFile {
   static GUID MakeAc3SpdifSubFormat();
   // A count of samples of all channels rounded down to whole frames; 0 without channels.
   int64_t RoundToWholeFrames(int64_t samples) const;
+  // The samples of all channels that bytes of sample data hold in whole frames (bytes /
+  // bytes per sample / channels x channels); 0 without channels or whole sample bytes,
+  // and for a negative count.
+  int64_t GetSampleCountForBytes(int64_t bytes) const;
   // Milliseconds that samples of one channel last at the sample rate (count x 1000 /
   // rate, rounded down); -1 without a rate.
   int64_t GetMsForSamples(int64_t samples) const;
@@ -212,6 +216,9 @@ class CAudioFile {
   const CUitsChunk* GetUitsChunk() const { return uits_.Get(); }
   CID3v2Tag& GetTag() { return tag_; }
   const OVString& GetPath() const { return path_; }
+  // The type of the path given to Open (OVFilename::GetFileType: an XMLFN text's
+  // "FileType", else the extension in lower case); empty before Open and without one.
+  OVString GetFileType() const;
 
  protected:
   CAudioFile();

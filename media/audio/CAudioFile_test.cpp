@@ -256,22 +256,62 @@ TEST(CAudioFileFormat, FormatHelpers_ResetRecomputeAndCountInWholeFrames) {
   EXPECT_TRUE(IsEqualGUID(CAudioFile::MakeAc3SpdifSubFormat(), ac3));
 
   struct Case {
+    uint32_t bits;
     uint32_t channels;
     uint32_t rate;
     int64_t samples;
     int64_t wholeFrames;
     int64_t ms;  // of samples counted per channel
+    int64_t bytes;
+    int64_t samplesInBytes;  // in whole frames
   };
   const Case cases[] = {
-      {2, 44100, 7, 6, 0},         {2, 44100, 44100, 44100, 1000}, {6, 48000, 17, 12, 0},
-      {1, 8000, 12000, 12000, 1500}, {2, 0, 5, 4, -1},             {0, 44100, 9, 0, 0},
-      {2, 192000, int64_t{1} << 50, int64_t{1} << 50, (int64_t{1} << 50) / 192 },
+      {16, 2, 44100, 7, 6, 0, 176400, 88200},
+      {16, 2, 44100, 44100, 44100, 1000, 15, 6},  // a frame and three quarters
+      {24, 6, 48000, 17, 12, 0, 35, 6},           // 11 samples, one frame of 6
+      {24, 6, 48000, 12, 12, 0, 36, 12},
+      {8, 1, 8000, 12000, 12000, 1500, 3, 3},
+      {16, 2, 0, 5, 4, -1, 3, 0},                 // one sample and a half: no whole frame
+      {16, 0, 44100, 9, 0, 0, 400, 0},            // no channels: none
+      {1, 1, 44100, 9, 9, 0, 400, 0},             // a bit count below a byte: none
+      {32, 2, 44100, 1, 0, 0, -8, 0},             // a negative count: none
+      {16, 2, 192000, int64_t{1} << 50, int64_t{1} << 50, (int64_t{1} << 50) / 192, int64_t{1} << 50,
+       int64_t{1} << 49},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.channels) + " " + std::to_string(c.rate) + " " + std::to_string(c.samples));
-    file.SetSampleFormat(16, c.rate, c.channels, false, 0, nullptr, true);
+    SCOPED_TRACE(std::to_string(c.bits) + " bits " + std::to_string(c.channels) + " " + std::to_string(c.rate) +
+                 " " + std::to_string(c.samples) + " " + std::to_string(c.bytes));
+    file.SetSampleFormat(c.bits, c.rate, c.channels, false, 0, nullptr, true);
     EXPECT_EQ(file.RoundToWholeFrames(c.samples), c.wholeFrames);
     EXPECT_EQ(file.GetMsForSamples(c.samples), c.ms);
+    EXPECT_EQ(file.GetSampleCountForBytes(c.bytes), c.samplesInBytes);
+  }
+}
+
+TEST_F(CAudioFileRead, GetFileType_IsTheTypeOfThePathGivenToOpen) {
+  struct Case {
+    const char* name;
+    std::wstring text;  // given to Open
+    const wchar_t* type;
+    bool opens;
+  };
+  OVFilename download(ovtest::FixturePath(L"aiff_s16.aiff").c_str());
+  download.SetFileType(L"AIFC");
+  const Case cases[] = {
+      {"upper-case extension", ovtest::FixturePath(L"..\\audio\\MISSING.AIFF"), L"aiff", false},
+      {"a fixture", ovtest::FixturePath(L"wav_s16.wav"), L"wav", true},
+      {"no extension", L"C:\\nowhere\\track", L"", false},
+      {"a dot in a folder only", L"C:\\no.where\\track", L"", false},
+      {"the type an XMLFN text names", ovtest::Wide(download.ToXMLFN()), L"AIFC", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CWaveFile file;
+    EXPECT_EQ(ovtest::Wide(file.GetFileType()), L"");  // nothing given yet
+    EXPECT_EQ(file.Open(c.text.c_str(), 0), c.opens ? 0 : -1);
+    EXPECT_EQ(ovtest::Wide(file.GetFileType()), c.type);
+    file.Close();
+    EXPECT_EQ(ovtest::Wide(file.GetFileType()), c.type);  // the path stays with the object
   }
 }
 
