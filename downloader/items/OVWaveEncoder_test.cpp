@@ -2,14 +2,19 @@
 // conversions go through, driven over the encoder interface as the player module drives
 // it: every sample form of the media tests' fixtures (made by sox) written into both
 // containers with the same frames, as our reader and the media tests' expectations see
-// them; its properties, the output name, a cancel, and every mutation of a small WAV and
-// AIFF source, which it must refuse or convert without crashing or hanging.
+// them; the ID3v2 tag chunk carried over byte for byte; an AIFF whose sound data holds
+// more than its frame count; its properties, the output name, a cancel, and every
+// mutation of a small WAV and AIFF source, which it must refuse or convert without
+// crashing or hanging.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OVHandle.h"
@@ -184,6 +189,134 @@ TEST_F(OVWaveEncoder, EverySampleFormIntoBothContainersKeepsItsFrames) {
       EXPECT_EQ(listener.finished, 1);
       EXPECT_TRUE(listener.error.empty());
     }
+  }
+}
+
+// The chunks of a RIFF or FORM file in order (id, data), and whether its container size
+// covers the file exactly; empty when the bytes are no such file.
+struct Chunks {
+  bool sizeCoversFile = false;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> list;
+};
+Chunks ReadChunks(const std::vector<uint8_t>& bytes) {
+  Chunks chunks;
+  if (bytes.size() < 12) return chunks;
+  const bool big = std::memcmp(bytes.data(), "FORM", 4) == 0;
+  auto size = [&](size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[at + i]) << (big ? 24 - 8 * i : 8 * i);
+    return value;
+  };
+  chunks.sizeCoversFile = size(4) + 8u == bytes.size();
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const size_t length = size(at + 4);
+    if (at + 8 + length > bytes.size()) break;
+    chunks.list.emplace_back(std::string(bytes.begin() + at, bytes.begin() + at + 4),
+                             std::vector<uint8_t>(bytes.begin() + at + 8, bytes.begin() + at + 8 + length));
+    at += 8 + length + (length & 1);
+  }
+  return chunks;
+}
+
+// The data of the first chunk with one of the ids; null without one.
+const std::vector<uint8_t>* FindChunk(const Chunks& chunks, std::initializer_list<const char*> ids) {
+  for (const auto& chunk : chunks.list) {
+    for (const char* id : ids) {
+      if (chunk.first == id) return &chunk.second;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(OVWaveEncoder, TheTagChunkGoesAlongByteForByte) {
+  // The tag is the same in both containers: every frame reaches the converted file as it
+  // was, after the samples, under the id the output's readers look for.
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  const struct {
+    const wchar_t* fixture;  // the downloader's conversion sources (mutagen wrote their tags)
+    int index;
+    const char* outputTagId;
+  } cases[] = {
+      {L"conv_s16.wav", kAiff, "ID3 "},
+      {L"conv_s16.wav", kWave, "id3 "},
+      {L"conv_s24.aiff", kWave, "id3 "},
+      {L"conv_s24.aiff", kAiff, "ID3 "},
+      {L"conv_u8.wav", kAiff, nullptr},  // no tag: none is made up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.fixture) + (c.index == kWave ? " as WAV" : " as AIFF"));
+    const std::wstring path = ovtest::FixturePath(c.fixture);
+    const Chunks source = ReadChunks(ovtest::ReadFileBytes(path));
+    Encoder encoder(c.index, nullptr);
+    const std::wstring output = folder + L"tagged" + (c.index == kWave ? L".wav" : L".aiff");
+    ASSERT_TRUE(encoder.Encode(path, output)) << ovmodtest::Narrow(encoder.Property(L"Last Error"));
+    const Chunks written = ReadChunks(ovtest::ReadFileBytes(output));
+    EXPECT_TRUE(written.sizeCoversFile);
+    const std::vector<uint8_t>* sourceTag = FindChunk(source, {"id3 ", "ID3 "});
+    const std::vector<uint8_t>* tag = FindChunk(written, {"id3 ", "ID3 "});
+    if (c.outputTagId == nullptr) {
+      EXPECT_EQ(sourceTag, nullptr);
+      EXPECT_EQ(tag, nullptr);
+      continue;
+    }
+    ASSERT_NE(sourceTag, nullptr);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(*tag, *sourceTag);
+    EXPECT_EQ(written.list.back().first, c.outputTagId);
+    // The samples as before: the chunk after them leaves them alone.
+    EXPECT_EQ(ReadFrames(output, c.index == kWave ? L"wav" : L"aiff").frames,
+              ReadFrames(path, c.fixture[wcslen(c.fixture) - 1] == L'v' ? L"wav" : L"aiff").frames);
+  }
+}
+
+TEST_F(OVWaveEncoder, AnAiffConvertsToExactlyTheFramesItsCommonChunkCounts) {
+  // The sound data chunk holds six frames of 16-bit stereo; the common chunk counts
+  // three. Whatever follows them in the chunk (block padding, a tail) is no audio.
+  auto be16 = [](std::string& out, uint32_t v) {
+    out.push_back(static_cast<char>(v >> 8));
+    out.push_back(static_cast<char>(v));
+  };
+  auto be32 = [&](std::string& out, uint32_t v) {
+    be16(out, v >> 16);
+    be16(out, v & 0xFFFF);
+  };
+  std::string comm;
+  be16(comm, 2);   // channels
+  be32(comm, 3);   // frames
+  be16(comm, 16);  // bits
+  comm.append("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10);  // 44100 as an 80-bit extended number
+  std::string samples;
+  for (int i = 0; i < 12; ++i) be16(samples, static_cast<uint32_t>(0x0100 * (i + 1) + i));
+  std::string form = "AIFFCOMM";
+  be32(form, static_cast<uint32_t>(comm.size()));
+  form += comm + "SSND";
+  be32(form, static_cast<uint32_t>(8 + samples.size()));
+  be32(form, 0);
+  be32(form, 0);
+  form += samples;
+  std::string file = "FORM";
+  be32(file, static_cast<uint32_t>(form.size()));
+  file += form;
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  ovmodtest::WriteTextFile(folder + L"long.aiff", file);
+  // The first three frames in the WAV layout: little-endian samples.
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 6; ++i) {
+    const uint32_t value = static_cast<uint32_t>(0x0100 * (i + 1) + i);
+    expected.push_back(static_cast<uint8_t>(value));
+    expected.push_back(static_cast<uint8_t>(value >> 8));
+  }
+  for (int index : {kWave, kAiff}) {
+    SCOPED_TRACE(index == kWave ? "as WAV" : "as AIFF");
+    Encoder encoder(index, nullptr);
+    const std::wstring output = folder + (index == kWave ? L"out.wav" : L"out.aiff");
+    ASSERT_TRUE(encoder.Encode(folder + L"long.aiff", output)) << ovmodtest::Narrow(encoder.Property(L"Last Error"));
+    const Read written = ReadFrames(output, index == kWave ? L"wav" : L"aiff");
+    ASSERT_TRUE(written.open);
+    EXPECT_EQ(written.channels, 2);
+    EXPECT_EQ(written.rate, 44100);
+    EXPECT_EQ(written.frames, expected);
+    EXPECT_TRUE(ReadChunks(ovtest::ReadFileBytes(output)).sizeCoversFile);
   }
 }
 

@@ -3,8 +3,9 @@
 // (extension "aiff"). Each reads the WAV or AIFF file named by "Source Filename" itself
 // ("WAV File Input"; the file's kind is told by its bytes, not its name) and writes its
 // samples, unchanged, into "Destination Filename" in its own container ("." and the
-// extension added when "Add Output Extension" is "1"). It takes no buffers and has no
-// settings dialog.
+// extension added when "Add Output Extension" is "1"), followed by the source's ID3v2
+// tag chunk byte for byte: the tag is the same in both containers, and a conversion
+// keeps every frame of it. It takes no buffers and has no settings dialog.
 //
 // A failed or cancelled encoding leaves no output file; "Last Error" says why. The
 // listener hears the progress (0 to 100), an error (code -1) and the end.
@@ -159,7 +160,8 @@ class WaveEncoder final : public OVEncoder {
     }
     const ovwave::SampleLayout written = ovwave::LayoutIn(kind_.container, found.layout);
     std::string header;
-    if (!ovwave::MakeHeader(kind_.container, written, found.frames, &header)) {
+    if (!ovwave::MakeHeader(kind_.container, written, found.frames, ovwave::TagChunkLength(found.tagBytes),
+                            &header)) {
       *error = L"the samples do not fit the output file's sizes";
       return false;
     }
@@ -194,12 +196,34 @@ class WaveEncoder final : public OVEncoder {
       Progress(static_cast<int>(done * 100 / found.frames));
     }
     const uint8_t pad = 0;
-    if (ovwave::PadAfterData(found.frames * frameBytes) != 0 && !WriteAll(output.Get(), &pad, 1)) {
-      *error = L"the output file cannot be written";
+    if ((ovwave::PadAfterData(found.frames * frameBytes) != 0 && !WriteAll(output.Get(), &pad, 1)) ||
+        !CopyTagChunk(source.Get(), found, output.Get(), buffer, error)) {
+      if (error->empty()) *error = L"the output file cannot be written";
       return false;
     }
     Progress(100);
     return true;
+  }
+
+  // The source's tag chunk after the samples, in the output's container.
+  bool CopyTagChunk(HANDLE source, const ovwave::SourceFile& found, HANDLE output, std::vector<uint8_t>& buffer,
+                    std::wstring* error) {
+    if (found.tagBytes == 0) return true;
+    const std::string header = ovwave::MakeTagChunkHeader(kind_.container, found.tagBytes);
+    if (!WriteAll(output, header.data(), header.size())) return false;
+    for (uint32_t done = 0; done < found.tagBytes;) {
+      const uint32_t left = found.tagBytes - done;
+      const uint32_t bytes = left < buffer.size() ? left : static_cast<uint32_t>(buffer.size());
+      uint32_t got = 0;
+      if (!ReadFileAt(source, found.tagOffset + done, buffer.data(), bytes, &got) || got != bytes) {
+        *error = L"the source file cannot be read";
+        return false;
+      }
+      if (!WriteAll(output, buffer.data(), bytes)) return false;
+      done += bytes;
+    }
+    const uint8_t pad = 0;
+    return (found.tagBytes & 1) == 0 || WriteAll(output, &pad, 1);
   }
 
   const EncoderKind kind_;

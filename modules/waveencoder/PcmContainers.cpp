@@ -138,7 +138,7 @@ bool ReadSourceHeader(ReadAt read, void* context, uint64_t fileSize, SourceFile*
   uint32_t aiffFrames = 0;
   uint64_t dataBytes = 0;
   uint64_t at = 12;
-  for (int chunk = 0; chunk < kMaxChunks && at + 8 <= fileSize && !(haveFormat && haveData); ++chunk) {
+  for (int chunk = 0; chunk < kMaxChunks && at + 8 <= fileSize; ++chunk) {
     uint8_t header[8];
     if (!read(context, at, header, 8, &got) || got != 8) break;
     const uint32_t size = wave ? Le32(header + 4) : Be32(header + 4);
@@ -172,6 +172,10 @@ bool ReadSourceHeader(ReadAt read, void* context, uint64_t fileSize, SourceFile*
       source->dataOffset = offset;
       dataBytes = length < fileSize - offset ? length : fileSize - offset;
       haveData = true;
+    } else if ((id == "id3 " || id == "ID3 ") && source->tagBytes == 0 && size > 0 && size <= kMaxTagBytes &&
+               size <= available) {
+      source->tagOffset = body;
+      source->tagBytes = size;
     }
     at = body + size + (size & 1);
   }
@@ -190,14 +194,17 @@ SampleLayout LayoutIn(Container container, const SampleLayout& samples) {
   return layout;
 }
 
-bool MakeHeader(Container container, const SampleLayout& layout, uint64_t frames, std::string* header) {
+bool MakeHeader(Container container, const SampleLayout& layout, uint64_t frames, uint64_t chunksAfter,
+                std::string* header) {
   const uint64_t dataBytes = frames * static_cast<uint64_t>(layout.FrameBytes());
-  const uint32_t pad = static_cast<uint32_t>(PadAfterData(dataBytes));
+  if (chunksAfter > 0xFFFFFFFFull) return false;
+  // The pad byte after the samples, and the chunks after them, count in the file's size.
+  const uint64_t tail = static_cast<uint64_t>(PadAfterData(dataBytes)) + chunksAfter;
   header->clear();
   if (container == Container::kWave) {
     const uint32_t formatSize = layout.isFloat ? 18 : 16;
     const uint32_t factSize = layout.isFloat ? 12 : 0;
-    const uint64_t riffSize = 4 + 8 + formatSize + factSize + 8 + dataBytes + pad;
+    const uint64_t riffSize = 4 + 8 + formatSize + factSize + 8 + dataBytes + tail;
     if (riffSize > 0xFFFFFFFFull) return false;
     header->append("RIFF");
     PutLe32(*header, static_cast<uint32_t>(riffSize));
@@ -227,7 +234,7 @@ bool MakeHeader(Container container, const SampleLayout& layout, uint64_t frames
   static const char kDoubleName[] = "\x15" "64-bit floating point";
   const uint32_t commSize = layout.isFloat ? 18 + 4 + 22 : 18;
   const uint32_t versionSize = layout.isFloat ? 12 : 0;
-  const uint64_t formSize = 4 + versionSize + 8 + commSize + 8 + 8 + dataBytes + pad;
+  const uint64_t formSize = 4 + versionSize + 8 + commSize + 8 + 8 + dataBytes + tail;
   if (formSize > 0xFFFFFFFFull) return false;
   header->append("FORM");
   PutBe32(*header, static_cast<uint32_t>(formSize));
@@ -254,6 +261,16 @@ bool MakeHeader(Container container, const SampleLayout& layout, uint64_t frames
   PutBe32(*header, 0);  // offset
   PutBe32(*header, 0);  // block size
   return true;
+}
+
+std::string MakeTagChunkHeader(Container container, uint32_t bytes) {
+  std::string header(container == Container::kWave ? "id3 " : "ID3 ");
+  if (container == Container::kWave) {
+    PutLe32(header, bytes);
+  } else {
+    PutBe32(header, bytes);
+  }
+  return header;
 }
 
 void ConvertSamples(uint8_t* bytes, uint64_t count, const SampleLayout& from, const SampleLayout& to) {

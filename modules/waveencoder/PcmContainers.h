@@ -8,10 +8,15 @@
 // sub-format; AIFF-C "fl32" and "fl64"). Anything else (other codes, compressed AIFF-C,
 // bits that are not whole bytes) is refused with a reason.
 //
+// Tags: the file's ID3v2 tag chunk ("id3 " or "ID3 ", in either container) is found so
+// that a conversion carries it over; it goes after the samples of the new file under the
+// id its container's readers use ("id3 " in WAV, "ID3 " in AIFF).
+//
 // Limits of the reader: at most kMaxChunks chunks are looked at; 1 to kMaxChannels
 // channels; a rate of 1 to kMaxSampleRate; the samples are counted in whole frames up to
-// the end of the file (a data chunk that claims more is cut there). The writer refuses
-// sample data that would not fit a container's 32-bit sizes.
+// the end of the file (a data chunk that claims more is cut there); a tag chunk is
+// carried only when it lies whole inside the file and holds at most kMaxTagBytes. The
+// writer refuses sample data and chunks that would not fit a container's 32-bit sizes.
 //
 // Threading: plain functions over the caller's buffers.
 
@@ -23,6 +28,7 @@ namespace ovwave {
 constexpr int kMaxChunks = 4096;
 constexpr int kMaxChannels = 64;
 constexpr uint32_t kMaxSampleRate = 1536000;
+constexpr uint32_t kMaxTagBytes = 256 * 1024 * 1024;
 
 enum class Container { kWave, kAiff };
 
@@ -44,6 +50,8 @@ struct SourceFile {
   SampleLayout layout;
   uint64_t dataOffset = 0;  // of the first sample byte
   uint64_t frames = 0;      // whole frames present in the file
+  uint64_t tagOffset = 0;   // of the first byte of the ID3v2 tag chunk's data
+  uint32_t tagBytes = 0;    // the tag chunk's size; 0 without one to carry
 };
 
 // Reads the header of file (its first bytes through read, its size fileSize): true with
@@ -57,10 +65,17 @@ bool ReadSourceHeader(ReadAt read, void* context, uint64_t fileSize, SourceFile*
 SampleLayout LayoutIn(Container container, const SampleLayout& samples);
 
 // The bytes in front of the samples of a new file of the container, for frames frames of
-// layout (as LayoutIn gives it); false when the data would not fit the sizes.
-bool MakeHeader(Container container, const SampleLayout& layout, uint64_t frames, std::string* header);
+// layout (as LayoutIn gives it), with chunksAfter bytes of chunks after the samples and
+// their pad byte; false when the file would not fit the sizes.
+bool MakeHeader(Container container, const SampleLayout& layout, uint64_t frames, uint64_t chunksAfter,
+                std::string* header);
 // The pad byte a container's sample chunk of this many bytes needs after it (0 or 1).
 inline int PadAfterData(uint64_t dataBytes) { return static_cast<int>(dataBytes & 1); }
+// The header of a tag chunk of bytes data bytes in the container; the data and a pad
+// byte after an odd size follow it.
+std::string MakeTagChunkHeader(Container container, uint32_t bytes);
+// The bytes a tag chunk of bytes data bytes takes in a file: 0 for none.
+inline uint64_t TagChunkLength(uint32_t bytes) { return bytes == 0 ? 0 : 8 + uint64_t{bytes} + (bytes & 1); }
 
 // Rewrites count samples in place from the layout from to the layout to (same width and
 // kind: byte order and the 8-bit offset only).
