@@ -52,6 +52,12 @@ class OVFileAnalyzer {
 // thread's messages, true; any other kind: false.
 using OVConvertProgressCallback = bool (*)(int kind, int value, void* context);
 
+// Results of OVFileConverter::Convert. Refused: the encoder named is not registered,
+// cannot be loaded or cannot read a source of this kind, which no second try changes;
+// any other result but success is a failure another try may get past.
+constexpr int kOVConvertSucceeded = 1;
+constexpr int kOVConvertRefused = 2;
+
 class OVFileConverter {
  public:
   virtual void Destroy(int flags) = 0;                                                  // 0
@@ -71,7 +77,8 @@ class OVFileConverter {
   virtual bool SetOption(int option) = 0;                                               // 13
   // Converts source (XMLFN text with "FileType") into destination with the named
   // encoder plug-in and its settings variant; the product passes mode 2 and flags 0.
-  // 1 on success; callback (may be null) with context hears the progress.
+  // kOVConvertSucceeded, kOVConvertRefused or another value for a failure; callback
+  // (may be null) with context hears the progress.
   virtual int Convert(const wchar_t* source, const wchar_t* destination, int mode,
                       OVConvertProgressCallback callback, void* context, const wchar_t* encoderName,
                       const wchar_t* settingsVariant, int flags) = 0;                   // 14

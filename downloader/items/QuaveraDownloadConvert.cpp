@@ -1,11 +1,14 @@
 // Conversion and tagging of a finished track, on the item's worker: the player module's
 // converter with the chosen encoder plug-in, the tags, picture and signed UITS record
 // copied onto the result through its file analysers; a lossless delivery that stays as
-// it is gets its UITS record through the input plug-in of its type.
+// it is (also one the player refuses to convert) gets its UITS record through the input
+// plug-in of its type.
 
+#include <cstring>
 #include <cwctype>
 
 #include "core/OVBStr.h"
+#include "core/OVByteBuffer.h"
 #include "core/OVStringSink.h"
 #include "downloader/items/QuaveraDownloadThread.h"
 #include "downloader/store/CStoreSession.h"
@@ -68,21 +71,52 @@ OVString WithoutXmlDeclaration(const OVString& metadata) {
   return text;
 }
 
+// A field of a tag set; empty when the file has none.
+OVString FieldOf(OVFileTags* tags, const wchar_t* name) {
+  OVString value;
+  OVStringSink sink(&value);
+  if (!tags->Get(name, &sink)) value.Empty();
+  return value;
+}
+
+// The picture file of a tag set, and whether it was made for the call (the caller deletes
+// it); empty without a picture.
+OVString PictureOf(OVFileTags* tags, bool& temporary) {
+  OVString picture;
+  OVStringSink sink(&picture);
+  temporary = false;
+  if (!tags->GetImageFile(&sink, &temporary) || picture.IsEmpty()) {
+    temporary = false;
+    picture.Empty();
+  }
+  return picture;
+}
+
+bool SameFileBytes(const OVString& first, const OVString& second) {
+  OVByteBuffer a;
+  OVByteBuffer b;
+  return a.FromFile(first, 0, false) && b.FromFile(second, 0, false) && a.GetLength() == b.GetLength() &&
+         std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetLength())) == 0;
+}
+
+// What the converted file already holds with the source's value stays untouched: a tag
+// the conversion carried over keeps every frame exactly (a year, a picture with its
+// description), where setting the field again would write it anew in the field's own
+// form. Only what differs or is missing is set.
 void CopyTags(OVFileTags* source, OVFileTags* destination, const OVString& payload) {
   for (const wchar_t* name : kCopiedFields) {
-    OVString value;
-    OVStringSink sink(&value);
-    if (!source->Get(name, &sink)) value.Empty();
-    if (!value.IsEmpty()) destination->Set(name, value.GetText(), 1, 0);
+    const OVString value = FieldOf(source, name);
+    if (!value.IsEmpty() && value != FieldOf(destination, name)) destination->Set(name, value.GetText(), 1, 0);
   }
   if (!payload.IsEmpty()) destination->Set(L"UITS Payload", payload.GetText(), 1, 0);
-  OVString picture;
-  OVStringSink pictureSink(&picture);
   bool temporary = false;
-  if (source->GetImageFile(&pictureSink, &temporary) && !picture.IsEmpty()) {
-    destination->SetImageFile(picture.GetText());
-  } else {
-    temporary = false;
+  const OVString picture = PictureOf(source, temporary);
+  if (!picture.IsEmpty()) {
+    bool heldTemporary = false;
+    const OVString held = PictureOf(destination, heldTemporary);
+    const bool same = !held.IsEmpty() && SameFileBytes(picture, held);
+    if (heldTemporary) DeleteFileForced(held);
+    if (!same) destination->SetImageFile(picture.GetText());
   }
   bool saved = false;
   destination->Save(&saved);
@@ -116,7 +150,7 @@ bool QuaveraDownloadThread::ConvertProgress(int kind, int value, void* context) 
   return false;
 }
 
-bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVString& downloadTemporary,
+bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool& convert, const OVString& downloadTemporary,
                                     const OVString& conversionTemporary, OVString& result) {
   OVTraceScope trace(1, kConvertTag);
   if (!convert) {
@@ -142,13 +176,24 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool convert, const OVSt
   const OVFilename source = DeliveredFile(downloadTemporary, track != nullptr ? track->format : OVString());
   DeleteFileForced(conversionTemporary);
   trace.LogW(L"running conversion with %s encoder", encoderName_);
-  if (converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2, &ConvertProgress, this,
-                         encoderName_.GetText(), kEncoderVariant, 0) != 1) {
+  const int converted = converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2,
+                                           &ConvertProgress, this, encoderName_.GetText(), kEncoderVariant, 0);
+  if (converted != kOVConvertSucceeded) {
     // The converter's own words, where it has them: which encoder, which kind of file.
     OVBStr reason;
     converter->GetResult(reason.Receive(), L"Last Error");
     trace.LogW(L"conversion failed: %s", OVString(reason));
-    return false;
+    if (converted != kOVConvertRefused) return false;
+    // No try would ever convert it: the delivery is the track, as one without
+    // conversion is, rather than a file nobody can play that every check fetches again.
+    trace.Log("the delivery stays as it came");
+    if (track != nullptr) {
+      // The row says what the file is, and why it is not what the store asked for.
+      SetStatusReason(OVString(GetLocalizedString(L"kept as %s, no encoder makes %s"),
+                               MakeFormatLabel(*track, OVString()), MakeFormatLabel(*track, outputExtension_)));
+    }
+    convert = false;
+    return Convert(track, convert, downloadTemporary, conversionTemporary, result);
   }
   OVBStr output;
   converter->GetResult(output.Receive(), L"Output Filename");

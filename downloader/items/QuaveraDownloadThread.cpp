@@ -276,8 +276,10 @@ bool QuaveraDownloadThread::Thread() {
     SetStatus(L"Downloading...", true);
     const OVFilename folder = owner_ != nullptr ? owner_->GetDownloadFolder() : OVFilename();
     TargetPaths paths = MakeTargetPaths(folder.GetPath(), *track);
+    const OVString deliveredPath = paths.finalPath;  // the delivery's own name and format
     bool convert = false;
     DecideConversion(*track, convert, paths.finalPath);
+    const bool converting = convert;
     // The store may sign its addresses: the log shows the address without its values.
     trace.LogW(L"checking url=%s, final filename=%s, bConvert=%d", MaskURLSecrets(track->path), paths.finalPath,
                convert ? 1 : 0);
@@ -300,6 +302,8 @@ bool QuaveraDownloadThread::Thread() {
           trace.Log("Convert function returned false");
           conversionFailed = true;
         } else {
+          // A delivery the player refused to convert is kept as it came.
+          if (converting && !convert) paths.finalPath = deliveredPath;
           SetStatus(L"Finishing", true);
           success = ReplaceFileSafely(paths.finalPath, result, 1, false);
           trace.LogW(L"Successful completion, renamed %s to %s with result=%d", paths.finalPath, result,

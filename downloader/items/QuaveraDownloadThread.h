@@ -17,7 +17,11 @@
 // Status texts, in order: "Ready to download", "Downloading...", ("Processing..." while
 // converting), "Finishing", then "Finished", "Canceled", "Conversion failed" or "Failed"
 // (all translated); "Finished (order not confirmed)" when the track is in place but the
-// store did not take the report of its completed order.
+// store did not take the report of its completed order. A delivery that the player
+// module refuses to convert (no encoder registered for the format asked for reads it)
+// is kept under its own name and format, as a delivery without conversion is, done for
+// good, and finishes with the reason "kept as FLAC, no encoder makes WAV" (the track's
+// formats).
 //
 // The reason: the worker may add to its last status why it ended so (what failed, or
 // what was left undone on a track that is in place), a translated text the row shows
@@ -121,8 +125,10 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // status, a transfer that broke off, or the size that arrived.
   bool Download(const CStoreTrack& track, const OVString& temporary);
   // Produces the file to move into place: the download temporary itself (with the UITS
-  // record of a lossless delivery), or the converted and tagged file (result).
-  bool Convert(CStoreTrack* track, bool convert, const OVString& downloadTemporary,
+  // record of a lossless delivery), or the converted and tagged file (result). A
+  // conversion the player module refuses leaves the delivery as it is, as without
+  // conversion, and clears convert.
+  bool Convert(CStoreTrack* track, bool& convert, const OVString& downloadTemporary,
                const OVString& conversionTemporary, OVString& result);
   // The signed UITS record for file (its media hash inserted into the track's metadata,
   // which keeps it); empty without metadata, signing key or hash.

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "core/OVBStr.h"
 #include "core/OVPropertyHash.h"
 #include "downloader/DownloaderTestSupport.h"
 #include "downloader/app/CDownloadListCtrl.h"
 #include "downloader/items/testdata/OurAudioPlugins.h"
 #include "downloader/store/CStoreSession.h"
+#include "interfaces/OVPlayerServices.h"
 #include "media/audio/CAudioFile.h"
 #include "media/plugins/OVInputPluginHost.h"
 #include "media/uits/OVUITS.h"
@@ -481,6 +483,51 @@ TEST_F(QuaveraDownloadThreadRuns, ConversionCopiesTagsPictureAndRecord) {
   EXPECT_TRUE(track->done.load());
 }
 
+TEST_F(QuaveraDownloadThreadRuns, WhatTheConvertedFileHoldsAlreadyStaysUntouched) {
+  // A conversion that carried the tag over leaves fields and picture as they were: only
+  // a field that differs or is missing is set, and the picture only when its bytes differ.
+  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  const struct {
+    const char* name;
+    const wchar_t* held;
+    bool pictureSet;
+  } cases[] = {
+      {"same picture", L"held:Artist=Ana Brava|held:Date=2021|held:Name=Another|heldimage=same", false},
+      {"other picture", L"held:Artist=Ana Brava|held:Date=2021|held:Name=Another|heldimage=other", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetEnvironmentVariableW(kPlayerScript, (std::wstring(L"extension=m4a|image=temporary|tag:Artist=Ana Brava|"
+                                                         L"tag:Date=2021|tag:Name=Harbour|tag:Genre=Indie Folk|") +
+                                            c.held).c_str());
+    CStoreTrack* track = session_.FindTrack(1);  // "Harbour.flac", convert "alac"
+    ASSERT_NE(track, nullptr);
+    const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+    DeleteFileW((paths.finalPath.Left(paths.finalPath.GetLength() - 4) + L"m4a").GetText());
+    CountedItem item(owner_.get(), &session_, 1);
+    ovjournal::Start();
+    ASSERT_TRUE(RunItem(item));
+    const std::wstring journal = ovjournal::Read();
+    const std::wstring output = L"player:set 01-Harbour.qvconvert.m4a|";
+    EXPECT_EQ(journal.find(output + L"Artist="), std::wstring::npos) << ovmodtest::Narrow(journal);
+    EXPECT_EQ(journal.find(output + L"Date="), std::wstring::npos);
+    EXPECT_NE(journal.find(output + L"Name=Harbour;"), std::wstring::npos);
+    EXPECT_NE(journal.find(output + L"Genre=Indie Folk;"), std::wstring::npos);
+    EXPECT_EQ(journal.find(L"player:setimage ") != std::wstring::npos, c.pictureSet);
+    // Both temporary pictures are gone: the source's and the one the converted file held.
+    size_t at = 0;
+    int pictures = 0;
+    while ((at = journal.find(L"player:image ", at)) != std::wstring::npos) {
+      const size_t start = at + 13;
+      at = journal.find(L';', start);
+      EXPECT_EQ(GetFileAttributesW(journal.substr(start, at - start).c_str()), INVALID_FILE_ATTRIBUTES);
+      ++pictures;
+    }
+    EXPECT_EQ(pictures, 2);
+  }
+}
+
 TEST_F(QuaveraDownloadThreadRuns, SameExtensionNeedsNoConversion) {
   RegisterEncoder(L"FLAC Encoder", L"flac");
   OpenStore(L"basic", ovdltest::kBasicAccount);
@@ -626,6 +673,48 @@ TEST_F(QuaveraDownloadThreadRuns, AFailedTrackSaysWhyInItsRow) {
   CountedItem converted(owner_.get(), &session_, 1);  // "Harbour.flac", convert "alac"
   EXPECT_FALSE(RunItem(converted));
   EXPECT_EQ(Wide(converted.GetStatusCell()), L"Conversion failed");
+}
+
+TEST_F(QuaveraDownloadThreadRuns, ADeliveryNoEncoderConvertsStaysAsItCameAndIsDone) {
+  // The player refuses the conversion (no encoder reads the delivery): the track is the
+  // delivery under its own name, with its record as a delivery without conversion gets
+  // it, done for good, and its row says why it is not in the format asked for.
+  StoreSigningKey();
+  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  SetEnvironmentVariableW(kPlayerScript, L"convert=refuse|extension=m4a|tag:Artist=Ana Brava|image=temporary");
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // "Harbour.flac", convert "alac"
+  ASSERT_NE(track, nullptr);
+  const std::vector<uint8_t> served = Served(*track);
+  CountedItem item(owner_.get(), &session_, 1);
+  ovjournal::Start();
+  ASSERT_TRUE(RunItem(item));
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
+  EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished: kept as FLAC, no encoder makes ALAC");
+
+  auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  EXPECT_TRUE(paths.finalPath.EndsWith(L"\\01-Harbour.flac"));
+  const std::vector<uint8_t> file = ovtest::ReadFileBytes(Wide(paths.finalPath));
+  ASSERT_GT(file.size(), served.size());
+  EXPECT_TRUE(std::equal(served.begin(), served.end(), file.begin()));
+  const std::string tail(file.begin() + static_cast<std::ptrdiff_t>(served.size()), file.end());
+  EXPECT_NE(tail.find("<Media algorithm=\"SHA256\">" + ovtest::Sha256Hex(served) + "</Media>"), std::string::npos);
+  bool convert = false;
+  item.DecideConversion(*track, convert, paths.finalPath);
+  EXPECT_FALSE(Exists(paths.finalPath));  // no file under the name asked for
+  EXPECT_FALSE(Exists(paths.downloadTemporary));
+  EXPECT_FALSE(Exists(paths.conversionTemporary));
+  EXPECT_FALSE(Exists(paths.conversionTemporary + L".m4a"));
+  // Nothing was tagged: the delivery keeps what it has.
+  const std::wstring journal = ovjournal::Read();
+  EXPECT_EQ(journal.find(L"player:analyze"), std::wstring::npos) << ovmodtest::Narrow(journal);
+
+  // Done, not failed: no later check takes it up again.
+  EXPECT_TRUE(track->done.load());
+  EXPECT_FALSE(track->failed.load());
+  OVIntArray again;
+  ASSERT_TRUE(session_.GetDownloadList(again));
+  EXPECT_EQ(again.GetCount(), 0);
 }
 
 TEST_F(QuaveraDownloadThreadRuns, ABodyCutShortIsNeverAFinishedTrack) {
@@ -828,22 +917,39 @@ class QuaveraDownloadThreadRefusedReport : public DownloadItemTest {
 
 TEST_F(QuaveraDownloadThreadRefusedReport, ARefusedOrderReportIsLoggedAndShownInTheRow) {
   OpenStore(L"unicode", ovdltest::kUnicodeAccount);
-  CStoreTrack* track = session_.FindTrack(1);  // the only track of order 5002
+  CStoreTrack* track = session_.FindTrack(1);  // the only track of order 5002: AIFF, asked for as WAV
   ASSERT_NE(track, nullptr);
-  OVLogListener log(-1);
-  CountedItem item(owner_.get(), &session_, 1);
-  EXPECT_TRUE(RunItem(item));  // the track is in place all the same
-  EXPECT_TRUE(track->done.load());
-  EXPECT_FALSE(session_.FindOrder(5002)->IsComplete());
-  EXPECT_EQ(Wide(item.GetStatusText()), L"Finished (order not confirmed)");
-  ASSERT_FALSE(owner_->statuses.empty());
-  EXPECT_EQ(owner_->statuses.back(), L"Finished (order not confirmed)");
-  bool logged = false;
-  for (int i = 0; i < log.GetLines().GetCount(); ++i) {
-    const std::wstring line = Wide(log.GetLines().Get(i));
-    logged = logged || line.find(L"order 5002: the store refused the report (it answered \"..0..\")") != std::wstring::npos;
+  const struct {
+    const char* name;
+    bool encoder;  // "Uncompressed Wave" registered, and the player refuses to convert
+    const wchar_t* cell;
+  } cases[] = {
+      {"as delivered", false, L"Finished (order not confirmed)"},
+      {"kept as delivered", true, L"Finished (order not confirmed): kept as AIFF, no encoder makes WAV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.encoder) {
+      RegisterEncoder(L"Uncompressed Wave", L"wav");
+      SetEnvironmentVariableW(kPlayerScript, L"convert=refuse");
+    }
+    OVLogListener log(-1);
+    CountedItem item(owner_.get(), &session_, 1);
+    EXPECT_TRUE(RunItem(item));  // the track is in place all the same
+    EXPECT_TRUE(track->done.load());
+    EXPECT_FALSE(session_.FindOrder(5002)->IsComplete());
+    EXPECT_EQ(Wide(item.GetStatusText()), L"Finished (order not confirmed)");
+    ASSERT_FALSE(owner_->statuses.empty());
+    EXPECT_EQ(owner_->statuses.back(), L"Finished (order not confirmed)");
+    EXPECT_EQ(Wide(item.GetStatusCell()), c.cell);
+    bool logged = false;
+    for (int i = 0; i < log.GetLines().GetCount(); ++i) {
+      const std::wstring line = Wide(log.GetLines().Get(i));
+      logged = logged ||
+               line.find(L"order 5002: the store refused the report (it answered \"..0..\")") != std::wstring::npos;
+    }
+    EXPECT_TRUE(logged);
   }
-  EXPECT_TRUE(logged);
 }
 
 TEST_F(QuaveraDownloadThreadRuns, RealWavAndAiffDeliveriesGetTheirRecordThroughTheWavPlugin) {
@@ -973,15 +1079,16 @@ TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherC
   // Every delivery of the order converts into the other container: the same frames, the
   // tag's fields and picture copied over, and the record signed for the converted file;
   // the files go to the native check (check_written_audio.py) beside what sox made of the
-  // same source. A FLAC delivery, which no plug-in of ours reads, fails with the reason
-  // logged and its download kept.
+  // same source, which also compares every frame of the converted file's tag with the
+  // source's. A FLAC delivery, which no encoder of ours reads, stays as it came under its
+  // own name, with the reason logged and said in its row.
   StoreSigningKey();
   OpenStore(L"convertaudio", ovdltest::kBasicAccount);
   const std::wstring album = downloads_ + L"Conversion Quartet\\Other Containers\\";
   const struct {
     int trackId;
     const wchar_t* source;     // the delivery (a fixture)
-    const wchar_t* finalName;  // "": the conversion fails
+    const wchar_t* finalName;  // "": the player refuses to convert it
     const char* chunks;        // of the converted file, as the native check lists them
     bool tagged;               // the source has an ID3 tag with a picture
     const wchar_t* oracle;     // what sox made of the source in that container; null: none
@@ -1003,11 +1110,11 @@ TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherC
     CountedItem item(owner_.get(), &session_, c.trackId);
     const bool converts = *c.finalName != 0;
     EXPECT_FALSE(item.GetOutputExtension().IsEmpty());
-    EXPECT_EQ(RunItem(item), converts);
+    ASSERT_TRUE(RunItem(item));
     const std::wstring source = ovtest::FixturePath(c.source);
     const wchar_t* sourceType = track->format.CompareNoCase(L"wav") == 0 ? L"wav" : L"aiff";
     if (!converts) {
-      EXPECT_EQ(Wide(item.GetStatusText()), L"Conversion failed");
+      EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished: kept as FLAC, no encoder makes WAV");
       bool told = false;
       for (int i = 0; i < log.GetLines().GetCount(); ++i) {
         told = told || Wide(log.GetLines().Get(i)).find(L"conversion failed: the encoder \"Uncompressed Wave\" cannot "
@@ -1015,8 +1122,15 @@ TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherC
       }
       EXPECT_TRUE(told);
       const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
-      EXPECT_TRUE(Exists(paths.downloadTemporary));
+      EXPECT_EQ(Wide(paths.finalPath), album + L"06-Lossless.flac");
+      const std::vector<uint8_t> delivered = ovtest::ReadFileBytes(source);
+      const std::vector<uint8_t> kept = ovtest::ReadFileBytes(Wide(paths.finalPath));
+      ASSERT_GE(kept.size(), delivered.size());  // the tests' input plug-in adds its record
+      EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), kept.begin()));
+      EXPECT_FALSE(Exists(paths.downloadTemporary));
       EXPECT_FALSE(Exists(paths.conversionTemporary));
+      EXPECT_FALSE(Exists((album + L"06-Lossless.wav").c_str()));
+      EXPECT_TRUE(track->done.load());
       continue;
     }
     EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
@@ -1042,13 +1156,126 @@ TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherC
     const std::string id3 = c.tagged ? std::string(R"({"TIT2": ")") + (c.trackId == 1 ? "Tone" : "Deep") +
                                            R"(", "TPE1": "Conversion Quartet", "TALB": "Other Containers"})"
                                      : std::string("null");
+    // The tag, frame for frame, is the delivery's (copied beside the result).
+    const std::wstring delivered = std::wstring(L"convert_source_") + c.source;
+    ASSERT_TRUE(CopyFileW(source.c_str(), (written + L"\\" + delivered).c_str(), FALSE));
+    const std::string sameTagAs = c.tagged ? "\"" + ovmodtest::Narrow(delivered) + "\"" : std::string("null");
     ovmodtest::WriteTextFile(written + L"\\" + name + L".expect.json",
                              "{\"file\": \"" + ovmodtest::Narrow(name.c_str()) + "\", \"source\": \"" +
                                  ovmodtest::Narrow(oracle.c_str()) + "\", \"chunks\": [" + c.chunks +
-                                 "], \"id3\": " + id3 + ", \"absent\": [], \"uits\": " + ovtest::JsonQuote(Wide(payload)) +
+                                 "], \"id3\": " + id3 + ", \"id3_as\": " + sameTagAs +
+                                 ", \"absent\": [], \"uits\": " + ovtest::JsonQuote(Wide(payload)) +
                                  ", \"uits_xml\": true, \"length\": null}");
   }
-  EXPECT_FALSE(session_.FindOrder(5004)->IsComplete());  // the FLAC track did not arrive
+  EXPECT_TRUE(session_.FindOrder(5004)->IsComplete());  // the FLAC track arrived as it came
+}
+
+// The player module's converter as built, through the bridge, with the tests' encoder
+// (which writes every call to the module journal) or ours.
+using OVPlayerConverter = QuaveraDownloadThreadConversion;
+
+// An encoder registered under name: the tests' encoder library with its "Settings"
+// value, and its "Settings (File Conversion)" value unless that is null.
+void RegisterTestEncoder(const wchar_t* name, const wchar_t* settings, const wchar_t* conversionSettings) {
+  OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
+  ASSERT_TRUE(node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestEncoder.dll").c_str()));
+  ASSERT_TRUE(node.SetInt(L"Index", 0));
+  ASSERT_TRUE(node.SetInt(L"IVersion", 5));
+  ASSERT_TRUE(node.SetString(L"Settings", settings));
+  if (conversionSettings != nullptr) {
+    ASSERT_TRUE(node.SetString(L"Settings (File Conversion)", conversionSettings));
+  }
+}
+
+// A conversion of source (with its type) by the encoder and variant; the result, and the
+// converter's "Last Error".
+int ConvertThroughPlayer(const std::wstring& source, const wchar_t* type, const std::wstring& destination,
+                         const wchar_t* encoder, const wchar_t* variant, std::wstring* lastError) {
+  OVFilename file(source.c_str());
+  file.SetFileType(type);
+  OVFileConverter* converter = CreateFileConverter();
+  EXPECT_NE(converter, nullptr);
+  if (converter == nullptr) return -1;
+  const int result = converter->Convert(file.ToXMLFN().GetText(), destination.c_str(), 2, nullptr, nullptr, encoder,
+                                        variant, 0);
+  OVBStr error;
+  converter->GetResult(error.Receive(), L"Last Error");
+  *lastError = error.Get() != nullptr ? std::wstring(error.Get()) : std::wstring();
+  converter->Destroy(1);
+  return result;
+}
+
+TEST_F(OVPlayerConverter, TheEncoderReceivesTheSettingsOfTheVariantAskedFor) {
+  SetEnvironmentVariableW(ovplugintest::kEncoderScript, L"prop:WAV File Input=1|encode=1");
+  const std::wstring source = ovtest::FixturePath(L"conv_s16.wav");
+  const std::wstring output = ovmodtest::MakeScratchFolder() + L"out.wav";
+  const struct {
+    const wchar_t* encoder;
+    const wchar_t* conversionSettings;  // null: no such value
+    const wchar_t* variant;
+    const wchar_t* received;  // null: no settings are set
+  } cases[] = {
+      {L"Test Encoder A", L"quality=9;mode=conversion", L"File Conversion", L"quality=9;mode=conversion"},
+      {L"Test Encoder B", L"quality=9;mode=conversion", L"", L"quality=5;mode=plain"},
+      {L"Test Encoder C", L"quality=9;mode=conversion", nullptr, L"quality=5;mode=plain"},
+      // A variant reads its own value only: it never falls back to the plain one.
+      {L"Test Encoder D", nullptr, L"File Conversion", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.encoder));
+    RegisterTestEncoder(c.encoder, L"quality=5;mode=plain", c.conversionSettings);
+    ovjournal::Start();
+    std::wstring error;
+    EXPECT_EQ(ConvertThroughPlayer(source, L"wav", output, c.encoder, c.variant, &error), kOVConvertSucceeded)
+        << ovmodtest::Narrow(error);
+    const std::wstring journal = ovjournal::Read();
+    const size_t set = journal.find(L"encoder:SetProperty Settings=");
+    if (c.received == nullptr) {
+      EXPECT_EQ(set, std::wstring::npos) << ovmodtest::Narrow(journal);
+      continue;
+    }
+    EXPECT_NE(journal.find(std::wstring(L"encoder:SetProperty Settings=") + c.received + L";"), std::wstring::npos)
+        << ovmodtest::Narrow(journal);
+    // Before the encoder is asked to encode.
+    EXPECT_LT(set, journal.find(L"encoder:Encode;"));
+  }
+}
+
+TEST_F(OVPlayerConverter, AConversionNoSecondTryCanMakeIsRefused) {
+  const std::wstring output = ovmodtest::MakeScratchFolder() + L"out";
+  RegisterTestEncoder(L"Test Encoder", L"", nullptr);
+  const struct {
+    const char* name;
+    const wchar_t* source;
+    const wchar_t* type;
+    const wchar_t* encoder;
+    const wchar_t* script;  // of the tests' encoder
+    int result;
+    const wchar_t* error;
+  } cases[] = {
+      {"WAV into AIFF", L"conv_s16.wav", L"wav", L"AIFF Encoder", L"", kOVConvertSucceeded, L""},
+      {"FLAC, read by no encoder of ours", L"conv.flac", L"flac", L"Uncompressed Wave", L"", kOVConvertRefused,
+       L"the encoder \"Uncompressed Wave\" cannot read flac files"},
+      {"an encoder not registered", L"conv_s16.wav", L"wav", L"Nobody's Encoder", L"", kOVConvertRefused,
+       L"the encoder \"Nobody's Encoder\" is not registered"},
+      {"an encoder that reads no files", L"conv_s16.wav", L"wav", L"Test Encoder", L"encode=1", kOVConvertRefused,
+       L"the encoder \"Test Encoder\" cannot read files"},
+      {"an encoder that makes nothing", L"conv_s16.wav", L"wav", L"Test Encoder", L"create=null", kOVConvertRefused,
+       L"the encoder \"Test Encoder\" cannot be loaded"},
+      // A failed encoding may go another time (the disk full, the source locked).
+      {"an encoding that fails", L"conv_s16.wav", L"wav", L"Test Encoder", L"prop:WAV File Input=1", 0,
+       L"the encoder failed"},
+      {"a source that is gone", L"no such file.wav", L"wav", L"Uncompressed Wave", L"", 0,
+       L"the source file cannot be opened"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetEnvironmentVariableW(ovplugintest::kEncoderScript, c.script);
+    std::wstring error;
+    EXPECT_EQ(ConvertThroughPlayer(ovtest::FixturePath(c.source), c.type, output, c.encoder, L"File Conversion", &error),
+              c.result);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

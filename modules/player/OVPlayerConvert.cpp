@@ -86,6 +86,11 @@ class FileConverter final : public OVFileConverter {
     lastError_ = reason;
     return 0;
   }
+  // The conversion cannot be made here at all: no second try would change that.
+  int Refuse(const std::wstring& reason) {
+    lastError_ = reason;
+    return kOVConvertRefused;
+  }
 
   int Run(const wchar_t* sourceText, const wchar_t* destination, OVConvertProgressCallback callback, void* context,
           const std::wstring& encoderName, const std::wstring& variant) {
@@ -95,19 +100,19 @@ class FileConverter final : public OVFileConverter {
     const std::wstring settingsValue = variant.empty() ? L"Settings" : L"Settings (" + variant + L")";
     if (!ReadRegistration(L"Plugins\\Encoders\\" + encoderName, settingsValue, &registration) ||
         registration.version != kEncoderInterfaceVersion) {
-      return Fail(L"the encoder \"" + encoderName + L"\" is not registered");
+      return Refuse(L"the encoder \"" + encoderName + L"\" is not registered");
     }
     PluginLibrary library;
     auto create = library.Load(registration.path) ? library.Export<OVCreateEncoderExport>("CreateEncoder") : nullptr;
     ProgressRelay relay(callback, context);
     OVEncoder* encoder = create != nullptr ? create(registration.index, &relay) : nullptr;
-    if (encoder == nullptr) return Fail(L"the encoder \"" + encoderName + L"\" cannot be loaded");
+    if (encoder == nullptr) return Refuse(L"the encoder \"" + encoderName + L"\" cannot be loaded");
     int result = 0;
     if (!AnswersYes(encoder, L"WAV File Input")) {
-      Fail(L"the encoder \"" + encoderName + L"\" cannot read files");
+      result = Refuse(L"the encoder \"" + encoderName + L"\" cannot read files");
     } else if (!IsUncompressedType(source.type) && !AnswersYes(encoder, L"Any Format File Input")) {
-      Fail(L"the encoder \"" + encoderName + L"\" cannot read " + (source.type.empty() ? L"these" : source.type) +
-           L" files");
+      result = Refuse(L"the encoder \"" + encoderName + L"\" cannot read " +
+                      (source.type.empty() ? L"these" : source.type) + L" files");
     } else {
       if (!registration.settings.empty()) encoder->SetProperty(L"Settings", registration.settings.c_str());
       encoder->SetProperty(L"Add Output Extension", L"0");
@@ -116,7 +121,7 @@ class FileConverter final : public OVFileConverter {
       if (encoder->Encode()) {
         const wchar_t* written = encoder->GetProperty(L"Destination Filename", 1);
         output_ = written != nullptr && *written != 0 ? written : destination;
-        result = 1;
+        result = kOVConvertSucceeded;
       } else {
         const wchar_t* error = encoder->GetProperty(L"Last Error", 1);
         Fail(error != nullptr && *error != 0 ? error : L"the encoder failed");

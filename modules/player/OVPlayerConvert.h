@@ -6,8 +6,9 @@
 // gets the settings of the variant asked for, the source path and the destination, and
 // writes the destination exactly (no extension added); "Output Filename" is then the
 // file it wrote. A source of a type other than WAV or AIFF needs an encoder that reads
-// any format. Every failure is a result other than 1 with its reason in "Last Error":
-// no such encoder, one that cannot read files, a source it cannot read.
+// any format. Every failure comes with its reason in "Last Error": the conversion is
+// refused (kOVConvertRefused) when there is no such encoder, it cannot be loaded, reads
+// no files or not files of the source's type; an encoding that fails is a failure (0).
 //
 // The analysers read and write a file's tags through the input plug-in registered for its
 // type ("Plugins\Input\<type>", interface version 4), its file-information object given

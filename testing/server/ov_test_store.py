@@ -35,7 +35,9 @@ import hashlib
 import math
 import os
 import random
+import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -134,8 +136,8 @@ ORDERS = {
     ],
 }
 
-# Orders of the whole program's run: real audio made here (synth_audio: a tone in a WAV
-# or AIFF file whose ID3 tag holds the album's texts and a cover picture), sent at
+# Orders of the whole program's run: real audio made here (synth_audio: a tone in a WAV,
+# AIFF or FLAC file whose tag holds the album's texts, the year and a cover picture), sent at
 # PROGRAM_RATE bytes a second so that the run can act while tracks are on their way. The
 # artwork is a picture of this server ("{server}" stands for its address).
 ORDERS[6001] = [
@@ -152,6 +154,8 @@ ORDERS[6002] = [
              track("Tide.wav", "Tide", "wav", "aiff", 1, "0:06", None, synth=("wav", 260)),
              track("Gulls.aiff", "Gulls", "aiff", "", 2, "0:06", None, synth=("aiff", 390)),
              track("Wind.wav", "Wind", "wav", "", 3, "0:06", None, synth=("wav", 520)),
+             # asked for as WAV, which no encoder the run registers makes of FLAC
+             track("Lossless.flac", "Lossless", "flac", "wav", 4, "0:06", None, synth=("flac", 350)),
          ]),
 ]
 # The benchmark's order: eight tracks of 64 MiB, their bytes made as they are sent.
@@ -241,10 +245,14 @@ SYNTH_LOCK = threading.Lock()
 
 def synth_audio(kind, frequency, seconds, tags):
     """A WAV or AIFF file of a tone (16-bit stereo at 44.1 kHz, the right channel an octave
-    up) with an ID3 tag of the texts in tags and a cover picture, made with mutagen."""
+    up) with an ID3 tag of the texts in tags and a cover picture, made with mutagen; or a
+    FLAC file of it, made by sox from the WAV file, with the same texts and picture in
+    its own tags."""
     from mutagen.aiff import AIFF
     from mutagen.id3 import APIC, TALB, TCON, TDRC, TIT2, TPE1, TRCK
     from mutagen.wave import WAVE
+    if kind == "flac":
+        return flac_of(synth_audio("wav", frequency, seconds, tags), tags)
     rate = 44100
     order = "<" if kind == "wav" else ">"
     # A tenth of a second holds whole periods of a frequency in tens of hertz: repeated, it
@@ -282,6 +290,32 @@ def synth_audio(kind, frequency, seconds, tags):
             return f.read()
     finally:
         os.remove(path)
+
+
+def flac_of(wav, tags):
+    """The samples of a WAV file as FLAC (sox, libFLAC: the same bytes for the same
+    samples), tagged with mutagen."""
+    from mutagen.flac import FLAC, Picture
+    folder = tempfile.mkdtemp()
+    try:
+        source, path = os.path.join(folder, "tone.wav"), os.path.join(folder, "tone.flac")
+        with open(source, "wb") as f:
+            f.write(wav)
+        subprocess.run(["sox", source, path], check=True, capture_output=True)
+        audio = FLAC(path)
+        audio.clear()
+        for name, key in (("title", "title"), ("artist", "artist"), ("album", "album"), ("tracknumber", "number"),
+                          ("genre", "genre"), ("date", "year")):
+            audio[name] = tags[key]
+        picture = Picture()
+        picture.type, picture.mime, picture.desc, picture.data = 3, "image/png", "Cover", png_picture(64, 64)
+        picture.width, picture.height, picture.depth = 64, 64, 24
+        audio.add_picture(picture)
+        audio.save()
+        with open(path, "rb") as f:
+            return f.read()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def track_file(order_id, index):

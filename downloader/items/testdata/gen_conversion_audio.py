@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 from mutagen.aiff import AIFF
-from mutagen.id3 import APIC, TALB, TCON, TIT2, TPE1, TRCK
+from mutagen.id3 import APIC, TALB, TCON, TDRC, TIT2, TPE1, TRCK
 from mutagen.wave import WAVE
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing", "server"))
@@ -36,6 +36,7 @@ SOURCES = [
 ARTIST = "Conversion Quartet"
 ALBUM = "Other Containers"
 GENRE = "Test Tones"
+YEAR = "2024"
 PICTURE = ov_test_store.png_picture(40, 30)
 
 
@@ -50,6 +51,7 @@ def main():
             audio.add_tags()
             for frame in (TIT2(encoding=3, text=[title]), TPE1(encoding=3, text=[ARTIST]),
                           TALB(encoding=3, text=[ALBUM]), TCON(encoding=3, text=[GENRE]), TRCK(encoding=3, text=["7"]),
+                          TDRC(encoding=3, text=[YEAR]),
                           APIC(encoding=3, mime="image/png", type=3, desc="Cover", data=PICTURE)):
                 audio.tags.add(frame)
             audio.save()

@@ -11,8 +11,9 @@ the store scenario in the prefix tools/wine-run uses, starts it for a person to 
 at most TRY_HOURS) and waits for it to end. The run installs the program as built into the
 prefix (its modules, wavplug.dll and our encoder plug-in beside it, the product data it
 ships with and an override file "Quavera.xml" naming the store), starts its own test
-server (testing/server/ov_test_server.py, store scenario "program": two orders of three
-real WAV and AIFF tracks, one converted, sent slowly) and, through the run helper
+server (testing/server/ov_test_server.py, store scenario "program": two orders of real
+WAV, AIFF and FLAC tracks, sent slowly: one WAV asked for as AIFF, one FLAC asked for as
+WAV, which no encoder of the run converts) and, through the run helper
 (OVDownloaderRunHelper.exe) for the windows, goes through this:
 
  1. First start without an account: the credentials dialog comes up in front of the
@@ -26,11 +27,13 @@ real WAV and AIFF tracks, one converted, sent slowly) and, through the run helpe
     files (ranges); the order completes and the next one starts.
  5. The window is closed in the middle of the second order (the question answered Yes).
  6. The next start signs in with the saved account, continues the second order's partial
-    files (ranges), converts the one track asked for, and opens the download folder once.
- 7. Every file is in place and whole: the samples of the store's file, its ID3 tag (on
-    the converted one too, picture included) and a UITS record signed with the tests' own
-    key, whose media hash is the SHA-256 of the samples; no partial or temporary file is
-    left; both orders are complete at the store.
+    files (ranges), converts the one track it can, keeps the FLAC track as it came under
+    its own name (and never fetches it again), and opens the download folder once.
+ 7. Every file is in place and whole: the samples of the store's file, its ID3 tag frame
+    for frame as delivered (on the converted one too: the year, the picture with its
+    description) and a UITS record signed with the tests' own key, whose media hash is
+    the SHA-256 of the samples; the FLAC track byte for byte as delivered; no partial or
+    temporary file is left; both orders are complete at the store.
 
 Screenshots of the dialogs and of the main window mid-download are kept in the artifacts
 folder. Exits non-zero with a line per failed expectation.
@@ -58,9 +61,12 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "testing", "server"))
 sys.path.insert(0, os.path.join(SOURCE, "media", "audio", "testdata"))
 import ov_test_store  # noqa: E402
-from check_written_audio import walk_chunks  # noqa: E402
+from check_written_audio import audio_tags, id3_differences, walk_chunks  # noqa: E402
 
 ACCOUNT = ov_test_store.ACCOUNTS["basic"]
+# The formats the encoder plug-in the run registers reads; a delivery of another format
+# stays as it came.
+CONVERTIBLE = ("wav", "aif", "aiff")
 SCENARIO = "program"
 ORDERS = ov_test_store.SCENARIOS[SCENARIO][1]
 # The files the run installs beside the program, from the build's bin folder.
@@ -262,6 +268,11 @@ class Run:
             lines = log.read().splitlines()[since:]
         return [line for line in lines if line.startswith("GET /store-files/") and not line.endswith(" -")]
 
+    def file_requests(self, since):
+        """The store file requests in the access log after since lines."""
+        with open(self.access_log, encoding="utf-8") as log:
+            return [line for line in log.read().splitlines()[since:] if line.startswith("GET /store-files/")]
+
     def access_lines(self):
         if not os.path.exists(self.access_log):
             return 0
@@ -350,7 +361,7 @@ class Run:
     def final_path(self, order_id, index):
         album, entry = ov_test_store.track_at(order_id, index)
         name = entry["file_name"]
-        if entry["convert"]:
+        if entry["convert"] and entry["format"].lower() in CONVERTIBLE:
             name = name.rsplit(".", 1)[0] + "." + entry["convert"]
         return os.path.join(self.downloads, album["artist_name"], album["valbum_title"],
                             "%02d-%s" % (int(entry["track_number"]), name))
@@ -455,6 +466,7 @@ class Run:
         resumed_from = self.access_lines()
         self.program = self.start_program()
         self.watch_downloads(lambda: all(os.path.exists(path) for path in second), 120, most)
+        arrived = self.access_lines()
         self.expect(self.credentials_dialog() is None, "the saved account was asked for again")
         ranged = self.ranged_requests(resumed_from)
         self.expect(any("/%d-" % ORDERS[1] in line for line in ranged),
@@ -465,7 +477,11 @@ class Run:
         self.expect(len(opened) == 1, "the download folder opened %d times" % len(opened))
         for window in opened:
             self.helper.ask("close " + window["hwnd"])
+        # The track kept as it came is done: the check after the rounds leaves it alone.
+        fetched = self.file_requests(arrived)
+        self.expect(not fetched, "tracks fetched again after every file was in place: %s" % fetched)
         main = self.main_window()
+        self.shot(main, "downloader_program_finished.png")
         self.helper.ask("close " + main["hwnd"])
         self.program.wait(timeout=60)
         self.program = None
@@ -530,6 +546,11 @@ class Run:
 
     def check_file(self, name, path, source, album_and_entry, key_id):
         album, entry = album_and_entry
+        if path.lower().endswith(".flac"):
+            # No encoder of the run reads FLAC, and no input plug-in writes its record.
+            with open(path, "rb") as f:
+                self.expect(f.read() == source, "%s is not the FLAC file the store delivered" % name)
+            return
         is_aiff = path.lower().endswith(".aiff")
         try:
             _, chunks = walk_chunks(path, is_aiff)
@@ -567,6 +588,13 @@ class Run:
         pictures = tags.getall("APIC")
         self.expect(len(pictures) == 1 and pictures[0].data == ov_test_store.png_picture(64, 64),
                     "%s: the cover picture is not the store's" % name)
+        # Every frame the delivered file had, as it had it, converted or not.
+        delivered = delivered_file(source, entry["format"].lower())
+        try:
+            for line in id3_differences(tags, audio_tags(delivered)):
+                self.expect(False, "%s: tag frame %s" % (name, line))
+        finally:
+            os.remove(delivered)
 
     # ---- The end ----
     def log_windows(self):
@@ -610,11 +638,18 @@ def decoded(path):
                           check=True, capture_output=True).stdout
 
 
-def decoded_bytes(data, kind):
+def delivered_file(data, kind):
+    """The store's bytes of a track in a file of this machine named for its kind; the
+    caller removes it."""
     folder = os.environ.get("TMPDIR", "/tmp")
     path = os.path.join(folder, "ov-program-source-%d.%s" % (os.getpid(), kind))
     with open(path, "wb") as f:
         f.write(data)
+    return path
+
+
+def decoded_bytes(data, kind):
+    path = delivered_file(data, kind)
     try:
         return decoded(path)
     finally:

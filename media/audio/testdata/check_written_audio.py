@@ -9,6 +9,8 @@ For every NAME.expect.json in WRITTEN_FOLDER (written by CAudioFileTags_test.cpp
     source     the fixture (or a file beside it) its samples came from
     chunks     the ids of its chunks, in file order
     id3        text frames the ID3v2 tag must hold ({"TIT2": "text"}), or null: no tag
+    id3_as     (optional) a file (beside it, or a fixture) whose ID3v2 tag the written
+               file's must equal frame for frame (id3_frames), or null
     absent     frame ids the tag must not hold
     uits       the UITS record's text, or null: no record
     uits_xml   (optional) true: the record must also parse as an XML document (minidom)
@@ -65,6 +67,45 @@ def walk_chunks(path, big_endian):
         if outer.tell() != outer.getsize():
             raise ValueError("the chunks end at %d of %d bytes" % (outer.tell(), outer.getsize()))
     return form, chunks
+
+
+def frame_values(frame):
+    """What a frame holds, read by mutagen: every part but its text encoding (the same
+    text may be stored in another one), texts and time stamps as strings."""
+    values = {}
+    for spec in list(frame._framespec) + list(frame._optionalspec):
+        if spec.name == "encoding":
+            continue
+        value = getattr(frame, spec.name, None)
+        if isinstance(value, list):
+            value = [item if isinstance(item, (bytes, int, tuple)) else str(item) for item in value]
+        elif value is not None and not isinstance(value, (bytes, int, str)):
+            value = str(value)
+        values[spec.name] = value
+    return values
+
+
+def id3_frames(tags):
+    """Every frame of an ID3v2 tag (mutagen's, versions 2.3 and 2.4 read alike) by its key."""
+    return {} if tags is None else {key: frame_values(frame) for key, frame in tags.items()}
+
+
+def id3_differences(tags, wanted):
+    """The frames in which a tag differs from another, as lines; empty when they agree."""
+    def short(values):
+        text = repr(values)  # a picture's bytes would fill the screen
+        return text if len(text) <= 160 else text[:157] + "..."
+    have, want = id3_frames(tags), id3_frames(wanted)
+    lines = ["%s is missing (%s)" % (key, short(want[key])) for key in sorted(set(want) - set(have))]
+    lines += ["%s is extra (%s)" % (key, short(have[key])) for key in sorted(set(have) - set(want))]
+    lines += ["%s is %s, not %s" % (key, short(have[key]), short(want[key]))
+              for key in sorted(set(have) & set(want)) if have[key] != want[key]]
+    return lines
+
+
+def audio_tags(path):
+    """The ID3v2 tag of a WAV or AIFF file, by mutagen; None without one."""
+    return (AIFF(path) if path.lower().endswith((".aif", ".aiff")) else WAVE(path)).tags
 
 
 def frames_of(path, is_aiff):
@@ -134,7 +175,13 @@ def check(expect_path, fixtures, problems):
     if info.returncode != 0 or "Error" in info.stdout or "Frames      : %d" % source_count not in info.stdout:
         problem("sndfile-info: %s" % info.stdout.strip().splitlines()[-8:])
 
-    tags = (AIFF(path) if is_aiff else WAVE(path)).tags
+    tags = audio_tags(path)
+    if expect.get("id3_as") is not None:
+        same = os.path.join(os.path.dirname(expect_path), expect["id3_as"])
+        if not os.path.exists(same):
+            same = os.path.join(fixtures, expect["id3_as"])
+        for line in id3_differences(tags, audio_tags(same)):
+            problem("tag frame %s" % line)
     if expect["id3"] is None:
         if tags is not None:
             problem("an ID3 tag is present: %s" % tags.pprint())

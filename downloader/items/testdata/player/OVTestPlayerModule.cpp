@@ -2,13 +2,17 @@
 // source with a header line, and analysers whose tag sets answer from a script, both
 // writing every call to the module journal. Script (OV_TEST_PLAYER, "key=value|..."):
 //   convert=fail        Convert answers 0
+//   convert=refuse      Convert answers kOVConvertRefused
 //   extension=<ext>     the output file is the destination + "." + ext (default "out")
 //   hold=<ms>           Convert waits this long between its progress reports
 //   analyze=fail        Analyze answers 0
 //   tags=null           GetTags answers null
-//   tag:<Name>=<value>  a field every analysed file has
+//   tag:<Name>=<value>  a field every analysed file but the converted one has
+//   held:<Name>=<value> a field the converted file (the last output) holds already
 //   image=temporary     GetImageFile writes a picture file made for the call
 //   image=kept          GetImageFile names a picture file that stays
+//   heldimage=same      the converted file holds a temporary picture of the same bytes
+//   heldimage=other     ... of other bytes (without the key it holds none)
 // Journal entries: "player:convert ENCODER|VARIANT|MODE|SOURCE|DESTINATION",
 // "player:progress N -> 0/1", "player:analyze PATH", "player:set FILE|NAME=VALUE",
 // "player:setimage FILE|PATH", "player:save FILE", "player:embed FILE|N bytes" (or
@@ -66,6 +70,12 @@ std::wstring PathOf(const wchar_t* text) {
 
 std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
+// The file the last conversion wrote.
+std::wstring& LastOutput() {
+  static std::wstring output;
+  return output;
+}
+
 bool CopyWithHeader(const std::wstring& from, const std::wstring& to, const std::string& header) {
   HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return false;
@@ -99,7 +109,7 @@ class FileTags final : public OVFileTags {
     return true;
   }
   bool Get(const wchar_t* name, OVStringSink* value) override {
-    const std::wstring key = std::wstring(L"tag:") + (name != nullptr ? name : L"");
+    const std::wstring key = std::wstring(IsOutput() ? L"held:" : L"tag:") + (name != nullptr ? name : L"");
     if (!ovplugintest::HasScriptValue(kScript, key)) return false;
     const std::wstring text = Script(key);
     if (value != nullptr) value->SetText(text.c_str(), static_cast<int>(text.size()));
@@ -116,7 +126,8 @@ class FileTags final : public OVFileTags {
     return true;
   }
   bool GetImageFile(OVStringSink* path, bool* isTemporary) override {
-    const std::wstring mode = Script(L"image");
+    const std::wstring held = Script(L"heldimage");
+    const std::wstring mode = IsOutput() ? (held.empty() ? held : L"temporary") : Script(L"image");
     if (mode.empty()) return false;
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
@@ -126,7 +137,7 @@ class FileTags final : public OVFileTags {
     HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (out != INVALID_HANDLE_VALUE) {
       DWORD done = 0;
-      WriteFile(out, "\xFF\xD8\xFF\xD9", 4, &done, nullptr);
+      WriteFile(out, IsOutput() && held == L"other" ? "\xFF\xD8\x00\xD9" : "\xFF\xD8\xFF\xD9", 4, &done, nullptr);
       CloseHandle(out);
     }
     Journal(L"image " + file);
@@ -136,6 +147,8 @@ class FileTags final : public OVFileTags {
   }
 
  private:
+  bool IsOutput() const { return !LastOutput().empty() && path_ == LastOutput(); }
+
   std::wstring path_;
   std::wstring image_;  // the picture to embed at the next Save
 };
@@ -176,6 +189,7 @@ class FileConverter final : public OVFileConverter {
             std::to_wstring(mode) + L"|" + (source ? source : L"") + L"|" + (destination ? destination : L"") +
             (flags == 0 ? L"" : L"|unexpected flags"));
     if (Script(L"convert") == L"fail") return 0;
+    if (Script(L"convert") == L"refuse") return kOVConvertRefused;
     const int hold = _wtoi(Script(L"hold", L"0").c_str());
     for (int percent : {0, 50, 100}) {
       if (callback != nullptr) {
@@ -187,6 +201,7 @@ class FileConverter final : public OVFileConverter {
       if (hold > 0) Sleep(static_cast<DWORD>(hold));
     }
     output_ = std::wstring(destination ? destination : L"") + L"." + Script(L"extension", L"out");
+    LastOutput() = output_;
     const std::wstring from = PathOf(source);
     std::wstring encoder = encoderName ? encoderName : L"";
     const std::string header = "converted with " + std::string(encoder.begin(), encoder.end()) + "\n";
