@@ -174,6 +174,8 @@ bool OVEditCore::SetText(const OVString& text, int mode, int format) {
     }
     if (equal) return true;
   }
+  // A completion offered for the text before would bring that text back.
+  CancelCompletion();
   tokens.RemoveAll();
   AddToken(text, false, mode, format);
   return true;
@@ -184,6 +186,8 @@ int OVEditCore::AddToken(const OVString& text, bool allowEmpty, int mode, int fo
   if (format == 0) SanitizeText(clean, false);
   int index = -1;
   if (clean.GetLength() > 0 || allowEmpty) index = tokens.Add(CreateToken(clean));
+  // The caret and the anchor of a text replaced may lie past the end of this one.
+  ClampPositions();
   NotifyChanged(true, mode);
   return index;
 }

@@ -247,7 +247,11 @@ class OVEditCore {
   bool HasSelection() const;  // valid ends that differ
   // The ordered ends of the selection.
   void GetSelection(OVEditPosition& first, OVEditPosition& last) const;
-  // Invalid ends become (0, 0).
+  // Brings a position inside the text: an invalid one (no token) becomes (0, 0), one
+  // past the last token the end of the text, an offset past its token's end that end,
+  // and one between the two units of a pair the start of the pair.
+  void ClampPosition(OVEditPosition& position);
+  // ClampPosition for the caret and the anchor.
   void ClampPositions();
   // Lays the text out in rect (textRect).
   void LayoutText(const RECT& rect);
@@ -257,6 +261,8 @@ class OVEditCore {
   // ---- Editing (OVEditCoreEdit.cpp) ----
   void SanitizeText(OVString& text, bool isMarkup);
   bool InsertText(const OVString& text, bool selectInserted, bool isMarkup, int caretAdjust);
+  // Deletes the selection, or without one the character after (direction 1) or before
+  // (-1) the caret; a pair above U+FFFF goes as one character.
   void DeleteSelection(int direction);
   bool DeleteChar(int direction);
   bool RemoveToken(int direction);
@@ -390,6 +396,10 @@ class OVEditCore {
   // Replaces a token's units from start to end by insert, in the token's own buffer
   // when it is a text token.
   void SpliceToken(int token, int start, int end, const OVString& insert);
+  // Removes the characters from first to last (first before last, not the whole text) in
+  // one pass per token; tokens it leaves empty go, one empty token staying when none is
+  // left. Answers the place where the two ends meet.
+  OVEditPosition DeleteRange(const OVEditPosition& first, const OVEditPosition& last);
 
  private:
   // After a change notification saw text (the joined text): a new step, or, while an

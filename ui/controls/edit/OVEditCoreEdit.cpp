@@ -8,6 +8,7 @@
 #include "core/OVEncoding.h"
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
+#include "ui/controls/edit/OVEditCharacters.h"
 #include "ui/controls/edit/OVEditCore.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/edit/OVEditMarkup.h"
@@ -231,6 +232,8 @@ bool OVEditCore::RemoveTokenAt(OVEditPosition& position, int direction) {
 
 bool OVEditCore::DeleteCharAt(OVEditPosition& position, int direction) {
   if (!position.IsValid()) return false;
+  // An owner may have left the position past its token's end or inside a pair.
+  ClampPosition(position);
   if (direction > 0) {
     int length = tokens[position.token]->GetLength();
     if (position.offset >= length) {
@@ -251,9 +254,17 @@ bool OVEditCore::DeleteCharAt(OVEditPosition& position, int direction) {
     if (position.offset == 0) return RemoveTokenAt(position, 1);
   }
   OVEditCtrlToken* token = tokens[position.token];
-  int start = position.offset - 1;
+  int start = 0;
   int end = position.offset;
-  if (designView && !ovui::FindPreviousMarkupCharacter(token->GetText(), position.offset, &start, &end)) return false;
+  {
+    // Released before the splice, which would otherwise copy the shared text.
+    const OVString text = token->GetText();
+    if (designView) {
+      if (!ovui::FindPreviousMarkupCharacter(text, position.offset, &start, &end)) return false;
+    } else {
+      start = ovui::PreviousCharacterOffset(text, position.offset);
+    }
+  }
   if (end - start >= token->GetLength()) {
     position.Set(position.token, 0);
     return RemoveTokenAt(position, -1);
@@ -278,8 +289,41 @@ bool OVEditCore::DeleteChar(int direction) { return DeleteCharAt(caret, directio
 
 bool OVEditCore::RemoveToken(int direction) { return RemoveTokenAt(caret, direction); }
 
+OVEditPosition OVEditCore::DeleteRange(const OVEditPosition& first, const OVEditPosition& last) {
+  for (int index = first.token; index <= last.token; ++index) {
+    const int start = index == first.token ? first.offset : 0;
+    const int end = index == last.token ? last.offset : tokens[index]->GetLength();
+    if (start >= end) continue;
+    if (!designView) {
+      SpliceToken(index, start, end, OVString());
+      continue;
+    }
+    OVString markup = tokens[index]->GetText();
+    if (ovui::RemoveMarkupCharacters(markup, start, end)) tokens[index]->SetText(markup);
+  }
+  // Tokens of the range left empty go, as they go when their last character is deleted.
+  bool firstKept = !tokens[first.token]->IsEmpty();
+  for (int index = last.token; index >= first.token;) {
+    int runEnd = index;
+    while (index >= first.token && tokens[index]->IsEmpty()) --index;
+    if (index < runEnd) {
+      tokens.RemoveAt(index + 1, runEnd - index);
+    } else {
+      --index;
+    }
+  }
+  if (tokens.GetCount() == 0) {
+    tokens.Add(CreateToken(OVString()));
+    return MakePosition(0, 0);
+  }
+  if (firstKept) return MakePosition(first.token, first.offset);
+  if (first.token > 0) return MakePosition(first.token - 1, tokens[first.token - 1]->GetLength());
+  return MakePosition(0, 0);
+}
+
 void OVEditCore::DeleteSelection(int direction) {
-  if (!anchor.IsValid()) anchor = MakePosition(0, 0);
+  ClampPosition(anchor);
+  if (caret.IsValid()) ClampPosition(caret);
   if (!HasSelection()) {
     if (!DeleteCharAt(caret, direction) && direction != 0) MovePosition(caret, direction, 0);
     anchor = caret;
@@ -290,13 +334,7 @@ void OVEditCore::DeleteSelection(int direction) {
     if (first == MakePosition(0, 0) && last == EndPosition()) {
       Clear();
     } else {
-      OVEditPosition end = last;
-      for (int guard = 0; first < end && guard < 1000000; ++guard) {
-        OVEditPosition before = end;
-        if (!DeleteCharAt(end, -1)) MovePosition(end, -1, 0);
-        if (end == before) break;
-      }
-      caret = anchor = first < end ? first : end;
+      caret = anchor = DeleteRange(first, last);
     }
   }
   ClampPositions();
@@ -350,6 +388,8 @@ void OVEditCore::WordRight(OVEditPosition& position) {
   int index = runs.ToPlain(position.offset);
   int run = runs.RunAt(index);
   if (run >= 0) index = runs.ends[run];
+  // Runs may part a pair's units; a word move passes over the whole character.
+  if (ovui::SplitsCharacter(runs.plain, index)) ++index;
   if (runs.plain.GetAt(index) == L' ') ++index;
   position.Set(position.token, std::clamp(runs.ToSource(index), 0, text.GetLength()));
 }
@@ -366,9 +406,11 @@ void OVEditCore::WordLeft(OVEditPosition& position) {
   int index = runs.ToPlain(position.offset);
   int run = runs.RunAt(index - 1);
   if (run >= 0) index = runs.starts[run];
+  if (ovui::SplitsCharacter(runs.plain, index)) --index;
   if (runs.plain.GetAt(index) == L' ' && index > 0) {
     run = runs.RunAt(index - 1);
     if (run >= 0) index = runs.starts[run];
+    if (ovui::SplitsCharacter(runs.plain, index)) --index;
   }
   position.Set(position.token, std::clamp(runs.ToSource(index), 0, text.GetLength()));
 }
@@ -379,12 +421,20 @@ void OVEditCore::SelectWord() {
   ReadWordRuns(tokens[anchor.token]->GetText(), designView, runs);
   int index = runs.ToPlain(anchor.offset);
   int run = runs.RunAt(index - 1);
-  if (run >= 0 && index > 0) anchor.Set(anchor.token, runs.ToSource(runs.starts[run]));
+  if (run >= 0 && index > 0) {
+    int start = runs.starts[run];
+    if (ovui::SplitsCharacter(runs.plain, start)) --start;
+    anchor.Set(anchor.token, runs.ToSource(start));
+  }
   WordRuns caretRuns;
   ReadWordRuns(tokens[caret.token]->GetText(), designView, caretRuns);
   index = caretRuns.ToPlain(caret.offset);
   run = caretRuns.RunAt(index);
-  if (run >= 0) caret.Set(caret.token, caretRuns.ToSource(caretRuns.ends[run]));
+  if (run >= 0) {
+    int end = caretRuns.ends[run];
+    if (ovui::SplitsCharacter(caretRuns.plain, end)) ++end;
+    caret.Set(caret.token, caretRuns.ToSource(end));
+  }
   ClampPositions();
 }
 

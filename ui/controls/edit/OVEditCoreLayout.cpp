@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/controls/edit/OVEditCharacters.h"
 #include "ui/controls/edit/OVEditCore.h"
 #include "ui/controls/edit/OVEditMarkup.h"
 
@@ -25,17 +26,27 @@ void OVEditCore::GetSelection(OVEditPosition& first, OVEditPosition& last) const
   last = caret < anchor ? anchor : caret;
 }
 
-void OVEditCore::ClampPositions() {
-  for (OVEditPosition* position : {&caret, &anchor}) {
-    position->owner = this;
-    if (!position->IsValid()) {
-      position->Set(0, 0);
-      continue;
-    }
-    int length = tokens[position->token]->GetLength();
-    if (position->offset < 0) position->offset = 0;
-    if (position->offset > length) position->offset = length;
+void OVEditCore::ClampPosition(OVEditPosition& position) {
+  position.owner = this;
+  const int count = tokens.GetCount();
+  if (position.token < 0 || count == 0) {
+    position.Set(0, 0);
+    return;
   }
+  // A token the text no longer has: the text ended before it.
+  if (position.token >= count) {
+    position = EndPosition();
+    return;
+  }
+  const OVString text = tokens[position.token]->GetText();
+  int offset = std::clamp(position.offset, 0, text.GetLength());
+  if (ovui::SplitsCharacter(text, offset)) --offset;
+  if (offset != position.offset) position.Set(position.token, offset);
+}
+
+void OVEditCore::ClampPositions() {
+  ClampPosition(caret);
+  ClampPosition(anchor);
 }
 
 void OVEditCore::LayoutText(const RECT& rect) {
@@ -143,6 +154,11 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
       out.cell = cellIndex;
     }
   }
+  // Each unit of a pair has a cell of its own: the left half of the second one stands
+  // before the pair.
+  if (const OVEditCtrlToken* token = GetToken(out.token)) {
+    if (ovui::SplitsCharacter(token->GetText(), out.offset)) --out.offset;
+  }
   return true;
 }
 
@@ -213,10 +229,10 @@ bool OVEditCore::MovePosition(OVEditPosition& position, int count, int flags) {
   for (int step = 0; step < (count < 0 ? -count : count); ++step) {
     if (count > 0) {
       position.offset = visible ? ovui::StepEditMarkupForward(text, position.offset, (flags & 2) != 0)
-                                : std::min(length, position.offset + 1);
+                                : ovui::NextCharacterOffset(text, position.offset);
     } else {
       position.offset = visible ? ovui::StepEditMarkupBackward(text, position.offset, (flags & 2) != 0)
-                                : std::max(0, position.offset - 1);
+                                : ovui::PreviousCharacterOffset(text, position.offset);
     }
   }
   position.offset = std::clamp(position.offset, 0, length);

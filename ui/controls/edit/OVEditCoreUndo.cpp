@@ -118,6 +118,8 @@ OVEditTextChange Reversed(const OVEditTextChange& change, bool forward) {
 }  // namespace
 
 void OVEditCore::StepHistory(bool forward) {
+  // A completion offered for the text left would bring it back.
+  CancelCompletion();
   const OVEditSnapshot& from = *undo.snapshots[undo.index];
   const OVEditSnapshot& to = *undo.snapshots[undo.index + (forward ? 1 : -1)];
   const OVEditTextChange& change = forward ? to.change : from.change;

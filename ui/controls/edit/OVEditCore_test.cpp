@@ -384,6 +384,61 @@ TEST_F(OVEditCore, Delete_CharactersSelectionsAndDesignViewSpans) {
   EXPECT_EQ(design->caret, design->MakePosition(0, 1));
 }
 
+// A selection goes as one range: past a million units as well, the tags of design view
+// staying, tokens it empties going; one undo step brings it back.
+TEST_F(OVEditCore, Delete_ASelectionGoesWholeAsOneUndoStep) {
+  const std::wstring million = L"a" + std::wstring(1000004, L'b');
+  const struct {
+    const char* name;
+    bool design;
+    std::wstring text;  // as stored
+    int anchor;
+    int caret;
+    const wchar_t* after;  // as stored, tidied
+    int caretAfter;
+  } cases[] = {
+      {"the end of a text past a million units", false, million, 1, static_cast<int>(million.size()), L"a", 1},
+      {"the middle, caret first", false, L"hello wide world", 8, 2, L"hede world", 2},
+      {"a pair inside", false, L"x\xD83D\xDE00yz", 0, 4, L"z", 0},
+      {"design view: characters go, an emptied tag pair is tidied", true, L"a<b>xy</b>z", 4, 11, L"a", 1},
+      {"design view: a line break and an entity", true, L"one<br />t&amp;o!", 3, 16, L"one!", 3},
+      {"design view: tags that still hold text stay", true, L"<i>ab</i><b>cd</b>", 4, 13, L"<i>a</i><b>d</b>", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+    if (c.design) {
+      edit->SetMarkup(OVString(c.text.c_str()));
+    } else {
+      edit->OVEditCore::SetText(OVString(c.text.c_str()), 1, 0);
+    }
+    edit->Activate(nullptr, 0);
+    edit->anchor = edit->MakePosition(0, c.anchor);
+    edit->caret = edit->MakePosition(0, c.caret);
+    const int steps = edit->undo.GetCount();
+    edit->Delete();
+    EXPECT_TRUE(W(edit->OVEditCore::GetText(false, 1)) == c.after);
+    EXPECT_EQ(edit->caret, edit->MakePosition(0, c.caretAfter));
+    EXPECT_EQ(edit->anchor, edit->caret);
+    EXPECT_EQ(edit->undo.GetCount(), steps + 1) << "one undo step";
+    ASSERT_TRUE(edit->Undo());
+    EXPECT_TRUE(W(edit->OVEditCore::GetText(false, 1)) == c.text) << "the text before";
+    ASSERT_TRUE(edit->Redo());
+    EXPECT_TRUE(W(edit->OVEditCore::GetText(false, 1)) == c.after) << "and after again";
+    host.RemoveChildRef(OVWndRef(edit));
+  }
+  // Across tokens: the tokens between go, as do those the range empties.
+  OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+  for (const wchar_t* text : {L"ab", L"", L"cd", L"ef"}) edit->AddToken(OVString(text), true, 0, 1);
+  edit->anchor = edit->MakePosition(0, 1);
+  edit->caret = edit->MakePosition(2, 2);
+  edit->DeleteSelection(1);
+  ASSERT_EQ(edit->GetTokenCount(), 2);
+  EXPECT_EQ(W(edit->GetToken(0)->GetText()), L"a");
+  EXPECT_EQ(W(edit->GetToken(1)->GetText()), L"ef");
+  EXPECT_EQ(edit->caret, edit->MakePosition(0, 1));
+}
+
 TEST_F(OVEditCore, Words_MoveAndSelectByRuns) {
   OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
   edit->OVEditCore::SetText(OVString(L"one two,3 four"), 1, 0);
@@ -428,6 +483,33 @@ TEST_F(OVEditCore, Completion_OneMatchCompletesTwoDoNot) {
   EXPECT_TRUE(edit->HandleKey(VK_RIGHT, false, false));
   EXPECT_EQ(W(edit->GetText()), L"Brahms");
   EXPECT_FALSE(edit->HandleKey(VK_TAB, false, false)) << "nothing pending";
+}
+
+// A completion offered for a text is dropped when the text changes otherwise than by
+// typing: accepting it then would put that text back.
+TEST_F(OVEditCore, Completion_AnOwnersTextOrAnUndoDropsIt) {
+  const struct {
+    const char* name;
+    void (*change)(CompletingEdit*);
+    const wchar_t* after;
+  } cases[] = {
+      {"a text set by the owner", +[](CompletingEdit* e) { e->OVEditCore::SetText(OVString(L"other"), 1, 0); },
+       L"other"},
+      {"an undo", +[](CompletingEdit* e) { e->HandleKey('Z', true, false); }, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* edit = Add<CompletingEdit>(RECT{0, 0, 300, 25}, +[](CompletingEdit* e) { e->entries = {L"Beethoven"}; });
+    edit->OVEditCore::SetText(OVString(L"start"), 1, 0);
+    edit->Activate(nullptr, 0);
+    edit->SelectAll();
+    edit->InsertText(OVString(L"be"), false, false, 0);
+    ASSERT_EQ(W(edit->GetText()), L"beethoven");
+    c.change(edit);
+    EXPECT_FALSE(edit->HandleKey(VK_TAB, false, false)) << "no completion left to accept";
+    EXPECT_EQ(W(edit->GetText()), c.after);
+    host.RemoveChildRef(OVWndRef(edit));
+  }
 }
 
 TEST_F(OVEditCore, Undo_ThreeChangesBackToTheStartThenNothing) {

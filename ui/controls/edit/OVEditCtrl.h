@@ -141,6 +141,9 @@ class OVEditCtrl : public OVControlWnd, public OVEditCore {
   RECT indent_{4, 0, 4, 0};
   RECT menuBand_{0, 0, 0, 0};
   POINT lastMouse_{-1, -1};
+  // The first unit of a pair above U+FFFF typed, held until the second arrives, so that
+  // the pair goes in (and is undone) as one character; 0 for none.
+  wchar_t heldHighSurrogate_ = 0;
   // Where the client area lies on the canvas, and the pointer, while a paint runs.
   POINT paintOrigin_{0, 0};
   POINT paintCursor_{-1, -1};

@@ -34,6 +34,10 @@ void OVEditCtrl::FinishMovement(bool hadSelection) {
 
 bool OVEditCtrl::HandleKey(int key, bool ctrl, bool shift) {
   if (suggestions != nullptr && suggestions->HandleKey(key)) return true;
+  // Keys act whether or not the field is editing, on ends an owner may have left past
+  // the end of the text or inside a pair.
+  if (caret.IsValid()) ClampPosition(caret);
+  if (anchor.IsValid()) ClampPosition(anchor);
   bool hadSelection = HasSelection();
   switch (key) {
     case VK_RETURN:
@@ -202,15 +206,27 @@ LRESULT OVEditCtrl::OnKeyUp(int key, int repeat, int flags) {
 }
 
 LRESULT OVEditCtrl::OnChar(int character, int repeat, int flags) {
+  // A character above U+FFFF arrives as two messages, one per unit; a first unit that
+  // no second follows is no character and is dropped.
+  const wchar_t held = heldHighSurrogate_;
+  heldHighSurrogate_ = 0;
   if (!editing) return OVControlWnd::OnChar(character, repeat, flags);
   wchar_t c = static_cast<wchar_t>(character);
+  if (IS_HIGH_SURROGATE(c)) {
+    heldHighSurrogate_ = c;
+    return 0;
+  }
   if (c == L'\t') {
     if (!allowTabs) return OVControlWnd::OnChar(character, repeat, flags);
   } else if (c < 32 || !ovui::IsPrintableEditChar(c)) {
     return OVControlWnd::OnChar(character, repeat, flags);
   }
-  wchar_t one[2] = {c, 0};
-  InsertText(OVString(one), false, false, 0);
+  wchar_t typed[3] = {c, 0, 0};
+  if (held != 0 && IS_LOW_SURROGATE(c)) {
+    typed[0] = held;
+    typed[1] = c;
+  }
+  InsertText(OVString(typed), false, false, 0);
   return 0;
 }
 

@@ -8,6 +8,8 @@
 //               percentile of the time per character
 //   SelectAll   everything selected (Ctrl+A's operation: EM_SETSEL for the system's)
 //   Delete      the whole selection deleted with the Delete key
+//   DeleteMiddle  the middle half of the lines selected and deleted with the Delete key:
+//               the text after them moves once
 //   Undo        the deletion undone (Ctrl+Z's operation: EM_UNDO for the system's)
 
 #include <windows.h>
@@ -114,6 +116,15 @@ class OursField {
     edit_->SelectAll();
     Paint();
   }
+  // The lines from one quarter of the text to three quarters selected (the field keeps
+  // each line break as one LF).
+  void SelectMiddleHalf() {
+    edit_->Activate(nullptr, 0);
+    const int perLine = edit_->GetToken(0)->GetLength() / kLines;
+    edit_->anchor = edit_->MakePosition(0, perLine * (kLines / 4));
+    edit_->caret = edit_->MakePosition(0, perLine * (kLines / 4 * 3));
+    Paint();
+  }
   void Delete() {
     edit_->HandleKey(VK_DELETE, false, false);
     Paint();
@@ -165,6 +176,11 @@ class NativeField {
   }
   void SelectAll() {
     ::SendMessageW(edit_, EM_SETSEL, 0, -1);
+    Paint();
+  }
+  void SelectMiddleHalf() {
+    const LRESULT perLine = ::SendMessageW(edit_, WM_GETTEXTLENGTH, 0, 0) / kLines;
+    ::SendMessageW(edit_, EM_SETSEL, perLine * (kLines / 4), perLine * (kLines / 4 * 3));
     Paint();
   }
   void Delete() {
@@ -232,17 +248,29 @@ void SelectAll(benchmark::State& state) {
   }
 }
 
+// The text loaded and selected by select, then the Delete key timed; remaining is the
+// length the text must be left with.
 template <typename Field>
-void Delete(benchmark::State& state) {
+void DeleteSelected(benchmark::State& state, void (Field::*select)(), size_t remaining) {
   Field field;
   for (auto _ : state) {
     state.PauseTiming();
     field.Load(BigText());
-    field.SelectAll();
+    (field.*select)();
     state.ResumeTiming();
     field.Delete();
   }
-  if (field.Length() != 0) state.SkipWithError("the text is still there");
+  if (field.Length() != remaining) state.SkipWithError("not the selection went");
+}
+
+template <typename Field>
+void Delete(benchmark::State& state) {
+  DeleteSelected(state, &Field::SelectAll, 0);
+}
+
+template <typename Field>
+void DeleteMiddle(benchmark::State& state) {
+  DeleteSelected(state, &Field::SelectMiddleHalf, BigText().size() / 2);
 }
 
 template <typename Field>
@@ -269,6 +297,7 @@ OV_EDIT_BENCHMARKS(Load, 3);
 OV_EDIT_BENCHMARKS(Type1000, 1);
 OV_EDIT_BENCHMARKS(SelectAll, 10);
 OV_EDIT_BENCHMARKS(Delete, 3);
+OV_EDIT_BENCHMARKS(DeleteMiddle, 3);
 OV_EDIT_BENCHMARKS(Undo, 3);
 #undef OV_EDIT_BENCHMARKS
 

@@ -177,6 +177,128 @@ TEST_F(OVEditCtrlKeys, ReadOnly_NoKeyChangesTheText) {
   EXPECT_EQ(W(edit->GetText()), L"first") << "an editable field undoes";
 }
 
+// An owner may replace the text by a shorter one while the caret and the anchor lie
+// further on; they come inside the new text, and the key that follows acts there
+// (Backspace acts whether or not the field is editing).
+TEST_F(OVEditCtrlKeys, SetText_AShorterTextTakesTheCaretAndAnchorInsideIt) {
+  const struct {
+    const char* name;
+    int typed;  // units of text typed first, the caret left at its end
+    int anchor;
+    const wchar_t* set;
+    int key;
+    bool shift;
+    const wchar_t* after;
+    int anchorAfter;
+    int caretAfter;
+  } cases[] = {
+      {"Backspace after a long text", 200000, 200000, L"hi", VK_BACK, false, L"h", 1, 1},
+      {"Backspace with a selection past the end", 40, 10, L"hi", VK_BACK, false, L"h", 1, 1},
+      {"Delete at the new end", 40, 40, L"hi", VK_DELETE, false, L"hi", 2, 2},
+      {"Shift+Left from the new end", 40, 40, L"hi", VK_LEFT, true, L"hi", 2, 1},
+      {"Right at the new end", 40, 40, L"hi", VK_RIGHT, false, L"hi", 2, 2},
+      {"an end inside a pair of the new text", 2, 2, L"a\xD83D\xDE00", VK_BACK, false, L"\xD83D\xDE00", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Editing(L"", false);
+    edit->InsertText(OVString(std::wstring(static_cast<size_t>(c.typed), L'x').c_str()), false, false, 0);
+    edit->anchor = edit->MakePosition(0, c.anchor);
+    edit->OVEditCore::SetText(OVString(c.set), 1, 0);
+    const int length = edit->GetToken(0)->GetLength();
+    EXPECT_LE(edit->caret.offset, length);
+    EXPECT_LE(edit->anchor.offset, length);
+    edit->HandleKey(c.key, false, c.shift);
+    EXPECT_EQ(W(edit->GetText()), c.after);
+    EXPECT_EQ(edit->anchor, edit->MakePosition(0, c.anchorAfter));
+    EXPECT_EQ(edit->caret, edit->MakePosition(0, c.caretAfter));
+  }
+  // Ends an owner set past the text itself are brought inside it by the next key.
+  OVEditCtrl* edit = Editing(L"abc", false, RECT{0, 250, 300, 275});
+  edit->caret = edit->anchor = edit->MakePosition(0, 90);
+  edit->HandleKey(VK_BACK, false, false);
+  EXPECT_EQ(W(edit->GetText()), L"ab");
+  EXPECT_EQ(edit->caret, edit->MakePosition(0, 2));
+}
+
+// A character above U+FFFF is two UTF-16 units; the keys, the mouse, the word moves and
+// typing take both or neither, in plain and in design view.
+TEST_F(OVEditCtrlKeys, Surrogates_KeysDeleteMoveAndSelectWholeCharacters) {
+#define OV_FACE L"\xD83D\xDE00"
+  const struct {
+    const char* name;
+    bool design;
+    const wchar_t* text;
+    int anchor;
+    int caret;
+    int key;
+    bool ctrl;
+    bool shift;
+    const wchar_t* after;  // as stored
+    int anchorAfter;
+    int caretAfter;
+  } cases[] = {
+      {"Backspace after the pair", false, L"a" OV_FACE L"b", 3, 3, VK_BACK, false, false, L"ab", 1, 1},
+      {"Delete before the pair", false, L"a" OV_FACE L"b", 1, 1, VK_DELETE, false, false, L"ab", 1, 1},
+      {"Right over the pair", false, L"a" OV_FACE L"b", 1, 1, VK_RIGHT, false, false, L"a" OV_FACE L"b", 3, 3},
+      {"Left over the pair", false, L"a" OV_FACE L"b", 3, 3, VK_LEFT, false, false, L"a" OV_FACE L"b", 1, 1},
+      {"Shift+Right selects the pair", false, L"a" OV_FACE L"b", 1, 1, VK_RIGHT, false, true, L"a" OV_FACE L"b", 1,
+       3},
+      {"Shift+Left selects the pair", false, L"a" OV_FACE L"b", 3, 3, VK_LEFT, false, true, L"a" OV_FACE L"b", 3, 1},
+      {"Ctrl+Right passes the pair", false, OV_FACE L" b", 0, 0, VK_RIGHT, true, false, OV_FACE L" b", 3, 3},
+      {"Ctrl+Left passes the pair", false, L"a " OV_FACE, 4, 4, VK_LEFT, true, false, L"a " OV_FACE, 2, 2},
+      {"two pairs, Backspace takes one", false, OV_FACE OV_FACE, 4, 4, VK_BACK, false, false, OV_FACE, 2, 2},
+      {"a lone surrogate goes alone", false, L"a\xDE00" OV_FACE, 2, 2, VK_BACK, false, false, L"a" OV_FACE, 1, 1},
+      {"design view: Backspace after the pair", true, L"<b>a" OV_FACE L"</b>", 6, 6, VK_BACK, false, false,
+       L"<b>a</b>", 4, 4},
+      {"design view: Delete before the pair", true, L"<b>a" OV_FACE L"</b>", 4, 4, VK_DELETE, false, false,
+       L"<b>a</b>", 4, 4},
+      {"design view: Left over the pair", true, L"<b>a" OV_FACE L"b</b>", 6, 6, VK_LEFT, false, false,
+       L"<b>a" OV_FACE L"b</b>", 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+    if (c.design) {
+      edit->SetMarkup(OVString(c.text));
+    } else {
+      edit->OVEditCore::SetText(OVString(c.text), 0, 0);
+    }
+    host.Relayout(true);
+    edit->Activate(nullptr, 0);
+    edit->anchor = edit->MakePosition(0, c.anchor);
+    edit->caret = edit->MakePosition(0, c.caret);
+    edit->HandleKey(c.key, c.ctrl, c.shift);
+    EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), c.after);
+    EXPECT_EQ(edit->anchor, edit->MakePosition(0, c.anchorAfter));
+    EXPECT_EQ(edit->caret, edit->MakePosition(0, c.caretAfter));
+    host.RemoveChildRef(OVWndRef(edit));
+  }
+  // Each unit has a cell of its own: a click on either half of the second one stands
+  // before or after the whole pair.
+  OVEditCtrl* edit = Editing(L"a" OV_FACE L"b", false, RECT{0, 50, 300, 75});
+  const OVEditCell second = edit->layout.GetCell(2);
+  const RECT& line = edit->layout.GetLine(second.line);
+  const int y = (line.top + line.bottom) / 2;
+  OVEditPosition position;
+  ASSERT_TRUE(edit->PositionFromPoint(second.x + 1, y, false, true, false, position));
+  EXPECT_EQ(position.offset, 1) << "the left half";
+  ASSERT_TRUE(edit->PositionFromPoint(second.x + second.width - 1, y, false, true, false, position));
+  EXPECT_EQ(position.offset, 3) << "the right half";
+  edit->caret = edit->anchor = edit->MakePosition(0, 1);
+  edit->SelectWord();
+  EXPECT_EQ(edit->anchor.offset, 0);
+  EXPECT_EQ(edit->caret.offset, 3) << "a double click selects no half";
+  // Typed, a pair arrives as two characters; it goes in, and is undone, as one.
+  OVEditCtrl* typed = Editing(L"a", false, RECT{0, 100, 300, 125});
+  typed->OnChar(0xD83D, 1, 0);
+  typed->OnChar(0xDE00, 1, 0);
+  EXPECT_EQ(W(typed->GetText()), L"a" OV_FACE);
+  typed->HandleKey('Z', true, false);
+  EXPECT_EQ(W(typed->GetText()), L"a");
+#undef OV_FACE
+}
+
 TEST(OVEditCtrlBlink, RateIsClampedAndDefaultsTo530) {
   const struct {
     const wchar_t* text;

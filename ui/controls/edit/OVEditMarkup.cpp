@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/controls/edit/OVEditCharacters.h"
 #include "ui/controls/edit/OVEditCore.h"
 #include "ui/controls/edit/OVEditLayout.h"
+#include "ui/controls/edit/OVEditSplice.h"
 #include "ui/controls/edit/OVEditToken.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 
@@ -61,6 +63,16 @@ int SafeScanStart(const OVString& markup, int offset) {
 bool IsCloseOf(const OVEditMarkupItem& item, const wchar_t* name) {
   return (item.kind == OVEditMarkupItem::kClose || item.kind == OVEditMarkupItem::kUnmatchedClose) &&
          IsNamedNoCase(item.name, name);
+}
+
+// The next item, where a character that is the first unit of a pair takes the second
+// along: design-view steps and deletions never part the two.
+OVEditMarkupItem NextWholeItem(OVEditTagReader& reader, const OVString& markup, int& index) {
+  OVEditMarkupItem item = reader.Next(markup, index);
+  if (item.kind == OVEditMarkupItem::kCharacter && item.end == item.start + 1 && ovui::SplitsCharacter(markup, index)) {
+    item.end = ++index;
+  }
+  return item;
 }
 
 }  // namespace
@@ -400,7 +412,7 @@ int StepEditMarkupForward(const OVString& markup, int offset, bool insideFields)
   bool consumed = false;
   while (index < length) {
     int itemStart = index;
-    OVEditMarkupItem item = reader.Next(markup, index);
+    OVEditMarkupItem item = NextWholeItem(reader, markup, index);
     if (consumed && (item.ch != 0 || (!insideFields && IsCloseOf(item, L"f")))) return itemStart;
     if (item.ch != 0) consumed = true;
   }
@@ -423,7 +435,7 @@ bool FindPreviousMarkupCharacter(const OVString& markup, int offset, int* start,
   int index = SafeScanStart(markup, offset);
   bool found = false;
   while (index < offset && index < markup.GetLength()) {
-    OVEditMarkupItem item = reader.Next(markup, index);
+    OVEditMarkupItem item = NextWholeItem(reader, markup, index);
     if (item.ch != 0 && item.end <= offset) {
       *start = item.start;
       *end = item.end;
@@ -431,6 +443,30 @@ bool FindPreviousMarkupCharacter(const OVString& markup, int offset, int* start,
     }
   }
   return found;
+}
+
+bool RemoveMarkupCharacters(OVString& markup, int start, int end) {
+  const int length = markup.GetLength();
+  start = std::clamp(start, 0, length);
+  end = std::clamp(end, start, length);
+  const wchar_t* units = markup.GetText();
+  int index = SafeScanStart(markup, start);
+  std::wstring kept(units, static_cast<size_t>(index));
+  kept.reserve(static_cast<size_t>(length));
+  bool removed = false;
+  OVEditTagReader reader;
+  while (index < end) {
+    OVEditMarkupItem item = NextWholeItem(reader, markup, index);
+    if (item.ch != 0 && item.start >= start && item.end <= end) {
+      removed = true;
+    } else {
+      kept.append(units + item.start, static_cast<size_t>(item.end - item.start));
+    }
+  }
+  if (!removed) return false;
+  kept.append(units + index, static_cast<size_t>(length - index));
+  markup = CopyOfUnits(kept.data(), static_cast<int>(kept.size()));
+  return true;
 }
 
 OVString FormatMarkupColour(unsigned long colour) {

@@ -107,12 +107,16 @@ bool RemoveEmptyEditTagPairs(OVString& markup, int* first, int* second);
 // including the first that produces a character, then the items that produce none up to
 // the next one; a closing "f" tag stops it unless insideFields), or back to the last such
 // stop before offset, found by stepping from at most 256 characters back. Stays inside
-// 0..length.
+// 0..length. The two units of a pair above U+FFFF are one character.
 int StepEditMarkupForward(const OVString& markup, int offset, bool insideFields);
 int StepEditMarkupBackward(const OVString& markup, int offset, bool insideFields);
 // The source span of the last character produced before offset: *start .. *end (the end
 // of that character's item). False when none lies before it.
 bool FindPreviousMarkupCharacter(const OVString& markup, int offset, int* start, int* end);
+// Removes, in one pass, the source of every character whose item lies inside start..end;
+// tags (and line breaks of the source, which produce nothing) stay, so the mark-up stays
+// as balanced as it was. False when no character lay there.
+bool RemoveMarkupCharacters(OVString& markup, int start, int end);
 // A colour as six hexadecimal digits in RRGGBB order from a COLORREF.
 OVString FormatMarkupColour(unsigned long colour);
 // The COLORREF of a "color" value: at least six hexadecimal digits read as RRGGBB
