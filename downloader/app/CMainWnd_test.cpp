@@ -26,6 +26,7 @@
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/windowless/OVControlWnd.h"
 #include "system/modules/OVBridges.h"
+#include "system/process/OVCoreGlobalsTestSupport.h"
 #include "system/process/OVProcessInfo.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestStrings.h"
@@ -120,34 +121,14 @@ TEST_F(CQuaveraDownloaderStart, RegistrationSwitchesEndAtOnce) {
 }
 
 TEST(CQuaveraDownloaderProgram, ProcessWideObjectsGoBeforeTheApplicationObject) {
-  // The program's entry file, built with a recorder of the exit of the core globals
+  // The program's entry file, built with the recorder of the core globals
   // (program/testdata/globals), run with "/register" so that it ends at once: the
-  // process-wide objects were started, and went while the application object still
-  // existed.
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring output = std::wstring(temp) + L"OVDownloaderGlobals" + ovdltest::ProcessTag() + L".txt";
-  DeleteFileW(output.c_str());
-  SetEnvironmentVariableW(L"OV_GLOBALS_OUTPUT", output.c_str());
-  const std::wstring program = ovtest::ModuleFolder() + L"OVTestDownloaderGlobals.exe";
-  std::wstring commandLine = L"\"" + program + L"\" /register";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &process);
-  SetEnvironmentVariableW(L"OV_GLOBALS_OUTPUT", nullptr);
-  ASSERT_TRUE(started);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(exitCode, 0u);
-  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(output);
-  DeleteFileW(output.c_str());
-  const std::wstring steps(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-  EXPECT_EQ(steps, L"shell namespace lock (application alive)\n");
+  // process-wide objects were started before every other initialiser, and went while
+  // the application object still existed.
+  const ovglobalstest::ProbeRun run = ovglobalstest::RunGlobalsProbe(L"OVTestDownloaderGlobals.exe", L"/register");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.lines, L"started first\nshell namespace lock (application alive)\n");
 }
 
 TEST_F(CQuaveraDownloaderStart, SecondCopyWakesTheRunningWindowOnlyThroughTheProtocol) {

@@ -15,12 +15,8 @@ namespace {
 // exit those go first, the outside modules are unloaded after every object that may
 // still call into them, and the application object goes last. The two keep their order,
 // the order of this file.
-struct CoreGlobalsStart {
-  CoreGlobalsStart() { ovsystem::StartCoreGlobals(); }
-};
-
-[[gnu::init_priority(200)]] CQuaveraDownloader g_application;
-[[gnu::init_priority(200)]] CoreGlobalsStart g_coreGlobalsStart;
+[[gnu::init_priority(ovsystem::kCoreGlobalsInitPriority)]] CQuaveraDownloader g_application;
+[[gnu::init_priority(ovsystem::kCoreGlobalsInitPriority)]] ovsystem::CoreGlobalsStart g_coreGlobalsStart;
 
 }  // namespace
 

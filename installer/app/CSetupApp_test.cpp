@@ -15,6 +15,7 @@
 #include "installer/options/CSetupTestSupport.h"
 #include "modules/OVModuleJournal.h"
 #include "system/files/OVFolders.h"
+#include "system/process/OVCoreGlobalsTestSupport.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
 #include "testing/OVWindowSearch.h"
@@ -418,6 +419,24 @@ TEST_F(SetupwrightProgram, AloneSaysWhatIsMissingAndEndsWithAnError) {
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
   EXPECT_EQ(exitCode, static_cast<DWORD>(CSetupApp::kExitIncompletePackage));
+}
+
+// The program's entry file starts the process-wide objects of the core and system
+// layers right after its application object, before every other initialiser: at exit
+// they go while the application object still exists (the process information its start
+// made among them). Run alone, the program names the missing package and ends once its
+// box is closed.
+TEST_F(SetupwrightProgram, ProcessWideObjectsGoBeforeTheApplicationObject) {
+  const ovglobalstest::ProbeRun run =
+      ovglobalstest::RunGlobalsProbe(L"OVTestSetupwrightGlobals.exe", L"", [](DWORD processId) {
+        if (HWND box = FindDialogOfProcess(processId)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+      });
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, static_cast<DWORD>(CSetupApp::kExitIncompletePackage));
+  EXPECT_EQ(run.lines,
+            L"started first\n"
+            L"shell namespace lock (application alive)\n"
+            L"process information (application alive)\n");
 }
 
 }  // namespace

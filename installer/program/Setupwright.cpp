@@ -6,10 +6,17 @@
 
 #include "core/OVBoundary.h"
 #include "installer/app/CSetupApp.h"
+#include "system/process/OVCoreGlobals.h"
 
 namespace {
 
-CSetupApp g_application;
+// The application object and, right after it, the process-wide objects of the core and
+// system layers start before every other initialiser of the program and its libraries:
+// at exit those go first, the outside modules are unloaded after every object that may
+// still call into them, and the application object goes last (system/process/
+// OVCoreGlobals.h).
+[[gnu::init_priority(ovsystem::kCoreGlobalsInitPriority)]] CSetupApp g_application;
+[[gnu::init_priority(ovsystem::kCoreGlobalsInitPriority)]] ovsystem::CoreGlobalsStart g_coreGlobalsStart;
 
 }  // namespace
 

@@ -18,6 +18,13 @@
 // A program calls StartCoreGlobals from a global initialiser placed right after its
 // global application object in the same source file (the order of initialisers across
 // files is not defined): the application object is then made first and destroyed last.
+// Both carry the priority kCoreGlobalsInitPriority, so that they come before every
+// other initialiser of the program and its libraries (the window framework's objects
+// among them, which would start the globals otherwise); a program without an
+// application object starts them the same way:
+//
+//   [[gnu::init_priority(ovsystem::kCoreGlobalsInitPriority)]] CMyApp g_application;
+//   [[gnu::init_priority(ovsystem::kCoreGlobalsInitPriority)]] ovsystem::CoreGlobalsStart g_coreGlobals;
 //
 // Threading: start-up and exit run on the thread that runs the C run time's
 // initialisers and exit handlers; nothing else may run then.
@@ -26,8 +33,17 @@
 
 namespace ovsystem {
 
+// The initialiser priority of a program's application object and CoreGlobalsStart
+// (GCC's init_priority: lower runs earlier; up to 100 is the compiler's own).
+constexpr int kCoreGlobalsInitPriority = 200;
+
 // Runs the start-up once; later calls do nothing.
 void StartCoreGlobals();
+
+// A global of this type in a program's entry file starts the core globals (above).
+struct CoreGlobalsStart {
+  CoreGlobalsStart() { StartCoreGlobals(); }
+};
 bool AreCoreGlobalsStarted();
 
 // The lock of the window framework's shell-namespace functions: initialised by the
