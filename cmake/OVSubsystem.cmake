@@ -32,6 +32,77 @@ else()
   set(OV_PYTHON python3)
 endif()
 
+# What every shipped program and library says of itself in its resources (its version
+# block): the product's name and version come from the product data, the one place that
+# names them, which the tools module reads at run time and the package's Install.xml
+# repeats; the build configures again when it changes.
+set(OV_PRODUCT_DATA ${CMAKE_SOURCE_DIR}/modules/tools/ProductData.ini)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${OV_PRODUCT_DATA})
+file(STRINGS ${OV_PRODUCT_DATA} product_lines REGEX "^(\\[.*\\]|Name=.*|Version=.*)$")
+set(product_section "")
+foreach(line IN LISTS product_lines)
+  if(line MATCHES "^\\[(.*)\\]$")
+    set(product_section "${CMAKE_MATCH_1}")
+  elseif(product_section STREQUAL "Product" AND line MATCHES "^(Name|Version)=(.*)$")
+    string(TOUPPER ${CMAKE_MATCH_1} key)
+    set(OV_PRODUCT_${key} "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+if(NOT OV_PRODUCT_NAME OR NOT OV_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "${OV_PRODUCT_DATA}: [Product] needs a Name and a Version of four numbers")
+endif()
+string(REPLACE "." ", " OV_PRODUCT_VERSION_NUMBERS "${OV_PRODUCT_VERSION}")
+set(OV_PRODUCT_COMPANY "Orvane")
+
+# The product's icons, drawn by package/draw_art.py into <build>/art: the programs'
+# resources and the package's "Data\Default Art\" take them from there.
+set(OV_ART_DIR ${CMAKE_BINARY_DIR}/art)
+set(OV_ART_FILES ${OV_ART_DIR}/Application.ico ${OV_ART_DIR}/fileimage.ico ${OV_ART_DIR}/Setup.ico)
+add_custom_command(OUTPUT ${OV_ART_FILES}
+  COMMAND ${OV_PYTHON} ${CMAKE_SOURCE_DIR}/package/draw_art.py ${OV_ART_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/package/draw_art.py
+  COMMENT "Drawing the product's icons")
+add_custom_target(ov_art DEPENDS ${OV_ART_FILES})
+
+# ov_product_resources(target FILE_NAME name DESCRIPTION text [ICON art] [EXECUTION_LEVEL level])
+# gives a shipped program or library its version block (cmake/OVProductFile.rc.in); a
+# program also its icon (ICON: Application or Setup, an icon of the art folder) and its
+# application manifest (cmake/OVProgram.manifest.in) asking for EXECUTION_LEVEL
+# (asInvoker or requireAdministrator).
+function(ov_product_resources target)
+  cmake_parse_arguments(OV_RC "" "FILE_NAME;DESCRIPTION;ICON;EXECUTION_LEVEL" "" ${ARGN})
+  get_filename_component(OV_RC_INTERNAL_NAME ${OV_RC_FILE_NAME} NAME_WE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_product.rc)
+  set(depends)
+  set(OV_RC_ICON_LINE "")
+  set(OV_RC_MANIFEST_LINE "")
+  if(OV_RC_FILE_NAME MATCHES "\\.exe$")
+    if(NOT OV_RC_EXECUTION_LEVEL MATCHES "^(asInvoker|requireAdministrator)$" OR
+       NOT "${OV_ART_DIR}/${OV_RC_ICON}.ico" IN_LIST OV_ART_FILES)
+      message(FATAL_ERROR "${target}: a program needs ICON (an icon of ${OV_ART_DIR}) and EXECUTION_LEVEL")
+    endif()
+    set(OV_RC_FILE_TYPE VFT_APP)
+    set(OV_RC_CONTENTS "its icon, application manifest and version block")
+    set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/OVProgram.manifest.in ${manifest} @ONLY)
+    # The icon group of the lowest number is the one the shell shows for the file;
+    # manifest 1 (CREATEPROCESS_MANIFEST_RESOURCE_ID, of type 24, RT_MANIFEST) is the one
+    # Windows reads as it starts a program.
+    set(OV_RC_ICON_LINE "\n1 ICON \"${OV_ART_DIR}/${OV_RC_ICON}.ico\"\n")
+    set(OV_RC_MANIFEST_LINE "1 24 \"${manifest}\"\n")
+    list(APPEND depends ${OV_ART_FILES} ${manifest})
+    add_dependencies(${target} ov_art)
+  else()
+    set(OV_RC_FILE_TYPE VFT_DLL)
+    set(OV_RC_CONTENTS "its version block")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/OVProductFile.rc.in ${rc} @ONLY)
+  if(depends)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
+  endif()
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
 # Precompiled headers. A typical source file of ours is one or two thousand lines of its
 # own over some 64,000 of windows.h and the COM headers our string header needs, which
 # every compile parsed again; every target reads them from one precompiled header instead,
@@ -278,8 +349,10 @@ endfunction()
 #     which the tests link. The .def names the exports plainly, as a host looks them up;
 #     in the 32-bit build the linker binds such a name to the __stdcall function's
 #     decorated symbol (Name@N), which it is told to do without a warning.
+# A module the package ships names its DESCRIPTION, for its version block
+# (ov_product_resources).
 function(ov_module)
-  cmake_parse_arguments(OV "PLUGIN" "NAME;OUTPUT_NAME" "LIBS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(OV "PLUGIN" "NAME;OUTPUT_NAME;DESCRIPTION" "LIBS;SYSTEM_LIBS" ${ARGN})
   ov_thin_sources(all_sources)
   if(OV_PLUGIN)
     set(defs ${all_sources})
@@ -301,6 +374,9 @@ function(ov_module)
   if(OV_PLUGIN)
     target_link_options(${OV_NAME} PRIVATE -Wl,--enable-stdcall-fixup)
   endif()
+  if(OV_DESCRIPTION)
+    ov_product_resources(${OV_NAME} FILE_NAME ${OV_OUTPUT_NAME}.dll DESCRIPTION "${OV_DESCRIPTION}")
+  endif()
 endfunction()
 
 # A deliverable's program: a thin .exe of the folder's own files (entry point and
@@ -308,9 +384,13 @@ endfunction()
 # The entry point is wWinMain with WINDOWS (a window program), wmain without (a console
 # program). The .exe lands in <build>/bin beside the modules it loads.
 #
-# ov_program(NAME name OUTPUT_NAME FileName [WINDOWS] LIBS deliverable [...] [SYSTEM_LIBS ...])
+# A program the package ships names its DESCRIPTION, ICON and EXECUTION_LEVEL, for its
+# version block, icon and manifest (ov_product_resources).
+#
+# ov_program(NAME name OUTPUT_NAME FileName [WINDOWS] [DESCRIPTION text ICON art EXECUTION_LEVEL level]
+#            LIBS deliverable [...] [SYSTEM_LIBS ...])
 function(ov_program)
-  cmake_parse_arguments(OV "WINDOWS" "NAME;OUTPUT_NAME" "LIBS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(OV "WINDOWS" "NAME;OUTPUT_NAME;DESCRIPTION;ICON;EXECUTION_LEVEL" "LIBS;SYSTEM_LIBS" ${ARGN})
   ov_thin_sources(all_sources)
   list(FILTER all_sources EXCLUDE REGEX "\\.def$")
   add_executable(${OV_NAME} ${all_sources})
@@ -323,4 +403,8 @@ function(ov_program)
   target_link_options(${OV_NAME} PRIVATE -municode)
   target_link_libraries(${OV_NAME} PRIVATE ${OV_LIBS} ${OV_SYSTEM_LIBS})
   ov_use_precompiled_headers(${OV_NAME})
+  if(OV_DESCRIPTION)
+    ov_product_resources(${OV_NAME} FILE_NAME ${OV_OUTPUT_NAME}.exe DESCRIPTION "${OV_DESCRIPTION}"
+                         ICON "${OV_ICON}" EXECUTION_LEVEL "${OV_EXECUTION_LEVEL}")
+  endif()
 endfunction()

@@ -3,11 +3,12 @@
 installer needs of a package, and zips it. Run by the build (package/CMakeLists.txt);
 tools/package builds the 32-bit one.
 
-    make_package.py --source ROOT --bin BIN --out FOLDER --zip ARCHIVE [--strip PROGRAM]
+    make_package.py --source ROOT --bin BIN --art ART --out FOLDER --zip ARCHIVE [--strip PROGRAM]
 
-ROOT is the repository, BIN a build's program folder (<build>/bin), FOLDER the package
-folder (made anew) and ARCHIVE the zip of it; PROGRAM, the toolchain's strip, takes the
-symbol tables out of the package's programs and libraries (half their size). The layout:
+ROOT is the repository, BIN a build's program folder (<build>/bin), ART the build's art
+folder (the icons package/draw_art.py drew for it), FOLDER the package folder (made anew)
+and ARCHIVE the zip of it; PROGRAM, the toolchain's strip, takes the symbol tables out of
+the package's programs and libraries. The layout:
 
     Setup.exe               what a person runs: Setupwright, then the installed program
     Setupwright.exe         the installer
@@ -23,7 +24,7 @@ The check refuses the package (exit code 1, every problem printed) when a file t
 installer names in installer/options/CSetupPayload.h is missing, when the payload holds
 a library the install engine would register that is neither an outside module nor a
 plug-in the package registers, or when the plug-in package registers a library the
-payload lacks. Python's standard library and PIL (the icons and the skin's picture).
+payload lacks. Python's standard library and PIL (the skin's picture, drawn by draw_art.py).
 """
 import argparse
 import configparser
@@ -35,7 +36,7 @@ import sys
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-from PIL import Image, ImageDraw
+import draw_art
 
 PAYLOAD = "Auralith"
 # The outside modules the product loads, as the install engine copies them first.
@@ -73,7 +74,6 @@ ENCODER_PLUGINS = [
     ("Plugins\\OVWaveEncoder.dll", [("Uncompressed Wave", "0"), ("AIFF Encoder", "1")]),
 ]
 ENCODER_PLUGIN_VERSION = "5"
-BRAND = (0x0A, 0x64, 0xC8)
 
 
 def read_product_data(source):
@@ -82,53 +82,6 @@ def read_product_data(source):
     with open(os.path.join(source, "modules/tools/ProductData.ini"), encoding="utf-8") as text:
         data.read_file(text)
     return data
-
-
-def draw_note(draw, left, top, size, colour):
-    """An eighth note in a box of size at (left, top)."""
-    stem_x = left + size * 0.62
-    draw.ellipse([left + size * 0.18, top + size * 0.62, left + size * 0.66, top + size * 0.92], fill=colour)
-    draw.rectangle([stem_x - size * 0.06, top + size * 0.12, stem_x, top + size * 0.78], fill=colour)
-    draw.polygon([(stem_x, top + size * 0.12), (left + size * 0.88, top + size * 0.30),
-                  (left + size * 0.88, top + size * 0.44), (stem_x, top + size * 0.28)], fill=colour)
-
-
-def make_icon(path, page):
-    """The program's icon (a note on the brand colour) or the file types' (a page)."""
-    scale = 8
-    size = 48 * scale
-    picture = Image.new("RGBA", (size, size), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(picture)
-    if page:
-        fold = size * 0.28
-        outline = [(size * 0.16, size * 0.04), (size * 0.84 - fold, size * 0.04), (size * 0.84, size * 0.04 + fold),
-                   (size * 0.84, size * 0.96), (size * 0.16, size * 0.96)]
-        draw.polygon(outline, fill=(255, 255, 255, 255), outline=(0x8A, 0x90, 0x99, 255))
-        draw.polygon([(size * 0.84 - fold, size * 0.04), (size * 0.84 - fold, size * 0.04 + fold),
-                      (size * 0.84, size * 0.04 + fold)], fill=(0xD5, 0xDA, 0xE1, 255))
-        draw_note(draw, size * 0.24, size * 0.36, size * 0.5, BRAND + (255,))
-    else:
-        draw.rounded_rectangle([size * 0.04, size * 0.04, size * 0.96, size * 0.96], radius=size * 0.2,
-                               fill=BRAND + (255,))
-        draw_note(draw, size * 0.16, size * 0.12, size * 0.68, (255, 255, 255, 255))
-    picture = picture.resize((48, 48), Image.LANCZOS)
-    picture.save(path, format="ICO", sizes=[(16, 16), (32, 32), (48, 48)])
-
-
-def make_skin_picture(path):
-    """The Standard View skin's picture on the Appearance page: a title band, a list."""
-    width, height = 300, 200
-    picture = Image.new("RGB", (width, height), (0xF4, 0xF6, 0xF9))
-    draw = ImageDraw.Draw(picture)
-    draw.rectangle([0, 0, width, 28], fill=BRAND)
-    draw_note(draw, 6, 4, 20, (255, 255, 255))
-    for row in range(7):
-        top = 40 + row * 22
-        fill = (0xCC, 0xE0, 0xF7) if row == 1 else (0xFF, 0xFF, 0xFF)
-        draw.rectangle([10, top, width - 10, top + 18], fill=fill, outline=(0xD5, 0xDA, 0xE1))
-        draw.rectangle([16, top + 6, 16 + 60 + row * 17 % 80, top + 11], fill=(0x8A, 0x90, 0x99))
-        draw.rectangle([width - 90, top + 6, width - 90 + (row * 31) % 70, top + 11], fill=BRAND)
-    picture.save(path, format="PNG")
 
 
 def write_install_xml(source, out, product):
@@ -219,6 +172,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
     parser.add_argument("--bin", required=True)
+    parser.add_argument("--art", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--zip", required=True)
     parser.add_argument("--strip")
@@ -234,15 +188,15 @@ def main():
         os.makedirs(os.path.dirname(os.path.join(out, place)), exist_ok=True)
         shutil.copyfile(os.path.join(arguments.bin, built), os.path.join(out, place))
         if arguments.strip:
-            subprocess.check_call([arguments.strip, "--strip-unneeded", os.path.join(out, place)])
+            subprocess.check_call([arguments.strip, "--strip-all", os.path.join(out, place)])
     for place, path in FROM_SOURCE:
         os.makedirs(os.path.dirname(os.path.join(out, place)), exist_ok=True)
         shutil.copyfile(os.path.join(arguments.source, path), os.path.join(out, place))
     art = os.path.join(out, PAYLOAD, "Data", "Default Art")
     os.makedirs(art, exist_ok=True)
-    make_icon(os.path.join(art, "Application.ico"), False)
-    make_icon(os.path.join(art, "fileimage.ico"), True)
-    make_skin_picture(os.path.join(out, PAYLOAD, "Skins", "Standard View", "Quavera", "TheSkin.png"))
+    for icon in ("Application.ico", "fileimage.ico"):
+        shutil.copyfile(os.path.join(arguments.art, icon), os.path.join(art, icon))
+    draw_art.make_skin_picture(os.path.join(out, PAYLOAD, "Skins", "Standard View", "Quavera", "TheSkin.png"))
     write_install_xml(arguments.source, out, product)
     write_plugin_package(out, data["Settings"]["RegistryKey"], product["Version"])
 
