@@ -102,8 +102,8 @@ struct Fixture {
   std::wstring pcm;
   int itunesDelay = -1;
   int itunesPadding = -1;
-  // No LAME tag (Layer II): mpg123 trimmed nothing, so its decode begins with the 529
-  // samples of decoder delay the plug-in drops from every stream.
+  // No LAME tag (Layer II, small frames): mpg123 trimmed nothing, so its decode of a
+  // Layer III stream begins with the 529 samples of decoder delay the plug-in drops.
   bool untrimmed = false;
   int bitRate = 0;  // kbps as mutagen reads the header, where given
   // The scanner's VBR flag: a Xing tag, or frames of more than one bit rate.
@@ -112,6 +112,9 @@ struct Fixture {
   bool crc = false;
   // The first frame's bit reservoir is missing: the plug-in's decoder refuses that frame.
   bool firstFrameFails = false;
+  // An impulse's input sample and where mpg123's decode has its peak; -1 without one.
+  int64_t impulseIn = -1;
+  int64_t impulseOut = -1;
   std::vector<std::pair<std::wstring, std::wstring>> tags;
 
   std::wstring Path() const { return ovtest::FixturePath(name + L".mp3"); }
@@ -155,6 +158,8 @@ inline std::vector<Fixture> LoadFixtures() {
     fixture.crc = node->GetValue(L"crc") == L"true";
     fixture.vbr = node->GetValue(L"vbr") == L"true";
     fixture.firstFrameFails = node->GetValue(L"first_frame_fails") == L"true";
+    fixture.impulseIn = number(L"impulse_in", -1);
+    fixture.impulseOut = number(L"impulse_out", -1);
     if (OVJSONNode* tags = node->FindChild(L"tags")) {
       for (int t = 0; t < tags->GetChildCount(); ++t) {
         fixture.tags.emplace_back(tags->GetChild(t)->GetName().GetText(), tags->GetChild(t)->GetValue().GetText());
@@ -177,9 +182,10 @@ inline const Fixture& FixtureNamed(const std::wstring& name) {
 }
 
 // Samples at the start of a fixture's native decode that the plug-in does not deliver:
-// the decoder delay where mpg123 trimmed nothing, and a first frame the decoder refuses.
+// the Layer III decoder delay where mpg123 trimmed nothing (a Layer II stream has every
+// sample delivered), and a first frame the decoder refuses.
 inline int64_t UntrimmedLead(const Fixture& fixture) {
-  return (fixture.untrimmed ? 529 : 0) + (fixture.firstFrameFails ? 1152 : 0);
+  return (fixture.untrimmed && fixture.layer == 3 ? 529 : 0) + (fixture.firstFrameFails ? 1152 : 0);
 }
 
 inline const std::vector<Fixture>& AllFixtures() {

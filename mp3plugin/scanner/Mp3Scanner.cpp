@@ -449,7 +449,7 @@ int64_t Mp3Scanner::GetTotalSamples(OVReader* reader, bool subtractDelayAndPaddi
   if (frameIndex_.GetCount() == 0) return -1;
   int64_t samples = static_cast<int64_t>(frameIndex_.GetCount()) * firstFrame_.samplesPerFrame;
   if (subtractDelayAndPadding) samples -= encoderDelay_ + encoderPadding_;
-  if (subtractDecoderDelay) samples -= kDecoderDelay;
+  if (subtractDecoderDelay) samples -= GetDecoderDelay();
   return samples;
 }
 

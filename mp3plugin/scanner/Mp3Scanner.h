@@ -30,7 +30,10 @@ class Mp3Scanner {
  public:
   static constexpr int kEstimateFrames = 1000;
   static constexpr int kMaxLeadingTags = 64;
-  static constexpr int kDecoderDelay = 529;
+  // The samples libmpg123's Layer III decoder puts in front of the first input sample
+  // (its MPG123_DEC_DELAY). For Layers I and II the library states no delay (it answers
+  // -1) and its own gapless decoding trims nothing from them.
+  static constexpr int kLayer3DecoderDelay = 529;
 
   Mp3Scanner();
   Mp3Scanner(const Mp3Scanner&) = delete;
@@ -53,8 +56,8 @@ class Mp3Scanner {
   // its offset or -1.
   int FindMatchingFrame(const uint8_t* bytes, int count, MpegFrameHeader* header) const;
 
-  // Frames x samples per frame, less delay and padding and less the decoder delay when
-  // asked; the index is completed first. -1 for an empty index.
+  // Frames x samples per frame, less delay and padding and less the decoder delay
+  // (GetDecoderDelay) when asked; the index is completed first. -1 for an empty index.
   int64_t GetTotalSamples(OVReader* reader, bool subtractDelayAndPadding, bool subtractDecoderDelay);
   // Duration and average bit rate from a frame count; false below 1 frame.
   bool ComputeDurationAndBitrate(int64_t frames, int& durationMs, int& kbps) const;
@@ -89,6 +92,10 @@ class Mp3Scanner {
   int GetBitRate() const { return bitRate_; }
   int GetEncoderDelay() const { return encoderDelay_; }
   int GetEncoderPadding() const { return encoderPadding_; }
+  // The decoder delay of the first frame's layer: kLayer3DecoderDelay for Layer III, 0
+  // for Layers I and II, whose every decoded sample is kept (skipping the Layer III
+  // figure there dropped the first input samples); 0 before a scan found a frame.
+  int GetDecoderDelay() const { return firstFrame_.layer == 3 ? kLayer3DecoderDelay : 0; }
   void SetEncoderDelay(int samples) { encoderDelay_ = samples; }
   void SetEncoderPadding(int samples) { encoderPadding_ = samples; }
   const OVString& GetEncoderName() const { return encoderName_; }

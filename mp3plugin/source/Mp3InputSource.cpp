@@ -78,9 +78,9 @@ int Mp3InputSource::Open(const wchar_t* path) {
   bitRate_ = scanner_.GetBitRate();
   sampleRate_ = first.sampleRate;
   channels_ = first.channels;
-  startSkip_ = static_cast<int64_t>(scanner_.GetEncoderDelay() + Mp3Scanner::kDecoderDelay) * channels_ * kSampleBytes;
+  startSkip_ = static_cast<int64_t>(scanner_.GetEncoderDelay() + scanner_.GetDecoderDelay()) * channels_ * kSampleBytes;
   const int64_t holdBack =
-      static_cast<int64_t>(scanner_.GetEncoderPadding() - Mp3Scanner::kDecoderDelay) * channels_ * kSampleBytes;
+      static_cast<int64_t>(scanner_.GetEncoderPadding() - scanner_.GetDecoderDelay()) * channels_ * kSampleBytes;
   holdBack_ = static_cast<int>(std::clamp<int64_t>(holdBack, 0, bufferSize_ - 65536));
   totalSamples_ = -1;
   bitsPerSample_ = 64;
@@ -207,7 +207,7 @@ int Mp3InputSource::Set(int code, const wchar_t* argument) {
   int64_t preRoll = 0;
   int64_t skip = 0;
   const int64_t position = scanner_.LocateSample(reader_.Get(), target, preRoll, skip, kSeekBackFrames);
-  skip += Mp3Scanner::kDecoderDelay;
+  skip += scanner_.GetDecoderDelay();
   if (reader_->Seek(position, 0) < 0) return -1;
   preRoll_ = preRoll;
   startSkip_ = static_cast<int64_t>(kSampleBytes) * channels_ * skip;
@@ -280,7 +280,7 @@ int Mp3InputSource::GetInfo(int code, OVStringSink* out) {
     case 19:
       return AnswerNumber(out, scanner_.GetEncoderDelay());
     case 20:
-      return AnswerNumber(out, std::max(0, scanner_.GetEncoderPadding() - Mp3Scanner::kDecoderDelay));
+      return AnswerNumber(out, std::max(0, scanner_.GetEncoderPadding() - scanner_.GetDecoderDelay()));
     case kInfoInterfaceVersion:
       return Answer(out, L"4");
     case 25:

@@ -2,9 +2,10 @@
 // Mp3InputSource: the plug-in's input source (GetInputSource). A host opens a file or
 // URL, pulls decoded audio as interleaved 64-bit floats, asks info codes (format,
 // duration, stream titles, gapless values) and seeks by milliseconds. The encoder
-// delay, the decoder delay (529 samples) and the encoder padding are trimmed, so
-// consecutive tracks join without gaps; the delay and padding come from the LAME tag,
-// or from the "iTunes Gapless" comment of an iTunes-encoded file.
+// delay, the decoder delay (529 samples for Layer III, none for Layer II) and the
+// encoder padding are trimmed, so consecutive tracks join without gaps; the delay and
+// padding come from the LAME tag, or from the "iTunes Gapless" comment of an
+// iTunes-encoded file.
 //
 // Reader chain after Open: the in-band title wrapper (IcyStreamReader) over the host's
 // reader, or, for a live internet stream, over the reader module's read-ahead reader

@@ -45,12 +45,12 @@ TEST_F(Mp3InputSourceDecode, EveryFixtureDecodesAsMpg123WithGaplessTrimming) {
     const int delay = fixture.itunesDelay >= 0 ? fixture.itunesDelay : fixture.delay;
     const int padding = fixture.itunesPadding >= 0 ? fixture.itunesPadding : fixture.padding;
     EXPECT_EQ(GetSourceInfo(source.Get(), 19).ToInt(), delay);
-    EXPECT_EQ(GetSourceInfo(source.Get(), 20).ToInt(), std::max(0, padding - 529));
+    EXPECT_EQ(GetSourceInfo(source.Get(), 20).ToInt(), std::max(0, padding - (fixture.layer == 3 ? 529 : 0)));
     EXPECT_EQ(GetSourceInfo(source.Get(), 12).ToInt64(), fixture.samples);
 
     const std::vector<double> samples = ReadAllSamples(source.Get(), 10000);
     const std::vector<double> expected = ExpectedSamples(fixture);
-    // A stream without a LAME tag (Layer II) still loses the decoder delay at its start.
+    // A Layer III stream without a LAME tag still loses the decoder delay at its start.
     const size_t lead = static_cast<size_t>(ovmp3test::UntrimmedLead(fixture) * fixture.channels);
     ASSERT_EQ(samples.size(), static_cast<size_t>(fixture.samples * fixture.channels) - lead);
     ASSERT_EQ(samples.size() + lead, expected.size());
@@ -60,6 +60,30 @@ TEST_F(Mp3InputSourceDecode, EveryFixtureDecodesAsMpg123WithGaplessTrimming) {
     EXPECT_EQ(source->Read(more, sizeof(more)), 0);
     EXPECT_EQ(source->Read(more, sizeof(more)), 0);
   }
+}
+
+// A Layer II decoder's delay is not Layer III's: an impulse twolame encoded comes out
+// where mpg123 puts it, never before its input sample, at the start of the stream and
+// after a seek back to it.
+TEST_F(Mp3InputSourceDecode, LayerTwoKeepsEveryInputSample) {
+  const Fixture& fixture = FixtureNamed(L"mp2_impulse_48k_mono");
+  ASSERT_EQ(fixture.layer, 2);
+  ASSERT_GE(fixture.impulseOut, fixture.impulseIn);
+  ASSERT_GE(fixture.impulseIn, 0);
+  PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+  ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+  auto peakOf = [](const std::vector<double>& samples) {
+    size_t peak = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+      if (std::fabs(samples[i]) > std::fabs(samples[peak])) peak = i;
+    }
+    return static_cast<int64_t>(peak);
+  };
+  const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
+  EXPECT_EQ(peakOf(samples), fixture.impulseOut);
+  EXPECT_EQ(static_cast<int64_t>(samples.size()), fixture.samples);
+  ASSERT_EQ(source->Set(3, L"0"), 0);
+  EXPECT_EQ(peakOf(ReadAllSamples(source.Get(), 8192)), fixture.impulseOut);
 }
 
 TEST_F(Mp3InputSourceDecode, SeeksLandOnTheRequestedSample) {

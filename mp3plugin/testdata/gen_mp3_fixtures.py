@@ -9,10 +9,11 @@ ID3v2 tags in a row, zero padding, a RIFF wrapper, a Lyrics3v2 block and an appe
 ID3v2 tag with a footer; a Xing tag whose flags leave the table of contents out; an
 iTunes-gapless file (encoder "iTun", no LAME delay or padding, the values in the
 "iTunSMPB" comment, written with mutagen); Layer II streams made by twolame (MPEG-1 with
-padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR); mono MPEG-2.5 streams whose frames
-are too small for lame to put an Info frame in front (8 kbps at 8 kHz, 16 kbps at
-11.025 kHz); a stream cut out of the middle of a file, whose first frame's bit reservoir
-is missing; a layer 1 stream. For each one:
+padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR, and a mono stream of silence with
+one impulse: "impulse_in" its input sample, "impulse_out" where mpg123's decode has its
+peak); mono MPEG-2.5 streams whose frames are too small for lame to put an Info frame in
+front (8 kbps at 8 kHz, 16 kbps at 11.025 kHz); a stream cut out of the middle of a file,
+whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
 
     NAME.mp3        the file
     NAME.f32        what mpg123 decodes natively with its gapless trimming, 32-bit
@@ -34,6 +35,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import wave
 
 from mutagen.apev2 import APEv2
 from mutagen.id3 import APIC, COMM, ID3, PRIV, TALB, TCON, TDRC, TIT2, TPE1, TRCK, ParseID3v1
@@ -187,6 +189,27 @@ def layer2(name, n, rate, channels, twolame_args):
     run("twolame", "--quiet", *twolame_args, wav, mp2)
     with open(mp2, "rb") as f:
         untrimmed(name, f.read(), channels, 1152)
+
+
+def layer2_impulse(name, n, rate, at, twolame_args):
+    """A mono Layer II stream by twolame of n samples of silence with one impulse at
+    sample at: where mpg123 puts its peak shows how far the stream's delay moves it."""
+    wav = os.path.join(WORK, name + ".wav")
+    with wave.open(wav, "wb") as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(rate)
+        f.writeframes(b"".join(struct.pack("<h", 30000 if i == at else 0) for i in range(n)))
+    mp2 = os.path.join(WORK, name + ".mp2")
+    run("twolame", "--quiet", *twolame_args, wav, mp2)
+    with open(mp2, "rb") as f:
+        untrimmed(name, f.read(), 1, 1152)
+    with open(os.path.join(OUT, name + ".f32"), "rb") as f:
+        pcm = f.read()
+    samples = [abs(value) for (value,) in struct.iter_unpack("<f", pcm)]
+    peak = max(range(len(samples)), key=samples.__getitem__)
+    assert peak >= at, (name, peak)
+    FIXTURES[name].update(impulse_in=at, impulse_out=peak)
 
 
 def small_frames(name, n, rate, kbps):
@@ -385,6 +408,7 @@ def main():
     layer2("mp2_192_44k_stereo", 100003, 44100, 2, ["-b", "192", "-m", "s", "-d"])
     layer2("mp2_64_24k_mono_crc", 48000, 24000, 1, ["-b", "64", "-m", "m", "-p"])
     layer2("mp2_vbr_48k_stereo", 60000, 48000, 2, ["-v", "-V", "5"])
+    layer2_impulse("mp2_impulse_48k_mono", 20000, 48000, 1000, ["-b", "96", "-m", "m"])
 
     # Joined mid-way: no Xing frame, the first frame's bit reservoir lies in frames that
     # are not there. mpg123 decodes such a frame as silence.
