@@ -78,4 +78,31 @@ TEST(Mp3HostProgram, DecodePrintsTheValuesAndWritesTheSamples) {
   EXPECT_EQ(RunHost(L"decode", folder + L"usage.txt"), 2);
 }
 
+// A file the plug-in cannot load is refused with the reason: what a user checks first
+// differs for each.
+TEST(Mp3HostProgram, UnreadableInputSaysWhy) {
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  ovmodtest::WriteTextFile(folder + L"empty.mp3", "");
+  ovmodtest::WriteTextFile(folder + L"notes.mp3", std::string(5000, 'x'));
+  CreateDirectoryW((folder + L"folder.mp3").c_str(), nullptr);
+  struct Case {
+    const wchar_t* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {L"missing.mp3", "no such file"},
+      {L"empty.mp3", "an empty file"},
+      {L"notes.mp3", "not MPEG audio (no five frames in a row)"},
+      {L"folder.mp3", "a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::wstring path = folder + c.name;
+    const std::wstring log = folder + L"log.txt";
+    EXPECT_EQ(RunHost(L"info \"" + path + L"\"", log), 1);
+    const std::string text = ReadShared(log);
+    EXPECT_NE(text.find("cannot read " + ovmodtest::Narrow(path) + ": " + c.reason), std::string::npos) << text;
+  }
+}
+
 }  // namespace

@@ -54,6 +54,20 @@ OVInputSource* Mp3PluginSession::CreateInputSource() {
   return getInputSource_ != nullptr ? getInputSource_(&host_) : nullptr;
 }
 
+OVString DescribeUnreadableFile(const OVString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.GetText(), GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return L"no such file";
+    OVString text;
+    text.Format(L"the system cannot reach it (error %u)", static_cast<unsigned>(error));
+    return text;
+  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return L"a folder, not a file";
+  if (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) return L"an empty file";
+  return L"not MPEG audio (no five frames in a row)";
+}
+
 OVString GetSourceInfo(OVInputSource* source, int code, const OVString& fallback) {
   if (source == nullptr) return fallback;
   OVString text;

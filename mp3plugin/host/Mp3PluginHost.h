@@ -87,6 +87,12 @@ std::vector<double> ReadAllSamples(OVInputSource* source, int blockBytes,
 // Writes samples (interleaved) as a WAV file of 32-bit float samples; false on failure.
 bool WriteFloatWav(const OVString& path, const std::vector<double>& samples, int sampleRate, int channels);
 
+// Why the plug-in could not load the file at path, as the host program says it: "no such
+// file", "a folder, not a file", "an empty file", for a file with bytes in it "not MPEG
+// audio (no five frames in a row)", and the system's error code where it could not even
+// look at the path.
+OVString DescribeUnreadableFile(const OVString& path);
+
 // The report the host program prints for a file: the properties text, the tag fields
 // and the decoder's values.
 OVString DescribeMp3File(OVFileInfo* info, OVInputSource* source);

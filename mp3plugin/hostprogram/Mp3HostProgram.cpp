@@ -57,7 +57,7 @@ int Run(int argc, wchar_t** argv) {
   const OVString input = argv[at + 1];
   PluginObject<OVFileInfo> info(session.CreateFileInfo());
   if (!info || !info->Load(input)) {
-    Print(stderr, OVString(L"cannot read ") + input + L"\n");
+    Print(stderr, OVString(L"cannot read ") + input + L": " + DescribeUnreadableFile(input) + L"\n");
     return 1;
   }
   PluginObject<OVInputSource> source(session.CreateInputSource());
