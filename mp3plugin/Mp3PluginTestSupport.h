@@ -19,6 +19,7 @@
 #include "interfaces/OVReader.h"
 #include "mp3plugin/host/Mp3PluginHost.h"
 #include "mp3plugin/readers/ReaderOwner.h"
+#include "mp3plugin/scanner/MpegFrameHeader.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestStrings.h"
@@ -203,6 +204,21 @@ inline std::vector<double> ExpectedSamples(const Fixture& fixture) {
     samples[i] = value;
   }
   return samples;
+}
+
+// The frames of a fixture's audio (after its tag frame), each cut out as it stands.
+inline std::vector<std::vector<uint8_t>> FramesOf(const wchar_t* name) {
+  const Fixture& fixture = FixtureNamed(name);
+  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(fixture.Path());
+  std::vector<std::vector<uint8_t>> frames;
+  for (int64_t at = fixture.audioStart; at + 4 <= fixture.audioEnd;) {
+    MpegFrameHeader header;
+    if (!IsFrameHeaderAt(bytes.data() + at, &header)) break;
+    const int length = GetFrameBytes(header);
+    frames.emplace_back(bytes.begin() + at, bytes.begin() + at + length);
+    at += length;
+  }
+  return frames;
 }
 
 // A copy of a fixture in a scratch folder (for tests that write), with a trailing name.

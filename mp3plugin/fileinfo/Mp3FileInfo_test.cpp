@@ -81,6 +81,41 @@ TEST_F(Mp3FileInfoValues, FileWithoutFiveFramesInARowIsRefusedAndNullOutGetsNoth
   EXPECT_FALSE(info->Load(L""));
 }
 
+// Five frames in a row make a stream: a local file of exactly five whole frames is read
+// and decoded, one of four is refused, behind an ID3v2 tag as without one.
+TEST_F(Mp3FileInfoValues, FiveFramesMakeAStreamFourDoNot) {
+  const std::vector<std::vector<uint8_t>> frames = ovmp3test::FramesOf(L"cbr128_44k_stereo");
+  ASSERT_GE(frames.size(), 5u);
+  const std::vector<uint8_t> tagged = Bytes(FixtureNamed(L"tag_id3v2").Path());
+  const std::vector<uint8_t> tag(tagged.begin(), tagged.begin() + FixtureNamed(L"tag_id3v2").tagFrame);
+  ASSERT_FALSE(tag.empty());
+  struct Case {
+    bool leadingTag;
+    size_t frames;
+    bool accepted;
+  };
+  const Case cases[] = {{false, 5, true}, {false, 4, false}, {true, 5, true}, {true, 4, false}};
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.leadingTag ? " behind a tag" : ""));
+    std::vector<uint8_t> bytes = c.leadingTag ? tag : std::vector<uint8_t>();
+    for (size_t i = 0; i < c.frames; ++i) bytes.insert(bytes.end(), frames[i].begin(), frames[i].end());
+    const std::wstring path = folder + std::to_wstring(c.frames) + (c.leadingTag ? L"_tagged.mp3" : L".mp3");
+    ovmodtest::WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
+    PluginObject<OVFileInfo> info(Plugin().CreateFileInfo());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Load(path.c_str()), c.accepted);
+    PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->Open(path.c_str()), c.accepted ? 0 : -1);
+    if (c.accepted) {
+      EXPECT_EQ(GetFileValue(info.Get(), L"UITS Media Hash Byte Range"),
+                (std::to_wstring(c.leadingTag ? tag.size() : 0) + L"-" + std::to_wstring(bytes.size())).c_str());
+      EXPECT_EQ(ReadAllSamples(source.Get(), 8192).size(), (c.frames * 1152 - 529) * 2);
+    }
+  }
+}
+
 TEST_F(Mp3FileInfoValues, PropertiesTextDescribesFormatAndTags) {
   PluginObject<OVFileInfo> info(Loaded(FixtureNamed(L"tag_all").Path()));
   OVString text;

@@ -13,6 +13,7 @@ namespace {
 using ovmp3test::AllFixtures;
 using ovmp3test::Fixture;
 using ovmp3test::FixtureNamed;
+using ovmp3test::FramesOf;
 using ovmp3test::MemoryReader;
 
 std::vector<uint8_t> FixtureBytes(const wchar_t* name) { return ovtest::ReadFileBytes(FixtureNamed(name).Path()); }
@@ -151,21 +152,6 @@ TEST(Mp3Scanner, XingFrameCountTheAudioCannotHoldGivesWayToTheEstimate) {
     EXPECT_GT(scanner.GetBitRate(), 32);
     EXPECT_LT(scanner.GetBitRate(), 320);
   }
-}
-
-// Frames of the stereo fixture after its tag frame, each cut out as it stands.
-std::vector<std::vector<uint8_t>> FramesOf(const wchar_t* name) {
-  const Fixture& fixture = FixtureNamed(name);
-  const std::vector<uint8_t> bytes = ovtest::ReadFileBytes(fixture.Path());
-  std::vector<std::vector<uint8_t>> frames;
-  for (int64_t at = fixture.audioStart; at + 4 <= fixture.audioEnd;) {
-    MpegFrameHeader header;
-    if (!IsFrameHeaderAt(bytes.data() + at, &header)) break;
-    const int length = GetFrameBytes(header);
-    frames.emplace_back(bytes.begin() + at, bytes.begin() + at + length);
-    at += length;
-  }
-  return frames;
 }
 
 TEST(Mp3Scanner, FirstFrameNeedsFiveFramesInARow) {
