@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -95,7 +96,8 @@ class MemoryReader final : public OVReaderBase {
   int64_t position_ = 0;
   bool open_ = true;
   // Faults: writes fail once this many bytes were written (-1: never); Truncate fails;
-  // seeks fail once this many were made (-1: never).
+  // seeks fail once this many were made (-1: never); reads stop at this position (-1:
+  // never), as a transfer that broke off does, though the size says more.
   int64_t failWritesAfter_ = -1;
   bool failTruncate_ = false;
   int failSeeksAfter_ = -1;
@@ -103,6 +105,7 @@ class MemoryReader final : public OVReaderBase {
   int writesAfterFailure_ = 0;
   bool writeFailed_ = false;
   int seeks_ = 0;
+  int64_t readsEndAt_ = -1;
 
   bool Create() override {
     bytes_.clear();
@@ -114,7 +117,8 @@ class MemoryReader final : public OVReaderBase {
   void Close() override { open_ = false; }
   int Read(void* buffer, int bytes) override {
     if (!open_ || bytes < 0) return -1;
-    const int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
+    const int64_t end = readsEndAt_ >= 0 ? std::min<int64_t>(readsEndAt_, bytes_.size()) : bytes_.size();
+    const int64_t left = end - position_;
     const int count = static_cast<int>(left <= 0 ? 0 : (left < bytes ? left : bytes));
     if (count > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(count));
     position_ += count;

@@ -466,6 +466,67 @@ TEST(CAudioFileFrames, ReadFrames_HandsOutWholeFramesInEveryContainer) {
   }
 }
 
+// A reader that stops short inside a frame (a transfer that broke off) while the data
+// size promises more: the frames before the stop are handed out, the cut one is not,
+// for frames of 2 to 6 bytes and a stop at every byte of a frame.
+TEST(CAudioFileFrames, ReadFrames_ReaderStoppingInsideAFrameHandsOutWholeFramesOnly) {
+  Bytes samples(60);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i + 1);
+  struct Case {
+    const char* what;
+    AudioFileMaker make;
+    Bytes bytes;
+    int frameBytes;
+  };
+  const Case cases[] = {
+      {"WAV 16-bit mono", MakeOf<CWaveFile>, Riff({Chunk("fmt ", WaveFormat(1, 1, 8000, 16)), Chunk("data", samples)}),
+       2},
+      {"WAV 24-bit mono", MakeOf<CWaveFile>, Riff({Chunk("fmt ", WaveFormat(1, 1, 8000, 24)), Chunk("data", samples)}),
+       3},
+      {"WAV 16-bit stereo", MakeOf<CWaveFile>,
+       Riff({Chunk("fmt ", WaveFormat(1, 2, 8000, 16)), Chunk("data", samples)}), 4},
+      {"AIFF 24-bit stereo", MakeOf<CAiffFile>,
+       Form("AIFF", {Chunk("COMM", AiffCommon(2, 10, 24, 8000), true),
+                     Chunk("SSND", Concat({BE32(0), BE32(0), samples}), true)}),
+       6},
+      {"raw L16 stereo", [] { return static_cast<CAudioFile*>(new CRawPcmFile(16, 8000, 2)); }, samples, 4},
+  };
+  for (const Case& c : cases) {
+    AudioFilePtr whole(c.make());
+    auto* wholeReader = new MemoryReader(c.bytes);
+    ASSERT_EQ(whole->AttachReader(wholeReader, 0), 0) << c.what;
+    const int64_t frames = whole->GetFrameCount();
+    ASSERT_EQ(frames * c.frameBytes, 60) << c.what;
+    Bytes all(60);
+    int64_t read = -1;
+    ASSERT_EQ(whole->ReadFrames(all.data(), 0, frames, &read, false), 0) << c.what;
+    ASSERT_EQ(read, 60) << c.what;
+    const int64_t dataOffset = whole->GetDataOffset();
+    whole.reset();
+    wholeReader->Destroy(1);
+    // Stops after one whole frame and at each byte of the frames after it; reads from
+    // the first frame and from the second.
+    for (int stop = c.frameBytes; stop < 3 * c.frameBytes; ++stop) {
+      for (int64_t first : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << c.what << ", stop after " << stop << " bytes, from frame " << first);
+        AudioFilePtr file(c.make());
+        auto* reader = new MemoryReader(c.bytes);
+        ASSERT_EQ(file->AttachReader(reader, 0), 0);
+        reader->readsEndAt_ = dataOffset + stop;
+        Bytes block(64, 0xEE);
+        read = -1;
+        EXPECT_EQ(file->ReadFrames(block.data(), first, frames - first, &read, false), 0);
+        const int64_t wholeBytes = (stop - first * c.frameBytes) / c.frameBytes * c.frameBytes;
+        EXPECT_EQ(read, wholeBytes);
+        EXPECT_EQ(Bytes(block.begin(), block.begin() + std::max<int64_t>(read, 0)),
+                  Bytes(all.begin() + first * c.frameBytes, all.begin() + first * c.frameBytes + wholeBytes));
+        file.reset();
+        reader->Destroy(1);
+      }
+    }
+  }
+}
+
 // ---- WAV ----
 
 TEST(CWaveFile, StrictMode_OpensPcmAndFloatOnly) {
