@@ -711,6 +711,39 @@ TEST(OVXMLDocSearch, FieldReadsByTheChildMemo_KeptGivenNameFindsTheFirstChildOfA
   }
 }
 
+// A field read leaves the cursor without a current child however it is answered: by the
+// memo's search, by the memo's quick path (the given name's outcome kept), or by the
+// general search (more children than the memo holds). So after FindChild(a), a read of b
+// and FindChild(x, false) find the first x, which stands before a.
+TEST(OVXMLDocSearch, FieldReadAfterFindChild_NextSearchStartsFromTheFirstChild) {
+  struct Case {
+    const char* what;
+    int fillers;          // children after the named ones
+    bool nameReadBefore;  // b read once before FindChild(a)
+  };
+  const Case cases[] = {
+      {"the memo's search", 0, false},
+      {"the memo's quick path", 0, true},
+      {"the general search", 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring markup = L"<r><t><x>1</x><a>2</a><b>3</b><x>4</x>";
+    for (int i = 0; i < c.fillers; ++i) markup += L"<f>" + std::to_wstring(i) + L"</f>";
+    markup += L"</t></r>";
+    OVXMLDoc doc(markup.c_str());
+    ASSERT_TRUE(doc.FindElement(L"/r/t"));
+    if (c.nameReadBefore) {
+      EXPECT_EQ(Str(doc.FindChildText(L"b")), L"3");
+    }
+    ASSERT_TRUE(doc.FindChild(L"a", true));
+    EXPECT_EQ(Str(doc.FindChildText(L"b")), L"3");
+    EXPECT_EQ(doc.GetCurrentChild(), 0);
+    ASSERT_TRUE(doc.FindChild(L"x", false));
+    EXPECT_EQ(Str(doc.GetElementText(doc.GetCurrentChild())), L"1");
+  }
+}
+
 // The memo reads a given name eight units at a time where that stays inside the name's
 // page of memory: names whose NUL is the last unit before an unreadable page, or a few
 // units earlier, read as anywhere else.
