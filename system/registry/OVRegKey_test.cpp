@@ -205,6 +205,46 @@ TEST_F(OVRegKeyValues, SetString_WritesTextAndTerminator) {
   EXPECT_EQ(type, 0u);
 }
 
+// SetString stores the text with its terminator, (length + 1) x 2 bytes, and the value
+// reads back alike through QueryString and GetString: the empty text (which the system
+// would not terminate on its own), a short one, one above U+FFFF, one longer than a
+// first guess of a buffer, under both string types.
+TEST_F(OVRegKeyValues, SetString_StoresTheTerminatorAndReadsBackBothWays) {
+  struct Case {
+    const wchar_t* name;
+    std::wstring text;
+    DWORD type;
+  };
+  const Case cases[] = {
+      {L"empty", L"", REG_SZ},
+      {L"short", L"abc", REG_SZ},
+      {L"wide", L"caf\u00e9 \U0001F600", REG_SZ},
+      {L"long", std::wstring(5000, L'q'), REG_SZ},
+      {L"expand", L"%TEMP%\\x", REG_EXPAND_SZ},
+  };
+  OVRegKey key(HKEY_CURRENT_USER, path_.c_str(), true, KEY_ALL_ACCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    ASSERT_EQ(key.SetString(c.name, c.text.c_str(), c.type), ERROR_SUCCESS);
+    DWORD type = 0;
+    const std::vector<BYTE> data = ReadRaw(path_, c.name, &type);
+    EXPECT_EQ(type, c.type);
+    const size_t units = c.text.size() + 1;
+    ASSERT_EQ(data.size(), units * sizeof(wchar_t));
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data()), units), c.text + L'\0');
+
+    int length = 0;
+    EXPECT_EQ(key.QueryString(c.name, nullptr, &length), ERROR_SUCCESS);
+    EXPECT_EQ(length, static_cast<int>(units));
+    std::vector<wchar_t> buffer(units, L'#');
+    length = static_cast<int>(units);
+    EXPECT_EQ(key.QueryString(c.name, buffer.data(), &length), ERROR_SUCCESS);
+    EXPECT_EQ(length, static_cast<int>(units));
+    EXPECT_EQ(std::wstring(buffer.data()), c.text);
+    EXPECT_EQ(std::wstring(key.GetString(c.name, L"(none)").GetText()), c.text);
+  }
+}
+
 TEST_F(OVRegKeyValues, SetStringData_MultiNeedsACount) {
   OVRegKey key(HKEY_CURRENT_USER, path_.c_str(), true, KEY_ALL_ACCESS);
   const wchar_t multi[] = L"one\0two\0";  // two texts and the closing terminator
