@@ -121,6 +121,56 @@ class RichFixture : public ovuitest::ModulesTest {
     return count;
   }
 
+  // Three columns of 96 and three rows of 30 whose cells show "<text><row>.<column>",
+  // every other cell in a larger bold font of its own, a frame of strip (when given) in
+  // the middle column and a bar in the last.
+  void FillMixedCells(const wchar_t* text, OVPicture* strip) {
+    {
+      OVListUpdateBlock block(list_);
+      for (int column = 0; column < 3; ++column) list_->InsertColumn(column, OVString(L"Column"), 0, 96);
+    }
+    AddRows(3);
+    list_->rowHeight = 30;
+    list_->UpdateLayout(true);
+    const std::wstring prefix = text;
+    list_->prepare = [prefix, strip](::OVReportCellInfo& cell) {
+      if (cell.column < 0) return;
+      cell.useTextOverride = true;
+      cell.textOverride = (prefix + std::to_wstring(cell.index) + L"." + std::to_wstring(cell.column)).c_str();
+      if ((cell.index + cell.column) % 2 == 1) {
+        OVFontSpec* spec = cell.GetFontSpec(true);
+        spec->ScaleHeight(140);
+        spec->ScaleWeight(170);
+      }
+      if (cell.column == 1 && strip != nullptr) cell.Set(strip, cell.index % 2, 255, 1, 2);
+      if (cell.column == 2) cell.progress = 30 * (cell.index + 1);
+    };
+  }
+
+  // Paints the whole list, then each clip alone over a canvas that holds the whole
+  // paint with the clip filled unpainted: no pixel may differ from the whole paint's.
+  void ExpectClippedPaintsMatchTheWhole(const std::vector<RECT>& clips) {
+    ASSERT_TRUE(Paint());
+    ovuitest::PicturePtr whole = ovuitest::NewPicture();
+    ASSERT_TRUE(whole->CopyFrom(canvas_.GetPicture()));
+    OVPicture* picture = canvas_.GetPicture();
+    for (const RECT& clip : clips) {
+      SCOPED_TRACE(testing::Message() << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom);
+      ASSERT_FALSE(ovui::IsRectEmptyOrInverted(clip));
+      canvas_.FillRect(clip, kUnpainted);
+      picture->SetClipRect(&clip, 1);
+      ASSERT_TRUE(list_->OnDraw(&canvas_, clip, -1, -1));
+      picture->SetClipRect(nullptr, 1);
+      int differing = 0;
+      for (int y = 0; y < kRichReportHeight; ++y) {
+        for (int x = 0; x < kRichReportWidth; ++x) {
+          differing += picture->GetPixel(x, y) != whole->GetPixel(x, y) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(differing, 0);
+    }
+  }
+
   ovuitest::ScopedScriptedSkin scripted_;
   ovliststest::RecordingImageList images_;
   OVImageListService* previousImages_ = nullptr;
@@ -920,27 +970,7 @@ TEST_F(OVReportCellPaint, PaintsOfOneCellOrRow_MatchTheWholePaintWithMixedFonts)
   // A paint clipped to one cell, or to one row, draws what the whole paint drew there,
   // whatever font the cells painted before it left selected: texts in the list's font
   // and in a larger bold font of the cell's own, in turn, and bars in the last column.
-  {
-    OVListUpdateBlock block(list_);
-    for (int column = 0; column < 3; ++column) list_->InsertColumn(column, OVString(L"Column"), 0, 96);
-  }
-  AddRows(3);
-  list_->rowHeight = 30;
-  list_->UpdateLayout(true);
-  list_->prepare = [](::OVReportCellInfo& cell) {
-    if (cell.column < 0) return;
-    cell.useTextOverride = true;
-    cell.textOverride = (L"Wag " + std::to_wstring(cell.index) + L"." + std::to_wstring(cell.column)).c_str();
-    if ((cell.index + cell.column) % 2 == 1) {
-      OVFontSpec* spec = cell.GetFontSpec(true);
-      spec->ScaleHeight(140);
-      spec->ScaleWeight(170);
-    }
-    if (cell.column == 2) cell.progress = 30 * (cell.index + 1);
-  };
-  ASSERT_TRUE(Paint());
-  ovuitest::PicturePtr whole = ovuitest::NewPicture();
-  ASSERT_TRUE(whole->CopyFrom(canvas_.GetPicture()));
+  FillMixedCells(L"Wag ", nullptr);
   std::vector<RECT> clips;
   for (int row = 0; row < 3; ++row) {
     OVListItem* item = list_->GetItemAt(row);
@@ -951,20 +981,37 @@ TEST_F(OVReportCellPaint, PaintsOfOneCellOrRow_MatchTheWholePaintWithMixedFonts)
     const RECT last = list_->GetItemCellRect(list_->GetItemAt(row), 2);
     clips.push_back(RECT{first.left, first.top, last.right, last.bottom});
   }
-  OVPicture* picture = canvas_.GetPicture();
-  for (const RECT& clip : clips) {
-    SCOPED_TRACE(testing::Message() << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom);
-    ASSERT_FALSE(ovui::IsRectEmptyOrInverted(clip));
-    canvas_.FillRect(clip, kUnpainted);
-    picture->SetClipRect(&clip, 1);
-    ASSERT_TRUE(list_->OnDraw(&canvas_, clip, -1, -1));
-    picture->SetClipRect(nullptr, 1);
-    int differing = 0;
-    for (int y = 0; y < kRichReportHeight; ++y) {
-      for (int x = 0; x < kRichReportWidth; ++x) differing += picture->GetPixel(x, y) != whole->GetPixel(x, y) ? 1 : 0;
+  ExpectClippedPaintsMatchTheWhole(clips);
+}
+
+TEST_F(OVReportCellPaint, PaintsOfPartOfACell_MatchTheWholePaint) {
+  // A paint clipped to part of a cell (a half, a quarter, a band across two columns,
+  // as a window's invalid region may be) draws there what the whole paint drew: the
+  // cell is laid out from its own rectangle, never from the clip, whatever it holds
+  // (texts in two fonts, a picture, a bar), on a selected row too.
+  OVPicture* strip = MakeStrip({RGB(200, 0, 0), RGB(0, 0, 200)}, 16);
+  FillMixedCells(L"Wide text ", strip);
+  ASSERT_TRUE(list_->SelectAt(1, 2, 2));
+  std::vector<RECT> clips;
+  for (int row = 0; row < 3; ++row) {
+    OVListItem* item = list_->GetItemAt(row);
+    RECT cells[3];
+    for (int column = 0; column < 3; ++column) cells[column] = list_->GetItemCellRect(item, column);
+    for (const RECT& cell : cells) {
+      const LONG middle = (cell.left + cell.right) / 2;
+      const LONG halfHeight = (cell.top + cell.bottom) / 2;
+      clips.push_back(RECT{cell.left, cell.top, middle, cell.bottom});
+      clips.push_back(RECT{middle, cell.top, cell.right, cell.bottom});
+      clips.push_back(RECT{cell.left + 5, halfHeight, middle + 7, cell.bottom});
     }
-    EXPECT_EQ(differing, 0);
+    for (int column = 0; column + 1 < 3; ++column) {
+      const RECT& left = cells[column];
+      const RECT& right = cells[column + 1];
+      clips.push_back(RECT{(left.left + left.right) / 2, left.top, (right.left + right.right) / 2, left.bottom});
+    }
   }
+  ExpectClippedPaintsMatchTheWhole(clips);
+  strip->Destroy(1);
 }
 
 TEST_F(OVReportCellPaint, Window_RowsWithImagesTextsAndProgressBars) {
