@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <string>
 
 namespace ovtest {
 
@@ -30,6 +31,13 @@ inline HWND FindShownWindowOfProcess(DWORD processId, const wchar_t* windowClass
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// A window's text (at most 511 characters); empty for a window without one.
+inline std::wstring WindowText(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
 }
 
 }  // namespace ovtest

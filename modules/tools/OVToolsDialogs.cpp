@@ -9,6 +9,7 @@
 
 #include "core/OVStringSink.h"
 #include "interfaces/OVMessageBoxRequest.h"
+#include "modules/tools/OVToolsBusy.h"
 #include "modules/tools/OVToolsProgress.h"
 
 namespace {
@@ -143,7 +144,9 @@ std::wstring DialogService::AskPerson(OVMessageBoxRequest* request, const Prepar
   return ButtonText(result);
 }
 
-OVBusyIndicator* DialogService::ShowBusy(const wchar_t*, int) { return nullptr; }
+OVBusyIndicator* DialogService::ShowBusy(const wchar_t* text, int delayMs) {
+  return NewBusyWindow(this, text, delayMs);
+}
 
 OVProgressWindow* DialogService::ShowProgress(const wchar_t* text, int delayMs, int, bool cancellable, int, int,
                                               OVAbortable* abortTarget, int, int) {

@@ -1,5 +1,6 @@
-// The autocompletion of edit fields: the search job's scores and group titles; a field
-// with candidates under the virtual display showing, limiting and leaving out candidates;
+// The autocompletion of edit fields: the search job's scores and group titles, the busy
+// window while a long result runs; a field with candidates under the virtual display
+// showing, limiting and leaving out candidates;
 // queries answered without a thread (extending a query without results, returning to an
 // earlier one); accepting a folder into a path; searches stopped and restarted while the
 // popup reads the published set; a field destroyed during a search; and the popup under
@@ -16,6 +17,7 @@
 #include "system/modules/OVBridges.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
+#include "testing/OVWindowSearch.h"
 #include "ui/controls/OVControlsTestSupport.h"
 #include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/combo/OVComboDropDown.h"
@@ -149,6 +151,39 @@ TEST_F(OVSuggestionJobMatch, GetGroupTitle_NamesSearchingAndEmptyGroups) {
     EXPECT_EQ(std::wstring(title.GetText()), test.expected);
     EXPECT_FALSE(italic);
   }
+}
+
+// A job whose result takes a while: while it runs, it looks for the busy window of this
+// process and notes its text.
+class SlowResultJob : public PlainJob {
+ public:
+  std::wstring busyText;
+  bool busyOnAnotherThread = false;
+
+ protected:
+  bool ExecuteResult(OVSuggestionResult*) override {
+    for (int i = 0; i < 250 && busyText.empty(); ++i) {
+      Sleep(20);
+      HWND window = ovtest::FindShownWindowOfProcess(GetCurrentProcessId(), L"OVToolsBusyWindow");
+      if (window == nullptr) continue;
+      busyText = ovtest::WindowText(window);
+      busyOnAnotherThread = GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId();
+    }
+    return true;
+  }
+};
+
+TEST_F(OVSuggestionJobMatch, Execute_ALongResultShowsTheBusyWindowUntilItEnds) {
+  OVDialogService* dialogs = GetDialogService(true);
+  ASSERT_NE(dialogs, nullptr);
+  dialogs->SetAutomation(false);
+  SlowResultJob job;
+  OVSuggestionResult result(OVString(L"Music"), 1.0f, OVString(L"0"));
+  EXPECT_TRUE(job.Execute(&result));
+  EXPECT_EQ(job.busyText, L"Loading...");
+  EXPECT_TRUE(job.busyOnAnotherThread) << "the busy window runs while the UI thread works";
+  EXPECT_EQ(ovtest::FindShownWindowOfProcess(GetCurrentProcessId(), L"OVToolsBusyWindow"), nullptr)
+      << "gone with the work";
 }
 
 // ---- A field with candidates ----
