@@ -12,8 +12,8 @@
 //     static bool Close(Handle) noexcept; // called once per valid handle
 //   };
 // Traits for kernel objects, files, find handles, registry keys, GDI objects, memory
-// device contexts and global memory blocks follow the template; the aliases below them
-// are the names to use.
+// device contexts, global memory blocks and icons follow the template; the aliases
+// below them are the names to use.
 //
 // Threading: an owner is used by one thread at a time; the handle itself may be used from
 // whichever threads its own rules allow.
@@ -150,6 +150,14 @@ struct OVGlobalMemoryTraits {
   static bool Close(Handle handle) noexcept { return GlobalFree(handle) == nullptr; }
 };
 
+// Icons and cursors made by the program (CreateIconIndirect, LoadImageW, CopyIcon); the
+// user links user32. A shared icon (LoadIconW of a resource, LR_SHARED) is borrowed.
+struct OVIconTraits {
+  using Handle = HICON;
+  static Handle Invalid() noexcept { return nullptr; }
+  static bool Close(Handle handle) noexcept { return DestroyIcon(handle) != FALSE; }
+};
+
 using OVKernelHandle = OVOwnedHandle<OVKernelHandleTraits>;
 using OVGlobalMemory = OVOwnedHandle<OVGlobalMemoryTraits>;
 using OVFileHandle = OVOwnedHandle<OVFileHandleTraits>;
@@ -158,6 +166,7 @@ using OVRegKeyHandle = OVOwnedHandle<OVRegKeyTraits>;
 template <typename T>
 using OVGdiObjectHandle = OVOwnedHandle<OVGdiObjectTraits<T>>;
 using OVMemoryDC = OVOwnedHandle<OVMemoryDCTraits>;
+using OVIconHandle = OVOwnedHandle<OVIconTraits>;
 
 using OVBorrowedKernelHandle = OVBorrowedHandle<OVKernelHandleTraits>;
 using OVBorrowedGlobalMemory = OVBorrowedHandle<OVGlobalMemoryTraits>;

@@ -133,10 +133,12 @@ class OVSkinService {
   // dialogs to the system's look. Answers the service.
   virtual OVSkinService* SetMode(int mode) = 0;
   virtual uint8_t GetMode() = 0;
-  // A new icon of the skin (the caller destroys it), null when the skin has none.
+  // A new icon of the skin, size pixels square (0: the title bar's size), that the caller
+  // destroys; null when the skin has none. Asking for the "Titlebar Icon" also gives the
+  // skin's title-bar icon to the windows the calling thread makes from then on.
   virtual HICON LoadIcon(const wchar_t* name, int size) = 0;
-  // The skin file to load from now on (a skin folder's path); false when the service
-  // cannot take it.
+  // The skin to use from now on (a skin folder's path), loaded at once; false, the skin
+  // staying as it was, when it cannot be read.
   virtual bool SetSkinFile(const wchar_t* path) = 0;
 
  protected:
@@ -277,6 +279,8 @@ class OVDialogService {
   // Shows the request and returns when it is answered: the request's result text is
   // the chosen button's text, its input result the text entered (when input was asked).
   virtual bool ShowMessage(OVMessageBoxRequest* request, bool modal) = 0;
+  // A busy window showing text while the calling thread works, shown after delayMs (not
+  // at all when destroyed before); Destroy(1) closes it. Under automation nothing is shown.
   virtual OVBusyIndicator* ShowBusy(const wchar_t* text, int delayMs) = 0;
   // A progress window captioned text, shown after delayMs (not at all when destroyed
   // before), with a Cancel button when cancellable, whose press calls abortTarget's Abort

@@ -196,7 +196,10 @@ def main():
     os.makedirs(art, exist_ok=True)
     for icon in ("Application.ico", "fileimage.ico"):
         shutil.copyfile(os.path.join(arguments.art, icon), os.path.join(art, icon))
-    draw_art.make_skin_picture(os.path.join(out, PAYLOAD, "Skins", "Standard View", "Quavera", "TheSkin.png"))
+    skin = os.path.join(out, PAYLOAD, "Skins", "Standard View", "Quavera")
+    draw_art.make_skin_picture(os.path.join(skin, "TheSkin.png"))
+    # The skin's title-bar icon (its main.xml names it) is the program's.
+    shutil.copyfile(os.path.join(arguments.art, "Application.ico"), os.path.join(skin, "Titlebar.ico"))
     write_install_xml(arguments.source, out, product)
     write_plugin_package(out, data["Settings"]["RegistryKey"], product["Version"])
 

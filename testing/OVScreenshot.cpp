@@ -54,6 +54,30 @@ std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height
   return pixels;
 }
 
+std::vector<uint32_t> IconPixels(HICON icon, int* size) {
+  std::vector<uint32_t> pixels;
+  ICONINFO parts{};
+  if (icon == nullptr || !GetIconInfo(icon, &parts)) return pixels;
+  OVGdiObjectHandle<HBITMAP> colour(parts.hbmColor);
+  OVGdiObjectHandle<HBITMAP> mask(parts.hbmMask);
+  BITMAP shape{};
+  if (!colour || GetObjectW(colour.Get(), sizeof(shape), &shape) == 0) return pixels;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = shape.bmWidth;
+  info.bmiHeader.biHeight = -shape.bmHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  pixels.resize(static_cast<size_t>(shape.bmWidth) * shape.bmHeight);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, colour.Get(), 0, shape.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != shape.bmHeight) pixels.clear();
+  if (size != nullptr) *size = shape.bmWidth;
+  return pixels;
+}
+
 std::vector<uint32_t> CaptureScreen(const RECT& rect) {
   HDC screen = GetDC(nullptr);
   std::vector<uint32_t> pixels = CopyPixels(screen, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

@@ -25,6 +25,11 @@ std::vector<uint32_t> CaptureScreen(const RECT& rect);
 // failure.
 std::vector<uint32_t> CaptureWindow(HWND window, const RECT& rect);
 
+// The pixels of an icon's colour image as 0xAARRGGBB, rows top first, with the icon's
+// own alpha; *size (when not null) becomes its width. Empty for a null icon or on
+// failure. Two icons with equal pixels show the same picture.
+std::vector<uint32_t> IconPixels(HICON icon, int* size = nullptr);
+
 // Writes width x height opaque pixels (rows top first) as a PNG file; false on failure.
 bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int width, int height);
 

@@ -39,7 +39,7 @@ bool CQuaveraDownloader::InitInstance() {
 
   OVSkinService* skin = GetSkinService(true);
   if (skin == nullptr) return false;
-  skin->LoadIcon(L"Titlebar Icon", 0);
+  titlebarIcon_.Reset(skin->LoadIcon(L"Titlebar Icon", 0));
   skin->Load();
 
   mutex_ = std::make_unique<OVMutex>();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/OVCommandLine.h"
+#include "core/OVHandle.h"
 #include "system/threads/OVMutex.h"
 #include "ui/framework/app/OVGuiApplication.h"
 
@@ -55,4 +56,6 @@ class CQuaveraDownloader : public OVGuiApplication {
 
   std::unique_ptr<OVMutex> mutex_;
   std::unique_ptr<CMainWnd> mainWindow_;
+  // The skin's title-bar icon as start-up asked for it (the skin gives the windows theirs).
+  OVIconHandle titlebarIcon_;
 };

@@ -65,12 +65,6 @@ class CSetupApp : public OVGuiApplication {
   const OVMutex* GetMutex() const { return mutex_.get(); }
 
  private:
-  struct IconTraits {
-    using Handle = HICON;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool Close(Handle handle) noexcept { return ::DestroyIcon(handle) != FALSE; }
-  };
-
   // Steps 1 to 10: everything before the "already running" test.
   void PrepareProcess();
   // The per-user copies of the maker's machine keys that registry virtualisation made.
@@ -87,7 +81,7 @@ class CSetupApp : public OVGuiApplication {
   OVString mutexName_{kMutexName};
   CSystemFacts* facts_ = nullptr;
   KeyStateFunction keyState_ = nullptr;
-  OVOwnedHandle<IconTraits> titlebarIcon_;
+  OVIconHandle titlebarIcon_;
 };
 
 namespace ovsetup {

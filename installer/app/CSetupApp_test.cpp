@@ -1,5 +1,6 @@
 // The installer's start-up: a second start, a failed check, the keys that skip the
-// checks, the switches and the skin it takes, the launcher's name; and the program
+// checks, the switches and the skin it takes (and the wizard's title-bar icon from it),
+// the launcher's name; and the program
 // itself, started under the virtual display, its wizard closed by the person's answer.
 
 #include "installer/app/CSetupApp.h"
@@ -70,11 +71,14 @@ HWND FindPopupOfThisThread() {
 }
 
 bool g_closeAsked = false;
+// The small (title-bar) icon the wizard had when it was closed.
+std::vector<uint32_t> g_wizardIcon;
 void CALLBACK CloseTheWizard(HWND, UINT, UINT_PTR, DWORD) {
   if (g_closeAsked) return;
   HWND wizard = FindPopupOfThisThread();
   if (wizard == nullptr) return;
   g_closeAsked = true;
+  g_wizardIcon = ovtest::IconPixels(reinterpret_cast<HICON>(SendMessageW(wizard, WM_GETICON, ICON_SMALL, 0)));
   GetDialogService(true)->QueueAutomationAnswer(L"6", nullptr);
   PostMessageW(wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
@@ -105,6 +109,7 @@ class CSetupAppTest : public SetupTest {
   bool RunStart(const wchar_t* commandLine) {
     app.GetCommandLine().Parse(commandLine);
     g_closeAsked = false;
+    g_wizardIcon.clear();
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, &CloseTheWizard);
     const bool result = app.InitInstance();
     KillTimer(nullptr, timer);
@@ -229,7 +234,7 @@ TEST_F(CSetupAppStart, ThePreparedProcessRunsTheWizardAndEnds) {
     EXPECT_EQ(facts.asked, test.checksAsked);
     EXPECT_TRUE(LauncherRenamed());
     // The switches, the payload as the process's module and data folder, the skin below
-    // the payload's Standard View.
+    // the payload's Standard View (the product data's default, "Quavera").
     EXPECT_TRUE(options.noRun);
     EXPECT_EQ(options.GetDistributorID(), OVString(L"Acme"));
     const std::wstring payload = installerFolder_ + L"Auralith\\";
@@ -237,15 +242,19 @@ TEST_F(CSetupAppStart, ThePreparedProcessRunsTheWizardAndEnds) {
     EXPECT_EQ(std::wstring(GetProcessInfo(true)->GetDataFolder().GetText()), payload);
     EXPECT_TRUE(GetProcessInfo(true)->IsInstallerProcess());
     const std::wstring journal = ovjournal::ReadRaw();
-    EXPECT_NE(journal.find(L"tools:SetSkinFile " + payload + L"Skins\\Standard View\\;"), std::wstring::npos)
+    EXPECT_NE(journal.find(L"tools:SetSkinFile " + payload + L"Skins\\Standard View\\Quavera;"), std::wstring::npos)
         << ovmodtest::Narrow(journal);
     EXPECT_EQ(journal.find(L"tools:ShowLanguageSelection"), std::wstring::npos);
-    // The wizard is gone; when it showed, closing it asked first.
+    // The wizard is gone; when it showed, closing it asked first, and its title bar had
+    // the skin's icon (the default skin's: the payload has no skin of that name).
     EXPECT_EQ(FindPopupOfThisThread(), nullptr);
     if (g_closeAsked) {
       std::wstring caption;
       MessageText(MessageCount() - 1, &caption);
       EXPECT_EQ(caption, L"Confirm Cancellation");
+      OVIconHandle skinIcon(GetSkinService(false)->LoadIcon(L"Titlebar Icon", 0));
+      EXPECT_FALSE(g_wizardIcon.empty());
+      EXPECT_EQ(g_wizardIcon, ovtest::IconPixels(skinIcon.Get()));
     }
   }
 }

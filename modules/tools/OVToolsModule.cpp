@@ -23,7 +23,7 @@ HINSTANCE g_module = nullptr;
 class ToolsServices final : public OVToolsServices {
  public:
   ToolsServices()
-      : translator_(data_), settings_(data_), log_(settings_) {}
+      : translator_(data_), settings_(data_, skin_), log_(settings_), skin_(data_, log_) {}
 
   // Every module loader of the process initialises the module once and uninitialises it
   // once: the program's and a plug-in's own (a plug-in links the system library, so it
@@ -51,6 +51,7 @@ class ToolsServices final : public OVToolsServices {
     }
     dispatcher_.Stop();
     pluginHost_.Release();
+    skin_.Release();
     log_.CloseFile();
     return true;
   }

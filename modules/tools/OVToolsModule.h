@@ -15,9 +15,16 @@
 #include "core/OVHandle.h"
 #include "interfaces/OVToolsServices.h"
 
+namespace ovtools {
+class SkinService;
+}  // namespace ovtools
+
 // The folder of the module's own file, with a trailing backslash.
 std::wstring ModuleFolder();
 HINSTANCE ModuleInstance();
+
+// text with every letter in lower case (towlower).
+std::wstring LowerCase(std::wstring text);
 
 // A new BSTR of text in *out (when out is not null); true.
 bool StoreText(BSTR* out, const std::wstring& text);
@@ -115,7 +122,9 @@ class Translator final : public OVTranslator {
 
 class SettingsService final : public OVSettingsService {
  public:
-  explicit SettingsService(const ProductData& data) : data_(data) {}
+  // skin: the module's skin service, whose loaded skin may give colours of its own; it
+  // is only kept here (it may not be built yet).
+  SettingsService(const ProductData& data, const ovtools::SkinService& skin) : data_(data), skin_(skin) {}
   bool GetProductName(BSTR* out) override;
   bool GetProductNameWithVersion(BSTR* out) override;
   bool GetVersionText(BSTR* out) override;
@@ -126,6 +135,7 @@ class SettingsService final : public OVSettingsService {
   bool GetUrlProtocols(BSTR* out) override;
   bool GetExtraUrlProtocols(BSTR* out) override;
   bool GetLauncherPath(BSTR* out) override;
+  // The loaded skin's colour of the index when it gives one, else the product data's.
   COLORREF GetColor(int index, const wchar_t* section) override;
   bool GetValue(BSTR* out, const wchar_t* path, const wchar_t* defaultValue, int reserved1,
                 int reserved2) override;
@@ -154,6 +164,7 @@ class SettingsService final : public OVSettingsService {
  private:
   bool StoreProductText(BSTR* out, const wchar_t* key);
   const ProductData& data_;
+  const ovtools::SkinService& skin_;
 };
 
 // Threading: any thread writes lines; a lock guards listeners_, channelMask_,

@@ -5,13 +5,14 @@
 #include <cwctype>
 
 #include "core/OVString.h"
+#include "modules/tools/OVToolsSkin.h"
 
-namespace {
-
-std::wstring Lower(std::wstring text) {
+std::wstring LowerCase(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
   return text;
 }
+
+namespace {
 
 std::wstring Trim(const std::wstring& text) {
   size_t first = text.find_first_not_of(L" \t\r\n");
@@ -69,7 +70,7 @@ bool ProductData::Load(const std::wstring& path) {
 }
 
 std::wstring ProductData::MakeKey(const std::wstring& section, const std::wstring& key) {
-  return Lower(section) + L"/" + Lower(key);
+  return LowerCase(section) + L"/" + LowerCase(key);
 }
 
 std::wstring ProductData::Get(const std::wstring& section, const std::wstring& key) const {
@@ -131,6 +132,8 @@ std::wstring SettingsService::DataFolder() const {
 }
 
 COLORREF SettingsService::GetColor(int index, const wchar_t* section) {
+  COLORREF skinColour = 0;
+  if (skin_.GetColor(index, section, &skinColour)) return skinColour;
   std::wstring key = (section != nullptr && section[0] != L'\0') ? section : L"General";
   std::wstring text = data_.Get(L"Colors", key + L"." + std::to_wstring(index));
   if (text.size() < 6) return 0;

@@ -1,4 +1,5 @@
-// The default skin: its element painters, its values, and the service over them.
+// The default skin: its element painters and its values; and the service over it and
+// the loaded skins.
 
 #include "modules/tools/OVToolsSkin.h"
 
@@ -7,7 +8,12 @@
 #include <iterator>
 #include <string>
 
+#include "core/OVBoundary.h"
+#include "interfaces/OVSettingsNode.h"
 #include "modules/OVModuleJournal.h"
+#include "modules/tools/OVToolsModule.h"
+#include "modules/tools/OVToolsSettingsNodes.h"
+#include "modules/tools/OVToolsSkinFile.h"
 
 namespace ovtools {
 
@@ -392,21 +398,112 @@ bool SkinElement::GetSize(SIZE* out) {
   return true;
 }
 
-bool SkinService::Load() { return true; }
+SkinService::SkinService(const ProductData& data, LogService& log) : data_(data), log_(log) {}
+
+SkinService::~SkinService() {
+  // The process or the module is going. The hook must not outlive the module's code;
+  // the loaded skins are let go without destroying their pictures, whose module may be
+  // gone already (Release, as the module stops, frees them properly).
+  if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+  for (std::unique_ptr<LoadedSkin>& skin : skins_) static_cast<void>(skin.release());
+}
+
+void SkinService::Release() {
+  OVLock lock(lock_);
+  if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+  hook_ = nullptr;
+  current_ = nullptr;
+  chosen_ = false;
+  skins_.clear();
+  windowIconSkin_ = nullptr;
+  windowIcons_.clear();
+}
+
+void SkinService::Log(const std::wstring& text) {
+  OVFormatArg argument(text.c_str());
+  const OVFormatArg* arguments[] = {&argument};
+  log_.WriteW(1, L"OVSkinService", L"%s", arguments, 1);
+}
+
+bool SkinService::LoadFolder(const std::wstring& folder) {
+  std::wstring why;
+  std::vector<std::wstring> notes;
+  std::unique_ptr<LoadedSkin> skin = ReadSkinFolder(folder, ModuleFolder() + L"OVImage.dll", &why, &notes);
+  for (const std::wstring& note : notes) Log(L"The skin \"" + folder + L"\" leaves out " + note + L".");
+  if (skin == nullptr) {
+    Log(L"The skin \"" + folder + L"\" is not loaded: " + why + L". The skin in use stays.");
+    return false;
+  }
+  current_ = skin.get();
+  skins_.push_back(std::move(skin));
+  return true;
+}
+
+bool SkinService::Load() {
+  return ovcore::RunAtBoundary("SkinService::Load", [&] {
+    OVLock lock(lock_);
+    if (chosen_) return true;
+    chosen_ = true;
+    std::wstring key = data_.Get(L"General", L"DoveZozaKey");
+    if (key.empty()) key = L"Standard View Skin";
+    std::unique_ptr<OVSettingsNode, void (*)(OVSettingsNode*)> properties(
+        NewProductSettingsNode(data_, L"Properties", 0), [](OVSettingsNode* node) {
+          if (node != nullptr) node->Destroy(1);
+        });
+    if (properties == nullptr) return true;
+    BSTR stored = nullptr;
+    properties->GetString(&stored, key.c_str(), L"", 0, nullptr, 0);
+    const std::wstring folder = stored != nullptr ? std::wstring(stored, SysStringLen(stored)) : std::wstring();
+    SysFreeString(stored);
+    // Nothing stored: the default skin, nothing to say.
+    if (!folder.empty()) LoadFolder(folder);
+    return true;
+  });
+}
+
+bool SkinService::SetSkinFile(const wchar_t* path) {
+  ovjournal::Append(std::wstring(L"tools:SetSkinFile ") + (path != nullptr ? path : L""));
+  return ovcore::RunAtBoundary("SkinService::SetSkinFile", [&] {
+    OVLock lock(lock_);
+    chosen_ = true;
+    if (path == nullptr || path[0] == L'\0') {
+      current_ = nullptr;
+      return true;
+    }
+    return LoadFolder(path);
+  });
+}
 
 OVSkinElement* SkinService::GetElement(const wchar_t* section, const wchar_t* name, bool) {
+  if (const LoadedSkin* skin = current_.load()) {
+    auto found = skin->elements.find(SkinKey(section, name));
+    if (found != skin->elements.end()) return found->second.get();
+  }
   return FindElement(section, name);
 }
 
 bool SkinService::HasElement(const wchar_t* section, const wchar_t* name) {
-  return FindElement(section, name) != nullptr;
+  return GetElement(section, name, false) != nullptr;
 }
 
 int SkinService::GetValue(const wchar_t* section, const wchar_t* name, int defaultValue, int, int) {
+  if (const LoadedSkin* skin = current_.load()) {
+    auto found = skin->values.find(SkinKey(section, name));
+    if (found != skin->values.end()) return found->second;
+  }
   for (const SkinValue& entry : kValues) {
     if (SameName(entry.section, section) && SameName(entry.name, name)) return entry.value;
   }
   return defaultValue;
+}
+
+bool SkinService::GetColor(int index, const wchar_t* section, COLORREF* out) const {
+  const LoadedSkin* skin = current_.load();
+  if (skin == nullptr) return false;
+  auto found = skin->colours.find(SkinColourKey(section, index));
+  if (found == skin->colours.end()) return false;
+  *out = found->second;
+  return true;
 }
 
 OVSkinService* SkinService::SetMode(int mode) {
@@ -415,13 +512,5 @@ OVSkinService* SkinService::SetMode(int mode) {
 }
 
 uint8_t SkinService::GetMode() { return static_cast<uint8_t>(mode_.load()); }
-
-// The default skin has no icons; callers fall back to the program's own.
-HICON SkinService::LoadIcon(const wchar_t*, int) { return nullptr; }
-
-bool SkinService::SetSkinFile(const wchar_t* path) {
-  ovjournal::Append(std::wstring(L"tools:SetSkinFile ") + (path != nullptr ? path : L""));
-  return true;
-}
 
 }  // namespace ovtools

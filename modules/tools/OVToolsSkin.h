@@ -1,8 +1,28 @@
 #pragma once
-// The skin service of the tools module and its default skin. The default skin is
-// drawn, not loaded: each element is a painter over the picture operations of the
-// image module, so it paints sharply at any size and keeps correct alpha. Colours by
-// index are not the skin's: the settings service reads them from the product data.
+// The skin service of the tools module: its default skin, and the skin of a skin folder
+// loaded over it (OVToolsSkinFile.h says what a folder holds). The default skin is
+// drawn, not loaded: each element is a painter over the picture operations of the image
+// module, so it paints sharply at any size and keeps correct alpha, and its title-bar
+// icon is drawn at the size asked for. A loaded skin overrides the default skin's
+// elements, values, colours by index and icons one by one; whatever it leaves out stays
+// the default skin's. Colours by index are the settings service's (the product data's),
+// unless the loaded skin gives its own.
+//
+// Which skin: the folder the product names (SetSkinFile) is loaded at once; without one,
+// the first Load takes the skin the installer stored for the Standard View (the
+// "Properties" settings value named by "/*/General/DoveZozaKey", by default "Standard
+// View Skin"). A skin that is missing or cannot be read leaves the skin as it was (the
+// default skin at first) and the log says why, on channel 1 under "OVSkinService"; so
+// does every entry of a skin that is left out.
+//
+// Title-bar icon: the thread that first asks for the "Titlebar Icon" gets it on its
+// windows from then on: every top-level window that thread makes is given the current
+// skin's title-bar icon as its small icon (the one its title bar shows), once its
+// creation is over, whatever icon its own code gave it.
+//
+// Files: OVToolsSkin.cpp the default skin's painters and values, and the service;
+// OVToolsSkinFile.cpp a skin folder's reader and its picture elements;
+// OVToolsSkinIcon.cpp the drawn title-bar icon and the windows' icon.
 //
 // Elements of the default skin (section / name, natural size):
 //   Frame / DialogBack     background of dialogs and popups: a soft vertical gradient
@@ -26,19 +46,33 @@
 // towards; TextColor, OverTextColor, PressedTextColor and DisabledTextColor of the
 // caption sections "Frame::Button", "Frame::Checkbox" and "Frame::RadioButton";
 // TextColor of "Groupbox"; TextColor, OverTextColor, SelectedTextColor, OverlapLeft and
-// OverlapRight of "Tab" and "SplitViewTab".
+// OverlapRight of "Tab" and "SplitViewTab". Icons: "Titlebar Icon", a white note on a
+// rounded square of the accent colour.
 //
-// Threading: the element table is fixed at compile time and the elements keep no
-// state, so GetElement and drawing may run on any thread; the mode is an atomic.
+// Threading: the default skin's table is fixed at compile time and its elements keep no
+// state; a loaded skin does not change once loaded, and stays in memory until the module
+// is released, since windows keep the elements they were handed. So GetElement,
+// GetValue and drawing may run on any thread; the mode and the current skin are
+// atomics, and a lock guards the loading, the loaded skins and the title-bar icons.
 
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/OVCriticalSection.h"
+#include "core/OVHandle.h"
 #include "interfaces/OVImageServices.h"
 #include "interfaces/OVToolsServices.h"
 
+class LogService;
+class ProductData;
+
 namespace ovtools {
+
+struct LoadedSkin;
 
 // One element of the default skin.
 class SkinElement final : public OVSkinElement {
@@ -73,6 +107,12 @@ class SkinElement final : public OVSkinElement {
 
 class SkinService final : public OVSkinService {
  public:
+  SkinService(const ProductData& data, LogService& log);
+  ~SkinService();
+  SkinService(const SkinService&) = delete;
+  SkinService& operator=(const SkinService&) = delete;
+
+  // The first call without a skin file named loads the stored Standard View skin; true.
   bool Load() override;
   OVSkinElement* GetElement(const wchar_t* section, const wchar_t* name, bool create) override;
   bool HasElement(const wchar_t* section, const wchar_t* name) override;
@@ -80,14 +120,49 @@ class SkinService final : public OVSkinService {
                int flags) override;
   OVSkinService* SetMode(int mode) override;
   uint8_t GetMode() override;
+  // A new icon of the current skin, size pixels square (0: the title bar's, the system's
+  // small icon size); null for a name the skin has no icon of. The default skin has the
+  // "Titlebar Icon". Asking for that one also gives it to the calling thread's windows.
   HICON LoadIcon(const wchar_t* name, int size) override;
-  // The default skin draws on whatever file is named; the name goes to the module
-  // journal as "tools:SetSkinFile <path>".
+  // Loads the skin folder path (the name goes to the module journal as
+  // "tools:SetSkinFile <path>"); false, with the skin as it was, when it cannot be read.
+  // A null or empty path goes back to the default skin.
   bool SetSkinFile(const wchar_t* path) override;
 
+  // The loaded skin's colour by index (section null or empty: "General"); false when it
+  // gives none.
+  bool GetColor(int index, const wchar_t* section, COLORREF* out) const;
+  // Stops giving windows the title-bar icon and lets the loaded skins go: the default
+  // skin again, and the next Load reads the stored skin again. Called as the module
+  // stops.
+  void Release();
+
  private:
+  // Loads folder over the current skin (lock_ held); false, logged, when it cannot.
+  bool LoadFolder(const std::wstring& folder);
+  void Log(const std::wstring& text);
+  // The skin's icon of name at size; the default skin's drawn one for the title bar.
+  HICON MakeIcon(const LoadedSkin* skin, const std::wstring& name, int size) const;
+  // The title-bar icon windows get now: made once per skin, kept until Release.
+  HICON WindowIcon();
+  // Gives windows of the calling thread the title-bar icon (OVToolsSkinIcon.cpp).
+  void HookWindowsOfThisThread();
+  static LRESULT CALLBACK WindowCreationHook(int code, WPARAM wParam, LPARAM lParam);
+
+  const ProductData& data_;
+  LogService& log_;
   // 1 until the product asks for its own skinning (mode 0).
   std::atomic<int> mode_{1};
+  // The loaded skin in use; null for the default skin. One of skins_.
+  std::atomic<LoadedSkin*> current_{nullptr};
+
+  // Guards skins_, chosen_, hook_, windowIcons_ and windowIconSkin_.
+  mutable OVCriticalSection lock_;
+  std::vector<std::unique_ptr<LoadedSkin>> skins_;
+  bool chosen_ = false;  // a skin file was named or the stored one read
+  HHOOK hook_ = nullptr;
+  std::vector<OVIconHandle> windowIcons_;  // every title-bar icon handed to windows
+  const LoadedSkin* windowIconSkin_ = nullptr;  // whose icon windowIcons_.back() is
 };
 
 }  // namespace ovtools

@@ -1,6 +1,8 @@
 // A window painted the way framework windows paint: into an off-screen canvas with the
 // default skin's elements and colours and the image module's text, then copied to the
-// screen in one step. Its screenshot is kept as the artifact skinned_window.png.
+// screen in one step. Its screenshot is kept as the artifact skinned_window.png; the
+// same window with a caption, painted with a loaded skin (testdata/gen_skins.py's
+// Copper) and carrying its title-bar icon, as skinned_window_loaded.png.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "system/modules/OVBridges.h"
+#include "system/modules/OVModuleLoader.h"
 #include "testing/OVScreenshot.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/drawing/OVOffscreenImage.h"
@@ -121,6 +124,66 @@ TEST_F(OVSkinWindow, PaintedWithTheDefaultSkin_ReachesTheScreenAsPainted) {
   g_titleFont->Destroy(1);
   g_titleFont = nullptr;
   g_canvas = nullptr;
+}
+
+TEST_F(OVSkinWindow, PaintedWithALoadedSkin_ShowsItsPicturesAndItsTitlebarIcon) {
+  OVSkinService* service = ovui::EnsureSkinService();
+  ASSERT_NE(service, nullptr);
+  // As the programs start: the title-bar icon asked for, then the skin named.
+  OVIconHandle asked(service->LoadIcon(L"Titlebar Icon", 0));
+  ASSERT_TRUE(service->SetSkinFile(ovtest::FixturePath(L"skins\\Copper\\").c_str()));
+  OVOffscreenImage canvas;
+  g_canvas = &canvas;
+  g_titleFont = ovui::GetTextMeasurer()->CreateFont(150, 175, 0);
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = SkinnedWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  std::wstring className = L"OVSkinnedCaptionWindow" + std::to_wstring(GetCurrentProcessId());
+  windowClass.lpszClassName = className.c_str();
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  RECT frame{0, 0, kWidth, kHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"Quavera Downloader", style, 60, 60,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  MSG message;
+  for (int round = 0; round < 5; ++round) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(40);
+  }
+  RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(window, L"skinned_window_loaded.png").empty());
+  // The client's top row is the skin's copper, the panel's edge its frame's border.
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const int dx = client.x - outer.left;
+  const int dy = client.y - outer.top;
+  std::vector<uint32_t> screen = ovtest::CaptureWindow(window, RECT{dx, dy, dx + kWidth, dy + kHeight});
+  ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
+  EXPECT_EQ(ovuitest::Hex(screen[2]), ovuitest::Hex(ovuitest::Opaque(RGB(0xC8, 0x6E, 0x28))));
+  EXPECT_EQ(ovuitest::Hex(screen[120 * kWidth + 17]), ovuitest::Hex(ovuitest::Opaque(RGB(0x5A, 0x2E, 0x0C))));
+  // Its title bar's icon is the skin's.
+  OVIconHandle copper(service->LoadIcon(L"Titlebar Icon", 0));
+  HICON shown = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(ovtest::IconPixels(shown), ovtest::IconPixels(copper.Get()));
+
+  DestroyWindow(window);
+  UnregisterClassW(className.c_str(), windowClass.hInstance);
+  g_titleFont->Destroy(1);
+  g_titleFont = nullptr;
+  g_canvas = nullptr;
+  // The next test starts from the default skin, without the windows' icon.
+  GetModuleLoader().UnloadToolsModule();
 }
 
 }  // namespace

@@ -108,7 +108,6 @@ TEST_F(OVSkin, ValuesAndColours_ComeFromTheSkinAndTheSettings) {
   int blend = service->GetValue(L"Toolbars", L"InactiveBlendColor", 0x808080, 1, 1);
   EXPECT_NE(blend & 0xFFFFFF, 0xFFFFFF) << "the default skin blends inactive strips";
   EXPECT_EQ(service->GetValue(L"Toolbars", L"NoSuchValue", 1234, 1, 1), 1234);
-  EXPECT_EQ(service->LoadIcon(L"Titlebar Icon", 0), nullptr);
   // The product data's palette: RRGGBB there, 0x00BBGGRR here.
   EXPECT_EQ(GetSkinColor(4, nullptr), RGB(0xEE, 0xF1, 0xF5));
   EXPECT_EQ(GetSkinColor(0, nullptr), RGB(0x2B, 0x2F, 0x36));

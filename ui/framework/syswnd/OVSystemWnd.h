@@ -97,12 +97,6 @@ class OVSystemWnd : public OVMessageWnd {
   OVPoint GetPressPoint() const { return pressPoint_; }
 
  private:
-  struct IconTraits {
-    using Handle = HICON;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool Close(Handle handle) noexcept { return ::DestroyIcon(handle) != FALSE; }
-  };
-
   // The teardown of a created window: states 3 and 4 around KillAllTimers.
   void TearDown();
 
@@ -110,7 +104,7 @@ class OVSystemWnd : public OVMessageWnd {
   OVPoint lastDoubleClick_{0, 0};
   DWORD lastDoubleClickTick_ = 0;
   OVPoint pressPoint_{-1, -1};
-  OVOwnedHandle<IconTraits> icon_;
+  OVIconHandle icon_;
 };
 
 namespace ovui {

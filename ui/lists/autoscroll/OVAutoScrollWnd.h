@@ -161,11 +161,6 @@ class OVAutoScrollWnd : public OVSystemWnd {
     static Handle Invalid() noexcept { return nullptr; }
     static bool Close(Handle handle) noexcept { return ::DestroyCursor(handle) != FALSE; }
   };
-  struct IconTraits {
-    using Handle = HICON;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool Close(Handle handle) noexcept { return ::DestroyIcon(handle) != FALSE; }
-  };
 
   OVAutoScrollWnd(OVAutoScrollTarget* target, const OVWndRef& targetWindow, int originX, int originY,
                   int divisor, int mode);
@@ -188,7 +183,7 @@ class OVAutoScrollWnd : public OVSystemWnd {
   OVOwnedHandle<HookTraits> keyboardHook_;
   OVOwnedHandle<HookTraits> mouseHook_;
   OVOwnedHandle<CursorTraits> cursors_[kAutoScrollCursorCount];
-  OVOwnedHandle<IconTraits> icon_;
+  OVIconHandle icon_;
   int mode_;
   int stepX_ = 0;
   int stepY_ = 0;
