@@ -12,6 +12,7 @@
 #include "system/files/OVFileFinder.h"
 #include "system/files/OVFilesTestSupport.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVFolderLink.h"
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
@@ -25,42 +26,6 @@ using ovfilestest::RemoveTree;
 
 void WriteFileOfSize(const std::wstring& path, size_t count) {
   ovfilestest::WriteBytes(path, std::string(count, 'x'));
-}
-
-// Makes link a folder link to target: a symbolic link when the system lets this process
-// make one, else a mount point (junction) set through its reparse data.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-  if (CreateSymbolicLinkW(link.c_str(), target.c_str(),
-                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
-      IsLink(link)) {
-    return true;
-  }
-  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
-  std::wstring substitute = L"\\??\\" + target;
-  std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
-  auto* header = reinterpret_cast<DWORD*>(buffer.data());
-  header[0] = IO_REPARSE_TAG_MOUNT_POINT;
-  WORD* fields = reinterpret_cast<WORD*>(buffer.data() + 8);
-  WORD substituteBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
-  WORD printBytes = static_cast<WORD>(target.size() * sizeof(wchar_t));
-  fields[0] = 0;                                  // substitute name offset
-  fields[1] = substituteBytes;                    // its length
-  fields[2] = substituteBytes + sizeof(wchar_t);  // print name offset
-  fields[3] = printBytes;                         // its length
-  wchar_t* names = reinterpret_cast<wchar_t*>(buffer.data() + 16);
-  wmemcpy(names, substitute.c_str(), substitute.size() + 1);
-  wmemcpy(names + substitute.size() + 1, target.c_str(), target.size() + 1);
-  WORD dataBytes = static_cast<WORD>(8 + substituteBytes + printBytes + 2 * sizeof(wchar_t));
-  reinterpret_cast<WORD*>(buffer.data() + 4)[0] = dataBytes;
-  DWORD returned = 0;
-  OVFileHandle folder(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  bool set = folder && DeviceIoControl(folder.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(), 8u + dataBytes, nullptr, 0,
-                                       &returned, nullptr);
-  folder.Close();
-  if (set && IsLink(link)) return true;
-  RemoveDirectoryW(link.c_str());
-  return false;
 }
 
 std::vector<std::wstring> Names(OVStringArray& names, const std::wstring& below) {
@@ -249,7 +214,8 @@ class OVFileListLinks : public ::testing::Test {
     CreateDirectoryW((made + L"sub\\deeper").c_str(), nullptr);
     WriteFileOfSize(made + L"sub\\x.txt", 4);
     WriteFileOfSize(made + L"sub\\deeper\\y.flac", 5);
-    if (MakeFolderLink(made + L"outside-link", scratch_ + L"target") && MakeFolderLink(made + L"sub\\cycle", made)) {
+    if (ovtest::MakeWindowsFolderLink(made + L"outside-link", scratch_ + L"target") &&
+        ovtest::MakeWindowsFolderLink(made + L"sub\\cycle", made)) {
       walk_ = made;
       madeHere_ = true;
       RecordProperty("links", "made by the test");
@@ -389,7 +355,7 @@ TEST_F(OVFileListLinks, CopyPlanCopiesALinkAsALinkOrNotAtAll) {
     CreateDirectoryW((source + L"s").c_str(), nullptr);
     WriteFileOfSize(source + L"f.txt", 1);
     WriteFileOfSize(source + L"s\\g.txt", 2);
-    ASSERT_TRUE(MakeFolderLink(source + L"s\\link", scratch_ + L"target"));
+    ASSERT_TRUE(ovtest::MakeWindowsFolderLink(source + L"s\\link", scratch_ + L"target"));
   } else {
     source = ovtest::FixturePath(L"reparse\\move-tree\\");
     ASSERT_TRUE(IsLink(source + L"s\\link"));
