@@ -6,6 +6,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "core/OVHandle.h"
@@ -113,6 +115,27 @@ void DeleteSettingsNodeIfEmpty(const OVString& path) {
     node.GetValueNames(names, false);
   }
   if (names.GetCount() == 0) DeleteSettingsNode(path);
+}
+
+// The names of a package's uninstall records in number order ("0", "1", ...): every
+// value named by a decimal number, so that neither a gap nor a value of another name
+// ends the list early.
+std::vector<OVString> RecordNamesInOrder(OVSettings& records) {
+  OVStringArray names;
+  records.GetValueNames(names, true);
+  std::vector<std::pair<unsigned long, OVString>> numbered;
+  for (int i = 0; i < names.GetCount(); ++i) {
+    const OVString& name = names[i];
+    // Written as the numbers are ("0", "12"): no sign, no leading zero, and short
+    // enough to be a count.
+    bool number = !name.IsEmpty() && name.GetLength() <= 9 && (name[0] != L'0' || name.GetLength() == 1);
+    for (int c = 0; c < name.GetLength() && number; ++c) number = name[c] >= L'0' && name[c] <= L'9';
+    if (number) numbered.emplace_back(std::wcstoul(name.GetText(), nullptr, 10), name);
+  }
+  std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<OVString> ordered;
+  for (const auto& entry : numbered) ordered.push_back(entry.second);
+  return ordered;
 }
 
 }  // namespace
@@ -244,10 +267,12 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
   const OVString recordsNode = L"Plugins\\Uninstall\\" + package;
   OVSettings records(recordsNode, 0);
   // "0" is the last record made: reading up from it undoes the work in reverse.
-  for (int number = 0;; ++number) {
+  for (const OVString& name : RecordNamesInOrder(records)) {
     OVString record;
-    records.GetString(record, OVString(L"%d", OVFormatArg(number)));
-    if (record.GetLength() < 2) break;
+    records.GetString(record, name);
+    // A record too short to name anything is passed over: the ones after it, the
+    // package's registry values among them, are still undone.
+    if (record.GetLength() < 2) continue;
     const wchar_t kind = record[0];
     const OVString path = record.MidToEnd(1);
     // The records lie in the person's settings, which any of their programs may write,

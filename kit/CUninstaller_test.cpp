@@ -244,6 +244,46 @@ TEST_F(CUninstallerWork, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
   EXPECT_TRUE(PathExists(outsideFile)) << "a record names a file outside the installation";
 }
 
+// A package's uninstall records as the package step writes them: "0" the last record
+// made, so the uninstaller undoes them from the first of the list on.
+void WriteRecords(const wchar_t* package, const std::vector<std::wstring>& records) {
+  OVSettings node(OVString(L"Plugins\\Uninstall\\") + package, 1);
+  for (size_t i = 0; i < records.size(); ++i) {
+    node.SetString(std::to_wstring(i).c_str(), records[i].c_str());
+  }
+}
+
+// A record too short to name anything (empty, or its kind alone) is passed over: every
+// record after it is still undone, the package's registry values among them.
+TEST_F(CUninstallerWork, UndoPackageRecords_PassesOverAMalformedRecordAndGoesOn) {
+  WriteFileBytes(destination_ + L"Plugins\\a.txt", "a");
+  WriteFileBytes(destination_ + L"Plugins\\b.txt", "b");
+  {
+    OVSettings node(L"Package Values\\Node", 1);
+    node.SetString(L"x", L"1");
+    OVSettings values(L"Package Values", 1);
+    values.SetString(L"Kept", L"not the package's");
+    values.SetString(L"Made", L"the package's");
+  }
+  WriteRecords(L"Broken Package", {
+                                      L"",
+                                      L"F" + destination_ + L"Plugins\\a.txt",
+                                      L"K",
+                                      L"KPackage Values\\Node",
+                                      L"V",
+                                      L"F" + destination_ + L"Plugins\\b.txt",
+                                      L"X",
+                                      L"VPackage Values\\Made",
+                                  });
+  CUninstaller(OVString(destination_.c_str())).RemovePluginRegistrations();
+  EXPECT_FALSE(PathExists(destination_ + L"Plugins\\a.txt"));
+  EXPECT_FALSE(PathExists(destination_ + L"Plugins\\b.txt"));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Package Values\\Node")));
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Package Values"), L"Made"), L"<missing>");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Package Values"), L"Kept"), L"not the package's");
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall")));
+}
+
 // The program from the installation folder: the person declines and nothing happens;
 // the silent run removes the folder, the uninstaller's own file included, before the
 // program the caller waits for ends (but for that one file, whose removal follows its
