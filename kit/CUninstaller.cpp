@@ -138,6 +138,63 @@ std::vector<OVString> RecordNamesInOrder(OVSettings& records) {
   return ordered;
 }
 
+// The full path of an open file or folder as the file system reached it, every junction
+// and symbolic link on the way followed, without the "\\?\" prefix; "" when unknown.
+OVString FinalPathOf(HANDLE handle) {
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD length = GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= MAX_PATH * 2) return OVString();
+  const OVString path(buffer);
+  if (path.BeginsWith(L"\\\\?\\UNC\\")) return OVString(L"\\\\") + path.MidToEnd(8);
+  if (path.BeginsWith(L"\\\\?\\")) return path.MidToEnd(4);
+  return path;
+}
+
+// Deletes the file (isFolder false) or the empty folder that path names, when the file
+// system places it inside folder. A record names its path as text only, and a junction
+// or symbolic link on the way, made by anyone who may write below the folder, would lead
+// the delete out of it: the file is opened first (a link at the end of the path itself,
+// not what it leads to), its real place checked, and it is deleted through that same
+// handle, so that no link put in its way after the check is followed either. A
+// read-only file goes too; one that cannot be deleted keeps its attributes.
+bool DeleteInsideFolder(const OVString& path, const OVString& folder, bool isFolder) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  OVString folderPath(folder);
+  folderPath.TrimRightChar(L'\\');
+  OVString targetPath(path);
+  targetPath.TrimRightChar(L'\\');
+  OVFileHandle base(CreateFileW(folderPath, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  OVFileHandle target(CreateFileW(targetPath, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | (isFolder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
+  if (!base || !target) return false;
+  const OVString baseFinal = FinalPathOf(base.Get());
+  const OVString targetFinal = FinalPathOf(target.Get());
+  if (baseFinal.IsEmpty() || !ovsetup::IsPathInsideFolder(targetFinal, baseFinal)) return false;
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(target.Get(), FileBasicInfo, &basic, sizeof(basic))) return false;
+  if (((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isFolder) return false;
+  const DWORD attributes = basic.FileAttributes;
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) {
+    // Zero times leave the file's times as they are.
+    FILE_BASIC_INFO writable{};
+    writable.FileAttributes = attributes & ~FILE_ATTRIBUTE_READONLY;
+    if (writable.FileAttributes == 0) writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(target.Get(), FileBasicInfo, &writable, sizeof(writable));
+  }
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (SetFileInformationByHandle(target.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) return true;
+  if (readOnly) {
+    FILE_BASIC_INFO restored{};
+    restored.FileAttributes = attributes;
+    SetFileInformationByHandle(target.Get(), FileBasicInfo, &restored, sizeof(restored));
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace ovkit {
@@ -277,14 +334,14 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
     const OVString path = record.MidToEnd(1);
     // The records lie in the person's settings, which any of their programs may write,
     // while the uninstaller may run with the rights of an administrator: it deletes
-    // only what lies in the installation folder.
+    // only what lies in the installation folder, on disk as well as by name.
     if ((kind == L'F' || kind == L'D') && (!IsFullLocalPath(path) || !IsInsideFolder(path))) continue;
     switch (kind) {
       case L'F':
-        DeleteFileForced(path);
+        DeleteInsideFolder(path, folder_, false);
         break;
       case L'D':
-        RemoveDirectoryW(path);
+        DeleteInsideFolder(path, folder_, true);
         break;
       case L'K':
         DeleteSettingsNode(path);

@@ -9,10 +9,11 @@
 // back, its MIME keys removed) and the keys of the built-in script that are left empty;
 // the COM libraries of the folder unregistered; the plug-in registrations (the
 // packages' uninstall records undone in reverse, a record too short to name anything
-// passed over, their files and folders only inside the installation folder, and every
-// "Plugins\<kind>\<name>" node whose library lies in the folder); the Start-menu folder,
-// and the desktop and Quick Launch links that lead into the folder; the run-once entry
-// of an unfinished
+// passed over, their files and folders only where they really lie inside the
+// installation folder, never reached through a junction or symbolic link out of it; and
+// every "Plugins\<kind>\<name>" node whose library lies in the folder); the Start-menu
+// folder, and the desktop and Quick Launch links that lead into the folder; the run-once
+// entry of an unfinished
 // installation; the installation record of the folder, with the maker's keys it leaves
 // empty; then the files: the folder with everything in it, except the download folder
 // and a portable installation's "Application Data\" when they lie inside it, and the

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "system/filetypes/OVFileTypeTable.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVFileTree.h"
+#include "testing/OVFolderLink.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -253,6 +256,42 @@ void WriteRecords(const wchar_t* package, const std::vector<std::wstring>& recor
   }
 }
 
+// The records are checked where the files really lie: a folder link inside the
+// installation folder (made here, as any program of the person could make it where the
+// person may write) that leads out of it leads no delete out, whether a record names a
+// file or a folder through it, or the link itself; the package's own files and folders
+// inside go, and the uninstaller's removal of the folder leaves the outside alone too.
+TEST_F(CUninstallerWork, UndoPackageRecords_NeverDeletesThroughALinkOutOfTheFolder) {
+  const std::wstring outside = ovmodtest::MakeScratchFolder() + L"Outside";
+  WriteFileBytes(outside + L"\\victim.txt", "a file of another program");
+  WriteFileBytes(outside + L"\\Sub\\deeper.txt", "another");
+  CreateDirectoryW((outside + L"\\Emptied").c_str(), nullptr);
+  WriteFileBytes(destination_ + L"Plugins\\own.txt", "the package's file");
+  CreateDirectoryW((destination_ + L"Plugins\\Own Folder").c_str(), nullptr);
+  ASSERT_TRUE(ovtest::MakeFolderLink(destination_ + L"link", outside)) << "no link could be made";
+  ASSERT_TRUE(PathExists(destination_ + L"link\\victim.txt"));
+  const std::vector<std::wstring> outsideBefore = ovtest::ListTree(outside + L"\\");
+
+  WriteRecords(L"Linked Package", {
+                                      L"F" + destination_ + L"link\\victim.txt",
+                                      L"F" + destination_ + L"link\\Sub\\deeper.txt",
+                                      L"D" + destination_ + L"link\\Emptied\\",
+                                      L"D" + destination_ + L"link\\",
+                                      L"F" + destination_ + L"Plugins\\own.txt",
+                                      L"D" + destination_ + L"Plugins\\Own Folder\\",
+                                  });
+  CUninstaller uninstaller(OVString(destination_.c_str()));
+  uninstaller.RemovePluginRegistrations();
+  EXPECT_EQ(Lines(ovtest::ListTree(outside + L"\\")), Lines(outsideBefore));
+  EXPECT_FALSE(PathExists(destination_ + L"Plugins\\own.txt"));
+  EXPECT_FALSE(PathExists(destination_ + L"Plugins\\Own Folder"));
+
+  uninstaller.RemoveFiles(OVString());
+  EXPECT_EQ(Lines(ovtest::ListTree(outside + L"\\")), Lines(outsideBefore));
+  EXPECT_EQ(ReadFileText(outside + L"\\victim.txt"), "a file of another program");
+  EXPECT_TRUE(ovtest::RemoveFolderLink(destination_ + L"link"));
+}
+
 // A record too short to name anything (empty, or its kind alone) is passed over: every
 // record after it is still undone, the package's registry values among them.
 TEST_F(CUninstallerWork, UndoPackageRecords_PassesOverAMalformedRecordAndGoesOn) {
@@ -282,6 +321,121 @@ TEST_F(CUninstallerWork, UndoPackageRecords_PassesOverAMalformedRecordAndGoesOn)
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Package Values"), L"Made"), L"<missing>");
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Package Values"), L"Kept"), L"not the package's");
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall")));
+}
+
+// Model check of the undo: packages of random records (sound ones of every kind, ones
+// too short to name anything, unknown kinds, files outside the folder and through a
+// link out of it) are undone one after the other against a model that removes exactly
+// what a sound record inside the folder names; after each package the settings nodes
+// and values, the folder's files and folders and the outside files are compared.
+TEST_F(CUninstallerWork, UndoPackageRecords_ModelCheck) {
+  const std::wstring outside = ovmodtest::MakeScratchFolder() + L"Outside";
+  CreateDirectoryW(outside.c_str(), nullptr);
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  ASSERT_TRUE(ovtest::MakeFolderLink(destination_ + L"link", outside)) << "no link could be made";
+  constexpr int kItems = 4;
+  // Each item as a record names it and as the test makes and finds it.
+  enum Kind { kNode, kValue, kFile, kFolder, kOutside, kKinds };
+  const auto recordOf = [&](int kind, int item) -> std::wstring {
+    const std::wstring n = std::to_wstring(item);
+    switch (kind) {
+      case kNode:
+        return L"KModel\\Node" + n;
+      case kValue:
+        return L"VModel\\Value" + n;
+      case kFile:
+        return L"F" + destination_ + L"Model\\file" + n + L".txt";
+      case kFolder:
+        return L"D" + destination_ + L"Model\\Folder" + n + L"\\";
+      default:
+        return L"F" + outside + L"\\file" + n + L".txt";
+    }
+  };
+  const auto make = [&](int kind, int item) {
+    const std::wstring n = std::to_wstring(item);
+    switch (kind) {
+      case kNode:
+        OVSettings(OVString(L"Model\\Node") + n.c_str(), 1).SetString(L"x", L"1");
+        break;
+      case kValue:
+        OVSettings(L"Model", 1).SetString((L"Value" + n).c_str(), L"1");
+        break;
+      case kFile:
+        WriteFileBytes(destination_ + L"Model\\file" + n + L".txt", "f");
+        break;
+      case kFolder:
+        SHCreateDirectoryExW(nullptr, (destination_ + L"Model\\Folder" + n).c_str(), nullptr);
+        break;
+      default:
+        WriteFileBytes(outside + L"\\file" + n + L".txt", "outside");
+        break;
+    }
+  };
+  const auto exists = [&](int kind, int item) {
+    const std::wstring n = std::to_wstring(item);
+    switch (kind) {
+      case kNode:
+        return RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Model\\Node" + n));
+      case kValue:
+        return ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Model"), (L"Value" + n).c_str()) != L"<missing>";
+      case kFile:
+        return PathExists(destination_ + L"Model\\file" + n + L".txt");
+      case kFolder:
+        return PathExists(destination_ + L"Model\\Folder" + n);
+      default:
+        return PathExists(outside + L"\\file" + n + L".txt");
+    }
+  };
+  std::set<std::pair<int, int>> model;
+  std::mt19937 random(56);
+  CUninstaller uninstaller(OVString(destination_.c_str()));
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    // Some of what earlier packages removed comes back.
+    for (int kind = 0; kind < kKinds; ++kind) {
+      for (int item = 0; item < kItems; ++item) {
+        if (step == 0 || random() % 3 == 0) {
+          make(kind, item);
+          model.insert({kind, item});
+        }
+      }
+    }
+    std::vector<std::wstring> records;
+    std::string listed;
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int r = 0; r < count; ++r) {
+      const int kind = static_cast<int>(random() % kKinds);
+      const int item = static_cast<int>(random() % kItems);
+      switch (random() % 6) {
+        case 0:
+          records.push_back(L"");
+          break;
+        case 1:
+          records.push_back(std::wstring(1, L"FDKVZ"[random() % 5]));
+          break;
+        case 2:
+          records.push_back(L"Z" + recordOf(kind, item).substr(1));
+          break;
+        case 3:  // through the link: the outside file by its name inside the folder
+          records.push_back(L"F" + destination_ + L"link\\file" + std::to_wstring(item) + L".txt");
+          break;
+        default:
+          records.push_back(recordOf(kind, item));
+          if (kind != kOutside) model.erase({kind, item});
+          break;
+      }
+      listed += ovmodtest::Narrow(records.back()) + "\n";
+    }
+    WriteRecords(L"Model Package", records);
+    SCOPED_TRACE(listed);
+    uninstaller.RemovePluginRegistrations();
+    for (int kind = 0; kind < kKinds; ++kind) {
+      for (int item = 0; item < kItems; ++item) {
+        ASSERT_EQ(exists(kind, item), model.count({kind, item}) == 1) << "kind " << kind << " item " << item;
+      }
+    }
+  }
+  EXPECT_TRUE(ovtest::RemoveFolderLink(destination_ + L"link"));
 }
 
 // The program from the installation folder: the person declines and nothing happens;
