@@ -429,6 +429,14 @@ void CUninstaller::RemoveInstallationRecord() {
     const OVString path =
         WithBackslash(OVRegKey(machine, installations + L"\\" + names[i], false, KEY_READ).GetString(L"Path", L""));
     if (path.CompareNoCase(folder_) != 0) continue;
+    {
+      // The folders the installation made go last, once the files are gone.
+      OVStringArray created;
+      created.Split(OVRegKey(machine, installations + L"\\" + names[i], false, KEY_READ)
+                        .GetString(ovsetup::kCreatedFoldersValue, L""),
+                    ovsetup::kCreatedFoldersSeparator);
+      createdFolders_.Append(created);
+    }
     key.DeleteKeyTree(names[i]);
     if (names[i] == defaultName) key.DeleteValue(nullptr);
   }
@@ -484,6 +492,26 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
     SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryW(folder);
   }
+}
+
+void CUninstaller::RemoveEmptyParentFolders() const {
+  // Only the installation folder and the folders above it, never a drive's root, each
+  // once it is empty: the deepest first, so that a parent the installation made is
+  // empty when its turn comes.
+  std::vector<OVString> folders;
+  for (int i = 0; i < createdFolders_.GetCount(); ++i) {
+    OVString folder = createdFolders_[i];
+    folder.FixTrailingBackslash();
+    if (!IsFullLocalPath(folder) || !folder_.BeginsWith(folder, true) ||
+        !ovsetup::IsSafeNamePart(GetFileNameOfPath(folder.Left(folder.GetLength() - 1)))) {
+      continue;
+    }
+    folders.push_back(folder.Left(folder.GetLength() - 1));
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const OVString& a, const OVString& b) { return a.GetLength() > b.GetLength(); });
+  for (const OVString& folder : folders) RemoveDirectoryW(folder);
+  RemoveEmptyMakerFolder();
 }
 
 void CUninstaller::RemoveEmptyMakerFolder() const {
@@ -609,6 +637,6 @@ int CUninstaller::RunSecondStage(HANDLE parent, HANDLE done) {
   SetFileAttributesW(firstStage, FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(firstStage);
   RemoveDirectoryW(folder_);
-  RemoveEmptyMakerFolder();
+  RemoveEmptyParentFolders();
   return kRemoved;
 }

@@ -13,11 +13,13 @@
 // installation folder, never reached through a junction or symbolic link out of it; and
 // every "Plugins\<kind>\<name>" node whose library lies in the folder); the Start-menu
 // folder, and the desktop and Quick Launch links that lead into the folder; the run-once
-// entry of an unfinished
-// installation; the installation record of the folder, with the maker's keys it leaves
-// empty; then the files: the folder with everything in it, except the download folder
-// and a portable installation's "Application Data\" when they lie inside it, and the
-// maker's folder above it ("Orvane", where the default destination lies) once empty.
+// entry of an unfinished installation; the installation record of the folder, with the
+// maker's keys it leaves empty; then the files: the folder with everything in it, except
+// the download folder and a portable installation's "Application Data\" when they lie
+// inside it; and last the folders above it that the installation made (its record lists
+// them: a custom destination's new parents) and the maker's folder above it ("Orvane",
+// where the default destination lies), each once empty. No other folder that was there
+// before the installation goes, empty or not.
 //
 // A program cannot delete its own file while it runs, so the program works in two
 // stages: started from the installation folder it asks the person (unless /Silent),
@@ -60,6 +62,10 @@ class CUninstaller {
   // keepFile: a file of the folder that stays (the running first stage's program).
   void RemoveRegistration();
   void RemoveFiles(const OVString& keepFile);
+  // Last, once the folder is gone: the folders above it that go once they are empty,
+  // each folder the installation made (its installation record, read by
+  // RemoveInstallationRecord, lists them) and the maker's folder; never another.
+  void RemoveEmptyParentFolders() const;
 
   // ---- The parts of RemoveRegistration ----
   void RemoveUninstallEntries();
@@ -82,6 +88,8 @@ class CUninstaller {
   void RemoveEmptyMakerFolder() const;
 
   OVString folder_;
+  // The folders the installation made, as its record named them.
+  OVStringArray createdFolders_;
 };
 
 namespace ovkit {

@@ -17,6 +17,7 @@
 #include "installer/engine/CShellRegistration.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
+#include "installer/wizard/CDestinationChecks.h"
 #include "installer/wizard/CInstallFinish.h"
 #include "installer/wizard/CShortcuts.h"
 #include "kit/CKitloader.h"
@@ -245,6 +246,50 @@ TEST_F(CUninstallerWork, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
   }
   EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Plugins"), L"Served Package"), L"<missing>");
   EXPECT_TRUE(PathExists(outsideFile)) << "a record names a file outside the installation";
+}
+
+// The folders the installation made for a custom destination go once they are empty,
+// also after a second installation over the first (which made none and keeps the
+// first one's record); a folder that was there before stays, and so does a made one
+// that still holds something: a file of the person's, or the downloads kept in the
+// installation folder, which keep the whole way to them.
+TEST_F(CUninstallerWork, RemovesTheEmptyFoldersTheInstallationMadeAndNoOther) {
+  const std::wstring product = L"Existing\\My apps\\Product\\";
+  struct Case {
+    const char* name;
+    const wchar_t* personsFile;  // below the scratch folder
+    std::vector<std::wstring> left;
+  } const cases[] = {
+      {"nothing of the person's", nullptr, {L"Existing\\"}},
+      {"a file of the person's beside the product",
+       L"Existing\\My apps\\notes.txt",
+       {L"Existing\\", L"Existing\\My apps\\", L"Existing\\My apps\\notes.txt"}},
+      {"the downloads in the installation folder",
+       L"Existing\\My apps\\Product\\Downloads\\Song.mp3",
+       {L"Existing\\", L"Existing\\My apps\\", product, product + L"Downloads\\", product + L"Downloads\\Song.mp3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring scratch = ovmodtest::MakeScratchFolder();
+    CreateDirectoryW((scratch + L"Existing").c_str(), nullptr);
+    const std::wstring destination = scratch + product;
+    for (int installation = 0; installation < 2; ++installation) {
+      CSetupOptions options;
+      options.SetInstallerFolder(installerFolder_.c_str());
+      options.SetDestinationFolder(destination.c_str());
+      ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
+      ASSERT_TRUE(options.CopyModulesAndRecordInstallation());
+    }
+    WriteFileBytes(destination + L"Product.exe", "the program");
+    if (c.personsFile != nullptr) WriteFileBytes(scratch + c.personsFile, "the person's");
+    OVSettings(L"Properties", 1).SetString(L"Download Folder", (destination + L"Downloads\\").c_str());
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    uninstaller.RemoveRegistration();
+    uninstaller.RemoveFiles(OVString());
+    uninstaller.RemoveEmptyParentFolders();
+    EXPECT_EQ(Lines(ovtest::ListTree(scratch)), Lines(c.left));
+  }
 }
 
 // A package's uninstall records as the package step writes them: "0" the last record

@@ -7,18 +7,22 @@
 With --sandbox it runs itself again through tools/wine-sandbox DIR (a folder left by an
 earlier run is removed first); without, it works in the prefix OV_WINEPREFIX names.
 
-silent   the package installed with the installer's own switch (Setup.exe /Silent), the
+silent   the package installed with the installer's own switch (Setup.exe /Silent) into
+         a custom destination whose parent does not exist yet (CUSTOM_DESTINATION), the
          installation checked (package_wholerun: every payload file, the record, the
          uninstall entry, shortcuts, associations, the downloader started from its
          shortcut and closed), then the uninstall entry's command run; the prefix's
          registry and files compared with their state before the installation: nothing
-         may be left but what the product keeps on purpose (LEFT_ON_PURPOSE); then
-         installed again over what the uninstallation kept, and checked again.
+         may be left but what the product keeps on purpose (LEFT_ON_PURPOSE), not even
+         an empty folder the installation made; then installed again over what the
+         uninstallation kept, and checked again.
 wizard   the wizard clicked through page by page over the choice of file types an
          earlier installation left, a picture of every page kept in the artifacts
          folder; the program the run marker names started and closed.
-upgrade  two silent installations; the person's settings planted between them are kept
-         and migrated, and one uninstall entry stands.
+upgrade  two silent installations into the custom destination; the person's settings
+         planted between them are kept and migrated, and one uninstall entry stands;
+         then the uninstall entry's command removes the folders the first installation
+         made, which the second one, over it, kept in its record.
 
 The package is copied into the prefix first ("C:\\Quavera Package\\", a blank in its
 name), so that nothing a run writes beside the installer reaches the build. Exits
@@ -34,6 +38,11 @@ import time
 
 TOOLS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools")
 PACKAGE_IN_PREFIX = "Quavera Package"
+# The destination the silent installations take (planted as the "Install Directory" an
+# earlier installation leaves in the settings, which the Destination page proposes):
+# "My apps" does not exist, so the installation makes it, and uninstalling must remove
+# it again. Its parent is the 64-bit package's Program Files.
+CUSTOM_DESTINATION = ("Program Files", "My apps", "Quavera Downloader")
 
 # What an uninstallation keeps on purpose (the README's product section names them):
 # the person's settings, the product's data folder (its log), and the extensions of the
@@ -142,6 +151,24 @@ class Run:
                 sys.stdout.write("whole_run: the Wine server's log:\n" + log.read())
         sys.stdout.flush()
 
+    def plant_destination(self):
+        # No trailing backslash: reg's command line would read it as escaping the quote.
+        code = self.wine("reg", "add", "HKEY_CURRENT_USER\\Software\\Orvane\\Quavera Downloader\\Installer",
+                         "/v", "Install Directory", "/t", "REG_SZ", "/d", "C:\\" + "\\".join(CUSTOM_DESTINATION),
+                         "/f")
+        if code != 0:
+            self.fail("reg add of the custom destination (exit code %d)" % code)
+
+    def made_folder_left(self):
+        # The uninstaller's second stage removes it right after the installation folder,
+        # a moment after the check that waited for that folder ended.
+        made = os.path.join(self.prefix, "drive_c", *CUSTOM_DESTINATION[:2])
+        deadline = time.monotonic() + 10
+        while os.path.exists(made) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if os.path.exists(made):
+            self.fail("left behind: the folder the installation made, " + made)
+
     # ---- The state of the prefix ----
     def export_registry(self, root):
         """Exports ROOT into C:\\export.reg; its path here, or None when it was not written.
@@ -208,6 +235,7 @@ class Run:
 
     # ---- The runs ----
     def silent(self):
+        self.plant_destination()
         before = self.state()
         self.install_silently()
         self.checks_run("WholeRunInstalled.*")
@@ -224,10 +252,13 @@ class Run:
         self.checks_run("WholeRun.TheWizardIsClickedThroughPageByPage")
 
     def upgrade(self):
+        self.plant_destination()
         self.install_silently()
         self.checks_run("WholeRun.UpgradePlantsTheSettingsOfTheFirstInstallation")
         self.install_silently()
         self.checks_run("WholeRun.UpgradeKeepsAndMigratesTheSettings:WholeRunInstalled.TheInstallation*")
+        self.checks_run("WholeRun.TheUninstallEntrysCommandRemovesTheProduct")
+        self.made_folder_left()
 
 
 def main():

@@ -86,6 +86,11 @@ bool AskToRetryCopy(const OVString& target);
 
 // HKEY_LOCAL_MACHINE (the machine root) key of the installation record.
 constexpr const wchar_t* kInstallationsKey = L"Software\\Orvane\\Vireo\\Installations";
+// The value of an installation's record that lists the folders the installation made
+// (the destination and the parents it lacked), separated by kCreatedFoldersSeparator,
+// which no path holds. An installation over an earlier one keeps the earlier entries.
+constexpr const wchar_t* kCreatedFoldersValue = L"Created Folders";
+constexpr const wchar_t* kCreatedFoldersSeparator = L"|";
 
 // True on 64-bit Windows, whatever this process is.
 bool Is64BitWindows();

@@ -37,6 +37,22 @@ OVString CopyModules(const OVString& payload, const OVString& destination) {
   return OVString();
 }
 
+// The folders of an earlier record and those this installation made that lie on the
+// way to the destination (the destination itself or a folder above it), each once.
+OVString MergeCreatedFolders(const OVString& recorded, const OVStringArray& created, const OVString& destination) {
+  OVStringArray folders;
+  folders.Split(recorded, ovsetup::kCreatedFoldersSeparator);
+  folders.Append(created);
+  OVStringArray kept;
+  for (int i = 0; i < folders.GetCount(); ++i) {
+    OVString folder = folders[i];
+    folder.FixTrailingBackslash();
+    if (folder.IsEmpty() || !destination.BeginsWith(folder, true) || kept.Contains(folder, false)) continue;
+    kept.Add(folder);
+  }
+  return kept.Join(ovsetup::kCreatedFoldersSeparator);
+}
+
 }  // namespace
 
 bool ovsetup::AskToRetryCopy(const OVString& target) {
@@ -76,6 +92,16 @@ bool CSetupOptions::CopyModulesAndRecordInstallation() {
     record.SetInt(L"OS Version", GetWindowsVersion(nullptr));
     record.SetString(L"Launcher Name", ovsetup::GetLauncherName());
     record.SetString(L"Uninstall Key", uninstallKeyName);
+    // An installation over an earlier one made no folder, and keeps what the earlier one
+    // recorded: the uninstaller removes those folders as well.
+    OVString recorded;
+    record.GetString(recorded, ovsetup::kCreatedFoldersValue);
+    const OVString created = MergeCreatedFolders(recorded, createdFolders, destination);
+    if (created.IsEmpty()) {
+      record.DeleteValue(ovsetup::kCreatedFoldersValue);
+    } else {
+      record.SetString(ovsetup::kCreatedFoldersValue, created);
+    }
   }
 
   OVSettings installer(L"Installer", 1);

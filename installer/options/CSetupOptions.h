@@ -118,6 +118,10 @@ class CSetupOptions {
   // The copies staged in this installation, "staged|target" ("staged|source" for a
   // package, whose target is empty); installer/engine/CStaging.h.
   OVStringArray stagedCopies;
+  // The folders the destination checks made for this installation (the destination and
+  // the parents it lacked), each with one trailing backslash; the installation record
+  // keeps them, so that the uninstaller removes them again once they are empty.
+  OVStringArray createdFolders;
 
  private:
   OVString destinationFolder_;

@@ -89,7 +89,7 @@ void ChooseDefaultDestination(CSetupOptions& options) {
   options.SetDestinationFolder(path);
 }
 
-CDestinationCheck CheckDestination(const CSetupOptions& options) {
+CDestinationCheck CheckDestination(CSetupOptions& options) {
   const OVString destination = options.GetDestinationFolder();
   if (destination.IsEmpty()) return RefuseFolder(L"%s can not be installed to an empty folder.\r\n\r\n");
   // A relative folder would land wherever the installer happens to run.
@@ -116,8 +116,19 @@ CDestinationCheck CheckDestination(const CSetupOptions& options) {
     }
   }
 
+  // The folders this makes (the destination and the parents it lacked) are the
+  // installation's: the uninstaller removes them again once they are empty, and only
+  // them, never a folder that was there before.
+  OVStringArray missing;
+  for (OVString parent = full; parent.GetLength() > root.GetLength() && !FolderExists(parent);
+       parent = GetFolderOfPath(parent.Left(parent.GetLength() - 1))) {
+    missing.Add(parent);
+  }
   if (!EnsureDirectoryExists(full, false) || !FolderExists(full)) {
     return Refuse(L"Error", GetLocalizedString(L"Failed to create %s directory."), GetProductName());
+  }
+  for (int i = 0; i < missing.GetCount(); ++i) {
+    if (!options.createdFolders.Contains(missing[i], false)) options.createdFolders.Add(missing[i]);
   }
 
   uint64_t freeBytes = 0;
@@ -138,7 +149,7 @@ CDestinationCheck CheckDestination(const CSetupOptions& options) {
   return CDestinationCheck();
 }
 
-bool ApplyDestination(const CSetupOptions& options) {
+bool ApplyDestination(CSetupOptions& options) {
   const CDestinationCheck check = CheckDestination(options);
   if (!check.ok) ShowMessageBox(check.text, check.caption);
   return check.ok;

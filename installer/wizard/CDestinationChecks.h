@@ -38,10 +38,11 @@ struct CDestinationCheck {
 };
 
 // Runs the checks in order on options' destination; the first that fails wins. Creates
-// the folder (with its missing parents) when the checks before that pass.
-CDestinationCheck CheckDestination(const CSetupOptions& options);
+// the folder (with its missing parents) when the checks before that pass, and adds each
+// folder it made to options' createdFolders.
+CDestinationCheck CheckDestination(CSetupOptions& options);
 
 // CheckDestination, showing the refusal in a message box; false when refused.
-bool ApplyDestination(const CSetupOptions& options);
+bool ApplyDestination(CSetupOptions& options);
 
 }  // namespace ovsetup

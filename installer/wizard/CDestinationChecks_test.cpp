@@ -84,6 +84,29 @@ TEST_F(CDestinationChecks, CheckDestination_RefusesByTheFirstFailingCheck) {
   EXPECT_FALSE(PathExists(windowsBare + L"APPS"));
 }
 
+// The folders the checks make are the installation's, listed for its record: the
+// destination and each parent it lacked, never a folder that was there. Checking again
+// (the page left once more) adds none, another destination adds what it made, and a
+// refused one nothing.
+TEST_F(CDestinationChecks, CheckDestination_ListsTheFoldersItMade) {
+  CreateDirectoryW((scratch_ + L"Existing").c_str(), nullptr);
+  WriteFileBytes(scratch_ + L"file.txt", "x");
+  const std::wstring apps = scratch_ + L"Existing\\My apps\\";
+  CSetupOptions options;
+  options.SetDestinationFolder((apps + L"Product").c_str());
+  ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
+  EXPECT_EQ(ovtest::ToTexts(options.createdFolders), (std::vector<std::wstring>{apps + L"Product\\", apps}));
+  ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
+  EXPECT_EQ(options.createdFolders.GetCount(), 2);
+
+  options.SetDestinationFolder((apps + L"Other\\").c_str());
+  ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
+  options.SetDestinationFolder((scratch_ + L"file.txt\\Sub\\").c_str());
+  EXPECT_FALSE(ovsetup::CheckDestination(options).ok);
+  EXPECT_EQ(ovtest::ToTexts(options.createdFolders),
+            (std::vector<std::wstring>{apps + L"Product\\", apps, apps + L"Other\\"}));
+}
+
 // The refusal names the program and tells what to do; ApplyDestination shows it once.
 TEST_F(CDestinationChecks, ApplyDestination_ShowsTheRefusalInOneBox) {
   SetProductData({{"ProgramName", "Quavera Program"}});
