@@ -1,9 +1,10 @@
 // The downloader's start-up rules and its main window: the registration switches, the
-// second copy waking the running one, the window's frame, the first check from the
-// timer, at most "Maximum Concurrent Downloads" workers in row order, the check after
-// every item has run, the folder opened when all are done, the end of the modal run on
-// request, the "Change" and "Settings" buttons running their dialogs, and the album
-// pictures fetched from the local test server.
+// skin's title-bar icon on the windows after start-up, the second copy waking the
+// running one, the window's frame, the first check from the timer, at most "Maximum
+// Concurrent Downloads" workers in row order, the check after every item has run, the
+// folder opened when all are done, the end of the modal run on request, the "Change" and
+// "Settings" buttons running their dialogs, and the album pictures fetched from the
+// local test server.
 
 #include "downloader/app/CMainWnd.h"
 
@@ -129,6 +130,27 @@ TEST(CQuaveraDownloaderProgram, ProcessWideObjectsGoBeforeTheApplicationObject) 
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.lines, L"started first\nshell namespace lock (application alive)\n");
+}
+
+// Start-up asks the skin for its title-bar icon: from then on the windows the UI thread
+// makes carry the skin's icon in their title bars.
+TEST_F(CQuaveraDownloaderStart, StartUpGivesTheWindowsTheSkinsTitlebarIcon) {
+  CQuaveraDownloader application;
+  application.GetCommandLine().Parse(L"Q.exe");
+  ASSERT_TRUE(application.InitInstance());
+  HWND window = CreateWindowExW(0, L"STATIC", L"Quavera Downloader", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  MSG message;
+  for (int round = 0; round < 5; ++round) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(20);
+  }
+  const HICON shown = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+  ASSERT_NE(shown, nullptr);
+  OVIconHandle skinIcon(GetSkinService(false)->LoadIcon(L"Titlebar Icon", 0));
+  EXPECT_EQ(ovtest::IconPixels(shown), ovtest::IconPixels(skinIcon.Get()));
+  DestroyWindow(window);
 }
 
 TEST_F(CQuaveraDownloaderStart, SecondCopyWakesTheRunningWindowOnlyThroughTheProtocol) {
