@@ -174,13 +174,22 @@ bool CMainWnd::CheckForNewDownloads() {
 
   OVIntArray trackIds;
   const bool delivered = session_.GetDownloadList(trackIds);
-  if (delivered) settings_.SetCredentials(session_);
+  const CStoreSession::ListFailure failure = delivered ? CStoreSession::ListFailure::kNone : session_.GetListFailure();
+  // An order that could not be read comes after the store took the account: it is kept.
+  if (delivered || failure == CStoreSession::ListFailure::kOrderNotLoaded) settings_.SetCredentials(session_);
   ShowUserName();
-  if (!delivered && session_.IsStoreUnreachable()) {
-    // Nothing is wrong with the account: it stays signed in for the next check. The box
-    // comes after the progress box, which would otherwise stand in front of it.
+  // Nothing is wrong with the account in either case: it stays signed in for the next
+  // check. The box comes after the progress box, which would otherwise stand in front of
+  // it.
+  OVString problem;
+  if (failure == CStoreSession::ListFailure::kStoreUnreachable) {
+    problem = GetLocalizedString(kUnreachableText);
+  } else if (failure == CStoreSession::ListFailure::kOrderNotLoaded) {
+    problem = OVString(GetLocalizedString(kOrderNotLoadedText), OVFormatArg(session_.GetFailedOrderId()));
+  }
+  if (!problem.IsEmpty()) {
     progress.Reset();
-    ShowMessageBox(GetLocalizedString(kUnreachableText), GetLocalizedString(kCaption), L"");
+    ShowMessageBox(problem, GetLocalizedString(kCaption), L"");
   }
 
   bool cancelled = false;

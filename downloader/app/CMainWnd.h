@@ -20,8 +20,9 @@
 // after rounds that put tracks in place: once for all the orders a session brings, never
 // after a round in which every track failed.
 //
-// A check that cannot reach the store says so in a message box; the account stays
-// signed in.
+// A check that cannot reach the store, or that signs in but cannot read the tracks of
+// an open order, says so in a message box; the account stays signed in (and is saved,
+// in the second case, as the store took it).
 //
 // Album pictures: GetArtworkImage loads the picture of an address once (through the
 // image module, which fetches http and https addresses itself), scales it to 48 x 48
@@ -84,6 +85,11 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
   static constexpr const wchar_t* kUnreachableText =
       L"The Quavera store cannot be reached right now.\r\n\r\nPlease check your Internet connection and try again "
       L"later.";
+  // Said when the store took the account but the tracks of an open order (%d: its id)
+  // could not be read.
+  static constexpr const wchar_t* kOrderNotLoadedText =
+      L"You are signed in, but the tracks of your order %d could not be retrieved from the Quavera store.\r\n\r\n"
+      L"Please try again later.";
 
   // Opens a folder; true when it did.
   using FolderOpener = std::function<bool(const OVFilename& folder)>;

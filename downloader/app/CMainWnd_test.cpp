@@ -451,35 +451,78 @@ TEST_F(CMainWndDownloads, AFailedTrackIsTakenUpAgainByTheNextCheckAndContinuesWh
 }
 
 TEST_F(CMainWndDownloads, AStoreOutOfReachIsSaidAndTheAccountStaysSignedIn) {
-  // The saved account, a store that does not answer: the check says the store cannot be
-  // reached, asks for no password and empties nothing; the next check, with the store
-  // back, signs in with the same account without asking.
-  CMainWnd window;
-  window.GetStoreSession().SetCredentialsPrompt(&prompt_);
-  window.GetStoreSession().SetCredentials(ovdltest::kBasicAccount.userName, ovdltest::kBasicAccount.password);
-  window.GetSettings().SetDownloadFolder(OVFilename(downloads_.c_str()));
-  window.GetSettings().SetOpenFolderWhenComplete(false);
-  window.GetSettings().SetMaximumDownloads(0);
+  // The saved account, a store that does not answer or answers with a server's error:
+  // the check says the store cannot be reached, asks for no password and empties
+  // nothing; the next check, with the store back, signs in with the same account without
+  // asking.
   const std::wstring store = ovdltest::StoreBaseUrl(L"basic");
-  // The same address on a port where nothing listens.
   const size_t hostEnd = store.find(L'/', store.find(L"://") + 3);
-  window.GetStoreSession().SetBaseURLForTesting((L"https://127.0.0.1:1" + store.substr(hostEnd)).c_str());
-  Build(window);
-  EXPECT_FALSE(window.CheckForNewDownloads());
-  ASSERT_EQ(RecordCount(), 2);  // the progress window, then the box
-  std::wstring caption;
-  EXPECT_EQ(RecordText(1, &caption),
-            L"The Quavera store cannot be reached right now.\r\n\r\nPlease check your Internet connection and try "
-            L"again later.");
-  EXPECT_EQ(caption, L"Quavera Downloader");
-  EXPECT_TRUE(prompt_.Calls().empty());
-  EXPECT_TRUE(window.GetStoreSession().HasCredentials());
-  EXPECT_TRUE(Rows(window).empty());
+  const struct {
+    const char* name;
+    std::wstring base;
+  } cases[] = {
+      {"nothing listens", L"https://127.0.0.1:1" + store.substr(hostEnd)},
+      {"internal server error", ovtest::ServerUrl(L"/status/500?store=", ovtest::ServerPort::kHttps)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ovdltest::ScriptedPrompt prompt;
+    CMainWnd window;
+    window.GetStoreSession().SetCredentialsPrompt(&prompt);
+    window.GetStoreSession().SetCredentials(ovdltest::kBasicAccount.userName, ovdltest::kBasicAccount.password);
+    window.GetSettings().SetDownloadFolder(OVFilename(downloads_.c_str()));
+    window.GetSettings().SetOpenFolderWhenComplete(false);
+    window.GetSettings().SetMaximumDownloads(0);
+    window.GetStoreSession().SetBaseURLForTesting(c.base.c_str());
+    Build(window);
+    const int before = RecordCount();
+    EXPECT_FALSE(window.CheckForNewDownloads());
+    ASSERT_EQ(RecordCount(), before + 2);  // the progress window, then the box
+    std::wstring caption;
+    EXPECT_EQ(RecordText(before + 1, &caption),
+              L"The Quavera store cannot be reached right now.\r\n\r\nPlease check your Internet connection and try "
+              L"again later.");
+    EXPECT_EQ(caption, L"Quavera Downloader");
+    EXPECT_TRUE(prompt.Calls().empty());
+    EXPECT_TRUE(window.GetStoreSession().HasCredentials());
+    EXPECT_TRUE(Rows(window).empty());
 
-  window.GetStoreSession().SetBaseURLForTesting(store.c_str());
-  EXPECT_TRUE(window.CheckForNewDownloads());
-  EXPECT_TRUE(prompt_.Calls().empty());
-  EXPECT_EQ(Rows(window).size(), 4u);
+    window.GetStoreSession().SetBaseURLForTesting(store.c_str());
+    EXPECT_TRUE(window.CheckForNewDownloads());
+    EXPECT_TRUE(prompt.Calls().empty());
+    EXPECT_EQ(Rows(window).size(), 4u);
+    window.Destroy();
+  }
+}
+
+TEST_F(CMainWndDownloads, AnOrderThatCannotBeReadAfterTheSignInIsSaidAndTheAccountIsKept) {
+  // No saved account: the sign-in through the prompt is taken by the store, which answers
+  // with an open order whose tracks it then cannot name. The check says which order
+  // failed, not that the sign-in did; nobody is asked again, the account is saved, and
+  // the next check signs in with it without asking.
+  ovui::ConnectControls();
+  CMainWnd window;
+  UseStore(window, L"unknownorder");
+  Build(window);
+  const std::wstring said =
+      L"You are signed in, but the tracks of your order 4711 could not be retrieved from the Quavera store.\r\n\r\n"
+      L"Please try again later.";
+  for (int check = 1; check <= 2; ++check) {
+    SCOPED_TRACE(check);
+    const int before = RecordCount();
+    EXPECT_FALSE(window.CheckForNewDownloads());
+    ASSERT_EQ(RecordCount(), before + 2);  // the progress window, then the box
+    std::wstring caption;
+    EXPECT_EQ(RecordText(before + 1, &caption), said);
+    EXPECT_EQ(caption, L"Quavera Downloader");
+    EXPECT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_TRUE(window.GetStoreSession().HasCredentials());
+    EXPECT_EQ(Wide(window.GetUserNameText()->GetText()), ovdltest::kBasicAccount.userName);
+    CDownloaderSettings saved;
+    EXPECT_EQ(Wide(saved.GetUserName()), ovdltest::kBasicAccount.userName);
+    EXPECT_EQ(Wide(saved.GetPassword()), ovdltest::kBasicAccount.password);
+    EXPECT_TRUE(Rows(window).empty());
+  }
   window.Destroy();
 }
 

@@ -31,7 +31,7 @@ bool CStoreSession::LoadReply(const OVString& url, OVXMLDoc& doc) {
   // server's error: the store is out of reach. A reply it did give, however unreadable,
   // is the service's word and goes to the sign-in as before.
   const OVString& status = GetStatusCode();
-  if (!IsAbortRequested() && (status.IsEmpty() || status.ToInt() >= 500)) storeUnreachable_ = true;
+  if (!IsAbortRequested() && (status.IsEmpty() || status.ToInt() >= 500)) listFailure_ = ListFailure::kStoreUnreachable;
   return false;
 }
 
@@ -70,7 +70,7 @@ bool CStoreSession::Login(bool force, bool clearHashOnCancel, const OVString& er
 bool CStoreSession::GetDownloadList(OVIntArray& trackIds) {
   trackIds.RemoveAll(true);
   SetAbort(false);
-  storeUnreachable_ = false;
+  listFailure_ = ListFailure::kNone;
   bool force = false;
   OVString errorText;
   for (;;) {
@@ -93,13 +93,20 @@ bool CStoreSession::GetDownloadList(OVIntArray& trackIds) {
       }
       return true;
     }
-    if (storeUnreachable_) return false;
+    if (IsAbortRequested() || listFailure_ != ListFailure::kNone) return false;
+    if (failedOrderId_ != 0) {
+      // The store answered with the account's orders, so the sign-in holds: asking for
+      // the password again would say the account is at fault.
+      listFailure_ = ListFailure::kOrderNotLoaded;
+      return false;
+    }
     force = true;
     if (errorText.IsEmpty()) errorText = GetLocalizedString(L"There was a problem logging in.  Please try again later.");
   }
 }
 
 bool CStoreSession::OpenOrders(OVString& errorText) {
+  failedOrderId_ = 0;
   if (IsAbortRequested()) return false;
   const OVString userName = GetUserName();
   const OVString hash = GetLoginHash();
@@ -113,6 +120,7 @@ bool CStoreSession::OpenOrders(OVString& errorText) {
   switch (ReadOpenOrdersReply(doc, orderIds, replyError)) {
     case StoreOpenOrders::kOrders: {
       bool success = false;
+      int failedOrderId = 0;
       for (int i = 0; i < orderIds.GetCount(); ++i) {
         const int orderId = orderIds[i];
         if (FindOrder(orderId) != nullptr) {
@@ -126,12 +134,14 @@ bool CStoreSession::OpenOrders(OVString& errorText) {
           success = true;
         } else {
           delete order;
+          if (failedOrderId == 0) failedOrderId = orderId;
         }
       }
       if (success) return true;
-      // No order could be taken: the reply holds no "error" element, so the next prompt
-      // shows the default text rather than an earlier turn's.
+      // No order could be taken: the reply holds no "error" element, so an earlier turn's
+      // text no longer stands.
       errorText.Empty();
+      failedOrderId_ = failedOrderId;
       return false;
     }
     case StoreOpenOrders::kNoOrder:

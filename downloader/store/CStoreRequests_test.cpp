@@ -123,6 +123,7 @@ TEST_F(CStoreSessionRequests, AnUnreadableReplyLeadsToTheDefaultText) {
   EXPECT_EQ(prompt_.Calls()[1].errorText, L"There was a problem logging in.  Please try again later.");
   // The store did answer: not a store out of reach.
   EXPECT_FALSE(session.IsStoreUnreachable());
+  EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kNone);
   // A cancelled prompt during the download list empties the hash and keeps the account.
   EXPECT_FALSE(session.HasCredentials());
   EXPECT_EQ(Wide(session.GetUserName()), L"listener");
@@ -141,7 +142,10 @@ TEST_F(CStoreSessionRequests, AStoreOutOfReachEndsTheListWithoutAskingAgain) {
     std::wstring base;
   } cases[] = {
       {"nothing listens", L"https://127.0.0.1:1" + path},
-      {"server error", ovtest::ServerUrl(L"/status/503?store=", ovtest::ServerPort::kHttps)},
+      {"service unavailable", ovtest::ServerUrl(L"/status/503?store=", ovtest::ServerPort::kHttps)},
+      {"internal server error", ovtest::ServerUrl(L"/status/500?store=", ovtest::ServerPort::kHttps)},
+      {"bad gateway", ovtest::ServerUrl(L"/status/502?store=", ovtest::ServerPort::kHttps)},
+      {"gateway time-out", ovtest::ServerUrl(L"/status/504?store=", ovtest::ServerPort::kHttps)},
       {"untrusted certificate", ovdltest::StoreBaseUrl(L"basic", ovtest::ServerPort::kHttpsUntrusted)},
   };
   for (const auto& c : cases) {
@@ -166,21 +170,34 @@ TEST_F(CStoreSessionRequests, AStoreOutOfReachEndsTheListWithoutAskingAgain) {
   }
 }
 
-TEST_F(CStoreSessionRequests, AnOrderThatCannotBeLoadedLeadsToTheDefaultTextNotAnEarlierOne) {
-  // The first turn is refused with the service's text; the second signs in, but the one
-  // open order's tracks cannot be loaded: that reply names no error, so the third prompt
-  // shows the default text, not the first turn's.
+TEST_F(CStoreSessionRequests, AnOrderThatCannotBeLoadedAfterTheSignInEndsTheListAndKeepsTheAccount) {
+  // The first turn is refused with the service's text; the second signs in, and the
+  // store answers with the account's open order, whose tracks then cannot be loaded.
+  // Nothing is wrong with the account: nobody is asked again, the list ends naming the
+  // order, and the account stays signed in for the next check, which fares the same.
   CStoreSession session;
   Open(session, L"unknownorder");
   prompt_.Push({true, L"listener", L"wrong"});
   prompt_.PushAccount(kBasicAccount);
   OVIntArray ids;
-  EXPECT_FALSE(session.GetDownloadList(ids));  // the third prompt is cancelled
-  ASSERT_EQ(prompt_.Calls().size(), 3u);
-  EXPECT_EQ(prompt_.Calls()[1].errorText, L"Invalid username or password.");
-  EXPECT_EQ(prompt_.Calls()[2].errorText, L"There was a problem logging in.  Please try again later.");
-  EXPECT_EQ(session.GetOrderCount(), 0);
-  EXPECT_EQ(ids.GetCount(), 0);
+  for (int check = 1; check <= 2; ++check) {
+    SCOPED_TRACE(check);
+    EXPECT_FALSE(session.GetDownloadList(ids));
+    ASSERT_EQ(prompt_.Calls().size(), 2u);
+    EXPECT_EQ(prompt_.Calls()[1].errorText, L"Invalid username or password.");
+    EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kOrderNotLoaded);
+    EXPECT_FALSE(session.IsStoreUnreachable());
+    EXPECT_EQ(session.GetFailedOrderId(), 4711);
+    EXPECT_TRUE(session.HasCredentials());
+    EXPECT_EQ(Wide(session.GetLoginHash()), Wide(CStoreSession::MakeLoginHash(L"listener", L"Open Sesame 7")));
+    EXPECT_EQ(session.GetOrderCount(), 0);
+    EXPECT_EQ(ids.GetCount(), 0);
+  }
+  // A list that arrives clears what the last one said.
+  session.SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"basic").c_str());
+  ASSERT_TRUE(session.GetDownloadList(ids));
+  EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kNone);
+  EXPECT_EQ(ids.GetCount(), 4);
 }
 
 TEST_F(CStoreSessionRequests, SignInRules) {

@@ -164,14 +164,25 @@ class CStoreSession : public OVFileLoader {
   bool Login(bool force, bool clearHashOnCancel, const OVString& errorText);
   // Signs in and asks for the open orders until a list arrives, the person cancels the
   // prompt or Cancel is called; trackIds receives the tracks now to be downloaded: every
-  // track of a new order, and the failed (not done) tracks of orders held before. A
-  // request that the store never answered (no connection, no reply in time, a refused
-  // certificate, a server error) ends it at once: the store cannot be reached, which says
-  // nothing about the account, so nobody is asked again and the account stays signed in
-  // (IsStoreUnreachable tells the caller).
+  // track of a new order, and the failed (not done) tracks of orders held before. Two
+  // failures say nothing against the account and end it at once, nobody asked again and
+  // the account kept signed in (GetListFailure tells the caller): a request that the
+  // store never answered (no connection, no reply in time, a refused certificate, a
+  // server error), and open orders none of whose tracks could be read (the store took
+  // the account, since it answered with the orders).
   bool GetDownloadList(OVIntArray& trackIds);
-  // The last GetDownloadList ended because the store could not be reached (UI thread).
-  bool IsStoreUnreachable() const { return storeUnreachable_; }
+  // Why the last GetDownloadList delivered no list, when neither the person (a cancelled
+  // prompt) nor Cancel ended it (UI thread).
+  enum class ListFailure {
+    kNone,
+    kStoreUnreachable,  // the store could not be reached
+    kOrderNotLoaded,    // signed in, but no open order's tracks could be read
+  };
+  ListFailure GetListFailure() const { return listFailure_; }
+  bool IsStoreUnreachable() const { return listFailure_ == ListFailure::kStoreUnreachable; }
+  // The first open order whose tracks could not be read by the last OpenOrders that took
+  // none; 0 otherwise (UI thread).
+  int GetFailedOrderId() const { return failedOrderId_; }
   // The open-orders request; new orders are loaded and appended. On a reply with an
   // "error" element errorText becomes its text.
   bool OpenOrders(OVString& errorText);
@@ -202,7 +213,7 @@ class CStoreSession : public OVFileLoader {
   OVString MakeRequestURL(const wchar_t* script, const wchar_t* const* namesAndValues, int pairs);
   bool IsAbortRequested() const { return GetAbortFlag()->IsSet(); }
   // Loads a reply of the service as XML through the client's loader; a failure the store
-  // never answered for marks the store unreachable.
+  // never answered for marks the store unreachable (listFailure_).
   bool LoadReply(const OVString& url, OVXMLDoc& doc);
   OVString MakeOrderCompleteHash(int orderId) const;
 
@@ -219,5 +230,6 @@ class CStoreSession : public OVFileLoader {
   std::atomic<int> nextTrackId_{1};
   OVObjArray<CStoreOrder> orders_;
   CStoreCredentialsPrompt* prompt_ = nullptr;
-  bool storeUnreachable_ = false;  // UI thread
+  ListFailure listFailure_ = ListFailure::kNone;  // UI thread
+  int failedOrderId_ = 0;                          // UI thread
 };
