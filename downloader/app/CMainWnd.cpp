@@ -332,6 +332,11 @@ void CMainWnd::OnItemFinished(QuaveraDownloadThread*) {
 
 void CMainWnd::OpenFolderWhenIdle() {
   if (!folderToOpen_) return;
+  // A round started since the last all-done step is not over, even when its workers have
+  // all ended: their "ended" events may still wait in the queue, and the round's own
+  // all-done step comes with them. A check that ends meanwhile (the one that started the
+  // round, when its tracks were all in place already) leaves the folder to that step.
+  if (!roundTrackIds_.empty()) return;
   for (const auto& entry : items_) {
     if (entry.second->IsRunning()) return;
   }

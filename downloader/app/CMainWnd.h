@@ -178,8 +178,8 @@ class CMainWnd : public OVPopupWnd, public QuaveraDownloadOwner {
 
   void ShowUserName();
   void RemoveAllItems();
-  // Opens the download folder when rounds put tracks in place since it last opened and
-  // no worker runs now (the setting permitting).
+  // Opens the download folder when rounds put tracks in place since it last opened, no
+  // worker runs now and no round waits for its all-done step (the setting permitting).
   void OpenFolderWhenIdle();
   // Appends the row of an item and fills its columns from the track.
   void AddRow(QuaveraDownloadThread* item, const CStoreTrack& track);

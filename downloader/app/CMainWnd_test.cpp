@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,8 +27,10 @@
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
 #include "ui/framework/windowless/OVControlWnd.h"
+#include "system/files/OVFolders.h"
 #include "system/modules/OVBridges.h"
 #include "system/process/OVCoreGlobalsTestSupport.h"
+#include "system/paths/OVPaths.h"
 #include "system/process/OVProcessInfo.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestStrings.h"
@@ -639,6 +642,87 @@ TEST_F(CMainWndDownloads, AllDoneOpensTheFolderOnceWhenTheSessionsRoundsAreOver)
   window.OnShowDownloads();
   ASSERT_EQ(openings.size(), 2u);
   EXPECT_EQ(openings.back().folder, downloads_);
+  window.Destroy();
+}
+
+// Dispatches this thread's messages one at a time until done holds after one of them
+// (false after the time-out): the messages behind it stay queued.
+bool DispatchUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeoutMs) return false;
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+TEST_F(CMainWndDownloads, AStartThatFindsEveryOrderDownloadedOpensTheFolderOnce) {
+  // Every track of the store's two open orders is in the download folder already (an
+  // earlier run put them there, and its reports never reached the store): each round
+  // ends as soon as it starts. A check that ends after the next round's workers did,
+  // their "ended" events still queued, is no end of the rounds: the folder opens once,
+  // when the last round is over. A later check that brings nothing opens nothing.
+  CMainWnd window;
+  UseStore(window, L"basic");
+  {
+    // The tracks, and the files they name, through a session of another store session:
+    // its reports bring the second order there and leave both open for the window.
+    CStoreSession other;
+    other.SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"basic").c_str());
+    other.SetCredentials(ovdltest::kBasicAccount.userName, ovdltest::kBasicAccount.password);
+    int placed = 0;
+    for (int order = 0; order < 2; ++order) {
+      OVIntArray ids;
+      ASSERT_TRUE(other.GetDownloadList(ids));
+      for (int i = 0; i < ids.GetCount(); ++i) {
+        const CStoreTrack* track = other.FindTrack(ids[i]);
+        ASSERT_NE(track, nullptr);
+        auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+        bool convert = false;
+        QuaveraDownloadThread(&window, &other, ids[i]).DecideConversion(*track, convert, paths.finalPath);
+        ASSERT_TRUE(EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false));
+        ovmodtest::WriteTextFile(Wide(paths.finalPath), "an earlier run's file");
+        other.MarkTrack(ids[i], false);
+        ++placed;
+      }
+    }
+    ASSERT_EQ(placed, 5);
+  }
+  int openings = 0;
+  window.SetFolderOpener([&](const OVFilename&) { return ++openings > 0; });
+  window.GetSettings().SetOpenFolderWhenComplete(true);
+  window.GetSettings().SetMaximumDownloads(5);
+  Build(window);
+
+  // The first order's round: its workers end at once, and its all-done step's check
+  // brings the second order, whose round ends at once too.
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  ASSERT_EQ(Rows(window).size(), 4u);
+  ASSERT_TRUE(DispatchUntil([&] { return Rows(window).size() == 5; }));
+  const DWORD deadline = ::GetTickCount() + 30000;
+  while (CountRunning(window) > 0 && static_cast<int>(deadline - ::GetTickCount()) > 0) ::Sleep(5);
+  ASSERT_EQ(CountRunning(window), 0);
+  // A check ends now, before the second round's events came (a person's, or the one
+  // that started that round on a machine where its workers were quicker than it).
+  EXPECT_TRUE(window.CheckForNewDownloads());
+  EXPECT_EQ(openings, 0);
+  // The second round's events: its all-done step, and the check after it.
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return openings > 0; }));
+  ovtest::PumpUntil([] { return false; }, 600);
+  EXPECT_EQ(openings, 1);
+  for (int id : Rows(window)) EXPECT_EQ(Wide(window.FindItem(id)->GetStatusText()), L"Finished");
+  EXPECT_TRUE(window.GetStoreSession().FindOrder(5002)->IsComplete());
+
+  // Nothing new: the folder stays as it is.
+  EXPECT_TRUE(window.CheckForNewDownloads());
+  ovtest::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(openings, 1);
   window.Destroy();
 }
 

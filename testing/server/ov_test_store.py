@@ -158,6 +158,9 @@ ORDERS[6002] = [
              track("Lossless.flac", "Lossless", "flac", "wav", 4, "0:06", None, synth=("flac", 350)),
          ]),
 ]
+# The second order of the run again, without the track no encoder converts: every track
+# of it lies in the download folder under the name the download item looks for.
+ORDERS[6003] = [dict(ORDERS[6002][0], tracks=ORDERS[6002][0]["tracks"][:3])]
 # The benchmark's order: eight tracks of 64 MiB, their bytes made as they are sent.
 ORDERS[6101] = [
     dict(artwork="", genre="Benchmark", year="2024", artist_name="Bench Ensemble", sampling_frequency="",
@@ -182,11 +185,13 @@ SCENARIOS = {
     "slowreport": ("unicode", [5002]),
     # the whole program's run: two orders of real audio, sent slowly
     "program": ("basic", [6001, 6002]),
+    # its last start: two open orders whose tracks are all in place already
+    "programagain": ("basic", [6001, 6003]),
     # the downloader's benchmark: one order of eight large tracks
     "bench": ("basic", [6101]),
 }
 # Scenarios whose track files are sent at a limited rate (bytes a second).
-RATES = {"program": PROGRAM_RATE}
+RATES = {"program": PROGRAM_RATE, "programagain": PROGRAM_RATE}
 SLOW_REPORT_SECONDS = 3
 
 STATE = {}  # (scenario, session) -> set of completed order ids

@@ -34,6 +34,10 @@ WAV, which no encoder of the run converts) and, through the run helper
     description) and a UITS record signed with the tests' own key, whose media hash is
     the SHA-256 of the samples; the FLAC track byte for byte as delivered; no partial or
     temporary file is left; both orders are complete at the store.
+ 8. Two orders open again (the first one and the second without the FLAC track, at a
+    store of their own), every track of them in place: a start completes both without
+    fetching or writing a file and opens the download folder once; a check after it (the
+    URL protocol) that brings nothing opens it no more.
 
 Screenshots of the dialogs and of the main window mid-download are kept in the artifacts
 folder. Exits non-zero with a line per failed expectation.
@@ -69,6 +73,8 @@ ACCOUNT = ov_test_store.ACCOUNTS["basic"]
 CONVERTIBLE = ("wav", "aif", "aiff")
 SCENARIO = "program"
 ORDERS = ov_test_store.SCENARIOS[SCENARIO][1]
+# The last start's store: both orders open again, every track of them in place.
+AGAIN_SCENARIO = "programagain"
 # The files the run installs beside the program, from the build's bin folder.
 INSTALLED = ["QuaveraDownloader.exe", "OVTools.dll", "OVReader.dll", "OVImage.dll", "OVPlayer.dll",
              "OVWaveEncoder.dll", "wavplug.dll"]
@@ -169,6 +175,48 @@ class Helper:
             self.process.wait(timeout=30)
         except (OSError, subprocess.TimeoutExpired):
             stop(self.process)
+
+
+class ExplorerLaunches:
+    """The Explorer processes started in the run's prefix to show the download folder
+    ("explorer.exe /e,..." naming it on their command line, as Wine shows it), noted by a
+    thread of its own from the moment the watch starts: the launches themselves, whether
+    or not their windows can be listed yet."""
+
+    PERIOD = 0.05
+
+    def __init__(self, prefix, folder):
+        self.prefix = "WINEPREFIX=" + prefix
+        self.folder = folder.rstrip("\\").lower()
+        self.seen = set()
+        self.running = True
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def launch_of(self, pid):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").lower()
+            if "explorer.exe" not in command or "/e," not in command or self.folder not in command:
+                return False
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                return self.prefix.encode() in f.read().split(b"\0")
+        except OSError:
+            return False
+
+    def watch(self):
+        while self.running:
+            for pid in os.listdir("/proc"):
+                if pid.isdigit() and pid not in self.seen and self.launch_of(pid):
+                    self.seen.add(pid)
+            time.sleep(self.PERIOD)
+
+    def count(self):
+        return len(self.seen)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
 
 
 class Run:
@@ -279,6 +327,9 @@ class Run:
         with open(self.access_log, encoding="utf-8") as log:
             return len(log.read().splitlines())
 
+    def start_helper(self):
+        return Helper(self.wine_run, os.path.join(self.bin, "OVDownloaderRunHelper.exe"), self.artifacts)
+
     # ---- The installation ----
     def install_program(self, fresh):
         """The program, its modules and settings; with fresh, no download folder left from before."""
@@ -288,18 +339,22 @@ class Run:
         os.makedirs(self.install)
         for name in INSTALLED + ["ProductData.ini"]:
             shutil.copy2(os.path.join(self.bin, name), self.install)
-        shipped = configparser.RawConfigParser(strict=False)
-        shipped.read(os.path.join(SOURCE, "modules", "tools", "ProductData.ini"), encoding="utf-8")
-        token = shipped.get("Store", "OverrideToken")
-        with open(os.path.join(self.install, "Quavera.xml"), "w", encoding="utf-8") as override:
-            override.write('<?xml version="1.0" encoding="UTF-8"?>\n<Quavera>\n  <Token>%s</Token>\n'
-                           '  <WebServiceURL>%s</WebServiceURL>\n</Quavera>\n' % (token, self.store_base()))
+        self.write_override()
         media = os.path.join(self.build, "fixtures", "media")
         answer = self.helper.ask("setup " + "\t".join([
             self.install_win, self.downloads_win, windows_path(os.path.join(media, "uits_key.der")),
             windows_path(os.path.join(media, "uits_key_id.txt"))]))
         if answer != "ok":
             raise Failure("the settings could not be set up: " + answer)
+
+    def write_override(self):
+        """The override file naming the store (its session included)."""
+        shipped = configparser.RawConfigParser(strict=False)
+        shipped.read(os.path.join(SOURCE, "modules", "tools", "ProductData.ini"), encoding="utf-8")
+        token = shipped.get("Store", "OverrideToken")
+        with open(os.path.join(self.install, "Quavera.xml"), "w", encoding="utf-8") as override:
+            override.write('<?xml version="1.0" encoding="UTF-8"?>\n<Quavera>\n  <Token>%s</Token>\n'
+                           '  <WebServiceURL>%s</WebServiceURL>\n</Quavera>\n' % (token, self.store_base()))
 
     # ---- The program's windows ----
     def start_program(self, *arguments):
@@ -385,7 +440,7 @@ class Run:
         self.started = time.monotonic()
         self.start_server()
         self.log("test server on ports %s" % (self.ports,))
-        self.helper = Helper(self.wine_run, os.path.join(self.bin, "OVDownloaderRunHelper.exe"), self.artifacts)
+        self.helper = self.start_helper()
         self.install_program(True)
         self.log("installed into %s, store at %s" % (self.install_win, self.store_base()))
         most = [0]
@@ -494,11 +549,64 @@ class Run:
                                   hashid=ov_test_store.login_hash(ACCOUNT[0], ACCOUNT[1]))
         self.expect("<noorder/>" in reply, "the store still has open orders: %s" % reply.strip())
 
+        # 8. Two orders open again, every track of them in place.
+        self.start_with_everything_downloaded()
+
+    def start_with_everything_downloaded(self):
+        """A start that finds every open order downloaded (store scenario AGAIN_SCENARIO,
+        the orders' tracks in place from the run before): each round ends as soon as it
+        starts, nothing is fetched or written; the folder opens once, and a later check
+        that brings nothing opens nothing."""
+        self.scenario = AGAIN_SCENARIO
+        self.session += "-again"
+        self.write_override()
+        files = [path for order_id in ov_test_store.SCENARIOS[AGAIN_SCENARIO][1]
+                 for path in self.order_files(order_id)]
+        before = {path: (os.path.getsize(path), os.stat(path).st_mtime_ns) for path in files}
+        requests_from = self.access_lines()
+        launches = ExplorerLaunches(os.environ["OV_WINEPREFIX"], self.downloads_win)
+        try:
+            self.program = self.start_program()
+            self.wait_for("the download folder", launches.count, 60)
+            time.sleep(5)
+            # Wine ends a desktop some seconds after its last window closed (here during the
+            # checks of the files), and the next program with a window makes a new one: the
+            # helper, which met the old one, would list nothing of it; one started now does.
+            self.helper.close()
+            self.helper = self.start_helper()
+            self.expect(launches.count() == 1, "a start with every track in place opened the download folder %d times"
+                        % launches.count())
+            opened = self.wait_for("the download folder's window", self.explorer_windows, 30)
+            self.expect(self.credentials_dialog() is None, "the saved account was asked for again")
+            reply = self.store_answer("openOrders.php", uid=ACCOUNT[0],
+                                      hashid=ov_test_store.login_hash(ACCOUNT[0], ACCOUNT[1]))
+            self.expect("<noorder/>" in reply, "the orders found in place were not completed: %s" % reply.strip())
+            after = {path: (os.path.getsize(path), os.stat(path).st_mtime_ns) for path in files}
+            self.expect(after == before, "a track found in place was written again")
+            fetched = self.file_requests(requests_from)
+            self.expect(not fetched, "tracks found in place were fetched: %s" % fetched)
+            self.log("a start with every track in place opened the download folder %d times" % launches.count())
+            for window in opened:
+                self.helper.ask("close " + window["hwnd"])
+            self.wait_for("the download folder to close", lambda: not self.explorer_windows(), 30)
+            launched = launches.count()
+            self.start_program("/Protocol", "quavera://Run").wait(timeout=60)
+            time.sleep(5)
+            self.expect(launches.count() == launched and not self.explorer_windows(),
+                        "a check that brought nothing opened the download folder again")
+            self.expect(self.message_box() is None, "a check that brought nothing said something")
+        finally:
+            launches.stop()
+        main = self.main_window()
+        self.helper.ask("close " + main["hwnd"])
+        self.program.wait(timeout=60)
+        self.program = None
+
     def try_store(self):
         """Installs the program against the scenario, starts it and waits for it to end."""
         self.started = time.monotonic()
         self.start_server()
-        self.helper = Helper(self.wine_run, os.path.join(self.bin, "OVDownloaderRunHelper.exe"), self.artifacts)
+        self.helper = self.start_helper()
         self.install_program(False)
         self.helper.close()
         self.helper = None
