@@ -337,9 +337,8 @@ TEST_F(CInstallEngineRun, Run_TheShellAndUninstallEntriesNameTheInstalledProgram
       std::wstring data;
     } expected[] = {
         {ovshelltest::kClasses, prefix + L".Mime\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Mime \"%L\""},
-        {ovshelltest::kClasses, prefix + L".PlayDVDVideo\\shell\\Play\\command", nullptr,
-         L"\"" + program + L"\" /DVDVideo \"%L\""},
-        {ovshelltest::kClasses, prefix + L".PlayDVDVideo\\DefaultIcon", nullptr, L"\"" + program + L"\",1"},
+        {ovshelltest::kUser, L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\" + ovsetuptest::ProductName(),
+         L"ExePath", program},
         {ovshelltest::kClasses, prefix + L".Pack\\shell\\open\\command", nullptr,
          L"\"" + destination_ + L"Kitloader.exe\" /Install \"%L\""},
         {ovshelltest::kClasses, L"quavera\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Protocol \"%L\""},

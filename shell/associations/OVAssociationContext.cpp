@@ -214,7 +214,9 @@ void OVAssociationContext::RemoveBackupValues(OVRegKey& key) {
 bool OVAssociationContext::RegisterType(const OVString& type, bool set, const OVString& progId) {
   if (IsFeedType(type)) {
     RegisterExtension(type, set, progId);
-    RegisterUrlProtocol(type, set, L"/Subscribe");
+    // The feed's protocol opens where its extension does: not in a program without a
+    // launcher.
+    if (!set || CanClaimExtension(type)) RegisterUrlProtocol(type, set, L"/Subscribe");
   } else if (IsOneOf(type, {L"cdaudiodisc", L"dvdvideodisc"})) {
     RegisterDiscPlayer(type, &set, nullptr);
   } else if (type.FindChar(L'/') >= 0) {

@@ -92,9 +92,10 @@ class OVAssociationContext {
 
   // ---- Types (OVAssociationContext.cpp) ----
   // Routes one type: the feed types to RegisterExtension and RegisterUrlProtocol with
-  // "/Subscribe", "cdaudiodisc" and "dvdvideodisc" to RegisterDiscPlayer, a text with
-  // '/' to RegisterMimeType, anything else to RegisterExtension. Always true: the
-  // routed registrations answer for themselves.
+  // "/Subscribe" (neither is claimed without a launcher), "cdaudiodisc" and
+  // "dvdvideodisc" to RegisterDiscPlayer, a text with '/' to RegisterMimeType,
+  // anything else to RegisterExtension. Always true: the routed registrations answer
+  // for themselves.
   bool RegisterType(const OVString& type, bool set, const OVString& progId);
   // Claims (set) or gives back one extension ("mp3" or ".mp3") below
   // HKEY_CLASSES_ROOT and in the user's explorer choice, with its MIME types. An empty
@@ -129,11 +130,12 @@ class OVAssociationContext {
   // Interprets a registry script of the product (see OVRegistryScript.h). Only the
   // built-in script is run through it.
   void RunRegistryScript(const OVStringArray& lines);
-  // The built-in script's lines; the media types' ProgID (".File") and the five
-  // launcher lines only with a launcher path.
+  // The built-in script's lines; the media types' and the feeds' ProgIDs (".File",
+  // ".Subscribe"), the five launcher lines, the AutoPlay handlers and their action
+  // ProgIDs only with a launcher path.
   OVStringArray BuildBuiltInScript() const;
-  // Runs the built-in script, then RegisterOwnTypes(true) and
-  // RegisterDefaultPrograms(true).
+  // Runs the built-in script; without a launcher, RemoveLauncherEntries; then
+  // RegisterOwnTypes(true) and RegisterDefaultPrograms(true).
   void RunBuiltInScript();
 
   // ---- Default Programs and removal (defaultprograms/OVAssociationContextRemoval.cpp) ----
@@ -145,6 +147,12 @@ class OVAssociationContext {
   // (giveBackAllTypes), the product's ProgIDs and MIME keys (removeProductMimeKeys),
   // the browser trust entry, the AutoPlay handlers and the media-key registration.
   void RemoveShellIntegration(bool removeProductMimeKeys, bool giveBackAllTypes);
+  // Takes away what only a product with a launcher writes, as an earlier installation
+  // with one (or one that wrote them naming the program) left it: the ".File" and
+  // ".Subscribe" ProgIDs, the action ProgIDs, and, in both views, each AutoPlay
+  // handler that invokes a ProgID of the product or starts this program, with the
+  // events' values naming it. Another product's handler of the same name stays.
+  void RemoveLauncherEntries();
   // Deletes root\path with its subtree; with bothViews, a 32-bit process on 64-bit
   // Windows first does it in the 64-bit view. True.
   static bool DeleteRegistryKey(HKEY root, const OVString& path, bool bothViews);

@@ -436,9 +436,9 @@ TEST_F(OVAssociationContextTypes, RegisterDiscPlayer_WithoutALauncherDoesNothing
 }
 
 // A product without a launcher opens no media file: it claims no media type, playlist
-// or feed (nothing is written, not even their MIME types), while its own extension,
-// packages, MIME types and protocols name the program; a type an earlier installation
-// with a launcher claimed is still given back.
+// or feed (nothing is written, not even their MIME types or a feed's protocol), while
+// its own extension, packages, MIME types and protocols name the program; a type an
+// earlier installation with a launcher claimed is still given back.
 TEST_F(OVAssociationContextTypes, WithoutALauncher_ClaimsOnlyTheTypesTheProgramOpens) {
   Install(false);
   WriteString(Classes(), L".ape", nullptr, L"QuaveraTestPlayer.7.File");
@@ -460,6 +460,10 @@ TEST_F(OVAssociationContextTypes, WithoutALauncher_ClaimsOnlyTheTypesTheProgramO
     if (key[0] != L'.') key = L"." + key;
     EXPECT_EQ(ReadString(Classes(), key, nullptr), c.progId != nullptr ? c.progId : L"(none)");
   }
+  // A feed routed as a type claims neither its extension nor its protocol.
+  EXPECT_TRUE(context.RegisterType(L"rss", true, L""));
+  EXPECT_FALSE(KeyExists(Classes(), L".rss"));
+  EXPECT_FALSE(KeyExists(Classes(), L"rss"));
   for (const wchar_t* mimeType : {L"audio/mpeg", L"audio/x-mpegurl", L"application/rss+xml"}) {
     EXPECT_FALSE(KeyExists(Classes(), Mime(mimeType))) << ovmodtest::Narrow(mimeType);
   }

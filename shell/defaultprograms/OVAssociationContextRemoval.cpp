@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "shell/associations/OVAssociationContext.h"
 #include "shell/associations/OVShellProduct.h"
 #include "shell/regscript/OVRegistryScript.h"
@@ -23,6 +25,8 @@ constexpr REGSAM kRemovalAccess = KEY_READ | KEY_WRITE;
 constexpr const wchar_t* kFileTypeProgIDs[] = {L".File", L".Pack", L".Playlist", L".Subscribe", L".Mime"};
 constexpr const wchar_t* kActionProgIDs[] = {L".BurnCD",       L".Rip",   L".PlayAudioCD", L".PlayDVDVideo",
                                              L".PlayBluray",   L".Start", L".PlayMedia"};
+// The ProgIDs only a product with a launcher writes: the media types' and the feeds'.
+constexpr const wchar_t* kLauncherFileTypeProgIDs[] = {L".File", L".Subscribe"};
 constexpr const wchar_t* kProductMimeKeys[] = {
     L"Mime\\Database\\Content Type\\application/x-auralith-qzp",
     L"Mime\\Database\\Content Type\\application/x-auralith-mpl",
@@ -159,6 +163,43 @@ void OVAssociationContext::RegisterDefaultPrograms(bool set) {
   OVRegKey registered;
   CreateKey(registered, HKEY_LOCAL_MACHINE, kRegisteredApplicationsKey);
   registered.SetString(name.GetText(), (clientPath + L"\\Capabilities").GetText());
+}
+
+void OVAssociationContext::RemoveLauncherEntries() {
+  // The prefix comes from the product name; one holding a backslash would name keys
+  // that are not the product's.
+  if (IsSafeKeyName(progIdPrefix_)) {
+    for (const wchar_t* suffix : kLauncherFileTypeProgIDs) {
+      DeleteRegistryKey(HKEY_CLASSES_ROOT, progIdPrefix_ + suffix, false);
+    }
+    for (const wchar_t* suffix : kActionProgIDs) DeleteRegistryKey(HKEY_CLASSES_ROOT, progIdPrefix_ + suffix, false);
+  }
+  // The handlers' names are the same for every product built on this code: a handler
+  // goes, with the events' values naming it, only where it invokes a ProgID of this
+  // product or starts this program. The script wrote them into both views.
+  const OVString autoplay(ovshell::kAutoplayHandlersKey);
+  const OVString ownCommandLine = OVString(L"\"") + programPath_ + L"\"";
+  REGSAM views[2];
+  const int count = DeleteViews(true, views);
+  for (int view = 0; view < count; ++view) {
+    OVRegKey handlers(HKEY_LOCAL_MACHINE, (autoplay + L"Handlers").GetText(), false, kRemovalAccess | views[view]);
+    if (!handlers.IsOpen()) continue;
+    for (const wchar_t* handler : kHandlerKeys) {
+      {
+        OVRegKey key(HKEY_LOCAL_MACHINE, (autoplay + L"Handlers\\" + handler).GetText(), false, KEY_READ | views[view]);
+        if (!key.IsOpen()) continue;
+        const bool ours = IsOwnProgID(key.GetString(L"InvokeProgID", L"")) ||
+                          key.GetString(L"InitCmdLine", L"").CompareNoCase(ownCommandLine.GetText()) == 0;
+        if (!ours) continue;
+      }
+      handlers.DeleteKeyTree(handler);
+      for (const EventHandlerValue& value : kEventHandlerValues) {
+        if (wcscmp(value.handler, handler) != 0) continue;
+        OVRegKey event(HKEY_LOCAL_MACHINE, (autoplay + value.event).GetText(), false, kRemovalAccess | views[view]);
+        event.DeleteValue(handler);
+      }
+    }
+  }
 }
 
 void OVAssociationContext::RemoveShellIntegration(bool removeProductMimeKeys, bool giveBackAllTypes) {

@@ -169,6 +169,33 @@ TEST_F(OVAssociationContextRemoval, RemoveShellIntegration_TakesAwayWhatTheInteg
   EXPECT_TRUE(KeyExists(Classes(), L"Applications\\QLaunch.exe"));
 }
 
+// The uninstallation of a product without a launcher still takes away everything an
+// earlier installation with one wrote (or one that wrote the launcher's entries naming
+// the program): its ProgIDs, AutoPlay handlers and their events.
+TEST_F(OVAssociationContextRemoval, RemoveShellIntegration_WithoutALauncherTakesAwayWhatOnlyTheLauncherOpens) {
+  const OVStringArray earlier = OVAssociationContext(L"").BuildBuiltInScript();
+  Install(false);
+  OVAssociationContext context(L"");
+  context.RunRegistryScript(earlier);
+  ASSERT_TRUE(KeyExists(Machine(), std::wstring(kAutoplay) + L"Handlers\\OVCDAudioOnArrival"));
+  ASSERT_TRUE(KeyExists(Classes(), L"QuaveraTestPlayer.7.Subscribe"));
+
+  context.RemoveShellIntegration(false, false);
+  for (const wchar_t* progId : {L"File", L"Subscribe", L"BurnCD", L"Rip", L"PlayAudioCD", L"PlayDVDVideo",
+                                L"PlayBluray", L"Start", L"PlayMedia"}) {
+    EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
+  }
+  for (const wchar_t* handler :
+       {L"OVBurnCDOnArrival", L"OVCDAudioOnArrival", L"OVRipCDOnArrival", L"OVPlayDVDOnArrival",
+        L"OVPlayBlurayOnArrival", L"OVPlayMediaOnArrival", L"OVMTPHandler"}) {
+    EXPECT_FALSE(KeyExists(Machine(), std::wstring(kAutoplay) + L"Handlers\\" + handler)) << ovmodtest::Narrow(handler);
+  }
+  for (const wchar_t* event : {L"CancelAutoplay\\CLSID", L"EventHandlers\\PlayCDAudioOnArrival",
+                               L"EventHandlers\\MTPMediaPlayerArrival", L"EventHandlers\\PlayDVDMovieOnArrival"}) {
+    EXPECT_EQ(ValuesOf(Machine(), std::wstring(kAutoplay) + event), Values{}) << ovmodtest::Narrow(event);
+  }
+}
+
 TEST_F(OVAssociationContextRemoval, RemoveShellIntegration_WithoutALauncherForgetsTheProgramsTrust) {
   Install(false);
   const std::wstring program = folder_ + L"QuaveraPlayer.exe";

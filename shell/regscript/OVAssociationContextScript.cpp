@@ -146,11 +146,14 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
   add(L"[PRODUCTWITHVERSION].Playlist\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
   add(L"[PRODUCTWITHVERSION].Playlist\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
 
-  add(L"[PRODUCTWITHVERSION].Subscribe|Default|[PRODUCTWITHVERSION].Subscribe|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Subscribe|BrowserFlags|8|DWORD|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Subscribe|EditFlags|65536|DWORD|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Subscribe\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Subscribe \"%L\"|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Subscribe\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
+  // Feeds, too, open in the launcher only.
+  if (OpensMediaFiles()) {
+    add(L"[PRODUCTWITHVERSION].Subscribe|Default|[PRODUCTWITHVERSION].Subscribe|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Subscribe|BrowserFlags|8|DWORD|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Subscribe|EditFlags|65536|DWORD|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Subscribe\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Subscribe \"%L\"|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Subscribe\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
+  }
 
   add(L"[PRODUCTWITHVERSION].Mime|Default|[PRODUCTWITHVERSION].Mime|STRING|MODIFY");
   add(L"[PRODUCTWITHVERSION].Mime|BrowserFlags|8|DWORD|MODIFY");
@@ -170,39 +173,45 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
   add(L"HKEY_CURRENT_USER");
   add(L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications|[LAUNCHERPATH]|Yes|STRING|MODIFY");
 
-  add(L"HKEY_LOCAL_MACHINE");
-  add(L"[AUTOPLAYKEY]CancelAutoplay\\CLSID|084A52CD-F18B-449C-95B1-E50F5D0AB102||STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]EventHandlers\\MTPMediaPlayerArrival|OVMTPHandler||STRING|MODIFY");
-  script.Add(OVString(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|Action|") +
-             ActionText(L"Synchronize media files to this device") + L"|STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|DefaultIcon|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|ProgID|Shell.HWEventHandlerShellExecute|STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|InvokeVerb|Start|STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|Provider|[PRODUCTNAME]|STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|InitCmdLine|\"[EXEPATH]\"|STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]EventHandlers\\HandleCDBurningOnArrival|OVBurnCDOnArrival||STRING|MODIFY");
-  AddHandler(script, L"OVBurnCDOnArrival", L"Burn a CD or DVD", L"BurnCD", L"Burn");
-  add(L"[AUTOPLAYKEY]EventHandlers\\PlayCDAudioOnArrival|OVCDAudioOnArrival||STRING|MODIFY");
-  AddHandler(script, L"OVCDAudioOnArrival", L"Play an audio CD", L"PlayAudioCD", L"Play");
-  add(L"[AUTOPLAYKEY]EventHandlers\\PlayCDAudioOnArrival|OVRipCDOnArrival||STRING|MODIFY");
-  AddHandler(script, L"OVRipCDOnArrival", L"Rip an audio CD", L"Rip", L"Start");
-  add(L"[AUTOPLAYKEY]EventHandlers\\PlayDVDMovieOnArrival|OVPlayDVDOnArrival||STRING|MODIFY");
-  AddHandler(script, L"OVPlayDVDOnArrival", L"Play DVD Video", L"PlayDVDVideo", L"Play");
-  add(L"[AUTOPLAYKEY]EventHandlers\\PlayBluRayOnArrival|OVPlayBlurayOnArrival||STRING|MODIFY");
-  AddHandler(script, L"OVPlayBlurayOnArrival", L"Play Blu-ray", L"PlayBluray", L"Play");
-  add(L"[AUTOPLAYKEY]EventHandlers\\PlayMusicFilesOnArrival|OVPlayMediaOnArrival||STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]EventHandlers\\ShowPicturesOnArrival|OVPlayMediaOnArrival||STRING|MODIFY");
-  add(L"[AUTOPLAYKEY]EventHandlers\\PlayVideoFilesOnArrival|OVPlayMediaOnArrival||STRING|MODIFY");
-  AddHandler(script, L"OVPlayMediaOnArrival", L"Play Media", L"PlayMedia", L"Play");
+  // AutoPlay and the actions its handlers invoke: the launcher's work on a disc, a
+  // device or the media on them. Without a launcher every one of them would offer the
+  // program, which does none of it (the portable-device handler starts the program
+  // itself, and it synchronises no device).
+  if (OpensMediaFiles()) {
+    add(L"HKEY_LOCAL_MACHINE");
+    add(L"[AUTOPLAYKEY]CancelAutoplay\\CLSID|084A52CD-F18B-449C-95B1-E50F5D0AB102||STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]EventHandlers\\MTPMediaPlayerArrival|OVMTPHandler||STRING|MODIFY");
+    script.Add(OVString(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|Action|") +
+               ActionText(L"Synchronize media files to this device") + L"|STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|DefaultIcon|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|ProgID|Shell.HWEventHandlerShellExecute|STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|InvokeVerb|Start|STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|Provider|[PRODUCTNAME]|STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]Handlers\\OVMTPHandler|InitCmdLine|\"[EXEPATH]\"|STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]EventHandlers\\HandleCDBurningOnArrival|OVBurnCDOnArrival||STRING|MODIFY");
+    AddHandler(script, L"OVBurnCDOnArrival", L"Burn a CD or DVD", L"BurnCD", L"Burn");
+    add(L"[AUTOPLAYKEY]EventHandlers\\PlayCDAudioOnArrival|OVCDAudioOnArrival||STRING|MODIFY");
+    AddHandler(script, L"OVCDAudioOnArrival", L"Play an audio CD", L"PlayAudioCD", L"Play");
+    add(L"[AUTOPLAYKEY]EventHandlers\\PlayCDAudioOnArrival|OVRipCDOnArrival||STRING|MODIFY");
+    AddHandler(script, L"OVRipCDOnArrival", L"Rip an audio CD", L"Rip", L"Start");
+    add(L"[AUTOPLAYKEY]EventHandlers\\PlayDVDMovieOnArrival|OVPlayDVDOnArrival||STRING|MODIFY");
+    AddHandler(script, L"OVPlayDVDOnArrival", L"Play DVD Video", L"PlayDVDVideo", L"Play");
+    add(L"[AUTOPLAYKEY]EventHandlers\\PlayBluRayOnArrival|OVPlayBlurayOnArrival||STRING|MODIFY");
+    AddHandler(script, L"OVPlayBlurayOnArrival", L"Play Blu-ray", L"PlayBluray", L"Play");
+    add(L"[AUTOPLAYKEY]EventHandlers\\PlayMusicFilesOnArrival|OVPlayMediaOnArrival||STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]EventHandlers\\ShowPicturesOnArrival|OVPlayMediaOnArrival||STRING|MODIFY");
+    add(L"[AUTOPLAYKEY]EventHandlers\\PlayVideoFilesOnArrival|OVPlayMediaOnArrival||STRING|MODIFY");
+    AddHandler(script, L"OVPlayMediaOnArrival", L"Play Media", L"PlayMedia", L"Play");
 
-  add(L"HKEY_CLASSES_ROOT");
-  AddActionProgID(script, L"BurnCD", L"Burn", L"/Burn \"%L\"");
-  AddActionProgID(script, L"Rip", L"Start", L"/Rip \"%L\"");
-  AddActionProgID(script, L"PlayAudioCD", L"Play", L"/AudioCD \"%L\"");
-  AddActionProgID(script, L"PlayDVDVideo", L"Play", L"/DVDVideo \"%L\"");
-  AddActionProgID(script, L"PlayBluray", L"Play", L"/Bluray \"%L\"");
-  AddActionProgID(script, L"Start", L"Start", L"/Start");
-  AddActionProgID(script, L"PlayMedia", L"Start", L"/Play \"%L\"");
+    add(L"HKEY_CLASSES_ROOT");
+    AddActionProgID(script, L"BurnCD", L"Burn", L"/Burn \"%L\"");
+    AddActionProgID(script, L"Rip", L"Start", L"/Rip \"%L\"");
+    AddActionProgID(script, L"PlayAudioCD", L"Play", L"/AudioCD \"%L\"");
+    AddActionProgID(script, L"PlayDVDVideo", L"Play", L"/DVDVideo \"%L\"");
+    AddActionProgID(script, L"PlayBluray", L"Play", L"/Bluray \"%L\"");
+    AddActionProgID(script, L"Start", L"Start", L"/Start");
+    AddActionProgID(script, L"PlayMedia", L"Start", L"/Play \"%L\"");
+  }
 
   add(L"HKEY_CURRENT_USER");
   add(L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\[PRODUCTNAME]|AppName|[PRODUCTNAME]|STRING|MODIFY");
@@ -212,6 +221,7 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
 
 void OVAssociationContext::RunBuiltInScript() {
   RunRegistryScript(BuildBuiltInScript());
+  if (!OpensMediaFiles()) RemoveLauncherEntries();
   RegisterOwnTypes(true);
   RegisterDefaultPrograms(true);
 }

@@ -392,17 +392,39 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WritesTheProductsEntriesWithQuotedComm
             (Values{L"OVCDAudioOnArrival=", L"OVRipCDOnArrival="}));
 }
 
-// Without a launcher the program opens no media file: the media types' ProgID and the
-// launcher's application entry are left out, and the other commands start the program.
-TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheMediaProgIDAndTheApplicationsLines) {
+// The action ProgIDs of the AutoPlay handlers, after the prefix.
+constexpr const wchar_t* kActionProgIDs[] = {L"BurnCD",     L"Rip",   L"PlayAudioCD", L"PlayDVDVideo",
+                                             L"PlayBluray", L"Start", L"PlayMedia"};
+// The AutoPlay handlers of the script.
+constexpr const wchar_t* kHandlers[] = {L"OVMTPHandler",        L"OVBurnCDOnArrival",  L"OVCDAudioOnArrival",
+                                        L"OVRipCDOnArrival",    L"OVPlayDVDOnArrival", L"OVPlayBlurayOnArrival",
+                                        L"OVPlayMediaOnArrival"};
+
+// Without a launcher the program opens no media file, no feed and nothing AutoPlay
+// offers: the media types' and the feeds' ProgIDs, the launcher's application entry,
+// the AutoPlay handlers and their action ProgIDs are left out, and the other commands
+// start the program.
+TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLauncherOpens) {
   Install(false);
   OVAssociationContext context(L"");
   const OVStringArray script = context.BuildBuiltInScript();
-  EXPECT_EQ(script.Find(L"Applications\\[LAUNCHERNAME]", true, false), -1);
-  EXPECT_EQ(script.Find(L"[PRODUCTWITHVERSION].File", true, false), -1);
+  std::vector<std::wstring> launchers;
+  for (int i = 0; i < script.GetCount(); ++i) {
+    for (const wchar_t* part : {L"Applications\\[LAUNCHERNAME]", L"[PRODUCTWITHVERSION].File",
+                                L"[PRODUCTWITHVERSION].Subscribe", L"[AUTOPLAYKEY]", L"HKEY_LOCAL_MACHINE"}) {
+      if (script[i].Find(part) >= 0) launchers.push_back(Wide(script[i]));
+    }
+  }
+  EXPECT_EQ(launchers, std::vector<std::wstring>{});
   context.RunRegistryScript(script);
   EXPECT_FALSE(KeyExists(Classes(), L"Applications"));
-  EXPECT_FALSE(KeyExists(Classes(), L"QuaveraTestPlayer.7.File"));
+  for (const wchar_t* progId : {L"File", L"Subscribe"}) {
+    EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
+  }
+  for (const wchar_t* progId : kActionProgIDs) {
+    EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
+  }
+  EXPECT_FALSE(KeyExists(Machine(), L"Software")) << "no AutoPlay entry";
   // Every command the script writes starts the program itself, by its full quoted path.
   const std::wstring program = folder_ + L"QuaveraPlayer.exe";
   struct Expected {
@@ -411,8 +433,7 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheMediaProgI
   } expected[] = {
       {L"QuaveraTestPlayer.7.Mime\\shell\\open\\command", L"\"" + program + L"\" /Mime \"%L\""},
       {L"QuaveraTestPlayer.7.Playlist\\shell\\open\\command", L"\"" + program + L"\" /Play \"%L\""},
-      {L"QuaveraTestPlayer.7.PlayDVDVideo\\shell\\Play\\command", L"\"" + program + L"\" /DVDVideo \"%L\""},
-      {L"QuaveraTestPlayer.7.Start\\shell\\Start\\command", L"\"" + program + L"\" /Start"},
+      {L"QuaveraTestPlayer.7.Pack\\shell\\open\\command", L"\"" + folder_ + L"Kitloader.exe\" /Install \"%L\""},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(ovmodtest::Narrow(e.key));
@@ -421,6 +442,61 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutTheMediaProgI
   const wchar_t* trusted = L"Software\\Netscape\\Netscape Navigator\\User Trusted External Applications";
   EXPECT_EQ(ReadString(User(), trusted, program.c_str()), L"Yes") << "the value is named after the program";
   EXPECT_EQ(ReadString(User(), trusted, nullptr), L"(none)") << "the key's unnamed value is left alone";
+}
+
+// What an earlier installation wrote that only a launcher opens (the whole script with
+// its commands naming the program, as a version that knew no better wrote it) goes
+// when the script of a product without a launcher runs; a handler of the same name
+// that another product holds stays, with the events naming it, as do another
+// program's values in the same events.
+TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLauncherOpens) {
+  const OVStringArray earlier = OVAssociationContext(L"").BuildBuiltInScript();
+  Install(false);
+  const std::wstring autoplay = kAutoplay;
+  {
+    OVAssociationContext context(L"");
+    context.RunRegistryScript(earlier);
+    ASSERT_EQ(ReadString(Machine(), autoplay + L"Handlers\\OVMTPHandler", L"InitCmdLine"),
+              L"\"" + folder_ + L"QuaveraPlayer.exe\"");
+    ASSERT_TRUE(KeyExists(Classes(), L"QuaveraTestPlayer.7.PlayAudioCD"));
+  }
+  WriteString(Machine(), autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID", L"OtherPlayer.2.PlayDVDVideo");
+  WriteString(Machine(), autoplay + L"EventHandlers\\PlayCDAudioOnArrival", L"OtherPlayerCD", L"");
+  WriteString(Machine(), autoplay + L"Handlers\\OtherPlayerCD", L"InvokeProgID", L"OtherPlayer.2.PlayAudioCD");
+
+  OVAssociationContext(L"").RunBuiltInScript();
+  for (const wchar_t* progId : {L"File", L"Subscribe"}) {
+    EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
+  }
+  for (const wchar_t* progId : kActionProgIDs) {
+    EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
+  }
+  for (const wchar_t* handler : kHandlers) {
+    EXPECT_EQ(KeyExists(Machine(), autoplay + L"Handlers\\" + handler), std::wstring(handler) == L"OVPlayDVDOnArrival")
+        << ovmodtest::Narrow(handler);
+  }
+  struct Event {
+    const wchar_t* key;
+    Values values;
+  } const events[] = {
+      {L"EventHandlers\\PlayCDAudioOnArrival", {L"OtherPlayerCD="}},
+      {L"EventHandlers\\PlayDVDMovieOnArrival", {L"OVPlayDVDOnArrival="}},
+      {L"EventHandlers\\MTPMediaPlayerArrival", {}},
+      {L"EventHandlers\\HandleCDBurningOnArrival", {}},
+      {L"EventHandlers\\PlayBluRayOnArrival", {}},
+      {L"EventHandlers\\PlayMusicFilesOnArrival", {}},
+      {L"EventHandlers\\ShowPicturesOnArrival", {}},
+      {L"EventHandlers\\PlayVideoFilesOnArrival", {}},
+  };
+  for (const Event& event : events) {
+    EXPECT_EQ(ValuesOf(Machine(), autoplay + event.key), event.values) << ovmodtest::Narrow(event.key);
+  }
+  EXPECT_TRUE(KeyExists(Machine(), autoplay + L"Handlers\\OtherPlayerCD"));
+  // What the program opens stays.
+  for (const wchar_t* progId : {L"Pack", L"Playlist", L"Mime"}) {
+    EXPECT_TRUE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
+  }
+  EXPECT_EQ(ReadString(Classes(), L".qza", nullptr), L"QuaveraTestPlayer.7.Mime");
 }
 
 TEST_F(OVRegistryScriptRun, BuiltInScript_ActionTextsAreTranslatedButNeverSplitALine) {
