@@ -20,9 +20,11 @@ wizard   the wizard clicked through page by page over the choice of file types a
          earlier installation left, a picture of every page kept in the artifacts
          folder; the program the run marker names started and closed.
 upgrade  two silent installations into the custom destination; the person's settings
-         planted between them are kept and migrated, and one uninstall entry stands;
-         then the uninstall entry's command removes the folders the first installation
-         made, which the second one, over it, kept in its record.
+         planted between them are kept and migrated, and one uninstall entry stands; the
+         AutoPlay handlers and ProgIDs an earlier version wrote naming the program are
+         taken away, another product's stay; then the uninstall entry's command removes
+         the folders the first installation made, which the second one, over it, kept in
+         its record.
 
 The package is copied into the prefix first ("C:\\Quavera Package\\", a blank in its
 name), so that nothing a run writes beside the installer reaches the build. Exits
@@ -254,9 +256,10 @@ class Run:
     def upgrade(self):
         self.plant_destination()
         self.install_silently()
-        self.checks_run("WholeRun.UpgradePlantsTheSettingsOfTheFirstInstallation")
+        self.checks_run("WholeRun.UpgradePlants*")
         self.install_silently()
-        self.checks_run("WholeRun.UpgradeKeepsAndMigratesTheSettings:WholeRunInstalled.TheInstallation*")
+        self.checks_run("WholeRun.UpgradeKeepsAndMigratesTheSettings:WholeRun.UpgradeTakesAway*:"
+                        "WholeRunInstalled.TheInstallation*")
         self.checks_run("WholeRun.TheUninstallEntrysCommandRemovesTheProduct")
         self.made_folder_left()
 

@@ -206,17 +206,45 @@ void StartAndCloseTheProgram(const std::wstring& program, const wchar_t* screens
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "the program did not end when closed";
 }
 
+constexpr const wchar_t* kAutoplayKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers\\";
+
+// The AutoPlay handlers that invoke a ProgID of the product or start the program.
+std::vector<std::wstring> HandlersNamingTheProduct(const std::wstring& program) {
+  std::vector<std::wstring> found;
+  const std::wstring handlers = std::wstring(kAutoplayKey) + L"Handlers";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, handlers.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return found;
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::wstring handler = handlers + L"\\" + name;
+    if (ReadString(HKEY_LOCAL_MACHINE, handler, L"InvokeProgID").find(kProgIDPrefix) == 0 ||
+        _wcsicmp(CommandProgram(ReadString(HKEY_LOCAL_MACHINE, handler, L"InitCmdLine")).c_str(), program.c_str()) ==
+            0) {
+      found.push_back(name);
+    }
+  }
+  RegCloseKey(key);
+  return found;
+}
+
 // The product data names no launcher (the player is not part of the product), and the
 // program alone opens no media file: no media type names the product, nor does a media
-// ProgID or the Default Programs entry; the product's own types and its protocol name
-// the installed program by its full quoted path.
+// or feed ProgID, an AutoPlay handler or its action ProgID, or the Default Programs
+// entry; the product's own types and its protocol name the installed program by its
+// full quoted path.
 void CheckTheShellIntegration(const std::wstring& program) {
   const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
   for (const wchar_t* extension : {L".mp3", L".wav", L".flac", L".aiff", L".aif", L".m4a", L".ogg", L".m3u"}) {
     SCOPED_TRACE(Narrow(extension));
     EXPECT_NE(ReadString(HKEY_CLASSES_ROOT, extension, nullptr).find(kProgIDPrefix), 0u);
   }
-  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"File"));
+  for (const wchar_t* progId : {L"File", L"Subscribe", L"BurnCD", L"Rip", L"PlayAudioCD", L"PlayDVDVideo",
+                                L"PlayBluray", L"Start", L"PlayMedia"}) {
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + progId)) << Narrow(progId);
+  }
+  EXPECT_EQ(HandlersNamingTheProduct(program), std::vector<std::wstring>{});
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, std::wstring(kClient) + L"\\Capabilities\\FileAssociations"), 0u);
   EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L".qza", nullptr), std::wstring(kProgIDPrefix) + L"Mime");
   EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"Mime\\shell\\open\\command", nullptr),
@@ -226,8 +254,6 @@ void CheckTheShellIntegration(const std::wstring& program) {
   EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L".qzp", nullptr), std::wstring(kProgIDPrefix) + L"Pack");
   EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"Pack\\shell\\open\\command", nullptr),
             L"\"" + folder + L"Kitloader.exe\" /Install \"%L\"");
-  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"PlayDVDVideo\\shell\\Play\\command", nullptr),
-            L"\"" + program + L"\" /DVDVideo \"%L\"");
 }
 
 class WholeRun : public ::testing::Test {
@@ -447,6 +473,42 @@ TEST_F(WholeRun, UpgradePlantsTheSettingsOfTheFirstInstallation) {
   WriteString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Properties", L"Install - Start Version", L"0.9");
   WriteString(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Handheld", L"Format", L"mp3");
   EXPECT_EQ(ReadNumber(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Installer", L"Install - Install Count"), 1u);
+}
+
+// Before the second installation: what a version that named the program for the
+// launcher's work wrote (an audio CD's AutoPlay handler with its action ProgID, the
+// portable-device handler, the feeds' ProgID), and another product's handler of one of
+// the same names.
+TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
+  const std::wstring program = InstalledFolder() + kProgramFile;
+  const std::wstring autoplay = kAutoplayKey;
+  const std::wstring prefix = kProgIDPrefix;
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVCDAudioOnArrival", L"InvokeProgID", prefix + L"PlayAudioCD");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVCDAudioOnArrival", L"InvokeVerb", L"Play");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayCDAudioOnArrival", L"OVCDAudioOnArrival", L"");
+  WriteString(HKEY_CLASSES_ROOT, prefix + L"PlayAudioCD\\shell\\Play\\command", nullptr,
+              L"\"" + program + L"\" /AudioCD \"%L\"");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVMTPHandler", L"InitCmdLine", L"\"" + program + L"\"");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\MTPMediaPlayerArrival", L"OVMTPHandler", L"");
+  WriteString(HKEY_CLASSES_ROOT, prefix + L"Subscribe\\shell\\open\\command", nullptr,
+              L"\"" + program + L"\" /Subscribe \"%L\"");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID",
+              L"QuaveraPlayer.3.PlayDVDVideo");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival", L"");
+  EXPECT_EQ(HandlersNamingTheProduct(program).size(), 2u);
+}
+
+// After the second installation: the earlier version's handlers are gone with the
+// events' values naming them (what the installation names no more, the checks of the
+// installation see); the other product's handler stays.
+TEST_F(WholeRun, UpgradeTakesAwayTheHandlersOfAnEarlierVersion) {
+  const std::wstring autoplay = kAutoplayKey;
+  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayCDAudioOnArrival"), 0u);
+  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\MTPMediaPlayerArrival"), 0u);
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID"),
+            L"QuaveraPlayer.3.PlayDVDVideo");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival"),
+            L"");
 }
 
 // After the second installation over the first: the settings kept, the old ones moved
