@@ -377,6 +377,14 @@ function(ov_module)
   if(OV_DESCRIPTION)
     ov_product_resources(${OV_NAME} FILE_NAME ${OV_OUTPUT_NAME}.dll DESCRIPTION "${OV_DESCRIPTION}")
   endif()
+  ov_write_link_map(${OV_NAME} ${OV_OUTPUT_NAME}.dll)
+endfunction()
+
+# In the shipped form (CMakeLists.txt) a link writes its map, <build>/maps/<file>.map.
+function(ov_write_link_map target file_name)
+  if(OV_SHIPPED_FORM)
+    target_link_options(${target} PRIVATE "-Wl,-Map=${CMAKE_BINARY_DIR}/maps/${file_name}.map")
+  endif()
 endfunction()
 
 # A deliverable's program: a thin .exe of the folder's own files (entry point and
@@ -407,4 +415,5 @@ function(ov_program)
     ov_product_resources(${OV_NAME} FILE_NAME ${OV_OUTPUT_NAME}.exe DESCRIPTION "${OV_DESCRIPTION}"
                          ICON "${OV_ICON}" EXECUTION_LEVEL "${OV_EXECUTION_LEVEL}")
   endif()
+  ov_write_link_map(${OV_NAME} ${OV_OUTPUT_NAME}.exe)
 endfunction()
