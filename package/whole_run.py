@@ -21,10 +21,10 @@ wizard   the wizard clicked through page by page over the choice of file types a
          folder; the program the run marker names started and closed.
 upgrade  two silent installations into the custom destination; the person's settings
          planted between them are kept and migrated, and one uninstall entry stands; the
-         AutoPlay handlers and ProgIDs an earlier version wrote naming the program are
-         taken away, another product's stay; then the uninstall entry's command removes
-         the folders the first installation made, which the second one, over it, kept in
-         its record.
+         AutoPlay handlers, ProgIDs and keyboard media-player entry an earlier version
+         wrote naming the program are taken away, another product's stay; then the
+         uninstall entry's command removes the folders the first installation made,
+         which the second one, over it, kept in its record.
 
 The package is copied into the prefix first ("C:\\Quavera Package\\", a blank in its
 name), so that nothing a run writes beside the installer reaches the build. Exits

@@ -337,8 +337,6 @@ TEST_F(CInstallEngineRun, Run_TheShellAndUninstallEntriesNameTheInstalledProgram
       std::wstring data;
     } expected[] = {
         {ovshelltest::kClasses, prefix + L".Mime\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Mime \"%L\""},
-        {ovshelltest::kUser, L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\" + ovsetuptest::ProductName(),
-         L"ExePath", program},
         {ovshelltest::kClasses, prefix + L".Pack\\shell\\open\\command", nullptr,
          L"\"" + destination_ + L"Kitloader.exe\" /Install \"%L\""},
         {ovshelltest::kClasses, L"quavera\\shell\\open\\command", nullptr, L"\"" + program + L"\" /Protocol \"%L\""},
@@ -349,6 +347,11 @@ TEST_F(CInstallEngineRun, Run_TheShellAndUninstallEntriesNameTheInstalledProgram
       SCOPED_TRACE(ovmodtest::Narrow(e.key));
       EXPECT_EQ(ovshelltest::ReadString(roots.Get(e.root), e.key, e.value), e.data);
     }
+    // The product data names no launcher: the keyboard's Media key would start the
+    // program, which plays nothing.
+    EXPECT_FALSE(
+        ovshelltest::KeyExists(roots.Get(ovshelltest::kUser),
+                               L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\" + ovsetuptest::ProductName()));
   }
   EXPECT_EQ(std::wstring(GetProcessInfo(true)->GetProgramFolder().GetText()), destination_);
   EXPECT_EQ(ovsetuptest::ReadRegistryString(machine_.Get(), UninstallKey(), L"DisplayIcon"),

@@ -229,11 +229,30 @@ std::vector<std::wstring> HandlersNamingTheProduct(const std::wstring& program) 
   return found;
 }
 
+constexpr const wchar_t* kMediaPlayersKey = L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players";
+
+// The keyboard's media-player entries whose program is the given one.
+std::vector<std::wstring> MediaPlayersNamingTheProgram(const std::wstring& program) {
+  std::vector<std::wstring> found;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kMediaPlayersKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return found;
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::wstring exePath =
+        ReadString(HKEY_CURRENT_USER, std::wstring(kMediaPlayersKey) + L"\\" + name, L"ExePath");
+    if (_wcsicmp(exePath.c_str(), program.c_str()) == 0) found.push_back(name);
+  }
+  RegCloseKey(key);
+  return found;
+}
+
 // The product data names no launcher (the player is not part of the product), and the
 // program alone opens no media file: no media type names the product, nor does a media
-// or feed ProgID, an AutoPlay handler or its action ProgID, or the Default Programs
-// entry; the product's own types and its protocol name the installed program by its
-// full quoted path.
+// or feed ProgID, an AutoPlay handler or its action ProgID, the keyboard's Media key or
+// the Default Programs entry; the product's own types and its protocol name the
+// installed program by its full quoted path.
 void CheckTheShellIntegration(const std::wstring& program) {
   const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
   for (const wchar_t* extension : {L".mp3", L".wav", L".flac", L".aiff", L".aif", L".m4a", L".ogg", L".m3u"}) {
@@ -245,6 +264,7 @@ void CheckTheShellIntegration(const std::wstring& program) {
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + progId)) << Narrow(progId);
   }
   EXPECT_EQ(HandlersNamingTheProduct(program), std::vector<std::wstring>{});
+  EXPECT_EQ(MediaPlayersNamingTheProgram(program), std::vector<std::wstring>{});
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, std::wstring(kClient) + L"\\Capabilities\\FileAssociations"), 0u);
   EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L".qza", nullptr), std::wstring(kProgIDPrefix) + L"Mime");
   EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + L"Mime\\shell\\open\\command", nullptr),
@@ -477,8 +497,8 @@ TEST_F(WholeRun, UpgradePlantsTheSettingsOfTheFirstInstallation) {
 
 // Before the second installation: what a version that named the program for the
 // launcher's work wrote (an audio CD's AutoPlay handler with its action ProgID, the
-// portable-device handler, the feeds' ProgID), and another product's handler of one of
-// the same names.
+// portable-device handler, the feeds' ProgID, the keyboard's media-player entry), and
+// another product's handler of one of the same names and media-player entry.
 TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   const std::wstring program = InstalledFolder() + kProgramFile;
   const std::wstring autoplay = kAutoplayKey;
@@ -495,13 +515,19 @@ TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID",
               L"QuaveraPlayer.3.PlayDVDVideo");
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival", L"");
+  const std::wstring players = std::wstring(kMediaPlayersKey) + L"\\";
+  WriteString(HKEY_CURRENT_USER, players + kTitle, L"AppName", kTitle);
+  WriteString(HKEY_CURRENT_USER, players + kTitle, L"ExePath", program);
+  WriteString(HKEY_CURRENT_USER, players + L"Other Player", L"AppName", L"Other Player");
+  WriteString(HKEY_CURRENT_USER, players + L"Other Player", L"ExePath", L"C:\\Program Files\\Other Player\\Player.exe");
   EXPECT_EQ(HandlersNamingTheProduct(program).size(), 2u);
+  EXPECT_EQ(MediaPlayersNamingTheProgram(program), std::vector<std::wstring>{kTitle});
 }
 
 // After the second installation: the earlier version's handlers are gone with the
 // events' values naming them (what the installation names no more, the checks of the
-// installation see); the other product's handler stays.
-TEST_F(WholeRun, UpgradeTakesAwayTheHandlersOfAnEarlierVersion) {
+// installation see); the other product's handler and media-player entry stay.
+TEST_F(WholeRun, UpgradeTakesAwayTheShellEntriesOfAnEarlierVersion) {
   const std::wstring autoplay = kAutoplayKey;
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayCDAudioOnArrival"), 0u);
   EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\MTPMediaPlayerArrival"), 0u);
@@ -509,6 +535,8 @@ TEST_F(WholeRun, UpgradeTakesAwayTheHandlersOfAnEarlierVersion) {
             L"QuaveraPlayer.3.PlayDVDVideo");
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival"),
             L"");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, std::wstring(kMediaPlayersKey) + L"\\Other Player", L"ExePath"),
+            L"C:\\Program Files\\Other Player\\Player.exe");
 }
 
 // After the second installation over the first: the settings kept, the old ones moved

@@ -131,8 +131,8 @@ class OVAssociationContext {
   // built-in script is run through it.
   void RunRegistryScript(const OVStringArray& lines);
   // The built-in script's lines; the media types' and the feeds' ProgIDs (".File",
-  // ".Subscribe"), the five launcher lines, the AutoPlay handlers and their action
-  // ProgIDs only with a launcher path.
+  // ".Subscribe"), the five launcher lines, the AutoPlay handlers, their action
+  // ProgIDs and the media-key registration only with a launcher path.
   OVStringArray BuildBuiltInScript() const;
   // Runs the built-in script; without a launcher, RemoveLauncherEntries; then
   // RegisterOwnTypes(true) and RegisterDefaultPrograms(true).
@@ -149,9 +149,11 @@ class OVAssociationContext {
   void RemoveShellIntegration(bool removeProductMimeKeys, bool giveBackAllTypes);
   // Takes away what only a product with a launcher writes, as an earlier installation
   // with one (or one that wrote them naming the program) left it: the ".File" and
-  // ".Subscribe" ProgIDs, the action ProgIDs, and, in both views, each AutoPlay
-  // handler that invokes a ProgID of the product or starts this program, with the
-  // events' values naming it. Another product's handler of the same name stays.
+  // ".Subscribe" ProgIDs, the action ProgIDs, in both views each AutoPlay handler
+  // that invokes a ProgID of the product or starts this program, with the events'
+  // values naming it, and the media-key registration named after the product where it
+  // starts this program. Another product's handler or registration of the same name
+  // stays.
   void RemoveLauncherEntries();
   // Deletes root\path with its subtree; with bothViews, a 32-bit process on 64-bit
   // Windows first does it in the 64-bit view. True.

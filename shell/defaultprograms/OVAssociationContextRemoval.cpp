@@ -200,6 +200,16 @@ void OVAssociationContext::RemoveLauncherEntries() {
       }
     }
   }
+  // The media-key entry is named after the product alone: it goes only where it starts
+  // this program, so that another installation's of the same name stays.
+  const OVString productName = ovshell::GetSettingsText(&OVSettingsService::GetProductName);
+  if (!IsSafeKeyName(productName) || programPath_.IsEmpty()) return;
+  const OVString mediaPlayer = OVString(kMediaPlayersKey) + productName;
+  {
+    OVRegKey key(HKEY_CURRENT_USER, mediaPlayer.GetText(), false, KEY_READ);
+    if (!key.IsOpen() || key.GetString(L"ExePath", L"").CompareNoCase(programPath_.GetText()) != 0) return;
+  }
+  DeleteRegistryKey(HKEY_CURRENT_USER, mediaPlayer, false);
 }
 
 void OVAssociationContext::RemoveShellIntegration(bool removeProductMimeKeys, bool giveBackAllTypes) {

@@ -213,9 +213,14 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
     AddActionProgID(script, L"PlayMedia", L"Start", L"/Play \"%L\"");
   }
 
-  add(L"HKEY_CURRENT_USER");
-  add(L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\[PRODUCTNAME]|AppName|[PRODUCTNAME]|STRING|MODIFY");
-  add(L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\[PRODUCTNAME]|ExePath|[EXEPATH]|STRING|MODIFY");
+  // The keyboard's Media key starts the registered program to play: without a
+  // launcher the product has nothing to play, and the key would start the program
+  // for nothing.
+  if (OpensMediaFiles()) {
+    add(L"HKEY_CURRENT_USER");
+    add(L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\[PRODUCTNAME]|AppName|[PRODUCTNAME]|STRING|MODIFY");
+    add(L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\[PRODUCTNAME]|ExePath|[EXEPATH]|STRING|MODIFY");
+  }
   return script;
 }
 

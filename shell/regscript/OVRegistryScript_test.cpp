@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -399,19 +400,22 @@ constexpr const wchar_t* kActionProgIDs[] = {L"BurnCD",     L"Rip",   L"PlayAudi
 constexpr const wchar_t* kHandlers[] = {L"OVMTPHandler",        L"OVBurnCDOnArrival",  L"OVCDAudioOnArrival",
                                         L"OVRipCDOnArrival",    L"OVPlayDVDOnArrival", L"OVPlayBlurayOnArrival",
                                         L"OVPlayMediaOnArrival"};
+// The media-key registration of the test product.
+constexpr wchar_t kMediaPlayer[] = L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\Quavera Test Player";
 
 // Without a launcher the program opens no media file, no feed and nothing AutoPlay
-// offers: the media types' and the feeds' ProgIDs, the launcher's application entry,
-// the AutoPlay handlers and their action ProgIDs are left out, and the other commands
-// start the program.
+// or the keyboard's Media key offers: the media types' and the feeds' ProgIDs, the
+// launcher's application entry, the AutoPlay handlers, their action ProgIDs and the
+// media-key registration are left out, and the other commands start the program.
 TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLauncherOpens) {
   Install(false);
   OVAssociationContext context(L"");
   const OVStringArray script = context.BuildBuiltInScript();
   std::vector<std::wstring> launchers;
   for (int i = 0; i < script.GetCount(); ++i) {
-    for (const wchar_t* part : {L"Applications\\[LAUNCHERNAME]", L"[PRODUCTWITHVERSION].File",
-                                L"[PRODUCTWITHVERSION].Subscribe", L"[AUTOPLAYKEY]", L"HKEY_LOCAL_MACHINE"}) {
+    for (const wchar_t* part :
+         {L"Applications\\[LAUNCHERNAME]", L"[PRODUCTWITHVERSION].File", L"[PRODUCTWITHVERSION].Subscribe",
+          L"[AUTOPLAYKEY]", L"HKEY_LOCAL_MACHINE", L"Native Media Players"}) {
       if (script[i].Find(part) >= 0) launchers.push_back(Wide(script[i]));
     }
   }
@@ -425,6 +429,7 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLa
     EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
   }
   EXPECT_FALSE(KeyExists(Machine(), L"Software")) << "no AutoPlay entry";
+  EXPECT_FALSE(KeyExists(User(), L"SOFTWARE\\Microsoft\\Keyboard")) << "no media-key entry";
   // Every command the script writes starts the program itself, by its full quoted path.
   const std::wstring program = folder_ + L"QuaveraPlayer.exe";
   struct Expected {
@@ -448,7 +453,8 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLa
 // its commands naming the program, as a version that knew no better wrote it) goes
 // when the script of a product without a launcher runs; a handler of the same name
 // that another product holds stays, with the events naming it, as do another
-// program's values in the same events.
+// program's values in the same events and a media-key registration of the same name
+// that starts another program.
 TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLauncherOpens) {
   const OVStringArray earlier = OVAssociationContext(L"").BuildBuiltInScript();
   Install(false);
@@ -459,6 +465,7 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLa
     ASSERT_EQ(ReadString(Machine(), autoplay + L"Handlers\\OVMTPHandler", L"InitCmdLine"),
               L"\"" + folder_ + L"QuaveraPlayer.exe\"");
     ASSERT_TRUE(KeyExists(Classes(), L"QuaveraTestPlayer.7.PlayAudioCD"));
+    ASSERT_EQ(ReadString(User(), kMediaPlayer, L"ExePath"), folder_ + L"QuaveraPlayer.exe");
   }
   WriteString(Machine(), autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID", L"OtherPlayer.2.PlayDVDVideo");
   WriteString(Machine(), autoplay + L"EventHandlers\\PlayCDAudioOnArrival", L"OtherPlayerCD", L"");
@@ -497,6 +504,26 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLa
     EXPECT_TRUE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
   }
   EXPECT_EQ(ReadString(Classes(), L".qza", nullptr), L"QuaveraTestPlayer.7.Mime");
+
+  // The media-key registration is named after the product only: it goes where it starts
+  // this program (a path differing in case names the same file), not another.
+  EXPECT_FALSE(KeyExists(User(), kMediaPlayer));
+  std::wstring shouted = folder_ + L"QuaveraPlayer.exe";
+  for (wchar_t& c : shouted) c = towupper(c);
+  struct MediaKey {
+    std::wstring exePath;
+    bool stays;
+  } const mediaKeys[] = {
+      {shouted, false},
+      {L"C:\\Program Files\\Other Player\\QuaveraPlayer.exe", true},
+  };
+  for (const MediaKey& mediaKey : mediaKeys) {
+    SCOPED_TRACE(ovmodtest::Narrow(mediaKey.exePath));
+    WriteString(User(), kMediaPlayer, L"AppName", L"Quavera Test Player");
+    WriteString(User(), kMediaPlayer, L"ExePath", mediaKey.exePath);
+    OVAssociationContext(L"").RunBuiltInScript();
+    EXPECT_EQ(ReadString(User(), kMediaPlayer, L"ExePath"), mediaKey.stays ? mediaKey.exePath : L"(none)");
+  }
 }
 
 TEST_F(OVRegistryScriptRun, BuiltInScript_ActionTextsAreTranslatedButNeverSplitALine) {
