@@ -8,8 +8,8 @@
 // the window that was active on the calling thread (the work area without one), above
 // the other windows. Under the dialog service's automation nothing is shown.
 //
-// Threading: the caller's thread calls Destroy; the window thread owns the window. A
-// lock guards window_.
+// Threading: the caller's thread calls Destroy; the window thread owns the window. The
+// thread and its window's lock are ovtools::ThreadWindow's (OVToolsThreadWindow.h).
 
 #include <windows.h>
 

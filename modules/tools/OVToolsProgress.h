@@ -7,8 +7,9 @@
 // OVDialogService::ShowProgress).
 //
 // Threading: the caller's thread calls SetProgress, IsCancelled and Destroy; the window
-// thread owns the window. A lock guards line_, secondLine_, percent_ and window_;
-// cancelled_ is atomic. Cancel calls the abort target on the window thread.
+// thread owns the window. The thread is ovtools::ThreadWindow's (OVToolsThreadWindow.h),
+// whose lock also guards line_, secondLine_ and percent_; cancelled_ is atomic. Cancel
+// calls the abort target on the window thread.
 
 #include "interfaces/OVToolsServices.h"
 
