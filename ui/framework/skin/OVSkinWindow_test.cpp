@@ -75,40 +75,64 @@ LRESULT CALLBACK SkinnedWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   return 0;
 }
 
-class OVSkinWindow : public ovuitest::ModulesTest {};
+class OVSkinWindow : public ovuitest::ModulesTest {
+ protected:
+  void TearDown() override { CloseSkinnedWindow(); }
+
+  // Shows a window of style whose kWidth x kHeight client SkinnedWindowProc paints
+  // through canvas_, and lets it paint.
+  void ShowSkinnedWindow(const wchar_t* classStem, const wchar_t* title, DWORD style) {
+    g_canvas = &canvas_;
+    g_titleFont = ovui::GetTextMeasurer()->CreateFont(150, 175, 0);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = SkinnedWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    className_ = classStem + std::to_wstring(GetCurrentProcessId());
+    windowClass.lpszClassName = className_.c_str();
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    RECT frame{0, 0, kWidth, kHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    window_ = CreateWindowExW(WS_EX_TOPMOST, className_.c_str(), title, style, 60, 60, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    // Shown without activation: Wine waits two seconds for the focus to move when an
+    // active window goes away without a window manager.
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    UpdateWindow(window_);
+    MSG message;
+    for (int round = 0; round < 5; ++round) {
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(40);
+    }
+  }
+
+  // Closes the window with its class and the title font; nothing when none is shown.
+  void CloseSkinnedWindow() {
+    if (window_ != nullptr) DestroyWindow(window_);
+    window_ = nullptr;
+    if (!className_.empty()) UnregisterClassW(className_.c_str(), GetModuleHandleW(nullptr));
+    className_.clear();
+    if (g_titleFont != nullptr) g_titleFont->Destroy(1);
+    g_titleFont = nullptr;
+    g_canvas = nullptr;
+  }
+
+  OVOffscreenImage canvas_;
+  HWND window_ = nullptr;
+  std::wstring className_;
+};
 
 TEST_F(OVSkinWindow, PaintedWithTheDefaultSkin_ReachesTheScreenAsPainted) {
   ASSERT_NE(ovui::EnsureSkinService(), nullptr);
-  OVOffscreenImage canvas;
-  g_canvas = &canvas;
-  g_titleFont = ovui::GetTextMeasurer()->CreateFont(150, 175, 0);
+  ASSERT_NO_FATAL_FAILURE(ShowSkinnedWindow(L"OVSkinnedWindow", L"Skinned", WS_POPUP));
 
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = SkinnedWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  std::wstring className = L"OVSkinnedWindow" + std::to_wstring(GetCurrentProcessId());
-  windowClass.lpszClassName = className.c_str();
-  ASSERT_NE(RegisterClassW(&windowClass), 0);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"Skinned", WS_POPUP, 60, 60, kWidth,
-                                kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
-  ASSERT_NE(window, nullptr);
-  // Shown without activation: Wine waits two seconds for the focus to move when an
-  // active window goes away without a window manager.
-  ShowWindow(window, SW_SHOWNOACTIVATE);
-  UpdateWindow(window);
-  MSG message;
-  for (int round = 0; round < 5; ++round) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(40);
-  }
-
-  std::wstring path = ovtest::SaveWindowScreenshot(window, L"skinned_window.png");
+  std::wstring path = ovtest::SaveWindowScreenshot(window_, L"skinned_window.png");
   EXPECT_FALSE(path.empty());
-  std::vector<uint32_t> screen = ovtest::CaptureWindow(window, RECT{0, 0, kWidth, kHeight});
+  std::vector<uint32_t> screen = ovtest::CaptureWindow(window_, RECT{0, 0, kWidth, kHeight});
   ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
   // The window shows exactly what the canvas holds, where the canvas is opaque.
-  OVPicture* picture = canvas.GetPicture();
+  OVPicture* picture = canvas_.GetPicture();
   ASSERT_NE(picture, nullptr);
   const POINT probes[] = {{2, 2}, {kWidth - 3, kHeight - 3}, {100, 158}, {300, 158}, {20, 60}, {210, 190}};
   for (POINT probe : probes) {
@@ -118,12 +142,6 @@ TEST_F(OVSkinWindow, PaintedWithTheDefaultSkin_ReachesTheScreenAsPainted) {
     EXPECT_EQ(ovuitest::Hex(screen[probe.y * kWidth + probe.x]), ovuitest::Hex(painted));
   }
   EXPECT_EQ(ovuitest::Hex(screen[2 * kWidth + 2]), ovuitest::Hex(ovuitest::Opaque(RGB(0xF7, 0xF9, 0xFC))));
-
-  DestroyWindow(window);
-  UnregisterClassW(className.c_str(), windowClass.hInstance);
-  g_titleFont->Destroy(1);
-  g_titleFont = nullptr;
-  g_canvas = nullptr;
 }
 
 TEST_F(OVSkinWindow, PaintedWithALoadedSkin_ShowsItsPicturesAndItsTitlebarIcon) {
@@ -132,56 +150,29 @@ TEST_F(OVSkinWindow, PaintedWithALoadedSkin_ShowsItsPicturesAndItsTitlebarIcon) 
   // As the programs start: the title-bar icon asked for, then the skin named.
   OVIconHandle asked(service->LoadIcon(L"Titlebar Icon", 0));
   ASSERT_TRUE(service->SetSkinFile(ovtest::FixturePath(L"skins\\Copper\\").c_str()));
-  OVOffscreenImage canvas;
-  g_canvas = &canvas;
-  g_titleFont = ovui::GetTextMeasurer()->CreateFont(150, 175, 0);
+  ASSERT_NO_FATAL_FAILURE(
+      ShowSkinnedWindow(L"OVSkinnedCaptionWindow", L"Quavera Downloader", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU));
+  RedrawWindow(window_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = SkinnedWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  std::wstring className = L"OVSkinnedCaptionWindow" + std::to_wstring(GetCurrentProcessId());
-  windowClass.lpszClassName = className.c_str();
-  ASSERT_NE(RegisterClassW(&windowClass), 0);
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  RECT frame{0, 0, kWidth, kHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, className.c_str(), L"Quavera Downloader", style, 60, 60,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
-  ASSERT_NE(window, nullptr);
-  ShowWindow(window, SW_SHOWNOACTIVATE);
-  UpdateWindow(window);
-  MSG message;
-  for (int round = 0; round < 5; ++round) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(40);
-  }
-  RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-
-  EXPECT_FALSE(ovtest::SaveWindowScreenshot(window, L"skinned_window_loaded.png").empty());
+  EXPECT_FALSE(ovtest::SaveWindowScreenshot(window_, L"skinned_window_loaded.png").empty());
   // The client's top row is the skin's copper, the panel's edge its frame's border.
   POINT client{0, 0};
-  ClientToScreen(window, &client);
+  ClientToScreen(window_, &client);
   RECT outer{};
-  GetWindowRect(window, &outer);
+  GetWindowRect(window_, &outer);
   const int dx = client.x - outer.left;
   const int dy = client.y - outer.top;
-  std::vector<uint32_t> screen = ovtest::CaptureWindow(window, RECT{dx, dy, dx + kWidth, dy + kHeight});
+  std::vector<uint32_t> screen = ovtest::CaptureWindow(window_, RECT{dx, dy, dx + kWidth, dy + kHeight});
   ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
   EXPECT_EQ(ovuitest::Hex(screen[2]), ovuitest::Hex(ovuitest::Opaque(RGB(0xC8, 0x6E, 0x28))));
   EXPECT_EQ(ovuitest::Hex(screen[120 * kWidth + 17]), ovuitest::Hex(ovuitest::Opaque(RGB(0x5A, 0x2E, 0x0C))));
   // Its title bar's icon is the skin's.
   OVIconHandle copper(service->LoadIcon(L"Titlebar Icon", 0));
-  HICON shown = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+  HICON shown = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(ovtest::IconPixels(shown), ovtest::IconPixels(copper.Get()));
 
-  DestroyWindow(window);
-  UnregisterClassW(className.c_str(), windowClass.hInstance);
-  g_titleFont->Destroy(1);
-  g_titleFont = nullptr;
-  g_canvas = nullptr;
+  CloseSkinnedWindow();
   // The next test starts from the default skin, without the windows' icon.
   GetModuleLoader().UnloadToolsModule();
 }
