@@ -29,6 +29,7 @@
 #include "system/modules/OVModuleTestSupport.h"
 #include "system/process/OVProcessInfo.h"
 #include "system/modules/OVBridges.h"
+#include "system/settings/OVSettings.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestServer.h"
 #include "testing/OVTestSupport.h"
@@ -215,6 +216,20 @@ inline std::wstring StoreBaseUrl(const std::wstring& scenario, ovtest::ServerPor
   static int counter = 0;
   const std::wstring session = L"t" + ProcessTag() + L"-" + std::to_wstring(++counter);
   return ovtest::ServerUrl(L"/store/" + scenario + L"/" + session + L"//scripts/", port);
+}
+
+// The environment variable that holds the script of the tests' player module
+// (items/testdata/player).
+constexpr wchar_t kPlayerScript[] = L"OV_TEST_PLAYER";
+
+// The media tests' encoder plug-in registered under name, its "Extension" extension (its
+// script, read when an encoder is made).
+inline void RegisterScriptedEncoder(const wchar_t* name, const wchar_t* extension) {
+  OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
+  node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestEncoder.dll").c_str());
+  node.SetInt(L"Index", 0);
+  node.SetInt(L"IVersion", 5);
+  SetEnvironmentVariableW(ovplugintest::kEncoderScript, (std::wstring(L"prop:Extension=") + extension).c_str());
 }
 
 // The server's account of a scenario (ov_test_store.py ACCOUNTS).

@@ -58,6 +58,12 @@ using OVConvertProgressCallback = bool (*)(int kind, int value, void* context);
 constexpr int kOVConvertSucceeded = 1;
 constexpr int kOVConvertRefused = 2;
 
+// Flags of OVFileConverter::Convert. Check only: the answer a conversion would get as
+// far as it depends on the encoder and the source's kind, kOVConvertRefused or
+// kOVConvertSucceeded, without reading the source or writing anything. A converter that
+// knows no such flag converts; the caller then deletes what it wrote.
+constexpr int kOVConvertCheckOnly = 0x1;
+
 class OVFileConverter {
  public:
   virtual void Destroy(int flags) = 0;                                                  // 0
@@ -76,7 +82,8 @@ class OVFileConverter {
   // The product passes 0 once after creation.
   virtual bool SetOption(int option) = 0;                                               // 13
   // Converts source (XMLFN text with "FileType") into destination with the named
-  // encoder plug-in and its settings variant; the product passes mode 2 and flags 0.
+  // encoder plug-in and its settings variant; the product passes mode 2 and flags 0, or
+  // kOVConvertCheckOnly to learn whether a delivery kept as it came stays so.
   // kOVConvertSucceeded, kOVConvertRefused or another value for a failure; callback
   // (may be null) with context hears the progress.
   virtual int Convert(const wchar_t* source, const wchar_t* destination, int mode,

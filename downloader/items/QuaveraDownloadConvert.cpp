@@ -150,6 +150,29 @@ bool QuaveraDownloadThread::ConvertProgress(int kind, int value, void* context) 
   return false;
 }
 
+void QuaveraDownloadThread::KeepDelivery(const CStoreTrack& track) {
+  // The row says what the file is, and why it is not what the store asked for.
+  SetStatusReason(OVString(GetLocalizedString(L"kept as %s, no encoder makes %s"), MakeFormatLabel(track, OVString()),
+                           MakeFormatLabel(track, outputExtension_)));
+}
+
+bool QuaveraDownloadThread::IsConversionRefused(const CStoreTrack& track, const OVString& delivered,
+                                                const OVString& conversionTemporary) {
+  PlayerObject<OVFileConverter> converter(CreateFileConverter());
+  if (converter.Get() == nullptr) return false;
+  converter->SetOption(0);
+  const OVFilename source = DeliveredFile(delivered, track.format);
+  const int answer = converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2, nullptr,
+                                        nullptr, encoderName_.GetText(), kEncoderVariant, kOVConvertCheckOnly);
+  TraceLog(1, kConvertTag, L"asked whether the %s encoder converts %s: %d", encoderName_, delivered, answer);
+  if (answer == kOVConvertSucceeded) {
+    // A converter that knows no check converted: what it wrote goes.
+    OVBStr output;
+    if (converter->GetResult(output.Receive(), L"Output Filename")) DeleteFileForced(OVString(output));
+  }
+  return answer == kOVConvertRefused;
+}
+
 bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool& convert, const OVString& downloadTemporary,
                                     const OVString& conversionTemporary, OVString& result) {
   OVTraceScope trace(1, kConvertTag);
@@ -187,11 +210,7 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool& convert, const OVS
     // No try would ever convert it: the delivery is the track, as one without
     // conversion is, rather than a file nobody can play that every check fetches again.
     trace.Log("the delivery stays as it came");
-    if (track != nullptr) {
-      // The row says what the file is, and why it is not what the store asked for.
-      SetStatusReason(OVString(GetLocalizedString(L"kept as %s, no encoder makes %s"),
-                               MakeFormatLabel(*track, OVString()), MakeFormatLabel(*track, outputExtension_)));
-    }
+    if (track != nullptr) KeepDelivery(*track);
     convert = false;
     return Convert(track, convert, downloadTemporary, conversionTemporary, result);
   }

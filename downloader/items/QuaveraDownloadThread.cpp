@@ -288,6 +288,14 @@ bool QuaveraDownloadThread::Thread() {
       trace.Log("already downloaded (and converted if needed)");
       marked = session_->MarkTrack(trackId_, false);
       success = true;
+    } else if (converting && FileExists(deliveredPath, false) &&
+               IsConversionRefused(*track, deliveredPath, paths.conversionTemporary)) {
+      // Kept as it came by an earlier run, as no encoder converts it: the track is in
+      // place, offered again only because its order stayed open.
+      trace.Log("already downloaded, kept as delivered");
+      KeepDelivery(*track);
+      marked = session_->MarkTrack(trackId_, false);
+      success = true;
     } else {
       trace.LogW(L"downloading to %s", paths.downloadTemporary);
       if (!EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false)) {

@@ -21,7 +21,11 @@
 // module refuses to convert (no encoder registered for the format asked for reads it)
 // is kept under its own name and format, as a delivery without conversion is, done for
 // good, and finishes with the reason "kept as FLAC, no encoder makes WAV" (the track's
-// formats).
+// formats). When the track is offered again, a
+// file under that name in its folder is the kept delivery only while the player still
+// refuses the conversion (asked without converting): then nothing is fetched or
+// written, and the item ends as when it kept it. Any other time the file is none of
+// this track's and stays untouched.
 //
 // The reason: the worker may add to its last status why it ended so (what failed, or
 // what was left undone on a track that is in place), a translated text the row shows
@@ -152,6 +156,12 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // The last status, with the reason set before unless withReason is false.
   void SetEndStatus(const wchar_t* text, bool withReason);
   static bool ConvertProgress(int kind, int value, void* context);
+  // Whether the player module refuses for good to convert delivered (a delivery of the
+  // track's format) with the item's encoder, asked without converting (worker). False
+  // without a player module: a conversion then fails, and is tried again later.
+  bool IsConversionRefused(const CStoreTrack& track, const OVString& delivered, const OVString& conversionTemporary);
+  // The delivery stays as it came: the reason says so (worker).
+  void KeepDelivery(const CStoreTrack& track);
 
   QuaveraDownloadOwner* owner_;
   CStoreSession* session_;

@@ -34,12 +34,12 @@
 #include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
+using ovdltest::kPlayerScript;
+using ovdltest::RegisterScriptedEncoder;
 using ovdltest::ScriptedPrompt;
 using ovtest::Wide;
 
 namespace {
-
-constexpr wchar_t kPlayerScript[] = L"OV_TEST_PLAYER";
 
 // The store texts of a track that make its target names.
 struct TrackTexts {
@@ -326,14 +326,6 @@ class DownloadItemTest : public ovdltest::DownloaderTest {
     ASSERT_TRUE(node.SetString(kOVUITSSigningKeyValue, keyText));
     ASSERT_TRUE(node.SetString(kOVUITSKeyIdValue, OVString(ovtest::ReadUtf8File(media + L"uits_key_id.txt").c_str())));
   }
-  // An encoder plug-in registered under name whose "Extension" is extension.
-  void RegisterEncoder(const wchar_t* name, const wchar_t* extension) {
-    OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
-    node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestEncoder.dll").c_str());
-    node.SetInt(L"Index", 0);
-    node.SetInt(L"IVersion", 5);
-    SetEnvironmentVariableW(ovplugintest::kEncoderScript, (std::wstring(L"prop:Extension=") + extension).c_str());
-  }
   // Signs in on a store scenario and fetches its first download list.
   void OpenStore(const std::wstring& scenario, const ovdltest::Account& account) {
     session_.SetBaseURLForTesting(ovdltest::StoreBaseUrl(scenario).c_str());
@@ -413,7 +405,7 @@ TEST_F(QuaveraDownloadThreadRuns, LosslessDeliveryStaysAndGetsItsUITSRecord) {
 
 TEST_F(QuaveraDownloadThreadRuns, ConversionCopiesTagsPictureAndRecord) {
   StoreSigningKey();
-  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(kPlayerScript,
                           L"extension=m4a|image=temporary|tag:Artist=Ana Brava|tag:Album=Lights|tag:Name=Harbour|"
                           L"tag:Date=2021|tag:Genre=Indie Folk|tag:Track #=1|tag:Album Artist=Ana");
@@ -486,7 +478,7 @@ TEST_F(QuaveraDownloadThreadRuns, ConversionCopiesTagsPictureAndRecord) {
 TEST_F(QuaveraDownloadThreadRuns, WhatTheConvertedFileHoldsAlreadyStaysUntouched) {
   // A conversion that carried the tag over leaves fields and picture as they were: only
   // a field that differs or is missing is set, and the picture only when its bytes differ.
-  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   OpenStore(L"basic", ovdltest::kBasicAccount);
   const struct {
     const char* name;
@@ -529,7 +521,7 @@ TEST_F(QuaveraDownloadThreadRuns, WhatTheConvertedFileHoldsAlreadyStaysUntouched
 }
 
 TEST_F(QuaveraDownloadThreadRuns, SameExtensionNeedsNoConversion) {
-  RegisterEncoder(L"FLAC Encoder", L"flac");
+  RegisterScriptedEncoder(L"FLAC Encoder", L"flac");
   OpenStore(L"basic", ovdltest::kBasicAccount);
   CStoreTrack* track = session_.FindTrack(3);  // "Coda .wav", convert "flac"
   ASSERT_NE(track, nullptr);
@@ -579,7 +571,7 @@ TEST_F(QuaveraDownloadThreadRuns, ExistingFinalFileAndCompleteTemporaryNeedNoTra
 }
 
 TEST_F(QuaveraDownloadThreadRuns, FailuresKeepTheDownloadAndLeaveTheTrackToBeTakenUpAgain) {
-  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(kPlayerScript, L"convert=fail");
   OpenStore(L"basic", ovdltest::kBasicAccount);
   CStoreTrack* track = session_.FindTrack(1);
@@ -668,7 +660,7 @@ TEST_F(QuaveraDownloadThreadRuns, AFailedTrackSaysWhyInItsRow) {
   }
 
   // A conversion the player cannot make says so in its status.
-  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(kPlayerScript, L"convert=fail");
   CountedItem converted(owner_.get(), &session_, 1);  // "Harbour.flac", convert "alac"
   EXPECT_FALSE(RunItem(converted));
@@ -680,7 +672,7 @@ TEST_F(QuaveraDownloadThreadRuns, ADeliveryNoEncoderConvertsStaysAsItCameAndIsDo
   // delivery under its own name, with its record as a delivery without conversion gets
   // it, done for good, and its row says why it is not in the format asked for.
   StoreSigningKey();
-  RegisterEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(kPlayerScript, L"convert=refuse|extension=m4a|tag:Artist=Ana Brava|image=temporary");
   OpenStore(L"basic", ovdltest::kBasicAccount);
   CStoreTrack* track = session_.FindTrack(1);  // "Harbour.flac", convert "alac"
@@ -715,6 +707,72 @@ TEST_F(QuaveraDownloadThreadRuns, ADeliveryNoEncoderConvertsStaysAsItCameAndIsDo
   OVIntArray again;
   ASSERT_TRUE(session_.GetDownloadList(again));
   EXPECT_EQ(again.GetCount(), 0);
+}
+
+TEST_F(QuaveraDownloadThreadRuns, AKeptDeliveryOfferedAgainIsInPlaceWhileNoEncoderConvertsIt) {
+  // Its order stayed open (a report lost or refused, a store that keeps orders open), so
+  // a later check offers the track again. The file under the delivery's own name in its
+  // folder is the track only while the player still refuses the conversion: then nothing
+  // is fetched or written. Once an encoder converts it, that file is none of this
+  // track's: it stays as it is, and the track is fetched and converted.
+  RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(1);  // "Harbour.flac", convert "alac"
+  ASSERT_NE(track, nullptr);
+  const OVString address = track->path;
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  const std::wstring delivered = Wide(paths.finalPath);
+  ASSERT_EQ(delivered.substr(delivered.size() - 16), L"\\01-Harbour.flac");
+  const std::wstring converted = delivered.substr(0, delivered.size() - 4) + L"m4a";
+  ASSERT_TRUE(EnsureDirectoryExists(GetFolderOfPath(paths.finalPath), false));
+  const std::string kept = "the delivery an earlier run kept";
+  const struct {
+    const char* name;
+    const wchar_t* player;
+    bool inPlace;
+  } cases[] = {
+      {"no encoder converts it", L"convert=refuse|extension=m4a", true},
+      {"an encoder converts it now", L"extension=m4a", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetEnvironmentVariableW(kPlayerScript, c.player);
+    DeleteFileW(converted.c_str());
+    ovmodtest::WriteTextFile(delivered, kept);
+    track->done.store(false);
+    // A track in place is never fetched: its address would fail.
+    track->path = c.inPlace ? OVString(L"https://127.0.0.1:1/never") : address;
+    CountedItem item(owner_.get(), &session_, 1);
+    ovjournal::Start();
+    ASSERT_TRUE(RunItem(item));
+    const std::wstring journal = ovjournal::Read();
+    // The player was asked without converting, about the delivery's own type.
+    const size_t check = journal.find(L"player:convert Apple Lossless Audio Codec (ALAC)|File Conversion|2|<XMLFN");
+    ASSERT_NE(check, std::wstring::npos) << ovmodtest::Narrow(journal);
+    // An entry ends at the next module's entry (the XMLFN text holds ";" of its own).
+    const std::wstring checkEntry = journal.substr(check, journal.find(L";player:", check) - check);
+    EXPECT_NE(checkEntry.find(L"<Item Name=\"FileType\">flac</Item>"), std::wstring::npos);
+    EXPECT_NE(checkEntry.find(L"|check only"), std::wstring::npos) << ovmodtest::Narrow(checkEntry);
+    int conversions = 0;
+    for (size_t at = journal.find(L"player:convert "); at != std::wstring::npos;
+         at = journal.find(L"player:convert ", at + 1)) {
+      ++conversions;
+    }
+    // The file under the delivery's name is never written, whichever it is.
+    const std::vector<uint8_t> after = ovtest::ReadFileBytes(delivered);
+    EXPECT_EQ(std::string(after.begin(), after.end()), kept);
+    EXPECT_TRUE(track->done.load());
+    EXPECT_EQ(Exists(converted.c_str()), !c.inPlace);
+    EXPECT_FALSE(Exists(paths.downloadTemporary));
+    EXPECT_FALSE(Exists(paths.conversionTemporary));
+    if (c.inPlace) {
+      EXPECT_EQ(conversions, 1);
+      EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished: kept as FLAC, no encoder makes ALAC");
+    } else {
+      EXPECT_EQ(conversions, 2);
+      EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished");
+    }
+  }
 }
 
 TEST_F(QuaveraDownloadThreadRuns, ABodyCutShortIsNeverAFinishedTrack) {
@@ -891,7 +949,7 @@ TEST_F(QuaveraDownloadThreadRuns, TemporariesOfANameWithoutExtensionSitBesideThe
 }
 
 TEST_F(QuaveraDownloadThreadRuns, EvilNamesLandInsideTheDownloadFolderAndTheOrderCompletes) {
-  RegisterEncoder(L"Uncompressed Wave", L"wav");
+  RegisterScriptedEncoder(L"Uncompressed Wave", L"wav");
   SetEnvironmentVariableW(kPlayerScript, L"extension=wav");
   OpenStore(L"unicode", ovdltest::kUnicodeAccount);
   CStoreTrack* track = session_.FindTrack(1);  // "../../evil\name:?.aiff", no artist, no album
@@ -930,7 +988,7 @@ TEST_F(QuaveraDownloadThreadRefusedReport, ARefusedOrderReportIsLoggedAndShownIn
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.encoder) {
-      RegisterEncoder(L"Uncompressed Wave", L"wav");
+      RegisterScriptedEncoder(L"Uncompressed Wave", L"wav");
       SetEnvironmentVariableW(kPlayerScript, L"convert=refuse");
     }
     OVLogListener log(-1);
@@ -1187,17 +1245,17 @@ void RegisterTestEncoder(const wchar_t* name, const wchar_t* settings, const wch
   }
 }
 
-// A conversion of source (with its type) by the encoder and variant; the result, and the
-// converter's "Last Error".
+// A conversion of source (with its type) by the encoder and variant (with flags); the
+// result, and the converter's "Last Error".
 int ConvertThroughPlayer(const std::wstring& source, const wchar_t* type, const std::wstring& destination,
-                         const wchar_t* encoder, const wchar_t* variant, std::wstring* lastError) {
+                         const wchar_t* encoder, const wchar_t* variant, std::wstring* lastError, int flags = 0) {
   OVFilename file(source.c_str());
   file.SetFileType(type);
   OVFileConverter* converter = CreateFileConverter();
   EXPECT_NE(converter, nullptr);
   if (converter == nullptr) return -1;
   const int result = converter->Convert(file.ToXMLFN().GetText(), destination.c_str(), 2, nullptr, nullptr, encoder,
-                                        variant, 0);
+                                        variant, flags);
   OVBStr error;
   converter->GetResult(error.Receive(), L"Last Error");
   *lastError = error.Get() != nullptr ? std::wstring(error.Get()) : std::wstring();
@@ -1271,7 +1329,18 @@ TEST_F(OVPlayerConverter, AConversionNoSecondTryCanMakeIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetEnvironmentVariableW(ovplugintest::kEncoderScript, c.script);
+    // Asked without converting: a refusal is known, anything else would be tried; the
+    // source is not read, nothing is written and the encoder is never asked to encode.
+    DeleteFileW(output.c_str());
+    ovjournal::Start();
     std::wstring error;
+    EXPECT_EQ(ConvertThroughPlayer(ovtest::FixturePath(c.source), c.type, output, c.encoder, L"File Conversion", &error,
+                                   kOVConvertCheckOnly),
+              c.result == kOVConvertRefused ? kOVConvertRefused : kOVConvertSucceeded);
+    EXPECT_EQ(error, c.result == kOVConvertRefused ? c.error : L"");
+    EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ovjournal::Read().find(L"encoder:Encode"), std::wstring::npos);
+
     EXPECT_EQ(ConvertThroughPlayer(ovtest::FixturePath(c.source), c.type, output, c.encoder, L"File Conversion", &error),
               c.result);
     EXPECT_EQ(error, c.error);

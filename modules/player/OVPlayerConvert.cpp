@@ -56,12 +56,12 @@ class FileConverter final : public OVFileConverter {
   bool SetOption(int) override { return true; }
 
   int Convert(const wchar_t* source, const wchar_t* destination, int, OVConvertProgressCallback callback,
-              void* context, const wchar_t* encoderName, const wchar_t* settingsVariant, int) override {
+              void* context, const wchar_t* encoderName, const wchar_t* settingsVariant, int flags) override {
     return ovcore::RunAtBoundary("OVFileConverter::Convert", [&]() -> int {
       output_.clear();
       lastError_.clear();
       const int result = Run(source, destination, callback, context, encoderName != nullptr ? encoderName : L"",
-                             settingsVariant != nullptr ? settingsVariant : L"");
+                             settingsVariant != nullptr ? settingsVariant : L"", (flags & kOVConvertCheckOnly) != 0);
       ovjournal::Append(L"player:convert " + std::to_wstring(result) + (lastError_.empty() ? L"" : L" " + lastError_));
       return result;
     });
@@ -93,7 +93,7 @@ class FileConverter final : public OVFileConverter {
   }
 
   int Run(const wchar_t* sourceText, const wchar_t* destination, OVConvertProgressCallback callback, void* context,
-          const std::wstring& encoderName, const std::wstring& variant) {
+          const std::wstring& encoderName, const std::wstring& variant, bool checkOnly) {
     const FileText source = ReadFileText(sourceText);
     if (source.path.empty() || destination == nullptr || *destination == 0) return Fail(L"no source or destination");
     Registration registration;
@@ -113,6 +113,8 @@ class FileConverter final : public OVFileConverter {
     } else if (!IsUncompressedType(source.type) && !AnswersYes(encoder, L"Any Format File Input")) {
       result = Refuse(L"the encoder \"" + encoderName + L"\" cannot read " +
                       (source.type.empty() ? L"these" : source.type) + L" files");
+    } else if (checkOnly) {
+      result = kOVConvertSucceeded;
     } else {
       if (!registration.settings.empty()) encoder->SetProperty(L"Settings", registration.settings.c_str());
       encoder->SetProperty(L"Add Output Extension", L"0");

@@ -9,6 +9,8 @@
 // any format. Every failure comes with its reason in "Last Error": the conversion is
 // refused (kOVConvertRefused) when there is no such encoder, it cannot be loaded, reads
 // no files or not files of the source's type; an encoding that fails is a failure (0).
+// With kOVConvertCheckOnly the converter stops after those checks: nothing is read or
+// written, and a conversion they allow answers kOVConvertSucceeded.
 //
 // The analysers read and write a file's tags through the input plug-in registered for its
 // type ("Plugins\Input\<type>", interface version 4), its file-information object given

@@ -158,9 +158,6 @@ ORDERS[6002] = [
              track("Lossless.flac", "Lossless", "flac", "wav", 4, "0:06", None, synth=("flac", 350)),
          ]),
 ]
-# The second order of the run again, without the track no encoder converts: every track
-# of it lies in the download folder under the name the download item looks for.
-ORDERS[6003] = [dict(ORDERS[6002][0], tracks=ORDERS[6002][0]["tracks"][:3])]
 # The benchmark's order: eight tracks of 64 MiB, their bytes made as they are sent.
 ORDERS[6101] = [
     dict(artwork="", genre="Benchmark", year="2024", artist_name="Bench Ensemble", sampling_frequency="",
@@ -185,8 +182,9 @@ SCENARIOS = {
     "slowreport": ("unicode", [5002]),
     # the whole program's run: two orders of real audio, sent slowly
     "program": ("basic", [6001, 6002]),
-    # its last start: two open orders whose tracks are all in place already
-    "programagain": ("basic", [6001, 6003]),
+    # its last start: its two orders open again, their tracks all in place already (the
+    # FLAC one kept as it came)
+    "programagain": ("basic", [6001, 6002]),
     # the downloader's benchmark: one order of eight large tracks
     "bench": ("basic", [6101]),
 }

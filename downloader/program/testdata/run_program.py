@@ -34,10 +34,10 @@ WAV, which no encoder of the run converts) and, through the run helper
     description) and a UITS record signed with the tests' own key, whose media hash is
     the SHA-256 of the samples; the FLAC track byte for byte as delivered; no partial or
     temporary file is left; both orders are complete at the store.
- 8. Two orders open again (the first one and the second without the FLAC track, at a
-    store of their own), every track of them in place: a start completes both without
-    fetching or writing a file and opens the download folder once; a check after it (the
-    URL protocol) that brings nothing opens it no more.
+ 8. Both orders open again (at a store of their own), every track of them in place, the
+    FLAC track kept as it came included: a start completes both without fetching or
+    writing a file and opens the download folder once; a check after it (the URL
+    protocol) that brings nothing opens it no more.
 
 Screenshots of the dialogs and of the main window mid-download are kept in the artifacts
 folder. Exits non-zero with a line per failed expectation.

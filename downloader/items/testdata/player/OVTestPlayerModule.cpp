@@ -2,7 +2,8 @@
 // source with a header line, and analysers whose tag sets answer from a script, both
 // writing every call to the module journal. Script (OV_TEST_PLAYER, "key=value|..."):
 //   convert=fail        Convert answers 0
-//   convert=refuse      Convert answers kOVConvertRefused
+//   convert=refuse      Convert answers kOVConvertRefused (also with kOVConvertCheckOnly,
+//                       which otherwise answers 1 and writes nothing)
 //   extension=<ext>     the output file is the destination + "." + ext (default "out")
 //   hold=<ms>           Convert waits this long between its progress reports
 //   analyze=fail        Analyze answers 0
@@ -13,7 +14,8 @@
 //   image=kept          GetImageFile names a picture file that stays
 //   heldimage=same      the converted file holds a temporary picture of the same bytes
 //   heldimage=other     ... of other bytes (without the key it holds none)
-// Journal entries: "player:convert ENCODER|VARIANT|MODE|SOURCE|DESTINATION",
+// Journal entries: "player:convert ENCODER|VARIANT|MODE|SOURCE|DESTINATION" ("|check only"
+// added for kOVConvertCheckOnly),
 // "player:progress N -> 0/1", "player:analyze PATH", "player:set FILE|NAME=VALUE",
 // "player:setimage FILE|PATH", "player:save FILE", "player:embed FILE|N bytes" (or
 // "|missing": the picture set, as Save found it), "player:image PATH".
@@ -185,11 +187,14 @@ class FileConverter final : public OVFileConverter {
   }
   int Convert(const wchar_t* source, const wchar_t* destination, int mode, OVConvertProgressCallback callback,
               void* context, const wchar_t* encoderName, const wchar_t* variant, int flags) override {
+    const bool checkOnly = flags == kOVConvertCheckOnly;
     Journal(L"convert " + std::wstring(encoderName ? encoderName : L"") + L"|" + (variant ? variant : L"") + L"|" +
             std::to_wstring(mode) + L"|" + (source ? source : L"") + L"|" + (destination ? destination : L"") +
-            (flags == 0 ? L"" : L"|unexpected flags"));
-    if (Script(L"convert") == L"fail") return 0;
+            (flags == 0 ? L"" : checkOnly ? L"|check only" : L"|unexpected flags"));
     if (Script(L"convert") == L"refuse") return kOVConvertRefused;
+    // A check reads and writes nothing: only a refusal is known before converting.
+    if (checkOnly) return 1;
+    if (Script(L"convert") == L"fail") return 0;
     const int hold = _wtoi(Script(L"hold", L"0").c_str());
     for (int percent : {0, 50, 100}) {
       if (callback != nullptr) {
