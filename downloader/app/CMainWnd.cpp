@@ -22,6 +22,19 @@
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
 
+namespace {
+
+// The format column of an item's row: the track's sampling frequency, a blank when it has
+// one, and the item's format label.
+OVString FormatColumnText(const QuaveraDownloadThread& item, const CStoreTrack& track) {
+  OVString format = track.sampling_frequency;
+  if (!format.IsEmpty()) format += L" ";
+  format += item.GetFormatLabel();
+  return format;
+}
+
+}  // namespace
+
 CMainWnd::CMainWnd() {
   session_.SetCredentialsPrompt(&credentialsPrompt_);
   SetFolderOpener(nullptr);
@@ -275,13 +288,10 @@ void CMainWnd::AddRow(QuaveraDownloadThread* item, const CStoreTrack& track) {
   OVListItem* row = list->InsertRow(list->GetItemCount(), L"", -1);
   if (row == nullptr) return;
   list->SetItemData(row, item->GetTrackId());
-  OVString format = track.sampling_frequency;
-  if (!format.IsEmpty()) format += L" ";
-  format += item->GetFormatLabel();
   list->SetItemText(row, CDownloadListCtrl::kArtistColumn, track.artist_name);
   list->SetItemText(row, CDownloadListCtrl::kAlbumColumn, track.valbum_title);
   list->SetItemText(row, CDownloadListCtrl::kTrackColumn, track.vsong_title);
-  list->SetItemText(row, CDownloadListCtrl::kFormatColumn, format);
+  list->SetItemText(row, CDownloadListCtrl::kFormatColumn, FormatColumnText(*item, track));
   list->SetItemText(row, CDownloadListCtrl::kStatusColumn, item->GetStatusCell());
 }
 
@@ -295,9 +305,16 @@ void CMainWnd::OnItemChanged(QuaveraDownloadThread* item) {
   CDownloadListCtrl* list = downloadList_.Get();
   OVListItem* row = list->FindItemByData(item->GetTrackId(), nullptr);
   if (row == nullptr) return;
-  // Only the status cell changed: it alone is repainted.
+  // The status cell changed; the format only when the delivery was kept as it came, and
+  // only a cell that changed is repainted.
   list->SetItemText(row, CDownloadListCtrl::kStatusColumn, item->GetStatusCell());
   list->InvalidateItem(row, false, CDownloadListCtrl::kStatusColumn);
+  const CStoreTrack* track = session_.FindTrack(item->GetTrackId());
+  if (track == nullptr) return;
+  const OVString format = FormatColumnText(*item, *track);
+  if (format == list->GetItemText(row, CDownloadListCtrl::kFormatColumn)) return;
+  list->SetItemText(row, CDownloadListCtrl::kFormatColumn, format);
+  list->InvalidateItem(row, false, CDownloadListCtrl::kFormatColumn);
 }
 
 void CMainWnd::OnItemFinished(QuaveraDownloadThread*) {

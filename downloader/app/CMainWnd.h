@@ -34,7 +34,8 @@
 // The rows: the download list (CDownloadListCtrl) holds one row per item, its item data
 // the track id, in the order the checks added them; every check appends at the end, and
 // scheduling follows the rows' order. An item reports its changes here; its row's status
-// cell is then rewritten and repainted.
+// cell is then rewritten and repainted, and its format cell when it changed (a delivery
+// kept as it came shows its own format).
 //
 // Threading: the UI thread. Items report through the event dispatcher, so their
 // events arrive here on the UI thread too; StopAllDownloads blocks until the stopped

@@ -54,6 +54,8 @@ class MainWindowTest : public ovdltest::DownloaderTest {
   }
   void TearDown() override {
     if (dialogs_ != nullptr) dialogs_->SetAutomation(false);
+    SetEnvironmentVariableW(ovdltest::kPlayerScript, nullptr);
+    SetEnvironmentVariableW(ovplugintest::kEncoderScript, nullptr);
     DownloaderTest::TearDown();
   }
   int RecordCount() { return dialogs_->GetAutomationRecordCount(); }
@@ -887,6 +889,34 @@ TEST_F(CMainWndDownloadList, ItemChangesRewriteTheirStatusCell) {
                                              Wide(item->GetStatusText()) == L"Finished"; }));
   ovtest::PumpMessages();
   EXPECT_EQ(Wide(list->GetItemTextAt(0, CDownloadListCtrl::kStatusColumn)), L"Finished");
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloadList, AKeptDeliveryShowsItsOwnFormat) {
+  // The store asks for ALAC, and the player refuses to convert the FLAC delivery, which
+  // stays as it came: once it is kept, the row names the format of the file there.
+  ovdltest::RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
+  SetEnvironmentVariableW(ovdltest::kPlayerScript, L"convert=refuse|extension=m4a");
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(1);
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  CDownloadListCtrl* list = window.GetDownloadList();
+  ASSERT_NE(list, nullptr);
+  const int trackId = static_cast<int>(list->GetItemDataAt(0));
+  const CStoreTrack* track = window.GetStoreSession().FindTrack(trackId);
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(Wide(track->file_name), L"Harbour.flac");
+  const std::wstring frequency = Wide(track->sampling_frequency) + L" ";
+  EXPECT_EQ(Wide(list->GetItemTextAt(0, CDownloadListCtrl::kFormatColumn)), frequency + L"ALAC");
+  QuaveraDownloadThread* item = window.FindItem(trackId);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item->GetStartCount() == 1 && !item->IsRunning(); }));
+  ovtest::PumpMessages();
+  EXPECT_EQ(Wide(list->GetItemTextAt(0, CDownloadListCtrl::kStatusColumn)),
+            L"Finished: kept as FLAC, no encoder makes ALAC");
+  EXPECT_EQ(Wide(list->GetItemTextAt(0, CDownloadListCtrl::kFormatColumn)), frequency + L"FLAC");
   window.Destroy();
 }
 

@@ -151,6 +151,7 @@ bool QuaveraDownloadThread::ConvertProgress(int kind, int value, void* context) 
 }
 
 void QuaveraDownloadThread::KeepDelivery(const CStoreTrack& track) {
+  kept_.store(true);
   // The row says what the file is, and why it is not what the store asked for.
   SetStatusReason(OVString(GetLocalizedString(L"kept as %s, no encoder makes %s"), MakeFormatLabel(track, OVString()),
                            MakeFormatLabel(track, outputExtension_)));

@@ -156,7 +156,7 @@ OVString QuaveraDownloadThread::MakeStatusCell(const OVString& status, float dow
 
 OVString QuaveraDownloadThread::GetFormatLabel() const {
   const CStoreTrack* track = session_ != nullptr ? session_->FindTrack(trackId_) : nullptr;
-  return track != nullptr ? MakeFormatLabel(*track, outputExtension_) : OVString();
+  return track != nullptr ? MakeFormatLabel(*track, kept_.load() ? OVString() : outputExtension_) : OVString();
 }
 
 OVString QuaveraDownloadThread::MakeFormatLabel(const CStoreTrack& track, const OVString& outputExtension) {

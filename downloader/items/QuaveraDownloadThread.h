@@ -21,7 +21,7 @@
 // module refuses to convert (no encoder registered for the format asked for reads it)
 // is kept under its own name and format, as a delivery without conversion is, done for
 // good, and finishes with the reason "kept as FLAC, no encoder makes WAV" (the track's
-// formats). When the track is offered again, a
+// formats); its format label is then the delivery's. When the track is offered again, a
 // file under that name in its folder is the kept delivery only while the player still
 // refuses the conversion (asked without converting): then nothing is fetched or
 // written, and the item ends as when it kept it. Any other time the file is none of
@@ -98,7 +98,8 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // percentage) and "ProgressPercentage" (0-100).
   OVString GetStatusCell() const;
   // The format column's label: the track's format, or the output extension for a
-  // FLAC, WAV or AIFF delivery that is converted; "M4A" reads "ALAC"; upper case.
+  // FLAC, WAV or AIFF delivery that is converted (not one kept as it came); "M4A" reads
+  // "ALAC"; upper case.
   OVString GetFormatLabel() const;
   // The two texts from their parts.
   static OVString MakeStatusCell(const OVString& status, float downloadProgress, float conversionProgress,
@@ -160,13 +161,16 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // track's format) with the item's encoder, asked without converting (worker). False
   // without a player module: a conversion then fails, and is tried again later.
   bool IsConversionRefused(const CStoreTrack& track, const OVString& delivered, const OVString& conversionTemporary);
-  // The delivery stays as it came: the reason says so (worker).
+  // The delivery stays as it came: the format label and the reason say so (worker).
   void KeepDelivery(const CStoreTrack& track);
 
   QuaveraDownloadOwner* owner_;
   CStoreSession* session_;
   int trackId_;
   std::atomic<bool> succeeded_{false};
+  // The delivery stays under its own name and format, as no encoder converts it; set by
+  // the worker before its end status.
+  std::atomic<bool> kept_{false};
   std::atomic<float> downloadProgress_{0.0f};
   std::atomic<float> conversionProgress_{0.0f};
   mutable OVCriticalSection statusLock_;  // guards statusText_ and statusReason_

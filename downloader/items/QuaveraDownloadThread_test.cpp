@@ -679,10 +679,13 @@ TEST_F(QuaveraDownloadThreadRuns, ADeliveryNoEncoderConvertsStaysAsItCameAndIsDo
   ASSERT_NE(track, nullptr);
   const std::vector<uint8_t> served = Served(*track);
   CountedItem item(owner_.get(), &session_, 1);
+  EXPECT_EQ(Wide(item.GetFormatLabel()), L"ALAC");
   ovjournal::Start();
   ASSERT_TRUE(RunItem(item));
   EXPECT_EQ(Wide(item.GetStatusText()), L"Finished");
   EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished: kept as FLAC, no encoder makes ALAC");
+  // The row's format is the file's, no longer the one asked for.
+  EXPECT_EQ(Wide(item.GetFormatLabel()), L"FLAC");
 
   auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
   EXPECT_TRUE(paths.finalPath.EndsWith(L"\\01-Harbour.flac"));
@@ -768,9 +771,11 @@ TEST_F(QuaveraDownloadThreadRuns, AKeptDeliveryOfferedAgainIsInPlaceWhileNoEncod
     if (c.inPlace) {
       EXPECT_EQ(conversions, 1);
       EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished: kept as FLAC, no encoder makes ALAC");
+      EXPECT_EQ(Wide(item.GetFormatLabel()), L"FLAC");
     } else {
       EXPECT_EQ(conversions, 2);
       EXPECT_EQ(Wide(item.GetStatusCell()), L"Finished");
+      EXPECT_EQ(Wide(item.GetFormatLabel()), L"ALAC");
     }
   }
 }
