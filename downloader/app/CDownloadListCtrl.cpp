@@ -78,6 +78,9 @@ bool CDownloadListCtrl::PrepareCellDraw(OVReportCellInfo& cell) {
       ReadStatusCell(GetItemTextAt(cell.index, kStatusColumn), cell.textOverride, progress);
       cell.useTextOverride = true;
       cell.progress = progress;
+      // A status with its reason is wider than the column at the window's usual size: it
+      // wraps onto the row's further lines, as the other texts do, instead of being cut.
+      cell.SetTextFlags(kPlainColumnFlags);
       break;
     }
     default:

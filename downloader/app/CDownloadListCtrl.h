@@ -41,7 +41,8 @@ class CDownloadListCtrl : public OVReportCtrlRich {
   // The lasso layer's overlay, then the owner's logo, faint, centred behind the rows.
   bool DrawOverlay(OVCanvas* canvas, const RECT& viewport) override;
   // Column 0: the track's album picture, centred at full opacity. Column 5: the status
-  // text, and the bar of an XMLPH status. Other columns wrap their text (flags 0x204).
+  // text, and the bar of an XMLPH status. Every text wraps (flags 0x204): a status with
+  // its reason takes two or three lines of the row.
   bool PrepareCellDraw(OVReportCellInfo& cell) override;
   int GetRowHeight() override { return kRowHeight; }
 

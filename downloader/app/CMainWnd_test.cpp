@@ -26,6 +26,7 @@
 #include "ui/controls/statics/OVStatic.h"
 #include "ui/framework/composite/OVFieldHooks.h"
 #include "ui/framework/dialogs/OVDialogTestSupport.h"
+#include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/windowless/OVControlWnd.h"
 #include "system/files/OVFolders.h"
 #include "system/modules/OVBridges.h"
@@ -851,9 +852,11 @@ TEST_F(CMainWndDownloadList, WindowWithRowsInSeveralStates) {
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetItemCount(), 4);
-  // What the items' cells read in their states: finished, downloading, converting, and
-  // waiting.
-  list->SetItemTextAt(0, CDownloadListCtrl::kStatusColumn, OVString(L"Finished"));
+  // What the items' cells read in their states: finished (with a reason), downloading,
+  // converting, and waiting.
+  list->SetItemTextAt(
+      0, CDownloadListCtrl::kStatusColumn,
+      QuaveraDownloadThread::MakeStatusCell(L"Finished", 0.0f, 0.0f, L"kept as FLAC, no encoder makes WAV"));
   list->SetItemTextAt(1, CDownloadListCtrl::kStatusColumn,
                       QuaveraDownloadThread::MakeStatusCell(L"Downloading...", 0.42f, 0.0f));
   list->SetItemTextAt(2, CDownloadListCtrl::kStatusColumn,
@@ -870,6 +873,49 @@ TEST_F(CMainWndDownloadList, WindowWithRowsInSeveralStates) {
   GetClientRect(hwnd, &client);
   EXPECT_GT(rect.bottom - rect.top, (client.bottom - client.top) / 2);
   EXPECT_GT(rect.right - rect.left, (client.right - client.left) * 9 / 10);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDownloadList, AStatusWithItsReasonShowsWholeAtTheWindowsOwnSize) {
+  // The longest statuses the items write, each drawn in the status cell of a window of
+  // its own size: the text as the cell draws it (its flags, the list's font, the text
+  // box) fits the box, neither cut at its right nor below it.
+  ovui::ConnectControls();
+  CMainWnd window;
+  UseStore(window, L"basic");
+  window.GetSettings().SetMaximumDownloads(0);
+  Build(window);
+  ASSERT_TRUE(window.CheckForNewDownloads());
+  CDownloadListCtrl* list = window.GetDownloadList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->GetItemCount(), 0);
+  const struct {
+    const wchar_t* status;
+    const wchar_t* reason;
+  } cases[] = {
+      {L"Finished (order not confirmed)", L"kept as FLAC, no encoder makes ALAC"},
+      {L"Failed", L"4294967296 bytes arrived where the store named 4294967295"},
+      {L"Failed", L"the store's server refused it (HTTP 404)"},
+      {L"Failed", L"the file could not be moved into place"},
+  };
+  for (const auto& c : cases) {
+    const OVString text = QuaveraDownloadThread::MakeStatusCell(c.status, 0.0f, 0.0f, c.reason);
+    SCOPED_TRACE(ovmodtest::Narrow(Wide(text)));
+    list->SetItemTextAt(0, CDownloadListCtrl::kStatusColumn, text);
+    OVReportCellInfo cell(list);
+    cell.Reset(0, CDownloadListCtrl::kStatusColumn);
+    list->PrepareCellDraw(cell);
+    RECT box = {};
+    list->GetCellTextRect(list->GetItemAt(0), CDownloadListCtrl::kStatusColumn, box, nullptr);
+    const int width = box.right - box.left;
+    ASSERT_GT(width, 0);
+    const bool wraps = (cell.textFlags & kOVTextWrap) != 0;
+    const SIZE drawn = ovui::GetTextMeasurer()->MeasureText(nullptr, text.GetText(), list->GetItemFont(),
+                                                            wraps ? kOVTextWrap : kOVTextSingleLine,
+                                                            wraps ? width : kOVNoWidthLimit);
+    EXPECT_LE(drawn.cx, width);
+    EXPECT_LE(drawn.cy, box.bottom - box.top);
+  }
   window.Destroy();
 }
 
