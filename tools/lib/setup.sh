@@ -186,10 +186,16 @@ ov_start_test_server() {  # build folder [server folder name]
   mkdir -p "$folder"
   "$root/testing/server/make_test_certificates.sh" "$certificates"
   /usr/bin/python3 "$root/testing/server/trust_registry.py" "$certificates/ca.der" "$folder/trust.reg"
-  "$root/tools/wine-run" reg import "Z:${folder//\//\\}\\trust.reg" >/dev/null 2>&1 || {
+  # Wine can lose a program at its very start (tools/wine-run): the import is tried three
+  # times, the last try's own words kept.
+  local try
+  for try in 1 2 3; do
+    "$root/tools/wine-run" reg import "Z:${folder//\//\\}\\trust.reg" >"$folder/trust.log" 2>&1 && break
+    [ $try -lt 3 ] && continue
+    cat "$folder/trust.log" >&2
     echo "tools: cannot trust the test certificate authority in the Wine prefix" >&2
     return 1
-  }
+  done
   rm -f "$folder/state"
   /usr/bin/python3 "$root/testing/server/ov_test_server.py" --state "$folder/state" --root "$folder/files" \
     --cert-folder "$certificates" --media "$1/fixtures" --parent $$ --lifetime 7200 \
