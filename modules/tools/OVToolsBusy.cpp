@@ -36,8 +36,7 @@ class BusyWindow final : public OVBusyIndicator, private ovtools::ThreadWindow {
   ~BusyWindow() = default;
 
   HWND CreateThreadWindow() override {
-    static const ATOM atom = RegisterWindowClass(kBusyWindowClass, IDC_WAIT, COLOR_WINDOW);
-    if (atom == 0) return nullptr;
+    if (!RegisterWindowClass(kBusyWindowClass, IDC_WAIT, COLOR_WINDOW)) return nullptr;
     return CreateCentredWindow(kBusyWindowClass, text_.c_str(), WS_POPUP | WS_BORDER,
                                WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClientWidth, kClientHeight, over_);
   }

@@ -153,6 +153,11 @@ OVProgressWindow* DialogService::ShowProgress(const wchar_t* text, int delayMs, 
   return NewProgressWindow(this, text, delayMs, cancellable, abortTarget);
 }
 
+void DialogService::UnregisterWindowClasses() {
+  UnregisterClassW(kBusyWindowClass, ModuleInstance());
+  UnregisterClassW(kProgressWindowClass, ModuleInstance());
+}
+
 bool DialogService::IsAutomated() {
   OVLock lock(lock_);
   return automation_;

@@ -33,7 +33,7 @@ bool ThreadEventDispatcher::Start() {
   windowClass.lpfnWndProc = DispatcherWindowProc;
   windowClass.hInstance = ModuleInstance();
   windowClass.lpszClassName = kWindowClass;
-  RegisterClassExW(&windowClass);
+  RegisterModuleWindowClass(windowClass);
   g_dispatcher = this;
   window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                             ModuleInstance(), nullptr);

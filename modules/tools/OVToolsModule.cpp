@@ -50,6 +50,7 @@ class ToolsServices final : public OVToolsServices {
       if (initCount_ == 0 || --initCount_ > 0) return true;
     }
     dispatcher_.Stop();
+    DialogService::UnregisterWindowClasses();
     pluginHost_.Release();
     skin_.Release();
     log_.CloseFile();
@@ -134,6 +135,20 @@ std::wstring ModuleFolder() {
   std::wstring folder(path, length);
   size_t slash = folder.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+}
+
+bool RegisterModuleWindowClass(const WNDCLASSEXW& windowClass) {
+  if (RegisterClassExW(&windowClass) != 0) return true;
+  if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExW(windowClass.hInstance, windowClass.lpszClassName, &existing) &&
+      existing.lpfnWndProc == windowClass.lpfnWndProc) {
+    return true;
+  }
+  // The earlier load's procedure is gone with its code; its windows went with its threads.
+  UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
+  return RegisterClassExW(&windowClass) != 0;
 }
 
 bool StoreText(BSTR* out, const std::wstring& text) {

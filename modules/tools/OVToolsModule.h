@@ -23,6 +23,13 @@ class SkinService;
 std::wstring ModuleFolder();
 HINSTANCE ModuleInstance();
 
+// Registers windowClass, a class of this module (its hInstance ModuleInstance()); true
+// once the class is there with windowClass's procedure, also when this load registered it
+// already. Windows keeps a module's classes after the module is unloaded, so a class of
+// the name that an earlier load left behind with another procedure is replaced. Whoever
+// registers a class unregisters it at the module's last uninitialisation.
+bool RegisterModuleWindowClass(const WNDCLASSEXW& windowClass);
+
 // text with every letter in lower case (towlower).
 std::wstring LowerCase(std::wstring text);
 
@@ -224,6 +231,9 @@ class DialogService final : public OVDialogService {
 
   // Switches automation on when OV_DIALOG_AUTOMATION is set, queuing its answers.
   void ReadAutomationFromEnvironment();
+  // Unregisters the busy and progress windows' classes, at the module's last
+  // uninitialisation, once their windows are gone.
+  static void UnregisterWindowClasses();
 
   // The button text of a result code; empty for an unknown code.
   static std::wstring ButtonText(int id);

@@ -82,12 +82,9 @@ class ProgressWindow final : public OVProgressWindow, private ovtools::ThreadWin
   }
 
   HWND CreateThreadWindow() override {
-    static const ATOM atom = [] {
-      INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
-      InitCommonControlsEx(&controls);
-      return RegisterWindowClass(kProgressWindowClass, IDC_ARROW, COLOR_BTNFACE);
-    }();
-    if (atom == 0) return nullptr;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    if (!RegisterWindowClass(kProgressWindowClass, IDC_ARROW, COLOR_BTNFACE)) return nullptr;
     HWND window = CreateCentredWindow(kProgressWindowClass, title_.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                       WS_EX_DLGMODALFRAME, kClientWidth, kClientHeight, nullptr);
     if (window == nullptr) return nullptr;

@@ -29,7 +29,7 @@ void ThreadWindow::PostToWindow(UINT message) {
   if (window_ != nullptr) PostMessageW(window_, message, 0, 0);
 }
 
-ATOM ThreadWindow::RegisterWindowClass(const wchar_t* className, const wchar_t* cursor, int backgroundColor) {
+bool ThreadWindow::RegisterWindowClass(const wchar_t* className, const wchar_t* cursor, int backgroundColor) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = &ThreadWindow::WindowProcedure;
@@ -37,7 +37,7 @@ ATOM ThreadWindow::RegisterWindowClass(const wchar_t* className, const wchar_t* 
   windowClass.hCursor = LoadCursorW(nullptr, cursor);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(backgroundColor + 1));
   windowClass.lpszClassName = className;
-  return RegisterClassExW(&windowClass);
+  return RegisterModuleWindowClass(windowClass);
 }
 
 HWND ThreadWindow::CreateCentredWindow(const wchar_t* className, const wchar_t* title, DWORD style, DWORD extendedStyle,

@@ -37,9 +37,11 @@ class ThreadWindow {
   // shows the values of the moment in ShowThreadWindow).
   void PostToWindow(UINT message);
 
-  // Registers a window class of this module whose procedure is the shared one below; 0
-  // when it cannot be registered. Each window registers its class once.
-  static ATOM RegisterWindowClass(const wchar_t* className, const wchar_t* cursor, int backgroundColor);
+  // Registers a window class of this module whose procedure is the shared one below, or
+  // finds it registered (RegisterModuleWindowClass); false when it cannot be registered.
+  // Each window does so as it is made, since the class goes at the module's last
+  // uninitialisation (DialogService::UnregisterWindowClasses) and a later one may follow.
+  static bool RegisterWindowClass(const wchar_t* className, const wchar_t* cursor, int backgroundColor);
   // Makes the top-level window of a client of the given size, centred over `over` (over
   // the work area of the primary monitor when over is null or gone), with this object as
   // its owner, and the message font for its text; null when it cannot be made.

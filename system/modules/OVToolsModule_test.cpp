@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVTestSupport.h"
+#include "testing/OVWindowSearch.h"
 
 using ovmodtest::ModuleTest;
 using ovmodtest::Narrow;
@@ -596,6 +598,74 @@ TEST_F(OVToolsDialog, ButtonTexts_MatchTheirResultCodes) {
   }
   OVBStr unknown;
   EXPECT_FALSE(dialogs->GetText(unknown.Receive(), 99));
+}
+
+// The shown top-level window of this process of windowClass; null after five seconds.
+HWND WaitForShownWindow(const wchar_t* windowClass) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = ovtest::FindShownWindowOfProcess(GetCurrentProcessId(), windowClass)) return window;
+    if (GetTickCount() - start > 5000) return nullptr;
+    Sleep(20);
+  }
+}
+
+TEST_F(OVToolsDialog, BusyAndProgressWindows_AreShownAgainOnceTheModuleIsLoadedAgain) {
+  // Windows keeps the window classes of a module after it is unloaded; the next load of
+  // the module in the same process must still make its windows.
+  struct Case {
+    const wchar_t* windowClass;
+    // Shows the window without delay; the returned call ends it.
+    std::function<void()> (*show)(OVDialogService* service);
+  } cases[] = {
+      {L"OVToolsBusyWindow",
+       [](OVDialogService* service) -> std::function<void()> {
+         OVBusyIndicator* busy = service->ShowBusy(L"Loading...", 0);
+         return [busy] { busy->Destroy(1); };
+       }},
+      {L"OVToolsProgressWindow",
+       [](OVDialogService* service) -> std::function<void()> {
+         OVProgressWindow* progress = service->ShowProgress(L"Working...", 0, 0, true, 0, 0, nullptr, 0, 0);
+         return [progress] { progress->Destroy(1); };
+       }},
+  };
+  // Each load follows the unloading of the one before.
+  const struct Load {
+    const char* name;
+    // What a load that ended without unregistering leaves: the class under the module's
+    // instance, its procedure no longer the module's.
+    bool classLeftBehind;
+  } loads[] = {{"first load", false}, {"loaded again", false}, {"a class left by an earlier load", true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(Narrow(test.windowClass));
+    for (const Load& load : loads) {
+      SCOPED_TRACE(load.name);
+      OVDialogService* service = GetDialogService(true);
+      ASSERT_NE(service, nullptr);
+      service->SetAutomation(false);
+      if (load.classLeftBehind) {
+        WNDCLASSEXW left{};
+        left.cbSize = sizeof(left);
+        left.lpfnWndProc = DefWindowProcW;
+        left.hInstance = GetModuleHandleW(L"OVTools.dll");
+        left.lpszClassName = test.windowClass;
+        ASSERT_NE(RegisterClassExW(&left), 0);
+      }
+      const std::function<void()> end = test.show(service);
+      HWND window = WaitForShownWindow(test.windowClass);
+      EXPECT_NE(window, nullptr);
+      end();
+      EXPECT_FALSE(IsWindow(window));
+
+      const HMODULE module = GetModuleHandleW(L"OVTools.dll");
+      ASSERT_NE(module, nullptr);
+      GetModuleLoader().UnloadAll(false);
+      ASSERT_EQ(GetModuleHandleW(L"OVTools.dll"), nullptr) << "the module is unloaded";
+      WNDCLASSEXW left{};
+      left.cbSize = sizeof(left);
+      EXPECT_FALSE(GetClassInfoExW(module, test.windowClass, &left)) << "the class outlived its module";
+    }
+  }
 }
 
 TEST(OVToolsDialogEnvironment, AutomationVariable_SwitchesAutomationOnFromTheStart) {
