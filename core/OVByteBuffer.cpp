@@ -1,9 +1,5 @@
 #include "core/OVByteBuffer.h"
 
-#include <cryptopp/modes.h>
-#include <cryptopp/sha.h>
-#include <cryptopp/twofish.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -15,12 +11,8 @@
 #include "core/OVEncoding.h"
 #include "core/OVNumeric.h"
 #include "core/OVOwnedPtr.h"
-#include "core/OVStringManager.h"
 
 namespace {
-
-constexpr int kCipherUnit = 32;  // two Twofish blocks: the padding and decipher unit
-constexpr int kCipherKeyBytes = 16;
 
 // ---- CRC-64 tables ----
 // Eight tables for slicing by eight bytes; table 0 is the classic byte-wise table. They
@@ -47,30 +39,9 @@ constexpr Crc64Tables BuildCrc64Tables() {
 
 constexpr Crc64Tables kCrc64Tables = BuildCrc64Tables();
 
+// Here rather than beside the cipher: the system layer connects the provider in every
+// program, and that must not link the cipher into a program that never enciphers.
 std::atomic<OVCipherKeyProvider> g_cipherKeyProvider{nullptr};
-
-// Holds the key bytes only as long as a call needs them.
-struct CipherKey {
-  uint8_t bytes[kCipherKeyBytes] = {};
-  ~CipherKey() { SecureZeroMemory(bytes, sizeof(bytes)); }
-};
-
-// Runs Twofish-ECB over count bytes in place (count a multiple of the block size).
-// Crypto++ reports misuse by exceptions; none may leave this module.
-bool TwofishInPlace(const uint8_t key[kCipherKeyBytes], uint8_t* data, size_t count, bool encrypt) {
-  try {
-    if (encrypt) {
-      CryptoPP::ECB_Mode<CryptoPP::Twofish>::Encryption cipher(key, kCipherKeyBytes);
-      cipher.ProcessData(data, data, count);
-    } else {
-      CryptoPP::ECB_Mode<CryptoPP::Twofish>::Decryption cipher(key, kCipherKeyBytes);
-      cipher.ProcessData(data, data, count);
-    }
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 // Owner of one COM interface pointer for the span of a call.
 template <typename T>
@@ -498,7 +469,7 @@ bool OVByteBuffer::ToVariant(VARIANT* value) const {
   return true;
 }
 
-// ---- Checksums, random data and encipherment ----
+// ---- Checksums and random data ----
 
 uint64_t ovcore::ComputeCrc64(const void* data, size_t length, uint64_t crc) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -521,62 +492,13 @@ uint64_t OVByteBuffer::GetCrc64() const {
   return length_ > 0 ? ovcore::ComputeCrc64(data_, static_cast<size_t>(length_)) : 0;
 }
 
-void OVByteBuffer::GetSha1(uint8_t digest[20]) const {
-  CryptoPP::SHA1 hash;
-  hash.CalculateDigest(digest, data_, static_cast<size_t>(std::max(length_, 0)));
-}
-
 bool OVByteBuffer::FillRandom() {
   SeedRandom();
   for (int i = 0; i < length_; ++i) data_[i] = static_cast<uint8_t>(RandomInt30() & 0xFF);
   return true;
 }
 
-bool OVByteBuffer::Encrypt(const OVString& keyText) {
-  CipherKey key;
-  if (!DeriveCipherKey(keyText, key.bytes)) return false;
-  if (length_ <= 0) return true;
-  const int remainder = length_ % kCipherUnit;
-  if (remainder != 0) AppendSpace(kCipherUnit - remainder, true, 0, true);
-  return TwofishInPlace(key.bytes, data_, static_cast<size_t>(length_), true);
-}
-
-bool OVByteBuffer::Decrypt(const OVString& keyText) {
-  CipherKey key;
-  const int whole = length_ - length_ % kCipherUnit;
-  if (!DeriveCipherKey(keyText, key.bytes) || whole <= 0) {
-    Free();
-    return false;
-  }
-  length_ = whole;
-  if (!TwofishInPlace(key.bytes, data_, static_cast<size_t>(whole), false)) {
-    Free();
-    return false;
-  }
-  return true;
-}
-
-bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]) {
-  std::memset(key, 0, kCipherKeyBytes);
-  if (keyText.IsEmpty()) {
-    const OVString defaultKey = ovcore::GetDefaultCipherKey();
-    if (defaultKey.GetLength() != 2 * kCipherKeyBytes) return false;
-    return DecodeHex(defaultKey.GetText(), defaultKey.GetLength(), key) == kCipherKeyBytes;
-  }
-  uint32_t hash = 0;
-  for (int i = 0; i < keyText.GetLength(); ++i) {
-    hash = hash * 33u + static_cast<uint16_t>(OVStringManager::FoldChar(keyText[i]));
-  }
-  // The hash is the seed as it is: a hash of 0xFFFFFFFF (-1) must not fall back to a
-  // tick-count seed, or what it enciphered could never be deciphered again.
-  OVRandomGenerator generator(0);
-  generator.SetSeed(hash);
-  for (int i = 0; i < kCipherKeyBytes; ++i) {
-    generator.Next();
-    key[i] = static_cast<uint8_t>(generator.GetState() >> 16);
-  }
-  return true;
-}
+// ---- The default cipher key ----
 
 void ovcore::SetDefaultCipherKeyProvider(OVCipherKeyProvider provider) {
   g_cipherKeyProvider.store(provider);
@@ -586,4 +508,3 @@ OVString ovcore::GetDefaultCipherKey() {
   const OVCipherKeyProvider provider = g_cipherKeyProvider.load();
   return provider ? provider() : OVString();
 }
-

@@ -125,10 +125,12 @@ class OVByteBuffer {
   // when asked, else directly. False (and empty) on failure.
   bool FromFile(const OVString& path, int maximumSize, bool throughReader);
 
-  // ---- Checksums, random data and encipherment ----
+  // ---- Checksums and random data ----
   uint64_t GetCrc64() const;            // 0 for an empty buffer
-  void GetSha1(uint8_t digest[20]) const;
   bool FillRandom();                    // seeds rand() and fills with its low bytes
+
+  // ---- SHA-1 and encipherment (core/OVByteBufferCipher.cpp, over Crypto++) ----
+  void GetSha1(uint8_t digest[20]) const;
   // Twofish-ECB under DeriveCipherKey(key). The length is rounded up to 32 bytes with
   // zero bytes. False (buffer unchanged) only when the key text is empty and no default
   // key is available.
@@ -145,7 +147,7 @@ class OVByteBuffer {
   int capacity_;
 };
 
-// ---- Checksums and keys ----
+// ---- Checksums ----
 
 namespace ovcore {
 
@@ -155,8 +157,11 @@ uint64_t ComputeCrc64(const void* data, size_t length, uint64_t crc = 0);
 
 }  // namespace ovcore
 
-// The 16-byte Twofish key of a key text. An empty text gives the default key; false
-// when there is none (no provider, or its text is not 32 hexadecimal digits).
+// ---- Cipher keys ----
+
+// The 16-byte Twofish key of a key text (core/OVByteBufferCipher.cpp). An empty text
+// gives the default key; false when there is none (no provider, or its text is not 32
+// hexadecimal digits).
 bool DeriveCipherKey(const OVString& keyText, uint8_t key[16]);
 
 // The default cipher key is a value of the settings service, not a constant of the
