@@ -104,6 +104,13 @@ class MainWindowTest : public ovdltest::DownloaderTest {
     ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
     window.KillTimer(CMainWnd::kCheckTimer);
   }
+  // The window with the basic store's rows, none of them started.
+  void BuildWithWaitingRows(CMainWnd& window) {
+    UseStore(window, L"basic");
+    window.GetSettings().SetMaximumDownloads(0);
+    Build(window);
+    ASSERT_TRUE(window.CheckForNewDownloads());
+  }
 
   OVDialogService* dialogs_ = nullptr;
   std::wstring downloads_;
@@ -385,10 +392,7 @@ TEST_F(CMainWndDownloads, AFailedTrackIsTakenUpAgainByTheNextCheckAndContinuesWh
   // partial file rather than starting over: the marker written into each partial file
   // stays at the start of the finished one.
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   ASSERT_EQ(Rows(window).size(), 4u);
   const std::vector<uint8_t> served = [] {
     OVFileLoader loader;
@@ -534,10 +538,7 @@ TEST_F(CMainWndDownloads, AnOrderThatCannotBeReadAfterTheSignInIsSaidAndTheAccou
 
 TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);  // nothing starts
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   const int records = RecordCount();
   EXPECT_TRUE(window.StopAllDownloads(true));
   EXPECT_EQ(RecordCount(), records);
@@ -546,10 +547,7 @@ TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
 
 TEST_F(CMainWndDownloads, ClosingWhileTwoRunAsksOnceNoKeepsThemYesStopsThemAndCloses) {
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   ASSERT_EQ(Rows(window).size(), 4u);
   // Slow transfers, so that two workers are surely running when the window closes.
   for (int id : Rows(window)) {
@@ -592,10 +590,7 @@ TEST_F(CMainWndDownloads, CancelledCheckStartsNothing) {
   // Four rows wait (nothing may start); the next check is cancelled in its progress
   // window after the maximum went up: no waiting row starts from it.
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   ASSERT_EQ(Rows(window).size(), 4u);
   window.GetSettings().SetMaximumDownloads(3);
   dialogs_->QueueAutomationAnswer(L"Cancel", nullptr);
@@ -782,10 +777,7 @@ using CMainWndDownloadList = MainWindowTest;
 TEST_F(CMainWndDownloadList, RowsShowTheTracksAndTheirStatusCells) {
   ovui::ConnectControls();
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);  // nothing starts: the states are set below
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetItemCount(), 4);
@@ -845,10 +837,7 @@ TEST_F(CMainWndDownloadList, RowsShowTheTracksAndTheirStatusCells) {
 TEST_F(CMainWndDownloadList, WindowWithRowsInSeveralStates) {
   ovui::ConnectControls();
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetItemCount(), 4);
@@ -882,10 +871,7 @@ TEST_F(CMainWndDownloadList, AStatusWithItsReasonShowsWholeAtTheWindowsOwnSize) 
   // box) fits the box, neither cut at its right nor below it.
   ovui::ConnectControls();
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(0);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithWaitingRows(window);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_GT(list->GetItemCount(), 0);
