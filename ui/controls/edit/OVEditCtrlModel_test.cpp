@@ -19,7 +19,8 @@ namespace {
 
 using ovctrltest::W;
 
-// A plain single-line field as the spec of its keys describes it, over a std::wstring.
+// The model: a plain single-line field over a std::wstring, each key written as simply as
+// it can be, that the real field is compared with after every step.
 // Offsets are UTF-16 units; a high surrogate followed by a low one is one character.
 class Model {
  public:
