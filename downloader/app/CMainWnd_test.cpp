@@ -104,10 +104,11 @@ class MainWindowTest : public ovdltest::DownloaderTest {
     ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
     window.KillTimer(CMainWnd::kCheckTimer);
   }
-  // The window with the basic store's rows, none of them started.
-  void BuildWithWaitingRows(CMainWnd& window) {
+  // The window with the basic store's rows after its first check, at most maximumDownloads
+  // of them started (0: all waiting).
+  void BuildWithRows(CMainWnd& window, int maximumDownloads) {
     UseStore(window, L"basic");
-    window.GetSettings().SetMaximumDownloads(0);
+    window.GetSettings().SetMaximumDownloads(maximumDownloads);
     Build(window);
     ASSERT_TRUE(window.CheckForNewDownloads());
   }
@@ -392,7 +393,7 @@ TEST_F(CMainWndDownloads, AFailedTrackIsTakenUpAgainByTheNextCheckAndContinuesWh
   // partial file rather than starting over: the marker written into each partial file
   // stays at the start of the finished one.
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   ASSERT_EQ(Rows(window).size(), 4u);
   const std::vector<uint8_t> served = [] {
     OVFileLoader loader;
@@ -538,7 +539,7 @@ TEST_F(CMainWndDownloads, AnOrderThatCannotBeReadAfterTheSignInIsSaidAndTheAccou
 
 TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   const int records = RecordCount();
   EXPECT_TRUE(window.StopAllDownloads(true));
   EXPECT_EQ(RecordCount(), records);
@@ -547,7 +548,7 @@ TEST_F(CMainWndDownloads, StopWithoutRunningDownloadsAsksNothing) {
 
 TEST_F(CMainWndDownloads, ClosingWhileTwoRunAsksOnceNoKeepsThemYesStopsThemAndCloses) {
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   ASSERT_EQ(Rows(window).size(), 4u);
   // Slow transfers, so that two workers are surely running when the window closes.
   for (int id : Rows(window)) {
@@ -590,7 +591,7 @@ TEST_F(CMainWndDownloads, CancelledCheckStartsNothing) {
   // Four rows wait (nothing may start); the next check is cancelled in its progress
   // window after the maximum went up: no waiting row starts from it.
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   ASSERT_EQ(Rows(window).size(), 4u);
   window.GetSettings().SetMaximumDownloads(3);
   dialogs_->QueueAutomationAnswer(L"Cancel", nullptr);
@@ -777,7 +778,7 @@ using CMainWndDownloadList = MainWindowTest;
 TEST_F(CMainWndDownloadList, RowsShowTheTracksAndTheirStatusCells) {
   ovui::ConnectControls();
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetItemCount(), 4);
@@ -837,7 +838,7 @@ TEST_F(CMainWndDownloadList, RowsShowTheTracksAndTheirStatusCells) {
 TEST_F(CMainWndDownloadList, WindowWithRowsInSeveralStates) {
   ovui::ConnectControls();
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetItemCount(), 4);
@@ -871,7 +872,7 @@ TEST_F(CMainWndDownloadList, AStatusWithItsReasonShowsWholeAtTheWindowsOwnSize) 
   // box) fits the box, neither cut at its right nor below it.
   ovui::ConnectControls();
   CMainWnd window;
-  BuildWithWaitingRows(window);
+  BuildWithRows(window, 0);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   ASSERT_GT(list->GetItemCount(), 0);
@@ -907,10 +908,7 @@ TEST_F(CMainWndDownloadList, AStatusWithItsReasonShowsWholeAtTheWindowsOwnSize) 
 
 TEST_F(CMainWndDownloadList, ItemChangesRewriteTheirStatusCell) {
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(1);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithRows(window, 1);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   // The first row runs and ends; its cell follows the item's status to the end.
@@ -930,10 +928,7 @@ TEST_F(CMainWndDownloadList, AKeptDeliveryShowsItsOwnFormat) {
   ovdltest::RegisterScriptedEncoder(L"Apple Lossless Audio Codec (ALAC)", L"m4a");
   SetEnvironmentVariableW(ovdltest::kPlayerScript, L"convert=refuse|extension=m4a");
   CMainWnd window;
-  UseStore(window, L"basic");
-  window.GetSettings().SetMaximumDownloads(1);
-  Build(window);
-  ASSERT_TRUE(window.CheckForNewDownloads());
+  BuildWithRows(window, 1);
   CDownloadListCtrl* list = window.GetDownloadList();
   ASSERT_NE(list, nullptr);
   const int trackId = static_cast<int>(list->GetItemDataAt(0));
