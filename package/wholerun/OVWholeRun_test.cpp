@@ -249,18 +249,19 @@ std::vector<std::wstring> MediaPlayersNamingTheProgram(const std::wstring& progr
 }
 
 // The product data names no launcher (the player is not part of the product), and the
-// program alone opens no media file: no media type names the product, nor does a media
-// or feed ProgID, an AutoPlay handler or its action ProgID, the keyboard's Media key or
-// the Default Programs entry; the product's own types and its protocol name the
-// installed program by its full quoted path.
+// program alone opens no media file or playlist: no media type or playlist names the
+// product, nor does a media, playlist or feed ProgID, an AutoPlay handler or its action
+// ProgID, the keyboard's Media key or the Default Programs entry; the product's own
+// types and its protocol name the installed program by its full quoted path.
 void CheckTheShellIntegration(const std::wstring& program) {
   const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
-  for (const wchar_t* extension : {L".mp3", L".wav", L".flac", L".aiff", L".aif", L".m4a", L".ogg", L".m3u"}) {
+  for (const wchar_t* extension :
+       {L".mp3", L".wav", L".flac", L".aiff", L".aif", L".m4a", L".ogg", L".m3u", L".mpl"}) {
     SCOPED_TRACE(Narrow(extension));
     EXPECT_NE(ReadString(HKEY_CLASSES_ROOT, extension, nullptr).find(kProgIDPrefix), 0u);
   }
-  for (const wchar_t* progId : {L"File", L"Subscribe", L"BurnCD", L"Rip", L"PlayAudioCD", L"PlayDVDVideo",
-                                L"PlayBluray", L"Start", L"PlayMedia"}) {
+  for (const wchar_t* progId : {L"File", L"Playlist", L"Subscribe", L"BurnCD", L"Rip", L"PlayAudioCD",
+                                L"PlayDVDVideo", L"PlayBluray", L"Start", L"PlayMedia"}) {
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kProgIDPrefix) + progId)) << Narrow(progId);
   }
   EXPECT_EQ(HandlersNamingTheProduct(program), std::vector<std::wstring>{});
@@ -497,7 +498,8 @@ TEST_F(WholeRun, UpgradePlantsTheSettingsOfTheFirstInstallation) {
 
 // Before the second installation: what a version that named the program for the
 // launcher's work wrote (an audio CD's AutoPlay handler with its action ProgID, the
-// portable-device handler, the feeds' ProgID, the keyboard's media-player entry), and
+// portable-device handler, the feeds' ProgID, the playlists' ProgID with ".mpl" naming
+// it, the keyboard's media-player entry), and
 // another product's handler of one of the same names and media-player entry.
 TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   const std::wstring program = InstalledFolder() + kProgramFile;
@@ -512,6 +514,9 @@ TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\MTPMediaPlayerArrival", L"OVMTPHandler", L"");
   WriteString(HKEY_CLASSES_ROOT, prefix + L"Subscribe\\shell\\open\\command", nullptr,
               L"\"" + program + L"\" /Subscribe \"%L\"");
+  WriteString(HKEY_CLASSES_ROOT, prefix + L"Playlist\\shell\\open\\command", nullptr,
+              L"\"" + program + L"\" /Play \"%L\"");
+  WriteString(HKEY_CLASSES_ROOT, L".mpl", nullptr, prefix + L"Playlist");
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID",
               L"QuaveraPlayer.3.PlayDVDVideo");
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival", L"");

@@ -130,9 +130,10 @@ class OVAssociationContext {
   // Interprets a registry script of the product (see OVRegistryScript.h). Only the
   // built-in script is run through it.
   void RunRegistryScript(const OVStringArray& lines);
-  // The built-in script's lines; the media types' and the feeds' ProgIDs (".File",
-  // ".Subscribe"), the five launcher lines, the AutoPlay handlers, their action
-  // ProgIDs and the media-key registration only with a launcher path.
+  // The built-in script's lines; the media types', the playlists' and the feeds'
+  // ProgIDs (".File", ".Playlist", ".Subscribe"), ".mpl" naming the playlists', the
+  // five launcher lines, the AutoPlay handlers, their action ProgIDs and the
+  // media-key registration only with a launcher path.
   OVStringArray BuildBuiltInScript() const;
   // Runs the built-in script; without a launcher, RemoveLauncherEntries; then
   // RegisterOwnTypes(true) and RegisterDefaultPrograms(true).
@@ -148,8 +149,9 @@ class OVAssociationContext {
   // the browser trust entry, the AutoPlay handlers and the media-key registration.
   void RemoveShellIntegration(bool removeProductMimeKeys, bool giveBackAllTypes);
   // Takes away what only a product with a launcher writes, as an earlier installation
-  // with one (or one that wrote them naming the program) left it: the ".File" and
-  // ".Subscribe" ProgIDs, the action ProgIDs, in both views each AutoPlay handler
+  // with one (or one that wrote them naming the program) left it: the ".File",
+  // ".Playlist" and ".Subscribe" ProgIDs, ".mpl" given back where it names one of
+  // ours, the action ProgIDs, in both views each AutoPlay handler
   // that invokes a ProgID of the product or starts this program, with the events'
   // values naming it, and the media-key registration named after the product where it
   // starts this program. Another product's handler or registration of the same name

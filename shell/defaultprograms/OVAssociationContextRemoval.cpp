@@ -25,8 +25,9 @@ constexpr REGSAM kRemovalAccess = KEY_READ | KEY_WRITE;
 constexpr const wchar_t* kFileTypeProgIDs[] = {L".File", L".Pack", L".Playlist", L".Subscribe", L".Mime"};
 constexpr const wchar_t* kActionProgIDs[] = {L".BurnCD",       L".Rip",   L".PlayAudioCD", L".PlayDVDVideo",
                                              L".PlayBluray",   L".Start", L".PlayMedia"};
-// The ProgIDs only a product with a launcher writes: the media types' and the feeds'.
-constexpr const wchar_t* kLauncherFileTypeProgIDs[] = {L".File", L".Subscribe"};
+// The ProgIDs only a product with a launcher writes: the media types', the playlists'
+// and the feeds'.
+constexpr const wchar_t* kLauncherFileTypeProgIDs[] = {L".File", L".Playlist", L".Subscribe"};
 constexpr const wchar_t* kProductMimeKeys[] = {
     L"Mime\\Database\\Content Type\\application/x-auralith-qzp",
     L"Mime\\Database\\Content Type\\application/x-auralith-mpl",
@@ -174,6 +175,9 @@ void OVAssociationContext::RemoveLauncherEntries() {
     }
     for (const wchar_t* suffix : kActionProgIDs) DeleteRegistryKey(HKEY_CLASSES_ROOT, progIdPrefix_ + suffix, false);
   }
+  // An earlier script named the playlist ProgID for ".mpl": the extension is given back
+  // where it still names one of ours, so that it names no ProgID that is gone.
+  RegisterExtension(L".mpl", false, OVString());
   // The handlers' names are the same for every product built on this code: a handler
   // goes, with the events' values naming it, only where it invokes a ProgID of this
   // product or starts this program. The script wrote them into both views.

@@ -139,15 +139,15 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
   add(L"[PRODUCTWITHVERSION].Pack\\shell\\open\\command|Default|\"[INSTALLDIR]Kitloader.exe\" /Install \"%L\"|STRING|MODIFY");
   add(L"[PRODUCTWITHVERSION].Pack\\DefaultIcon|Default|\"[INSTALLDIR]Kitloader.exe\",1|STRING|MODIFY");
 
-  add(L"[PRODUCTWITHVERSION].Playlist|Default|[PRODUCTWITHVERSION].Playlist|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Playlist|BrowserFlags|8|DWORD|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Playlist|EditFlags|65536|DWORD|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Playlist|Content Type|application/x-auralith-mpl|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Playlist\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
-  add(L"[PRODUCTWITHVERSION].Playlist\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
-
-  // Feeds, too, open in the launcher only.
+  // Playlists and feeds, too, open in the launcher only: the program plays no
+  // playlist.
   if (OpensMediaFiles()) {
+    add(L"[PRODUCTWITHVERSION].Playlist|Default|[PRODUCTWITHVERSION].Playlist|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Playlist|BrowserFlags|8|DWORD|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Playlist|EditFlags|65536|DWORD|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Playlist|Content Type|application/x-auralith-mpl|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Playlist\\shell\\open\\command|Default|\"[LAUNCHERPATH]\" /Play \"%L\"|STRING|MODIFY");
+    add(L"[PRODUCTWITHVERSION].Playlist\\DefaultIcon|Default|\"[CUSTOMART]fileimage.ico\"|STRING|MODIFY");
     add(L"[PRODUCTWITHVERSION].Subscribe|Default|[PRODUCTWITHVERSION].Subscribe|STRING|MODIFY");
     add(L"[PRODUCTWITHVERSION].Subscribe|BrowserFlags|8|DWORD|MODIFY");
     add(L"[PRODUCTWITHVERSION].Subscribe|EditFlags|65536|DWORD|MODIFY");
@@ -164,7 +164,8 @@ OVStringArray OVAssociationContext::BuildBuiltInScript() const {
   add(L"MIME\\Database\\Content Type\\application/podcast+xml|Extension|.podcast|STRING|MODIFY");
   add(L"MIME\\Database\\Content Type\\application/rss+xml|Extension|.rss|STRING|MODIFY");
   add(L".qzp|Default|[PRODUCTWITHVERSION].Pack|STRING|MODIFY");
-  add(L".mpl|Default|[PRODUCTWITHVERSION].Playlist|STRING|MODIFY");
+  // The playlists' extension goes with their ProgID.
+  if (OpensMediaFiles()) add(L".mpl|Default|[PRODUCTWITHVERSION].Playlist|STRING|MODIFY");
   add(L".qzs|Default|[PRODUCTWITHVERSION].Pack|STRING|MODIFY");
   add(L"Mime\\Database\\Content Type\\application/x-auralith-qzp|Extension|.qzp|STRING|MODIFY");
   add(L"Mime\\Database\\Content Type\\application/x-auralith-mpl|Extension|.mpl|STRING|MODIFY");

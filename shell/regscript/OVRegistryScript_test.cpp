@@ -403,10 +403,11 @@ constexpr const wchar_t* kHandlers[] = {L"OVMTPHandler",        L"OVBurnCDOnArri
 // The media-key registration of the test product.
 constexpr wchar_t kMediaPlayer[] = L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players\\Quavera Test Player";
 
-// Without a launcher the program opens no media file, no feed and nothing AutoPlay
-// or the keyboard's Media key offers: the media types' and the feeds' ProgIDs, the
-// launcher's application entry, the AutoPlay handlers, their action ProgIDs and the
-// media-key registration are left out, and the other commands start the program.
+// Without a launcher the program opens no media file, no playlist, no feed and
+// nothing AutoPlay or the keyboard's Media key offers: the media types', the
+// playlists' and the feeds' ProgIDs with ".mpl" naming the playlists', the launcher's
+// application entry, the AutoPlay handlers, their action ProgIDs and the media-key
+// registration are left out, and the other commands start the program.
 TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLauncherOpens) {
   Install(false);
   OVAssociationContext context(L"");
@@ -414,15 +415,17 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLa
   std::vector<std::wstring> launchers;
   for (int i = 0; i < script.GetCount(); ++i) {
     for (const wchar_t* part :
-         {L"Applications\\[LAUNCHERNAME]", L"[PRODUCTWITHVERSION].File", L"[PRODUCTWITHVERSION].Subscribe",
-          L"[AUTOPLAYKEY]", L"HKEY_LOCAL_MACHINE", L"Native Media Players"}) {
+         {L"Applications\\[LAUNCHERNAME]", L"[PRODUCTWITHVERSION].File", L"[PRODUCTWITHVERSION].Playlist",
+          L"[PRODUCTWITHVERSION].Subscribe", L".mpl|Default", L"[AUTOPLAYKEY]", L"HKEY_LOCAL_MACHINE",
+          L"Native Media Players"}) {
       if (script[i].Find(part) >= 0) launchers.push_back(Wide(script[i]));
     }
   }
   EXPECT_EQ(launchers, std::vector<std::wstring>{});
   context.RunRegistryScript(script);
   EXPECT_FALSE(KeyExists(Classes(), L"Applications"));
-  for (const wchar_t* progId : {L"File", L"Subscribe"}) {
+  EXPECT_FALSE(KeyExists(Classes(), L".mpl"));
+  for (const wchar_t* progId : {L"File", L"Playlist", L"Subscribe"}) {
     EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
   }
   for (const wchar_t* progId : kActionProgIDs) {
@@ -437,7 +440,6 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLa
     std::wstring data;
   } expected[] = {
       {L"QuaveraTestPlayer.7.Mime\\shell\\open\\command", L"\"" + program + L"\" /Mime \"%L\""},
-      {L"QuaveraTestPlayer.7.Playlist\\shell\\open\\command", L"\"" + program + L"\" /Play \"%L\""},
       {L"QuaveraTestPlayer.7.Pack\\shell\\open\\command", L"\"" + folder_ + L"Kitloader.exe\" /Install \"%L\""},
   };
   for (const Expected& e : expected) {
@@ -451,7 +453,8 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherLeavesOutWhatOnlyTheLa
 
 // What an earlier installation wrote that only a launcher opens (the whole script with
 // its commands naming the program, as a version that knew no better wrote it) goes
-// when the script of a product without a launcher runs; a handler of the same name
+// when the script of a product without a launcher runs, ".mpl" given back where it
+// names the playlists' ProgID of the product; a handler of the same name
 // that another product holds stays, with the events naming it, as do another
 // program's values in the same events and a media-key registration of the same name
 // that starts another program.
@@ -465,6 +468,7 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLa
     ASSERT_EQ(ReadString(Machine(), autoplay + L"Handlers\\OVMTPHandler", L"InitCmdLine"),
               L"\"" + folder_ + L"QuaveraPlayer.exe\"");
     ASSERT_TRUE(KeyExists(Classes(), L"QuaveraTestPlayer.7.PlayAudioCD"));
+    ASSERT_EQ(ReadString(Classes(), L".mpl", nullptr), L"QuaveraTestPlayer.7.Playlist");
     ASSERT_EQ(ReadString(User(), kMediaPlayer, L"ExePath"), folder_ + L"QuaveraPlayer.exe");
   }
   WriteString(Machine(), autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID", L"OtherPlayer.2.PlayDVDVideo");
@@ -472,7 +476,7 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLa
   WriteString(Machine(), autoplay + L"Handlers\\OtherPlayerCD", L"InvokeProgID", L"OtherPlayer.2.PlayAudioCD");
 
   OVAssociationContext(L"").RunBuiltInScript();
-  for (const wchar_t* progId : {L"File", L"Subscribe"}) {
+  for (const wchar_t* progId : {L"File", L"Playlist", L"Subscribe"}) {
     EXPECT_FALSE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
   }
   for (const wchar_t* progId : kActionProgIDs) {
@@ -500,10 +504,26 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLa
   }
   EXPECT_TRUE(KeyExists(Machine(), autoplay + L"Handlers\\OtherPlayerCD"));
   // What the program opens stays.
-  for (const wchar_t* progId : {L"Pack", L"Playlist", L"Mime"}) {
+  for (const wchar_t* progId : {L"Pack", L"Mime"}) {
     EXPECT_TRUE(KeyExists(Classes(), std::wstring(L"QuaveraTestPlayer.7.") + progId)) << ovmodtest::Narrow(progId);
   }
   EXPECT_EQ(ReadString(Classes(), L".qza", nullptr), L"QuaveraTestPlayer.7.Mime");
+
+  // ".mpl" names no playlist ProgID of ours any more; another program's stays.
+  EXPECT_EQ(ReadString(Classes(), L".mpl", nullptr), L"(none)");
+  struct Playlist {
+    std::wstring progId;
+    bool stays;
+  } const playlists[] = {
+      {L"QuaveraTestPlayer.7.Playlist", false},
+      {L"OtherPlayer.2.Playlist", true},
+  };
+  for (const Playlist& playlist : playlists) {
+    SCOPED_TRACE(ovmodtest::Narrow(playlist.progId));
+    WriteString(Classes(), L".mpl", nullptr, playlist.progId);
+    OVAssociationContext(L"").RunBuiltInScript();
+    EXPECT_EQ(ReadString(Classes(), L".mpl", nullptr), playlist.stays ? playlist.progId : L"(none)");
+  }
 
   // The media-key registration is named after the product only: it goes where it starts
   // this program (a path differing in case names the same file), not another.
