@@ -157,20 +157,31 @@ void QuaveraDownloadThread::KeepDelivery(const CStoreTrack& track) {
                            MakeFormatLabel(track, outputExtension_)));
 }
 
-bool QuaveraDownloadThread::IsConversionRefused(const CStoreTrack& track, const OVString& delivered,
-                                                const OVString& conversionTemporary) {
+bool QuaveraDownloadThread::RunConverter(const OVString& delivered, const OVString& format,
+                                         const OVString& destination, int flags, int& answer, OVString& text) {
   PlayerObject<OVFileConverter> converter(CreateFileConverter());
   if (converter.Get() == nullptr) return false;
   converter->SetOption(0);
-  const OVFilename source = DeliveredFile(delivered, track.format);
-  const int answer = converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2, nullptr,
-                                        nullptr, encoderName_.GetText(), kEncoderVariant, kOVConvertCheckOnly);
+  const OVFilename source = DeliveredFile(delivered, format);
+  // A check reads nothing, so it has no progress to show.
+  const bool checking = (flags & kOVConvertCheckOnly) != 0;
+  answer = converter->Convert(source.ToXMLFN().GetText(), destination.GetText(), 2,
+                              checking ? nullptr : &ConvertProgress, checking ? nullptr : this,
+                              encoderName_.GetText(), kEncoderVariant, flags);
+  OVBStr result;
+  converter->GetResult(result.Receive(), answer == kOVConvertSucceeded ? L"Output Filename" : L"Last Error");
+  text = OVString(result);
+  return true;
+}
+
+bool QuaveraDownloadThread::IsConversionRefused(const CStoreTrack& track, const OVString& delivered,
+                                                const OVString& conversionTemporary) {
+  int answer = 0;
+  OVString output;
+  if (!RunConverter(delivered, track.format, conversionTemporary, kOVConvertCheckOnly, answer, output)) return false;
   TraceLog(1, kConvertTag, L"asked whether the %s encoder converts %s: %d", encoderName_, delivered, answer);
-  if (answer == kOVConvertSucceeded) {
-    // A converter that knows no check converted: what it wrote goes.
-    OVBStr output;
-    if (converter->GetResult(output.Receive(), L"Output Filename")) DeleteFileForced(OVString(output));
-  }
+  // A converter that knows no check converted: what it wrote goes.
+  if (answer == kOVConvertSucceeded && !output.IsEmpty()) DeleteFileForced(output);
   return answer == kOVConvertRefused;
 }
 
@@ -190,23 +201,20 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool& convert, const OVS
   }
 
   SetStatus(L"Processing...", true);
-  PlayerObject<OVFileConverter> converter(CreateFileConverter());
-  if (converter.Get() == nullptr) {
+  const OVString format = track != nullptr ? track->format : OVString();
+  DeleteFileForced(conversionTemporary);
+  trace.LogW(L"running conversion with %s encoder", encoderName_);
+  int converted = 0;
+  // The converter's own words after a failure, where it has them: which encoder, which
+  // kind of file; else the file it wrote.
+  OVString converterText;
+  if (!RunConverter(downloadTemporary, format, conversionTemporary, 0, converted, converterText)) {
     trace.Log("no player module to convert with");
     SetStatusReason(GetLocalizedString(L"no converter is installed"));
     return false;
   }
-  converter->SetOption(0);
-  const OVFilename source = DeliveredFile(downloadTemporary, track != nullptr ? track->format : OVString());
-  DeleteFileForced(conversionTemporary);
-  trace.LogW(L"running conversion with %s encoder", encoderName_);
-  const int converted = converter->Convert(source.ToXMLFN().GetText(), conversionTemporary.GetText(), 2,
-                                           &ConvertProgress, this, encoderName_.GetText(), kEncoderVariant, 0);
   if (converted != kOVConvertSucceeded) {
-    // The converter's own words, where it has them: which encoder, which kind of file.
-    OVBStr reason;
-    converter->GetResult(reason.Receive(), L"Last Error");
-    trace.LogW(L"conversion failed: %s", OVString(reason));
+    trace.LogW(L"conversion failed: %s", converterText);
     if (converted != kOVConvertRefused) return false;
     // No try would ever convert it: the delivery is the track, as one without
     // conversion is, rather than a file nobody can play that every check fetches again.
@@ -215,14 +223,13 @@ bool QuaveraDownloadThread::Convert(CStoreTrack* track, bool& convert, const OVS
     convert = false;
     return Convert(track, convert, downloadTemporary, conversionTemporary, result);
   }
-  OVBStr output;
-  converter->GetResult(output.Receive(), L"Output Filename");
-  result = OVString(output);
+  result = converterText;
   trace.LogW(L"convert success, output=%s", result);
 
   // The converted file's type is the encoder's extension as the plug-in names it.
   OVFilename destination(result);
   destination.SetFileType(outputExtension_);
+  const OVFilename source = DeliveredFile(downloadTemporary, format);
   const OVString payload = BuildUITSPayloadText(destination, track);
   PlayerObject<OVFileAnalyzer> sourceAnalyzer(CreateFileAnalyzer());
   PlayerObject<OVFileAnalyzer> destinationAnalyzer(CreateFileAnalyzer());

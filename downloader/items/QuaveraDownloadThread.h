@@ -157,6 +157,12 @@ class QuaveraDownloadThread : public OVFileLoaderThread, public OVLoadProgressLi
   // The last status, with the reason set before unless withReason is false.
   void SetEndStatus(const wchar_t* text, bool withReason);
   static bool ConvertProgress(int kind, int value, void* context);
+  // Runs the player module's converter once on delivered (a delivery of format) into
+  // destination with the item's encoder and flags, its progress shown unless only
+  // checking (worker). False without a player module; else answer is the converter's and
+  // text the file it wrote after kOVConvertSucceeded, its last error after any other answer.
+  bool RunConverter(const OVString& delivered, const OVString& format, const OVString& destination, int flags,
+                    int& answer, OVString& text);
   // Whether the player module refuses for good to convert delivered (a delivery of the
   // track's format) with the item's encoder, asked without converting (worker). False
   // without a player module: a conversion then fails, and is tried again later.
