@@ -305,10 +305,13 @@ void CMainWnd::OnItemChanged(QuaveraDownloadThread* item) {
   CDownloadListCtrl* list = downloadList_.Get();
   OVListItem* row = list->FindItemByData(item->GetTrackId(), nullptr);
   if (row == nullptr) return;
-  // The status cell changed; the format only when the delivery was kept as it came, and
-  // only a cell that changed is repainted.
+  // The status cell is rewritten and repainted on every change. The format label changes
+  // only when the worker keeps the delivery as it came, before it ends: it is compared
+  // once the worker has ended (the finished event comes after that), and its cell is
+  // rewritten and repainted only when it differs.
   list->SetItemText(row, CDownloadListCtrl::kStatusColumn, item->GetStatusCell());
   list->InvalidateItem(row, false, CDownloadListCtrl::kStatusColumn);
+  if (item->IsRunning()) return;
   const CStoreTrack* track = session_.FindTrack(item->GetTrackId());
   if (track == nullptr) return;
   const OVString format = FormatColumnText(*item, *track);
