@@ -187,7 +187,7 @@ bool CMainWnd::CheckForNewDownloads() {
 
   OVIntArray trackIds;
   const bool delivered = session_.GetDownloadList(trackIds);
-  const CStoreSession::ListFailure failure = delivered ? CStoreSession::ListFailure::kNone : session_.GetListFailure();
+  const CStoreSession::ListFailure failure = session_.GetListFailure();
   // An order that could not be read comes after the store took the account: it is kept.
   if (delivered || failure == CStoreSession::ListFailure::kOrderNotLoaded) settings_.SetCredentials(session_);
   ShowUserName();

@@ -91,6 +91,7 @@ bool CStoreSession::GetDownloadList(OVIntArray& trackIds) {
           trackIds.Add(track->trackId);
         }
       }
+      listFailure_ = ListFailure::kNone;
       return true;
     }
     if (IsAbortRequested() || listFailure_ != ListFailure::kNone) return false;

@@ -122,7 +122,6 @@ TEST_F(CStoreSessionRequests, AnUnreadableReplyLeadsToTheDefaultText) {
   ASSERT_EQ(prompt_.Calls().size(), 2u);
   EXPECT_EQ(prompt_.Calls()[1].errorText, L"There was a problem logging in.  Please try again later.");
   // The store did answer: not a store out of reach.
-  EXPECT_FALSE(session.IsStoreUnreachable());
   EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kNone);
   // A cancelled prompt during the download list empties the hash and keeps the account.
   EXPECT_FALSE(session.HasCredentials());
@@ -157,14 +156,14 @@ TEST_F(CStoreSessionRequests, AStoreOutOfReachEndsTheListWithoutAskingAgain) {
     session.SetCredentialsPrompt(&prompt);
     OVIntArray ids;
     EXPECT_FALSE(session.GetDownloadList(ids));
-    EXPECT_TRUE(session.IsStoreUnreachable());
+    EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kStoreUnreachable);
     EXPECT_EQ(prompt.Calls().size(), 1u);  // the first sign-in only
     EXPECT_TRUE(session.HasCredentials());
     EXPECT_EQ(ids.GetCount(), 0);
     // The store back: the same account, nobody asked.
     session.SetBaseURLForTesting(store.c_str());
     EXPECT_TRUE(session.GetDownloadList(ids));
-    EXPECT_FALSE(session.IsStoreUnreachable());
+    EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kNone);
     EXPECT_EQ(prompt.Calls().size(), 1u);
     EXPECT_EQ(ids.GetCount(), 4);
   }
@@ -186,7 +185,6 @@ TEST_F(CStoreSessionRequests, AnOrderThatCannotBeLoadedAfterTheSignInEndsTheList
     ASSERT_EQ(prompt_.Calls().size(), 2u);
     EXPECT_EQ(prompt_.Calls()[1].errorText, L"Invalid username or password.");
     EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kOrderNotLoaded);
-    EXPECT_FALSE(session.IsStoreUnreachable());
     EXPECT_EQ(session.GetFailedOrderId(), 4711);
     EXPECT_TRUE(session.HasCredentials());
     EXPECT_EQ(Wide(session.GetLoginHash()), Wide(CStoreSession::MakeLoginHash(L"listener", L"Open Sesame 7")));

@@ -172,14 +172,13 @@ class CStoreSession : public OVFileLoader {
   // the account, since it answered with the orders).
   bool GetDownloadList(OVIntArray& trackIds);
   // Why the last GetDownloadList delivered no list, when neither the person (a cancelled
-  // prompt) nor Cancel ended it (UI thread).
+  // prompt) nor Cancel ended it; kNone after a list that arrived (UI thread).
   enum class ListFailure {
     kNone,
     kStoreUnreachable,  // the store could not be reached
     kOrderNotLoaded,    // signed in, but no open order's tracks could be read
   };
   ListFailure GetListFailure() const { return listFailure_; }
-  bool IsStoreUnreachable() const { return listFailure_ == ListFailure::kStoreUnreachable; }
   // The first open order whose tracks could not be read by the last OpenOrders that took
   // none; 0 otherwise (UI thread).
   int GetFailedOrderId() const { return failedOrderId_; }
