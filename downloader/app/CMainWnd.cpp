@@ -356,10 +356,8 @@ void CMainWnd::OpenFolderWhenIdle() {
   // all ended: their "ended" events may still wait in the queue, and the round's own
   // all-done step comes with them. A check that ends meanwhile (the one that started the
   // round, when its tracks were all in place already) leaves the folder to that step.
+  // No item runs outside a round: only the scheduling starts one, into the round.
   if (!roundTrackIds_.empty()) return;
-  for (const auto& entry : items_) {
-    if (entry.second->IsRunning()) return;
-  }
   folderToOpen_ = false;
   if (settings_.GetOpenFolderWhenComplete()) OnShowDownloads();
 }
