@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/OVString.h"
+#include "downloader/items/testdata/OurAudioPlugins.h"
 #include "downloader/store/CStoreSession.h"
 #include "media/plugins/testdata/OVTestPluginScript.h"
 #include "modules/OVModuleJournal.h"
@@ -222,13 +223,18 @@ inline std::wstring StoreBaseUrl(const std::wstring& scenario, ovtest::ServerPor
 // (items/testdata/player).
 constexpr wchar_t kPlayerScript[] = L"OV_TEST_PLAYER";
 
+// The media tests' encoder plug-in (which writes every call to the module journal)
+// registered under name, with its "Settings" and "Settings (File Conversion)" values
+// where they are not null. False when a value could not be written.
+inline bool RegisterTestEncoder(const wchar_t* name, const wchar_t* settings = nullptr,
+                                const wchar_t* conversionSettings = nullptr) {
+  return RegisterEncoder(name, ovtest::ModuleFolder() + L"OVTestEncoder.dll", 0, settings, conversionSettings);
+}
+
 // The media tests' encoder plug-in registered under name, its "Extension" extension (its
 // script, read when an encoder is made).
 inline void RegisterScriptedEncoder(const wchar_t* name, const wchar_t* extension) {
-  OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
-  node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestEncoder.dll").c_str());
-  node.SetInt(L"Index", 0);
-  node.SetInt(L"IVersion", 5);
+  RegisterTestEncoder(name);
   SetEnvironmentVariableW(ovplugintest::kEncoderScript, (std::wstring(L"prop:Extension=") + extension).c_str());
 }
 

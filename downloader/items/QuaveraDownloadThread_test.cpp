@@ -1237,19 +1237,6 @@ TEST_F(QuaveraDownloadThreadConversion, WavAndAiffDeliveriesConvertIntoTheOtherC
 // (which writes every call to the module journal) or ours.
 using OVPlayerConverter = QuaveraDownloadThreadConversion;
 
-// An encoder registered under name: the tests' encoder library with its "Settings"
-// value, and its "Settings (File Conversion)" value unless that is null.
-void RegisterTestEncoder(const wchar_t* name, const wchar_t* settings, const wchar_t* conversionSettings) {
-  OVSettings node((std::wstring(L"Plugins\\Encoders\\") + name).c_str(), 1);
-  ASSERT_TRUE(node.SetString(L"Path", (ovtest::ModuleFolder() + L"OVTestEncoder.dll").c_str()));
-  ASSERT_TRUE(node.SetInt(L"Index", 0));
-  ASSERT_TRUE(node.SetInt(L"IVersion", 5));
-  ASSERT_TRUE(node.SetString(L"Settings", settings));
-  if (conversionSettings != nullptr) {
-    ASSERT_TRUE(node.SetString(L"Settings (File Conversion)", conversionSettings));
-  }
-}
-
 // A conversion of source (with its type) by the encoder and variant (with flags); the
 // result, and the converter's "Last Error".
 int ConvertThroughPlayer(const std::wstring& source, const wchar_t* type, const std::wstring& destination,
@@ -1286,7 +1273,7 @@ TEST_F(OVPlayerConverter, TheEncoderReceivesTheSettingsOfTheVariantAskedFor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ovmodtest::Narrow(c.encoder));
-    RegisterTestEncoder(c.encoder, L"quality=5;mode=plain", c.conversionSettings);
+    ASSERT_TRUE(ovdltest::RegisterTestEncoder(c.encoder, L"quality=5;mode=plain", c.conversionSettings));
     ovjournal::Start();
     std::wstring error;
     EXPECT_EQ(ConvertThroughPlayer(source, L"wav", output, c.encoder, c.variant, &error), kOVConvertSucceeded)
@@ -1306,7 +1293,7 @@ TEST_F(OVPlayerConverter, TheEncoderReceivesTheSettingsOfTheVariantAskedFor) {
 
 TEST_F(OVPlayerConverter, AConversionNoSecondTryCanMakeIsRefused) {
   const std::wstring output = ovmodtest::MakeScratchFolder() + L"out";
-  RegisterTestEncoder(L"Test Encoder", L"", nullptr);
+  ASSERT_TRUE(ovdltest::RegisterTestEncoder(L"Test Encoder", L""));
   const struct {
     const char* name;
     const wchar_t* source;
