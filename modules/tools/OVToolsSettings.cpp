@@ -6,6 +6,7 @@
 
 #include "core/OVString.h"
 #include "modules/tools/OVToolsSkin.h"
+#include "modules/tools/OVToolsSkinFile.h"
 
 std::wstring LowerCase(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
@@ -132,14 +133,9 @@ std::wstring SettingsService::DataFolder() const {
 }
 
 COLORREF SettingsService::GetColor(int index, const wchar_t* section) {
-  COLORREF skinColour = 0;
-  if (skin_.GetColor(index, section, &skinColour)) return skinColour;
-  std::wstring key = (section != nullptr && section[0] != L'\0') ? section : L"General";
-  std::wstring text = data_.Get(L"Colors", key + L"." + std::to_wstring(index));
-  if (text.size() < 6) return 0;
-  // RRGGBB in the file; the COLORREF holds 0x00BBGGRR.
-  unsigned value = OVString::ParseUHex(text.c_str()) & 0xFFFFFF;
-  return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+  COLORREF colour = 0;
+  if (skin_.GetColor(index, section, &colour)) return colour;
+  return ovtools::ParseColour(data_.Get(L"Colors", ovtools::SkinColourKey(section, index)), &colour) ? colour : 0;
 }
 
 bool SettingsService::SplitPath(const wchar_t* path, std::wstring* section, std::wstring* key) {

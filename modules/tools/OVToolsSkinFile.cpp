@@ -62,16 +62,6 @@ bool IsPlainRelativeName(const std::wstring& name) {
   return true;
 }
 
-// "RRGGBB" as a COLORREF (0x00BBGGRR); false for any other text.
-bool ParseColour(const std::wstring& text, COLORREF* out) {
-  if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](wchar_t c) { return iswxdigit(c) != 0; })) {
-    return false;
-  }
-  const unsigned value = OVString::ParseUHex(text.c_str());
-  *out = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-  return true;
-}
-
 // A decimal integer taking the whole text; false otherwise.
 bool ParseNumber(const std::wstring& text, int* out) {
   int count = 0;
@@ -265,6 +255,15 @@ std::wstring SkinKey(const wchar_t* section, const wchar_t* name) {
 std::wstring SkinColourKey(const wchar_t* section, int index) {
   const std::wstring named = section != nullptr && section[0] != L'\0' ? section : L"General";
   return LowerCase(named + L"." + std::to_wstring(index));
+}
+
+bool ParseColour(const std::wstring& text, COLORREF* out) {
+  if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](wchar_t c) { return iswxdigit(c) != 0; })) {
+    return false;
+  }
+  const unsigned value = OVString::ParseUHex(text.c_str());
+  *out = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+  return true;
 }
 
 std::unique_ptr<LoadedSkin> ReadSkinFolder(const std::wstring& folder, const std::wstring& imageModulePath,

@@ -82,9 +82,13 @@ struct LoadedSkin {
   std::map<std::wstring, std::wstring> icons;  // name in lower case -> full path
 };
 
-// The key of an element or value; of a colour (an empty or null section is "General").
+// The key of an element or value; of a colour (an empty or null section is "General"),
+// which is also the key of the product data's colours.
 std::wstring SkinKey(const wchar_t* section, const wchar_t* name);
 std::wstring SkinColourKey(const wchar_t* section, int index);
+// "RRGGBB" as a COLORREF (0x00BBGGRR), as skins and the product data write colours;
+// false for any other text.
+bool ParseColour(const std::wstring& text, COLORREF* out);
 
 // Reads the skin of folder (a folder path, with or without its trailing backslash).
 // imageModulePath: the image module whose pictures the elements use (loaded by this
