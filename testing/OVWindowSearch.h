@@ -33,6 +33,19 @@ inline HWND FindShownWindowOfProcess(DWORD processId, const wchar_t* windowClass
   return search.found;
 }
 
+// The shown top-level window of the process whose window class is windowClass, waited
+// for up to timeoutMs while this thread's messages are dispatched; null when none came.
+inline HWND WaitForShownWindowOfProcess(DWORD processId, const wchar_t* windowClass, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = FindShownWindowOfProcess(processId, windowClass)) return window;
+    if (GetTickCount() - start > timeoutMs) return nullptr;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(20);
+  }
+}
+
 // A window's text (at most 511 characters); empty for a window without one.
 inline std::wstring WindowText(HWND window) {
   wchar_t text[512] = {};

@@ -33,17 +33,9 @@ class OVToolsBusyWindow : public ModuleTest {
   OVDialogService* dialogs = nullptr;
 };
 
-// The busy window of this process once it is shown; null after timeoutMs. The calling
-// thread's own messages are handled while it waits.
+// The busy window of this process once it is shown; null after timeoutMs.
 HWND FindBusyWindow(DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND window = ovtest::FindShownWindowOfProcess(GetCurrentProcessId(), L"OVToolsBusyWindow")) return window;
-    if (GetTickCount() - start > timeoutMs) return nullptr;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(20);
-  }
+  return ovtest::WaitForShownWindowOfProcess(GetCurrentProcessId(), L"OVToolsBusyWindow", timeoutMs);
 }
 
 POINT Centre(HWND window) {

@@ -600,16 +600,6 @@ TEST_F(OVToolsDialog, ButtonTexts_MatchTheirResultCodes) {
   EXPECT_FALSE(dialogs->GetText(unknown.Receive(), 99));
 }
 
-// The shown top-level window of this process of windowClass; null after five seconds.
-HWND WaitForShownWindow(const wchar_t* windowClass) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND window = ovtest::FindShownWindowOfProcess(GetCurrentProcessId(), windowClass)) return window;
-    if (GetTickCount() - start > 5000) return nullptr;
-    Sleep(20);
-  }
-}
-
 TEST_F(OVToolsDialog, BusyAndProgressWindows_AreShownAgainOnceTheModuleIsLoadedAgain) {
   // Windows keeps the window classes of a module after it is unloaded; the next load of
   // the module in the same process must still make its windows.
@@ -652,7 +642,7 @@ TEST_F(OVToolsDialog, BusyAndProgressWindows_AreShownAgainOnceTheModuleIsLoadedA
         ASSERT_NE(RegisterClassExW(&left), 0);
       }
       const std::function<void()> end = test.show(service);
-      HWND window = WaitForShownWindow(test.windowClass);
+      HWND window = ovtest::WaitForShownWindowOfProcess(GetCurrentProcessId(), test.windowClass, 5000);
       EXPECT_NE(window, nullptr);
       end();
       EXPECT_FALSE(IsWindow(window));

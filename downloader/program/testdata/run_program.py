@@ -312,9 +312,7 @@ class Run:
 
     def ranged_requests(self, since):
         """The store file requests with a Range header in the access log after since lines."""
-        with open(self.access_log, encoding="utf-8") as log:
-            lines = log.read().splitlines()[since:]
-        return [line for line in lines if line.startswith("GET /store-files/") and not line.endswith(" -")]
+        return [line for line in self.file_requests(since) if not line.endswith(" -")]
 
     def file_requests(self, since):
         """The store file requests in the access log after since lines."""
