@@ -151,11 +151,11 @@ class OVAssociationContext {
   // Takes away what only a product with a launcher writes, as an earlier installation
   // with one (or one that wrote them naming the program) left it: the ".File",
   // ".Playlist" and ".Subscribe" ProgIDs, ".mpl" given back where it names one of
-  // ours, the action ProgIDs, in both views each AutoPlay handler
-  // that invokes a ProgID of the product or starts this program, with the events'
-  // values naming it, and the media-key registration named after the product where it
-  // starts this program. Another product's handler or registration of the same name
-  // stays.
+  // ours, the action ProgIDs; in both views each AutoPlay handler that invokes a
+  // ProgID of the product or starts this program, with the events' values naming it,
+  // and the cancel-AutoPlay class once no handler of those names is left; the
+  // media-key registration named after the product where it starts this program.
+  // Another product's handler or registration of the same name stays.
   void RemoveLauncherEntries();
   // Deletes root\path with its subtree; with bothViews, a 32-bit process on 64-bit
   // Windows first does it in the 64-bit view. True.

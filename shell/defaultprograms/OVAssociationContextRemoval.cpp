@@ -39,8 +39,9 @@ struct EventHandlerValue {
   const wchar_t* event;
   const wchar_t* handler;
 };
+// The class that may cancel AutoPlay while the launcher works, written with the handlers.
+constexpr EventHandlerValue kCancelAutoplayValue = {L"CancelAutoplay\\CLSID", L"084A52CD-F18B-449C-95B1-E50F5D0AB102"};
 constexpr EventHandlerValue kEventHandlerValues[] = {
-    {L"CancelAutoplay\\CLSID", L"084A52CD-F18B-449C-95B1-E50F5D0AB102"},
     {L"EventHandlers\\HandleCDBurningOnArrival", L"OVBurnCDOnArrival"},
     {L"EventHandlers\\PlayCDAudioOnArrival", L"OVCDAudioOnArrival"},
     {L"EventHandlers\\PlayCDAudioOnArrival", L"OVRipCDOnArrival"},
@@ -187,7 +188,6 @@ void OVAssociationContext::RemoveLauncherEntries() {
   const int count = DeleteViews(true, views);
   for (int view = 0; view < count; ++view) {
     OVRegKey handlers(HKEY_LOCAL_MACHINE, (autoplay + L"Handlers").GetText(), false, kRemovalAccess | views[view]);
-    if (!handlers.IsOpen()) continue;
     for (const wchar_t* handler : kHandlerKeys) {
       {
         OVRegKey key(HKEY_LOCAL_MACHINE, (autoplay + L"Handlers\\" + handler).GetText(), false, KEY_READ | views[view]);
@@ -202,6 +202,18 @@ void OVAssociationContext::RemoveLauncherEntries() {
         OVRegKey event(HKEY_LOCAL_MACHINE, (autoplay + value.event).GetText(), false, kRemovalAccess | views[view]);
         event.DeleteValue(handler);
       }
+    }
+    // The cancelling class is the same for every product built on this code: it goes
+    // with the last of the handlers, so that another product's that remain keep it.
+    bool handlerRemains = false;
+    for (const wchar_t* handler : kHandlerKeys) {
+      OVRegKey key(HKEY_LOCAL_MACHINE, (autoplay + L"Handlers\\" + handler).GetText(), false, KEY_READ | views[view]);
+      handlerRemains = handlerRemains || key.IsOpen();
+    }
+    if (!handlerRemains) {
+      OVRegKey cancel(HKEY_LOCAL_MACHINE, (autoplay + kCancelAutoplayValue.event).GetText(), false,
+                      kRemovalAccess | views[view]);
+      cancel.DeleteValue(kCancelAutoplayValue.handler);
     }
   }
   // The media-key entry is named after the product alone: it goes only where it starts
@@ -231,6 +243,7 @@ void OVAssociationContext::RemoveShellIntegration(bool removeProductMimeKeys, bo
   }
   DeleteRegistryValue(HKEY_CURRENT_USER, kTrustedApplicationsKey, GetCommandTarget().GetText(), false);
   const OVString autoplay(ovshell::kAutoplayHandlersKey);
+  DeleteRegistryValue(HKEY_LOCAL_MACHINE, autoplay + kCancelAutoplayValue.event, kCancelAutoplayValue.handler, true);
   for (const EventHandlerValue& value : kEventHandlerValues) {
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, autoplay + value.event, value.handler, true);
   }

@@ -546,6 +546,35 @@ TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayWhatOnlyTheLa
   }
 }
 
+// The class that may cancel AutoPlay is written with the handlers and named alike by
+// every product built on this code: it goes with the last of the handlers, and stays
+// while another product's handler of one of the same names remains.
+TEST_F(OVRegistryScriptRun, BuiltInScript_WithoutALauncherTakesAwayTheCancelAutoplayClassWithTheLastHandler) {
+  const OVStringArray earlier = OVAssociationContext(L"").BuildBuiltInScript();
+  Install(false);
+  const std::wstring autoplay = kAutoplay;
+  const std::wstring cancel = autoplay + L"CancelAutoplay\\CLSID";
+  const wchar_t* clsid = L"084A52CD-F18B-449C-95B1-E50F5D0AB102";
+  struct Case {
+    const wchar_t* otherProductsHandler;  // null: every handler is the product's
+    bool stays;
+  } const cases[] = {
+      {nullptr, false},
+      {L"OVPlayDVDOnArrival", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.otherProductsHandler != nullptr ? ovmodtest::Narrow(c.otherProductsHandler) : "none");
+    OVAssociationContext(L"").RunRegistryScript(earlier);
+    ASSERT_EQ(ReadString(Machine(), cancel, clsid), L"");
+    if (c.otherProductsHandler != nullptr) {
+      WriteString(Machine(), autoplay + L"Handlers\\" + c.otherProductsHandler, L"InvokeProgID",
+                  L"OtherPlayer.2.PlayDVDVideo");
+    }
+    OVAssociationContext(L"").RunBuiltInScript();
+    EXPECT_EQ(ReadString(Machine(), cancel, clsid), c.stays ? L"" : L"(none)");
+  }
+}
+
 TEST_F(OVRegistryScriptRun, BuiltInScript_ActionTextsAreTranslatedButNeverSplitALine) {
   SetEnvironmentVariableW(L"OV_TRANSLATOR_AUTOMATION", L"1");
   GetModuleLoader().UnloadAll(false);  // the translator reads the switch when it starts
