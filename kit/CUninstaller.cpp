@@ -150,28 +150,35 @@ OVString FinalPathOf(HANDLE handle) {
   return path;
 }
 
-// Deletes the file (isFolder false) or the empty folder that path names, when the file
-// system places it inside folder. A record names its path as text only, and a junction
-// or symbolic link on the way, made by anyone who may write below the folder, would lead
-// the delete out of it: the file is opened first (a link at the end of the path itself,
-// not what it leads to), its real place checked, and it is deleted through that same
-// handle, so that no link put in its way after the check is followed either. A
-// read-only file goes too; one that cannot be deleted keeps its attributes.
-bool DeleteInsideFolder(const OVString& path, const OVString& folder, bool isFolder) {
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The installation folder's FinalPathOf, worked out once for all the deletes below it;
+// "" when the folder cannot be opened.
+OVString FolderFinalPath(const OVString& folder) {
   OVString folderPath(folder);
   folderPath.TrimRightChar(L'\\');
+  const OVFileHandle base(CreateFileW(folderPath, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return base ? FinalPathOf(base.Get()) : OVString();
+}
+
+// Deletes the file (isFolder false) or the empty folder that path names, when the file
+// system places it inside the folder whose final path (FolderFinalPath) is folderFinal.
+// A path is text only, and a junction or symbolic link on the way, made by anyone who
+// may write below the folder, would lead the delete out of it: the file is opened first
+// (a link at the end of the path itself, not what it leads to), its real place checked,
+// and it is deleted through that same handle, so that no link put in its way after the
+// check is followed either. A read-only file goes too; one that cannot be deleted keeps
+// its attributes.
+bool DeleteInsideFolder(const OVString& path, const OVString& folderFinal, bool isFolder) {
+  if (folderFinal.IsEmpty()) return false;
   OVString targetPath(path);
   targetPath.TrimRightChar(L'\\');
-  OVFileHandle base(CreateFileW(folderPath, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   OVFileHandle target(CreateFileW(targetPath, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
                                   OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT | (isFolder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
-  if (!base || !target) return false;
-  const OVString baseFinal = FinalPathOf(base.Get());
-  const OVString targetFinal = FinalPathOf(target.Get());
-  if (baseFinal.IsEmpty() || !ovsetup::IsPathInsideFolder(targetFinal, baseFinal)) return false;
+  if (!target) return false;
+  if (!ovsetup::IsPathInsideFolder(FinalPathOf(target.Get()), folderFinal)) return false;
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(target.Get(), FileBasicInfo, &basic, sizeof(basic))) return false;
   if (((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isFolder) return false;
@@ -323,6 +330,7 @@ void CUninstaller::UnregisterLibraries() {
 void CUninstaller::UndoPackageRecords(const OVString& package) {
   const OVString recordsNode = L"Plugins\\Uninstall\\" + package;
   OVSettings records(recordsNode, 0);
+  const OVString folderFinal = FolderFinalPath(folder_);
   // "0" is the last record made: reading up from it undoes the work in reverse.
   for (const OVString& name : RecordNamesInOrder(records)) {
     OVString record;
@@ -338,10 +346,10 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
     if ((kind == L'F' || kind == L'D') && (!IsFullLocalPath(path) || !IsInsideFolder(path))) continue;
     switch (kind) {
       case L'F':
-        DeleteInsideFolder(path, folder_, false);
+        DeleteInsideFolder(path, folderFinal, false);
         break;
       case L'D':
-        DeleteInsideFolder(path, folder_, true);
+        DeleteInsideFolder(path, folderFinal, true);
         break;
       case L'K':
         DeleteSettingsNode(path);
@@ -426,15 +434,12 @@ void CUninstaller::RemoveInstallationRecord() {
   if (!key.IsOpen()) return;
   const OVString defaultName = key.GetString(nullptr, L"");
   for (int i = 0; i < names.GetCount(); ++i) {
-    const OVString path =
-        WithBackslash(OVRegKey(machine, installations + L"\\" + names[i], false, KEY_READ).GetString(L"Path", L""));
-    if (path.CompareNoCase(folder_) != 0) continue;
     {
+      const OVRegKey record(machine, installations + L"\\" + names[i], false, KEY_READ);
+      if (WithBackslash(record.GetString(L"Path", L"")).CompareNoCase(folder_) != 0) continue;
       // The folders the installation made go last, once the files are gone.
       OVStringArray created;
-      created.Split(OVRegKey(machine, installations + L"\\" + names[i], false, KEY_READ)
-                        .GetString(ovsetup::kCreatedFoldersValue, L""),
-                    ovsetup::kCreatedFoldersSeparator);
+      created.Split(record.GetString(ovsetup::kCreatedFoldersValue, L""), ovsetup::kCreatedFoldersSeparator);
       createdFolders_.Append(created);
     }
     key.DeleteKeyTree(names[i]);
