@@ -475,8 +475,7 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
     for (int k = 0; k < kept.GetCount() && !keep; ++k) keep = ovsetup::IsPathInsideFolder(file, kept[k]);
     if (!keep) doomed.push_back(file);
   }
-  // The folders that will be empty, the longest paths (the deepest) first, the
-  // installation folder last.
+  // The folders that will be empty, the longest paths (the deepest) first.
   OVFileList folders(folder_, OVString(), true);
   folders.SetIncludeFolders(true);
   folders.SetIncludeFiles(false);
@@ -485,18 +484,19 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   for (int i = 0; i < folders.GetCount(); ++i) emptied.push_back(folders.GetAt(i));
   std::sort(emptied.begin(), emptied.end(),
             [](const OVString& a, const OVString& b) { return a.GetLength() > b.GetLength(); });
-  emptied.push_back(folder_);
+
+  if (filesListedForTesting_) filesListedForTesting_();
 
   GetModuleLoader().UnloadAll(true);
-  for (const OVString& file : doomed) {
-    SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(file);
-  }
-  // The Install Complete page marked the installation folder read-only.
-  for (const OVString& folder : emptied) {
-    SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryW(folder);
-  }
+  // A sub-folder swapped for a link after the listing would lead a delete by path out of
+  // the folder, with the rights the uninstaller may have: each is deleted only where it
+  // still lies inside.
+  const OVString folderFinal = FolderFinalPath(folder_);
+  for (const OVString& file : doomed) DeleteInsideFolder(file, folderFinal, false);
+  for (const OVString& folder : emptied) DeleteInsideFolder(folder, folderFinal, true);
+  // The installation folder itself, which the Install Complete page marked read-only.
+  SetFileAttributesW(folder_, FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(folder_);
 }
 
 void CUninstaller::RemoveEmptyParentFolders() const {

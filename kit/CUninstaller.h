@@ -16,10 +16,11 @@
 // entry of an unfinished installation; the installation record of the folder, with the
 // maker's keys it leaves empty; then the files: the folder with everything in it, except
 // the download folder and a portable installation's "Application Data\" when they lie
-// inside it; and last the folders above it that the installation made (its record lists
-// them: a custom destination's new parents) and the maker's folder above it ("Orvane",
-// where the default destination lies), each once empty. No other folder that was there
-// before the installation goes, empty or not.
+// inside it, each file and sub-folder deleted as a record's are (a sub-folder swapped
+// for a link after the listing leads no delete out); and last the folders above it that
+// the installation made (its record lists them: a custom destination's new parents) and
+// the maker's folder above it ("Orvane", where the default destination lies), each once
+// empty. No other folder that was there before the installation goes, empty or not.
 //
 // A program cannot delete its own file while it runs, so the program works in two
 // stages: started from the installation folder it asks the person (unless /Silent),
@@ -39,6 +40,9 @@
 // the shell).
 
 #include <windows.h>
+
+#include <functional>
+#include <utility>
 
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
@@ -77,6 +81,9 @@ class CUninstaller {
   void RemoveInstallationRecord();
 
   const OVString& GetFolder() const { return folder_; }
+  // Runs hook in RemoveFiles between the listing of what goes and its deletion, so that a
+  // test can change the folder there; empty: nothing runs.
+  void SetFilesListedHookForTesting(std::function<void()> hook) { filesListedForTesting_ = std::move(hook); }
 
  private:
   int RunFirstStage(bool silent);
@@ -90,6 +97,7 @@ class CUninstaller {
   OVString folder_;
   // The folders the installation made, as its record named them.
   OVStringArray createdFolders_;
+  std::function<void()> filesListedForTesting_;
 };
 
 namespace ovkit {

@@ -305,7 +305,8 @@ void WriteRecords(const wchar_t* package, const std::vector<std::wstring>& recor
 // installation folder (made here, as any program of the person could make it where the
 // person may write) that leads out of it leads no delete out, whether a record names a
 // file or a folder through it, or the link itself; the package's own files and folders
-// inside go, and the uninstaller's removal of the folder leaves the outside alone too.
+// inside go, and the uninstaller's removal of the folder leaves the outside alone too,
+// even where a sub-folder it listed is swapped for such a link before its deletes.
 TEST_F(CUninstallerWork, UndoPackageRecords_NeverDeletesThroughALinkOutOfTheFolder) {
   const std::wstring outside = ovmodtest::MakeScratchFolder() + L"Outside";
   WriteFileBytes(outside + L"\\victim.txt", "a file of another program");
@@ -331,10 +332,23 @@ TEST_F(CUninstallerWork, UndoPackageRecords_NeverDeletesThroughALinkOutOfTheFold
   EXPECT_FALSE(PathExists(destination_ + L"Plugins\\own.txt"));
   EXPECT_FALSE(PathExists(destination_ + L"Plugins\\Own Folder"));
 
+  // A folder of the installation holding the outside's names, swapped for a link to the
+  // outside once the removal has listed it.
+  const std::wstring swapped = destination_ + L"Swapped";
+  WriteFileBytes(swapped + L"\\victim.txt", "the installation's file");
+  WriteFileBytes(swapped + L"\\Sub\\deeper.txt", "the installation's");
+  CreateDirectoryW((swapped + L"\\Emptied").c_str(), nullptr);
+  const std::wstring movedAway = ovmodtest::MakeScratchFolder() + L"Moved";
+  bool linked = false;
+  uninstaller.SetFilesListedHookForTesting([&] {
+    linked = MoveFileW(swapped.c_str(), movedAway.c_str()) && ovtest::MakeFolderLink(swapped, outside);
+  });
   uninstaller.RemoveFiles(OVString());
+  ASSERT_TRUE(linked) << "the folder could not be swapped for a link";
   EXPECT_EQ(Lines(ovtest::ListTree(outside + L"\\")), Lines(outsideBefore));
   EXPECT_EQ(ReadFileText(outside + L"\\victim.txt"), "a file of another program");
   EXPECT_TRUE(ovtest::RemoveFolderLink(destination_ + L"link"));
+  EXPECT_TRUE(ovtest::RemoveFolderLink(swapped));
 }
 
 // A record too short to name anything (empty, or its kind alone) is passed over: every
