@@ -118,18 +118,14 @@ CDestinationCheck CheckDestination(CSetupOptions& options) {
 
   // The folders this makes (the destination and the parents it lacked) are the
   // installation's: the uninstaller removes them again once they are empty, and only
-  // them, never a folder that was there before.
-  OVStringArray missing;
-  for (OVString parent = full; parent.GetLength() > root.GetLength() && !FolderExists(parent);
-       parent = GetFolderOfPath(parent.Left(parent.GetLength() - 1))) {
-    missing.Add(parent);
+  // them, never a folder that was there before. Those made before a failure count too:
+  // a later destination below them keeps them in use.
+  OVStringArray made;
+  const bool exists = EnsureDirectoryExists(full, false, &made) && FolderExists(full);
+  for (int i = 0; i < made.GetCount(); ++i) {
+    if (!options.createdFolders.Contains(made[i], false)) options.createdFolders.Add(made[i]);
   }
-  if (!EnsureDirectoryExists(full, false) || !FolderExists(full)) {
-    return Refuse(L"Error", GetLocalizedString(L"Failed to create %s directory."), GetProductName());
-  }
-  for (int i = 0; i < missing.GetCount(); ++i) {
-    if (!options.createdFolders.Contains(missing[i], false)) options.createdFolders.Add(missing[i]);
-  }
+  if (!exists) return Refuse(L"Error", GetLocalizedString(L"Failed to create %s directory."), GetProductName());
 
   uint64_t freeBytes = 0;
   if (!root.IsEmpty() && GetFreeDiskSpace(root, freeBytes) &&

@@ -87,7 +87,7 @@ TEST_F(CDestinationChecks, CheckDestination_RefusesByTheFirstFailingCheck) {
 // The folders the checks make are the installation's, listed for its record: the
 // destination and each parent it lacked, never a folder that was there. Checking again
 // (the page left once more) adds none, another destination adds what it made, and a
-// refused one nothing.
+// refused one only the parents it made before it failed.
 TEST_F(CDestinationChecks, CheckDestination_ListsTheFoldersItMade) {
   CreateDirectoryW((scratch_ + L"Existing").c_str(), nullptr);
   WriteFileBytes(scratch_ + L"file.txt", "x");
@@ -105,6 +105,17 @@ TEST_F(CDestinationChecks, CheckDestination_ListsTheFoldersItMade) {
   EXPECT_FALSE(ovsetup::CheckDestination(options).ok);
   EXPECT_EQ(ovtest::ToTexts(options.createdFolders),
             (std::vector<std::wstring>{apps + L"Product\\", apps, apps + L"Other\\"}));
+
+  // A name no file system takes: its new parent is made all the same and counts, so
+  // that the destination chosen next below it takes it along.
+  const std::wstring fresh = apps + L"New\\";
+  options.SetDestinationFolder((fresh + std::wstring(300, L'x')).c_str());
+  EXPECT_FALSE(ovsetup::CheckDestination(options).ok);
+  ASSERT_TRUE(PathExists(fresh));
+  options.SetDestinationFolder((fresh + L"Good").c_str());
+  ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
+  EXPECT_EQ(ovtest::ToTexts(options.createdFolders),
+            (std::vector<std::wstring>{apps + L"Product\\", apps, apps + L"Other\\", fresh, fresh + L"Good\\"}));
 }
 
 // The refusal names the program and tells what to do; ApplyDestination shows it once.

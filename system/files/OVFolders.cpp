@@ -89,7 +89,7 @@ bool IsLinkedFolder(const OVString& folderWithoutBackslash) {
 
 }  // namespace
 
-bool EnsureDirectoryExists(OVString path, bool writeTest) {
+bool EnsureDirectoryExists(OVString path, bool writeTest, OVStringArray* created) {
   if (path.IsEmpty()) return false;
   // The folder every call below is made on: '/' separators, a "file://" URL or the
   // installation-drive alias would otherwise read as a relative path, answered as made
@@ -113,7 +113,9 @@ bool EnsureDirectoryExists(OVString path, bool writeTest) {
       if (part.GetLength() <= 1 || FolderExists(root + part)) break;
     }
     for (int i = missing.GetCount() - 1; i >= 0; --i) {
+      // A folder that appeared meanwhile was made by someone else.
       if (!CreateDirectoryW(missing[i], nullptr)) continue;
+      if (created != nullptr) created->InsertAt(0, missing[i]);
       if (!FolderExists(missing[i])) break;
     }
     exists = FolderExists(path);

@@ -25,8 +25,9 @@
 // must also accept a new file (an existing folder is tested too). The path is taken in
 // its canonical form ('/' as '\', a "file://" URL as its local path). A relative path
 // creates nothing: true without the write test, false with it. A created folder that
-// fails the write test stays created.
-bool EnsureDirectoryExists(OVString path, bool writeTest);
+// fails the write test stays created. created, when given, gets each folder this call
+// made (with its trailing '\', the deepest first), also where it then fails.
+bool EnsureDirectoryExists(OVString path, bool writeTest, OVStringArray* created = nullptr);
 // Creates one folder without parents; true when creating it FAILED.
 bool CreateOneFolder(const OVString& path);
 // True when the folder holds nothing but "Thumbs.db" (any letter case). With recurse a
