@@ -69,12 +69,20 @@ void ReadWordRuns(const OVString& text, bool design, WordRuns& runs) {
   OVIntArray kinds;
   runs.plain.Tokenize(pieces, kinds, false, true);
   int at = 0;
+  int taken = 0;  // the end of the last run
   for (int i = 0; i < pieces.GetCount(); ++i) {
     int found = runs.plain.Find(pieces[i].GetText(), at);
     if (found < 0) continue;
-    runs.starts.Add(found);
-    runs.ends.Add(found + pieces[i].GetLength());
     at = found + pieces[i].GetLength();
+    // The tokenizer reads UTF-16 units and parts a surrogate pair into two runs; the low
+    // unit goes with the run of its high one, so that word moves and double clicks pass
+    // over the whole character.
+    int start = std::max(found, taken);
+    int end = ovui::SplitsCharacter(runs.plain, at) ? at + 1 : at;
+    if (start >= end) continue;
+    runs.starts.Add(start);
+    runs.ends.Add(end);
+    taken = end;
   }
 }
 
@@ -388,8 +396,6 @@ void OVEditCore::WordRight(OVEditPosition& position) {
   int index = runs.ToPlain(position.offset);
   int run = runs.RunAt(index);
   if (run >= 0) index = runs.ends[run];
-  // Runs may part a pair's units; a word move passes over the whole character.
-  if (ovui::SplitsCharacter(runs.plain, index)) ++index;
   if (runs.plain.GetAt(index) == L' ') ++index;
   position.Set(position.token, std::clamp(runs.ToSource(index), 0, text.GetLength()));
 }
@@ -406,11 +412,9 @@ void OVEditCore::WordLeft(OVEditPosition& position) {
   int index = runs.ToPlain(position.offset);
   int run = runs.RunAt(index - 1);
   if (run >= 0) index = runs.starts[run];
-  if (ovui::SplitsCharacter(runs.plain, index)) --index;
   if (runs.plain.GetAt(index) == L' ' && index > 0) {
     run = runs.RunAt(index - 1);
     if (run >= 0) index = runs.starts[run];
-    if (ovui::SplitsCharacter(runs.plain, index)) --index;
   }
   position.Set(position.token, std::clamp(runs.ToSource(index), 0, text.GetLength()));
 }
@@ -421,20 +425,12 @@ void OVEditCore::SelectWord() {
   ReadWordRuns(tokens[anchor.token]->GetText(), designView, runs);
   int index = runs.ToPlain(anchor.offset);
   int run = runs.RunAt(index - 1);
-  if (run >= 0 && index > 0) {
-    int start = runs.starts[run];
-    if (ovui::SplitsCharacter(runs.plain, start)) --start;
-    anchor.Set(anchor.token, runs.ToSource(start));
-  }
+  if (run >= 0 && index > 0) anchor.Set(anchor.token, runs.ToSource(runs.starts[run]));
   WordRuns caretRuns;
   ReadWordRuns(tokens[caret.token]->GetText(), designView, caretRuns);
   index = caretRuns.ToPlain(caret.offset);
   run = caretRuns.RunAt(index);
-  if (run >= 0) {
-    int end = caretRuns.ends[run];
-    if (ovui::SplitsCharacter(caretRuns.plain, end)) ++end;
-    caret.Set(caret.token, caretRuns.ToSource(end));
-  }
+  if (run >= 0) caret.Set(caret.token, caretRuns.ToSource(caretRuns.ends[run]));
   ClampPositions();
 }
 
