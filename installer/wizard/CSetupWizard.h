@@ -61,12 +61,6 @@ class CSetupWizard : public OVWizardWnd {
   bool ConfirmClose();
 
  private:
-  struct IconTraits {
-    using Handle = HICON;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool Close(Handle handle) noexcept { return ::DestroyIcon(handle) != FALSE; }
-  };
-
   void AddPages();
 
   // The installer's pages, made by AddPages (a wizard of a test has none).
@@ -74,6 +68,6 @@ class CSetupWizard : public OVWizardWnd {
   std::unique_ptr<SetupPages> setupPages_;
 
   CSetupOptions& options_;
-  OVOwnedHandle<IconTraits> bigIcon_;
-  OVOwnedHandle<IconTraits> smallIcon_;
+  OVIconHandle bigIcon_;
+  OVIconHandle smallIcon_;
 };
