@@ -77,7 +77,12 @@ LRESULT CALLBACK SkinnedWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 class OVSkinWindow : public ovuitest::ModulesTest {
  protected:
-  void TearDown() override { CloseSkinnedWindow(); }
+  void TearDown() override {
+    CloseSkinnedWindow();
+    // The next test starts from the default skin, without the windows' icon, even after
+    // a failed check ended this one early.
+    GetModuleLoader().UnloadToolsModule();
+  }
 
   // Shows a window of style whose kWidth x kHeight client SkinnedWindowProc paints
   // through canvas_, and lets it paint.
@@ -171,10 +176,6 @@ TEST_F(OVSkinWindow, PaintedWithALoadedSkin_ShowsItsPicturesAndItsTitlebarIcon) 
   HICON shown = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(ovtest::IconPixels(shown), ovtest::IconPixels(copper.Get()));
-
-  CloseSkinnedWindow();
-  // The next test starts from the default skin, without the windows' icon.
-  GetModuleLoader().UnloadToolsModule();
 }
 
 }  // namespace
