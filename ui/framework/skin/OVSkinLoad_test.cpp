@@ -12,6 +12,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
 #include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/skin/OVSkin.h"
 
@@ -219,18 +220,12 @@ TEST_F(OVSkinLoad, Load_TakesTheStoredStandardViewSkinOnce) {
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
-// A top-level window with a caption, as a program's windows are.
+// A top-level window with a caption, as a program's windows are. Where the skin's icon
+// goes to a new window, it is posted before CreateWindowExW returns, so one
+// ovtest::PumpMessages delivers it.
 HWND NewCaptionedWindow(const wchar_t* title) {
   return CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
-}
-
-void PumpMessages() {
-  MSG message;
-  for (int round = 0; round < 3; ++round) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(20);
-  }
 }
 
 HICON SmallIcon(HWND window) {
@@ -240,7 +235,7 @@ HICON SmallIcon(HWND window) {
 // A thread's procedure: *result becomes the small icon of a window it makes.
 DWORD WINAPI SmallIconOfAWindowOfThisThread(void* result) {
   HWND own = NewCaptionedWindow(L"Other thread");
-  PumpMessages();
+  ovtest::PumpMessages();
   *static_cast<HICON*>(result) = SmallIcon(own);
   DestroyWindow(own);
   return 0;
@@ -248,7 +243,7 @@ DWORD WINAPI SmallIconOfAWindowOfThisThread(void* result) {
 
 TEST_F(OVSkinLoad, TitlebarIcon_TheAskingThreadsWindowsGetTheSkinsIcon) {
   HWND before = NewCaptionedWindow(L"Before");
-  PumpMessages();
+  ovtest::PumpMessages();
   // The default skin's icon at the title bar's size: a note on the accent colour.
   OVIconHandle asked(service->LoadIcon(L"Titlebar Icon", 0));
   int size = 0;
@@ -263,7 +258,7 @@ TEST_F(OVSkinLoad, TitlebarIcon_TheAskingThreadsWindowsGetTheSkinsIcon) {
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
   HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, window, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
-  PumpMessages();
+  ovtest::PumpMessages();
   EXPECT_EQ(SmallIcon(before), nullptr) << "made before anyone asked";
   EXPECT_EQ(SmallIcon(child), nullptr);
   ASSERT_NE(SmallIcon(window), nullptr);
@@ -272,7 +267,7 @@ TEST_F(OVSkinLoad, TitlebarIcon_TheAskingThreadsWindowsGetTheSkinsIcon) {
   // After a skin loads, new windows get its icon; the earlier ones keep theirs.
   ASSERT_TRUE(service->SetSkinFile(SkinFolder(L"Copper").c_str()));
   HWND copper = NewCaptionedWindow(L"Copper");
-  PumpMessages();
+  ovtest::PumpMessages();
   OVIconHandle copperIcon(service->LoadIcon(L"Titlebar Icon", 0));
   ASSERT_NE(SmallIcon(copper), nullptr);
   EXPECT_EQ(ovtest::IconPixels(SmallIcon(copper)), ovtest::IconPixels(copperIcon.Get()));
