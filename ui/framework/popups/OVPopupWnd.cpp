@@ -1,5 +1,6 @@
 #include "ui/framework/popups/OVPopupWnd.h"
 
+#include "ui/framework/core/OVScopedFlag.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/syswnd/OVModalLoop.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
@@ -131,11 +132,8 @@ void OVPopupWnd::Initialize() {
 bool OVPopupWnd::IsLayoutAllowed() { return !creating_ && OVControlsWnd::IsLayoutAllowed(); }
 
 bool OVPopupWnd::SetWindowPosRaw(const OVWndRef& insertAfter, int x, int y, int width, int height, UINT flags) {
-  bool wasPositioning = positioning_;
-  positioning_ = true;
-  bool result = OVControlsWnd::SetWindowPosRaw(insertAfter, x, y, width, height, flags);
-  positioning_ = wasPositioning;
-  return result;
+  OVScopedFlag positioning(positioning_);
+  return OVControlsWnd::SetWindowPosRaw(insertAfter, x, y, width, height, flags);
 }
 
 LRESULT OVPopupWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/framework/core/OVScopedFlag.h"
 #include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/layout/OVOwnedRef.h"
 #include "ui/framework/layout/OVRectMath.h"
@@ -205,10 +206,8 @@ void OVReportCtrlHeader::LayoutColumns(const RECT& band, bool fitSingle) {
   }
   if (fitSingle && bar->GetItemCount() == 1 && !headerShown_) {
     // Inside the layout already: the new width needs no layout of its own.
-    const bool wasFitting = fitting_;
-    fitting_ = true;
+    OVScopedFlag fitting(fitting_);
     bar->SetItemWidth(0, ovui::RectWidth(band));
-    fitting_ = wasFitting;
   }
   bar->SetWindowPos(band, SWP_NOZORDER | SWP_NOACTIVATE, OVWndRef());
   bar->Show(headerShown_ && HasColumns() ? SW_SHOWNOACTIVATE : SW_HIDE);
@@ -380,7 +379,7 @@ bool OVReportCtrlHeader::MeasureColumns(int first, int last, int* available, int
   OVFont* itemFont = GetItemFont();
   OVOwnedRef<OVFont> made;
   LOGFONTW description{};
-  if (itemFont != nullptr && itemFont->GetLogFont(&description)) {
+  if (itemFont != nullptr && itemFont->GetSpec(&description)) {
     made.Set(measurer->CreateFontFromLogFont(&description), true);
   }
   OVFont* font = made.Get() != nullptr ? made.Get() : itemFont;

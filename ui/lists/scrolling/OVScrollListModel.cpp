@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/framework/core/OVScopedFlag.h"
 #include "ui/framework/windows/OVWnd.h"
 #include "ui/lists/model/OVListUpdateBlock.h"
 
@@ -85,7 +86,7 @@ bool OVScrollListModel::UpdateLayout(bool force) {
     layoutNeeded_ = false;
     arrangeNeeded_ = false;
     scrollBarsNeeded_ = false;
-    inLayout_ = true;
+    OVScopedFlag inLayout(inLayout_);
     removalsAtLayout_ = GetRemovalCount();
     OnLayoutStarting();
     if (!ovui::IsRectEmptyOrInverted(viewport_)) FindAnchorItem();
@@ -146,7 +147,6 @@ bool OVScrollListModel::UpdateLayout(bool force) {
     PlaceScrollBars(verticalBar, horizontalBar, corner);
     KeepAnchor();
     OnLayoutDone();
-    inLayout_ = false;
     laidOut = true;
   }
   if (arrangeNeeded_) {
@@ -360,13 +360,13 @@ bool OVScrollListModel::ScrollTo(int x, int y, bool animate) {
       // Pages snap: the item under the viewport's centre at the new target (the exact
       // position, not the tween's) comes to the viewport's top.
       UpdateLayout(false);
-      const bool exact = exactPosition_;
-      exactPosition_ = true;
-      pageItem = ItemFromPoint(viewport_.left + ovui::RectWidth(viewport_) / 2,
-                               viewport_.top + ovui::RectHeight(viewport_) / 2, 0, false);
       int offset = 0;
-      if (pageItem != nullptr) offset = ContentToWindowRect(pageItem->GetRect()).top - viewport_.top;
-      exactPosition_ = exact;
+      {
+        OVScopedFlag exact(exactPosition_);
+        pageItem = ItemFromPoint(viewport_.left + ovui::RectWidth(viewport_) / 2,
+                                 viewport_.top + ovui::RectHeight(viewport_) / 2, 0, false);
+        if (pageItem != nullptr) offset = ContentToWindowRect(pageItem->GetRect()).top - viewport_.top;
+      }
       if (pageItem != nullptr) {
         if (offset != 0) {
           const int snapped = std::max(0, std::min(scrollY_ + offset, GetVerticalScrollRange()));
