@@ -158,8 +158,8 @@ class OVPicture {
   // and falling to nothing inwards. kind 2 (the edge shade) is the only kind; flags 1
   // shades the right and bottom edges only (light from the upper left), 0 all four.
   // False, leaving the picture empty, for another kind or a size the picture refuses.
-  virtual bool MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour,
-                         int flags) = 0;  // 43
+  virtual bool PrepareFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour,
+                            int flags) = 0;  // 43
   // No pixel's alpha lies above alphaAtMost (true for an empty picture): with 0, the
   // picture would draw nothing.
   virtual bool IsEmpty(int alphaAtMost) = 0;  // 44
@@ -179,7 +179,8 @@ class OVFont {
   virtual HFONT GetHandle() = 0;        // 2
   virtual int GetHeight() = 0;          // 3: line height in pixels
   virtual int GetAverageCharWidth() = 0;  // 4
-  virtual bool GetLogFont(LOGFONTW* out) = 0;  // 5
+  // The font's description (height, weight, italic, face name and the rest).
+  virtual bool GetSpec(LOGFONTW* out) = 0;  // 5
 
  protected:
   ~OVFont() = default;

@@ -17,7 +17,7 @@ namespace {
 constexpr int kShadowOffset = 3;
 constexpr int kShadowSoftness = 3;
 constexpr int kShadowAlpha = 72;
-// The kind of frame picture MakeFrame draws.
+// The kind of frame picture PrepareFrame draws.
 constexpr int kFrameEdgeShade = 2;
 
 void FillPixels(const PixelRows& rows, const RECT& part, uint32_t pixel, int opacity) {
@@ -225,7 +225,7 @@ bool Picture::DrawShadow(int) {
   return true;
 }
 
-bool Picture::MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour, int flags) {
+bool Picture::PrepareFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour, int flags) {
   if (screenRect == nullptr || kind != kFrameEdgeShade) {
     MakeSurface(0, 0);
     return false;

@@ -80,7 +80,7 @@ class Picture final : public OVPicture {
   bool SetShadow(int kind) override;
   RECT GetShadowMargins() override;
   bool DrawShadow(int flags) override;
-  bool MakeFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour, int flags) override;
+  bool PrepareFrame(const RECT* screenRect, int kind, int width, int alpha, COLORREF colour, int flags) override;
   bool IsEmpty(int alphaAtMost) override;
 
   // ---- OVImageLoad.cpp ----

@@ -82,7 +82,7 @@ int Font::GetAverageCharWidth() {
   return averageWidth_;
 }
 
-bool Font::GetLogFont(LOGFONTW* out) {
+bool Font::GetSpec(LOGFONTW* out) {
   return out != nullptr && handle_ != nullptr && GetObjectW(handle_, sizeof(*out), out) != 0;
 }
 
@@ -208,7 +208,7 @@ OVFont* TextMeasurer::CreateFont(int sizePercent, int weightPercent, int) {
   LOGFONTW description{};
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!DefaultFontLocked()->GetLogFont(&description)) description = DefaultLogFont();
+    if (!DefaultFontLocked()->GetSpec(&description)) description = DefaultLogFont();
   }
   description.lfHeight = MulDiv(description.lfHeight, sizePercent, 100);
   description.lfWeight = std::clamp(MulDiv(description.lfWeight, weightPercent, 100), 1, 1000);
@@ -217,11 +217,11 @@ OVFont* TextMeasurer::CreateFont(int sizePercent, int weightPercent, int) {
 
 bool TextMeasurer::SetDefaultFont(OVFont* font) {
   LOGFONTW description = DefaultLogFont();
-  if (font != nullptr && !font->GetLogFont(&description)) return false;
+  if (font != nullptr && !font->GetSpec(&description)) return false;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   LOGFONTW current{};
   // The same description again keeps the font, so that repeated calls hold no more.
-  if (defaultFont_ != nullptr && defaultFont_->GetLogFont(&current) && OVIsSameFontDescription(current, description)) {
+  if (defaultFont_ != nullptr && defaultFont_->GetSpec(&current) && OVIsSameFontDescription(current, description)) {
     return true;
   }
   HFONT handle = CreateFontIndirectW(&description);

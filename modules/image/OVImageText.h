@@ -45,7 +45,7 @@ class Font final : public OVFont {
   HFONT GetHandle() override { return handle_; }
   int GetHeight() override;
   int GetAverageCharWidth() override;
-  bool GetLogFont(LOGFONTW* out) override;
+  bool GetSpec(LOGFONTW* out) override;
 
   // Frees a permanent font (the measurer, at unload).
   void Release();

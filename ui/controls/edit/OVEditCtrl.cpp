@@ -98,7 +98,7 @@ void OVEditCtrl::SetFontObject(OVFont* font, bool redraw, bool owned) {
   OVTextMeasurer* measurer = ovui::GetLayoutTextMeasurer();
   LOGFONTW description{};
   OVFont* bold = nullptr;
-  if (font != nullptr && font->GetLogFont(&description)) {
+  if (font != nullptr && font->GetSpec(&description)) {
     description.lfWeight = FW_BOLD;
     bold = measurer->CreateFontFromLogFont(&description);
   }

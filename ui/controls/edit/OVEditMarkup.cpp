@@ -502,7 +502,7 @@ OVFont* MakeStyleFont(int sizePercent, bool bold, bool italic) {
   if (!italic) return measurer->CreateFont(sizePercent, weight, 0);
   LOGFONTW description{};
   OVFont* base = measurer->GetDefaultFont();
-  if (base == nullptr || !base->GetLogFont(&description)) return measurer->CreateFont(sizePercent, weight, 0);
+  if (base == nullptr || !base->GetSpec(&description)) return measurer->CreateFont(sizePercent, weight, 0);
   description.lfHeight = MulDiv(description.lfHeight, sizePercent, 100);
   description.lfWeight = std::min(1000, MulDiv(description.lfWeight != 0 ? description.lfWeight : 400, weight, 100));
   description.lfItalic = TRUE;

@@ -293,7 +293,7 @@ void OVMenuWnd::ShowAt(const RECT& anchor, int& direction) {
   if (!framePictureTried_) {
     framePictureTried_ = true;
     OVPicture* frame = ovui::CreateImage();
-    if (frame->MakeFrame(&windowRect, kFrameKind, kFrameDepth, kFrameAlpha, RGB(0, 0, 0), kFrameRightAndBottom) &&
+    if (frame->PrepareFrame(&windowRect, kFrameKind, kFrameDepth, kFrameAlpha, RGB(0, 0, 0), kFrameRightAndBottom) &&
         !frame->IsEmpty(0)) {
       framePicture_.Set(frame, true);
     } else {

@@ -406,7 +406,7 @@ void OVNotificationWnd::ReleaseFonts() {
 OVFont* OVNotificationWnd::GetBoldFont() {
   if (boldFont_ != nullptr) return boldFont_;
   LOGFONTW description{};
-  if (font_ == nullptr || !font_->GetLogFont(&description)) return font_;
+  if (font_ == nullptr || !font_->GetSpec(&description)) return font_;
   description.lfWeight = FW_BOLD;
   boldFont_ = ovui::GetTextMeasurer()->CreateFontFromLogFont(&description);
   return boldFont_ != nullptr ? boldFont_ : font_;

@@ -148,7 +148,7 @@ OVFont* OVStatic::UnderlinedFont(OVFont* font) {
   underlined_ = nullptr;
   underlineSource_ = font;
   LOGFONTW description{};
-  if (!font->GetLogFont(&description)) return nullptr;
+  if (!font->GetSpec(&description)) return nullptr;
   description.lfUnderline = TRUE;
   underlined_ = ovui::GetLayoutTextMeasurer()->CreateFontFromLogFont(&description);
   return underlined_;

@@ -41,7 +41,7 @@ int FallbackFont::GetHeight() { return measurer_.MetricsOf(handle_).tmHeight; }
 
 int FallbackFont::GetAverageCharWidth() { return measurer_.MetricsOf(handle_).tmAveCharWidth; }
 
-bool FallbackFont::GetLogFont(LOGFONTW* out) {
+bool FallbackFont::GetSpec(LOGFONTW* out) {
   return out != nullptr && handle_ != nullptr && GetObjectW(handle_, sizeof(*out), out) != 0;
 }
 
@@ -83,7 +83,7 @@ OVFont* FallbackMeasurer::FontFromHandle(HFONT handle) {
 
 OVFont* FallbackMeasurer::CreateFont(int sizePercent, int weightPercent, int) {
   LOGFONTW description{};
-  if (!GetDefaultFont()->GetLogFont(&description)) description = MessageFont();
+  if (!GetDefaultFont()->GetSpec(&description)) description = MessageFont();
   description.lfHeight = MulDiv(description.lfHeight, sizePercent, 100);
   description.lfWeight = std::clamp(MulDiv(description.lfWeight, weightPercent, 100), 1, 1000);
   return CreateFontFromLogFont(&description);
@@ -97,11 +97,11 @@ OVFont* FallbackMeasurer::CreateFontFromLogFont(const LOGFONTW* description) {
 
 bool FallbackMeasurer::SetDefaultFont(OVFont* font) {
   LOGFONTW description = MessageFont();
-  if (font != nullptr && !font->GetLogFont(&description)) return false;
+  if (font != nullptr && !font->GetSpec(&description)) return false;
   OVLock lock(lock_);
   LOGFONTW current{};
   // The same description again keeps the font, so that repeated calls hold no more.
-  if (DefaultLocked()->GetLogFont(&current) && OVIsSameFontDescription(current, description)) return true;
+  if (DefaultLocked()->GetSpec(&current) && OVIsSameFontDescription(current, description)) return true;
   HFONT handle = CreateFontIndirectW(&description);
   if (handle == nullptr) return false;
   formerDefaults_.Add(default_);

@@ -68,7 +68,7 @@ class EmptyPicture : public OVPicture {
   bool SetShadow(int) override { return false; }
   RECT GetShadowMargins() override { return RECT{0, 0, 0, 0}; }
   bool DrawShadow(int) override { return false; }
-  bool MakeFrame(const RECT*, int, int, int, COLORREF, int) override { return false; }
+  bool PrepareFrame(const RECT*, int, int, int, COLORREF, int) override { return false; }
   bool IsEmpty(int) override { return true; }
 
  private:
@@ -90,7 +90,7 @@ class FallbackFont final : public OVFont {
   HFONT GetHandle() override { return handle_; }
   int GetHeight() override;
   int GetAverageCharWidth() override;
-  bool GetLogFont(LOGFONTW* out) override;
+  bool GetSpec(LOGFONTW* out) override;
 
  private:
   FallbackMeasurer& measurer_;

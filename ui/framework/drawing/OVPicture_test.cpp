@@ -395,7 +395,7 @@ TEST_F(OVPicture, Shadow_MarginsSurroundTheContentAndOnlyTheBandIsPainted) {
   EXPECT_EQ(picture->GetPixel(0, 0), 0u);
 }
 
-TEST_F(OVPicture, MakeFrame_ShadesTheEdgesFadingInwards) {
+TEST_F(OVPicture, PrepareFrame_ShadesTheEdgesFadingInwards) {
   const RECT window{300, 200, 340, 230};  // 40 x 30 on the screen
   struct Case {
     const char* name;
@@ -410,7 +410,7 @@ TEST_F(OVPicture, MakeFrame_ShadesTheEdgesFadingInwards) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PicturePtr frame = NewPicture();
-    ASSERT_TRUE(frame->MakeFrame(&window, 2, 3, 40, RGB(0, 0, 0), c.flags));
+    ASSERT_TRUE(frame->PrepareFrame(&window, 2, 3, 40, RGB(0, 0, 0), c.flags));
     ASSERT_EQ(frame->GetWidth(), 40);
     ASSERT_EQ(frame->GetHeight(), 30);
     for (int depth = 0; depth < 4; ++depth) {
@@ -428,14 +428,14 @@ TEST_F(OVPicture, MakeFrame_ShadesTheEdgesFadingInwards) {
   // Refusals leave the picture empty.
   PicturePtr frame = NewPicture(5, 5);
   EXPECT_TRUE(frame->IsEmpty(0)) << "a blank picture draws nothing";
-  EXPECT_FALSE(frame->MakeFrame(&window, 1, 3, 40, 0, 1)) << "another kind";
+  EXPECT_FALSE(frame->PrepareFrame(&window, 1, 3, 40, 0, 1)) << "another kind";
   EXPECT_FALSE(frame->IsValid());
   EXPECT_TRUE(frame->IsEmpty(0));
   const RECT none{300, 200, 300, 230};
-  EXPECT_FALSE(frame->MakeFrame(&none, 2, 3, 40, 0, 1));
-  EXPECT_FALSE(frame->MakeFrame(nullptr, 2, 3, 40, 0, 1));
+  EXPECT_FALSE(frame->PrepareFrame(&none, 2, 3, 40, 0, 1));
+  EXPECT_FALSE(frame->PrepareFrame(nullptr, 2, 3, 40, 0, 1));
   // A frame without depth is made, and draws nothing.
-  ASSERT_TRUE(frame->MakeFrame(&window, 2, 0, 40, 0, 1));
+  ASSERT_TRUE(frame->PrepareFrame(&window, 2, 0, 40, 0, 1));
   EXPECT_TRUE(frame->IsEmpty(0));
 }
 

@@ -82,7 +82,7 @@ TEST_F(OVTextMeasurer, Fonts_BoldMeasuresWiderAndSmallLower) {
   FontPtr small(measurer->CreateFont(90, 100, 0));
   ASSERT_TRUE(bold && small);
   LOGFONTW description{};
-  ASSERT_TRUE(bold->GetLogFont(&description));
+  ASSERT_TRUE(bold->GetSpec(&description));
   EXPECT_GE(description.lfWeight, 600);
   for (const wchar_t* text : kTexts) {
     SCOPED_TRACE(std::string(text, text + wcslen(text)));
@@ -142,7 +142,7 @@ TEST_F(OVTextMeasurer, SetDefaultFont_TakesADescriptionAndKeepsWhatItHandedOut) 
     ::OVTextMeasurer* measurer = test.measurer;
     OVFont* interfaceFont = measurer->GetDefaultFont();
     LOGFONTW interfaceDescription{};
-    ASSERT_TRUE(interfaceFont->GetLogFont(&interfaceDescription));
+    ASSERT_TRUE(interfaceFont->GetSpec(&interfaceDescription));
     const int interfaceHeight = interfaceFont->GetHeight();
     LOGFONTW description{};
     description.lfHeight = -40;
@@ -155,12 +155,12 @@ TEST_F(OVTextMeasurer, SetDefaultFont_TakesADescriptionAndKeepsWhatItHandedOut) 
     // The measurer keeps a copy: the caller's font may go.
     big.reset();
     LOGFONTW now{};
-    ASSERT_TRUE(madeDefault->GetLogFont(&now));
+    ASSERT_TRUE(madeDefault->GetSpec(&now));
     EXPECT_EQ(now.lfHeight, -40);
     EXPECT_EQ(measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy, madeDefault->GetHeight());
     EXPECT_GT(madeDefault->GetHeight(), interfaceHeight);
     FontPtr scaled(measurer->CreateFont(50, 100, 0));
-    ASSERT_TRUE(scaled && scaled->GetLogFont(&now));
+    ASSERT_TRUE(scaled && scaled->GetSpec(&now));
     EXPECT_EQ(now.lfHeight, -20) << "CreateFont scales the new default";
     // The font handed out before still works for whoever holds it.
     EXPECT_EQ(interfaceFont->GetHeight(), interfaceHeight);
@@ -172,7 +172,7 @@ TEST_F(OVTextMeasurer, SetDefaultFont_TakesADescriptionAndKeepsWhatItHandedOut) 
 
     // Null goes back to the interface font.
     ASSERT_TRUE(measurer->SetDefaultFont(nullptr));
-    ASSERT_TRUE(measurer->GetDefaultFont()->GetLogFont(&now));
+    ASSERT_TRUE(measurer->GetDefaultFont()->GetSpec(&now));
     EXPECT_TRUE(OVIsSameFontDescription(now, interfaceDescription));
     EXPECT_EQ(measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy, interfaceHeight);
   }

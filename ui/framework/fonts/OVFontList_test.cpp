@@ -18,7 +18,7 @@ class CountingFont final : public OVFont {
   HFONT GetHandle() override { return nullptr; }
   int GetHeight() override { return 0; }
   int GetAverageCharWidth() override { return 0; }
-  bool GetLogFont(LOGFONTW*) override { return false; }
+  bool GetSpec(LOGFONTW*) override { return false; }
 
  private:
   int* destroyed_;

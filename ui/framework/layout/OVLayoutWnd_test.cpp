@@ -257,7 +257,7 @@ class HandleFont final : public OVFont {
   HFONT GetHandle() override { return reinterpret_cast<HFONT>(handle_); }
   int GetHeight() override { return 15; }
   int GetAverageCharWidth() override { return 7 * scale_; }
-  bool GetLogFont(LOGFONTW*) override { return false; }
+  bool GetSpec(LOGFONTW*) override { return false; }
   int Scale() const { return scale_; }
 
  private:

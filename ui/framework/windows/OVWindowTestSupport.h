@@ -32,7 +32,7 @@ class FakeFont final : public OVFont {
   HFONT GetHandle() override { return nullptr; }
   int GetHeight() override { return 15; }
   int GetAverageCharWidth() override { return 7 * scale_; }
-  bool GetLogFont(LOGFONTW*) override { return false; }
+  bool GetSpec(LOGFONTW*) override { return false; }
   int GetScale() const { return scale_; }
   int GetDestroyed() const { return destroyed_; }
 

@@ -388,7 +388,7 @@ OVFont* OVHeaderBar::GetPaintFont() {
   OVFont* source = owner_ != nullptr ? owner_->GetHeaderFont() : nullptr;
   if (source == nullptr) source = ovui::GetTextMeasurer()->GetDefaultFont();
   LOGFONTW description{};
-  if (source == nullptr || !source->GetLogFont(&description)) return source;
+  if (source == nullptr || !source->GetSpec(&description)) return source;
   if (paintFont_.Get() != nullptr && std::memcmp(&description, &paintFontSource_, sizeof(description)) == 0) {
     return paintFont_.Get();
   }

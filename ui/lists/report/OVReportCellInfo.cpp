@@ -77,7 +77,7 @@ OVFontSpec* OVReportCellInfo::GetFontSpec(bool create) {
   OVFont* font = control != nullptr ? control->GetItemFont() : nullptr;
   if (font == nullptr) font = ovui::GetTextMeasurer()->GetDefaultFont();
   LOGFONTW description{};
-  if (font != nullptr && font->GetLogFont(&description)) fontSpec.Set(description);
+  if (font != nullptr && font->GetSpec(&description)) fontSpec.Set(description);
   useFontSpec = true;
   return &fontSpec;
 }

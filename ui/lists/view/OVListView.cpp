@@ -24,7 +24,7 @@ OVFontSpec DefaultFontSpec() {
   OVFontSpec spec;
   OVFont* font = ovui::GetTextMeasurer()->GetDefaultFont();
   LOGFONTW description{};
-  if (font != nullptr && font->GetLogFont(&description)) {
+  if (font != nullptr && font->GetSpec(&description)) {
     spec.Set(description);
   } else {
     spec.LoadDefaults();
@@ -281,7 +281,7 @@ bool OVListView::MakeFont(const OVFontSpec& spec) {
 bool OVListView::SetFont(OVFont* font, bool makeDefault) {
   OVFontSpec spec;
   LOGFONTW description{};
-  if (font != nullptr && font->GetLogFont(&description)) {
+  if (font != nullptr && font->GetSpec(&description)) {
     spec.Set(description);
   } else {
     spec = DefaultFontSpec();

@@ -329,7 +329,7 @@ class ScopedDefaultFont {
 
 LONG DefaultFontHeight() {
   LOGFONTW description{};
-  ovui::GetTextMeasurer()->GetDefaultFont()->GetLogFont(&description);
+  ovui::GetTextMeasurer()->GetDefaultFont()->GetSpec(&description);
   return description.lfHeight;
 }
 
