@@ -164,6 +164,18 @@ class OVPicture {
   // picture would draw nothing.
   virtual bool IsEmpty(int alphaAtMost) = 0;  // 44
 
+  // ---- Helpers over the slots (no slots of their own) ----
+  // DrawText, opaque, into rect; the caller's rectangle is left as it was (DrawText's
+  // answer of the area used goes to a copy).
+  bool DrawTextInRect(const wchar_t* text, RECT rect, COLORREF colour, OVFont* font, int flags, int length) {
+    return DrawText(text, &rect, colour, font, flags, length, 255);
+  }
+  // Width / height; 0 for an empty picture.
+  double GetAspectRatio() {
+    const int height = GetHeight();
+    return height > 0 ? static_cast<double>(GetWidth()) / height : 0.0;
+  }
+
  protected:
   ~OVPicture() = default;
 };
@@ -211,6 +223,13 @@ class OVTextMeasurer {
   // handed out before stays valid until the module unloads. False (nothing changed)
   // when no font could be made of the description.
   virtual bool SetDefaultFont(OVFont* font) = 0;  // 6
+
+  // The default font's description in *out (GetDefaultFont, then its GetSpec); false when
+  // there is no default font or its description cannot be read.
+  bool GetDefaultFontSpec(LOGFONTW* out) {
+    OVFont* font = GetDefaultFont();
+    return font != nullptr && font->GetSpec(out);
+  }
 
  protected:
   ~OVTextMeasurer() = default;

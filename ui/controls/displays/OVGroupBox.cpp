@@ -67,6 +67,6 @@ bool OVGroupBox::OnDraw(OVCanvas* canvas, const RECT& rect, int, int) {
   int colour = ovui::GetSkinValue(L"Groupbox", L"TextColor", -1, 1, 1);
   COLORREF textColour = colour == -1 ? ::GetSysColor(COLOR_WINDOWTEXT) : static_cast<COLORREF>(colour);
   captionRect_ = captionRect;
-  picture->DrawText(caption_.GetText(), &captionRect, textColour, font.Get(), 0, -1, 255);
+  picture->DrawTextInRect(caption_.GetText(), captionRect, textColour, font.Get(), 0, -1);
   return true;
 }

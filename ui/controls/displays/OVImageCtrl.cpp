@@ -112,8 +112,8 @@ SIZE OVImageCtrl::GetImageSize() {
 
 SIZE OVImageCtrl::GetPreferredSize(const OVSizeQuery& query) {
   int width = query.width;
-  if (width > 0 && width != kOVNoWidthLimit && picture_ != nullptr && picture_->GetHeight() > 0) {
-    double aspect = static_cast<double>(picture_->GetWidth()) / picture_->GetHeight();
+  if (width > 0 && width != kOVNoWidthLimit && picture_ != nullptr) {
+    const double aspect = picture_->GetAspectRatio();
     if (aspect > 0) return SIZE{width, static_cast<LONG>(std::lround(width / aspect))};
   }
   return GetImageSize();

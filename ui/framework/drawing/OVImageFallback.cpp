@@ -83,7 +83,7 @@ OVFont* FallbackMeasurer::FontFromHandle(HFONT handle) {
 
 OVFont* FallbackMeasurer::CreateFont(int sizePercent, int weightPercent, int) {
   LOGFONTW description{};
-  if (!GetDefaultFont()->GetSpec(&description)) description = MessageFont();
+  if (!GetDefaultFontSpec(&description)) description = MessageFont();
   description.lfHeight = MulDiv(description.lfHeight, sizePercent, 100);
   description.lfWeight = std::clamp(MulDiv(description.lfWeight, weightPercent, 100), 1, 1000);
   return CreateFontFromLogFont(&description);

@@ -53,6 +53,20 @@ TEST_F(OVPicture, Create_GivesABlankPictureOfTheSizeAndRefusesSizesOutsideTheLim
   }
 }
 
+TEST_F(OVPicture, GetAspectRatio_IsWidthOverHeightAndZeroWhenEmpty) {
+  struct Case {
+    int width;
+    int height;
+    double ratio;
+  };
+  const Case cases[] = {{200, 100, 2.0}, {3, 4, 0.75}, {1, 1, 1.0}, {0, 0, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    PicturePtr picture = NewPicture(c.width, c.height);
+    EXPECT_DOUBLE_EQ(picture->GetAspectRatio(), c.ratio);
+  }
+}
+
 TEST_F(OVPicture, Create_AgainAtTheSameSizeClearsThePixelsAndKeepsTheDC) {
   PicturePtr picture = NewPicture(4, 4);
   HDC dc = picture->GetDC();

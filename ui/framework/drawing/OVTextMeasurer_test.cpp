@@ -155,7 +155,7 @@ TEST_F(OVTextMeasurer, SetDefaultFont_TakesADescriptionAndKeepsWhatItHandedOut) 
     // The measurer keeps a copy: the caller's font may go.
     big.reset();
     LOGFONTW now{};
-    ASSERT_TRUE(madeDefault->GetSpec(&now));
+    ASSERT_TRUE(measurer->GetDefaultFontSpec(&now));
     EXPECT_EQ(now.lfHeight, -40);
     EXPECT_EQ(measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy, madeDefault->GetHeight());
     EXPECT_GT(madeDefault->GetHeight(), interfaceHeight);
@@ -172,7 +172,7 @@ TEST_F(OVTextMeasurer, SetDefaultFont_TakesADescriptionAndKeepsWhatItHandedOut) 
 
     // Null goes back to the interface font.
     ASSERT_TRUE(measurer->SetDefaultFont(nullptr));
-    ASSERT_TRUE(measurer->GetDefaultFont()->GetSpec(&now));
+    ASSERT_TRUE(measurer->GetDefaultFontSpec(&now));
     EXPECT_TRUE(OVIsSameFontDescription(now, interfaceDescription));
     EXPECT_EQ(measurer->MeasureText(nullptr, L"", nullptr, 0, kOVNoWidthLimit).cy, interfaceHeight);
   }

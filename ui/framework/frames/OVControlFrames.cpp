@@ -64,7 +64,7 @@ bool DrawEditFrame(OVCanvas* canvas, const RECT& rect, const OVString& text, boo
   if (!text.IsEmpty()) {
     RECT textRect{rect.left + 5, rect.top + 3, rect.right - arrowWidth - 5, rect.bottom - 3};
     int flags = kOVTextVCenter | kOVTextSingleLine | (textFlag ? kOVTextWrap : 0);
-    picture->DrawText(text.GetText(), &textRect, colours.text, nullptr, flags, -1, 255);
+    picture->DrawTextInRect(text.GetText(), textRect, colours.text, nullptr, flags, -1);
     picture->RestoreAlpha(255, &rect);
   }
   return true;

@@ -22,9 +22,8 @@ OVImageListService*& SharedImageListOverride() {
 // The text measurer's default font description.
 OVFontSpec DefaultFontSpec() {
   OVFontSpec spec;
-  OVFont* font = ovui::GetTextMeasurer()->GetDefaultFont();
   LOGFONTW description{};
-  if (font != nullptr && font->GetSpec(&description)) {
+  if (ovui::GetTextMeasurer()->GetDefaultFontSpec(&description)) {
     spec.Set(description);
   } else {
     spec.LoadDefaults();
