@@ -140,6 +140,12 @@ class OVSkinService {
   // The skin to use from now on (a skin folder's path), loaded at once; false, the skin
   // staying as it was, when it cannot be read.
   virtual bool SetSkinFile(const wchar_t* path) = 0;
+  // Whether the skin paints the product's windows now: the product asked for its own
+  // skinning (mode 0) and no foreign dialog holds the service in another mode.
+  virtual bool IsSkinActive() = 0;
+  // Hands the service a new popup window of the product (each suggestion popup's); the
+  // window stays the caller's. True when the service took it.
+  virtual bool AttachWindow(HWND window) = 0;
 
  protected:
   ~OVSkinService() = default;

@@ -513,4 +513,8 @@ OVSkinService* SkinService::SetMode(int mode) {
 
 uint8_t SkinService::GetMode() { return static_cast<uint8_t>(mode_.load()); }
 
+bool SkinService::IsSkinActive() { return mode_.load() == 0; }
+
+bool SkinService::AttachWindow(HWND window) { return window != nullptr && ::IsWindow(window) != FALSE; }
+
 }  // namespace ovtools

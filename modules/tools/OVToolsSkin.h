@@ -128,6 +128,11 @@ class SkinService final : public OVSkinService {
   // "tools:SetSkinFile <path>"); false, with the skin as it was, when it cannot be read.
   // A null or empty path goes back to the default skin.
   bool SetSkinFile(const wchar_t* path) override;
+  // Mode 0.
+  bool IsSkinActive() override;
+  // Keeps nothing: a popup paints itself through the framework with the skin's elements
+  // like every other window. True for a live window.
+  bool AttachWindow(HWND window) override;
 
   // The loaded skin's colour by index (section null or empty: "General"); false when it
   // gives none.

@@ -5,6 +5,7 @@
 
 #include "ui/framework/layout/OVPoint.h"
 #include "ui/framework/monitors/OVMonitor.h"
+#include "ui/framework/skin/OVSkin.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool OVSuggestionPopup::Query(const OVString& text, const OVWndRef& anchor) {
       delete window;
       return true;
     }
-    // The skin service keeps no record of popup windows here; nothing to attach.
+    if (OVSkinService* skin = ovui::GetLoadedSkinService()) skin->AttachWindow(window->GetHwnd());
     window_ = window;
   }
   query_ = text;

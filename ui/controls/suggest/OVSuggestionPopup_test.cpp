@@ -2,7 +2,8 @@
 // the more-results row), the popup placed under its field and kept in the work area,
 // keys posted to a stand-in field moving the selection and running rows, a chosen row
 // reported to its job, the popup closing on Escape, Up from the first row and focus
-// loss, a result arriving later, and a popup with two groups kept as a screenshot.
+// loss, a result arriving later, each new popup window handed to the skin service, and
+// a popup with two groups kept as a screenshot.
 
 #include "ui/controls/suggest/OVSuggestionPopup.h"
 
@@ -17,6 +18,7 @@
 #include "ui/controls/suggest/OVSuggestionTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/monitors/OVMonitor.h"
+#include "ui/framework/skin/OVSkinTestSupport.h"
 
 namespace {
 
@@ -488,6 +490,24 @@ TEST_F(OVSuggestionPopupOnScreen, Busy_QueriesOnlyHideThePopup) {
   OVSuggestionPopup::SetBusy(false);
   EXPECT_FALSE(popup.IsVisible());
   EXPECT_EQ(popup.Job(0)->searches, (std::vector<std::wstring>{L"a"}));
+}
+
+TEST_F(OVSuggestionPopupOnScreen, Query_HandsEachNewPopupWindowToTheSkinOnce) {
+  ovuitest::ScopedScriptedSkin skin;
+  StandInField field(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
+  TablePopup popup({{L"Files", {L"alpha", L"apple"}}});
+  QueryQuietly(popup, field, L"a");
+  ASSERT_NE(popup.GetPopupWindow(), nullptr);
+  EXPECT_EQ(skin.skin.attached, (std::vector<HWND>{popup.GetPopupWindow()->GetHwnd()}));
+  QueryQuietly(popup, field, L"al");
+  EXPECT_EQ(skin.skin.attached.size(), 1u) << "the window the popup keeps is not handed over again";
+  // Hidden, the window goes; the next query makes a new one.
+  QueryQuietly(popup, field, L"");
+  ASSERT_EQ(popup.GetPopupWindow(), nullptr);
+  QueryQuietly(popup, field, L"a");
+  ASSERT_NE(popup.GetPopupWindow(), nullptr);
+  ASSERT_EQ(skin.skin.attached.size(), 2u);
+  EXPECT_EQ(skin.skin.attached[1], popup.GetPopupWindow()->GetHwnd());
 }
 
 TEST_F(OVSuggestionPopupOnScreen, Screenshot_TwoGroups) {

@@ -217,6 +217,8 @@ class TestSkin final : public OVSkinService {
   uint8_t GetMode() override { return 0; }
   HICON LoadIcon(const wchar_t*, int) override { return nullptr; }
   bool SetSkinFile(const wchar_t*) override { return true; }
+  bool IsSkinActive() override { return true; }
+  bool AttachWindow(HWND) override { return false; }
 
  private:
   int blendColour_;

@@ -99,8 +99,15 @@ class ScriptedSkin final : public OVSkinService {
   uint8_t GetMode() override { return static_cast<uint8_t>(mode_); }
   HICON LoadIcon(const wchar_t*, int) override { return nullptr; }
   bool SetSkinFile(const wchar_t*) override { return true; }
+  bool IsSkinActive() override { return mode_ == 0; }
+  bool AttachWindow(HWND window) override {
+    attached.push_back(window);
+    return true;
+  }
 
   std::vector<Draw> draws;
+  // The windows handed to AttachWindow, in order.
+  std::vector<HWND> attached;
 
  private:
   static std::wstring Key(const std::wstring& section, const std::wstring& name) { return section + L"|" + name; }

@@ -34,6 +34,20 @@ TEST_F(OVSkin, EnsureSkinService_LoadsOnFirstUseAndSetsModeZeroOnce) {
   service->SetMode(0);
 }
 
+TEST_F(OVSkin, IsSkinActive_OnlyWhileTheProductsOwnModeHolds) {
+  GetModuleLoader().UnloadToolsModule();
+  OVSkinService* service = GetSkinService(true);
+  ASSERT_NE(service, nullptr);
+  EXPECT_FALSE(service->IsSkinActive()) << "loaded, but the product has not asked for its skinning yet";
+  service->SetMode(0);
+  EXPECT_TRUE(service->IsSkinActive());
+  {
+    ::OVSkinModeGuard guard(2);
+    EXPECT_FALSE(service->IsSkinActive()) << "a foreign dialog's mode";
+  }
+  EXPECT_TRUE(service->IsSkinActive());
+}
+
 TEST_F(OVSkin, Elements_TheDefaultSkinHasTheFrameworksElements) {
   ASSERT_NE(ovui::EnsureSkinService(), nullptr);
   struct Case {
