@@ -64,6 +64,19 @@ int StepsToEnter(int start, int step, int lo, int hi, int defaultValue) {
   return defaultValue;
 }
 
+int CompareInts(int a, int b, bool ascending) {
+  const int order = a > b ? 1 : (a < b ? -1 : 0);
+  return ascending ? order : -order;
+}
+
+int WrapIntoRange(int value, int low, int high, int delta) {
+  int64_t span = static_cast<int64_t>(high) - low + 1;
+  if (span < 1) span = 1;
+  int64_t sum = static_cast<int64_t>(value) + delta;
+  if (sum < low) sum += (low - sum + span - 1) / span * span;
+  return ToInt(low + (sum - low) % span);
+}
+
 int RandomInt30() {
   const int first = std::rand();
   const int second = std::rand();

@@ -1,6 +1,7 @@
 #pragma once
-// Small numeric helpers: linear mapping, rounding, angles, stepping through ranges and
-// the pseudo-random numbers drawn from the C library's generator.
+// Small numeric helpers: linear mapping, rounding, angles, stepping through ranges,
+// comparing and wrapping integers, and the pseudo-random numbers drawn from the C
+// library's generator.
 //
 // Threading: the random functions share the C library's generator state and the
 // seeding counter; nothing guards them (seeding happens at start-up).
@@ -23,6 +24,12 @@ int CountSteps(int start, int step, int lo, int hi, int defaultValue);
 // Steps needed from outside [lo, hi] to enter it; 0 when start is inside; the default
 // when the step leads away.
 int StepsToEnter(int start, int step, int lo, int hi, int defaultValue);
+// 1 when a > b, -1 when a < b, 0 when equal; the sign reversed when ascending is false.
+int CompareInts(int a, int b, bool ascending);
+// value + delta wrapped into [low, high]: low + ((value + delta - low) mod (high - low + 1)),
+// a sum below low first raised by whole ranges, so the result always lies in the range.
+// An empty range (high < low) gives low. Computed in 64 bits: no argument overflows.
+int WrapIntoRange(int value, int low, int high, int delta);
 // 30 random bits from two calls of rand().
 int RandomInt30();
 // A value in [lo, hi]; lo when hi < lo.

@@ -101,6 +101,61 @@ TEST(OVNumericStepsToEnter, Table) {
   }
 }
 
+TEST(OVNumericCompareInts, SignFollowsOrderAndDirection) {
+  struct Case {
+    int a, b;
+    int ascending;  // the result with ascending true; false gives its negation
+  };
+  // The extremes guard against a comparison by subtraction, which overflows there.
+  const Case cases[] = {{2, 1, 1}, {1, 2, -1}, {7, 7, 0}, {INT_MAX, INT_MIN, 1}, {INT_MIN, INT_MAX, -1}, {-1, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+    EXPECT_EQ(CompareInts(c.a, c.b, true), c.ascending);
+    EXPECT_EQ(CompareInts(c.a, c.b, false), -c.ascending);
+  }
+}
+
+TEST(OVNumericWrapIntoRange, Table) {
+  struct Case {
+    int value, low, high, delta, expected;
+  };
+  const Case cases[] = {
+      {9, 0, 9, 1, 0},                    // past high: back to low
+      {0, 0, 9, -1, 9},                   // below low: up to high
+      {5, 0, 9, 23, 8},                   // several whole ranges forward
+      {0, 0, 9, -25, 5},                  // several whole ranges back
+      {3, 1, 3, 0, 3},                    // inside: unchanged
+      {4, 7, 3, 2, 7},                    // empty range: low
+      {-5, -5, -5, 100, -5},              // one value
+      {INT_MAX, INT_MIN, INT_MAX, INT_MAX, -2},  // the whole int range wraps as 32-bit sums do
+      {INT_MIN, INT_MIN, INT_MAX, INT_MIN, 0},
+      {INT_MAX, 0, INT_MAX, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " in [" << c.low << ", " << c.high << "] + " << c.delta);
+    EXPECT_EQ(WrapIntoRange(c.value, c.low, c.high, c.delta), c.expected);
+  }
+}
+
+// Against a model that walks one step at a time and wraps at either end.
+TEST(OVNumericWrapIntoRange, MatchesSteppingOneAtATime) {
+  std::srand(11);
+  for (int round = 0; round < 2000; ++round) {
+    const int low = std::rand() % 21 - 10;
+    const int high = low + std::rand() % 8;
+    const int value = low + std::rand() % (high - low + 1);
+    const int delta = std::rand() % 61 - 30;
+    int model = value;
+    for (int step = 0; step < (delta < 0 ? -delta : delta); ++step) {
+      model += delta < 0 ? -1 : 1;
+      if (model > high) model = low;
+      if (model < low) model = high;
+    }
+    SCOPED_TRACE(testing::Message() << value << " in [" << low << ", " << high << "] + " << delta);
+    ASSERT_EQ(WrapIntoRange(value, low, high, delta), model);
+  }
+}
+
 TEST(OVNumericRandom, RangesAndSeeding) {
   SeedRandom();
   for (int k = 0; k < 1000; ++k) {
