@@ -313,6 +313,8 @@ class OVXMLDoc {
   }
   bool RemoveAttribute(int element, const wchar_t* name);
   bool SetElementText(int element, const wchar_t* text, int flags = 0);
+  // The element's text becomes the decimal text of value (escaped text, never CDATA).
+  bool SetElementInt(int element, int value);
   bool SetElementTextByName(const wchar_t* path, const wchar_t* text, int flags = 0);
   // Replaces the children of the current element by parsed markup (refused as for
   // AddSubDocument).

@@ -806,6 +806,11 @@ bool OVXMLDoc::SetElementText(int element, const wchar_t* text, int flags) {
   return true;
 }
 
+bool OVXMLDoc::SetElementInt(int element, int value) {
+  const OVString text(value);
+  return SetElementText(element, text.GetText(), 0);
+}
+
 bool OVXMLDoc::SetElementTextByName(const wchar_t* path, const wchar_t* text, int flags) {
   if (!FindElement(path)) return false;
   return SetElementText(currentElement_, text, flags);

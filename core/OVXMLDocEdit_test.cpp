@@ -3,6 +3,7 @@
 #include <winioctl.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -431,6 +432,27 @@ TEST(OVXMLDocEdit, SetElementText_WritesText) {
       EXPECT_EQ(std::wstring(doc.GetCurrentElementText().GetText()), c.text);
     }
   }
+}
+
+TEST(OVXMLDocEdit, SetElementInt_WritesDecimalText) {
+  struct Case {
+    int value;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{0, L"<r><x>0</x></r>"}, {-42, L"<r><x>-42</x></r>"}, {INT_MIN, L"<r><x>-2147483648</x></r>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    OVXMLDoc doc(L"<r><x>old</x></r>");
+    ASSERT_TRUE(doc.FindElement(L"r/x"));
+    EXPECT_TRUE(doc.SetElementInt(doc.GetCurrentElement(), c.value));
+    EXPECT_EQ(Text(doc), c.expected);
+    ExpectSameTreeAsParse(doc);
+  }
+  // An element with children takes no text, as with SetElementText.
+  OVXMLDoc parent(L"<r><x><c/></x></r>");
+  ASSERT_TRUE(parent.FindElement(L"r/x"));
+  EXPECT_FALSE(parent.SetElementInt(parent.GetCurrentElement(), 5));
+  EXPECT_EQ(Text(parent), L"<r><x><c/></x></r>");
 }
 
 TEST(OVXMLDocEdit, SetElementTextByName_FindsThenSets) {
