@@ -363,6 +363,21 @@ TEST(OVOwnedPtr, Reset_NotOwnedOnlyForgets) {
   EXPECT_EQ(Counted::destroyed, 0);
 }
 
+TEST(OVOwnedPtr, Release_GivesThePointerUpWithoutDeletingIt) {
+  Counted::destroyed = 0;
+  Counted* item = new Counted;
+  {
+    OVOwnedPtr<Counted> owner;
+    EXPECT_EQ(owner.Release(), nullptr);
+    owner.Assign(item, false, true);
+    EXPECT_EQ(owner.Release(), item);
+    EXPECT_EQ(owner.Get(), nullptr);
+  }  // the holder's end deletes nothing
+  EXPECT_EQ(Counted::destroyed, 0);
+  delete item;
+  EXPECT_EQ(Counted::destroyed, 1);
+}
+
 TEST(OVOwnedPtr, Reset_ArrayFormDestroysEveryElementOrNoneForEmptyArray) {
   struct Case {
     int elements;

@@ -53,6 +53,14 @@ class OVOwnedPtr {
     pointer_ = pointer;
   }
 
+  // Gives the pointer up without deleting it: the holder is empty afterwards and the
+  // caller answers for the pointee (null when nothing was held).
+  T* Release() {
+    T* pointer = pointer_;
+    pointer_ = nullptr;
+    return pointer;
+  }
+
   T* Get() const { return pointer_; }
   T* operator->() const { return pointer_; }
   T& operator*() const { return *pointer_; }
