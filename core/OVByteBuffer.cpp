@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <new>
 
+#include "core/OVByteSink.h"
 #include "core/OVEncoding.h"
 #include "core/OVNumeric.h"
 #include "core/OVOwnedPtr.h"
@@ -490,6 +491,15 @@ uint64_t ovcore::ComputeCrc64(const void* data, size_t length, uint64_t crc) {
 
 uint64_t OVByteBuffer::GetCrc64() const {
   return length_ > 0 ? ovcore::ComputeCrc64(data_, static_cast<size_t>(length_)) : 0;
+}
+
+bool OVByteBuffer::FillFromProducer(OVByteProducer* producer) {
+  length_ = 0;
+  if (producer == nullptr || !producer->IsReady()) return false;
+  OVByteSink sink(this);
+  if (producer->WriteTo(&sink)) return true;
+  length_ = 0;
+  return false;
 }
 
 bool OVByteBuffer::FillRandom() {

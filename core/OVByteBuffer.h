@@ -20,6 +20,9 @@
 
 #include "core/OVString.h"
 
+class OVByteProducer;
+class OVReader;
+
 // The linear congruential generator of the Microsoft C run time, as a value of its own
 // so that a key derivation never disturbs (or depends on) the process's rand() state.
 class OVRandomGenerator {
@@ -110,6 +113,21 @@ class OVByteBuffer {
   bool LoadOleObject(REFIID interfaceId, void** object) const;
   bool FromVariant(const VARIANT& value);
   bool ToVariant(VARIANT* value) const;  // VT_ARRAY | VT_UI1, lower bound 0
+
+  // ---- Filled by a producer ----
+  // Empties the buffer, then has producer write into it through an OVByteSink when it
+  // says it is ready. When it is missing, not ready or fails to write, the length is 0
+  // and the result false.
+  bool FillFromProducer(OVByteProducer* producer);
+
+  // ---- Readers (system/transfers/OVCoreFileReads.cpp) ----
+  // Defined in the system layer, which knows the reader module's objects.
+  // Empties the buffer, then reads count bytes (-1: the rest, size - position) from the
+  // reader's position in one Read; the length becomes the bytes actually read. Nothing
+  // is read unless the reader is ready (its Open, which answers true at once for an
+  // open reader) and the count is known and fits a buffer. True when at least one byte
+  // was read.
+  bool ReadAll(OVReader* reader, int count);
 
   // ---- Files (system/files/OVCoreFileMembers.cpp) ----
   // Defined in the system layer, whose file and folder functions they use; a program

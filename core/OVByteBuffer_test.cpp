@@ -494,6 +494,53 @@ TEST(OVByteSink, SlotsKeepTheirOrder) {
   EXPECT_EQ(table->getData(&sink), buffer.GetData());
 }
 
+// A producer that is ready or not, writes its bytes through the sink, and then
+// reports success or failure.
+class ScriptedProducer final : public OVByteProducer {
+ public:
+  ScriptedProducer(bool ready, Bytes bytes, bool succeeds) : ready_(ready), bytes_(bytes), succeeds_(succeeds) {}
+  bool IsReady() override { return ready_; }
+  bool WriteTo(OVByteSink* sink) override {
+    ++writes;
+    sink->Resize(static_cast<int>(bytes_.size()));
+    if (!bytes_.empty()) memcpy(sink->GetData(), bytes_.data(), bytes_.size());
+    return succeeds_;
+  }
+  int writes = 0;
+
+ private:
+  bool ready_;
+  Bytes bytes_;
+  bool succeeds_;
+};
+
+TEST(OVByteBuffer, FillFromProducer_KeepsBytesOnlyWhenReadyAndWritten) {
+  struct Case {
+    const char* name;
+    bool ready;
+    bool succeeds;
+    bool result;
+    Bytes expected;
+    int writes;
+  };
+  const Case cases[] = {
+      {"written", true, true, true, {7, 8, 9}, 1},
+      {"not ready: never asked to write", false, true, false, {}, 0},
+      {"write fails after writing", true, false, false, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVByteBuffer buffer = MakeBuffer({1, 2, 3, 4, 5});  // what was there goes in any case
+    ScriptedProducer producer(c.ready, {7, 8, 9}, c.succeeds);
+    EXPECT_EQ(buffer.FillFromProducer(&producer), c.result);
+    EXPECT_EQ(Contents(buffer), c.expected);
+    EXPECT_EQ(producer.writes, c.writes);
+  }
+  OVByteBuffer buffer = MakeBuffer({1});
+  EXPECT_FALSE(buffer.FillFromProducer(nullptr));
+  EXPECT_EQ(buffer.GetLength(), 0);
+}
+
 // ---- Checksums ----
 
 TEST(OVByteBuffer, GetCrc64_CheckValueAndEmpty) {

@@ -1,7 +1,8 @@
 #pragma once
 // OVByteSink: the three operations through which code outside this module (the outside
 // modules, plug-ins) fills one of our byte buffers. Both sides compile against this
-// declaration, so the slot order cannot drift.
+// declaration, so the slot order cannot drift. OVByteProducer: an object that fills a
+// buffer through such a sink when asked (OVByteBuffer::FillFromProducer).
 
 #include <cstdint>
 
@@ -24,4 +25,18 @@ class OVByteSink {
 
  private:
   OVByteBuffer* target_;
+};
+
+// An object that writes bytes into a buffer through a sink: asked first whether it is
+// ready, then to write. It sizes the buffer itself (Resize) and writes through GetData.
+//
+// Threading: used for the duration of one FillFromProducer on the caller's thread.
+class OVByteProducer {
+ public:
+  virtual bool IsReady() = 0;
+  // True when the bytes were written.
+  virtual bool WriteTo(OVByteSink* sink) = 0;
+
+ protected:
+  ~OVByteProducer() = default;
 };

@@ -1,10 +1,15 @@
-// The core types' members that read files and URLs: they need the file loader, which
-// the core cannot include, so they are defined here.
+// The core types' members that read files, URLs and readers: they need the file loader
+// and the reader module's objects, which the core cannot include, so they are defined
+// here.
 
 #include "core/OVByteBuffer.h"
+
+#include <climits>
+
 #include "core/OVString.h"
 #include "core/OVStringArray.h"
 #include "core/OVXMLDoc.h"
+#include "interfaces/OVReader.h"
 #include "system/transfers/OVFileLoader.h"
 
 bool OVString::FromFile(const OVString& path, int encoding, bool copyFirst, uint64_t rangeStart,
@@ -27,6 +32,23 @@ bool OVByteBuffer::FromFile(const OVString& path, int maximumSize, bool throughR
   loader.SetMaxSize(maximumSize, false);
   loader.SetReadLocalThroughReader(throughReader);
   return loader.LoadIntoBuffer(OVFilename(path), this);
+}
+
+bool OVByteBuffer::ReadAll(OVReader* reader, int count) {
+  SetSize(0, false);
+  if (reader == nullptr || !reader->Open()) return false;
+  if (count == -1) {
+    // A rest that is unknown (a size of 0 or less) or past what a buffer holds reads
+    // nothing rather than a wrapped count.
+    const int64_t rest = reader->GetSize() - reader->GetPosition();
+    if (rest <= 0 || rest > INT_MAX) return false;
+    count = static_cast<int>(rest);
+  }
+  if (count <= 0) return false;
+  AppendSpace(count, false, 0, true);
+  const int got = reader->Read(GetData(), count);
+  SetSize(got > 0 ? (got < count ? got : count) : 0, false);
+  return GetLength() > 0;
 }
 
 bool OVStringArray::LoadFromFile(const OVString& path, int encoding, const wchar_t* separator) {
