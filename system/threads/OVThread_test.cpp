@@ -1,4 +1,5 @@
 #include "system/threads/OVThread.h"
+#include "system/threads/OVLockedThread.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -554,6 +555,45 @@ TEST_F(OVThreadDispatcher, ThreadWithoutDispatcherPostsNothing) {
   ovtest::PumpMessages();
   EXPECT_EQ(thread.postsAccepted.load(), 0);
   EXPECT_TRUE(thread.received.empty());
+}
+
+// A locked worker whose Run posts once and then holds its lock in turns until it is
+// asked to stop; the owner may take the lock meanwhile.
+class LockedWorker final : public OVLockedThread {
+ public:
+  ~LockedWorker() override { Stop(-1); }
+  void TouchUnderLock() {
+    OVLock lock(lock_);
+    ++touches;
+  }
+  std::atomic<int> runs{0};
+  std::atomic<int> postsAccepted{0};
+  int touches = 0;  // guarded by lock_
+
+ protected:
+  bool Run() override {
+    ++runs;
+    if (PostEvent(kEventProgress, 1)) ++postsAccepted;
+    while (!IsStopRequested()) {
+      OVLock lock(lock_);
+      ++touches;
+      Sleep(1);
+    }
+    return true;
+  }
+};
+
+TEST_F(OVThreadDispatcher, LockedThread_StartsOnlyWhenAskedAndPostsNothing) {
+  LockedWorker thread;
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_EQ(thread.GetStartCount(), 0);
+  ASSERT_TRUE(thread.Start(0, false));
+  ASSERT_TRUE(WaitUntilInRun(thread));
+  thread.TouchUnderLock();
+  EXPECT_TRUE(thread.Stop(-1));
+  ovtest::PumpMessages();
+  EXPECT_EQ(thread.postsAccepted.load(), 0);  // made outside the dispatcher
+  EXPECT_GE(thread.touches, 2);
 }
 
 TEST_F(OVThreadDispatcher, RegisterAndUnregister_ControlWhetherPostsAreAccepted) {

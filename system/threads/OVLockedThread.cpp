@@ -1,0 +1,5 @@
+#include "system/threads/OVLockedThread.h"
+
+OVLockedThread::OVLockedThread() : OVThread(false, false) {}
+
+OVLockedThread::~OVLockedThread() { Stop(-1); }
