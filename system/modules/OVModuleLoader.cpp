@@ -305,6 +305,15 @@ OVReader* CreateLocalReaderDLL(const wchar_t* path) {
   return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateLocalReaderDLL", path);
 }
 
+OVReader* CreateBufferedInternetReaderDLL(const OVString& url, int value) {
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateBufferedInternetReaderDLL", url.GetText(),
+                                               value);
+}
+
+OVReader* CreateRTMPReaderDLL(const OVString& address) {
+  return ovsystem::CallModuleExport<OVReader*>(kOVReaderModule, "CreateRTMPReaderDLL", address.GetText());
+}
+
 void* CreateOVWMFactory() {
   return ovsystem::CallModuleExport<void*>(kOVWMFactoryModule, "CreateOVWMFactory", kWMFactoryId);
 }

@@ -137,9 +137,8 @@ namespace ovsystem {
 // A reader's information value of that name as text; empty when the reader has none.
 OVString ReaderInfo(OVReader* reader, const wchar_t* name);
 
-// The forwarding step itself, for the module exports the product does not call by a
-// function of its own: Result (*)(Args...) looked up by name in the module of kind
-// (reader, disc or WM factory), which is loaded first.
+// The forwarding step itself: Result (*)(Args...) looked up by name in the module of
+// kind (reader, disc or WM factory), which is loaded first.
 FARPROC LookUpModuleExport(int kind, const char* exportName);
 
 // An export address as the function type it has. The detour through void (*)() is the
@@ -156,4 +155,100 @@ Result CallModuleExport(int kind, const char* exportName, Args... args) {
   return ExportAs<Result (*)(Args...)>(address)(args...);
 }
 
+// CallModuleExport for an export that takes a known number of values (-1: any).
+template <typename Result, int kValueCount, typename... Args>
+Result ForwardModuleExport(int kind, const char* exportName, Args... args) {
+  static_assert(kValueCount < 0 || static_cast<int>(sizeof...(Args)) == kValueCount,
+                "the export takes another number of values");
+  return CallModuleExport<Result>(kind, exportName, args...);
+}
+
 }  // namespace ovsystem
+
+// ---- Forwarders of the module exports the product does not call ----
+// As the forwarders above: each loads its module, looks the export of its own name up
+// on every call and calls it, handing on the caller's values unchanged (a text as its
+// wide text); null when the module or the export is missing. What the values mean is
+// the module's; where the export takes a fixed number of them, another number does not
+// compile. Our reader and disc modules export none of these, so each gives null.
+// Whatever an export makes belongs to the caller (destroyed through its first slot).
+
+// Reader module.
+OVReader* CreateBufferedInternetReaderDLL(const OVString& url, int value);
+OVReader* CreateRTMPReaderDLL(const OVString& address);
+template <typename... Values>
+OVReader* CreateMemoryReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, 3>(kOVReaderModule, "CreateMemoryReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateSplitterLocalBufferReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, 3>(kOVReaderModule, "CreateSplitterLocalBufferReaderDLL",
+                                                     values...);
+}
+template <typename... Values>
+OVReader* CreateTruncatingReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, 3>(kOVReaderModule, "CreateTruncatingReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateSplitterReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, 4>(kOVReaderModule, "CreateSplitterReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateKVTDataFileReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, 8>(kOVReaderModule, "CreateKVTDataFileReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateCirclingReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateCirclingReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateDVDReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateDVDReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateMergingReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateMergingReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateSharedBufferingReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateSharedBufferingReaderDLL",
+                                                      values...);
+}
+template <typename... Values>
+OVReader* CreateSocketReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateSocketReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateStringReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateStringReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateTVFormatFileReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateTVFormatFileReaderDLL", values...);
+}
+template <typename... Values>
+OVReader* CreateTranscodingReaderDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<OVReader*, -1>(kOVReaderModule, "CreateTranscodingReaderDLL", values...);
+}
+template <typename... Values>
+void* CreateWakeOnLanDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<void*, -1>(kOVReaderModule, "CreateWakeOnLanDLL", values...);
+}
+
+// Disc module.
+template <typename... Values>
+void* CreateCDManagerDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<void*, -1>(kOVDiscModule, "CreateCDManagerDLL", values...);
+}
+template <typename... Values>
+void* CreateCDRipperDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<void*, -1>(kOVDiscModule, "CreateCDRipperDLL", values...);
+}
+template <typename... Values>
+void* CreateDiscWriterDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<void*, -1>(kOVDiscModule, "CreateDiscWriterDLL", values...);
+}
+template <typename... Values>
+void* GetDiscManagerDLL(Values... values) {
+  return ovsystem::ForwardModuleExport<void*, -1>(kOVDiscModule, "GetDiscManagerDLL", values...);
+}

@@ -4,6 +4,7 @@
 
 #include <process.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,14 +317,57 @@ TEST_F(OVModuleLoaderWithModules, Forwarding_PassesArgumentsAndResults) {
   EXPECT_NE(journal.find(L"wmfactory:CreateOVWMFactory {"), std::wstring::npos);
 }
 
+// The forwarders of the exports the product does not call: our modules export none of
+// them, so each loads its module, finds no export and gives null; without the module
+// it gives null as well.
 TEST_F(OVModuleLoaderWithModules, Forwarding_MissingExportOrModuleGivesNull) {
-  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVReaderModule, "CreateRTMPReaderDLL", L"rtmp://x")),
-            nullptr);
+  const void* none = nullptr;
+  struct Case {
+    const char* name;
+    int kind;
+    std::function<const void*()> call;
+  };
+  const Case cases[] = {
+      {"CreateBufferedInternetReaderDLL", kOVReaderModule,
+       [] { return CreateBufferedInternetReaderDLL(OVString(L"https://example.com/a"), 1); }},
+      {"CreateRTMPReaderDLL", kOVReaderModule, [] { return CreateRTMPReaderDLL(OVString(L"rtmp://x")); }},
+      {"CreateMemoryReaderDLL", kOVReaderModule, [none] { return CreateMemoryReaderDLL(none, 0, 0); }},
+      {"CreateSplitterLocalBufferReaderDLL", kOVReaderModule,
+       [none] { return CreateSplitterLocalBufferReaderDLL(none, 0, 0); }},
+      {"CreateTruncatingReaderDLL", kOVReaderModule, [none] { return CreateTruncatingReaderDLL(none, 0, 0); }},
+      {"CreateSplitterReaderDLL", kOVReaderModule, [none] { return CreateSplitterReaderDLL(none, 0, 0, 0); }},
+      {"CreateKVTDataFileReaderDLL", kOVReaderModule,
+       [none] { return CreateKVTDataFileReaderDLL(L"C:\\a.kvt", none, 0, 0, 0, 0, 0, 0); }},
+      {"CreateCirclingReaderDLL", kOVReaderModule, [none] { return CreateCirclingReaderDLL(none); }},
+      {"CreateDVDReaderDLL", kOVReaderModule, [] { return CreateDVDReaderDLL(L"D:\\"); }},
+      {"CreateMergingReaderDLL", kOVReaderModule, [none] { return CreateMergingReaderDLL(none, none); }},
+      {"CreateSharedBufferingReaderDLL", kOVReaderModule, [none] { return CreateSharedBufferingReaderDLL(none); }},
+      {"CreateSocketReaderDLL", kOVReaderModule, [] { return CreateSocketReaderDLL(L"127.0.0.1", 80); }},
+      {"CreateStringReaderDLL", kOVReaderModule, [] { return CreateStringReaderDLL(L"text"); }},
+      {"CreateTVFormatFileReaderDLL", kOVReaderModule, [] { return CreateTVFormatFileReaderDLL(L"C:\\a.tv"); }},
+      {"CreateTranscodingReaderDLL", kOVReaderModule, [none] { return CreateTranscodingReaderDLL(none, 0); }},
+      {"CreateWakeOnLanDLL", kOVReaderModule, [] { return CreateWakeOnLanDLL(); }},
+      {"CreateCDManagerDLL", kOVDiscModule, [] { return CreateCDManagerDLL(); }},
+      {"CreateCDRipperDLL", kOVDiscModule, [] { return CreateCDRipperDLL(); }},
+      {"CreateDiscWriterDLL", kOVDiscModule, [] { return CreateDiscWriterDLL(); }},
+      {"GetDiscManagerDLL", kOVDiscModule, [] { return GetDiscManagerDLL(); }},
+  };
+  OVModuleLoader& loader = GetModuleLoader();
+  // The tools module is no module a forwarder looks in.
   EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVToolsModule, "GetOVToolsDLL", 18098)), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loader.UnloadAll(false);
+    EXPECT_EQ(c.call(), nullptr);
+    EXPECT_TRUE((c.kind == kOVReaderModule ? loader.readerModule : loader.discModule).IsLoaded());
+  }
   SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
-  GetModuleLoader().UnloadAll(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loader.UnloadAll(false);
+    EXPECT_EQ(c.call(), nullptr);
+  }
   EXPECT_EQ(CreateLocalReaderDLL(L"C:\\a.mp3"), nullptr);
-  EXPECT_EQ((ovsystem::CallModuleExport<void*>(kOVDiscModule, "CreateCDManagerDLL")), nullptr);
 }
 
 }  // namespace
