@@ -197,6 +197,16 @@ bool OVSettings::CopyValuesTo(OVSettings& target, int overwrite, int reserved) {
   return node_ != nullptr && target.node_ != nullptr && node_->CopyValuesTo(target.node_, overwrite, reserved);
 }
 
+int OVSettings::Unused16(int value) { return node_ != nullptr ? node_->Unused16(value) : -1; }
+
+bool OVSettings::Unused17(const wchar_t* text) { return node_ != nullptr && node_->Unused17(text); }
+
+bool OVSettings::Unused18(const wchar_t* text) { return node_ != nullptr && node_->Unused18(text); }
+
+bool OVSettings::Unused19(int value, const wchar_t* text, int a, int b) {
+  return node_ != nullptr && node_->Unused19(value, text, a, b);
+}
+
 bool MoveSettingsNode(const OVString& sourcePath, const OVString& targetPath) {
   // A node moved onto itself or into its own tree would be deleted with everything in
   // it once its values were copied: such a move does nothing.

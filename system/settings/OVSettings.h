@@ -87,6 +87,14 @@ class OVSettings {
   // Copies every value into target's node; overwrite 0 keeps the target's own values.
   bool CopyValuesTo(OVSettings& target, int overwrite, int reserved);
 
+  // ---- The node's operations the product does not call ----
+  // Forwarded unchanged to the slots of those names (interfaces/OVSettingsNode.h), whose
+  // meaning is the tools module's; without a node -1 or false.
+  int Unused16(int value);
+  bool Unused17(const wchar_t* text);
+  bool Unused18(const wchar_t* text);
+  bool Unused19(int value, const wchar_t* text, int a, int b);
+
  private:
   void Release();
 

@@ -496,6 +496,10 @@ TEST_F(OVSettingsWithoutModule, EveryOperationAnswersItsDefault) {
   EXPECT_TRUE(node.GetPath().IsEmpty());
   EXPECT_EQ(node.ResolveValueName(L"Name", 3), L"Name");
   EXPECT_FALSE(node.IsIntervalDue(L"Name", 1, true));
+  EXPECT_EQ(node.Unused16(1), -1);
+  EXPECT_FALSE(node.Unused17(L"x"));
+  EXPECT_FALSE(node.Unused18(L"x"));
+  EXPECT_FALSE(node.Unused19(1, L"x", 2, 3));
 }
 
 }  // namespace
