@@ -2,7 +2,8 @@
 // The tools module's decompressor and the coded streams it hands out, as both the
 // product and modules/tools compile them. It decodes gzip (RFC 1952), zlib (RFC 1950)
 // and raw deflate (RFC 1951) data: the compressed bodies of HTTP responses and the
-// compressed frames of tags. Every object belongs to the caller, who destroys it
+// compressed frames of tags. One coder codes the other way: a block in memory into a
+// gzip member. Every object belongs to the caller, who destroys it
 // through its first slot, Destroy(1). Slot order is the contract: never reorder or
 // insert; new operations go at the end.
 //
@@ -57,6 +58,22 @@ class OVBlockDecoder {
   ~OVBlockDecoder() = default;
 };
 
+// Codes one block held in memory as one gzip member (deflate at zlib's default level).
+class OVBlockEncoder {
+ public:
+  virtual void Destroy(int flags) = 0;
+  // The room Encode needs at most for sourceLength bytes; -1 for a negative length or
+  // one whose coded form could pass 2^31 - 1 bytes.
+  virtual int GetBound(int sourceLength) = 0;
+  // Codes source (sourceLength 0 gives the member of no bytes) into output.
+  // *outputLength: in, the room in output; out, the bytes written. False, with
+  // *outputLength 0, when the room is too small or an argument is missing.
+  virtual bool Encode(const void* source, int sourceLength, void* output, int* outputLength) = 0;
+
+ protected:
+  ~OVBlockEncoder() = default;
+};
+
 class OVDecompressor {
  public:
   virtual void Destroy(int flags) = 0;
@@ -79,6 +96,8 @@ class OVDecompressor {
   // False also when a file's data is corrupt or not what its CRC-32 says; files written
   // before that one stay.
   virtual bool UnzipToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders) = 0;
+  // A new coder that codes blocks into gzip members.
+  virtual OVBlockEncoder* CreateBlockEncoder() = 0;
 
  protected:
   ~OVDecompressor() = default;

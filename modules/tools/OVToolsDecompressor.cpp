@@ -1,11 +1,13 @@
 // The decompressor over zlib: one inflating stream serves both the fed streams and the
-// file streams; only where its coded bytes come from differs.
+// file streams; only where its coded bytes come from differs. Blocks are decoded and
+// encoded in one call each.
 
 #include "modules/tools/OVToolsDecompressor.h"
 
 #include <windows.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -221,6 +223,44 @@ class ZlibBlockDecoder final : public OVBlockDecoder {
   }
 };
 
+class ZlibBlockEncoder final : public OVBlockEncoder {
+ public:
+  void Destroy(int flags) override {
+    if ((flags & 1) != 0) delete this;
+  }
+
+  int GetBound(int sourceLength) override {
+    if (sourceLength < 0) return -1;
+    // deflateBound's figure for zlib's own header and trailer, plus what a gzip
+    // member's larger header and trailer take beyond them (18 bytes less 6).
+    const uLong bound = compressBound(static_cast<uLong>(sourceLength)) + 12;
+    return bound > static_cast<uLong>(INT_MAX) ? -1 : static_cast<int>(bound);
+  }
+
+  bool Encode(const void* source, int sourceLength, void* output, int* outputLength) override {
+    if (outputLength == nullptr) return false;
+    const int room = *outputLength;
+    *outputLength = 0;
+    if ((source == nullptr && sourceLength != 0) || sourceLength < 0 || output == nullptr || room <= 0) {
+      return false;
+    }
+    z_stream zlib{};
+    if (deflateInit2(&zlib, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      return false;
+    }
+    zlib.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    zlib.avail_in = static_cast<uInt>(sourceLength);
+    zlib.next_out = static_cast<Bytef*>(output);
+    zlib.avail_out = static_cast<uInt>(room);
+    const int result = deflate(&zlib, Z_FINISH);
+    const int written = static_cast<int>(zlib.total_out);
+    deflateEnd(&zlib);
+    if (result != Z_STREAM_END) return false;  // the room was too small
+    *outputLength = written;
+    return true;
+  }
+};
+
 }  // namespace
 
 void Decompressor::Destroy(int flags) {
@@ -257,4 +297,9 @@ OVDecompressStream* Decompressor::OpenFile(const wchar_t* path) {
 bool Decompressor::UnzipToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders) {
   return ovcore::RunAtBoundary("OVDecompressor::UnzipToFolder",
                                [&]() { return ovtools::UnzipArchiveToFolder(archive, folder, keepFolders); });
+}
+
+OVBlockEncoder* Decompressor::CreateBlockEncoder() {
+  return ovcore::RunAtBoundary("OVDecompressor::CreateBlockEncoder",
+                               []() -> OVBlockEncoder* { return new ZlibBlockEncoder(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The tools module's decompressor over zlib: streams that decode gzip, zlib and raw
-// deflate data fed to them or read from a file, and a decoder for one block in memory.
+// deflate data fed to them or read from a file, a decoder for one block in memory, and
+// an encoder that codes one block in memory as a gzip member.
 // The tables and their limits are those of interfaces/OVDecompressor.h.
 //
 // Threading: each object is used by one thread at a time; it holds no shared state.
@@ -14,6 +15,7 @@ class Decompressor final : public OVDecompressor {
   OVBlockDecoder* CreateBlockDecoder() override;
   OVDecompressStream* OpenFile(const wchar_t* path) override;
   bool UnzipToFolder(const wchar_t* archive, const wchar_t* folder, bool keepFolders) override;
+  OVBlockEncoder* CreateBlockEncoder() override;
 };
 
 namespace ovtools {

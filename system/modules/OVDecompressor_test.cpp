@@ -220,6 +220,43 @@ TEST_F(OVToolsDecompressor, BlockDecoder_DecodesIntoRoomThatFitsOnly) {
   decoder->Destroy(1);
 }
 
+// The plain fixture (text, noise and a long run) coded into the room GetBound asks for
+// decodes back through the block decoder; the room one byte short of the coded size is
+// refused without a byte counted.
+TEST_F(OVToolsDecompressor, BlockEncoder_CodesIntoTheRoomItAsksFor) {
+  Owned decompressor(CreateDecompressor());
+  ASSERT_NE(decompressor.object, nullptr);
+  OVBlockEncoder* encoder = decompressor.object->CreateBlockEncoder();
+  ASSERT_NE(encoder, nullptr);
+  OVBlockDecoder* decoder = decompressor.object->CreateBlockDecoder();
+  ASSERT_NE(decoder, nullptr);
+  const Bytes plain = ovtest::ReadFileBytes(ovtest::FixturePath(L"decompress-plain.bin"));
+  const int plainSize = static_cast<int>(plain.size());
+  const int room = encoder->GetBound(plainSize);
+  ASSERT_GT(room, plainSize);
+  Bytes coded(static_cast<size_t>(room));
+  int codedSize = room;
+  ASSERT_TRUE(encoder->Encode(plain.data(), plainSize, coded.data(), &codedSize));
+  ASSERT_GT(codedSize, 18);
+  EXPECT_LT(codedSize, plainSize);
+  Bytes back(plain.size());
+  int backSize = plainSize;
+  ASSERT_TRUE(decoder->Decode(coded.data(), codedSize, back.data(), &backSize));
+  EXPECT_EQ(backSize, plainSize);
+  EXPECT_TRUE(back == plain);
+
+  int shortRoom = codedSize - 1;
+  EXPECT_FALSE(encoder->Encode(plain.data(), plainSize, coded.data(), &shortRoom));
+  EXPECT_EQ(shortRoom, 0);
+  int length = room;
+  EXPECT_FALSE(encoder->Encode(nullptr, 5, coded.data(), &length));
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(encoder->GetBound(-1), -1);
+  EXPECT_EQ(encoder->GetBound(0x7FFFFFFF), -1);
+  decoder->Destroy(1);
+  encoder->Destroy(1);
+}
+
 // Every prefix, bit flip and size field of a small gzip member and zlib stream: nothing
 // crashes or hangs, and whatever is reported complete decodes to the original text
 // (CRC-32 and Adler-32 catch every single-bit change of the coded data).

@@ -21,6 +21,9 @@ and these broken ones:
     decompress-small.txt, decompress-small.gz and decompress-small.zlib: a short text,
                                  its gzip member and its zlib stream, the inputs of the
                                  mutation sweep
+    decompress-text.utf16        a text with non-ASCII and non-BMP characters, as
+                                 UTF-16LE code units; decompress-text.gz and
+                                 decompress-text.zlib: its UTF-8 bytes coded
 """
 
 import gzip
@@ -96,6 +99,11 @@ def main():
     write(folder, "decompress-small.txt", small)
     write(folder, "decompress-small.gz", gzip_member(small, b"s"))
     write(folder, "decompress-small.zlib", zlib.compress(small, 9))
+
+    text = "".join("Zeile %d: Grüße, 中文, \U0001F3B5 and a tab\t\r\n" % i for i in range(300))
+    write(folder, "decompress-text.utf16", text.encode("utf-16-le"))
+    write(folder, "decompress-text.gz", gzip_member(text.encode("utf-8"), b"t"))
+    write(folder, "decompress-text.zlib", zlib.compress(text.encode("utf-8"), 6))
 
 
 if __name__ == "__main__":

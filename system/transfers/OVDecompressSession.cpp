@@ -33,6 +33,22 @@ class StreamHolder {
 
 bool Aborted(OVAbortFlag* abort) { return abort != nullptr && abort->IsSet(); }
 
+// Destroys a block encoder through its own first slot.
+class EncoderHolder {
+ public:
+  explicit EncoderHolder(OVBlockEncoder* encoder) : encoder_(encoder) {}
+  ~EncoderHolder() {
+    if (encoder_ != nullptr) encoder_->Destroy(1);
+  }
+  EncoderHolder(const EncoderHolder&) = delete;
+  EncoderHolder& operator=(const EncoderHolder&) = delete;
+  OVBlockEncoder* operator->() const { return encoder_; }
+  explicit operator bool() const { return encoder_ != nullptr; }
+
+ private:
+  OVBlockEncoder* encoder_;
+};
+
 }  // namespace
 
 OVDecompressSession::OVDecompressSession() : decompressor_(CreateDecompressor()) {}
@@ -140,4 +156,33 @@ bool OVDecompressSession::DecompressFile(const OVString& source, const OVString&
   if (ok) ok = ReplaceFileSafely(target, temporary, 0, true);
   if (!ok) DeleteFileForced(temporary);
   return ok;
+}
+
+bool OVDecompressSession::EncodeText(const OVString& text, OVByteBuffer* out) {
+  if (out == nullptr) return false;
+  out->Free();
+  if (decompressor_ == nullptr) return false;
+  EncoderHolder encoder(decompressor_->CreateBlockEncoder());
+  if (!encoder) return false;
+  OVByteBuffer plain;
+  plain.AppendUtf8(text.GetText(), text.GetLength());
+  const int room = encoder->GetBound(plain.GetLength());
+  if (room <= 0) return false;
+  out->SetSize(room, false);
+  int written = room;
+  if (!encoder->Encode(plain.GetData(), plain.GetLength(), out->GetData(), &written) || written <= 0) {
+    out->Free();
+    return false;
+  }
+  out->SetSize(written, false);
+  return true;
+}
+
+bool OVDecompressSession::DecodeText(const OVByteBuffer& coded, OVString* out) {
+  if (out == nullptr) return false;
+  out->Empty();
+  OVByteBuffer plain;
+  if (!DecompressBuffer(coded, &plain, kMaxTextBytes, false, false, nullptr)) return false;
+  out->FromUTF8Length(reinterpret_cast<const char*>(plain.GetData()), plain.GetLength());
+  return true;
 }

@@ -2,11 +2,12 @@
 // OVDecompressSession: decodes a compressed body (gzip, zlib or raw deflate, told from
 // its first bytes) through the tools module's decompressor, from memory or from a file,
 // into memory or into a file. The file loader decodes every response that came with a
-// content coding through it.
+// content coding through it. It also codes a text into a gzip member and back.
 //
-// Limits: a decoded buffer never passes the limit it is given (at most 2^31 - 1 bytes);
-// decoded files are bounded only by the disk. Data that is corrupt or ends before its
-// coding does fails the decoding (unless the caller cut the input on purpose).
+// Limits: a decoded buffer never passes the limit it is given (at most 2^31 - 1 bytes),
+// a decoded text never kMaxTextBytes of UTF-8; decoded files are bounded only by the
+// disk. Data that is corrupt or ends before its coding does fails the decoding (unless
+// the caller cut the input on purpose).
 //
 // Threading: one session belongs to one thread; the abort flag may be set from any.
 
@@ -41,6 +42,17 @@ class OVDecompressSession {
   // beside it (destination + ".tmp"), which replaces the destination once the stream
   // ended cleanly and is deleted otherwise.
   bool DecompressFile(const OVString& source, const OVString& destination, OVAbortFlag* abort);
+
+  // ---- Texts ----
+  // Each call asks the decompressor for a coder of its own: a coder codes one stream.
+  static constexpr int kMaxTextBytes = 4 << 20;
+  // out = the text's UTF-8 bytes as one gzip member, in a buffer of the size the encoder
+  // asks for. False (out empty) without the decompressor or its encoder.
+  bool EncodeText(const OVString& text, OVByteBuffer* out);
+  // out = the text whose UTF-8 bytes coded holds (gzip, zlib or raw deflate). False (out
+  // empty) when the data is corrupt or cut short, decodes to more than kMaxTextBytes, or
+  // there is no decompressor.
+  bool DecodeText(const OVByteBuffer& coded, OVString* out);
 
  private:
   OVDecompressor* decompressor_;
