@@ -18,7 +18,12 @@ repetitions.
 
 A benchmark that reported an error (SkipWithError) measured nothing: it is listed, it
 takes part in no ratio, and the script exits with 1, as it does when the file cannot be
-read.
+read or is cut off.
+
+A program none of whose cases matches the arguments' --benchmark_filter leaves an empty
+result file (Google Benchmark opens it before it looks for the cases, then ends with 0):
+the script says so and exits with 3 (PASSED_OVER), so that re-measuring one case across
+several folders passes over the folders that do not have it.
 """
 import json
 import re
@@ -31,6 +36,8 @@ TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 RUN_SETTING = re.compile(r"^(real_time|manual_time|process_time|"
                          r"iterations:\d+|repeats:\d+|min_time:[^/]*|min_warmup_time:[^/]*)$")
 THROUGHPUT_COUNTERS = ("bytes_per_second", "items_per_second")
+# The exit status for a result without a single benchmark.
+PASSED_OVER = 3
 OURS = re.compile(r"^(OV|Ours)")
 
 TABLES = (
@@ -102,10 +109,14 @@ def ratios(cases):
 def main(path):
     try:
         with open(path, encoding="utf-8") as handle:
-            results = json.load(handle)["benchmarks"]
+            text = handle.read()
+        results = json.loads(text)["benchmarks"] if text.strip() else []
     except (OSError, ValueError, KeyError) as error:
         print(f"no ratios: cannot read {path}: {error}")
         return 1
+    if not results:
+        print("no case of this program matches the benchmark filter: passed over")
+        return PASSED_OVER
     tables, errors = collect(results)
     for table, heading in TABLES:
         rows = ratios(tables[table])

@@ -21,10 +21,14 @@ def run(name, real_time, time_unit="ns", **extra):
 class BenchRatio(unittest.TestCase):
     def report(self, benchmarks):
         """(exit status, printed lines) of the script over a result file."""
+        return self.report_text(json.dumps({"context": {}, "benchmarks": benchmarks}))
+
+    def report_text(self, text):
+        """(exit status, printed lines) of the script over a result file holding text."""
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "result.json")
             with open(path, "w", encoding="utf-8") as handle:
-                json.dump({"context": {}, "benchmarks": benchmarks}, handle)
+                handle.write(text)
             out = io.StringIO()
             with contextlib.redirect_stdout(out):
                 status = bench_ratio.main(path)
@@ -88,6 +92,25 @@ class BenchRatio(unittest.TestCase):
         ])
         self.assertEqual(status, 0)
         self.assertAlmostEqual(self.ratio_line(lines, "time", "BM_Sum"), 0.5)
+
+    def test_ProgramWithoutAMatchingCase_IsPassedOverAndSaid(self):
+        # Google Benchmark leaves its result file empty when the filter matches none of
+        # the program's cases; a folder without the case is not a failure of the run.
+        for what, text in (("empty file", ""), ("blank file", "\n"),
+                           ("no benchmarks", json.dumps({"context": {}, "benchmarks": []}))):
+            with self.subTest(what):
+                status, lines = self.report_text(text)
+                self.assertEqual(status, bench_ratio.PASSED_OVER)
+                self.assertEqual(lines, ["no case of this program matches the benchmark filter: passed over"])
+
+    def test_ResultCutOff_FailsTheRun(self):
+        # A program that stopped while it wrote its result (a crash) is not passed over.
+        text = json.dumps({"context": {}, "benchmarks": [run("BM_Load_OV", 3)]})
+        for cut in (text[:1], text[:len(text) // 2], text[:-1]):
+            with self.subTest(cut=cut):
+                status, lines = self.report_text(cut)
+                self.assertEqual(status, 1)
+                self.assertIn("cannot read", lines[0])
 
     def test_UnreadableResult_FailsTheRun(self):
         out = io.StringIO()
