@@ -91,7 +91,8 @@ struct Fixture {
   int delay = 0;
   int padding = 0;
   int64_t xingFrames = -1;
-  // Audio frames: the Xing count, or for a stream without one the frames mpg123 decoded.
+  // Audio frames: the Xing count, or for a stream without one the frames mpg123 decoded;
+  // for a stream cut short, the whole frames it holds.
   int64_t frames = -1;
   std::wstring xing;
   int64_t tagFrame = -1;

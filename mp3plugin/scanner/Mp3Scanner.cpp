@@ -87,11 +87,13 @@ void Mp3Scanner::Clear() {
   bitRate_ = 0;
   encoderDelay_ = 0;
   encoderPadding_ = 0;
+  taggedFrames_ = -1;
   encoderName_ = L"<unknown>";
   id3v2Position_ = 0;
   id3v2Size_ = 0;
   frameIndex_.RemoveAll();
   indexComplete_ = 0;
+  lastFrameCut_ = false;
   live_ = false;
   endID3v1_ = false;
 }
@@ -170,6 +172,7 @@ bool Mp3Scanner::ReadXingTag(OVReader* reader, int64_t position, const MpegFrame
   if ((flags & 2) != 0) at += 4;
   if ((flags & 4) != 0) at += 100;
   if ((flags & 8) != 0) at += 4;
+  if (count > 0) taggedFrames_ = count;
   if (xing) {
     vbr_ = 1;
     if (count > 0) frames = count;
@@ -421,7 +424,10 @@ bool Mp3Scanner::IndexFrames(OVReader* reader, int limit, bool& vbr, int64_t& by
       // The frame runs past the end of the data: a file cut short (a broken download)
       // or a live stream whose rest has not arrived. Only a whole frame is decoded, so
       // only a whole one is indexed; a live stream's index goes on from here later.
-      if (!live_) indexComplete_ = 1;
+      if (!live_) {
+        indexComplete_ = 1;
+        lastFrameCut_ = true;
+      }
       break;
     }
     if (!(lookingForResumed && position == resume)) {
@@ -448,9 +454,15 @@ int64_t Mp3Scanner::GetTotalSamples(OVReader* reader, bool subtractDelayAndPaddi
   if (indexComplete_ == 0 || live_) CompleteIndex(reader);
   if (frameIndex_.GetCount() == 0) return -1;
   int64_t samples = static_cast<int64_t>(frameIndex_.GetCount()) * firstFrame_.samplesPerFrame;
-  if (subtractDelayAndPadding) samples -= encoderDelay_ + encoderPadding_;
+  if (subtractDelayAndPadding) samples -= encoderDelay_ + (IsCutShort(reader) ? GetDecoderDelay() : encoderPadding_);
   if (subtractDecoderDelay) samples -= GetDecoderDelay();
   return samples;
+}
+
+bool Mp3Scanner::IsCutShort(OVReader* reader) {
+  if (live_) return false;
+  if (indexComplete_ == 0) CompleteIndex(reader);
+  return taggedFrames_ > 0 ? frameIndex_.GetCount() < taggedFrames_ : lastFrameCut_;
 }
 
 bool Mp3Scanner::ComputeDurationAndBitrate(int64_t frames, int& durationMs, int& kbps) const {

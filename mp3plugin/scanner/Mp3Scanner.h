@@ -9,7 +9,9 @@
 //
 // A Xing frame count is taken only when the audio can hold it (as many frames of the
 // stream's lowest bit rate, and the tag's own frame); otherwise the frames are estimated
-// as for a file without a count.
+// as for a file without a count. The count of a Xing or Info tag, as read, also says
+// whether the stream was cut short (IsCutShort): a broken download keeps fewer frames
+// than its encoder counted, and its end is then audio, not the encoder's padding.
 //
 // Limits on what is read: 10 bytes per leading tag (at most kMaxLeadingTags of them),
 // 1 MiB of leading zeros, one frame for the Xing tag, at most 229,376 bytes for the
@@ -58,7 +60,14 @@ class Mp3Scanner {
 
   // Frames x samples per frame, less delay and padding and less the decoder delay
   // (GetDecoderDelay) when asked; the index is completed first. -1 for an empty index.
+  // A stream cut short (IsCutShort) has lost its padding with its last frames: what its
+  // frames decode to ends the decoder delay early instead, which is taken off in place
+  // of the padding.
   int64_t GetTotalSamples(OVReader* reader, bool subtractDelayAndPadding, bool subtractDecoderDelay);
+  // True when the stream holds fewer whole frames than its Xing or Info tag counts, or,
+  // without a count, when its last frame is cut off (the audio ends inside it); the
+  // index is completed first. A live stream is never cut short.
+  bool IsCutShort(OVReader* reader);
   // Duration and average bit rate from a frame count; false below 1 frame.
   bool ComputeDurationAndBitrate(int64_t frames, int& durationMs, int& kbps) const;
 
@@ -110,7 +119,8 @@ class Mp3Scanner {
  private:
   void Clear();
   // Reads the Xing or Info tag of the frame at position (the first frame); true when
-  // the frame carries one.
+  // the frame carries one. frames receives a Xing tag's count (an Info tag's stays out
+  // of the duration); every count is kept as the tagged frames.
   bool ReadXingTag(OVReader* reader, int64_t position, const MpegFrameHeader& header, int64_t& frames);
   // The start of the end tags (ID3v1, APE, Lyrics3, an appended ID3v2 tag), given the
   // source's size.
@@ -128,11 +138,14 @@ class Mp3Scanner {
   int bitRate_;
   int encoderDelay_;
   int encoderPadding_;
+  int64_t taggedFrames_;
   OVString encoderName_;
   int64_t id3v2Position_;
   int id3v2Size_;
   OVTypedArray<int64_t> frameIndex_;
   uint8_t indexComplete_;
+  // The index stopped at a frame that runs past the end of the audio.
+  bool lastFrameCut_;
   bool live_;
   bool endID3v1_;
 };

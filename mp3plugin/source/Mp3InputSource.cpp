@@ -169,6 +169,10 @@ int Mp3InputSource::DecodeMore() {
   int bytes = 0;
   const int result = DecodeFrames(room, bytes);
   if (result == 1) {
+    // The held-back end is the encoder's padding only where the stream holds the frames
+    // its tag counts; a stream cut short (a broken download) lost the padding with its
+    // last frames, and what is held back is audio.
+    if (holdBack_ > 0 && scanner_.IsCutShort(reader_.Get())) holdBack_ = 0;
     endReached_ = 1;
     return -1;
   }

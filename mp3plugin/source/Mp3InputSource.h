@@ -5,7 +5,8 @@
 // delay, the decoder delay (529 samples for Layer III, none for Layer II) and the
 // encoder padding are trimmed, so consecutive tracks join without gaps; the delay and
 // padding come from the LAME tag, or from the "iTunes Gapless" comment of an
-// iTunes-encoded file.
+// iTunes-encoded file. The padding is trimmed only from a stream that holds the frames
+// its tag counts: one cut short (Mp3Scanner::IsCutShort) ends with audio and keeps it.
 //
 // Reader chain after Open: the in-band title wrapper (IcyStreamReader) over the host's
 // reader, or, for a live internet stream, over the reader module's read-ahead reader

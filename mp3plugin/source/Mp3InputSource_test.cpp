@@ -278,35 +278,72 @@ TEST_F(Mp3InputSourceDecode, DestroyWithoutFreeingLetsTheReaderGo) {
   EXPECT_EQ(host.GetLiveReaders(), 0);
 }
 
-TEST_F(Mp3InputSourceDecode, FileCutShortCountsOnlyTheFramesItDecodes) {
-  // A broken download ends in the middle of a frame. That frame is never decoded, so
-  // the total (info code 12) must not count it: the host's length would otherwise
-  // never be reached. The samples before the cut are the file's.
+// The tag frame of a LAME file without its frame count: the Info tag's fields are read
+// by its flags, so the count's four bytes go and the frame keeps its length with four
+// zero bytes at its end.
+std::vector<uint8_t> WithoutFrameCount(std::vector<uint8_t> bytes, int64_t tagFrame, int64_t audioStart) {
+  const size_t info = static_cast<size_t>(tagFrame) + 36;  // MPEG-1 stereo: header and side information
+  EXPECT_EQ(std::string(bytes.begin() + info, bytes.begin() + info + 4), "Info");
+  EXPECT_NE(bytes[info + 7] & 1, 0);
+  bytes[info + 7] &= 0xFE;
+  bytes.insert(bytes.begin() + audioStart, 4, 0);
+  bytes.erase(bytes.begin() + info + 8, bytes.begin() + info + 12);
+  return bytes;
+}
+
+TEST_F(Mp3InputSourceDecode, FileCutShortKeepsItsEndAndCountsOnlyTheFramesItDecodes) {
+  // A broken download ends in the middle of a frame, or after fewer frames than the
+  // tag counts. The frame cut off is never decoded, so the total (info code 12) must not
+  // count it: the host's length would otherwise never be reached. The encoder's padding
+  // went with the lost frames, so the end is audio and is kept, as mpg123 keeps it: the
+  // samples are all the frames left decode to after the delays (the native decodes of
+  // such files are compared in EveryFixtureDecodesAsMpg123WithGaplessTrimming).
   const Fixture& fixture = FixtureNamed(L"cbr128_44k_stereo");
-  std::vector<uint8_t> bytes = ovtest::ReadFileBytes(fixture.Path());
+  const std::vector<uint8_t> counted = ovtest::ReadFileBytes(fixture.Path());
+  const std::vector<uint8_t> uncounted = WithoutFrameCount(counted, fixture.tagFrame, fixture.audioStart);
   std::vector<int64_t> frames;
   {
-    ovmp3test::MemoryReader* reader = new ovmp3test::MemoryReader(bytes, false);
+    ovmp3test::MemoryReader* reader = new ovmp3test::MemoryReader(counted, false);
     ovmp3::ReaderOwner owner(reader);
     Mp3Scanner scanner;
     ASSERT_EQ(scanner.Scan(reader), 0);
-    ASSERT_GT(scanner.CompleteIndex(reader), 60);
+    ASSERT_EQ(scanner.CompleteIndex(reader), fixture.frames);
     for (int i = 0; i < scanner.GetIndexCount(); ++i) frames.push_back(scanner.GetIndexAt(i));
   }
-  for (const int whole : {40, 41}) {
-    SCOPED_TRACE(whole);
-    // Cut 100 bytes into the frame that follows the whole ones.
-    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(frames[whole] + 100));
+  frames.push_back(fixture.audioEnd);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>* bytes;
+    int whole;  // frames kept whole
+    int extra;  // bytes of the next frame
+    bool cutShort;
+  };
+  const int all = static_cast<int>(fixture.frames);
+  const Case cases[] = {
+      {"counted, cut inside frame 41", &counted, 40, 100, true},
+      {"counted, cut inside frame 42", &counted, 41, 100, true},
+      {"counted, the last frame lost whole", &counted, all - 1, 0, true},
+      {"counted, whole", &counted, all, 0, false},
+      {"without a count, cut inside frame 41", &uncounted, 40, 100, true},
+      {"without a count, cut inside the last frame", &uncounted, all - 1, 200, true},
+      {"without a count, whole", &uncounted, all, 0, false},
+  };
+  const std::vector<double> expected = ExpectedSamples(fixture);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The uncounted file's frames stand where the counted file's do.
+    const int64_t end = frames[static_cast<size_t>(c.whole)] + c.extra;
+    std::vector<uint8_t> cut(c.bytes->begin(), c.bytes->begin() + static_cast<std::ptrdiff_t>(end));
     CountingHost host(cut);
     auto make = reinterpret_cast<OVGetInputSourceExport>(
         reinterpret_cast<void*>(GetProcAddress(Plugin().GetModule(), "GetInputSource")));
     PluginObject<OVInputSource> source(make(&host));
     ASSERT_EQ(source->Open(L"cut.mp3"), 0);
     const int64_t total = GetSourceInfo(source.Get(), 12).ToInt64();
-    EXPECT_EQ(total, static_cast<int64_t>(whole) * 1152 - fixture.delay - fixture.padding);
+    const int64_t decoded = static_cast<int64_t>(c.whole) * 1152 - fixture.delay;
+    EXPECT_EQ(total, c.cutShort ? decoded - Mp3Scanner::kLayer3DecoderDelay : decoded - fixture.padding);
     const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
     EXPECT_EQ(static_cast<int64_t>(samples.size()), total * fixture.channels);
-    const std::vector<double> expected = ExpectedSamples(fixture);
     ASSERT_LE(samples.size(), expected.size());
     EXPECT_LE(LargestDifference(samples, expected, 0, samples.size()), kTolerance);
   }

@@ -13,7 +13,10 @@ padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR, and a mono stream of sile
 one impulse: "impulse_in" its input sample, "impulse_out" where mpg123's decode has its
 peak); mono MPEG-2.5 streams whose frames are too small for lame to put an Info frame in
 front (8 kbps at 8 kHz, 16 kbps at 11.025 kHz); a stream cut out of the middle of a file,
-whose first frame's bit reservoir is missing; a layer 1 stream. For each one:
+whose first frame's bit reservoir is missing; two lame streams cut short as a broken
+download is ("cut": fewer frames than the Info tag counts, one ending inside a frame,
+one after a whole frame), of which mpg123 keeps the end, since the padding went with the
+lost frames; a layer 1 stream. For each one:
 
     NAME.mp3        the file
     NAME.f32        what mpg123 decodes natively with its gapless trimming, 32-bit
@@ -233,6 +236,24 @@ def cut_stream(data, skip):
         frame += 1
 
 
+def cut_short(name, n, lame_args, whole, extra):
+    """A lame stream (44.1 kHz stereo) cut short: the Info frame, whole audio frames and
+    extra bytes of the next frame. "samples" is what mpg123 decodes of it, "frames" the
+    whole frames."""
+    data = encode(name, n, 44100, 2, lame_args)
+    at = header_at(data, 0)[4]
+    for _ in range(whole):
+        at += header_at(data, at)[4]
+    assert at + extra < len(data), name
+    path = save(name, data[:at + extra], 0, **base_facts(data))
+    pcm = decode_native(path)
+    with open(os.path.join(OUT, name + ".f32"), "wb") as f:
+        f.write(pcm)
+    finish(name, path, 0, 0, id3v1=False, id3v2=False)
+    assert FIXTURES[name]["xing_frames"] > whole, name
+    FIXTURES[name].update(samples=len(pcm) // 8, frames=whole, cut=True)
+
+
 def tag_values(path):
     tags = ID3(path)
     values = {}
@@ -419,6 +440,11 @@ def main():
     finish("cut_stream", path, 0, 0, id3v1=False, id3v2=False)
     FIXTURES["cut_stream"].update(samples=len(pcm) // 8, frames=len(pcm) // 8 // 1152, untrimmed=True,
                                   first_frame_fails=True)
+
+    # Broken downloads of a CBR 192 file of 88 frames: mpg123 trims their delay and
+    # keeps every sample their frames decode to after it.
+    cut_short("cut_end_mid_frame", n, ["-b", "192"], 60, 300)
+    cut_short("cut_end_frames", n, ["-b", "192"], 87, 0)
 
     save("layer1", layer1_stream(200), 0, source_name="layer1", version=10, layer=1, rate=44100, channels=2)
     FIXTURES["layer1"].update(delay=0, padding=0, xing=None)
