@@ -91,6 +91,7 @@ TEST(Mp3HostProgram, UnreadableInputSaysWhy) {
   };
   const Case cases[] = {
       {L"missing.mp3", "no such file"},
+      {L"no folder\\missing.mp3", "no such file"},  // the system says "path not found"
       {L"empty.mp3", "an empty file"},
       {L"notes.mp3", "not MPEG audio (no five frames in a row)"},
       {L"folder.mp3", "a folder, not a file"},
