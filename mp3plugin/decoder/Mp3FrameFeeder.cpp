@@ -29,7 +29,7 @@ Mp3FrameFeeder::Mp3FrameFeeder() {
   OpenDecoder();
 }
 
-Mp3FrameFeeder::~Mp3FrameFeeder() { CloseDecoder(); }
+Mp3FrameFeeder::~Mp3FrameFeeder() { FreeChunks(); }
 
 bool Mp3FrameFeeder::OpenDecoder() {
   if (decoder_ == nullptr) {
@@ -78,9 +78,13 @@ int Mp3FrameFeeder::AddChunk(const uint8_t* bytes, int count) {
   return 1;
 }
 
+uint8_t Mp3FrameFeeder::ReadByte() { return queue_[readOffset_++]; }
+
 void Mp3FrameFeeder::Consume(int count) {
   readOffset_ = std::min(queue_.size(), readOffset_ + static_cast<size_t>(count));
 }
+
+int Mp3FrameFeeder::StepBack(int bytes) const { return bytes > 0 && previousFrameBytes_ < 0 ? -1 : 0; }
 
 void Mp3FrameFeeder::Reset() {
   queue_.clear();
@@ -91,7 +95,7 @@ void Mp3FrameFeeder::Reset() {
   OpenDecoder();
 }
 
-void Mp3FrameFeeder::Free() {
+void Mp3FrameFeeder::FreeChunks() {
   std::vector<uint8_t>().swap(queue_);
   readOffset_ = 0;
   frameBytes_ = 0;
@@ -122,11 +126,11 @@ int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, 
     for (;;) {
       if (GetQueuedBytes() < 4) return 1;
       if (HeaderMatches(queue_.data() + readOffset_, versionCode, layer, sampleRate, channels)) break;
-      Consume(1);
+      ReadByte();
     }
     MpegFrameHeader header;
     if (!ParseFrameHeader(queue_.data() + readOffset_, header)) {
-      Consume(1);
+      ReadByte();
       return -1;
     }
     frameBytes_ = GetFrameBytes(header);
@@ -136,8 +140,8 @@ int Mp3FrameFeeder::DecodeFrame(double* output, int roomBytes, int versionCode, 
   if (!decoderOpen_ && !OpenDecoder()) return -1;
   const uint8_t* frame = queue_.data() + readOffset_;
   MpegFrameHeader header;
-  const bool reachesBack = previousFrameBytes_ < 0 && frameBytes_ > 6 && ParseFrameHeader(frame, header) &&
-                           header.layer == 3 && MainDataBegin(frame, header) > 0;
+  const bool reachesBack = frameBytes_ > 6 && ParseFrameHeader(frame, header) && header.layer == 3 &&
+                           StepBack(MainDataBegin(frame, header)) != 0;
   const int fed = mpg123_feed(decoder_, frame, static_cast<size_t>(frameBytes_));
   previousFrameBytes_ = frameBytes_;
   Consume(frameBytes_);

@@ -46,8 +46,8 @@ class Mp3FrameFeeder {
   // Drops the queue, a frame in assembly and the decoder's state (bit reservoir,
   // synthesis history).
   void Reset();
-  // Lets the queue and the decoder go; the next DecodeFrame makes a new decoder.
-  void Free();
+  // Lets the queued chunks and the decoder go; the next DecodeFrame makes a new decoder.
+  void FreeChunks();
   // Forgets a header accepted for a frame not yet whole.
   void ForgetFrame() { frameBytes_ = 0; }
   int GetQueuedBytes() const { return static_cast<int>(queue_.size() - readOffset_); }
@@ -58,7 +58,14 @@ class Mp3FrameFeeder {
  private:
   bool OpenDecoder();
   void CloseDecoder();
+  // Takes the oldest queued byte; called only with bytes queued.
+  uint8_t ReadByte();
+  // Passes over count queued bytes (at most those queued).
   void Consume(int count);
+  // The step back of a Layer III frame into the frames fed before it for the bytes of
+  // its bit reservoir (the library keeps those frames and steps back itself): 0, or -1
+  // when bytes > 0 and no frame was fed since construction or Reset.
+  int StepBack(int bytes) const;
 
   std::vector<uint8_t> queue_;
   size_t readOffset_ = 0;

@@ -43,7 +43,7 @@ void Mp3InputSource::ReleaseResources() {
   opened_ = false;
   live_ = 0;
   std::vector<uint8_t>().swap(chunk_);
-  feeder_.Free();
+  feeder_.FreeChunks();
   OVInputSourceBase::ReleaseResources();
 }
 
