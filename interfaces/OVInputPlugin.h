@@ -71,9 +71,10 @@ class OVFileInfo {
   virtual bool Load(const wchar_t* path) = 0;  // 5
   // Writes the tags that were set back into the file.
   virtual bool Save() = 0;  // 6
-  // The plug-in's own tag removal and its window (code 2 shows it); no host of this
-  // system calls it.
-  virtual int Control(int code, int value, int unused) = 0;  // 7
+  // The plug-in's own tag removal and its window: the codes and their answers are the
+  // plug-in's (the MP3 plug-in shows the window for code 2 and removes the tags the
+  // answer names for code 0). No host of this system calls it.
+  virtual int ShowRemoveTagsWindow(int code, int value, int unused) = 0;  // 7
 
  protected:
   ~OVFileInfo() = default;

@@ -77,4 +77,4 @@ bool CAudioFileInfo::Save() {
   });
 }
 
-int CAudioFileInfo::Control(int, int, int) { return -1; }
+int CAudioFileInfo::ShowRemoveTagsWindow(int, int, int) { return -1; }

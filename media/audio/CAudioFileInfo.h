@@ -37,7 +37,7 @@ class CAudioFileInfo final : public OVFileInfo {
   // Writes the fields that were set; true when there was nothing to write.
   bool Save() override;
   // The plug-in has no tag removal window: -1 for every code.
-  int Control(int code, int value, int unused) override;
+  int ShowRemoveTagsWindow(int code, int value, int unused) override;
 
  private:
   ~CAudioFileInfo();

@@ -150,7 +150,7 @@ TEST_F(CAudioFileInfoPlugin, Fields_SetSavedAndReadBack) {
     EXPECT_TRUE(info->GetPropertiesText(&sink));
     EXPECT_EQ(text.Find(L"44100 Hz, 16 bits, 2 channels, 250 ms"), 0);
     EXPECT_GE(text.Find(L"ID3v2.3 Tag"), 0);
-    EXPECT_EQ(info->Control(2, 0, 0), -1);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(2, 0, 0), -1);
     EXPECT_TRUE(info->Save());
   }));
   ASSERT_TRUE(WithFileInfo(file, [&](OVFileInfo* info) {

@@ -37,11 +37,13 @@ class Mp3FileInfo final : public OVFileInfoBase {
   // Writes or removes the tags as the save modes say; false when a write or a removal
   // failed. Ends the loaded state either way.
   bool Save() override;
+  // The slot of the tag removal and its window: Control.
+  int ShowRemoveTagsWindow(int code, int value, int unused) override { return Control(code, value, unused); }
   // 0: remove tags (value 0 both, 1 ID3v1, 2 ID3v2): 0, or -1 when one could not be
   // removed; 1: 1 when ID3v2 tags are not saved into this file, else -1; 2: opens the
   // remove-tags window and answers the mode chosen there (the value code 0 takes), -1
   // when it was cancelled; others: -1.
-  int Control(int code, int value, int unused) override;
+  int Control(int code, int value, int unused);
 
   int GetID3v1SaveMode() const { return id3v1SaveMode_; }
   int GetID3v2SaveMode() const { return id3v2SaveMode_; }

@@ -187,12 +187,12 @@ TEST_F(Mp3FileInfoValues, ModeTwoRefusesAPictureAndDestroyWritesChanges) {
   {
     PluginObject<OVFileInfo> info(Loaded(path));
     EXPECT_FALSE(info->Set(L"Image File", L"C:\\picture.png"));
-    EXPECT_EQ(info->Control(1, 0, 0), 1);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(1, 0, 0), 1);
   }
   SetModes(0, 0, 0);
   {
     PluginObject<OVFileInfo> info(Loaded(path));
-    EXPECT_EQ(info->Control(1, 0, 0), -1);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(1, 0, 0), -1);
     EXPECT_TRUE(info->Set(L"Album", L"Written On Destroy"));
   }
   PluginObject<OVFileInfo> reread(Loaded(path));
@@ -243,14 +243,14 @@ TEST_F(Mp3FileInfoValues, ControlZeroRemovesTheChosenTags) {
   const std::wstring path = CopyFixture(L"tag_all");
   {
     PluginObject<OVFileInfo> info(Loaded(path));
-    EXPECT_EQ(info->Control(0, 1, 0), 0);
-    EXPECT_EQ(info->Control(0, 3, 0), -1);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(0, 1, 0), 0);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(0, 3, 0), -1);
   }
   std::vector<uint8_t> bytes = Bytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
   {
     PluginObject<OVFileInfo> info(Loaded(path));
-    EXPECT_EQ(info->Control(0, 2, 0), 0);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(0, 2, 0), 0);
   }
   bytes = Bytes(path);
   EXPECT_NE(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
@@ -297,7 +297,7 @@ TEST_F(Mp3FileInfoValues, SettingsMissingOrStoredInAnyMixAreTakenAsStored) {
     const std::wstring path = CopyFixture(L"tag_id3v2");
     {
       PluginObject<OVFileInfo> info(Loaded(path));
-      EXPECT_EQ(info->Control(1, 0, 0), test.control1);
+      EXPECT_EQ(info->ShowRemoveTagsWindow(1, 0, 0), test.control1);
       OVString text;
       OVStringSink sink(&text);
       info->GetPropertiesText(&sink);
@@ -324,7 +324,7 @@ TEST_F(Mp3FileInfoValues, SettingsAreTakenWhenTheObjectIsMade) {
   for (const auto& [info, control1] : expected) {
     ASSERT_NE(info, nullptr);
     ASSERT_TRUE(info->Load(path.c_str()));
-    EXPECT_EQ(info->Control(1, 0, 0), control1);
+    EXPECT_EQ(info->ShowRemoveTagsWindow(1, 0, 0), control1);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // OVFileInfoBase: the default answers of the OVFileInfo table
 // (interfaces/OVInputPlugin.h) for the plug-in's file-information objects: every slot
-// answers false, Control -1; Destroy frees the object.
+// answers false, ShowRemoveTagsWindow -1; Destroy frees the object.
 //
 // Threading: one host thread at a time.
 
@@ -21,7 +21,7 @@ class OVFileInfoBase : public OVFileInfo {
   bool GetPropertiesText(OVStringSink*) override { return false; }
   bool Load(const wchar_t*) override { return false; }
   bool Save() override { return false; }
-  int Control(int, int, int) override { return -1; }
+  int ShowRemoveTagsWindow(int, int, int) override { return -1; }
 
  protected:
   virtual ~OVFileInfoBase() = default;

@@ -52,7 +52,7 @@ class RemoveTagsThroughThePlugin : public ovmp3test::PluginTest {
         Sleep(50);
       }
     });
-    const int result = info->Control(2, 0, 0);
+    const int result = info->ShowRemoveTagsWindow(2, 0, 0);
     driver.join();
     *seen = found;
     return result;

@@ -177,7 +177,7 @@ class TestFileInfo final : public OVFileInfo {
     return WriteWholeFile(path_, file);
   }
 
-  int Control(int, int, int) override { return -1; }
+  int ShowRemoveTagsWindow(int, int, int) override { return -1; }
 
  private:
   std::wstring path_;
