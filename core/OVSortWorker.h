@@ -118,7 +118,7 @@ class OVSortWorker {
   // Called with lock_ held.
   void StartWorker() {
     try {
-      worker_ = std::thread([this] { RunWorker(); });
+      worker_ = std::thread([this] { Run(); });
       ++participants_;
     } catch (...) {
       // Without a second thread the caller sorts every range itself.
@@ -130,7 +130,8 @@ class OVSortWorker {
     if (worker_.joinable()) worker_.join();
   }
 
-  void RunWorker() {
+  // The worker thread's body: ranges from the stack until every participant is idle.
+  void Run() {
     T* low = nullptr;
     T* high = nullptr;
     while (TakeRange(&low, &high)) SortOwnRanges(low, high);
@@ -141,26 +142,28 @@ class OVSortWorker {
     while (TakeRange(&low, &high)) SortOwnRanges(low, high);
   }
 
-  // Pops the most recent pending range. An empty stack makes the caller idle; it waits
-  // in 5 ms steps until a range appears or every participant is idle (false: done).
+  // Takes the most recent pending range; false when the stack is empty. Called with
+  // lock_ held.
+  bool PopRange(T** low, T** high) {
+    if (stackCount_ == 0) return false;
+    --stackCount_;
+    *low = stackLow_[stackCount_];
+    *high = stackHigh_[stackCount_];
+    return true;
+  }
+
+  // The next range for a participant. An empty stack makes the caller idle; it waits in
+  // 5 ms steps until a range appears or every participant is idle (false: done).
   bool TakeRange(T** low, T** high) {
     OVLock lock(lock_);
-    if (stackCount_ > 0) {
-      --stackCount_;
-      *low = stackLow_[stackCount_];
-      *high = stackHigh_[stackCount_];
-      return true;
-    }
+    if (PopRange(low, high)) return true;
     ++idleCount_;
     while (idleCount_ < participants_) {
       lock_.Leave();
       Sleep(5);
       lock_.Enter();
-      if (stackCount_ > 0) {
+      if (PopRange(low, high)) {
         --idleCount_;
-        --stackCount_;
-        *low = stackLow_[stackCount_];
-        *high = stackHigh_[stackCount_];
         return true;
       }
     }

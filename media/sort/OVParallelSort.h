@@ -6,7 +6,9 @@
 // with it on the calling thread alone.
 //
 // The algorithm is the one behind the string array's sort (core/OVSortWorker.h),
-// instantiated for pointer slots and a virtual comparer.
+// instantiated for pointer slots and a virtual comparer: the sorting of a range
+// (SortRange), the stack's operations (PushRange, PopRange), the shell sort (ShellSort)
+// and the worker thread's body (Run) are that sorter's.
 //
 // Threading: Sort runs on the calling thread. With the worker enabled, one worker
 // thread is started by the first range pushed (never for fewer than 17 elements) and
