@@ -69,7 +69,7 @@ bool CID3v2Frame::GetContents(OVByteBuffer& scratch, const uint8_t** contents, i
   }
   if (format.compressed) {
     OVByteBuffer inflated;
-    if (!InflateFrameContents(bytes, count, format.expectedLength, inflated)) return false;
+    if (!DecompressFrameData(bytes, count, format.expectedLength, inflated)) return false;
     scratch = inflated;
     bytes = scratch.GetData();
     count = scratch.GetLength();

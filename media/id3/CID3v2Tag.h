@@ -18,7 +18,8 @@
 // but the fixed field table, which is built once and never changed.
 //
 // Members by file:
-//   CID3v2TagRead.cpp      construction, Clear, ReadFromBuffer, state
+//   CID3v2TagRead.cpp      construction, Clear, ReadFromBuffer (ParseHeader,
+//                          SkipExtendedHeader, ParseFrames), state
 //   CID3v2TagFieldMap.cpp  the field map and frame lookup by field name
 //   CID3v2TagFields.cpp    GetField, GetFieldValue, GetFieldText, SetField, DescribeFrame
 //   CID3v2TagWrite.cpp     Render, CompareFrames, WriteToFile
@@ -173,6 +174,13 @@ class CID3v2Tag : public CID3Tag, public OVSortComparer {
   // Frames holding the field; decodableOnly leaves out frames without parts.
   bool CollectFrames(const wchar_t* name, OVPtrArray& entries, OVPtrArray& frames, bool create,
                      bool decodableOnly);
+  // Stores the 10 header bytes of a tag of length bytes and checks them: "ID3", version
+  // 2.2 to 2.4, not experimental (nor compressed, in version 2.2), the size (with the
+  // footer) the length. tagSize_ holds the size when it is read.
+  bool ParseHeader(const uint8_t* bytes, int length);
+  // The position behind the extended header at position, when the header flags announce
+  // one (else position); at most length.
+  int SkipExtendedHeader(const uint8_t* bytes, int length, int position) const;
   void ParseFrames(const uint8_t* bytes, int length, int position);
   void ConvertValueForCaller(const CID3v2FieldMapping& entry, OVString& value) const;
   bool ConvertValueForFrame(const CID3v2FieldMapping& entry, const OVString& old, OVString& value) const;

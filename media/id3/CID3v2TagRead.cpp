@@ -59,11 +59,7 @@ bool CID3v2Tag::ReadFromBuffer(const OVByteBuffer& bytes, int64_t offset) {
   return ReadFromBytes(bytes.GetData(), bytes.GetLength(), offset);
 }
 
-bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) {
-  Clear();
-  if (bytes == nullptr || length < 0) length = 0;
-  rawLength_ = length;
-  tagOffset_ = offset;
+bool CID3v2Tag::ParseHeader(const uint8_t* bytes, int length) {
   if (length < kID3v2HeaderLength) return false;
   std::memcpy(header_, bytes, kID3v2HeaderLength);
   const int version = header_[3];
@@ -73,9 +69,27 @@ bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) 
   if (version == 2 && (flags & kHeaderExtended) != 0) return false;
   tagSize_ = DecodeSynchsafe(header_ + 6);
   const bool hasFooter = (flags & kHeaderFooter) != 0;
-  if (static_cast<int64_t>(length) != static_cast<int64_t>(tagSize_) + kID3v2HeaderLength + (hasFooter ? 10 : 0))
-    return false;
-  const int end = hasFooter ? length - 10 : length;
+  return static_cast<int64_t>(length) == static_cast<int64_t>(tagSize_) + kID3v2HeaderLength + (hasFooter ? 10 : 0);
+}
+
+int CID3v2Tag::SkipExtendedHeader(const uint8_t* bytes, int length, int position) const {
+  if ((header_[5] & kHeaderExtended) == 0 || length - position < 4) return position;
+  // Version 2.3 counts the extended header's size after its four size bytes, in plain
+  // big-endian; version 2.4 counts the whole header, synchsafe.
+  const uint8_t* size = bytes + position;
+  const int64_t skip = header_[3] == 3 ? 4 + static_cast<int64_t>(ReadBigEndian32(size)) : DecodeSynchsafe(size);
+  return skip > length - position ? length : position + static_cast<int>(skip);
+}
+
+bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) {
+  Clear();
+  if (bytes == nullptr || length < 0) length = 0;
+  rawLength_ = length;
+  tagOffset_ = offset;
+  if (!ParseHeader(bytes, length)) return false;
+  const int version = header_[3];
+  const uint8_t flags = header_[5];
+  const int end = (flags & kHeaderFooter) != 0 ? length - 10 : length;
 
   // Versions 2.2 and 2.3 unsynchronise everything after the header, frame headers
   // included, and count frame sizes after the scheme is removed: undo it in one pass.
@@ -90,17 +104,7 @@ bool CID3v2Tag::ReadFromBytes(const uint8_t* bytes, int length, int64_t offset) 
     position = 0;
   }
 
-  if ((flags & kHeaderExtended) != 0) {
-    // Version 2.3 counts the extended header's size after its four size bytes, in
-    // plain big-endian; version 2.4 counts the whole header, synchsafe.
-    if (areaLength - position >= 4) {
-      const uint8_t* size = area + position;
-      const int64_t skip = version == 3 ? 4 + static_cast<int64_t>(ReadBigEndian32(size)) : DecodeSynchsafe(size);
-      position = skip > areaLength - position ? areaLength : position + static_cast<int>(skip);
-    }
-  }
-
-  ParseFrames(area, areaLength, position);
+  ParseFrames(area, areaLength, SkipExtendedHeader(area, areaLength, position));
   valid_ = true;
   return true;
 }

@@ -16,7 +16,7 @@ constexpr int64_t kUnannouncedRatio = 20;
 
 }  // namespace
 
-bool InflateFrameContents(const uint8_t* in, int length, int64_t expectedLength, OVByteBuffer& out) {
+bool DecompressFrameData(const uint8_t* in, int length, int64_t expectedLength, OVByteBuffer& out) {
   out.SetSize(0, false);
   const bool announced = expectedLength >= 0;
   if (!announced) {

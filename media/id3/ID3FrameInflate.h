@@ -20,4 +20,4 @@ constexpr int64_t kMaxInflatedFrameBytes = 64 * 1024 * 1024;
 // (expectedLength -1: none announced, at most 20 times length).
 // False when the length is refused, no decompressor is available (the tools module is
 // missing), or the data does not inflate into that length.
-bool InflateFrameContents(const uint8_t* in, int length, int64_t expectedLength, OVByteBuffer& out);
+bool DecompressFrameData(const uint8_t* in, int length, int64_t expectedLength, OVByteBuffer& out);
