@@ -402,7 +402,7 @@ void CUninstaller::RemoveShortcuts() {
     DeleteFolderTree(places.programsMenu + folderName + L"\\", nullptr);
   }
   // The single links only when they still lead into this installation.
-  const OVString name = ovsetup::GetProductTitle() + L".lnk";
+  const OVString name = ovsetup::GetShortcutName() + L".lnk";
   if (!ovsetup::IsSafeNamePart(name)) return;
   for (const OVString& folder :
        {places.desktop,

@@ -194,8 +194,8 @@ TEST_F(CUninstallerWork, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
   CInstallEngine(options).Run(&page);
   ASSERT_EQ(page.nextSteps, 1);
   ovsetup::CShortcutChoices shortcuts;
-  shortcuts.startMenu = true;
-  shortcuts.desktop = true;
+  shortcuts.createStartMenu = true;
+  shortcuts.createDesktop = true;
   ovsetup::CreateShortcuts(options, shortcuts);
   {
     OVSettings properties(L"Properties", 1);

@@ -76,7 +76,9 @@ int CBrowserVersionDialog::GetFormWidth() {
   return pictureWidth > kFormWidth ? pictureWidth : kFormWidth;
 }
 
-void CBrowserVersionDialog::BuildForm(OVFormScope& form) {
+void CBrowserVersionDialog::BuildForm(OVFormScope& form) { CreateContent(form); }
+
+void CBrowserVersionDialog::CreateContent(OVFormScope& form) {
   if (picture_ != nullptr) {
     pictureControl_ = CreateImage(picture_, false, GetSkinColor(1, nullptr));
     // At the picture's own size: measured against the form's width, the control would

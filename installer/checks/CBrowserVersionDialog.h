@@ -45,8 +45,11 @@ class CBrowserVersionDialog : public OVFormDialog {
 
   // "Internet Explorer Warning", translated.
   OVString GetCaption() override;
-  // The picture (when there is one), the two texts, the buttons' captions.
+  // The form dialog's content: CreateContent.
   void BuildForm(OVFormScope& form) override;
+  // The picture (when there is one), the two texts and the buttons' captions, placed
+  // into form from its top.
+  void CreateContent(OVFormScope& form);
   // The picture's width when it is wider than the standard form.
   int GetFormWidth() override;
 

@@ -72,24 +72,9 @@ void CInstallEngine::Run(CInstallProgress* page) {
       page->SetHeader(GetLocalizedString(L"Copying Files"),
                       GetLocalizedString(L"Please wait while Setupwright copies and registers files."), false);
     }
-    // Clean-up of the installation folder.
-    SetProgress(page, 0, 1, 0);
-    SetStatus(page, L"Cleaning installation directory...");
-    ovsetup::CleanUpOldInstallation(options_);
-    SetProgress(page, 0, 1, 1);
-
-    // The settings steps.
-    SetProgress(page, 0, 1, 0);
-    SetStatus(page, L"Loading default library and settings...");
-    CloneInstallerLibrary(options_);
-    SetProgress(page, 0, 1, 1);
-    SetProgress(page, 0, 1, 0);
-    SetStatus(page, L"Upgrading from previous version...");
-    {
-      CSettingsMigration migration(options_);
-      migration.MigratePreviousVersion();
-    }
-    SetProgress(page, 0, 1, 1);
+    CleanInstallationDirectory(page);
+    LoadDefaultLibraryAndSettings(page);
+    UpgradeFromPreviousVersion(page);
 
     if (!options_.CopyModulesAndRecordInstallation()) {
       if (page != nullptr) page->AbortInstall();
@@ -140,6 +125,30 @@ void CInstallEngine::Run(CInstallProgress* page) {
   } catch (...) {
     if (page != nullptr) page->AbortInstall();
   }
+}
+
+void CInstallEngine::CleanInstallationDirectory(CInstallProgress* page) {
+  SetProgress(page, 0, 1, 0);
+  SetStatus(page, L"Cleaning installation directory...");
+  ovsetup::CleanUpOldInstallation(options_);
+  SetProgress(page, 0, 1, 1);
+}
+
+void CInstallEngine::LoadDefaultLibraryAndSettings(CInstallProgress* page) {
+  SetProgress(page, 0, 1, 0);
+  SetStatus(page, L"Loading default library and settings...");
+  CloneInstallerLibrary(options_);
+  SetProgress(page, 0, 1, 1);
+}
+
+void CInstallEngine::UpgradeFromPreviousVersion(CInstallProgress* page) {
+  SetProgress(page, 0, 1, 0);
+  SetStatus(page, L"Upgrading from previous version...");
+  {
+    CSettingsMigration migration(options_);
+    migration.MigratePreviousVersion();
+  }
+  SetProgress(page, 0, 1, 1);
 }
 
 void CInstallEngine::GiveUp(CInstallProgress* page) {

@@ -63,6 +63,13 @@ class CInstallEngine {
   bool GaveUp() const { return gaveUp_; }
 
  private:
+  // The steps before the files, each with its status text and its progress from 0 to 1:
+  // the clean-up of what earlier versions left (ovsetup::CleanUpOldInstallation), the
+  // copy of the installer's default library and settings (CloneInstallerLibrary) and
+  // the migration of the previous version's settings (CSettingsMigration).
+  void CleanInstallationDirectory(CInstallProgress* page);
+  void LoadDefaultLibraryAndSettings(CInstallProgress* page);
+  void UpgradeFromPreviousVersion(CInstallProgress* page);
   void InstallSystemFiles(CInstallProgress* page);
   // The critical-error message, then the page's AbortInstall.
   void GiveUp(CInstallProgress* page);

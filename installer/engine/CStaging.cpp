@@ -151,45 +151,54 @@ void RemoveObsoleteFile(CSetupOptions& options, const OVString& path, bool unreg
   if (!DeleteFileForced(path)) options.finalizeList.Add(OVString(L"%s|%s", path, kDeleteFileMark));
 }
 
-bool CleanUpOldInstallation(CSetupOptions& options) {
+void RemoveObsoleteFileList(CSetupOptions& options, bool holdsProduct) {
   const OVString destination = options.GetDestinationFolder();
-  // Every step deletes below the destination: without a full path of one, the deletions
-  // would reach whatever folder the process stands in.
-  if (!IsFullLocalPath(destination)) return true;
-
-  // Folders go by their names alone, so only where the product lives already: a first
-  // installation into a folder the person chose keeps that folder's own "Data", "Skins"
-  // or "Setup".
-  const bool holdsProduct = HoldsInstallation(options, destination);
-
   for (const wchar_t* file : kObsoleteFiles) RemoveObsoleteFile(options, destination + file, true);
-  if (holdsProduct) {
-    for (const wchar_t* folder : kObsoleteFolders) DeleteFolderTree(destination + folder, nullptr);
-  }
+  if (!holdsProduct) return;
+  for (const wchar_t* folder : kObsoleteFolders) DeleteFolderTree(destination + folder, nullptr);
+}
 
-  RemoveObsoleteSettings();
+void RemoveOldFolders(const CSetupOptions& options) {
+  const OVString destination = options.GetDestinationFolder();
+  for (const wchar_t* folder : kRenewedFolders) DeleteFolderTree(destination + folder, nullptr);
+}
 
-  if (holdsProduct) {
-    for (const wchar_t* folder : kRenewedFolders) DeleteFolderTree(destination + folder, nullptr);
-  }
-
+void ResetStaging(const CSetupOptions& options, bool holdsProduct) {
   // The staging folder of an earlier installation goes; not one this installation has
   // staged into already (the dependency step runs first), whose copies wait for the
   // restart or the next logon.
   if (holdsProduct && options.stagedCopies.GetCount() == 0) DeleteFolderTree(GetStagingFolder(options), nullptr);
   OVSettings finalize(L"Installer\\Finalize", 1);
   finalize.ClearValues();
+}
 
+void RemoveObsoleteFilesFromSettings(CSetupOptions& options) {
   const OVString obsolete = GetServiceValue(L"/*/Product/ObsoleteFiles", L"");
-  if (!obsolete.IsEmpty()) {
-    OVStringArray paths;
-    paths.Split(obsolete, L";", false, true);
-    for (int i = 0; i < paths.GetCount(); ++i) {
-      const OVString path = paths.Get(i);
-      // The parts are full paths; anything else would be read against the current folder.
-      if (IsFullLocalPath(path)) RemoveObsoleteFile(options, path, true);
-    }
+  if (obsolete.IsEmpty()) return;
+  OVStringArray paths;
+  paths.Split(obsolete, L";", false, true);
+  for (int i = 0; i < paths.GetCount(); ++i) {
+    const OVString path = paths.Get(i);
+    // The parts are full paths; anything else would be read against the current folder.
+    if (IsFullLocalPath(path)) RemoveObsoleteFile(options, path, true);
   }
+}
+
+bool CleanUpOldInstallation(CSetupOptions& options) {
+  // Every step deletes below the destination: without a full path of one, the deletions
+  // would reach whatever folder the process stands in.
+  if (!IsFullLocalPath(options.GetDestinationFolder())) return true;
+
+  // Folders go by their names alone, so only where the product lives already: a first
+  // installation into a folder the person chose keeps that folder's own "Data", "Skins"
+  // or "Setup".
+  const bool holdsProduct = HoldsInstallation(options, options.GetDestinationFolder());
+
+  RemoveObsoleteFileList(options, holdsProduct);
+  RemoveObsoleteSettings();
+  if (holdsProduct) RemoveOldFolders(options);
+  ResetStaging(options, holdsProduct);
+  RemoveObsoleteFilesFromSettings(options);
   return true;
 }
 

@@ -53,6 +53,24 @@ void RemoveObsoleteFile(CSetupOptions& options, const OVString& path, bool unreg
 // without a full destination path. Always true.
 bool CleanUpOldInstallation(CSetupOptions& options);
 
+// ---- The steps of CleanUpOldInstallation, in its order ----
+// holdsProduct: the destination holds the product already (see above); without it no
+// folder goes.
+// The obsolete files of earlier versions (kObsoleteFiles, COM libraries unregistered
+// first) and, with holdsProduct, their obsolete folders (kObsoleteFolders).
+void RemoveObsoleteFileList(CSetupOptions& options, bool holdsProduct);
+// (The settings of earlier versions: RemoveObsoleteSettings, installer/migration.)
+// The folders the payload brings anew ("Data\", "Skins\", "Stores\" and two below them),
+// each with everything in it. Only for a destination that holds the product.
+void RemoveOldFolders(const CSetupOptions& options);
+// The staging folder of an earlier installation (with holdsProduct, and unless this
+// installation staged into it already) and the persisted finalize list
+// ("Installer\Finalize") emptied.
+void ResetStaging(const CSetupOptions& options, bool holdsProduct);
+// The files "/*/Product/ObsoleteFiles" names (";"-separated full paths; empty parts and
+// relative paths passed over), each removed as RemoveObsoleteFile does.
+void RemoveObsoleteFilesFromSettings(CSetupOptions& options);
+
 // The obsolete files and folders of earlier versions, relative to the destination.
 extern const wchar_t* const kObsoleteFiles[16];
 extern const wchar_t* const kObsoleteFolders[4];

@@ -30,19 +30,19 @@ std::unique_ptr<CShortcutFolders>& FoldersForTesting() {
   return folders;
 }
 
-OVString ShortcutName() { return GetProductTitle(); }
-
 OVString ProgramTarget(const CSetupOptions& options) {
   return options.GetDestinationFolder() + GetProgramFileName();
 }
 
 }  // namespace
 
+OVString GetShortcutName() { return GetProductTitle(); }
+
 CShortcutChoices ChooseShortcutDefaults(const CSetupOptions& options) {
   CShortcutChoices choices;
   const bool overExisting = options.earlierInstallationFound && !options.portable;
   const bool upgradeCustom = overExisting && !options.express;
-  choices.startMenu = !upgradeCustom;
+  choices.createStartMenu = !upgradeCustom;
   if (!upgradeCustom) {
     // The mark says the Start menu of this version was made. An uninstallation takes
     // the folder away and keeps the settings, the mark among them: it counts only while
@@ -50,11 +50,11 @@ CShortcutChoices ChooseShortcutDefaults(const CSetupOptions& options) {
     OVSettings installer(L"Installer", 0);
     if (installer.GetInt(L"Start Menu Version", -1) == OVString::ParseInt(GetStartMenuVersion()) &&
         FolderExists(GetShortcutFolders().programsMenu + GetStartMenuFolderName())) {
-      choices.startMenu = false;
+      choices.createStartMenu = false;
     }
   }
-  choices.desktop = !overExisting;
-  choices.quickLaunch = !overExisting;
+  choices.createDesktop = !overExisting;
+  choices.createQuickLaunch = !overExisting;
   return choices;
 }
 
@@ -80,9 +80,9 @@ bool CreateShortcutIfTargetExists(const OVString& target, const OVString& linkPa
 
 void CreateShortcuts(const CSetupOptions& options, const CShortcutChoices& choices) {
   if (options.portable) return;
-  if (choices.startMenu) CreateStartMenuShortcuts(options);
-  if (choices.quickLaunch) CreateQuickLaunchShortcut(options);
-  if (choices.desktop) CreateDesktopShortcut(options);
+  if (choices.createStartMenu) CreateStartMenuShortcuts(options);
+  if (choices.createQuickLaunch) CreateQuickLaunchShortcut(options);
+  if (choices.createDesktop) CreateDesktopShortcut(options);
 }
 
 bool CreateStartMenuShortcuts(const CSetupOptions& options) {
@@ -100,7 +100,7 @@ bool CreateStartMenuShortcuts(const CSetupOptions& options) {
   EnsureDirectoryExists(folder, false);
 
   const OVString destination = options.GetDestinationFolder();
-  const OVString name = ShortcutName();
+  const OVString name = GetShortcutName();
   CreateShortcutIfTargetExists(ProgramTarget(options), folder + name + L".lnk", OVString(),
                                FindDataFile(L"Application.ico", ovsystem::kDataFileArt));
   CreateShortcutIfTargetExists(GetLauncherPath(), folder + GetLocalizedString(L"Media Server") + L".lnk",
@@ -119,14 +119,14 @@ void CreateQuickLaunchShortcut(const CSetupOptions& options) {
   if (places.appData.IsEmpty()) return;
   const OVString folder = places.appData + L"Microsoft\\Internet Explorer\\Quick Launch\\";
   EnsureDirectoryExists(folder, false);
-  CreateShortcutIfTargetExists(ProgramTarget(options), folder + ShortcutName() + L".lnk", OVString(),
+  CreateShortcutIfTargetExists(ProgramTarget(options), folder + GetShortcutName() + L".lnk", OVString(),
                                FindDataFile(L"application.ico", ovsystem::kDataFileArt));
 }
 
 void CreateDesktopShortcut(const CSetupOptions& options) {
   const CShortcutFolders places = GetShortcutFolders();
   if (places.desktop.IsEmpty()) return;
-  CreateShortcutIfTargetExists(ProgramTarget(options), places.desktop + ShortcutName() + L".lnk", OVString(),
+  CreateShortcutIfTargetExists(ProgramTarget(options), places.desktop + GetShortcutName() + L".lnk", OVString(),
                                FindDataFile(L"application.ico", ovsystem::kDataFileArt));
 }
 

@@ -21,9 +21,9 @@ namespace ovsetup {
 
 // Which shortcuts to make.
 struct CShortcutChoices {
-  bool startMenu = false;
-  bool desktop = false;
-  bool quickLaunch = false;
+  bool createStartMenu = false;
+  bool createDesktop = false;
+  bool createQuickLaunch = false;
 };
 
 // The defaults: the Start menu unless this is a custom installation over an existing
@@ -53,6 +53,9 @@ void CreateShortcuts(const CSetupOptions& options, const CShortcutChoices& choic
 bool CreateStartMenuShortcuts(const CSetupOptions& options);
 void CreateQuickLaunchShortcut(const CSetupOptions& options);
 void CreateDesktopShortcut(const CSetupOptions& options);
+
+// The name of the program's links (the product's title), without ".lnk".
+OVString GetShortcutName();
 
 // A link to target when target exists; iconPath "" for none. True when the link was
 // saved.

@@ -33,11 +33,11 @@ void CShortcutsPage::Initialize() {
   CSetupPage::Initialize();
   promptLabel_ = CreateLabel(
       GetLocalizedString(L"Setupwright is now ready to install shortcuts. Please select from the following options."));
-  startMenuBox_ = CreateCheckbox(GetLocalizedString(L"Create Start Menu shortcuts"), choices_.startMenu);
-  desktopBox_ = CreateCheckbox(GetLocalizedString(L"Create a desktop shortcut"), choices_.desktop);
+  startMenuBox_ = CreateCheckbox(GetLocalizedString(L"Create Start Menu shortcuts"), choices_.createStartMenu);
+  desktopBox_ = CreateCheckbox(GetLocalizedString(L"Create a desktop shortcut"), choices_.createDesktop);
   const int version = GetWindowsVersion(nullptr);
   if (version != 0 && version <= kLastWindowsWithQuickLaunch) {
-    quickLaunchBox_ = CreateCheckbox(GetLocalizedString(L"Create a Quick Launch shortcut"), choices_.quickLaunch);
+    quickLaunchBox_ = CreateCheckbox(GetLocalizedString(L"Create a Quick Launch shortcut"), choices_.createQuickLaunch);
   }
 }
 
@@ -45,11 +45,11 @@ bool CShortcutsPage::CanSkip() { return GetOptions().CanSkipPage(0, 0); }
 
 bool CShortcutsPage::OnLeaveNext() {
   if (!CanSkip()) {
-    choices_.startMenu = IsTicked(startMenuBox_);
-    choices_.desktop = IsTicked(desktopBox_);
-    choices_.quickLaunch = IsTicked(quickLaunchBox_);
+    choices_.createStartMenu = IsTicked(startMenuBox_);
+    choices_.createDesktop = IsTicked(desktopBox_);
+    choices_.createQuickLaunch = IsTicked(quickLaunchBox_);
     OVSettings installer(L"Installer", 0);
-    installer.SetInt(L"Create Start Menu", choices_.startMenu ? 1 : 0);
+    installer.SetInt(L"Create Start Menu", choices_.createStartMenu ? 1 : 0);
   }
   return Apply();
 }

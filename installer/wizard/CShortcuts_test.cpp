@@ -119,7 +119,7 @@ TEST_F(CShortcuts, CreateShortcuts_MakesEveryChosenLinkWhoseTargetExists) {
   const std::wstring menu = places_ + L"Programs\\Quavera Folder\\";
   WriteFileBytes(menu + L"Old Version.lnk", "an earlier version's link");
   ovsetup::CShortcutChoices choices;
-  choices.startMenu = choices.desktop = choices.quickLaunch = true;
+  choices.createStartMenu = choices.createDesktop = choices.createQuickLaunch = true;
   ovsetup::CreateShortcuts(options_, choices);
 
   const std::set<std::wstring> expected = {
@@ -179,9 +179,9 @@ TEST_F(CShortcuts, CreateShortcuts_MakesOnlyTheChosenOnesAndNoneWhenPortable) {
     RegDeleteTreeW(HKEY_CURRENT_USER, NodeKey(L"Installer").c_str());
     options_.portable = c.portable;
     ovsetup::CShortcutChoices choices;
-    choices.startMenu = c.startMenu;
-    choices.desktop = c.desktop;
-    choices.quickLaunch = c.quickLaunch;
+    choices.createStartMenu = c.startMenu;
+    choices.createDesktop = c.desktop;
+    choices.createQuickLaunch = c.quickLaunch;
     ovsetup::CreateShortcuts(options_, choices);
     EXPECT_EQ(Links().size(), c.links);
     EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, NodeKey(L"Installer"), L"Start Menu Version", 0),
@@ -239,9 +239,9 @@ TEST_F(CShortcuts, ChooseShortcutDefaults_FollowTheKindOfInstallation) {
     options.portable = c.portable;
     options.express = c.express;
     const ovsetup::CShortcutChoices choices = ovsetup::ChooseShortcutDefaults(options);
-    EXPECT_EQ(choices.startMenu, c.startMenu);
-    EXPECT_EQ(choices.desktop, c.desktop);
-    EXPECT_EQ(choices.quickLaunch, c.desktop);
+    EXPECT_EQ(choices.createStartMenu, c.startMenu);
+    EXPECT_EQ(choices.createDesktop, c.desktop);
+    EXPECT_EQ(choices.createQuickLaunch, c.desktop);
   }
 }
 
