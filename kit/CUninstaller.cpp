@@ -56,6 +56,22 @@ OVString WithBackslash(const OVString& folder) {
   return fixed;
 }
 
+// Adds each folder between path and folder (path's own folder up to the one just
+// below folder) to folders, once.
+void AddFoldersOnTheWay(const OVString& path, const OVString& folder, std::vector<OVString>& folders) {
+  OVString trimmed(path);
+  trimmed.TrimRightChar(L'\\');
+  for (OVString parent = GetFolderOfPath(trimmed); ovsetup::IsPathInsideFolder(parent, folder);) {
+    if (std::find_if(folders.begin(), folders.end(),
+                     [&](const OVString& known) { return known.CompareNoCase(parent) == 0; }) == folders.end()) {
+      folders.push_back(parent);
+    }
+    OVString up(parent);
+    up.TrimRightChar(L'\\');
+    parent = GetFolderOfPath(up);
+  }
+}
+
 bool KeyIsEmpty(HKEY root, const OVString& path) {
   OVRegKey key(root, path, false, KEY_READ);
   if (!key.IsOpen()) return false;
@@ -202,6 +218,15 @@ bool DeleteInsideFolder(const OVString& path, const OVString& folderFinal, bool 
   return false;
 }
 
+// The installation folder once it is empty, which the Install Complete page marked
+// read-only; one that stays (holding a file of the person's) keeps its attributes.
+void RemoveInstallationFolderIfEmpty(const OVString& folder) {
+  const DWORD attributes = GetFileAttributesW(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
+  if (!RemoveDirectoryW(folder)) SetFileAttributesW(folder, attributes);
+}
+
 }  // namespace
 
 namespace ovkit {
@@ -344,6 +369,8 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
     // while the uninstaller may run with the rights of an administrator: it deletes
     // only what lies in the installation folder, on disk as well as by name.
     if ((kind == L'F' || kind == L'D') && (!IsFullLocalPath(path) || !IsInsideFolder(path))) continue;
+    // The folders a package's files and folders lie in go with RemoveFiles once empty.
+    if (kind == L'F' || kind == L'D') packagePaths_.Add(path);
     switch (kind) {
       case L'F':
         DeleteInsideFolder(path, folderFinal, false);
@@ -437,10 +464,14 @@ void CUninstaller::RemoveInstallationRecord() {
     {
       const OVRegKey record(machine, installations + L"\\" + names[i], false, KEY_READ);
       if (WithBackslash(record.GetString(L"Path", L"")).CompareNoCase(folder_) != 0) continue;
-      // The folders the installation made go last, once the files are gone.
+      // The files the installations wrote go with RemoveFiles; the folders they made
+      // last, once the files are gone.
       OVStringArray created;
       created.Split(record.GetString(ovsetup::kCreatedFoldersValue, L""), ovsetup::kCreatedFoldersSeparator);
       createdFolders_.Append(created);
+      OVStringArray installed;
+      installed.Split(record.GetString(ovsetup::kInstalledFilesValue, L""), ovsetup::kCreatedFoldersSeparator);
+      installedFiles_.Append(installed);
     }
     key.DeleteKeyTree(names[i]);
     if (names[i] == defaultName) key.DeleteValue(nullptr);
@@ -463,25 +494,43 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   OVSettings(L"Properties", 0).GetString(downloads, L"Download Folder");
   if (IsInsideFolder(downloads)) kept.Add(WithBackslash(downloads));
   if (FolderExists(folder_ + L"Application Data\\")) kept.Add(folder_ + L"Application Data\\");
+  const auto keeps = [&](const OVString& path) {
+    if (path.CompareNoCase(keepFile) == 0) return true;
+    for (int k = 0; k < kept.GetCount(); ++k) {
+      if (ovsetup::IsPathInsideFolder(path, kept[k])) return true;
+    }
+    return false;
+  };
+  // Only what the installations and the product wrote goes: the files the record lists
+  // and everything in the staging folder, which the installer alone writes (and empties
+  // at each installation). A file the person put into the folder (the store's override
+  // file, say) stays, and so does every folder on the way to it.
+  std::vector<OVString> doomed;
+  for (int i = 0; i < installedFiles_.GetCount(); ++i) {
+    OVString file;
+    if (ovsetup::JoinInsideFolder(folder_, installedFiles_[i], file) && !keeps(file)) doomed.push_back(file);
+  }
+  const OVString staging = folder_ + L"Setup\\";
   // Everything to delete is listed first: the outside modules are files of the folder,
   // and once they are unloaded nothing may load them again, so only Windows' own file
   // functions follow.
-  OVFileList files(folder_, OVString(), true);
-  files.Scan();
-  std::vector<OVString> doomed;
-  for (int i = 0; i < files.GetCount(); ++i) {
-    const OVString file = files.GetAt(i);
-    bool keep = file.CompareNoCase(keepFile) == 0;
-    for (int k = 0; k < kept.GetCount() && !keep; ++k) keep = ovsetup::IsPathInsideFolder(file, kept[k]);
-    if (!keep) doomed.push_back(file);
+  OVFileList stagedFiles(staging, OVString(), true);
+  stagedFiles.Scan();
+  for (int i = 0; i < stagedFiles.GetCount(); ++i) {
+    if (!keeps(stagedFiles.GetAt(i))) doomed.push_back(stagedFiles.GetAt(i));
   }
-  // The folders that will be empty, the longest paths (the deepest) first.
-  OVFileList folders(folder_, OVString(), true);
-  folders.SetIncludeFolders(true);
-  folders.SetIncludeFiles(false);
-  folders.Scan();
+  // The folders that may be empty then, the longest paths (the deepest) first: those on
+  // the way to each file that goes and to each a package's records named, and the
+  // staging folder's.
   std::vector<OVString> emptied;
-  for (int i = 0; i < folders.GetCount(); ++i) emptied.push_back(folders.GetAt(i));
+  for (const OVString& file : doomed) AddFoldersOnTheWay(file, folder_, emptied);
+  for (int i = 0; i < packagePaths_.GetCount(); ++i) AddFoldersOnTheWay(packagePaths_[i], folder_, emptied);
+  OVFileList stagedFolders(staging, OVString(), true);
+  stagedFolders.SetIncludeFolders(true);
+  stagedFolders.SetIncludeFiles(false);
+  stagedFolders.Scan();
+  for (int i = 0; i < stagedFolders.GetCount(); ++i) emptied.push_back(WithBackslash(stagedFolders.GetAt(i)));
+  if (FolderExists(staging)) emptied.push_back(staging);
   std::sort(emptied.begin(), emptied.end(),
             [](const OVString& a, const OVString& b) { return a.GetLength() > b.GetLength(); });
 
@@ -490,13 +539,11 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   GetModuleLoader().UnloadAll(true);
   // A sub-folder swapped for a link after the listing would lead a delete by path out of
   // the folder, with the rights the uninstaller may have: each is deleted only where it
-  // still lies inside.
+  // still lies inside. A folder that still holds something stays.
   const OVString folderFinal = FolderFinalPath(folder_);
   for (const OVString& file : doomed) DeleteInsideFolder(file, folderFinal, false);
   for (const OVString& folder : emptied) DeleteInsideFolder(folder, folderFinal, true);
-  // The installation folder itself, which the Install Complete page marked read-only.
-  SetFileAttributesW(folder_, FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(folder_);
+  RemoveInstallationFolderIfEmpty(folder_);
 }
 
 void CUninstaller::RemoveEmptyParentFolders() const {
@@ -641,7 +688,7 @@ int CUninstaller::RunSecondStage(HANDLE parent, HANDLE done) {
   if (parent != nullptr) WaitForSingleObject(parent, 30000);
   SetFileAttributesW(firstStage, FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(firstStage);
-  RemoveDirectoryW(folder_);
+  RemoveInstallationFolderIfEmpty(folder_);
   RemoveEmptyParentFolders();
   return kRemoved;
 }

@@ -14,13 +14,19 @@
 // every "Plugins\<kind>\<name>" node whose library lies in the folder); the Start-menu
 // folder, and the desktop and Quick Launch links that lead into the folder; the run-once
 // entry of an unfinished installation; the installation record of the folder, with the
-// maker's keys it leaves empty; then the files: the folder with everything in it, except
-// the download folder and a portable installation's "Application Data\" when they lie
-// inside it, each file and sub-folder deleted as a record's are (a sub-folder swapped
-// for a link after the listing leads no delete out); and last the folders above it that
-// the installation made (its record lists them: a custom destination's new parents) and
-// the maker's folder above it ("Orvane", where the default destination lies), each once
-// empty. No other folder that was there before the installation goes, empty or not.
+// maker's keys it leaves empty; then the files the installations and the product wrote
+// into the folder: those the record lists (the payload's files and "License.txt"), the
+// installer's staging folder "Setup\" with what it holds, and then each folder on the way
+// to them and to the packages' files that is empty then, and the folder itself once
+// empty (the download folder and a portable installation's "Application Data\" stay
+// when they lie inside it; each file and folder deleted as a record's are, so that a
+// sub-folder swapped for a link after the listing leads no delete out); and last the
+// folders above it that the installation made (its record lists them: a custom
+// destination's new parents) and the maker's folder above it ("Orvane", where the default
+// destination lies), each once empty. A file neither the installation nor the product
+// wrote (the store's override file "Quavera.xml" a person put there) stays, and so does
+// every folder on the way to it; no other folder that was there before the installation
+// goes, empty or not.
 //
 // A program cannot delete its own file while it runs, so the program works in two
 // stages: started from the installation folder it asks the person (unless /Silent),
@@ -61,9 +67,10 @@ class CUninstaller {
   // The program's work by its command line (the text after its name): an exit code.
   int Run(const OVString& arguments);
 
-  // The removal, in this process. The registry and settings part first, then (with the
-  // outside modules unloaded, since they are files of the folder) the files;
-  // keepFile: a file of the folder that stays (the running first stage's program).
+  // The removal, in this process. The registry and settings part first (which reads
+  // the installation record's lists), then (with the outside modules unloaded, since
+  // they are files of the folder) the files; keepFile: a file of the folder that stays
+  // (the running first stage's program).
   void RemoveRegistration();
   void RemoveFiles(const OVString& keepFile);
   // Last, once the folder is gone: the folders above it that go once they are empty,
@@ -97,6 +104,10 @@ class CUninstaller {
   OVString folder_;
   // The folders the installation made, as its record named them.
   OVStringArray createdFolders_;
+  // The files the installations wrote, relative to folder_, as the record named them.
+  OVStringArray installedFiles_;
+  // The files and folders inside folder_ that the packages' records named.
+  OVStringArray packagePaths_;
   std::function<void()> filesListedForTesting_;
 };
 

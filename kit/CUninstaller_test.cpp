@@ -23,6 +23,7 @@
 #include "kit/CKitloader.h"
 #include "shell/associations/OVAssociationContext.h"
 #include "shell/associations/OVShellTestSupport.h"
+#include "system/files/OVFolders.h"
 #include "system/filetypes/OVFileTypeTable.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVFileTree.h"
@@ -248,6 +249,60 @@ TEST_F(CUninstallerWork, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
   EXPECT_TRUE(PathExists(outsideFile)) << "a record names a file outside the installation";
 }
 
+// Only what the installations and the product wrote into the folder goes: the payload's
+// files of each installation into it (a second one over the first, whose payload lost a
+// file and gained another), "License.txt", the installer's staging folder with its
+// copies, a package's files and the folders that held them. What the person put there
+// stays, with every folder on the way to it and the installation folder itself: the
+// store's override file the README tells a person to write, a file of theirs in one of
+// the payload's folders, a folder of their own with a file in it, and an empty one.
+TEST_F(CUninstallerWork, RemovesOnlyWhatTheInstallationAndTheProductWrote) {
+  const std::wstring payload = installerFolder_ + L"Auralith\\";
+  WriteFileBytes(installerFolder_ + L"License.txt", "licence");
+  const auto install = [&](const std::vector<const wchar_t*>& files) {
+    DeleteFolderTree(OVString(payload.c_str()), nullptr);
+    for (const wchar_t* file : files) WriteFileBytes(payload + file, "payload file");
+    CSetupOptions options;
+    options.SetInstallerFolder(installerFolder_.c_str());
+    options.SetDestinationFolder(destination_.c_str());
+    options.SetSystemFolderForTesting(ovmodtest::MakeScratchFolder().c_str());
+    options.uninstallKeyName = L"Quavera Test Installation";
+    options.silent = true;
+    RecordingProgress page;
+    CInstallEngine(options).Run(&page);
+    EXPECT_EQ(page.nextSteps, 1);
+    ovsetup::ConfirmFinish(options, ovsetup::kFinishNothing);  // marks the folder read-only
+  };
+  CreateDirectoryW(destination_.c_str(), nullptr);
+  install({L"Product.exe", L"OVMediaUninstall.exe", L"Data\\Default Art\\Application.ico", L"Plugins\\Old\\old.txt",
+           L"Plugins\\readme.txt"});
+  install({L"Product.exe", L"OVMediaUninstall.exe", L"Data\\Default Art\\Application.ico", L"Plugins\\New\\new.txt",
+           L"Plugins\\readme.txt"});
+  ASSERT_TRUE(PathExists(destination_ + L"Plugins\\Old\\old.txt"));
+  // What the installer and a package wrote besides.
+  WriteFileBytes(destination_ + L"Setup\\Product.exe", "a staged copy");
+  WriteFileBytes(destination_ + L"Setup\\2\\Product.exe", "another staged copy");
+  WriteFileBytes(destination_ + L"Visualizations\\Scope\\scope.txt", "a package's file");
+  {
+    OVSettings records(L"Plugins\\Uninstall\\Visual Package", 1);
+    records.SetString(L"0", (L"F" + destination_ + L"Visualizations\\Scope\\scope.txt").c_str());
+  }
+  // What the person put there.
+  WriteFileBytes(destination_ + L"Quavera.xml", "<Quavera><Token>QvOvr7k2</Token></Quavera>");
+  WriteFileBytes(destination_ + L"Plugins\\mine.txt", "the person's");
+  WriteFileBytes(destination_ + L"My Notes\\notes.txt", "the person's");
+  CreateDirectoryW((destination_ + L"Empty Folder").c_str(), nullptr);
+
+  CUninstaller uninstaller(OVString(destination_.c_str()));
+  uninstaller.RemoveRegistration();
+  uninstaller.RemoveFiles(OVString());
+  uninstaller.RemoveEmptyParentFolders();
+  EXPECT_EQ(Lines(ovtest::ListTree(destination_)), Lines({L"Empty Folder\\", L"My Notes\\", L"My Notes\\notes.txt",
+                                                          L"Plugins\\", L"Plugins\\mine.txt", L"Quavera.xml"}));
+  EXPECT_EQ(ReadFileText(destination_ + L"Quavera.xml"), "<Quavera><Token>QvOvr7k2</Token></Quavera>");
+  EXPECT_FALSE(RegistryKeyExists(machine_.Get(), ovsetup::kInstallationsKey));
+}
+
 // The folders the installation made for a custom destination go once they are empty,
 // also after a second installation over the first (which made none and keeps the
 // first one's record); a folder that was there before stays, and so does a made one
@@ -268,6 +323,8 @@ TEST_F(CUninstallerWork, RemovesTheEmptyFoldersTheInstallationMadeAndNoOther) {
        L"Existing\\My apps\\Product\\Downloads\\Song.mp3",
        {L"Existing\\", L"Existing\\My apps\\", product, product + L"Downloads\\", product + L"Downloads\\Song.mp3"}},
   };
+  const std::wstring payload = installerFolder_ + L"Auralith\\";
+  WriteFileBytes(payload + L"Product.exe", "the program");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring scratch = ovmodtest::MakeScratchFolder();
@@ -279,8 +336,11 @@ TEST_F(CUninstallerWork, RemovesTheEmptyFoldersTheInstallationMadeAndNoOther) {
       options.SetDestinationFolder(destination.c_str());
       ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
       ASSERT_TRUE(options.CopyModulesAndRecordInstallation());
+      CInstallEngine engine(options);
+      engine.InstallFile((payload + L"Product.exe").c_str(), (destination + L"Product.exe").c_str(), true, nullptr,
+                         nullptr);
+      engine.RecordInstalledFiles();
     }
-    WriteFileBytes(destination + L"Product.exe", "the program");
     if (c.personsFile != nullptr) WriteFileBytes(scratch + c.personsFile, "the person's");
     OVSettings(L"Properties", 1).SetString(L"Download Folder", (destination + L"Downloads\\").c_str());
 
@@ -338,6 +398,12 @@ TEST_F(CUninstallerWork, UndoPackageRecords_NeverDeletesThroughALinkOutOfTheFold
   WriteFileBytes(swapped + L"\\victim.txt", "the installation's file");
   WriteFileBytes(swapped + L"\\Sub\\deeper.txt", "the installation's");
   CreateDirectoryW((swapped + L"\\Emptied").c_str(), nullptr);
+  {
+    OVSettings record(ovsetup::MachineRoot(), OVString(ovsetup::kInstallationsKey) + L"\\Linked");
+    record.SetString(L"Path", destination_.c_str());
+    record.SetString(ovsetup::kInstalledFilesValue, L"Swapped\\victim.txt|Swapped\\Sub\\deeper.txt");
+  }
+  uninstaller.RemoveInstallationRecord();
   const std::wstring movedAway = ovmodtest::MakeScratchFolder() + L"Moved";
   bool linked = false;
   uninstaller.SetFilesListedHookForTesting([&] {
@@ -516,6 +582,14 @@ TEST_F(CUninstallerWork, TheProgramRemovesItsOwnFolderInTwoStages) {
   WriteFileBytes(folder + L"Data\\Default Art\\Application.ico", "art");
   WriteFileBytes(folder + L"Data\\Default Resources\\FileAssociations.xml",
                  ReadFileText(ovfiletypetest::ProductDescriptionFile()));
+  // The installation record the program finds its files in: the machine's own, as the
+  // program reads it, under a name of this test's.
+  const std::wstring record =
+      std::wstring(ovsetup::kInstallationsKey) + L"\\Quavera Uninstall Test " + ProcessTag();
+  WriteRegistryString(HKEY_LOCAL_MACHINE, record, L"Path", folder);
+  WriteRegistryString(HKEY_LOCAL_MACHINE, record, ovsetup::kInstalledFilesValue,
+                      L"OVMediaUninstall.exe|OVTools.dll|ProductData.ini|Product.exe|Data\\Default Art\\Application.ico|"
+                      L"Data\\Default Resources\\FileAssociations.xml");
   const auto run = [&](const wchar_t* arguments, const wchar_t* automation) {
     SetEnvironmentVariableW(L"OV_DIALOG_AUTOMATION", automation);
     const int exitCode =
@@ -529,6 +603,8 @@ TEST_F(CUninstallerWork, TheProgramRemovesItsOwnFolderInTwoStages) {
   EXPECT_EQ(run(L"/Silent", nullptr), static_cast<DWORD>(CUninstaller::kRemoved));
   EXPECT_FALSE(PathExists(folder + L"Product.exe"));
   EXPECT_FALSE(PathExists(folder + L"Data"));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, record));
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, record.c_str());
   ovtest::PumpUntil([&] { return !PathExists(folder); }, 10000);
   EXPECT_FALSE(PathExists(folder));
   wchar_t temporary[MAX_PATH];

@@ -30,6 +30,7 @@
 #include "system/process/OVSharedMemory.h"
 #include "system/programs/OVRunProgram.h"
 #include "system/registry/OVRegKey.h"
+#include "system/settings/OVSettings.h"
 #include "system/threads/OVMessagePump.h"
 
 namespace ovsetup {
@@ -96,11 +97,15 @@ void CInstallEngine::Run(CInstallProgress* page) {
     }
     const OVString destination = options_.GetDestinationFolder();
     InstallFolder(options_.GetPayloadFolder(), destination, true, page, &registerList_);
+    if (!gaveUp_ && CopyFileW(options_.GetInstallerFolder() + L"License.txt", destination + L"License.txt", FALSE)) {
+      NoteInstalledFile(destination + L"License.txt");
+    }
+    // Also when the person gave up: what was copied is the installation's all the same.
+    RecordInstalledFiles();
     if (gaveUp_) {
       GiveUp(page);
       return;
     }
-    CopyFileW(options_.GetInstallerFolder() + L"License.txt", destination + L"License.txt", FALSE);
 
     SetProgress(page, 0, registerList_.GetCount(), 0);
     SetStatus(page, L"Registering program files...");
@@ -214,7 +219,10 @@ bool CInstallEngine::InstallFile(const OVString& source, const OVString& target,
                            target.CompareBeginning(x64Folder, false, 1) == 0 && target.GetLength() > x64Folder.GetLength();
   if (is64BitFile && !ovsetup::Is64BitWindows()) return false;
   // The outside modules were copied already (CopyModulesAndRecordInstallation).
-  if (IsSiblingModuleFile(source) && !is64BitFile) return true;
+  if (IsSiblingModuleFile(source) && !is64BitFile) {
+    if (IsExistingFile(target)) NoteInstalledFile(target);
+    return true;
+  }
   // A link is neither copied nor written through: it could place the file anywhere.
   if (ovsetup::IsReparsePoint(source) || ovsetup::IsReparsePoint(target)) return true;
 
@@ -234,9 +242,11 @@ bool CInstallEngine::InstallFile(const OVString& source, const OVString& target,
     DeleteFileForced(target);
     if (CopyFileW(source, target, FALSE)) {
       SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+      NoteInstalledFile(target);
       break;
     }
     if (ovsetup::ReplaceAtRestart(options_, source, target)) {
+      NoteInstalledFile(target);
       pending = true;
       if (lowerSource.Find(L"ovshellext.dll") >= 0) {
         options_.shellExtensionInPlace = false;
@@ -247,7 +257,10 @@ bool CInstallEngine::InstallFile(const OVString& source, const OVString& target,
     }
     const int entries = options_.finalizeList.GetCount();
     ovsetup::StageForFinalize(options_, source, target, false);
-    if (options_.finalizeList.GetCount() > entries) break;
+    if (options_.finalizeList.GetCount() > entries) {
+      NoteInstalledFile(target);
+      break;
+    }
     // Neither copied nor left for the restart or the next logon (a full or unwritable
     // destination): the installation would lack the file, so the person is asked.
     if (!ovsetup::AskToRetryCopy(target)) {
@@ -268,6 +281,27 @@ bool CInstallEngine::InstallFile(const OVString& source, const OVString& target,
     }
   }
   return true;
+}
+
+void CInstallEngine::NoteInstalledFile(const OVString& target) {
+  const OVString destination = options_.GetDestinationFolder();
+  if (destination.IsEmpty() || !ovsetup::IsPathInsideFolder(target, destination)) return;
+  const OVString relative = target.MidToEnd(destination.GetLength());
+  if (!installedFiles_.Contains(relative, false)) installedFiles_.Add(relative);
+}
+
+void CInstallEngine::RecordInstalledFiles() const {
+  const OVString installationName = ovsetup::GetInstallationName();
+  if (options_.portable || installationName.IsEmpty()) return;
+  OVSettings record(ovsetup::MachineRoot(), OVString(ovsetup::kInstallationsKey) + L"\\" + installationName);
+  OVString recorded;
+  record.GetString(recorded, ovsetup::kInstalledFilesValue);
+  OVStringArray files;
+  files.Split(recorded, ovsetup::kCreatedFoldersSeparator);
+  for (int i = 0; i < installedFiles_.GetCount(); ++i) {
+    if (!files.Contains(installedFiles_[i], false)) files.Add(installedFiles_[i]);
+  }
+  if (files.GetCount() > 0) record.SetString(ovsetup::kInstalledFilesValue, files.Join(ovsetup::kCreatedFoldersSeparator));
 }
 
 void CInstallEngine::WriteUninstallEntry() {

@@ -57,6 +57,12 @@ class CInstallEngine {
   // The product's built-in shell registration (file types, verbs, the shell's notice).
   void RegisterShellIntegration();
 
+  // Adds the files of the destination this engine wrote or left to be written (at the
+  // next restart or logon) to the installation record's list (kInstalledFilesValue),
+  // which keeps what earlier installations into the folder listed. Not for portable
+  // installations, which have no record.
+  void RecordInstalledFiles() const;
+
   // The libraries InstallFile listed for registration after the copy.
   const OVStringArray& GetRegisterList() const { return registerList_; }
   // The person gave up on a file that could not be copied: nothing more is copied.
@@ -73,9 +79,13 @@ class CInstallEngine {
   void InstallSystemFiles(CInstallProgress* page);
   // The critical-error message, then the page's AbortInstall.
   void GiveUp(CInstallProgress* page);
+  // Notes target in installedFiles_ when it lies in the destination.
+  void NoteInstalledFile(const OVString& target);
 
   CSetupOptions& options_;
   OVStringArray registerList_;
+  // The files InstallFile wrote into the destination, relative to it, each once.
+  OVStringArray installedFiles_;
   bool gaveUp_ = false;
 };
 
@@ -98,6 +108,11 @@ constexpr const wchar_t* kInstallationsKey = L"Software\\Orvane\\Vireo\\Installa
 // which no path holds. An installation over an earlier one keeps the earlier entries.
 constexpr const wchar_t* kCreatedFoldersValue = L"Created Folders";
 constexpr const wchar_t* kCreatedFoldersSeparator = L"|";
+// The value of an installation's record that lists the files the installations into its
+// folder wrote there (the payload's files and "License.txt"), each relative to the
+// folder, separated by kCreatedFoldersSeparator: the uninstaller removes these, not
+// whatever else the folder holds.
+constexpr const wchar_t* kInstalledFilesValue = L"Installed Files";
 
 // True on 64-bit Windows, whatever this process is.
 bool Is64BitWindows();

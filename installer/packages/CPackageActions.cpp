@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "core/OVHandle.h"
 #include "core/OVLibrary.h"
@@ -378,4 +379,28 @@ bool CPluginPackage::InstallSkin() {
   EnsureDirectoryExists(GetFolderOfPath(target.Left(target.GetLength() - 1)), false);
   if (MoveFolder(folder, target, true)) workFolder = target;
   return true;
+}
+
+void CPluginPackage::RecordInstalledSkin() {
+  // The uninstaller removes a package's files by its records only.
+  std::vector<OVString> folders{workFolder};
+  for (size_t next = 0; next < folders.size(); ++next) {
+    OVString from = folders[next];
+    from.FixTrailingBackslash();
+    // Each folder before what it holds, as CopyFolder records a copy: the undo runs the
+    // records in reverse and finds a folder empty when its turn comes.
+    uninstallRecords.Add(L"D" + from);
+    WIN32_FIND_DATAW found = {};
+    OVFindHandle search(FindFirstFileW(from + L"*.*", &found));
+    if (!search) continue;
+    do {
+      const OVString name(found.cFileName);
+      if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        folders.push_back(from + name + L"\\");
+      } else {
+        uninstallRecords.Add(L"F" + from + name);
+      }
+    } while (FindNextFileW(search.Get(), &found));
+  }
 }

@@ -211,6 +211,7 @@ bool CPluginPackage::Run() {
     done = UnpackArchive();
   } else if (HasPackageAction(L"INSTALLSKIN") || HasPackageAction(L"INSTALLMINISKIN")) {
     done = InstallSkin();
+    if (done) RecordInstalledSkin();
   } else if (HasPackageAction(L"INSTALLMEDIA") || HasPackageAction(L"PREVIEWMEDIA")) {
     if (workFolder.IsEmpty()) workFolder = GetFolderOfPath(archivePath);
     keepsArchive = true;

@@ -87,6 +87,9 @@ class CPluginPackage {
   void ReadIniForm();
   bool UnpackArchive();
   bool InstallSkin();
+  // Records the installed skin's folder (workFolder) and everything in it ("D", "F"),
+  // which the uninstaller removes by these records.
+  void RecordInstalledSkin();
   // The path of a file of the package; "" (errorText set) when it is not allowed.
   OVString ResolveFile(const OVString& fileValue, bool asWritten);
   bool RunFileActions(const OVString& fileValue, bool asWritten, const OVStringArray& commands,

@@ -598,6 +598,14 @@ TEST_F(PluginPackage, InstallSkin_MovesByTheRootOfMainXml) {
     if (std::wstring(c.view) != L"Mini View") {
       EXPECT_FALSE(PathExists(destination_ + L"Skins\\Mini View\\" + name_));
     }
+    // The skin is the package's: its folder and files are recorded for the uninstaller,
+    // the folder before what it holds (the undo runs the records in reverse).
+    const OVStringArray& records = package.GetUninstallRecords();
+    const int folderRecord = records.Find((L"D" + folder).c_str(), false);
+    ASSERT_GE(folderRecord, 0);
+    for (const wchar_t* file : {L"main.xml", L"skin.txt"}) {
+      EXPECT_GT(records.Find((L"F" + folder + file).c_str(), false), folderRecord) << ovmodtest::Narrow(file);
+    }
     // The installed skin is not the package's to clean up.
     package.Cleanup();
     EXPECT_TRUE(PathExists(folder + L"skin.txt"));
