@@ -56,6 +56,14 @@ OVString WithBackslash(const OVString& folder) {
   return fixed;
 }
 
+// True when a folder as a record names it (an uninstall entry's "InstallLocation", an
+// installation record's "Path") is folder, however it was spelt ('/', "." and "..",
+// repeated separators, letter case).
+bool NamesFolder(const OVString& recorded, const OVString& folder) {
+  const OVString full = ovsetup::GetFullFolderForm(recorded);
+  return !full.IsEmpty() && full.CompareNoCase(folder) == 0;
+}
+
 // Adds each folder between path and folder (path's own folder up to the one just
 // below folder) to folders, once.
 void AddFoldersOnTheWay(const OVString& path, const OVString& folder, std::vector<OVString>& folders) {
@@ -324,7 +332,7 @@ void CUninstaller::RemoveUninstallEntries() {
     {
       OVRegKey entry(machine, path, false, KEY_READ);
       ours = entry.GetString(L"Publisher", L"").CompareNoCase(ovsetup::kPublisher) == 0 &&
-             WithBackslash(entry.GetString(L"InstallLocation", L"")).CompareNoCase(folder_) == 0;
+             NamesFolder(entry.GetString(L"InstallLocation", L""), folder_);
     }
     if (ours) OVRegKey(machine, uninstall, false, KEY_READ | KEY_WRITE).DeleteKeyTree(names[i]);
   }
@@ -463,7 +471,7 @@ void CUninstaller::RemoveInstallationRecord() {
   for (int i = 0; i < names.GetCount(); ++i) {
     {
       const OVRegKey record(machine, installations + L"\\" + names[i], false, KEY_READ);
-      if (WithBackslash(record.GetString(L"Path", L"")).CompareNoCase(folder_) != 0) continue;
+      if (!NamesFolder(record.GetString(L"Path", L""), folder_)) continue;
       // The files the installations wrote go with RemoveFiles; the folders they made
       // last, once the files are gone.
       OVStringArray created;
@@ -600,7 +608,7 @@ int CUninstaller::Run(const OVString& arguments) {
     }
   }
   if (removeFolder.IsEmpty()) return RunFirstStage(silent);
-  folder_ = WithBackslash(removeFolder);
+  folder_ = ovsetup::GetFullFolderForm(removeFolder);
   return RunSecondStage(parent, done);
 }
 

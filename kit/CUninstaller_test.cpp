@@ -16,6 +16,7 @@
 #include "installer/engine/CInstallEngine.h"
 #include "installer/engine/CShellRegistration.h"
 #include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupProduct.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "installer/wizard/CDestinationChecks.h"
 #include "installer/wizard/CInstallFinish.h"
@@ -349,6 +350,45 @@ TEST_F(CUninstallerWork, RemovesTheEmptyFoldersTheInstallationMadeAndNoOther) {
     uninstaller.RemoveFiles(OVString());
     uninstaller.RemoveEmptyParentFolders();
     EXPECT_EQ(Lines(ovtest::ListTree(scratch)), Lines(c.left));
+  }
+}
+
+// The installation record and the uninstall entry of the folder are found however
+// their folder is spelt (as an earlier version recorded a destination typed with '/',
+// "." and ".." parts or doubled separators), and go with the files the record lists;
+// another folder's stay.
+TEST_F(CUninstallerWork, FindsTheRecordAndEntryOfTheFolderHoweverTheyAreSpelt) {
+  const std::wstring base = destination_.substr(0, destination_.size() - 1);  // "...\Product"
+  const std::wstring parent = base.substr(0, base.find_last_of(L'\\'));
+  const std::vector<std::wstring> spellings = {
+      destination_,
+      base,
+      parent + L"/Product/",
+      parent + L"\\.\\Elsewhere\\..\\Product",
+      parent + L"\\\\PRODUCT\\\\",
+  };
+  const std::wstring installations = ovsetup::kInstallationsKey;
+  const std::wstring uninstall = ovsetup::kUninstallKey;
+  for (const std::wstring& spelling : spellings) {
+    SCOPED_TRACE(ovmodtest::Narrow(spelling));
+    WriteFileBytes(destination_ + L"Product.exe", "the program");
+    WriteRegistryString(machine_.Get(), installations + L"\\Spelt", L"Path", spelling);
+    WriteRegistryString(machine_.Get(), installations + L"\\Spelt", ovsetup::kInstalledFilesValue, L"Product.exe");
+    WriteRegistryString(machine_.Get(), installations + L"\\Other", L"Path", parent + L"\\Other\\");
+    WriteRegistryString(machine_.Get(), uninstall + L"\\Spelt", L"Publisher", ovsetup::kPublisher);
+    WriteRegistryString(machine_.Get(), uninstall + L"\\Spelt", L"InstallLocation", spelling);
+    WriteRegistryString(machine_.Get(), uninstall + L"\\Other", L"Publisher", ovsetup::kPublisher);
+    WriteRegistryString(machine_.Get(), uninstall + L"\\Other", L"InstallLocation", parent + L"\\Product Two\\");
+
+    CUninstaller uninstaller(OVString(destination_.c_str()));
+    uninstaller.RemoveUninstallEntries();
+    uninstaller.RemoveInstallationRecord();
+    uninstaller.RemoveFiles(OVString());
+    EXPECT_FALSE(RegistryKeyExists(machine_.Get(), installations + L"\\Spelt"));
+    EXPECT_FALSE(RegistryKeyExists(machine_.Get(), uninstall + L"\\Spelt"));
+    EXPECT_TRUE(RegistryKeyExists(machine_.Get(), installations + L"\\Other"));
+    EXPECT_TRUE(RegistryKeyExists(machine_.Get(), uninstall + L"\\Other"));
+    EXPECT_FALSE(PathExists(destination_));
   }
 }
 

@@ -14,8 +14,9 @@ silent   the package installed with the installer's own switch (Setup.exe /Silen
          shortcut and closed), then the uninstall entry's command run; the prefix's
          registry and files compared with their state before the installation: nothing
          may be left but what the product keeps on purpose (LEFT_ON_PURPOSE), not even
-         an empty folder the installation made; then installed again over what the
-         uninstallation kept, and checked again.
+         an empty folder the installation made; the same once more with the
+         destination spelt other ways (SPELT_DESTINATION); then installed again over
+         what the uninstallation kept, and checked again.
 wizard   the wizard clicked through page by page over the choice of file types an
          earlier installation left, a picture of every page kept in the artifacts
          folder; the program the run marker names started and closed.
@@ -45,6 +46,10 @@ PACKAGE_IN_PREFIX = "Quavera Package"
 # "My apps" does not exist, so the installation makes it, and uninstalling must remove
 # it again. Its parent is the 64-bit package's Program Files.
 CUSTOM_DESTINATION = ("Program Files", "My apps", "Quavera Downloader")
+# The same destination spelt the ways a person may type it, all at once: forward
+# slashes, a doubled separator, "." and ".." parts (the install engine's tests take each
+# alone). It is installed and uninstalled once and must leave nothing either.
+SPELT_DESTINATION = "C:/%s//%s/./Elsewhere/../%s" % CUSTOM_DESTINATION
 
 # What an uninstallation keeps on purpose (the README's product section names them):
 # the person's settings, the product's data folder (its log), and the extensions of the
@@ -153,11 +158,11 @@ class Run:
                 sys.stdout.write("whole_run: the Wine server's log:\n" + log.read())
         sys.stdout.flush()
 
-    def plant_destination(self):
+    def plant_destination(self, destination=None):
         # No trailing backslash: reg's command line would read it as escaping the quote.
         code = self.wine("reg", "add", "HKEY_CURRENT_USER\\Software\\Orvane\\Quavera Downloader\\Installer",
-                         "/v", "Install Directory", "/t", "REG_SZ", "/d", "C:\\" + "\\".join(CUSTOM_DESTINATION),
-                         "/f")
+                         "/v", "Install Directory", "/t", "REG_SZ", "/d",
+                         destination or "C:\\" + "\\".join(CUSTOM_DESTINATION), "/f")
         if code != 0:
             self.fail("reg add of the custom destination (exit code %d)" % code)
 
@@ -245,6 +250,14 @@ class Run:
         # The uninstaller's copy in the temporary folder ends a moment after the first stage.
         time.sleep(2)
         self.compare(before, self.state())
+        # The destination spelt other ways: the installation records, registers and
+        # uninstalls one form of it.
+        self.plant_destination(SPELT_DESTINATION)
+        self.install_silently()
+        self.checks_run("WholeRun.TheUninstallEntrysCommandRemovesTheProduct")
+        time.sleep(2)
+        self.compare(before, self.state())
+        self.plant_destination()
         # Installed again after the uninstallation: the settings it kept (the choice of
         # file types among them) serve the new installation.
         self.install_silently()

@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "system/paths/OVPaths.h"
+
 namespace ovsetup {
 
 namespace {
@@ -80,6 +82,16 @@ bool IsPathInsideFolder(const OVString& path, const OVString& folder) {
   // would lead out again).
   OVString rest;
   return JoinInsideFolder(base, path.MidToEnd(base.GetLength()), rest);
+}
+
+OVString GetFullFolderForm(const OVString& folder) {
+  OVString probe(folder);
+  probe.ReplaceChar(L'/', L'\\');
+  if (!IsFullLocalPath(probe)) return OVString();
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD length = GetFullPathNameW(probe, MAX_PATH * 2, buffer, nullptr);
+  if (length == 0 || length >= MAX_PATH * 2) return OVString();
+  return WithTrailingBackslash(OVString(buffer));
 }
 
 bool IsReparsePoint(const OVString& path) {

@@ -28,6 +28,11 @@ bool JoinInsideFolder(const OVString& folder, const OVString& relative, OVString
 // (compared without regard to case; folder given one trailing '\').
 bool IsPathInsideFolder(const OVString& path, const OVString& folder);
 
+// The one form of a full folder path that the installation and the uninstaller record
+// and compare: "." and ".." parts resolved, '/' read as '\\', repeated separators made
+// one, one trailing '\\'. "" for a relative path or one the system cannot resolve.
+OVString GetFullFolderForm(const OVString& folder);
+
 // True when the file or folder exists and is a junction or symbolic link.
 bool IsReparsePoint(const OVString& path);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupPaths.h"
 #include "installer/options/CSetupProduct.h"
 #include "system/dialogs/OVMessageBox.h"
 #include "system/files/OVFileNames.h"
@@ -22,20 +23,6 @@ namespace {
 
 constexpr const wchar_t* kInvalidCaption = L"Invalid Destination Folder";
 constexpr const wchar_t* kEnterNewFolder = L"Please enter a new destination folder.";
-
-// The full form of a full path: "." and ".." parts resolved, '/' read as '\', one
-// trailing '\'. "" for a relative path or one the system cannot resolve.
-OVString FullFolderForm(const OVString& folder) {
-  OVString probe(folder);
-  probe.ReplaceChar(L'/', L'\\');
-  if (!IsFullLocalPath(probe)) return OVString();
-  wchar_t buffer[MAX_PATH * 2];
-  const DWORD length = GetFullPathNameW(probe, MAX_PATH * 2, buffer, nullptr);
-  if (length == 0 || length >= MAX_PATH * 2) return OVString();
-  OVString full(buffer);
-  full.FixTrailingBackslash();
-  return full;
-}
 
 // The root of a full path with one trailing '\': "C:\" for a drive path, "\\server\share\"
 // for a network path; the rest is the folder part (no leading separator, one trailing
@@ -93,7 +80,7 @@ CDestinationCheck CheckDestination(CSetupOptions& options) {
   const OVString destination = options.GetDestinationFolder();
   if (destination.IsEmpty()) return RefuseFolder(L"%s can not be installed to an empty folder.\r\n\r\n");
   // A relative folder would land wherever the installer happens to run.
-  const OVString full = FullFolderForm(destination);
+  const OVString full = GetFullFolderForm(destination);
   if (full.IsEmpty()) return RefuseFolder(L"%s can not be installed to a relative folder.\r\n\r\n");
 
   OVString root;
@@ -110,7 +97,7 @@ CDestinationCheck CheckDestination(CSetupOptions& options) {
   // folder below one is fine.
   for (int i = 0; i < options.otherUninstallKeys.GetCount(); ++i) {
     const OVString other = options.otherUninstallKeys.Get(i);
-    const OVString otherFull = FullFolderForm(other);
+    const OVString otherFull = GetFullFolderForm(other);
     if (!otherFull.IsEmpty() && otherFull.BeginsWith(full, true)) {
       return RefuseFolder(L"%s can not be installed where a pre-existing program is installed.\r\n\r\n");
     }
@@ -142,6 +129,10 @@ CDestinationCheck CheckDestination(CSetupOptions& options) {
         L"Please select a different drive or free more space on the selected drive.");
     return result;
   }
+  // Every later step records, registers and compares this folder: the record, the
+  // uninstall entry, the created folders, the shortcuts and the uninstaller then read
+  // one spelling of it, whatever was typed.
+  options.SetDestinationFolder(full);
   return CDestinationCheck();
 }
 

@@ -9,8 +9,10 @@
 // maker's installed programs or a folder above one (OtherUninstallKeys), when it cannot
 // be created, or when its drive has less than kMinimumFreeMiB MiB free (a drive whose
 // free space cannot be read passes). The comparisons are made on the folder's full form
-// ("." and ".." parts resolved, '/' read as '\'), so that a spelling cannot walk past
-// them; the destination itself is never changed by the checks.
+// (ovsetup::GetFullFolderForm: "." and ".." parts resolved, '/' read as '\', repeated
+// separators made one), so that a spelling cannot walk past them. A refused destination
+// stays as it was given; one that passes every check becomes its full form, the one
+// spelling every later step records and compares.
 //
 // Threading: the UI thread.
 
@@ -39,7 +41,8 @@ struct CDestinationCheck {
 
 // Runs the checks in order on options' destination; the first that fails wins. Creates
 // the folder (with its missing parents) when the checks before that pass, and adds each
-// folder it made to options' createdFolders.
+// folder it made to options' createdFolders. When all pass, options' destination is set
+// to its full form.
 CDestinationCheck CheckDestination(CSetupOptions& options);
 
 // CheckDestination, showing the refusal in a message box; false when refused.

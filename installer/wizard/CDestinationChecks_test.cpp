@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "installer/engine/CInstallEngine.h"
 #include "installer/options/CSetupOptions.h"
+#include "installer/options/CSetupPayload.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "testing/OVTestStrings.h"
@@ -76,7 +78,8 @@ TEST_F(CDestinationChecks, CheckDestination_RefusesByTheFirstFailingCheck) {
     } else {
       EXPECT_TRUE(PathExists(std::wstring(options.GetDestinationFolder().GetText())));
     }
-    // The checks never change the destination.
+    // A refusal leaves the destination as it was given; these accepted ones were given
+    // in their full form already.
     std::wstring expected = c.destination;
     if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
     EXPECT_EQ(std::wstring(options.GetDestinationFolder().GetText()), expected);
@@ -116,6 +119,43 @@ TEST_F(CDestinationChecks, CheckDestination_ListsTheFoldersItMade) {
   ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
   EXPECT_EQ(ovtest::ToTexts(options.createdFolders),
             (std::vector<std::wstring>{apps + L"Product\\", apps, apps + L"Other\\", fresh, fresh + L"Good\\"}));
+}
+
+// A destination spelt another way ('/' for '\\', "." and ".." parts, doubled
+// separators) passes as its full form, which the checks hand back: the folders they
+// made, the installation record's path and created folders and the uninstall entry's
+// location all name that one form, so that the uninstaller, which works on it, finds
+// and removes them.
+TEST_F(CDestinationChecks, CheckDestination_HandsBackTheFullFormForTheLaterSteps) {
+  const std::vector<std::wstring> spellings = {
+      L"/Apps/Music/Product",
+      L"\\Apps\\.\\Music\\Elsewhere\\..\\Product\\.",
+      L"\\Apps\\\\Music\\\\Product\\\\",
+  };
+  SetProductData({{"InstallationName", "Quavera Spelt"}});
+  for (const std::wstring& spelling : spellings) {
+    SCOPED_TRACE(ovmodtest::Narrow(spelling));
+    const std::wstring scratch = ovmodtest::MakeScratchFolder();
+    const std::wstring base = scratch.substr(0, scratch.size() - 1);
+    const std::wstring full = scratch + L"Apps\\Music\\Product\\";
+    RegDeleteTreeW(machine_.Get(), L"Software");
+    CSetupOptions options;
+    options.uninstallKeyName = L"Quavera Spelt";
+    options.SetDestinationFolder((base + spelling).c_str());
+    ASSERT_TRUE(ovsetup::CheckDestination(options).ok);
+    EXPECT_EQ(std::wstring(options.GetDestinationFolder().GetText()), full);
+    EXPECT_EQ(ovtest::ToTexts(options.createdFolders),
+              (std::vector<std::wstring>{full, scratch + L"Apps\\Music\\", scratch + L"Apps\\"}));
+    ASSERT_TRUE(options.CopyModulesAndRecordInstallation());
+    CInstallEngine(options).WriteUninstallEntry();
+    const std::wstring record = std::wstring(ovsetup::kInstallationsKey) + L"\\Quavera Spelt";
+    EXPECT_EQ(ReadRegistryString(machine_.Get(), record, L"Path"), full);
+    EXPECT_EQ(ReadRegistryString(machine_.Get(), record, ovsetup::kCreatedFoldersValue),
+              full + L"|" + scratch + L"Apps\\Music\\|" + scratch + L"Apps\\");
+    EXPECT_EQ(ReadRegistryString(machine_.Get(), std::wstring(ovsetup::kUninstallKey) + L"\\Quavera Spelt",
+                                 L"InstallLocation"),
+              full);
+  }
 }
 
 // The refusal names the program and tells what to do; ApplyDestination shows it once.
