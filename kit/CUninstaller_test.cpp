@@ -305,24 +305,36 @@ TEST_F(CUninstallerWork, RemovesOnlyWhatTheInstallationAndTheProductWrote) {
 }
 
 // The folders the installation made for a custom destination go once they are empty,
-// also after a second installation over the first (which made none and keeps the
-// first one's record); a folder that was there before stays, and so does a made one
-// that still holds something: a file of the person's, or the downloads kept in the
-// installation folder, which keep the whole way to them.
+// deepest first, also after a second installation over the first (which made none and
+// keeps the first one's record), however many levels it made; a folder that was there
+// before stays, empty or not, and so does a made one that still holds something: a file
+// of the person's, or the downloads kept in the installation folder, which keep the
+// whole way to them.
 TEST_F(CUninstallerWork, RemovesTheEmptyFoldersTheInstallationMadeAndNoOther) {
   const std::wstring product = L"Existing\\My apps\\Product\\";
   struct Case {
     const char* name;
+    const wchar_t* destination;  // below the scratch folder, below "Existing\" (there before)
     const wchar_t* personsFile;  // below the scratch folder
     std::vector<std::wstring> left;
   } const cases[] = {
-      {"nothing of the person's", nullptr, {L"Existing\\"}},
+      {"nothing of the person's", product.c_str(), nullptr, {L"Existing\\"}},
       {"a file of the person's beside the product",
+       product.c_str(),
        L"Existing\\My apps\\notes.txt",
        {L"Existing\\", L"Existing\\My apps\\", L"Existing\\My apps\\notes.txt"}},
       {"the downloads in the installation folder",
+       product.c_str(),
        L"Existing\\My apps\\Product\\Downloads\\Song.mp3",
        {L"Existing\\", L"Existing\\My apps\\", product, product + L"Downloads\\", product + L"Downloads\\Song.mp3"}},
+      {"two new levels above the installation folder",
+       L"Existing\\Apps\\Music\\Quavera Downloader\\",
+       nullptr,
+       {L"Existing\\"}},
+      {"three new levels, a file of the person's two levels up",
+       L"Existing\\Apps\\Music\\Albums\\Quavera Downloader\\",
+       L"Existing\\Apps\\notes.txt",
+       {L"Existing\\", L"Existing\\Apps\\", L"Existing\\Apps\\notes.txt"}},
   };
   const std::wstring payload = installerFolder_ + L"Auralith\\";
   WriteFileBytes(payload + L"Product.exe", "the program");
@@ -330,7 +342,7 @@ TEST_F(CUninstallerWork, RemovesTheEmptyFoldersTheInstallationMadeAndNoOther) {
     SCOPED_TRACE(c.name);
     const std::wstring scratch = ovmodtest::MakeScratchFolder();
     CreateDirectoryW((scratch + L"Existing").c_str(), nullptr);
-    const std::wstring destination = scratch + product;
+    const std::wstring destination = scratch + c.destination;
     for (int installation = 0; installation < 2; ++installation) {
       CSetupOptions options;
       options.SetInstallerFolder(installerFolder_.c_str());
