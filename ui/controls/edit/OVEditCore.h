@@ -253,6 +253,10 @@ class OVEditCore {
   void ClampPosition(OVEditPosition& position);
   // ClampPosition for the caret and the anchor.
   void ClampPositions();
+  // ClampPosition for the ends that are valid, as every edit and key does first (an owner
+  // may have left one past the end of the text or inside a pair). True when they held a
+  // selection as they stood, even one that is empty now (half a pair selected).
+  bool ClampSelection();
   // Lays the text out in rect (textRect).
   void LayoutText(const RECT& rect);
   // The index of the cell a position was on, or the cell holding its offset; -1.
@@ -262,14 +266,17 @@ class OVEditCore {
   void SanitizeText(OVString& text, bool isMarkup);
   bool InsertText(const OVString& text, bool selectInserted, bool isMarkup, int caretAdjust);
   // Deletes the selection, or without one the character after (direction 1) or before
-  // (-1) the caret; a pair above U+FFFF goes as one character.
+  // (-1) the caret, or nothing (0); a pair above U+FFFF goes as one character. The ends
+  // go to a character's start first: a selection that held only half a pair holds
+  // nothing then, and nothing goes.
   void DeleteSelection(int direction);
   bool DeleteChar(int direction);
   bool RemoveToken(int direction);
   bool DeleteCharAt(OVEditPosition& position, int direction);
   bool RemoveTokenAt(OVEditPosition& position, int direction);
-  // The selected text onto the clipboard; false when nothing went there (a password
-  // field, no selection, the clipboard held by another program).
+  // The selected text onto the clipboard, whole characters (the ends go to a character's
+  // start first); false when nothing went there (a password field, no selection, the
+  // clipboard held by another program).
   bool Copy();
   // Copy, then the selection goes, but only once the clipboard took it.
   void Cut();

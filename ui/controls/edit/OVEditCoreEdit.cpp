@@ -145,6 +145,9 @@ void OVEditCore::SanitizeText(OVString& text, bool isMarkup) {
 
 bool OVEditCore::InsertText(const OVString& text, bool selectInserted, bool isMarkup, int caretAdjust) {
   if (text.GetLength() == 0 || !IsEnabled() || readOnly != 0) return false;
+  // Nothing goes in between the two halves of a pair, and a selection that held only
+  // half of one holds nothing once its ends are brought to the pair's start.
+  ClampSelection();
   OVString clean = text;
   SanitizeText(clean, isMarkup);
   CancelCompletion();
@@ -330,10 +333,12 @@ OVEditPosition OVEditCore::DeleteRange(const OVEditPosition& first, const OVEdit
 }
 
 void OVEditCore::DeleteSelection(int direction) {
+  // A selection whose ends an owner left inside one pair holds nothing once they are
+  // corrected: nothing goes then, not the character beside it.
+  const bool selected = ClampSelection();
   ClampPosition(anchor);
-  if (caret.IsValid()) ClampPosition(caret);
   if (!HasSelection()) {
-    if (!DeleteCharAt(caret, direction) && direction != 0) MovePosition(caret, direction, 0);
+    if (!selected && direction != 0 && !DeleteCharAt(caret, direction)) MovePosition(caret, direction, 0);
     anchor = caret;
   } else {
     OVEditPosition first;
@@ -350,6 +355,7 @@ void OVEditCore::DeleteSelection(int direction) {
 }
 
 bool OVEditCore::Copy() {
+  ClampSelection();
   if (password || !HasSelection()) return false;
   HWND window = ClipboardWindow(this);
   if (!SetClipboardText(GetText(true, 0), window, false)) return false;
@@ -358,6 +364,8 @@ bool OVEditCore::Copy() {
 }
 
 void OVEditCore::Cut() {
+  // Half a pair selected cuts nothing.
+  ClampSelection();
   if (password || !HasSelection()) return;
   // A clipboard another program holds open takes nothing: deleting the selection then
   // would lose it.
@@ -452,6 +460,8 @@ void OVEditCore::DestroySuggestions() {
 
 bool OVEditCore::ApplyTag(const OVEditTag& tag) {
   if (!designView || !caret.IsValid()) return false;
+  // No tag goes in between the two halves of a pair.
+  ClampSelection();
   OVEditCtrlToken* token = tokens[caret.token];
   OVString markup = token->GetText();
   int start = caret.offset;

@@ -49,6 +49,13 @@ void OVEditCore::ClampPositions() {
   ClampPosition(anchor);
 }
 
+bool OVEditCore::ClampSelection() {
+  const bool selected = HasSelection();
+  if (caret.IsValid()) ClampPosition(caret);
+  if (anchor.IsValid()) ClampPosition(anchor);
+  return selected;
+}
+
 void OVEditCore::LayoutText(const RECT& rect) {
   textRect = rect;
   layout.Layout(rect);

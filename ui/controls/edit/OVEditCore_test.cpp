@@ -759,6 +759,29 @@ TEST_F(OVEditCore, Cut_KeepsTheSelectionWhenTheClipboardCannotTakeIt) {
   }
 }
 
+// Copy and Cut take whole characters when an owner left an end between the halves of a
+// pair: the end goes to the pair's start first.
+TEST_F(OVEditCore, CopyAndCut_TakeWholeCharactersWhenAnEndLiesInsideAPair) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "Cut" : "Copy");
+    ovtest::ClipboardRound([&] {
+      OVEditCtrl* edit = Editing(L"a\xD83D\xDE00" L"b", false);
+      edit->anchor = edit->MakePosition(0, cut ? 2 : 4);
+      edit->caret = edit->MakePosition(0, cut ? 4 : 2);
+      if (cut) {
+        edit->Cut();
+      } else {
+        EXPECT_TRUE(edit->Copy());
+      }
+      EXPECT_EQ(W(edit->GetText()), cut ? L"a" : L"a\xD83D\xDE00" L"b");
+      OVString copied;
+      EXPECT_TRUE(GetClipboardText(copied, nullptr));
+      EXPECT_EQ(W(copied), L"\xD83D\xDE00" L"b");
+      host.RemoveChildRef(OVWndRef(edit));
+    });
+  }
+}
+
 TEST_F(OVEditCore, AnOwnerRemovingTheFieldOnHearingAChangeEndsTheChange) {
   const struct {
     const char* name;

@@ -35,9 +35,9 @@ void OVEditCtrl::FinishMovement(bool hadSelection) {
 bool OVEditCtrl::HandleKey(int key, bool ctrl, bool shift) {
   if (suggestions != nullptr && suggestions->HandleKey(key)) return true;
   // Keys act whether or not the field is editing, on ends an owner may have left past
-  // the end of the text or inside a pair.
-  if (caret.IsValid()) ClampPosition(caret);
-  if (anchor.IsValid()) ClampPosition(anchor);
+  // the end of the text or inside a pair. Backspace and Delete leave them to
+  // DeleteSelection, which must see whether they held a selection as they stood.
+  if (key != VK_BACK && key != VK_DELETE) ClampSelection();
   bool hadSelection = HasSelection();
   switch (key) {
     case VK_RETURN:

@@ -1,6 +1,7 @@
 // The edit field against a model of its text, caret, anchor, editing state and undo
-// history: random keys, typing (pairs above U+FFFF among it), texts set by an owner,
-// activation, undo and redo, with a fixed seed, compared after every step.
+// history: random keys, typing (pairs above U+FFFF among it), texts and ends set by an
+// owner (ends inside pairs and past the end among them), activation, undo and redo, with
+// a fixed seed, compared after every step.
 
 #include "ui/controls/edit/OVEditCtrl.h"
 
@@ -44,12 +45,15 @@ class Model {
     if (offset <= 0) return 0;
     return Splits(offset - 1) ? offset - 2 : offset - 1;
   }
-  // Every end stays inside the text and off the middle of a pair.
-  void Normalise() {
+  // Every end goes inside the text and off the middle of a pair, as each key, typing
+  // and every change does first. True when the ends held a selection as they stood.
+  bool Normalise() {
+    const bool selected = caret != anchor;
     for (int* end : {&caret, &anchor}) {
       *end = std::clamp(*end, 0, static_cast<int>(text.size()));
       if (Splits(*end)) --*end;
     }
+    return selected;
   }
   int Low() const { return std::min(caret, anchor); }
   int High() const { return std::max(caret, anchor); }
@@ -84,15 +88,19 @@ class Model {
     caret = anchor = Low();
   }
   void Insert(const std::wstring& typed) {
+    Normalise();
     if (Low() != High()) DeleteSelection();
     hasTokens = true;
     text.insert(static_cast<size_t>(caret), typed);
     caret = anchor = caret + static_cast<int>(typed.size());
     Record();
   }
+  // A selection goes whole; one whose ends meet once corrected (half a pair selected,
+  // or both ends past the end) holds nothing, and nothing goes.
   void DeleteKey(bool forward) {
     if (!hasTokens) return;
-    if (Low() != High()) {
+    if (Normalise()) {
+      if (Low() == High()) return;
       const bool whole = WholeText();
       DeleteSelection();
       if (!whole) Record();
@@ -107,6 +115,7 @@ class Model {
   }
   void Move(bool right, bool shift) {
     if (!hasTokens) return;
+    Normalise();
     if (!shift && caret != anchor) {
       caret = anchor = right ? High() : Low();
       return;
@@ -116,6 +125,7 @@ class Model {
   }
   void HomeEnd(bool end, bool shift) {
     if (!hasTokens) return;
+    Normalise();
     caret = end ? static_cast<int>(text.size()) : 0;
     if (!shift) anchor = caret;
   }
@@ -201,9 +211,12 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
   std::vector<std::string> trail;
   constexpr int kSteps = 8000;
   for (int step = 0; step < kSteps; ++step) {
-    const int operation = pick(17);
+    const int operation = pick(18);
     const bool shift = pick(2) == 1;
     std::string what;
+    // Set by the steps after which the field holds its ends as they were (an owner's,
+    // which only the next edit or key corrects).
+    bool endsAsLeft = false;
     switch (operation) {
       case 0:
       case 1: {
@@ -212,6 +225,7 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         what = "type a letter";
         edit->OnChar(letter, 1, 0);
         if (model.editing) model.Insert(std::wstring(1, letter));
+        endsAsLeft = !model.editing;
         break;
       }
       case 2: {
@@ -223,6 +237,7 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         edit->OnChar(pair[0], 1, 0);
         edit->OnChar(whole ? pair[1] : L'x', 1, 0);
         if (model.editing) model.Insert(typed);
+        endsAsLeft = !model.editing;
         break;
       }
       case 3:
@@ -262,6 +277,7 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         // moves the right way to a whole character.
         const bool right = pick(2) == 1;
         what = std::string(shift ? "Shift+" : "") + (right ? "Ctrl+Right" : "Ctrl+Left");
+        model.Normalise();
         const int before = model.caret;
         edit->HandleKey(right ? VK_RIGHT : VK_LEFT, true, shift);
         const int after = OffsetOf(edit->caret);
@@ -280,6 +296,7 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         const std::wstring text = kind == 0 ? model.text : randomText(kind == 1 ? 40 : 8);
         what = "SetText";
         edit->OVEditCore::SetText(OVString(text.c_str()), 1, 0);
+        endsAsLeft = text == model.text;
         model.SetText(text);
         break;
       }
@@ -300,13 +317,34 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         model.Insert(pair);
         break;
       }
+      case 16: {
+        // An owner puts the ends anywhere, past the end or between the halves of a pair
+        // (one end in two inside a pair when the text has one).
+        what = "owner sets the ends";
+        if (!model.hasTokens) break;
+        std::vector<int> insidePairs;
+        for (int offset = 1; offset < static_cast<int>(model.text.size()); ++offset) {
+          if (model.Splits(offset)) insidePairs.push_back(offset);
+        }
+        auto anyEnd = [&]() {
+          if (!insidePairs.empty() && pick(2) == 0) return insidePairs[pick(static_cast<int>(insidePairs.size()))];
+          return pick(static_cast<int>(model.text.size()) + 3);
+        };
+        model.caret = anyEnd();
+        model.anchor = pick(3) == 0 ? model.caret : anyEnd();
+        what += " to " + std::to_string(model.anchor) + ".." + std::to_string(model.caret);
+        edit->anchor = edit->MakePosition(0, model.anchor);
+        edit->caret = edit->MakePosition(0, model.caret);
+        endsAsLeft = true;
+        break;
+      }
       default:
         what = "Ctrl+Y";
         edit->HandleKey('Y', true, false);
         if (model.CanRedo()) model.Restore(true);
         break;
     }
-    model.Normalise();
+    if (!endsAsLeft) model.Normalise();
     host.Relayout(true);
     // The steps that led here, for a failure's message.
     trail.push_back(what + " -> " + Shown(model.text));

@@ -299,6 +299,97 @@ TEST_F(OVEditCtrlKeys, Surrogates_KeysDeleteMoveAndSelectWholeCharacters) {
 #undef OV_FACE
 }
 
+// An owner may leave an end between the two halves of a pair. Every edit first brings
+// both ends to the pair's start: nothing goes in between the halves, and a selection that
+// held only half the pair holds nothing then, so nothing goes, nor the character beside it.
+TEST_F(OVEditCtrlKeys, Surrogates_EditsBringAnEndInsideAPairToItsStartFirst) {
+#define OV_FACE L"\xD83D\xDE00"
+  enum Edit { kType, kPastePair, kBackspace, kDelete, kDeleteSelectionOnly, kDeleteSelectionBackward, kCut, kItalic };
+  const struct {
+    const char* name;
+    bool design;
+    const wchar_t* text;
+    int anchor;
+    int caret;
+    Edit edit;
+    const wchar_t* after;  // as stored
+    int anchorAfter;
+    int caretAfter;
+  } cases[] = {
+      {"typing with the caret inside the pair", false, L"a" OV_FACE L"b", 2, 2, kType, L"ax" OV_FACE L"b", 2, 2},
+      {"typing over half the pair", false, L"a" OV_FACE L"b", 1, 2, kType, L"ax" OV_FACE L"b", 2, 2},
+      {"typing over half the pair, the caret first", false, L"a" OV_FACE L"b", 2, 1, kType, L"ax" OV_FACE L"b", 2,
+       2},
+      {"typing over the pair's second half and what follows", false, L"a" OV_FACE L"b", 2, 4, kType, L"ax", 2, 2},
+      {"pasting a pair inside the pair", false, L"a" OV_FACE L"b", 2, 2, kPastePair, L"a" OV_FACE OV_FACE L"b", 3,
+       3},
+      {"Backspace over half the pair", false, L"a" OV_FACE L"b", 1, 2, kBackspace, L"a" OV_FACE L"b", 1, 1},
+      {"Delete over half the pair", false, L"a" OV_FACE L"b", 2, 1, kDelete, L"a" OV_FACE L"b", 1, 1},
+      {"Backspace with the caret inside the pair", false, L"a" OV_FACE L"b", 2, 2, kBackspace, OV_FACE L"b", 0, 0},
+      {"Delete with the caret inside the pair", false, L"a" OV_FACE L"b", 2, 2, kDelete, L"ab", 1, 1},
+      {"DeleteSelection (0) over half the pair", false, L"a" OV_FACE L"b", 1, 2, kDeleteSelectionOnly,
+       L"a" OV_FACE L"b", 1, 1},
+      {"DeleteSelection (-1) over half the pair", false, L"a" OV_FACE L"b", 2, 1, kDeleteSelectionBackward,
+       L"a" OV_FACE L"b", 1, 1},
+      {"DeleteSelection (0) without a selection", false, L"a" OV_FACE L"b", 3, 3, kDeleteSelectionOnly,
+       L"a" OV_FACE L"b", 3, 3},
+      {"Cut of half the pair", false, L"a" OV_FACE L"b", 1, 2, kCut, L"a" OV_FACE L"b", 1, 1},
+      {"design view: typing with the caret inside the pair", true, L"<b>a" OV_FACE L"</b>", 5, 5, kType,
+       L"<b>ax" OV_FACE L"</b>", 5, 5},
+      {"design view: Backspace over half the pair", true, L"<b>a" OV_FACE L"</b>", 4, 5, kBackspace,
+       L"<b>a" OV_FACE L"</b>", 4, 4},
+      {"design view: italic from the letter to inside the pair", true, L"<b>a" OV_FACE L"</b>", 3, 5, kItalic,
+       L"<b><i>a</i>" OV_FACE L"</b>", 3, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+    if (c.design) {
+      edit->SetMarkup(OVString(c.text));
+    } else {
+      edit->OVEditCore::SetText(OVString(c.text), 0, 0);
+    }
+    host.Relayout(true);
+    edit->Activate(nullptr, 0);
+    edit->anchor = edit->MakePosition(0, c.anchor);
+    edit->caret = edit->MakePosition(0, c.caret);
+    switch (c.edit) {
+      case kType:
+        edit->OnChar('x', 1, 0);
+        break;
+      case kPastePair:
+        edit->InsertText(OVString(OV_FACE), false, false, 0);
+        break;
+      case kBackspace:
+        edit->HandleKey(VK_BACK, false, false);
+        break;
+      case kDelete:
+        edit->HandleKey(VK_DELETE, false, false);
+        break;
+      case kDeleteSelectionOnly:
+        edit->DeleteSelection(0);
+        break;
+      case kDeleteSelectionBackward:
+        edit->DeleteSelection(-1);
+        break;
+      case kCut:
+        edit->Cut();
+        break;
+      case kItalic: {
+        OVMenuResult italic;
+        italic.id = OVEditCtrl::kCmdItalic;
+        edit->HandleMenuCommand(italic);
+        break;
+      }
+    }
+    EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), c.after);
+    EXPECT_EQ(edit->anchor, edit->MakePosition(0, c.anchorAfter));
+    EXPECT_EQ(edit->caret, edit->MakePosition(0, c.caretAfter));
+    host.RemoveChildRef(OVWndRef(edit));
+  }
+#undef OV_FACE
+}
+
 TEST(OVEditCtrlBlink, RateIsClampedAndDefaultsTo530) {
   const struct {
     const wchar_t* text;
