@@ -131,7 +131,7 @@ OVEditCtrlToken* OVEditCore::CreateToken(const OVString& text) { return new OVEd
 // ---- Text forms ----
 
 OVString OVEditCore::PlainTextOf(const OVString& text) const {
-  if (designView) return ovui::EditMarkupToPlainText(text, nullptr);
+  if (designView) return ovui::ToPlainText(text, nullptr);
   OVString plain = text;
   plain.FlattenLines(false, OVString(L"\r\n"));
   return plain;
@@ -150,7 +150,7 @@ OVString OVEditCore::GetText(bool selectionOnly, int format) {
       int start = i == first.token ? first.offset : 0;
       int end = i == last.token ? last.offset : piece.GetLength();
       if (designView && format == 2) {
-        piece = ovui::ExtractBalancedMarkup(piece, start, end);
+        piece = ovui::ExtractBalanced(piece, start, end);
       } else {
         piece = piece.Mid(start, end - start);
       }

@@ -60,7 +60,7 @@ struct WordRuns {
 
 void ReadWordRuns(const OVString& text, bool design, WordRuns& runs) {
   runs.design = design;
-  runs.plain = design ? ovui::EditMarkupToPlainText(text, &runs.map) : text;
+  runs.plain = design ? ovui::ToPlainText(text, &runs.map) : text;
   if (design) {
     for (int i = 0; i <= runs.plain.GetLength(); ++i) runs.inverse.Add(-1);
     for (int offset = runs.map.GetCount() - 1; offset >= 0; --offset) runs.inverse[runs.map[offset]] = offset;
@@ -474,7 +474,7 @@ bool OVEditCore::ApplyTag(const OVEditTag& tag) {
   int newCaret = end;
   if (!ovui::ApplyEditTag(markup, tag, start, end, &newAnchor, &newCaret)) return false;
   // An empty pair made for typing into stays until the next tidy.
-  if (start != end) ovui::RemoveEmptyEditTagPairs(markup, &newAnchor, &newCaret);
+  if (start != end) ovui::RemoveEmptyPairs(markup, &newAnchor, &newCaret);
   token->SetText(markup);
   anchor = MakePosition(caret.token, newAnchor);
   caret = MakePosition(caret.token, newCaret);
@@ -490,7 +490,7 @@ bool OVEditCore::TidyMarkup() {
     OVString markup = tokens[i]->GetText();
     int* caretOffset = caret.token == i ? &caret.offset : nullptr;
     int* anchorOffset = anchor.token == i ? &anchor.offset : nullptr;
-    if (ovui::RemoveEmptyEditTagPairs(markup, caretOffset, anchorOffset)) {
+    if (ovui::RemoveEmptyPairs(markup, caretOffset, anchorOffset)) {
       tokens[i]->SetText(markup);
       changed = true;
     }

@@ -255,7 +255,7 @@ bool OVEditCtrl::HandleLButtonDown(int x, int y, const OVEditPosition& position)
     if ((cell.flags & kOVEditCellLink) != 0 || ((cell.flags & kOVEditCellCtrlLink) != 0 && CtrlDown())) {
       OVObjArray<OVEditTag> open;
       int offset = cell.fieldPos >= 0 ? cell.fieldPos : cell.offset;
-      ovui::CollectOpenEditTags(tokens[position.token]->GetText(), offset, open);
+      ovui::CollectOpenTags(tokens[position.token]->GetText(), offset, open);
       OnLinkClicked(x, y, position, open);
       return true;
     }

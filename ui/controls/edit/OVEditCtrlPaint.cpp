@@ -244,7 +244,7 @@ OVString OVEditCtrl::GetTipTextAt(int x, int y) {
     const OVEditCell& cell = layout.GetCell(position.cell);
     int offset = cell.fieldPos >= 0 ? cell.fieldPos : cell.offset;
     OVObjArray<OVEditTag> open;
-    ovui::CollectOpenEditTags(tokens[position.token]->GetText(), offset, open);
+    ovui::CollectOpenTags(tokens[position.token]->GetText(), offset, open);
     for (int i = open.GetCount() - 1; i >= 0; --i) {
       if (!open[i]->IsNamed(L"a")) continue;
       OVString title = open[i]->GetAttribute(L"title");

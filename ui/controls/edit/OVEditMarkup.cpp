@@ -232,7 +232,7 @@ OVEditMarkupItem OVEditTagReader::Next(const OVString& text, int& index) {
 
 namespace ovui {
 
-OVString EditMarkupToPlainText(const OVString& markup, OVIntArray* map) {
+OVString ToPlainText(const OVString& markup, OVIntArray* map) {
   int length = markup.GetLength();
   std::wstring out;
   if (map != nullptr) {
@@ -252,7 +252,7 @@ OVString EditMarkupToPlainText(const OVString& markup, OVIntArray* map) {
   return OVString(out.c_str());
 }
 
-OVString ExtractBalancedMarkup(const OVString& markup, int start, int end) {
+OVString ExtractBalanced(const OVString& markup, int start, int end) {
   int length = markup.GetLength();
   int first = -1;
   {
@@ -282,7 +282,7 @@ OVString ExtractBalancedMarkup(const OVString& markup, int start, int end) {
   return out;
 }
 
-void CollectOpenEditTags(const OVString& markup, int offset, OVObjArray<OVEditTag>& out) {
+void CollectOpenTags(const OVString& markup, int offset, OVObjArray<OVEditTag>& out) {
   out.RemoveAll();
   OVEditTagReader reader;
   int index = 0;
@@ -370,7 +370,7 @@ bool ApplyEditTag(OVString& markup, const OVEditTag& tag, int start, int end, in
   return true;
 }
 
-bool RemoveEmptyEditTagPairs(OVString& markup, int* first, int* second) {
+bool RemoveEmptyPairs(OVString& markup, int* first, int* second) {
   bool removed = false;
   for (bool again = true; again;) {
     again = false;

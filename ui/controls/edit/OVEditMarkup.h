@@ -83,13 +83,13 @@ namespace ovui {
 // The characters the mark-up produces (tags vanish, entities decoded, "<br />" a line
 // feed, CR and LF vanish). With map: map[source offset of each item] = the length of the
 // result before it, and map[length of the mark-up] = the result's length.
-OVString EditMarkupToPlainText(const OVString& markup, OVIntArray* map);
+OVString ToPlainText(const OVString& markup, OVIntArray* map);
 // The source of the items from the first that ends after start to the first that ends
 // at or after end, with the tags open at its start opened before it (outermost first)
 // and those still open at its end closed after it (innermost first).
-OVString ExtractBalancedMarkup(const OVString& markup, int start, int end);
+OVString ExtractBalanced(const OVString& markup, int start, int end);
 // The tags open where the first item ending after offset begins (or at the end).
-void CollectOpenEditTags(const OVString& markup, int offset, OVObjArray<OVEditTag>& out);
+void CollectOpenTags(const OVString& markup, int offset, OVObjArray<OVEditTag>& out);
 // Whether a tag named tagName is open at offset.
 bool IsEditTagOpenAt(const OVString& markup, int offset, const wchar_t* tagName);
 // Applies tag to the source range start..end: a tag other than "font" that is open at
@@ -102,7 +102,7 @@ bool ApplyEditTag(OVString& markup, const OVEditTag& tag, int start, int end, in
 // Removes every opening tag directly followed by its own closing tag (repeatedly, so
 // nested empty pairs go too), pulling the offsets in *first and *second back over the
 // removed text (either may be null). True when something was removed.
-bool RemoveEmptyEditTagPairs(OVString& markup, int* first, int* second);
+bool RemoveEmptyPairs(OVString& markup, int* first, int* second);
 // Design-view movement: one visible character forward from offset (the items up to and
 // including the first that produces a character, then the items that produce none up to
 // the next one; a closing "f" tag stops it unless insideFields), or back to the last such

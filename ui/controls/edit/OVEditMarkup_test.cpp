@@ -76,7 +76,7 @@ TEST(OVEditMarkupOracle, PlainTextAndTags_AgreeWithPythonsHtmlParser) {
     OVString markup(Unescape(fields[0]).c_str());
     SCOPED_TRACE(fields[0]);
     OVIntArray map;
-    OVString plain = ovui::EditMarkupToPlainText(markup, &map);
+    OVString plain = ovui::ToPlainText(markup, &map);
     EXPECT_EQ(std::wstring(plain.GetText()), Unescape(fields[1]));
     EXPECT_EQ(OpeningTags(markup), Unescape(fields[2]));
     ASSERT_EQ(map.GetCount(), markup.GetLength() + 1);
@@ -103,7 +103,7 @@ TEST(OVEditTagReader, Items_KindsEntitiesAndLineBreaks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.markup);
-    EXPECT_EQ(std::wstring(ovui::EditMarkupToPlainText(OVString(c.markup), nullptr).GetText()), c.plain);
+    EXPECT_EQ(std::wstring(ovui::ToPlainText(OVString(c.markup), nullptr).GetText()), c.plain);
   }
   OVEditTagReader reader;
   OVString markup(L"<i>a</u></I>");
@@ -147,20 +147,20 @@ TEST(OVEditMarkup, ExtractBalanced_OpensAndClosesAroundTheRange) {
   // "c" to "d": inside b, then i opens.
   int c = markup.Find(L"c", 0);
   int e = markup.Find(L"e", 0);
-  EXPECT_EQ(ovui::ExtractBalancedMarkup(markup, c, e), OVString(L"<b>c<i>d</i></b>"));
-  EXPECT_EQ(ovui::ExtractBalancedMarkup(markup, 0, markup.GetLength()), markup);
-  EXPECT_EQ(ovui::ExtractBalancedMarkup(markup, markup.GetLength(), markup.GetLength()), OVString());
+  EXPECT_EQ(ovui::ExtractBalanced(markup, c, e), OVString(L"<b>c<i>d</i></b>"));
+  EXPECT_EQ(ovui::ExtractBalanced(markup, 0, markup.GetLength()), markup);
+  EXPECT_EQ(ovui::ExtractBalanced(markup, markup.GetLength(), markup.GetLength()), OVString());
 }
 
 TEST(OVEditMarkup, OpenTags_AtAnOffset) {
   OVString markup(L"<a href=\"x\" title=\"T\">li<b>nk</b></a> after");
   OVObjArray<OVEditTag> open;
-  ovui::CollectOpenEditTags(markup, markup.Find(L"n", 0), open);
+  ovui::CollectOpenTags(markup, markup.Find(L"n", 0), open);
   ASSERT_EQ(open.GetCount(), 2);
   EXPECT_EQ(open[0]->name, OVString(L"a"));
   EXPECT_EQ(open[0]->GetAttribute(L"title"), OVString(L"T"));
   EXPECT_EQ(open[1]->name, OVString(L"b"));
-  ovui::CollectOpenEditTags(markup, markup.Find(L"after", 0), open);
+  ovui::CollectOpenTags(markup, markup.Find(L"after", 0), open);
   EXPECT_EQ(open.GetCount(), 0);
   EXPECT_TRUE(ovui::IsEditTagOpenAt(markup, 0, L"a")) << "a range starting before the tag starts inside it";
   EXPECT_FALSE(ovui::IsEditTagOpenAt(markup, 0, L"b"));
@@ -199,13 +199,13 @@ TEST(OVEditMarkup, ApplyTag_TurnsTheRangeOnOrOffAndStaysBalanced) {
     OVString markup(c.markup);
     int start = markup.Find(c.selected, 0);
     int end = start + static_cast<int>(wcslen(c.selected));
-    OVString plainBefore = ovui::EditMarkupToPlainText(markup, nullptr);
+    OVString plainBefore = ovui::ToPlainText(markup, nullptr);
     int anchor = -1;
     int caret = -1;
     ASSERT_TRUE(ovui::ApplyEditTag(markup, OVEditTag(OVString(c.tag)), start, end, &anchor, &caret));
-    ovui::RemoveEmptyEditTagPairs(markup, &anchor, &caret);
+    ovui::RemoveEmptyPairs(markup, &anchor, &caret);
     SCOPED_TRACE(markup.GetText());
-    EXPECT_EQ(ovui::EditMarkupToPlainText(markup, nullptr), plainBefore);
+    EXPECT_EQ(ovui::ToPlainText(markup, nullptr), plainBefore);
     EXPECT_EQ(Formatting(markup, c.tag), std::wstring(c.marks));
     EXPECT_LE(anchor, caret);
   }
@@ -214,7 +214,7 @@ TEST(OVEditMarkup, ApplyTag_TurnsTheRangeOnOrOffAndStaysBalanced) {
   OVEditTag size(OVString(L"font"));
   size.SetAttribute(OVString(L"size"), OVString(L"150%"));
   ASSERT_TRUE(ovui::ApplyEditTag(markup, size, markup.Find(L"b", 0), markup.Find(L"d", 0), nullptr, nullptr));
-  EXPECT_EQ(ovui::EditMarkupToPlainText(markup, nullptr), OVString(L"abcd"));
+  EXPECT_EQ(ovui::ToPlainText(markup, nullptr), OVString(L"abcd"));
   EXPECT_EQ(Formatting(markup, L"font"), L"1111");
   // An empty range with the tag off gets an empty pair with the caret between.
   markup = OVString(L"ab");
@@ -232,11 +232,11 @@ TEST(OVEditMarkup, RemoveEmptyPairs_PullsOffsetsBack) {
   OVString markup(L"x<b><i></i></b>y<u>z</u>");
   int caret = markup.Find(L"y", 0);
   int inside = markup.Find(L"</i>", 0);
-  EXPECT_TRUE(ovui::RemoveEmptyEditTagPairs(markup, &caret, &inside));
+  EXPECT_TRUE(ovui::RemoveEmptyPairs(markup, &caret, &inside));
   EXPECT_EQ(markup, OVString(L"xy<u>z</u>"));
   EXPECT_EQ(caret, 1) << "the caret stays before y";
   EXPECT_EQ(inside, 1);
-  EXPECT_FALSE(ovui::RemoveEmptyEditTagPairs(markup, nullptr, nullptr));
+  EXPECT_FALSE(ovui::RemoveEmptyPairs(markup, nullptr, nullptr));
 }
 
 TEST(OVEditMarkup, Steps_PassOverTagsAndEntitiesToVisibleCharacters) {
