@@ -223,24 +223,24 @@ int OVUniversalEdit::Notify(int code, int value) {
 void OVUniversalEdit::OnEnter() {
   endReason = kOVEditorEndedByEnter;
   if (IsKeyDown(VK_CONTROL)) {
-    Notify(kOVEditorKey, VK_RETURN);
+    Notify(OVEditorNotify::Key, VK_RETURN);
   } else {
-    Notify(kOVEditorCommit, 0);
+    Notify(OVEditorNotify::Commit, 0);
   }
 }
 
 void OVUniversalEdit::OnEscape() {
   endReason = kOVEditorEndedByEscape;
-  Notify(kOVEditorCommit, 0);
+  Notify(OVEditorNotify::Commit, 0);
 }
 
 void OVUniversalEdit::OnEditChanged() {
-  if (kind == kSingleLineEdit || kind == kMultiLineEdit || kind == kList) Notify(kOVEditorChanged, 0);
+  if (kind == kSingleLineEdit || kind == kMultiLineEdit || kind == kList) Notify(OVEditorNotify::Changed, 0);
 }
 
-void OVUniversalEdit::OnComboChanged() { Notify(kOVEditorChanged, 0); }
+void OVUniversalEdit::OnComboChanged() { Notify(OVEditorNotify::Changed, 0); }
 
-void OVUniversalEdit::OnComboChoiceChanged() { Notify(kOVEditorChoiceChanged, 0); }
+void OVUniversalEdit::OnComboChoiceChanged() { Notify(OVEditorNotify::ChoiceChanged, 0); }
 
 bool OVUniversalEdit::HoldsFocus() {
   OVWndRef focus = losingFocus_ ? focusGoesTo_ : OVWnd::GetFocusWindow();
@@ -255,7 +255,7 @@ void OVUniversalEdit::OnEditFocusLost() {
 
 void OVUniversalEdit::OnChildFocusLost() {
   if (suppressFocusNotify || HoldsFocus()) return;
-  Notify(kOVEditorFocusLost, 0);
+  Notify(OVEditorNotify::FocusLost, 0);
 }
 
 // ---- Placement, focus, painting ----
@@ -342,17 +342,17 @@ bool OVUniversalEdit::PreTranslateKey(MSG* message) {
       OVWndRef focus = OVWnd::GetFocusWindow();
       if (focus.IsSet() && focus.Get()->WantsKey(VK_TAB)) return false;
       if (taken) return true;
-      return Notify(kOVEditorKey, VK_TAB) != 0;
+      return Notify(OVEditorNotify::Key, VK_TAB) != 0;
     }
     case VK_PRIOR:
     case VK_NEXT:
       if (kind == kMultiLineEdit) break;
-      Notify(kOVEditorKey, key);
+      Notify(OVEditorNotify::Key, key);
       return true;
     case VK_HOME:
     case VK_END:
       if (kind == kMultiLineEdit || !IsKeyDown(VK_CONTROL)) break;
-      Notify(kOVEditorKey, key);
+      Notify(OVEditorNotify::Key, key);
       return true;
     case VK_UP:
     case VK_DOWN: {
@@ -363,7 +363,7 @@ bool OVUniversalEdit::PreTranslateKey(MSG* message) {
           (combo->IsDropDownOpen() || (combo->suggestions != nullptr && combo->suggestions->IsShown()))) {
         return false;
       }
-      Notify(kOVEditorKey, key);
+      Notify(OVEditorNotify::Key, key);
       return true;
     }
     default:

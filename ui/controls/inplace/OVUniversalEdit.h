@@ -16,9 +16,9 @@
 // joined with it come out.
 //
 // Notifications go to the callback when one is set, else as message 0x88A4 (code,
-// value) to the host's parent window. The owner reads GetValueText and endReason after
-// kOVEditorCommit or kOVEditorFocusLost; it may destroy the host from inside a
-// notification.
+// value) to the host's parent window (the codes are OVEditorNotify's). The owner reads
+// GetValueText and endReason after Commit or FocusLost; it may destroy the host from
+// inside a notification.
 //
 // Ownership: the host owns its editor (a child); the owner owns the host.
 //
@@ -112,16 +112,16 @@ class OVUniversalEdit : public OVControlsWnd {
   OVListDialogCtrl* GetListDialog();
 
   // ---- Operations appended to the primary interface ----
-  // The edit field's text changed (kinds 0, 1): kOVEditorChanged.
+  // The edit field's text changed (kinds 0, 1): Changed.
   virtual void OnEditChanged();
-  // The edit field lost the focus: kOVEditorFocusLost unless the focus went into the
-  // host or the host moves it itself.
+  // The edit field lost the focus: FocusLost unless the focus went into the host or the
+  // host moves it itself.
   virtual void OnEditFocusLost();
   virtual void OnComboChanged();
   virtual void OnComboChoiceChanged();
-  // Enter: end reason 2; with Ctrl a kOVEditorKey of VK_RETURN, else kOVEditorCommit.
+  // Enter: end reason 2; with Ctrl a Key of VK_RETURN, else Commit.
   virtual void OnEnter();
-  // Escape: end reason 1, kOVEditorCommit.
+  // Escape: end reason 1, Commit.
   virtual void OnEscape();
   virtual void OnChildFocusLost();
 

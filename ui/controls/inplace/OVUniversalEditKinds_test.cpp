@@ -202,12 +202,15 @@ TEST_F(OVUniversalEditKinds, Events_ComboKindsReportWhatTheirKindAsks) {
   };
   const Case cases[] = {
       {"combo box", OVUniversalEdit::kComboBox,
-       {{kOVEditorCommit, 0}, {kOVEditorCommit, 0}, {kOVEditorChanged, 0}, {kOVEditorChoiceChanged, 0}}},
+       {{OVEditorNotify::Commit, 0}, {OVEditorNotify::Commit, 0}, {OVEditorNotify::Changed, 0},
+        {OVEditorNotify::ChoiceChanged, 0}}},
       {"drop-down list", OVUniversalEdit::kDropListComboBox,
-       {{kOVEditorCommit, 0}, {kOVEditorCommit, 0}, {kOVEditorChanged, 0}, {kOVEditorChoiceChanged, 0}}},
-      {"check list", OVUniversalEdit::kOptionComboBox, {{kOVEditorChanged, 0}, {kOVEditorChoiceChanged, 0}}},
+       {{OVEditorNotify::Commit, 0}, {OVEditorNotify::Commit, 0}, {OVEditorNotify::Changed, 0},
+        {OVEditorNotify::ChoiceChanged, 0}}},
+      {"check list", OVUniversalEdit::kOptionComboBox,
+       {{OVEditorNotify::Changed, 0}, {OVEditorNotify::ChoiceChanged, 0}}},
       {"plain option list", OVUniversalEdit::kPlainOptionComboBox,
-       {{kOVEditorChanged, 0}, {kOVEditorChoiceChanged, 0}}},
+       {{OVEditorNotify::Changed, 0}, {OVEditorNotify::ChoiceChanged, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +252,9 @@ TEST_F(OVUniversalEditKinds, Events_ListDialogCommitsCancelsAndLetsEnterThroughU
     dialog->GetCombo()->SetText(L"b;a");
     dialog->OnComboCommit();
     dialog->OnComboCommit();
-    EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorCommit, 0}, {kOVEditorCommit, 0}, {kOVEditorCommit, 0}}));
+    EXPECT_EQ(
+        recorder.notes,
+        (std::vector<Note>{{OVEditorNotify::Commit, 0}, {OVEditorNotify::Commit, 0}, {OVEditorNotify::Commit, 0}}));
     OVListValue value;
     value.SetText(host->GetValueText());
     ASSERT_EQ(value.GetCount(), 2);
@@ -285,7 +290,7 @@ TEST_F(OVUniversalEditKinds, Keys_UpAndDownGoToTheOwnerUnlessTheComboNeedsThem) 
       EXPECT_EQ(taken, c.toOwner);
     }
     if (c.toOwner) {
-      EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorKey, VK_DOWN}}));
+      EXPECT_EQ(recorder.notes, (std::vector<Note>{{OVEditorNotify::Key, VK_DOWN}}));
     } else {
       EXPECT_EQ(recorder.notes, std::vector<Note>{});
     }

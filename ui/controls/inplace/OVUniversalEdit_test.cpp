@@ -35,7 +35,7 @@ class Recorder : public OVEditorHostCallback {
  public:
   bool OnEditHostNotify(OVWnd*, int code, int value) override {
     notes.emplace_back(code, value);
-    if (code == kOVEditorFocusLost) ++focusLosses;
+    if (code == OVEditorNotify::FocusLost) ++focusLosses;
     if (onNote) onNote(code, value);
     return answer;
   }
@@ -138,17 +138,17 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
     int endReason;  // -1: not checked
   };
   const Case cases[] = {
-      {"Enter commits", VK_RETURN, {}, {{kOVEditorCommit, 0}}, kOVEditorEndedByEnter},
-      {"Escape commits as cancelled", VK_ESCAPE, {}, {{kOVEditorCommit, 0}}, kOVEditorEndedByEscape},
-      {"Ctrl+Enter is a key", VK_RETURN, {VK_CONTROL}, {{kOVEditorKey, VK_RETURN}}, kOVEditorEndedByEnter},
-      {"Tab goes to the owner", VK_TAB, {}, {{kOVEditorKey, VK_TAB}}, -1},
-      {"Page Up", VK_PRIOR, {}, {{kOVEditorKey, VK_PRIOR}}, -1},
-      {"Page Down", VK_NEXT, {}, {{kOVEditorKey, VK_NEXT}}, -1},
-      {"Ctrl+Home", VK_HOME, {VK_CONTROL}, {{kOVEditorKey, VK_HOME}}, -1},
-      {"Ctrl+End", VK_END, {VK_CONTROL}, {{kOVEditorKey, VK_END}}, -1},
+      {"Enter commits", VK_RETURN, {}, {{OVEditorNotify::Commit, 0}}, kOVEditorEndedByEnter},
+      {"Escape commits as cancelled", VK_ESCAPE, {}, {{OVEditorNotify::Commit, 0}}, kOVEditorEndedByEscape},
+      {"Ctrl+Enter is a key", VK_RETURN, {VK_CONTROL}, {{OVEditorNotify::Key, VK_RETURN}}, kOVEditorEndedByEnter},
+      {"Tab goes to the owner", VK_TAB, {}, {{OVEditorNotify::Key, VK_TAB}}, -1},
+      {"Page Up", VK_PRIOR, {}, {{OVEditorNotify::Key, VK_PRIOR}}, -1},
+      {"Page Down", VK_NEXT, {}, {{OVEditorNotify::Key, VK_NEXT}}, -1},
+      {"Ctrl+Home", VK_HOME, {VK_CONTROL}, {{OVEditorNotify::Key, VK_HOME}}, -1},
+      {"Ctrl+End", VK_END, {VK_CONTROL}, {{OVEditorNotify::Key, VK_END}}, -1},
       {"Home alone stays in the field", VK_HOME, {}, {}, -1},
-      {"Up", VK_UP, {}, {{kOVEditorKey, VK_UP}}, -1},
-      {"Down", VK_DOWN, {}, {{kOVEditorKey, VK_DOWN}}, -1},
+      {"Up", VK_UP, {}, {{OVEditorNotify::Key, VK_UP}}, -1},
+      {"Down", VK_DOWN, {}, {{OVEditorNotify::Key, VK_DOWN}}, -1},
       {"Shift+Down stays in the field", VK_DOWN, {VK_SHIFT}, {}, -1},
   };
   for (const Case& c : cases) {
@@ -165,7 +165,8 @@ TEST_F(OVUniversalEditHost, Keys_SingleLineSendsCommitsAndNavigationToTheOwner) 
         ovtest::HeldKeys held(c.held);
         Press(host, c.key);
       }
-      if (std::find(recorder.notes.begin(), recorder.notes.end(), Note{kOVEditorFocusLost, 0}) == recorder.notes.end()) {
+      if (std::find(recorder.notes.begin(), recorder.notes.end(), Note{OVEditorNotify::FocusLost, 0}) ==
+          recorder.notes.end()) {
         break;
       }
     }
@@ -194,13 +195,13 @@ TEST_F(OVUniversalEditHost, Keys_MultiLineKeepsPagingArrowsAndTheTabItWants) {
   EXPECT_EQ(host->kind, OVUniversalEdit::kMultiLineEdit);
   OVSizeQuery query;
   EXPECT_GE(host->GetPreferredSize(query).cy, GetTextLinesHeight(OVUniversalEdit::kMultiLineRows));
-  EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorChanged, 0}}))
+  EXPECT_EQ(recorder.notes, (std::vector<Note>{{OVEditorNotify::Changed, 0}}))
       << "the multi-line field keeps them; only the Tab it inserts changes the text";
   EXPECT_NE(W(host->GetEdit()->GetText()).find(L'\t'), std::wstring::npos) << "the field took the Tab";
   host->GetEdit()->allowTabs = false;
   recorder.notes.clear();
   Press(host, VK_TAB);
-  EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorKey, VK_TAB}})) << "a field that wants no Tab";
+  EXPECT_EQ(recorder.notes, (std::vector<Note>{{OVEditorNotify::Key, VK_TAB}})) << "a field that wants no Tab";
 }
 
 TEST_F(OVUniversalEditHost, Value_TypingNotifiesChangesAndTheTextComesBack) {
@@ -216,7 +217,7 @@ TEST_F(OVUniversalEditHost, Value_TypingNotifiesChangesAndTheTextComesBack) {
   EXPECT_EQ(selected, OVString(L"old")) << "a single-line value is selected";
   EXPECT_EQ(W(host->GetValueText()), L"new") << "typing replaced the selection";
   ASSERT_FALSE(recorder.notes.empty());
-  EXPECT_EQ(recorder.notes.back(), (Note{kOVEditorChanged, 0}));
+  EXPECT_EQ(recorder.notes.back(), (Note{OVEditorNotify::Changed, 0}));
   OVStringArray values;
   values.Add(OVString(L"stale"));
   EXPECT_TRUE(host->GetValues(values));
@@ -243,7 +244,7 @@ TEST_F(OVUniversalEditHost, FocusLoss_OnlyWhenTheFocusLeavesTheHost) {
     ::SetFocus(form.GetHwnd());
     ovuitest::PumpMessages();
   }
-  EXPECT_EQ(recorder.notes, (std::vector<Note>{{kOVEditorFocusLost, 0}}));
+  EXPECT_EQ(recorder.notes, (std::vector<Note>{{OVEditorNotify::FocusLost, 0}}));
 }
 
 TEST_F(OVUniversalEditHost, Notify_WithoutCallbackTheParentWindowAnswers) {
@@ -252,15 +253,15 @@ TEST_F(OVUniversalEditHost, Notify_WithoutCallbackTheParentWindowAnswers) {
   Press(host, VK_RETURN);
   // Another program on the shared display may take the focus first, which the host
   // reports too.
-  std::erase(form.messages, Note{kOVEditorFocusLost, 0});
-  EXPECT_EQ(form.messages, (std::vector<Note>{{kOVEditorCommit, 0}}));
-  EXPECT_EQ(host->Notify(kOVEditorKey, VK_TAB), 7) << "the parent's answer";
+  std::erase(form.messages, Note{OVEditorNotify::FocusLost, 0});
+  EXPECT_EQ(form.messages, (std::vector<Note>{{OVEditorNotify::Commit, 0}}));
+  EXPECT_EQ(host->Notify(OVEditorNotify::Key, VK_TAB), 7) << "the parent's answer";
   EXPECT_EQ(recorder.notes, std::vector<Note>{});
 
   // No host window: nothing is sent and the answer is 0.
   OVUniversalEdit unmade(-1, -1, false, true);
   unmade.callback = &recorder;
-  EXPECT_EQ(unmade.Notify(kOVEditorCommit, 0), 0);
+  EXPECT_EQ(unmade.Notify(OVEditorNotify::Commit, 0), 0);
   EXPECT_EQ(recorder.notes, std::vector<Note>{});
 }
 
@@ -289,7 +290,7 @@ TEST_F(OVUniversalEditHost, Owner_DestroysTheHostOnCommitAndGetsTheFocusBack_Scr
   OVWndRef reference;
   std::wstring committed;
   recorder.onNote = [&](int code, int) {
-    if (code != kOVEditorCommit) return;
+    if (code != OVEditorNotify::Commit) return;
     committed = W(host->GetValueText());
     form.RemoveChildRef(reference);
   };

@@ -682,7 +682,7 @@ TEST_F(OVOptionListEditing, KeysMovingTheEditor_OpenItOnTheNextRowWithThatRowsTe
     bool moved = false;
     for (int attempt = 0; attempt < 8 && !moved; ++attempt) {
       ASSERT_NE(OpenEditor(c.from), nullptr);
-      EXPECT_TRUE(list_->OnEditHostNotify(list_->GetEditor(), kOVEditorKey, c.key));
+      EXPECT_TRUE(list_->OnEditHostNotify(list_->GetEditor(), OVEditorNotify::Key, c.key));
       moved = list_->IsEditing() && list_->GetCurrentItem() == Row(c.to);
       if (!moved && list_->IsEditing()) list_->EndEdit(kOVEditorEndedByEscape);
     }

@@ -6,7 +6,7 @@
 // they are connected no editor can be made, and a list simply does not edit.
 //
 // The host tells its owner what the user does through OVEditorHostCallback: the codes
-// are OVEditorNotify. After kCommit (and kFocusLost) the owner reads the text and the end
+// are OVEditorNotify's. After Commit (and FocusLost) the owner reads the text and the end
 // reason (kEndedByEscape, kEndedByEnter, 0 otherwise).
 //
 // Threading: connected once at start-up, before the first window; used on the UI thread.
@@ -19,13 +19,15 @@
 class OVWnd;
 
 // What an editor host reports (first value of a notification; the second is a virtual
-// key for kKey, else 0).
-enum OVEditorNotify : int {
-  kOVEditorKey = 0,            // a navigation key the owner should handle
-  kOVEditorCommit = 1,         // Enter or Escape in the editor (see the end reason)
-  kOVEditorFocusLost = 2,      // the focus went to a window outside the host
-  kOVEditorChanged = 3,        // the editor's text changed
-  kOVEditorChoiceChanged = 4,  // a combo box's drop-down selection changed
+// key for Key, else 0).
+struct OVEditorNotify {
+  enum Code : int {
+    Key = 0,            // a navigation key the owner should handle
+    Commit = 1,         // Enter or Escape in the editor (see the end reason)
+    FocusLost = 2,      // the focus went to a window outside the host
+    Changed = 3,        // the editor's text changed
+    ChoiceChanged = 4,  // a combo box's drop-down selection changed
+  };
 };
 
 // How editing ended (the host's end reason).
@@ -35,7 +37,7 @@ constexpr int kOVEditorEndedByEnter = 2;
 // The receiver of a host's notifications, set by its owner.
 class OVEditorHostCallback {
  public:
-  // The answer goes back to the host (for kKey: whether the key was taken).
+  // The answer goes back to the host (for Key: whether the key was taken).
   virtual bool OnEditHostNotify(OVWnd* host, int code, int value) = 0;
 
  protected:

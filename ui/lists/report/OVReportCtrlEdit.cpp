@@ -227,11 +227,11 @@ void OVReportCtrlEdit::EndEdit(int reason) {
 bool OVReportCtrlEdit::OnEditHostNotify(OVWnd*, int code, int value) {
   if (!editor_.IsSet()) return false;
   switch (code) {
-    case kOVEditorKey:
+    case OVEditorNotify::Key:
       EditNextCell(value);
       break;
-    case kOVEditorCommit:
-    case kOVEditorFocusLost: {
+    case OVEditorNotify::Commit:
+    case OVEditorNotify::FocusLost: {
       OVWnd* editor = editor_.Get();
       EndEdit(editor != nullptr && editor->IsWindow() ? ovlists::GetEditorEndReason(editor) : kOVEditorEndedByEscape);
       break;

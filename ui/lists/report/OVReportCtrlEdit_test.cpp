@@ -37,7 +37,7 @@ class StandInEditor : public OVControlWnd {
   bool Notify(int code, int value) { return callback != nullptr && callback->OnEditHostNotify(this, code, value); }
   void End(int reason) {
     endReason = reason;
-    Notify(kOVEditorCommit, 0);
+    Notify(OVEditorNotify::Commit, 0);
   }
 
   OVString text;
@@ -227,13 +227,13 @@ TEST_F(OVReportCtrlEditEnd, EndEdit_EnterStoresEscapeKeepsAndUnchangedTextsOnlyW
     const wchar_t* stored;
   };
   const Case cases[] = {
-      {"Enter stores the new text", L"new", kOVEditorCommit, kOVEditorEndedByEnter, false, {L"new"}, L"new"},
-      {"Escape keeps the old text", L"new", kOVEditorCommit, kOVEditorEndedByEscape, false, {}, L"Item 1"},
-      {"leaving stores the new text", L"new", kOVEditorFocusLost, 0, false, {L"new"}, L"new"},
-      {"Enter stores an unchanged text", nullptr, kOVEditorCommit, kOVEditorEndedByEnter, false, {L"Item 1"},
+      {"Enter stores the new text", L"new", OVEditorNotify::Commit, kOVEditorEndedByEnter, false, {L"new"}, L"new"},
+      {"Escape keeps the old text", L"new", OVEditorNotify::Commit, kOVEditorEndedByEscape, false, {}, L"Item 1"},
+      {"leaving stores the new text", L"new", OVEditorNotify::FocusLost, 0, false, {L"new"}, L"new"},
+      {"Enter stores an unchanged text", nullptr, OVEditorNotify::Commit, kOVEditorEndedByEnter, false, {L"Item 1"},
        L"Item 1"},
-      {"leaving with the text unchanged stores nothing", nullptr, kOVEditorFocusLost, 0, false, {}, L"Item 1"},
-      {"unless the list asks for it", nullptr, kOVEditorFocusLost, 0, true, {L"Item 1"}, L"Item 1"},
+      {"leaving with the text unchanged stores nothing", nullptr, OVEditorNotify::FocusLost, 0, false, {}, L"Item 1"},
+      {"unless the list asks for it", nullptr, OVEditorNotify::FocusLost, 0, true, {L"Item 1"}, L"Item 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,7 +262,7 @@ TEST_F(OVReportCtrlEditEnd, EndEdit_AnEditorGoneByItselfCancelsAndClearedItemsAr
   Editor()->text = OVString(L"lost");
   Editor()->Destroy();
   ASSERT_NE(g_lastEditor, nullptr);
-  g_lastEditor->Notify(kOVEditorFocusLost, 0);
+  g_lastEditor->Notify(OVEditorNotify::FocusLost, 0);
   EXPECT_FALSE(report_->IsEditing());
   EXPECT_EQ(report_->commits, std::vector<std::wstring>{});
   EXPECT_EQ(TextOf(items[2]), L"Item 3");
@@ -316,9 +316,9 @@ TEST_F(OVReportCtrlEditKeys, Keys_TabArrowsAndRowKeysMoveTheEditorAndStoreOnTheW
     ASSERT_NE(Editor(), nullptr);
     if (step.shift) {
       ovtest::HeldKeys shift({VK_SHIFT});
-      EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));
+      EXPECT_TRUE(Editor()->Notify(OVEditorNotify::Key, step.key));
     } else {
-      EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));
+      EXPECT_TRUE(Editor()->Notify(OVEditorNotify::Key, step.key));
     }
     EXPECT_EQ(EditedRow(), step.row);
     EXPECT_EQ(ovtest::Wide(Editor()->text), TextOf(items[step.row])) << "the editor holds the new cell's text";
@@ -350,7 +350,7 @@ TEST_F(OVReportCtrlEditKeys, Keys_MoveTheEditorByRowWhenStoringRebuildsTheRows) 
     const int from = EditedRow();
     const std::wstring text = L"typed " + std::to_wstring(++typed);
     Editor()->text = OVString(text.c_str());
-    EXPECT_TRUE(Editor()->Notify(kOVEditorKey, step.key));
+    EXPECT_TRUE(Editor()->Notify(OVEditorNotify::Key, step.key));
     EXPECT_EQ(ovtest::Wide(report_->GetItemTextAt(from, 0)), text) << "stored on the way";
     ASSERT_NE(Editor(), nullptr) << "the editor goes on to the next cell";
     EXPECT_EQ(EditedRow(), step.row);
