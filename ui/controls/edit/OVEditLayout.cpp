@@ -35,6 +35,36 @@ OVEditStyle::~OVEditStyle() {
   if (ownsFont && font != nullptr) font->Destroy(1);
 }
 
+void OVEditCell::Measure(OVEditCore* owner) {
+  // The text measured: the circle for every character of a password, four blanks for a
+  // tab, a blank for a line break, nothing for an end cell.
+  wchar_t one[2] = {ch, 0};
+  const wchar_t* text = one;
+  if (ch == 0) {
+    text = L"";
+  } else if (owner != nullptr && owner->password) {
+    one[0] = kOVEditPasswordChar;
+  } else if (ch == L'\t') {
+    text = L"    ";
+  } else if (ch == L'\n') {
+    text = L" ";
+  }
+  OVFont* font = style != nullptr ? style->font : nullptr;
+  OVTextMeasurer* measurer = ovui::GetLayoutTextMeasurer();
+  SIZE size{0, 0};
+  if (font == nullptr && owner != nullptr) {
+    uint32_t key = text == one ? one[0] : (ch == L'\t' ? 0x10000u + L'\t' : (ch == 0 ? 0x10000u : 0x10000u + L'\n'));
+    if (!owner->measureCache.Lookup(key, size)) {
+      measurer->MeasureText(&size, text, owner->GetFont(), kCellMeasureFlags, kOVNoWidthLimit);
+      owner->measureCache.SetValue(key, size);
+    }
+  } else {
+    measurer->MeasureText(&size, text, font, kCellMeasureFlags, kOVNoWidthLimit);
+  }
+  width = ch == 0 ? 0 : size.cx;
+  height = size.cy;
+}
+
 OVEditLayout::OVEditLayout(OVEditCore* owner) : owner_(owner) {}
 
 OVEditLayout::~OVEditLayout() { Clear(); }
@@ -80,33 +110,7 @@ void OVEditLayout::AddCell(wchar_t ch, int offset, DWORD flags, OVEditStyle* sty
   cell.fieldPos = fieldPos;
   cell.flags = flags;
   cell.style = style;
-  // The text measured: the circle for every character of a password, four blanks for a
-  // tab, a blank for a line break, nothing for an end cell.
-  wchar_t one[2] = {ch, 0};
-  const wchar_t* text = one;
-  if (ch == 0) {
-    text = L"";
-  } else if (owner_ != nullptr && owner_->password) {
-    one[0] = kOVEditPasswordChar;
-  } else if (ch == L'\t') {
-    text = L"    ";
-  } else if (ch == L'\n') {
-    text = L" ";
-  }
-  OVFont* font = style != nullptr ? style->font : nullptr;
-  OVTextMeasurer* measurer = ovui::GetLayoutTextMeasurer();
-  SIZE size{0, 0};
-  if (font == nullptr && owner_ != nullptr) {
-    uint32_t key = text == one ? one[0] : (ch == L'\t' ? 0x10000u + L'\t' : (ch == 0 ? 0x10000u : 0x10000u + L'\n'));
-    if (!owner_->measureCache.Lookup(key, size)) {
-      measurer->MeasureText(&size, text, owner_->GetFont(), kCellMeasureFlags, kOVNoWidthLimit);
-      owner_->measureCache.SetValue(key, size);
-    }
-  } else {
-    measurer->MeasureText(&size, text, font, kCellMeasureFlags, kOVNoWidthLimit);
-  }
-  cell.width = ch == 0 ? 0 : size.cx;
-  cell.height = size.cy;
+  cell.Measure(owner_);
   building_->Add(cell);
 }
 

@@ -58,6 +58,12 @@ struct OVEditCell {
   int height;
   DWORD flags;         // kOVEditCell*
   OVEditStyle* style;  // null: the default style
+
+  // Sets width and height from the text measurer: the character in the style's font (the
+  // owner's font, through its cache, without one), U+25CF for every character of a
+  // password field, four blanks for a tab and one for a line break; an end cell (ch 0)
+  // is 0 wide. owner may be null (no cache, no password).
+  void Measure(OVEditCore* owner);
 };
 
 class OVEditLayout {
