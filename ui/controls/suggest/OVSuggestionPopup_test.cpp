@@ -1,15 +1,17 @@
-// The suggestion popup: the top three of a result set, the rows a fill makes (groups,
-// the more-results row), the popup placed under its field and kept in the work area,
-// keys posted to a stand-in field moving the selection and running rows, a chosen row
-// reported to its job, the popup closing on Escape, Up from the first row and focus
-// loss, a result arriving later, each new popup window handed to the skin service, and
-// a popup with two groups kept as a screenshot.
+// The suggestion popup: the top three of a result set and its order by text, the rows a
+// fill makes (groups, the more-results row), the popup placed under its field and kept
+// in the work area, keys posted to a stand-in field moving the selection and running
+// rows, a chosen row reported to its job, the popup closing on Escape, Up from the first
+// row and focus loss, a result arriving later, each new popup window handed to the skin
+// service, and a popup with two groups kept as a screenshot.
 
 #include "ui/controls/suggest/OVSuggestionPopup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/OVHeldKeys.h"
@@ -52,6 +54,28 @@ TEST(OVSuggestionResults, GetTopThree_HighestScoresEarlierFirstPinnedLead) {
     EXPECT_EQ(top[2], test.expected[2]);
     results->Release();
   }
+}
+
+TEST(OVSuggestionResults, SortByText_IgnoresCaseAndKeepsEqualTextsInTheirOrder) {
+  // Sixty results, more than a shell sort finishes alone: twenty texts three times each,
+  // scattered, every other one in lower case. The data holds each result's first place.
+  auto* results = new OVSuggestionResults();
+  std::vector<std::pair<std::wstring, int>> expected;
+  for (int i = 0; i < 60; ++i) {
+    const int key = (i * 37) % 20;
+    std::wstring text = std::wstring(i % 2 == 0 ? L"Item " : L"item ") + std::to_wstring(key / 10) +
+                        std::to_wstring(key % 10);
+    results->Add(new OVSuggestionResult(OVString(text.c_str()), 1.0f, OVString(std::to_wstring(i).c_str())));
+    expected.emplace_back(L"item " + std::to_wstring(key / 10) + std::to_wstring(key % 10), i);
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  results->SortByText();
+  ASSERT_EQ(results->GetCount(), 60);
+  for (int i = 0; i < 60; ++i) {
+    EXPECT_EQ(std::wstring(results->GetAt(i)->data.GetText()), std::to_wstring(expected[i].second)) << i;
+  }
+  results->Release();
 }
 
 // ---- A job that answers from a table ----

@@ -1,5 +1,31 @@
 #include "ui/controls/suggest/OVSuggestionResults.h"
 
+#include "core/OVSortWorker.h"
+#include "core/OVStringManager.h"
+#include "system/modules/OVBridges.h"
+
+namespace {
+
+// A result and its place before the sort, which orders equal texts.
+struct ResultEntry {
+  OVSuggestionResult* result;
+  int index;
+};
+
+// The results' text comparator.
+struct ResultTextOrder {
+  OVTextService* text;
+  int Compare(const ResultEntry& a, const ResultEntry& b) {
+    const wchar_t* first = a.result->text.GetText();
+    const wchar_t* second = b.result->text.GetText();
+    int order = text != nullptr ? text->CompareWithMode(first, second, 0, OVTextService::kIgnoreCase, -1)
+                                : OVStringManager::CompareNoCase(first, second);
+    return order != 0 ? order : a.index - b.index;
+  }
+};
+
+}  // namespace
+
 OVSuggestionResults::OVSuggestionResults() = default;
 
 OVSuggestionResults::~OVSuggestionResults() { Clear(); }
@@ -22,6 +48,18 @@ void OVSuggestionResults::Clear() {
 
 OVSuggestionResult* OVSuggestionResults::GetAt(int index) const {
   return index >= 0 && index < results_.GetCount() ? results_[index] : nullptr;
+}
+
+void OVSuggestionResults::SortByText() {
+  const int count = results_.GetCount();
+  if (count < 2) return;
+  OVTypedArray<ResultEntry> entries;
+  entries.Reserve(count, true, false, false);
+  for (int i = 0; i < count; ++i) entries.Add(ResultEntry{results_[i], i});
+  ResultTextOrder order{GetTextService(false)};
+  OVSortWorker<ResultEntry, ResultTextOrder> sorter(order);
+  sorter.SortRange(entries.GetData(), count, false);
+  for (int i = 0; i < count; ++i) results_[i] = entries[i].result;
 }
 
 void OVSuggestionResults::GetTopThree(int top[3]) const {

@@ -58,6 +58,13 @@ class OVSuggestionResults {
   // index may lie outside the set (a pinned one); the caller skips those.
   void GetTopThree(int top[3]) const;
 
+  // Orders the results by their texts as the text service compares them (ignoring case;
+  // without the tools module, the string manager's comparison without regard to case);
+  // equal texts keep their order. The range sort of the lists (OVSortWorker), on the
+  // calling thread alone. The pinned indexes stay as they were. Nothing in this system
+  // sorts a result set.
+  void SortByText();
+
  private:
   ~OVSuggestionResults();
 
