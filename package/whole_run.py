@@ -25,7 +25,9 @@ upgrade  two silent installations into the custom destination; the person's sett
          AutoPlay handlers, ProgIDs and keyboard media-player entry an earlier version
          wrote naming the program are taken away, another product's stay; then the
          uninstall entry's command removes the folders the first installation made,
-         which the second one, over it, kept in its record.
+         which the second one, over it, kept in its record, and leaves another
+         product's handler, the cancel-AutoPlay class it shares and the media-player
+         entries of another product and of another installation.
 
 The package is copied into the prefix first ("C:\\Quavera Package\\", a blank in its
 name), so that nothing a run writes beside the installer reaches the build. Exits
@@ -273,7 +275,9 @@ class Run:
         self.install_silently()
         self.checks_run("WholeRun.UpgradeKeepsAndMigratesTheSettings:WholeRun.UpgradeTakesAway*:"
                         "WholeRunInstalled.TheInstallation*")
+        self.checks_run("WholeRun.UpgradePlantsAnotherInstallationsMediaPlayerEntry")
         self.checks_run("WholeRun.TheUninstallEntrysCommandRemovesTheProduct")
+        self.checks_run("WholeRun.UninstallKeepsAnotherProductsShellEntries")
         self.made_folder_left()
 
 

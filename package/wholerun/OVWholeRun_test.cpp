@@ -230,6 +230,11 @@ std::vector<std::wstring> HandlersNamingTheProduct(const std::wstring& program) 
 }
 
 constexpr const wchar_t* kMediaPlayersKey = L"SOFTWARE\\Microsoft\\Keyboard\\Native Media Players";
+// The class that may cancel AutoPlay, which every product built on this code writes
+// with its handlers.
+constexpr const wchar_t* kCancelAutoplayClass = L"084A52CD-F18B-449C-95B1-E50F5D0AB102";
+// The program of another installation of the product, elsewhere.
+constexpr const wchar_t* kOtherInstallationsProgram = L"D:\\Quavera Downloader\\QuaveraDownloader.exe";
 
 // The keyboard's media-player entries whose program is the given one.
 std::vector<std::wstring> MediaPlayersNamingTheProgram(const std::wstring& program) {
@@ -500,7 +505,8 @@ TEST_F(WholeRun, UpgradePlantsTheSettingsOfTheFirstInstallation) {
 // launcher's work wrote (an audio CD's AutoPlay handler with its action ProgID, the
 // portable-device handler, the feeds' ProgID, the playlists' ProgID with ".mpl" naming
 // it, the keyboard's media-player entry), and
-// another product's handler of one of the same names and media-player entry.
+// another product's handler of one of the same names with the shared cancel-AutoPlay
+// class, and its media-player entry.
 TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   const std::wstring program = InstalledFolder() + kProgramFile;
   const std::wstring autoplay = kAutoplayKey;
@@ -520,6 +526,7 @@ TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID",
               L"QuaveraPlayer.3.PlayDVDVideo");
   WriteString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival", L"");
+  WriteString(HKEY_LOCAL_MACHINE, autoplay + L"CancelAutoplay\\CLSID", kCancelAutoplayClass, L"");
   const std::wstring players = std::wstring(kMediaPlayersKey) + L"\\";
   WriteString(HKEY_CURRENT_USER, players + kTitle, L"AppName", kTitle);
   WriteString(HKEY_CURRENT_USER, players + kTitle, L"ExePath", program);
@@ -529,19 +536,44 @@ TEST_F(WholeRun, UpgradePlantsTheShellEntriesOfAnEarlierVersion) {
   EXPECT_EQ(MediaPlayersNamingTheProgram(program), std::vector<std::wstring>{kTitle});
 }
 
-// After the second installation: the earlier version's handlers are gone with the
-// events' values naming them (what the installation names no more, the checks of the
-// installation see); the other product's handler and media-player entry stay.
-TEST_F(WholeRun, UpgradeTakesAwayTheShellEntriesOfAnEarlierVersion) {
+// The other product's handler with the events' value naming it, the shared
+// cancel-AutoPlay class and the other product's media-player entry.
+void CheckAnotherProductsShellEntries() {
   const std::wstring autoplay = kAutoplayKey;
-  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayCDAudioOnArrival"), 0u);
-  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\MTPMediaPlayerArrival"), 0u);
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\OVPlayDVDOnArrival", L"InvokeProgID"),
             L"QuaveraPlayer.3.PlayDVDVideo");
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayDVDMovieOnArrival", L"OVPlayDVDOnArrival"),
             L"");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, autoplay + L"CancelAutoplay\\CLSID", kCancelAutoplayClass), L"");
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, std::wstring(kMediaPlayersKey) + L"\\Other Player", L"ExePath"),
             L"C:\\Program Files\\Other Player\\Player.exe");
+}
+
+// After the second installation: the earlier version's handlers are gone with the
+// events' values naming them (what the installation names no more, the checks of the
+// installation see); the other product's handler, the class it shares and its
+// media-player entry stay.
+TEST_F(WholeRun, UpgradeTakesAwayTheShellEntriesOfAnEarlierVersion) {
+  const std::wstring autoplay = kAutoplayKey;
+  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\PlayCDAudioOnArrival"), 0u);
+  EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, autoplay + L"EventHandlers\\MTPMediaPlayerArrival"), 0u);
+  CheckAnotherProductsShellEntries();
+}
+
+// Before the uninstallation: another installation's media-player entry under the
+// product's own name.
+TEST_F(WholeRun, UpgradePlantsAnotherInstallationsMediaPlayerEntry) {
+  const std::wstring entry = std::wstring(kMediaPlayersKey) + L"\\" + kTitle;
+  WriteString(HKEY_CURRENT_USER, entry, L"AppName", kTitle);
+  WriteString(HKEY_CURRENT_USER, entry, L"ExePath", kOtherInstallationsProgram);
+}
+
+// After the uninstallation: it took away nothing of another product's, nor another
+// installation's entry of the product's name.
+TEST_F(WholeRun, UninstallKeepsAnotherProductsShellEntries) {
+  CheckAnotherProductsShellEntries();
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, std::wstring(kMediaPlayersKey) + L"\\" + kTitle, L"ExePath"),
+            kOtherInstallationsProgram);
 }
 
 // After the second installation over the first: the settings kept, the old ones moved

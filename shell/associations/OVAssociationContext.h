@@ -146,7 +146,9 @@ class OVAssociationContext {
   void RegisterDefaultPrograms(bool set);
   // Removes the shell integration: the own types, Default Programs, every type held
   // (giveBackAllTypes), the product's ProgIDs and MIME keys (removeProductMimeKeys),
-  // the browser trust entry, the AutoPlay handlers and the media-key registration.
+  // the browser trust entry, and the AutoPlay handlers, the cancel-AutoPlay class and
+  // the media-key registration where they are the product's, as RemoveLauncherEntries
+  // tells them: another product's of the same names stay.
   void RemoveShellIntegration(bool removeProductMimeKeys, bool giveBackAllTypes);
   // Takes away what only a product with a launcher writes, as an earlier installation
   // with one (or one that wrote them naming the program) left it: the ".File",
@@ -165,6 +167,12 @@ class OVAssociationContext {
   static bool DeleteRegistryValue(HKEY root, const OVString& path, const wchar_t* valueName, bool bothViews);
 
  private:
+  // In both views, each AutoPlay handler that invokes a ProgID of the product or starts
+  // this program, with the events' values naming it; the cancel-AutoPlay class once no
+  // handler of those names is left.
+  void RemoveOwnAutoplayHandlers();
+  // The media-key registration named after the product, where it starts this program.
+  void RemoveOwnMediaPlayerEntry();
   // The verb key's command for a switch: "\"" + target + "\" " + switch + " \"%L\"".
   static OVString MakeCommand(const OVString& target, const wchar_t* commandSwitch);
 

@@ -179,6 +179,11 @@ void OVAssociationContext::RemoveLauncherEntries() {
   // An earlier script named the playlist ProgID for ".mpl": the extension is given back
   // where it still names one of ours, so that it names no ProgID that is gone.
   RegisterExtension(L".mpl", false, OVString());
+  RemoveOwnAutoplayHandlers();
+  RemoveOwnMediaPlayerEntry();
+}
+
+void OVAssociationContext::RemoveOwnAutoplayHandlers() {
   // The handlers' names are the same for every product built on this code: a handler
   // goes, with the events' values naming it, only where it invokes a ProgID of this
   // product or starts this program. The script wrote them into both views.
@@ -216,6 +221,9 @@ void OVAssociationContext::RemoveLauncherEntries() {
       cancel.DeleteValue(kCancelAutoplayValue.handler);
     }
   }
+}
+
+void OVAssociationContext::RemoveOwnMediaPlayerEntry() {
   // The media-key entry is named after the product alone: it goes only where it starts
   // this program, so that another installation's of the same name stays.
   const OVString productName = ovshell::GetSettingsText(&OVSettingsService::GetProductName);
@@ -242,17 +250,11 @@ void OVAssociationContext::RemoveShellIntegration(bool removeProductMimeKeys, bo
     for (const wchar_t* key : kProductMimeKeys) DeleteRegistryKey(HKEY_CLASSES_ROOT, key, false);
   }
   DeleteRegistryValue(HKEY_CURRENT_USER, kTrustedApplicationsKey, GetCommandTarget().GetText(), false);
-  const OVString autoplay(ovshell::kAutoplayHandlersKey);
-  DeleteRegistryValue(HKEY_LOCAL_MACHINE, autoplay + kCancelAutoplayValue.event, kCancelAutoplayValue.handler, true);
-  for (const EventHandlerValue& value : kEventHandlerValues) {
-    DeleteRegistryValue(HKEY_LOCAL_MACHINE, autoplay + value.event, value.handler, true);
-  }
-  for (const wchar_t* handler : kHandlerKeys) {
-    DeleteRegistryKey(HKEY_LOCAL_MACHINE, autoplay + L"Handlers\\" + handler, true);
-  }
+  // The handlers, the cancelling class and the media-key entry are named alike by every
+  // product built on this code: only ours go, as when the script takes them away.
+  RemoveOwnAutoplayHandlers();
   for (const wchar_t* suffix : kActionProgIDs) {
     if (prefixIsSafe) DeleteRegistryKey(HKEY_CLASSES_ROOT, progIdPrefix_ + suffix, false);
   }
-  const OVString productName = ovshell::GetSettingsText(&OVSettingsService::GetProductName);
-  if (IsSafeKeyName(productName)) DeleteRegistryKey(HKEY_CURRENT_USER, OVString(kMediaPlayersKey) + productName, false);
+  RemoveOwnMediaPlayerEntry();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,78 @@ TEST_F(OVAssociationContextRemoval, RemoveShellIntegration_WithoutALauncherTakes
   for (const wchar_t* event : {L"CancelAutoplay\\CLSID", L"EventHandlers\\PlayCDAudioOnArrival",
                                L"EventHandlers\\MTPMediaPlayerArrival", L"EventHandlers\\PlayDVDMovieOnArrival"}) {
     EXPECT_EQ(ValuesOf(Machine(), std::wstring(kAutoplay) + event), Values{}) << ovmodtest::Narrow(event);
+  }
+}
+
+// The AutoPlay handlers, the class that may cancel AutoPlay and the media-key entry are
+// named alike by every product built on this code: the removal takes away a handler only
+// where it invokes a ProgID of the product or starts the program, the class with the
+// last of the handlers, and the entry named after the product only where it starts the
+// program (a path differing in case names the same file). Launcher or not.
+TEST_F(OVAssociationContextRemoval, RemoveShellIntegration_KeepsAnotherProductsHandlersAndMediaKeyEntry) {
+  const std::wstring autoplay = kAutoplay;
+  const std::wstring cancel = autoplay + L"CancelAutoplay\\CLSID";
+  const wchar_t* clsid = L"084A52CD-F18B-449C-95B1-E50F5D0AB102";
+  struct Handler {
+    const wchar_t* name;
+    const wchar_t* event;
+    const wchar_t* valueName;  // what names the owner
+    std::wstring owner;
+    bool ours;
+  };
+  struct MediaKey {
+    std::wstring exePath;
+    bool stays;
+  };
+  for (const bool withLauncher : {true, false}) {
+    SCOPED_TRACE(withLauncher ? "with a launcher" : "without a launcher");
+    Install(withLauncher);
+    const std::wstring program = folder_ + L"QuaveraPlayer.exe";
+    std::wstring shouted = program;
+    for (wchar_t& c : shouted) c = towupper(c);
+    const Handler handlers[] = {
+        {L"OVCDAudioOnArrival", L"EventHandlers\\PlayCDAudioOnArrival", L"InvokeProgID",
+         L"QuaveraTestPlayer.7.PlayAudioCD", true},
+        {L"OVPlayMediaOnArrival", L"EventHandlers\\PlayMusicFilesOnArrival", L"InvokeProgID",
+         L"QuaveraTestPlayer.7.PlayMedia", true},
+        {L"OVMTPHandler", L"EventHandlers\\MTPMediaPlayerArrival", L"InitCmdLine", L"\"" + program + L"\"", true},
+        {L"OVPlayDVDOnArrival", L"EventHandlers\\PlayDVDMovieOnArrival", L"InvokeProgID",
+         L"OtherPlayer.2.PlayDVDVideo", false},
+        {L"OVRipCDOnArrival", L"EventHandlers\\PlayCDAudioOnArrival", L"InitCmdLine",
+         L"\"C:\\Program Files\\Other Player\\QuaveraPlayer.exe\"", false},
+    };
+    const MediaKey mediaKeys[] = {
+        {L"C:\\Program Files\\Other Player\\QuaveraPlayer.exe", true},
+        {shouted, false},
+    };
+    for (const MediaKey& mediaKey : mediaKeys) {
+      SCOPED_TRACE(ovmodtest::Narrow(mediaKey.exePath));
+      for (const Handler& handler : handlers) {
+        WriteString(Machine(), autoplay + L"Handlers\\" + handler.name, handler.valueName, handler.owner);
+        WriteString(Machine(), autoplay + handler.event, handler.name, L"");
+      }
+      WriteString(Machine(), cancel, clsid, L"");
+      WriteString(User(), kMediaPlayers, L"AppName", L"Quavera Test Player");
+      WriteString(User(), kMediaPlayers, L"ExePath", mediaKey.exePath);
+
+      OVAssociationContext(L"").RemoveShellIntegration(true, true);
+      for (const Handler& handler : handlers) {
+        SCOPED_TRACE(ovmodtest::Narrow(handler.name));
+        EXPECT_EQ(KeyExists(Machine(), autoplay + L"Handlers\\" + handler.name), !handler.ours);
+        EXPECT_EQ(ReadString(Machine(), autoplay + handler.event, handler.name), handler.ours ? L"(none)" : L"");
+      }
+      EXPECT_EQ(ReadString(Machine(), cancel, clsid), L"") << "another product's handlers remain";
+      EXPECT_EQ(ReadString(User(), kMediaPlayers, L"ExePath"), mediaKey.stays ? mediaKey.exePath : L"(none)");
+    }
+    // Once the other product's handlers are gone too, the class goes with ours.
+    for (const Handler& handler : handlers) {
+      if (!handler.ours) RegDeleteTreeW(Machine(), (autoplay + L"Handlers\\" + handler.name).c_str());
+    }
+    WriteString(Machine(), autoplay + L"Handlers\\OVCDAudioOnArrival", L"InvokeProgID",
+                L"QuaveraTestPlayer.7.PlayAudioCD");
+    OVAssociationContext(L"").RemoveShellIntegration(true, true);
+    EXPECT_FALSE(KeyExists(Machine(), autoplay + L"Handlers\\OVCDAudioOnArrival"));
+    EXPECT_EQ(ReadString(Machine(), cancel, clsid), L"(none)");
   }
 }
 
