@@ -51,6 +51,9 @@ const wchar_t* const kClonedProperties[] = {
     L"Install - First Install",
 };
 
+// The tools module's export of the settings to a folder, or the tests' stand-in.
+ovsetup::SettingsExportFunction g_exportSettingsToFolder = &ExportSettingsToFolder;
+
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
 // The names of the key's values (or sub-keys), read before anything is changed.
@@ -238,7 +241,11 @@ bool CloneInstallerLibrary(const CSetupOptions& options) {
   }
   const OVString settingsFolder = library + L"Settings\\";
   if (!library.IsEmpty() && FolderExists(settingsFolder) && !IsFolderEmpty(settingsFolder, true, false, true)) {
-    ExportSettingsToFolder(0, settingsFolder);
+    // The nodes below go only once the tools module has exported them: where it
+    // exported nothing (ours exports no settings to a folder and says so), deleting
+    // them would lose the person's settings, the install counts and the pending update
+    // record among them.
+    if (!g_exportSettingsToFolder(0, settingsFolder.GetText())) return true;
     {
       OVSettings root(L"", 0);
       for (const wchar_t* node : {L"CD Writer", L"Installer", L"Library Specific", L"Portable Devices"}) {
@@ -252,3 +259,11 @@ bool CloneInstallerLibrary(const CSetupOptions& options) {
   }
   return true;
 }
+
+namespace ovsetup {
+
+void SetSettingsExportForTesting(SettingsExportFunction function) {
+  g_exportSettingsToFolder = function != nullptr ? function : &ExportSettingsToFolder;
+}
+
+}  // namespace ovsetup

@@ -52,8 +52,12 @@ class CSettingsMigration {
 // deleted.
 void RemoveObsoleteSettings();
 
-// A fresh or portable installation takes over the installer's library folder (and its
-// exported settings). False when it does not apply.
+// A fresh or portable installation takes over the installer's library folder. When the
+// folder holds settings ("Settings\" not empty), they are handed to the tools module's
+// export, and only where it exported them are the person's nodes and values that they
+// replace deleted ("CD Writer", "Installer", "Library Specific", "Portable Devices",
+// "DLNA\Servers", the library values of "Properties"); an export that fails deletes
+// nothing. False when it does not apply.
 bool CloneInstallerLibrary(const CSetupOptions& options);
 
 namespace ovsetup {
@@ -64,5 +68,10 @@ constexpr const wchar_t* kCurrentInstallationName = L"Cantorium 18";
 constexpr const wchar_t* kPreviousInstallationName = L"Cantorium 17";
 constexpr const wchar_t* kPreviousTree = L"Software\\Orvane\\Cantorium 17";
 constexpr const wchar_t* kCurrentTree = L"Software\\Orvane\\Cantorium 18";
+
+// Tests only: what CloneInstallerLibrary asks to export the settings, in place of the
+// tools module's export (null restores it).
+using SettingsExportFunction = bool (*)(int kind, const wchar_t* folder);
+void SetSettingsExportForTesting(SettingsExportFunction function);
 
 }  // namespace ovsetup

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/OVPropertySet.h"
 #include "installer/options/CSetupOptions.h"
 #include "installer/options/CSetupTestSupport.h"
 #include "system/settings/OVSettings.h"
 #include "testing/OVMutations.h"
+#include "testing/OVTestStrings.h"
 
 namespace {
 
@@ -184,24 +187,73 @@ TEST_F(CSettingsMigrationTrees, CloneInstallerLibrary_TakesTheShippedLibraryOver
 
   WriteFileBytes(library + L"Main.db", "library");
   WriteFileBytes(library + L"Settings\\export.txt", "settings");
-  {
-    OVSettings properties(L"Properties", 1);
-    properties.SetString(L"Library Name", L"old");
-    properties.SetString(L"Username", L"kept");
-    OVSettings(L"CD Writer", 1).SetInt(L"x", 1);
-  }
   EXPECT_TRUE(CloneInstallerLibrary(options_));
   EXPECT_EQ(ReadFileText(data_ + L"Cantorium 18\\Library\\Main.db"), "library");
   EXPECT_TRUE(PathExists(data_ + L"Cantorium 18\\Library\\Clone.flg"));
   EXPECT_FALSE(PathExists(data_ + L"Cantorium 18\\Library\\Settings"));
-  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Library Name"), L"<missing>");
-  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(L"Properties"), L"Username"), L"kept");
-  EXPECT_FALSE(ovsetuptest::RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"CD Writer")));
 
   options_.earlierInstallationFound = true;
   EXPECT_FALSE(CloneInstallerLibrary(options_));
   options_.portable = true;
   EXPECT_TRUE(CloneInstallerLibrary(options_));
+}
+
+std::wstring g_exportedTo;
+bool ExportThatSucceeds(int kind, const wchar_t* folder) {
+  g_exportedTo = std::to_wstring(kind) + L" " + folder;
+  return true;
+}
+
+// A package whose library holds settings: the person's nodes and values that they
+// replace go only once the tools module has exported them. The tools module's own
+// export exports nothing to a folder and says so: then everything stays.
+TEST_F(CSettingsMigrationTrees, CloneInstallerLibrary_DeletesThePersonsSettingsOnlyOnceTheyWereExported) {
+  // The installer's folder names the library beside it, as at start-up.
+  options_.SetInstallerFolder(installerFolder_.c_str());
+  options_.ReadInstallXml();
+  ASSERT_EQ(ovtest::Wide(options_.GetLibraryFolder()), installerFolder_ + L"Library\\");
+  WriteFileBytes(installerFolder_ + L"Library\\Settings\\export.txt", "settings");
+  struct Case {
+    const char* name;
+    ovsetup::SettingsExportFunction exportSettings;  // null: the tools module's
+    bool exported;
+  } const cases[] = {
+      {"the tools module's export", nullptr, false},
+      {"an export that succeeds", &ExportThatSucceeds, true},
+  };
+  struct Planted {
+    const wchar_t* node;
+    const wchar_t* value;
+    bool goesWhenExported;
+  } const planted[] = {
+      {L"CD Writer", L"Drive", true},
+      {L"Installer", L"Install - Install Count", true},
+      {L"Library Specific\\Main", L"View", true},
+      {L"Portable Devices\\Conversion", L"Format", true},
+      {L"DLNA\\Servers\\One", L"Name", true},
+      {L"DLNA", L"Enabled", false},
+      {L"Library Server", L"UUID", true},
+      {L"Library Server", L"Port", false},
+      {L"Properties", L"Library Name", true},
+      {L"Properties", L"Install - First Install", true},
+      {L"Properties", L"Username", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Planted& p : planted) OVSettings(p.node, 1).SetString(p.value, L"planted");
+    g_exportedTo.clear();
+    ovsetup::SetSettingsExportForTesting(c.exportSettings);
+    EXPECT_TRUE(CloneInstallerLibrary(options_));
+    ovsetup::SetSettingsExportForTesting(nullptr);
+    if (c.exportSettings != nullptr) {
+      EXPECT_EQ(g_exportedTo, L"0 " + installerFolder_ + L"Library\\Settings\\");
+    }
+    for (const Planted& p : planted) {
+      const bool gone = c.exported && p.goesWhenExported;
+      EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, NodeKey(p.node), p.value), gone ? L"<missing>" : L"planted")
+          << ovmodtest::Narrow(p.node) << " " << ovmodtest::Narrow(p.value);
+    }
+  }
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ class ToolsServices final : public OVToolsServices {
   void* Unused26() override { return nullptr; }
   OVEditHelper* CreateEditHelper() override { return nullptr; }
   void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
+  // No settings are exported to a folder; saying so keeps the installer from deleting
+  // the settings it would have replaced with a library's.
   bool ExportSettingsToFolder(int, const wchar_t*) override { return false; }
   bool ExportSettingsToFile(int kind, const wchar_t* file, const wchar_t* nodePath,
                             const wchar_t* const* names, int count) override {
