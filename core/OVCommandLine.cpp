@@ -144,3 +144,12 @@ OVString OVCommandLine::Join(int fromIndex) const {
   }
   return result;
 }
+
+void OVCommandLine::JoinArguments(OVString& out, int firstIndex) const {
+  out.Empty();
+  if (firstIndex < 0) firstIndex = 0;
+  for (int i = firstIndex; i < GetCount(); ++i) {
+    if (i > firstIndex) out.AppendChar(L' ');
+    out.Append((*this)[i]);
+  }
+}

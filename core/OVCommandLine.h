@@ -59,4 +59,8 @@ class OVCommandLine : public OVStringArray {
   static OVString QuoteArgument(const OVString& text);
   // The arguments from fromIndex on, each quoted, separated by single blanks.
   OVString Join(int fromIndex) const;
+  // out = the arguments from firstIndex on as they are, unquoted, separated by single
+  // blanks: the text a reader that splits at its own separators takes (the installer's
+  // switches, split at '/'). A negative index counts as 0; past the end, out is empty.
+  void JoinArguments(OVString& out, int firstIndex) const;
 };

@@ -170,6 +170,26 @@ TEST(OVCommandLine, Join_QuotesFromIndex) {
   EXPECT_STREQ(MakeLine({L"", L"q"}).Join(0), L"\"\" q");
 }
 
+TEST(OVCommandLine, JoinArguments_KeepsEachArgumentAsItIsFromIndex) {
+  const OVCommandLine line = MakeLine({L"/DistributorID", L"12 34", L"/Silent", L"say \"hi\""});
+  struct Case {
+    int firstIndex;
+    const wchar_t* joined;
+  } const cases[] = {
+      {0, L"/DistributorID 12 34 /Silent say \"hi\""},
+      {-3, L"/DistributorID 12 34 /Silent say \"hi\""},
+      {2, L"/Silent say \"hi\""},
+      {4, L""},
+      {9, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstIndex);
+    OVString out(L"left over");
+    line.JoinArguments(out, c.firstIndex);
+    EXPECT_STREQ(out, c.joined);
+  }
+}
+
 TEST(OVCommandLine, JoinThenParse_RoundTripsArgumentsWithoutQuotes) {
   const Texts cases[] = {
       {L"/Run", L"C:\\My Files\\a.mp3"},

@@ -96,12 +96,8 @@ void CSetupApp::PrepareProcess() {
   }
 
   options_.ReadInstallXml();
-  const OVCommandLine& commandLine = GetCommandLine();
   OVString arguments;
-  for (int i = 0; i < commandLine.GetCount(); ++i) {
-    if (i > 0) arguments += L" ";
-    arguments += commandLine[i];
-  }
+  GetCommandLine().JoinArguments(arguments, 0);
   options_.ParseSwitches(arguments);
 
   ChooseSkin();
