@@ -31,7 +31,7 @@ TEST(CKitProgramsGlobals, StartedBeforeEveryOtherObjectAndGoneAtExit) {
     const ovglobalstest::ProbeRun run = ovglobalstest::RunGlobalsProbe(c.program, c.arguments);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode));
-    EXPECT_EQ(run.lines, L"started first\nshell namespace lock\nprocess information\n");
+    EXPECT_EQ(run.lines, L"started first\nsingleton lock\nprocess information\n");
   }
 }
 

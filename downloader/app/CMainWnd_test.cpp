@@ -143,7 +143,7 @@ TEST(CQuaveraDownloaderProgram, ProcessWideObjectsGoBeforeTheApplicationObject) 
   const ovglobalstest::ProbeRun run = ovglobalstest::RunGlobalsProbe(L"OVTestDownloaderGlobals.exe", L"/register");
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.lines, L"started first\nshell namespace lock (application alive)\n");
+  EXPECT_EQ(run.lines, L"started first\nsingleton lock (application alive)\n");
 }
 
 // Start-up asks the skin for its title-bar icon: from then on the windows the UI thread

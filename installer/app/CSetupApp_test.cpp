@@ -444,7 +444,7 @@ TEST_F(SetupwrightProgram, ProcessWideObjectsGoBeforeTheApplicationObject) {
   EXPECT_EQ(run.exitCode, static_cast<DWORD>(CSetupApp::kExitIncompletePackage));
   EXPECT_EQ(run.lines,
             L"started first\n"
-            L"shell namespace lock (application alive)\n"
+            L"singleton lock (application alive)\n"
             L"process information (application alive)\n");
 }
 

@@ -15,11 +15,11 @@ namespace {
 std::atomic<bool> g_started{false};
 std::atomic<ovsystem::ExitObserver> g_observer{nullptr};
 
-// The shell-namespace lock lives in static storage, made and deleted by the start-up
+// The singleton lock lives in static storage, made and deleted by the start-up
 // and its exit handler rather than by a static object of its own, whose destruction
 // could come at any point of the exit.
-alignas(OVCriticalSection) unsigned char g_shellLockStorage[sizeof(OVCriticalSection)];
-OVCriticalSection* g_shellLock = nullptr;
+alignas(OVCriticalSection) unsigned char g_singletonLockStorage[sizeof(OVCriticalSection)];
+OVCriticalSection* g_singletonLock = nullptr;
 
 void Observe(const wchar_t* step) {
   if (ovsystem::ExitObserver observer = g_observer.load()) observer(step);
@@ -37,11 +37,11 @@ void DestroyFileTypeTable() {
   OVFileTypeTable::Destroy();
 }
 
-void DeleteShellNamespaceLock() {
-  if (g_shellLock == nullptr) return;
-  Observe(L"shell namespace lock");
-  g_shellLock->~OVCriticalSection();
-  g_shellLock = nullptr;
+void DeleteSingletonLock() {
+  if (g_singletonLock == nullptr) return;
+  Observe(L"singleton lock");
+  g_singletonLock->~OVCriticalSection();
+  g_singletonLock = nullptr;
 }
 
 }  // namespace
@@ -54,15 +54,15 @@ void ovsystem::StartCoreGlobals() {
   GetModuleLoader();  // constructed now, so its destructor runs after the handlers below
   std::atexit(DestroyProcessInformation);
   std::atexit(DestroyFileTypeTable);
-  g_shellLock = new (g_shellLockStorage) OVCriticalSection;
-  std::atexit(DeleteShellNamespaceLock);
+  g_singletonLock = new (g_singletonLockStorage) OVCriticalSection;
+  std::atexit(DeleteSingletonLock);
 }
 
 bool ovsystem::AreCoreGlobalsStarted() { return g_started.load(); }
 
-OVCriticalSection& ovsystem::GetShellNamespaceLock() {
-  StartCoreGlobals();
-  return *g_shellLock;
+OVCriticalSection& OVSingletonLock() {
+  ovsystem::StartCoreGlobals();
+  return *g_singletonLock;
 }
 
 void ovsystem::SetCoreGlobalsExitObserverForTesting(ExitObserver observer) { g_observer.store(observer); }

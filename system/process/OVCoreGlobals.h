@@ -6,8 +6,8 @@
 // Start-up, in this order: the string manager, the standard library's error
 // categories, the module loader (its destructor, which unloads the modules, registered
 // with the exit handlers), the exit handler of the process-information record, the exit
-// handler of the file-type table, the shell-namespace lock (initialised, its exit
-// handler registered). Exit runs the handlers in reverse: the lock is deleted, the
+// handler of the file-type table, the singleton lock (initialised, its exit handler
+// registered). Exit runs the handlers in reverse: the lock is deleted, the
 // file-type table emptied (when it was made), the process-information record destroyed
 // (when it was made) while the modules are still loaded, then the modules unloaded. The
 // string manager is never destroyed, so strings stay usable to the end.
@@ -46,13 +46,17 @@ struct CoreGlobalsStart {
 };
 bool AreCoreGlobalsStarted();
 
-// The lock of the window framework's shell-namespace functions: initialised by the
-// start-up (GetShellNamespaceLock runs it when needed), deleted at exit.
-OVCriticalSection& GetShellNamespaceLock();
-
 // Tests follow the exit through this observer: it is told each step's name ("shell
 // namespace lock", "file-type table", "process information") just before the step runs.
 using ExitObserver = void (*)(const wchar_t* step);
 void SetCoreGlobalsExitObserverForTesting(ExitObserver observer);
 
 }  // namespace ovsystem
+
+// The process-wide critical section under which the window framework creates the
+// singletons it makes on first use (the window manager, the shell desktop):
+// initialised by the start-up (which this runs when needed), deleted at exit, after
+// which nothing may take it. The process-information record and the file-type table
+// keep creation locks of their own, which are never deleted, so that the exit can
+// still destroy them after this one is gone.
+OVCriticalSection& OVSingletonLock();

@@ -62,7 +62,7 @@ TEST(OVCoreGlobalsChild, Run) {
   ASSERT_NE(GetProcessInfo(false), nullptr);
   ASSERT_NE(GetLogService(true), nullptr);
   ASSERT_NE(OVFileTypeTable::FindMimeEntry(L"audio/mpeg"), nullptr);  // makes the table
-  OVLock lock(ovsystem::GetShellNamespaceLock());
+  OVLock lock(OVSingletonLock());
   EXPECT_EQ(GetWmaPluginVersionInfo(1), 0);  // a holder made after the start-up
 }
 
@@ -91,7 +91,7 @@ std::wstring RunChild(const wchar_t* mode) {
 
 TEST(OVCoreGlobals, Exit_LockTableAndRecordGoWhileTheModulesAreLoadedThenTheModulesThenTheApplication) {
   EXPECT_EQ(RunChild(L"used"),
-            L"shell namespace lock (modules loaded)\n"
+            L"singleton lock (modules loaded)\n"
             L"file-type table (modules loaded)\n"
             L"process information (modules loaded)\n"
             L"application\n");
@@ -99,7 +99,7 @@ TEST(OVCoreGlobals, Exit_LockTableAndRecordGoWhileTheModulesAreLoadedThenTheModu
 
 TEST(OVCoreGlobals, Exit_ObjectsNeverUsedAreNotTouched) {
   EXPECT_EQ(RunChild(L"unused"),
-            L"shell namespace lock\n"
+            L"singleton lock\n"
             L"application\n");
 }
 

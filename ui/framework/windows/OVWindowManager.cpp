@@ -10,7 +10,7 @@
 namespace {
 
 std::atomic<OVWindowManager*> g_manager{nullptr};
-// Set once the exit handler destroyed the manager: the shell-namespace lock is deleted
+// Set once the exit handler destroyed the manager: the singleton lock is deleted
 // by the exit handler after ours, so later users (window objects destroyed with the
 // last static objects) must not take it.
 std::atomic<bool> g_exited{false};
@@ -33,7 +33,7 @@ struct ManagerExitRegistration {
 
 namespace ovui {
 
-OVCriticalSection& GetStaticCreationLock() { return ovsystem::GetShellNamespaceLock(); }
+OVCriticalSection& GetStaticCreationLock() { return OVSingletonLock(); }
 
 }  // namespace ovui
 

@@ -98,7 +98,7 @@ namespace ovui {
 constexpr UINT kMessageGetWindowObject = 0x8898;
 
 // The process-wide static lock that guards the creation of the manager and of the
-// shell desktop: the shell-namespace lock of the core globals.
+// shell desktop: the singleton lock of the core globals (OVSingletonLock).
 OVCriticalSection& GetStaticCreationLock();
 
 }  // namespace ovui
