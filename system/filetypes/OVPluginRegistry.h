@@ -29,3 +29,19 @@ bool ListRegisteredPlugins(const OVString& kind, OVStringArray& names, bool incl
 // product's. Null when neither registration is accepted; a missing "IVersion" reads -1.
 OVSettings* OpenPluginSettings(const OVString& kind, const OVString& name, int lowestVersion,
                                int highestVersion);
+
+// One kind of plug-in ("Input", "Encoders") as an object, for a caller that works with
+// one kind throughout: the same lookup with the kind bound.
+class OVPluginKind {
+ public:
+  explicit OVPluginKind(const OVString& kind) : kind_(kind) {}
+
+  const OVString& GetKind() const { return kind_; }
+  // ::OpenPluginSettings for this kind.
+  OVSettings* OpenPluginSettings(const OVString& name, int lowestVersion, int highestVersion) const {
+    return ::OpenPluginSettings(kind_, name, lowestVersion, highestVersion);
+  }
+
+ private:
+  OVString kind_;
+};

@@ -64,9 +64,15 @@ class OVPluginRegistryLists : public ovmodtest::ModuleTest {
     for (int i = 0; i < names.GetCount(); ++i) result.push_back(ovtest::Wide(names[i]));
     return result;
   }
-  // The "Path" of the node OpenPluginSettings gives, or "(none)".
+  // The "Path" of the node OpenPluginSettings gives, or "(none)"; the same through the
+  // kind's object, or "(differs)".
   std::wstring Opened(const std::wstring& name, int lowest, int highest) {
-    std::unique_ptr<OVSettings> node(OpenPluginSettings(kind.c_str(), name.c_str(), lowest, highest));
+    const std::wstring path = PathOf(OpenPluginSettings(kind.c_str(), name.c_str(), lowest, highest));
+    const OVPluginKind object(kind.c_str());
+    return PathOf(object.OpenPluginSettings(name.c_str(), lowest, highest)) == path ? path : L"(differs)";
+  }
+  static std::wstring PathOf(OVSettings* opened) {
+    std::unique_ptr<OVSettings> node(opened);
     if (node == nullptr) return L"(none)";
     OVString path;
     return ovtest::Wide(node->GetString(path, L"Path"));
