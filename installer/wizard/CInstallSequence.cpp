@@ -23,13 +23,14 @@ class ProductInstallSteps final : public CInstallSteps {
       : options_(options), dependencies_(options), engine_(options) {}
   void RunDependencies(CInstallProgress* page) override { dependencies_.Run(page); }
   void RunFiles(CInstallProgress* page) override { engine_.Run(page); }
-  void RunPlugins(CInstallProgress* page) override { ovsetup::InstallPluginPackages(options_, page); }
+  void RunPlugins(CInstallProgress* page) override { pluginStep_.InstallPluginPackages(options_, page); }
   void CancelDependencies() override { dependencies_.Cancel(); }
 
  private:
   CSetupOptions& options_;
   CDependencyInstaller dependencies_;
   CInstallEngine engine_;
+  CPluginStep pluginStep_;
 };
 
 OVString GetLanguageName() {

@@ -61,7 +61,7 @@ class CInstallSteps {
   virtual void CancelDependencies() = 0;
 };
 
-// The product's own steps: CDependencyInstaller, CInstallEngine, InstallPluginPackages.
+// The product's own steps: CDependencyInstaller, CInstallEngine, CPluginStep.
 CInstallSteps* CreateProductInstallSteps(CSetupOptions& options);
 
 class CInstallSequence : public CInstallProgress {
@@ -123,15 +123,16 @@ class CInstallSequence : public CInstallProgress {
   bool mayGoNext_ = false;
 };
 
-namespace ovsetup {
-
-// The Installing page's plug-in step: the process's program folder set to the
-// destination folder (the installed product's, for the packages, Kitloader and the pages
-// that follow), the shell extension registered through Kitloader (when the shell
-// integration is on and its library is in place), then every ".qzp"
-// package of the support folders installed; a package that fails is staged for the
-// finalize list, each is recorded as "installed" in "Plugins\System". Ends with the
-// page's ScheduleNextStep.
-void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page);
-
-}  // namespace ovsetup
+// The Installing page's plug-in step (installer/wizard/CPluginStep.cpp). It keeps no
+// state: the product's steps hold one beside the dependency installer and the install
+// engine.
+class CPluginStep {
+ public:
+  // The process's program folder set to the destination folder (the installed
+  // product's, for the packages, Kitloader and the pages that follow), the shell
+  // extension registered through Kitloader (when the shell integration is on and its
+  // library is in place), then every ".qzp" package of the support folders installed; a
+  // package that fails is staged for the finalize list, each is recorded as "installed"
+  // in "Plugins\System". Ends with the page's ScheduleNextStep.
+  void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) const;
+};

@@ -280,7 +280,7 @@ TEST_F(InstallPluginPackagesStep, InstallsStagesAndSkipsThenMovesOn) {
   Package(L"good", name_, L"package-files.zip");
   Package(L"bad", name_ + L" Bad", L"package-badcrc.zip");
   WriteFileBytes(support_ + L"junk.qzp", "not a package");
-  ovsetup::InstallPluginPackages(options_, &page_);
+  CPluginStep().InstallPluginPackages(options_, &page_);
 
   EXPECT_EQ(page_.lines.front(),
             L"header Installing Plugins | Please wait while Setupwright installs and registers plug-ins. | no cancel");
@@ -316,7 +316,7 @@ TEST_F(InstallPluginPackagesStep, WorksOnTheProductInTheDestinationFolder) {
     DeleteFileW(record_.c_str());
     DeleteFolderTree(OVString((destination_ + L"Plugins\\").c_str()), nullptr);
     info_->SetInstallPath(OVString(startFolder.c_str()), false, false);
-    ovsetup::InstallPluginPackages(options_, &page_);
+    CPluginStep().InstallPluginPackages(options_, &page_);
     EXPECT_TRUE(PathExists(destination_ + L"Plugins\\readme.txt"));
     EXPECT_FALSE(PathExists(current.Path() + L"Plugins"));
     EXPECT_FALSE(PathExists(earlier + L"Plugins"));
@@ -346,7 +346,7 @@ TEST_F(InstallPluginPackagesStep, RegistersTheShellExtensionWhenOnAndInPlace) {
                          c.integration);
     }
     options_.shellExtensionInPlace = c.inPlace;
-    ovsetup::InstallPluginPackages(options_, &page_);
+    CPluginStep().InstallPluginPackages(options_, &page_);
     EXPECT_EQ(RecordedStarts().find("/RegDLL Shell Extensions") != std::string::npos, c.registers)
         << RecordedStarts();
   }

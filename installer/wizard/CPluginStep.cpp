@@ -14,9 +14,7 @@
 #include "system/programs/OVRunProgram.h"
 #include "system/settings/OVSettings.h"
 
-namespace ovsetup {
-
-void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) {
+void CPluginStep::InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) const {
   // The product now lives in the destination folder. At start-up the process named the
   // folder of an earlier installation as its program folder (none on a first
   // installation); the packages' copies and registry paths, Kitloader and the skins and
@@ -32,7 +30,7 @@ void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) {
   options.CollectPackages(packages);
   page->SetProgressRange(0, packages.GetCount() + 1);
   page->SetProgressPos(0);
-  page->SetStatus(OVString(GetLocalizedString(L"Installing %s Shell Integration"), GetProgramName()));
+  page->SetStatus(OVString(GetLocalizedString(L"Installing %s Shell Integration"), ovsetup::GetProgramName()));
   // The shell extension's library waits for a restart when it was in use; it is
   // registered then.
   if (GetSettingInt(CSettingsHelper::kShellIntegration) != 0 && options.shellExtensionInPlace) {
@@ -47,12 +45,12 @@ void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) {
       page->SetStatus(OVString(GetLocalizedString(L"Installing plug-in '%s'"), package.GetName()));
       // The package raises the flag when its installation fails.
       OVSharedMemory errorFlag;
-      if (errorFlag.Create(kInstallPackageErrorName, 4)) *static_cast<volatile LONG*>(errorFlag.GetView()) = 0;
+      if (errorFlag.Create(ovsetup::kInstallPackageErrorName, 4)) *static_cast<volatile LONG*>(errorFlag.GetView()) = 0;
       if (package.Install(false)) {
         package.Cleanup();
       } else {
         // The package is tried again with the finalize list at the next logon.
-        StageForFinalize(options, file, OVString(), false);
+        ovsetup::StageForFinalize(options, file, OVString(), false);
       }
       OVSettings system(L"Plugins\\System", 1);
       system.SetString(package.GetName(), L"installed");
@@ -62,5 +60,3 @@ void InstallPluginPackages(CSetupOptions& options, CInstallProgress* page) {
   }
   page->ScheduleNextStep();
 }
-
-}  // namespace ovsetup
