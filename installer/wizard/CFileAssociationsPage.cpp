@@ -19,9 +19,10 @@ namespace {
 // The item data of a category row.
 constexpr INT_PTR kCategoryRow = 1;
 
-// The check list: a check box per type row; a category row is a bold title without one,
-// whose check state never changes.
-class FileTypeList final : public OVReportCtrlRich {
+// The page's type list: a check box per type row; a category row is a bold title
+// without one, whose check state never changes. The rows and their ticks are the page's
+// (CFileTypeSelection builds, defaults and reads them).
+class CFileAssociationList final : public OVReportCtrlRich {
  public:
   bool PrepareCellDraw(OVReportCellInfo& cell) override {
     if (cell.column != 0 || GetItemDataAt(cell.index) != kCategoryRow) return true;
@@ -54,7 +55,7 @@ void CFileAssociationsPage::Prepare() { selection_.PrepareDefaults(GetOptions())
 
 void CFileAssociationsPage::Initialize() {
   CSetupPage::Initialize();
-  auto* list = new FileTypeList();
+  auto* list = new CFileAssociationList();
   list->Create(OVWndRef(this), RECT{0, 0, 0, 0}, AllocateControlId());
   // Report view (bits 0-1: 1), one selected row, no header, check boxes; the border after
   // the style, which would take it from the second style word.

@@ -56,7 +56,7 @@ class CFileAssociationsPage : public CSetupPage {
   const OVWndRefT<OVButton>& GetSelectDefaultButton() const { return selectDefaultButton_; }
   // Ticks or clears a type row as a click on its box would.
   void SetRowChecked(int row, bool checked);
-  // The check list (an OVReportCtrlRich).
+  // The check list (a CFileAssociationList, which is an OVReportCtrlRich).
   const OVWndRef& GetTypeList() const { return typeList_; }
 
   void OnLayout(OVRect* layout) override;
