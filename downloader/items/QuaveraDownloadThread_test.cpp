@@ -667,6 +667,51 @@ TEST_F(QuaveraDownloadThreadRuns, AFailedTrackSaysWhyInItsRow) {
   EXPECT_EQ(Wide(converted.GetStatusCell()), L"Conversion failed");
 }
 
+TEST_F(QuaveraDownloadThreadRuns, AFileHeldOpenWhereTheTrackGoesFailsItWithTheReasonInItsRow) {
+  // While the track downloads, another program writes a file of the track's name where
+  // the track goes and keeps it open, letting nobody rename or delete it: the track
+  // cannot be moved into place. It ends as failed and says why in its row; the other
+  // program's file stays as it is, and the download is kept for the next check.
+  OpenStore(L"basic", ovdltest::kBasicAccount);
+  CStoreTrack* track = session_.FindTrack(4);  // "Strom.m4a", kind 2, stays as delivered
+  ASSERT_NE(track, nullptr);
+  constexpr int64_t kSize = 300000;
+  track->path = ovtest::ServerUrl(L"/drip/300000?chunk=20000&delay=50", ovtest::ServerPort::kHttps).c_str();
+  track->size = kSize;
+  const auto paths = QuaveraDownloadThread::MakeTargetPaths(downloads_.c_str(), *track);
+  const std::wstring finalPath = Wide(paths.finalPath);
+  const std::wstring partial = Wide(paths.downloadTemporary) + L".ovpart";
+  const std::string othersBytes = "another program's file";
+
+  CountedItem item(owner_.get(), &session_, 4);
+  ASSERT_TRUE(item.Start(0, false));
+  // The transfer has begun (its partial file is there), the track's folder with it.
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return Exists(OVString(partial.c_str())); }));
+  OVFileHandle held(CreateFileW(finalPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.IsValid()) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(held.Get(), othersBytes.data(), static_cast<DWORD>(othersBytes.size()), &written, nullptr));
+  ASSERT_TRUE(ovtest::PumpUntil([&] { return item.ended > 0; }));
+  EXPECT_FALSE(item.IsRunning());
+  EXPECT_EQ(item.endValue, 0);
+  EXPECT_EQ(Wide(item.GetStatusText()), L"Failed");
+  EXPECT_EQ(Wide(item.GetStatusCell()), L"Failed: the file could not be moved into place");
+  // The row's status cell reads that text, without a bar.
+  OVString text;
+  int progress = 0;
+  CDownloadListCtrl::ReadStatusCell(item.GetStatusCell(), text, progress);
+  EXPECT_EQ(Wide(text), L"Failed: the file could not be moved into place");
+  EXPECT_EQ(progress, -1);
+  EXPECT_TRUE(track->failed.load());
+  EXPECT_FALSE(track->done.load());
+  EXPECT_EQ(owner_->finished, 1);  // ended by itself: the scheduler goes on
+  held.Reset();
+  const std::vector<uint8_t> others = ovtest::ReadFileBytes(finalPath);
+  EXPECT_EQ(std::string(others.begin(), others.end()), othersBytes);
+  EXPECT_EQ(ovtest::ReadFileBytes(Wide(paths.downloadTemporary)).size(), static_cast<size_t>(kSize));
+}
+
 TEST_F(QuaveraDownloadThreadRuns, ADeliveryNoEncoderConvertsStaysAsItCameAndIsDone) {
   // The player refuses the conversion (no encoder reads the delivery): the track is the
   // delivery under its own name, with its record as a delivery without conversion gets
