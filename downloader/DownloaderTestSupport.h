@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -407,13 +409,25 @@ inline bool IsMasked(const OVWndRef& field) {
 // Acts on the dialogs of one kind (by the window kind test) that this thread shows: a
 // thread timer, which the dialogs' own modal runs dispatch too, looks for a visible one
 // every 30 ms and runs action on it - on the first one only, unless repeat. One watcher
-// at a time.
+// at a time. ForMessageBoxes watches for the system's message boxes (window class
+// "#32770") instead, which the dialog service shows for real while its automation is off.
 class ThreadDialogWatcher {
  public:
   ThreadDialogWatcher(const char* kind, std::function<void(OVWnd*)> action, bool repeat = false)
-      : kind_(kind), action_(std::move(action)), repeat_(repeat) {
-    Current() = this;
-    timer_ = ::SetTimer(nullptr, 0, 30, &ThreadDialogWatcher::OnTimer);
+      : ThreadDialogWatcher(
+            [kind](HWND hwnd) {
+              OVWnd* window = FindWindowObject(hwnd, false);
+              return window != nullptr && window->IsKindOf(kind);
+            },
+            [action](HWND hwnd) { action(FindWindowObject(hwnd, false)); }, repeat) {}
+  static std::unique_ptr<ThreadDialogWatcher> ForMessageBoxes(std::function<void(HWND)> action, bool repeat = false) {
+    return std::unique_ptr<ThreadDialogWatcher>(new ThreadDialogWatcher(
+        [](HWND hwnd) {
+          wchar_t className[16] = {};
+          ::GetClassNameW(hwnd, className, 16);
+          return std::wcscmp(className, L"#32770") == 0;
+        },
+        std::move(action), repeat));
   }
   ~ThreadDialogWatcher() {
     if (timer_ != 0) ::KillTimer(nullptr, timer_);
@@ -425,6 +439,11 @@ class ThreadDialogWatcher {
   int Count() const { return count_; }
 
  private:
+  ThreadDialogWatcher(std::function<bool(HWND)> matches, std::function<void(HWND)> action, bool repeat)
+      : matches_(std::move(matches)), action_(std::move(action)), repeat_(repeat) {
+    Current() = this;
+    timer_ = ::SetTimer(nullptr, 0, 30, &ThreadDialogWatcher::OnTimer);
+  }
   static ThreadDialogWatcher*& Current() {
     static ThreadDialogWatcher* current = nullptr;
     return current;
@@ -437,8 +456,7 @@ class ThreadDialogWatcher {
         ::GetCurrentThreadId(),
         [](HWND hwnd, LPARAM param) -> BOOL {
           ThreadDialogWatcher* watcher = Current();
-          OVWnd* window = ::IsWindowVisible(hwnd) ? FindWindowObject(hwnd, false) : nullptr;
-          if (window == nullptr || hwnd == watcher->last_ || !window->IsKindOf(watcher->kind_)) return TRUE;
+          if (!::IsWindowVisible(hwnd) || hwnd == watcher->last_ || !watcher->matches_(hwnd)) return TRUE;
           *reinterpret_cast<HWND*>(param) = hwnd;
           return FALSE;
         },
@@ -446,11 +464,11 @@ class ThreadDialogWatcher {
     if (found == nullptr) return;
     self->last_ = found;
     ++self->count_;
-    self->action_(FindWindowObject(found, false));
+    self->action_(found);
   }
 
-  const char* kind_;
-  std::function<void(OVWnd*)> action_;
+  std::function<bool(HWND)> matches_;
+  std::function<void(HWND)> action_;
   bool repeat_;
   UINT_PTR timer_ = 0;
   HWND last_ = nullptr;

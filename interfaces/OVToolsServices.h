@@ -284,6 +284,9 @@ class OVDialogService {
  public:
   // Shows the request and returns when it is answered: the request's result text is
   // the chosen button's text, its input result the text entered (when input was asked).
+  // The box is owned by the calling thread's active window and comes up in front; when
+  // the thread has none, by its topmost visible and enabled top-level window (no tool
+  // window), so that it never stands owner-less behind the window it concerns.
   virtual bool ShowMessage(OVMessageBoxRequest* request, bool modal) = 0;
   // A busy window showing text while the calling thread works, shown after delayMs (not
   // at all when destroyed before); Destroy(1) closes it. Under automation nothing is shown.
@@ -339,6 +342,10 @@ class OVDialogService {
   // One recorded message: its text, caption, style and the answer given.
   virtual bool GetAutomationRecord(int index, OVStringSink* text, OVStringSink* caption,
                                    int* style, OVStringSink* answer) = 0;
+  // The window a recorded box would have been owned by (the one ShowMessage shows a box
+  // over, see there), a picker's owner as given; null for a progress window and out of
+  // range.
+  virtual HWND GetAutomationRecordOwner(int index) = 0;
 
  protected:
   ~OVDialogService() = default;

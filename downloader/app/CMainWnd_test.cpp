@@ -3,8 +3,8 @@
 // running one, the window's frame, the first check from the timer, at most "Maximum
 // Concurrent Downloads" workers in row order, the check after every item has run, the
 // folder opened when all are done, the end of the modal run on request, the "Change" and
-// "Settings" buttons running their dialogs, and the album pictures fetched from the
-// local test server.
+// "Settings" buttons running their dialogs, the box of a failed check owned by the window
+// and in front of it, and the album pictures fetched from the local test server.
 
 #include "downloader/app/CMainWnd.h"
 
@@ -494,6 +494,7 @@ TEST_F(CMainWndDownloads, AStoreOutOfReachIsSaidAndTheAccountStaysSignedIn) {
               L"The Quavera store cannot be reached right now.\r\n\r\nPlease check your Internet connection and try "
               L"again later.");
     EXPECT_EQ(caption, L"Quavera Downloader");
+    EXPECT_EQ(ovmodtest::GetAutomationRecord(before + 1).owner, window.GetHwnd());
     EXPECT_TRUE(prompt.Calls().empty());
     EXPECT_TRUE(window.GetStoreSession().HasCredentials());
     EXPECT_TRUE(Rows(window).empty());
@@ -526,6 +527,7 @@ TEST_F(CMainWndDownloads, AnOrderThatCannotBeReadAfterTheSignInIsSaidAndTheAccou
     std::wstring caption;
     EXPECT_EQ(RecordText(before + 1, &caption), said);
     EXPECT_EQ(caption, L"Quavera Downloader");
+    EXPECT_EQ(ovmodtest::GetAutomationRecord(before + 1).owner, window.GetHwnd());
     EXPECT_EQ(prompt_.Calls().size(), 1u);
     EXPECT_TRUE(window.GetStoreSession().HasCredentials());
     EXPECT_EQ(Wide(window.GetUserNameText()->GetText()), ovdltest::kBasicAccount.userName);
@@ -567,6 +569,7 @@ TEST_F(CMainWndDownloads, ClosingWhileTwoRunAsksOnceNoKeepsThemYesStopsThemAndCl
   EXPECT_EQ(RecordText(before, &caption),
             L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?");
   EXPECT_EQ(caption, L"Confirm Stop Downloads");
+  EXPECT_EQ(ovmodtest::GetAutomationRecord(before).owner, window.GetHwnd());
   EXPECT_TRUE(window.IsWindow());
   EXPECT_EQ(CountRunning(window), 2);
 
@@ -1046,6 +1049,65 @@ TEST_F(CMainWndDialogs, TheSignInDialogComesInFrontOfTheProgressBoxWithTheFocus)
     EXPECT_TRUE(seen.dialogForeground);
   }
   EXPECT_TRUE(seen.focusInDialog);
+  window.Destroy();
+}
+
+TEST_F(CMainWndDialogs, TheBoxOfAFailedCheckIsOwnedByTheMainWindowAndComesUpInFrontOfIt) {
+  // A sign-in the store takes, then an order it cannot name. The check's "Retrieving
+  // download list..." box (shown for real here, as is the message box) holds the
+  // activation from its own thread until it goes, right before the box that says what
+  // failed: that box must still be owned by the main window, be the foreground window
+  // and stand above the main window.
+  dialogs_->SetAutomation(false);
+  CMainWnd window;
+  UseStore(window, L"unknownorder");
+  Build(window);
+  // The sign-in is answered once the progress box has taken the activation, as a
+  // person's would be.
+  bool progressInFront = false;
+  prompt_.SetDuringCall([&] {
+    progressInFront = ovtest::PumpUntil(
+        [] {
+          const HWND progress = FindWindowW(L"OVToolsProgressWindow", nullptr);
+          return progress != nullptr && IsWindowVisible(progress) && GetForegroundWindow() == progress;
+        },
+        10000);
+  });
+  struct Seen {
+    HWND owner = nullptr;
+    bool foreground = false;
+    bool aboveMainWindow = false;
+    bool mainWindowDisabled = false;
+    std::wstring text;
+  } seen;
+  const HWND main = window.GetHwnd();
+  std::unique_ptr<ovdltest::ThreadDialogWatcher> watcher =
+      ovdltest::ThreadDialogWatcher::ForMessageBoxes([&](HWND box) {
+        // What a person sees once the box has settled: the activation handed on as the
+        // progress box went may come late on a loaded machine.
+        ovtest::PumpUntil([&] { return GetForegroundWindow() == box; }, 10000);
+        ovtest::PumpUntil([] { return false; }, 700);
+        seen.owner = GetWindow(box, GW_OWNER);
+        seen.foreground = GetForegroundWindow() == box;
+        for (HWND below = GetWindow(box, GW_HWNDNEXT); below != nullptr; below = GetWindow(below, GW_HWNDNEXT)) {
+          seen.aboveMainWindow = seen.aboveMainWindow || below == main;
+        }
+        seen.mainWindowDisabled = IsWindowEnabled(main) == FALSE;
+        wchar_t text[512] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 512);  // the text of a system message box
+        seen.text = text;
+        ovtest::SaveWindowScreenshot(box, L"downloader_check_failed_box.png");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      });
+  EXPECT_FALSE(window.CheckForNewDownloads());
+  EXPECT_TRUE(progressInFront);
+  ASSERT_EQ(watcher->Count(), 1);
+  EXPECT_NE(seen.text.find(L"order 4711"), std::wstring::npos) << ovmodtest::Narrow(seen.text);
+  EXPECT_EQ(seen.owner, main);
+  EXPECT_TRUE(seen.mainWindowDisabled);
+  EXPECT_TRUE(seen.foreground);
+  EXPECT_TRUE(seen.aboveMainWindow);
+  EXPECT_TRUE(IsWindowEnabled(main));
   window.Destroy();
 }
 

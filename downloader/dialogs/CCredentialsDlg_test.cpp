@@ -216,6 +216,8 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
     bool stayedOpen = false;
     Focus focus = kNone;
     std::vector<std::wstring> boxes;
+    std::vector<HWND> boxOwners;
+    HWND dialogWindow = nullptr;
     std::wstring password, userName;
     // Another program on the shared display may take the activation, and the focus with
     // it, before the step looks: such a run is repeated, at most eight times.
@@ -234,6 +236,7 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
       disturbed = false;
       dialog.step = [&](CredentialsDialog& self) {
         if (stepIndex++ == 0) {
+          dialogWindow = self.GetHwnd();
           Type(self.GetUserNameField(), c.userName);
           Type(self.GetPasswordField(), c.password);
           if (c.verify != nullptr) Type(self.GetVerifyField(), c.verify);
@@ -252,6 +255,10 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
       result = dialog.DoModal(owner_.Ref(), 0, 0);
       boxes = ovdltest::RecordedBoxes();
       boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+      boxOwners.clear();
+      for (size_t box = boxesBefore; box < boxesBefore + boxes.size(); ++box) {
+        boxOwners.push_back(ovmodtest::GetAutomationRecord(static_cast<int>(box)).owner);
+      }
       password = Wide(dialog.GetPassword());
       userName = Wide(dialog.GetUserName());
     }
@@ -264,6 +271,7 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
       EXPECT_EQ(result, 2);
       EXPECT_TRUE(stayedOpen);
       EXPECT_EQ(boxes, (std::vector<std::wstring>{std::wstring(L"Information: ") + c.message}));
+      EXPECT_EQ(boxOwners, std::vector<HWND>{dialogWindow});  // the dialog's box
       EXPECT_EQ(focus, c.focus);
     }
     // What was read keeps its value, accepted or not; a hidden row reads nothing.

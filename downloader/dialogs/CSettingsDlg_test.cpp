@@ -282,8 +282,10 @@ TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
     SettingsDialog dialog(&settings);
     int stepIndex = 0;
     bool stayedOpen = false;
+    HWND dialogWindow = nullptr;
     dialog.step = [&](SettingsDialog& self) {
       if (stepIndex++ == 0) {
+        dialogWindow = self.GetHwnd();
         TypeFolder(self, c.typed);
         Choose(self, L"7");
         self.PostKey(VK_RETURN);
@@ -298,6 +300,8 @@ TEST_F(CSettingsDlgOK, RefusedFolderKeepsTheDialogOpenAndSavesNothing) {
     std::vector<std::wstring> boxes = ovdltest::RecordedBoxes();
     boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
     EXPECT_EQ(boxes, (std::vector<std::wstring>{kRefusal}));
+    // The box is the dialog's.
+    EXPECT_EQ(ovmodtest::GetAutomationRecord(static_cast<int>(boxesBefore)).owner, dialogWindow);
     EXPECT_EQ(settings.GetMaximumDownloads(), 5);
     EXPECT_EQ(CDownloaderSettings().GetMaximumDownloads(), 5);
     EXPECT_EQ(Wide(CDownloaderSettings().GetDownloadFolder().GetPath()), folder_);

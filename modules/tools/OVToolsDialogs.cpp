@@ -49,6 +49,24 @@ void SetSink(OVStringSink* sink, const std::wstring& text) {
   if (sink != nullptr) sink->SetText(text.c_str(), static_cast<int>(text.size()));
 }
 
+// The owner of a box shown on the calling thread: its active window; without one (a
+// window of another thread held the activation, and the one that gets it back may not
+// have it yet), its topmost visible and enabled top-level window that is no tool window.
+// An owner-less box could come up behind the window it concerns. Null for a thread
+// without such a window.
+HWND BoxOwner() {
+  const HWND active = GetActiveWindow();
+  if (active != nullptr) return active;
+  const DWORD thread = GetCurrentThreadId();
+  for (HWND window = GetTopWindow(nullptr); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+    if (GetWindowThreadProcessId(window, nullptr) != thread || !IsWindowVisible(window) || !IsWindowEnabled(window)) {
+      continue;
+    }
+    if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0) return window;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::wstring DialogService::ButtonText(int id) {
@@ -123,7 +141,7 @@ std::wstring DialogService::AnswerAutomatically(OVMessageBoxRequest* request,
     answer = ButtonText(IDOK);
   }
   records_.push_back(Record{FieldText(request->text), FieldText(request->caption),
-                            wasPrepared ? prepared.style : -1, answer});
+                            wasPrepared ? prepared.style : -1, answer, BoxOwner()});
   return answer;
 }
 
@@ -135,11 +153,11 @@ std::wstring DialogService::AskPerson(OVMessageBoxRequest* request, const Prepar
     // Buttons of their own: the first answers Yes, the second No, a third Cancel.
     int count = request->buttonCount;
     UINT style = count == 1 ? MB_OK : (count == 2 ? MB_YESNO : MB_YESNOCANCEL);
-    int result = MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), style | MB_SETFOREGROUND);
+    int result = MessageBoxW(BoxOwner(), text.c_str(), caption.c_str(), style | MB_SETFOREGROUND);
     int index = (result == IDNO) ? 1 : (result == IDCANCEL ? 2 : 0);
     return index < count ? FieldText(request->buttons[index]) : std::wstring();
   }
-  int result = MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(),
+  int result = MessageBoxW(BoxOwner(), text.c_str(), caption.c_str(),
                            static_cast<UINT>(prepared.style) | MB_SETFOREGROUND);
   return ButtonText(result);
 }
@@ -175,10 +193,11 @@ bool DialogService::TakeCancelAnswer() {
 void DialogService::RecordProgress(const std::wstring& line, const std::wstring& caption, int percent,
                                    bool cancelled) {
   OVLock lock(lock_);
-  records_.push_back(Record{line, caption, percent, cancelled ? ButtonText(IDCANCEL) : std::wstring()});
+  records_.push_back(Record{line, caption, percent, cancelled ? ButtonText(IDCANCEL) : std::wstring(), nullptr});
 }
 
-bool DialogService::AnswerPicker(int kind, const wchar_t* title, const wchar_t* initialPath, std::wstring* path) {
+bool DialogService::AnswerPicker(int kind, HWND owner, const wchar_t* title, const wchar_t* initialPath,
+                                 std::wstring* path) {
   OVLock lock(lock_);
   if (!automation_) return false;
   path->clear();
@@ -187,14 +206,15 @@ bool DialogService::AnswerPicker(int kind, const wchar_t* title, const wchar_t* 
     answers_.pop_front();
     if (next.hasInput) *path = next.input;
   }
-  records_.push_back(Record{title != nullptr ? title : L"", initialPath != nullptr ? initialPath : L"", kind, *path});
+  records_.push_back(
+      Record{title != nullptr ? title : L"", initialPath != nullptr ? initialPath : L"", kind, *path, owner});
   return true;
 }
 
 bool DialogService::BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title, const wchar_t* initialFolder,
                                     int flags) {
   std::wstring path;
-  if (!AnswerPicker(kOVPickerFolder | flags, title, initialFolder, &path)) {
+  if (!AnswerPicker(kOVPickerFolder | flags, owner, title, initialFolder, &path)) {
     path = PickFolder(owner, title, initialFolder, flags);
   }
   StoreText(out, path);
@@ -204,7 +224,7 @@ bool DialogService::BrowseForFolder(BSTR* out, HWND owner, const wchar_t* title,
 bool DialogService::SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath, const wchar_t* title,
                                const wchar_t* filter) {
   std::wstring path;
-  if (!AnswerPicker(kOVPickerFile, title, initialPath, &path)) {
+  if (!AnswerPicker(kOVPickerFile, owner, title, initialPath, &path)) {
     std::wstring initial = initialPath != nullptr ? initialPath : L"";
     const size_t slash = initial.find_last_of(L"\\/");
     std::wstring folder = slash == std::wstring::npos ? std::wstring() : initial.substr(0, slash + 1);
@@ -218,7 +238,7 @@ bool DialogService::SelectFile(BSTR* out, HWND owner, const wchar_t* initialPath
 bool DialogService::SelectFileInFolder(BSTR* out, HWND owner, const wchar_t* initialFolder, const wchar_t* title,
                                        int flags, const wchar_t* filter) {
   std::wstring path;
-  if (!AnswerPicker(kOVPickerFileInFolder | flags, title, initialFolder, &path)) {
+  if (!AnswerPicker(kOVPickerFileInFolder | flags, owner, title, initialFolder, &path)) {
     path = PickFile(owner, title, initialFolder != nullptr ? initialFolder : L"", std::wstring(), filter);
   }
   StoreText(out, path);
@@ -256,6 +276,12 @@ bool DialogService::GetAutomationRecord(int index, OVStringSink* text, OVStringS
   if (style != nullptr) *style = record.style;
   SetSink(answer, record.answer);
   return true;
+}
+
+HWND DialogService::GetAutomationRecordOwner(int index) {
+  OVLock lock(lock_);
+  if (index < 0 || index >= static_cast<int>(records_.size())) return nullptr;
+  return records_[static_cast<size_t>(index)].owner;
 }
 
 void DialogService::ReadAutomationFromEnvironment() {

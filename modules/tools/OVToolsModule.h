@@ -228,6 +228,7 @@ class DialogService final : public OVDialogService {
   int GetAutomationRecordCount() override;
   bool GetAutomationRecord(int index, OVStringSink* text, OVStringSink* caption, int* style,
                            OVStringSink* answer) override;
+  HWND GetAutomationRecordOwner(int index) override;
 
   // Switches automation on when OV_DIALOG_AUTOMATION is set, queuing its answers.
   void ReadAutomationFromEnvironment();
@@ -260,6 +261,7 @@ class DialogService final : public OVDialogService {
     std::wstring caption;
     int style;
     std::wstring answer;
+    HWND owner = nullptr;
   };
 
   std::wstring AnswerAutomatically(OVMessageBoxRequest* request, const Prepared& prepared,
@@ -267,9 +269,9 @@ class DialogService final : public OVDialogService {
   std::wstring AskPerson(OVMessageBoxRequest* request, const Prepared& prepared, bool wasPrepared);
   // Under automation: *path becomes the next queued answer's input text (empty for an
   // answer without one, or none queued) and the picker is recorded (text: the title,
-  // caption: the initial path, style: kind, answer: the path); true. False, leaving
+  // caption: the initial path, style: kind, answer: the path, and its owner); true. False, leaving
   // *path, without automation.
-  bool AnswerPicker(int kind, const wchar_t* title, const wchar_t* initialPath, std::wstring* path);
+  bool AnswerPicker(int kind, HWND owner, const wchar_t* title, const wchar_t* initialPath, std::wstring* path);
   // The system's pickers for a person (OVToolsPickers.cpp); the chosen path, empty when
   // cancelled.
   static std::wstring PickFolder(HWND owner, const wchar_t* title, const wchar_t* initialFolder, int flags);

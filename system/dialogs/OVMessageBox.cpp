@@ -4,8 +4,9 @@
 #include <cwchar>
 
 #include "core/OVBStr.h"
-#include "system/modules/OVBridges.h"
 #include "interfaces/OVMessageBoxRequest.h"
+#include "system/modules/OVBridges.h"
+#include "system/process/OVProcessInfo.h"
 
 namespace {
 
@@ -23,9 +24,33 @@ const wchar_t* OrEmpty(const wchar_t* text) { return text != nullptr ? text : L"
 
 bool IsEmptyText(const wchar_t* text) { return text == nullptr || text[0] == L'\0'; }
 
+// The window a box concerns, made the calling thread's active window: the dialog service,
+// as the system's box, owns the box by that window and brings it up in front of it.
+// Messages other threads sent to this one are handled first: a window of another thread
+// that held the activation (the progress box of a check does, from its own thread, until
+// it goes right before the box that says how the check ended) hands it on by one, and
+// the window that takes it would otherwise come up over a box made before. The owner is
+// then the thread's active window when there is one (the window the person works in);
+// without one, the process's main window when that one is visible and enabled on this
+// thread, as an owner-less box could stand behind it. Null when there is neither.
+HWND ActivateBoxOwner() {
+  MSG pending;
+  PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  const HWND active = GetActiveWindow();
+  if (active != nullptr) return active;
+  const OVProcessInfo* info = GetProcessInfo(false);
+  const HWND main = info != nullptr ? info->GetMainWindow() : nullptr;
+  if (main == nullptr || !IsWindowVisible(main) || !IsWindowEnabled(main) ||
+      GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId()) {
+    return nullptr;
+  }
+  SetActiveWindow(main);
+  return main;
+}
+
 // The system's box, for when the dialog service is missing.
 int ShowSystemMessageBox(const wchar_t* text, const wchar_t* caption, int style) {
-  return g_systemMessageBox.load()(GetActiveWindow(), OrEmpty(text), OrEmpty(caption),
+  return g_systemMessageBox.load()(ActivateBoxOwner(), OrEmpty(text), OrEmpty(caption),
                                    static_cast<UINT>(style));
 }
 
@@ -66,6 +91,7 @@ void ShowMessageBox(const wchar_t* text, const wchar_t* caption, const wchar_t* 
   request.flag = flag;
   dialogs->PrepareMessage(&request, MB_OK, IDOK, IDOK);
   if (!IsEmptyText(optionText)) request.SetOptionTexts(optionText, nullptr, optionValue, nullptr);
+  ActivateBoxOwner();
   dialogs->ShowMessage(&request, true);
 }
 
@@ -82,6 +108,7 @@ int ShowMessageBoxEx(const wchar_t* text, const wchar_t* caption, int style, int
     request.SetOptionTexts(optionText, ButtonText(dialogs, optionTextId), optionValue, nullptr);
   }
   if (timeoutSeconds > 0) request.SetTimeout(timeoutSeconds, ButtonText(dialogs, timeoutTextId));
+  ActivateBoxOwner();
   dialogs->ShowMessage(&request, true);
   return dialogs->ResultFromText(request.resultText);
 }
@@ -98,6 +125,7 @@ int AskForText(OVString& out, const wchar_t* prompt, const wchar_t* caption,
   request.SetCaption(caption);
   dialogs->PrepareMessage(&request, style, okResult, cancelResult);
   request.SetInput(defaultText, inputOption);
+  ActivateBoxOwner();
   dialogs->ShowMessage(&request, true);
   if (!SameText(request.resultText, ButtonText(dialogs, okResult))) return IDCANCEL;
   out.FromBSTR(request.inputResult, false);
@@ -115,6 +143,7 @@ bool AskTwoButtons(const wchar_t* text, const wchar_t* caption, const wchar_t* f
   request.AddButton(second);
   request.SetFirstExtraButton(first);
   request.SetSecondExtraButton(second);
+  ActivateBoxOwner();
   dialogs->ShowMessage(&request, true);
   return SameText(request.resultText, OVString(OrEmpty(first)));
 }

@@ -12,7 +12,14 @@
 // AskForText (which needs an input field) answers 2 without showing anything, and
 // AskTwoButtons asks Yes or No, Yes standing for the first button.
 //
-// Threading: callable on any thread; the box is modal to that thread's active window.
+// Owner: a box is modal to the calling thread's active window, which the service (and
+// the system's box) owns it by. Before the box, the messages other threads sent to this
+// one are handled (the activation a window of another thread hands on as it goes comes as
+// one); when the thread then has no active window, the process's main window
+// (OVProcessInfo) is made the active window when it is visible and enabled on this
+// thread, so that the box it concerns never comes up owner-less behind it.
+//
+// Threading: callable on any thread.
 
 #include <windows.h>
 

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/OVBStr.h"
+#include "core/OVHandle.h"
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
 #include "interfaces/OVMessageBoxRequest.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "system/process/OVProcessInfo.h"
 
 using ovmodtest::ModuleTest;
 using ovmodtest::Narrow;
@@ -51,6 +54,39 @@ class SystemBoxGuard {
 
  private:
   OVSystemMessageBoxFunction previous_;
+};
+
+// A top-level window of this thread for the owner tests, shown without taking the
+// activation; destroyed with the object.
+class TopWindow {
+ public:
+  explicit TopWindow(DWORD exStyle = 0, bool visible = true, bool enabled = true)
+      : hwnd_(CreateWindowExW(exStyle, L"STATIC", L"owner test", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr)) {
+    EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+    if (visible) ShowWindow(hwnd_, SW_SHOWNA);
+  }
+  ~TopWindow() { DestroyWindow(hwnd_); }
+  TopWindow(const TopWindow&) = delete;
+  TopWindow& operator=(const TopWindow&) = delete;
+  HWND Get() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
+// While it lives, the process record names window as the main window.
+class ScopedMainWindow {
+ public:
+  explicit ScopedMainWindow(HWND window) : previous_(GetProcessInfo(true)->GetMainWindow()) {
+    GetProcessInfo(true)->SetMainWindow(window);
+  }
+  ~ScopedMainWindow() { GetProcessInfo(true)->SetMainWindow(previous_); }
+  ScopedMainWindow(const ScopedMainWindow&) = delete;
+  ScopedMainWindow& operator=(const ScopedMainWindow&) = delete;
+
+ private:
+  HWND previous_;
 };
 
 // ---- Through our tools module's automation ----
@@ -189,6 +225,47 @@ TEST_F(OVMessageBox, AskTwoButtons_IsTrueOnlyForTheFirstButton) {
   EXPECT_EQ(record.answer, L"Restart now");
 }
 
+TEST_F(OVMessageBox, AutomationRecordsTheOwnerTheBoxWouldHave) {
+  // The service owns a box by the thread's active window; without one, by the thread's
+  // topmost visible and enabled top-level window that is no tool window. No main window
+  // is named here, so the boxes leave the activation as it is.
+  ScopedMainWindow noMainWindow(nullptr);
+  TopWindow lower;
+  TopWindow upper;
+  SetWindowPos(upper.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TopWindow tool(WS_EX_TOOLWINDOW);
+  SetWindowPos(tool.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TopWindow disabled(0, true, false);
+  SetWindowPos(disabled.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TopWindow hidden(0, false);
+  const struct {
+    const char* name;
+    HWND active;
+    HWND owner;
+  } cases[] = {
+      // First: activating a window raises it.
+      {"no active window: the topmost window that may own it", nullptr, upper.Get()},
+      {"the active window", lower.Get(), lower.Get()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetActiveWindow(c.active);
+    ASSERT_EQ(GetActiveWindow(), c.active);
+    const int index = dialogs->GetAutomationRecordCount();
+    ShowMessageBox(L"Saved.", L"Quavera");
+    ASSERT_EQ(dialogs->GetAutomationRecordCount(), index + 1);
+    EXPECT_EQ(ovmodtest::GetAutomationRecord(index).owner, c.owner);
+  }
+  // A picker's owner is the one it was given; a progress window has none.
+  dialogs->QueueAutomationAnswer(L"OK", L"C:\\Music");
+  OVBStr path;
+  dialogs->BrowseForFolder(path.Receive(), lower.Get(), L"Select Path", L"C:\\", 0);
+  EXPECT_EQ(ovmodtest::GetAutomationRecord(dialogs->GetAutomationRecordCount() - 1).owner, lower.Get());
+  dialogs->ShowProgress(L"Working", 0, 0, false, 0, 0, nullptr, 0, 0)->Destroy(1);
+  EXPECT_EQ(ovmodtest::GetAutomationRecord(dialogs->GetAutomationRecordCount() - 1).owner, nullptr);
+  EXPECT_EQ(dialogs->GetAutomationRecordOwner(dialogs->GetAutomationRecordCount()), nullptr);
+}
+
 // ---- The requests in detail, through a recording dialog service ----
 
 class RecordingDialogService final : public OVDialogService {
@@ -207,11 +284,13 @@ class RecordingDialogService final : public OVDialogService {
     int timeoutSeconds = 0;
     std::wstring timeoutText;
     bool modal = false;
+    HWND active = nullptr;  // the thread's active window as the box is asked for
   };
 
   bool ShowMessage(OVMessageBoxRequest* request, bool modal) override {
     calls.push_back(L"ShowMessage");
     Seen s;
+    s.active = GetActiveWindow();
     s.text = Text(request->text);
     s.caption = Text(request->caption);
     s.flag = request->flag;
@@ -267,6 +346,7 @@ class RecordingDialogService final : public OVDialogService {
   bool GetAutomationRecord(int, OVStringSink*, OVStringSink*, int*, OVStringSink*) override {
     return false;
   }
+  HWND GetAutomationRecordOwner(int) override { return nullptr; }
 
   std::wstring answer;
   std::wstring input;
@@ -410,6 +490,71 @@ TEST_F(OVMessageBoxRecordingService, AskTwoButtons_SendsBothButtonsAndTheirExtra
   EXPECT_EQ(s.secondExtra, L"Replace");
   EXPECT_EQ(s.text, L"Replace the file?");
   EXPECT_TRUE(s.modal);
+}
+
+TEST_F(OVMessageBoxRecordingService, TheBoxConcernsTheActiveWindowElseTheVisibleMainWindowOfThisThread) {
+  // The service owns the box by the thread's active window. Without one (another
+  // thread's window held the activation), the main window is made the active window
+  // first, when it is one of this thread's that may own a box.
+  TopWindow main;
+  TopWindow dialog;
+  TopWindow hidden(0, false);
+  TopWindow disabled(0, true, false);
+  const struct {
+    const char* name;
+    HWND mainWindow;
+    HWND active;    // before the box
+    HWND expected;  // as the service is asked
+  } cases[] = {
+      {"the active window stays", main.Get(), dialog.Get(), dialog.Get()},
+      {"no active window: the main window", main.Get(), nullptr, main.Get()},
+      {"no active window and no main window", nullptr, nullptr, nullptr},
+      {"a hidden main window is left alone", hidden.Get(), nullptr, nullptr},
+      {"a disabled main window is left alone", disabled.Get(), nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMainWindow scoped(c.mainWindow);
+    SetActiveWindow(c.active);
+    ASSERT_EQ(GetActiveWindow(), c.active);
+    service.seen.clear();
+    ShowMessageBox(L"Saved.", L"Quavera");
+    ASSERT_EQ(service.seen.size(), 1u);
+    EXPECT_EQ(service.seen[0].active, c.expected);
+  }
+  // A main window of another thread (which lives until the box was asked for) is no
+  // owner for a box of this one.
+  struct Other {
+    HWND window = nullptr;
+    OVKernelHandle made{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    OVKernelHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  } other;
+  OVKernelHandle thread(CreateThread(
+      nullptr, 0,
+      [](void* parameter) -> DWORD {
+        auto* other = static_cast<Other*>(parameter);
+        other->window = CreateWindowExW(0, L"STATIC", L"other thread", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+        ShowWindow(other->window, SW_SHOWNA);
+        SetEvent(other->made.Get());
+        WaitForSingleObject(other->done.Get(), INFINITE);
+        DestroyWindow(other->window);
+        return 0;
+      },
+      &other, 0, nullptr));
+  ASSERT_TRUE(thread.IsValid());
+  WaitForSingleObject(other.made.Get(), INFINITE);
+  {
+    ScopedMainWindow scoped(other.window);
+    SetActiveWindow(nullptr);
+    service.seen.clear();
+    ShowMessageBox(L"Saved.", L"Quavera");
+    ASSERT_EQ(service.seen.size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(other.window));
+    EXPECT_EQ(service.seen[0].active, nullptr);
+  }
+  SetEvent(other.done.Get());
+  WaitForSingleObject(thread.Get(), INFINITE);
 }
 
 // ---- Without the tools module: the system's box ----

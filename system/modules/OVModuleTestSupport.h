@@ -130,18 +130,21 @@ class ModuleTest : public ::testing::Test {
 };
 
 // A message box or progress window the dialog service's automation recorded: for a box
-// its text and caption, for a progress window its last line and its caption.
+// its text and caption, for a progress window its last line and its caption; the window
+// a box would have been owned by.
 struct AutomationRecord {
   std::wstring text;
   std::wstring caption;
   std::wstring answer;
   int style = 0;
+  HWND owner = nullptr;
 };
 inline AutomationRecord GetAutomationRecord(int index) {
   OVString text, caption, answer;
   OVStringSink textSink(&text), captionSink(&caption), answerSink(&answer);
   AutomationRecord record;
   GetDialogService(true)->GetAutomationRecord(index, &textSink, &captionSink, &record.style, &answerSink);
+  record.owner = GetDialogService(true)->GetAutomationRecordOwner(index);
   record.text = text.GetText();
   record.caption = caption.GetText();
   record.answer = answer.GetText();

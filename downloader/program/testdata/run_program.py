@@ -38,6 +38,9 @@ WAV, which no encoder of the run converts) and, through the run helper
     FLAC track kept as it came included: a start completes both without fetching or
     writing a file and opens the download folder once; a check after it (the URL
     protocol) that brings nothing opens it no more.
+ 9. A start against a store that takes the saved account and then refuses the order it
+    names (it cannot name its tracks): the box that says so is owned by the main window,
+    is the foreground window and stands above the main window.
 
 Screenshots of the dialogs and of the main window mid-download are kept in the artifacts
 folder. Exits non-zero with a line per failed expectation.
@@ -75,6 +78,9 @@ SCENARIO = "program"
 ORDERS = ov_test_store.SCENARIOS[SCENARIO][1]
 # The last start's store: both orders open again, every track of them in place.
 AGAIN_SCENARIO = "programagain"
+# The store that refuses its open order (ov_test_store.py), and what the program says then.
+REFUSED_SCENARIO = "unknownorder"
+REFUSED = "could not be retrieved from the Quavera store"
 # The files the run installs beside the program, from the build's bin folder.
 INSTALLED = ["QuaveraDownloader.exe", "OVTools.dll", "OVReader.dll", "OVImage.dll", "OVPlayer.dll",
              "OVWaveEncoder.dll", "wavplug.dll"]
@@ -550,6 +556,9 @@ class Run:
         # 8. Two orders open again, every track of them in place.
         self.start_with_everything_downloaded()
 
+        # 9. A refused order: the box in front of the main window.
+        self.refused_order()
+
     def start_with_everything_downloaded(self):
         """A start that finds every open order downloaded (store scenario AGAIN_SCENARIO,
         the orders' tracks in place from the run before): each round ends as soon as it
@@ -600,6 +609,42 @@ class Run:
         self.program.wait(timeout=60)
         self.program = None
 
+    def refused_order(self):
+        """A start against a store that takes the saved account and then refuses the order
+        it names: the box that says so must be owned by the main window, be the foreground
+        window and stand above the main window. The check's progress box, shown from a
+        thread of its own, holds the activation until it goes right before that box."""
+        self.scenario = REFUSED_SCENARIO
+        self.session += "-refused"
+        self.write_override()
+        self.program = self.start_program()
+        # The desktop of the last start may have ended with it (see above): a helper
+        # started once the program shows its windows meets them.
+        time.sleep(3)
+        self.helper.close()
+        self.helper = self.start_helper()
+        box = self.wait_for("the message of the refused order", self.message_box, 60)
+        self.expect(any(REFUSED in text for text in box["texts"]),
+                    "the refused order was said otherwise: %s" % box["texts"])
+        main = self.wait_for("the main window", self.main_window, 10)
+        in_front = self.wait_for_foreground(box)
+        self.helper.ask("screen downloader_program_screen_refused_order.png")
+        self.shot(box, "downloader_program_refused_order.png")
+        owner = self.helper.ask("owner " + box["hwnd"])
+        said = [self.expect(in_front, "the message of the refused order is not the foreground window (%s)" %
+                            " ".join(self.foreground())),
+                self.expect(owner == "ok " + main["hwnd"], "the message of the refused order is not owned by the "
+                            "main window %s (%s)" % (main["hwnd"], owner)),
+                self.expect(self.helper.ask("above %s %s" % (box["hwnd"], main["hwnd"])) == "ok yes",
+                            "the message of the refused order stands behind the main window")]
+        if all(said):
+            self.log("the refused order was said in front of the main window, which owns the message")
+        self.helper.ask("click %s %d" % (box["hwnd"], IDOK))
+        self.wait_for("the message to close", lambda: self.message_box() is None, 20)
+        self.helper.ask("close " + main["hwnd"])
+        self.program.wait(timeout=60)
+        self.program = None
+
     def try_store(self):
         """Installs the program against the scenario, starts it and waits for it to end."""
         self.started = time.monotonic()
@@ -628,6 +673,21 @@ class Run:
         while time.monotonic() < deadline:
             foreground, _, focus = self.foreground()
             if foreground == dialog["hwnd"] and focus == dialog["hwnd"]:
+                since = since or time.monotonic()
+                if time.monotonic() - since >= 1:
+                    return True
+            else:
+                since = None
+            time.sleep(0.1)
+        return False
+
+    def wait_for_foreground(self, window):
+        """Whether the window becomes the foreground window and stays it for a second on
+        end (as wait_for_front, for a window whose focus is in a child: a message box)."""
+        deadline = time.monotonic() + 10
+        since = None
+        while time.monotonic() < deadline:
+            if self.foreground()[0] == window["hwnd"]:
                 since = since or time.monotonic()
                 if time.monotonic() - since >= 1:
                     return True

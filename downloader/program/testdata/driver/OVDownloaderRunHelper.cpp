@@ -13,6 +13,8 @@
 //   windows                       every visible top-level window: hwnd pid exe
 //                                 style class|title (style: "sizable" or "fixed")
 //   foreground                    the foreground window and the window with the focus
+//   owner HWND                    the window's owner (0 for none)
+//   above HWND OTHER              "ok yes" when HWND stands above OTHER, "ok no" when not
 //   texts HWND                    the texts of a window's child windows (message boxes)
 //   click HWND ID                 presses the child button ID of a message box
 //   type HWND TEXT                types TEXT into a window that holds the focus
@@ -203,6 +205,16 @@ bool Run(const std::string& line) {
     Answer("ok " + std::to_string(reinterpret_cast<uintptr_t>(foreground)) + " " +
            std::to_string(reinterpret_cast<uintptr_t>(info.hwndActive)) + " " +
            std::to_string(reinterpret_cast<uintptr_t>(info.hwndFocus)));
+  } else if (command == "owner" && words.size() == 2) {
+    Answer("ok " + std::to_string(reinterpret_cast<uintptr_t>(GetWindow(ParseWindow(words[1]), GW_OWNER))));
+  } else if (command == "above" && words.size() == 3) {
+    const HWND other = ParseWindow(words[2]);
+    bool above = false;
+    for (HWND below = GetWindow(ParseWindow(words[1]), GW_HWNDNEXT); below != nullptr && !above;
+         below = GetWindow(below, GW_HWNDNEXT)) {
+      above = below == other;
+    }
+    Answer(above ? "ok yes" : "ok no");
   } else if (command == "texts" && words.size() == 2) {
     ListTexts(ParseWindow(words[1]));
   } else if (command == "click" && words.size() == 3) {
