@@ -582,6 +582,10 @@ double OVDateTime::GetDaysSince(double defaultDays) const {
   return IsZero() ? defaultDays : Now().value_ - value_;
 }
 
+double OVDateTime::GetHoursSince(double defaultHours) const {
+  return IsZero() ? defaultHours : (Now().value_ - value_) * 24.0;
+}
+
 double OVDateTime::GetDaysUntil(double defaultDays) const {
   return IsZero() ? defaultDays : value_ - Now().value_;
 }

@@ -226,7 +226,10 @@ class OVDateTime {
   bool IsWeekend() const;
   bool IsFuture() const;
   bool IsPast() const;
+  // Days (hours) from this value to Now(); the default when unset. Negative for a
+  // value in the future.
   double GetDaysSince(double defaultDays) const;
+  double GetHoursSince(double defaultHours) const;
   double GetDaysUntil(double defaultDays) const;
   double GetDayNumberFrom1900() const;
   double GetDayNumberFrom1970() const;

@@ -511,6 +511,7 @@ TEST(OVDateTimeReading, WeekdaysWeeksAndDayNumbers) {
   EXPECT_DOUBLE_EQ(OVDateTime(1970, 1, 1, 0, 0, 0).GetDayNumberFrom1970(), 1.0);
   EXPECT_DOUBLE_EQ(OVDateTime().GetDayNumberFrom1900(), 0.0);
   EXPECT_DOUBLE_EQ(OVDateTime().GetDaysSince(-7.0), -7.0);
+  EXPECT_DOUBLE_EQ(OVDateTime().GetHoursSince(1000000.0), 1000000.0);
   EXPECT_DOUBLE_EQ(OVDateTime().GetDaysUntil(-8.0), -8.0);
 }
 
@@ -842,6 +843,8 @@ TEST_F(OVDateTimeNow, DerivedReadingsUseNow) {
   EXPECT_TRUE(OVDateTime(2024, 3, 6, 0, 0, 0).IsFuture());
   EXPECT_TRUE(OVDateTime(2024, 3, 4, 0, 0, 0).IsPast());
   EXPECT_NEAR(OVDateTime(2024, 3, 4, 10, 0, 0).GetDaysSince(0), 1.0, 1e-9);
+  EXPECT_NEAR(OVDateTime(2024, 3, 5, 8, 30, 0).GetHoursSince(0), 1.5, 1e-6);
+  EXPECT_NEAR(OVDateTime(2024, 3, 5, 11, 0, 0).GetHoursSince(0), -1.0, 1e-6);
   EXPECT_NEAR(OVDateTime(2024, 3, 7, 10, 0, 0).GetDaysUntil(0), 2.0, 1e-9);
   OVDateTime raised(2024, 1, 1, 0, 0, 0);
   raised.RaiseToNow();

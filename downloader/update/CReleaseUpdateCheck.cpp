@@ -110,10 +110,7 @@ bool CReleaseUpdateCheck::IsAutomaticCheckDue(int channel, double localNow) {
   const double hoursSince = last.GetDaysSince(kNoLastCheckDays) * 24.0;
   if (GetCheckIntervalHours(channel, localNow) > hoursSince) return false;
   // A failed last check waits at least an hour.
-  if (node.GetInt(kLastCheckSuccessValue, 1) == 0) {
-    const double sinceFailure = last.IsZero() ? kNoLastCheckHours : hoursSince;
-    return sinceFailure >= 1.0;
-  }
+  if (node.GetInt(kLastCheckSuccessValue, 1) == 0) return last.GetHoursSince(kNoLastCheckHours) >= 1.0;
   return true;
 }
 
