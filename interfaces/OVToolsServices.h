@@ -196,6 +196,9 @@ class OVSettingsService {
   // The number (as text) of the product version whose Start-menu shortcuts the
   // installer makes; a new number makes the installer rebuild the folder.
   virtual bool GetStartMenuVersion(BSTR* out) = 0;
+  // The product's name as the updater's news give it ("%s is up to date"): the product
+  // data's own display name, else the product name.
+  virtual bool GetDisplayName(BSTR* out) = 0;
 
  protected:
   ~OVSettingsService() = default;

@@ -18,7 +18,6 @@ constexpr wchar_t kAccountPasswordKeyPath[] = L"/*/Security/AccountPasswordKey";
 constexpr wchar_t kReleaseChannelPasswordKeyPath[] = L"/*/Security/ReleaseChannelPasswordKey";
 constexpr wchar_t kStoreOverrideTokenPath[] = L"/*/Store/OverrideToken";
 constexpr wchar_t kOrderCompleteSaltPath[] = L"/*/Store/OrderCompleteSalt";
-constexpr wchar_t kDisplayNamePath[] = L"/*/Product/DisplayName";
 
 // The value at path, or empty without the settings service or the value (the tools
 // module is loaded first when it is not).

@@ -3,7 +3,6 @@
 #include "core/OVDateTime.h"
 #include "core/OVEncoding.h"
 #include "core/OVXMLDoc.h"
-#include "downloader/settings/DownloaderProductValues.h"
 #include "downloader/update/PendingInstall.h"
 #include "downloader/update/ReleaseChannelSettings.h"
 #include "downloader/update/ReleaseIndex.h"
@@ -206,7 +205,7 @@ bool CReleaseUpdateCheck::Run() {
           SetStatus(entry.upToDateMessage, entry.upToDateMessageURL, added);
         } else {
           OVString text;
-          OVString displayName = GetDownloaderProductValue(kDisplayNamePath);
+          OVString displayName = GetDisplayNameText();
           if (displayName.IsEmpty()) displayName = productName;
           text.Format(GetLocalizedString(L"%s is up to date (%s)").GetText(), displayName,
                       FormatVersion64(currentVersion));

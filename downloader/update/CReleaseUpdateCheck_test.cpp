@@ -45,14 +45,14 @@ class ReleaseUpdateTest : public ovdltest::DownloaderTest {
   // the release publisher when one is given (the tools module reads them when it is
   // loaded next).
   void UseScenario(const std::wstring& scenario, const std::wstring& resource = std::wstring(),
-                   const std::string& publisher = std::string()) {
+                   const std::string& publisher = std::string(), const std::string& extra = std::string()) {
     GetModuleLoader().UnloadAll(false);
     const std::wstring url =
         resource.empty() ? ovtest::ServerUrl(L"/releases/" + scenario + L"/base.txt", ovtest::ServerPort::kHttps)
                          : resource;
     std::string data = "[ProductStrings]\n44=" + ovdltest::Utf8(url) + "\n";
     if (!publisher.empty()) data += ovdltest::ReleasePublisherProductData(publisher);
-    ovdltest::WriteProductData(data);
+    ovdltest::WriteProductData(data + extra);
   }
   void StoreChannel(int channel, const wchar_t* password) {
     ReleaseChannelSettings settings;
@@ -219,6 +219,29 @@ TEST_F(CReleaseUpdateCheckChannels, UpToDateMessageReachesTheOwnerOnce) {
   ASSERT_TRUE(RunCheck(check));
   EXPECT_EQ(owner.count, first + 1);  // only "Checking..." the second time
   EXPECT_FALSE(GetPendingInstall(nullptr, nullptr));
+}
+
+TEST_F(CReleaseUpdateCheckChannels, UpToDateWithoutAMessageNamesTheDisplayNameAndTheVersion) {
+  // The product's entry of the channel is this version and says nothing of its own.
+  const struct {
+    const char* productData;
+    const wchar_t* status;
+  } cases[] = {
+      {"", L"Quavera Downloader is up to date (1.0.0.1)"},
+      {"[Product]\nDisplayName=Quavera for the Tests\n", L"Quavera for the Tests is up to date (1.0.0.1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.productData);
+    UseScenario(L"samequiet", std::wstring(), std::string(), c.productData);
+    StoreChannel(ReleaseChannelSettings::kLatest, L"");
+    CountingOwner owner;
+    CReleaseUpdateCheck check(&owner);
+    ASSERT_TRUE(RunCheck(check));
+    EXPECT_EQ(Wide(check.GetStatusText()), c.status);
+    OVString detail = L"x";
+    EXPECT_FALSE(check.GetStatusDetail(detail));
+    EXPECT_EQ(owner.count, 1);  // "Checking...", no news
+  }
 }
 
 TEST_F(CReleaseUpdateCheckChannels, BetaFallsBackToLatestAndSwitchesOnTheFourthTime) {

@@ -80,18 +80,20 @@ OVString GetReleaseChannelDisplayName(int channel, bool withNote) {
   return text;
 }
 
-OVString GetProductNameText() {
+namespace {
+
+OVString SettingsServiceText(bool (OVSettingsService::*getter)(BSTR* out)) {
   OVSettingsService* settings = GetSettingsService(true);
   if (settings == nullptr) return OVString();
   OVBStr text;
-  settings->GetProductName(text.Receive());
+  (settings->*getter)(text.Receive());
   return OVString(text);
 }
 
-OVString GetVersionText() {
-  OVSettingsService* settings = GetSettingsService(true);
-  if (settings == nullptr) return OVString();
-  OVBStr text;
-  settings->GetVersionText(text.Receive());
-  return OVString(text);
-}
+}  // namespace
+
+OVString GetProductNameText() { return SettingsServiceText(&OVSettingsService::GetProductName); }
+
+OVString GetDisplayNameText() { return SettingsServiceText(&OVSettingsService::GetDisplayName); }
+
+OVString GetVersionText() { return SettingsServiceText(&OVSettingsService::GetVersionText); }

@@ -47,4 +47,5 @@ OVString GetReleaseChannelFolder(int channel);
 OVString GetReleaseChannelDisplayName(int channel, bool withNote);
 // The settings service's texts (empty without the tools module).
 OVString GetProductNameText();
+OVString GetDisplayNameText();
 OVString GetVersionText();

@@ -160,6 +160,7 @@ class SettingsService final : public OVSettingsService {
   HWND FindProductWindow() override;
   bool GetStartMenuFolderName(BSTR* out) override;
   bool GetStartMenuVersion(BSTR* out) override;
+  bool GetDisplayName(BSTR* out) override;
 
   // A value of the product data's [Product] section.
   std::wstring ProductValue(const wchar_t* key) const { return data_.Get(L"Product", key); }

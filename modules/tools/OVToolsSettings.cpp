@@ -118,6 +118,10 @@ bool SettingsService::GetDisplayVersion(BSTR* out) { return StoreProductText(out
 bool SettingsService::GetProductWebAddress(BSTR* out) { return StoreProductText(out, L"WebAddress"); }
 bool SettingsService::GetStartMenuFolderName(BSTR* out) { return StoreProductText(out, L"StartMenuFolderName"); }
 bool SettingsService::GetStartMenuVersion(BSTR* out) { return StoreProductText(out, L"StartMenuVersion"); }
+bool SettingsService::GetDisplayName(BSTR* out) {
+  const std::wstring name = data_.Get(L"Product", L"DisplayName");
+  return StoreText(out, name.empty() ? data_.Get(L"Product", L"Name") : name);
+}
 
 HWND SettingsService::FindProductWindow() {
   const std::wstring windowClass = ProductValue(L"MainWindowClass");

@@ -188,6 +188,8 @@ TEST_F(OVToolsSettings, ValuesAndProductTextsComeFromTheShippedProductData) {
       {&OVSettingsService::GetProductFileExtension, L".qza"},
       {&OVSettingsService::GetProductMimeTypes, L"application/x-auralith-qza"},
       {&OVSettingsService::GetUrlProtocols, L"quavera"},
+      // The shipped product data names no display name of its own.
+      {&OVSettingsService::GetDisplayName, L"Quavera Downloader"},
   };
   for (const Text& text : texts) {
     OVBStr value;

@@ -457,6 +457,8 @@ def release_index(scenario, channel):
     message = ""
     if scenario == "same":
         entry_version, message = "1.0.0.1", UP_TO_DATE_MESSAGE
+    if scenario == "samequiet":
+        entry_version = "1.0.0.1"
     if scenario == "betafail" and channel == "beta":
         return None
     version_attribute = {"fallback2": ' version="2"', "nofallbackversion": ""}.get(scenario, ' version="1"')
