@@ -137,23 +137,21 @@ void CCredentialsDlg::BuildForm(OVFormScope& form) {
     }
   }
   if (showUserName_) {
-    userNameField_ = CreateEdit(userName_);
-    CreateLabelForControl(userNameField_, GetLocalizedString(L"Username:"), kOVDependentLeftInColumn);
+    userNameField_ = AddLabeledEdit(CreateEdit(userName_), GetLocalizedString(L"Username:"), kOVDependentLeftInColumn);
   }
   // A password field is masked before it holds any text.
   auto makePasswordField = [this](const wchar_t* caption) {
     OVWndRefT<OVEditCtrl> field = CreateEdit(OVString());
     ovui::SetEditPassword(ovui::ControlOf(field), true);
     if (field.IsSet() && !password_.IsEmpty()) ovui::ControlOf(field)->SetText(password_.GetText());
-    CreateLabelForControl(field, GetLocalizedString(caption), kOVDependentLeftInColumn);
-    return field;
+    return AddLabeledEdit(field, GetLocalizedString(caption), kOVDependentLeftInColumn);
   };
   passwordField_ = makePasswordField(L"Password:");
   if (showVerify_) verifyField_ = makePasswordField(L"Verify password:");
   if (showSavePassword_) {
-    savePasswordBox_ = CreateCheckbox(GetLocalizedString(L"Save password"), savePassword_);
     // An empty caption keeps the box in line with the fields.
-    CreateLabelForControl(savePasswordBox_, OVString(), kOVDependentLeftInColumn);
+    savePasswordBox_ = AddLabeledCheckbox(CreateCheckbox(GetLocalizedString(L"Save password"), savePassword_),
+                                          OVString(), kOVDependentLeftInColumn);
   }
   ResolveChildDependencies();
 

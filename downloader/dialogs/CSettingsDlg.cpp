@@ -45,9 +45,8 @@ void CSettingsDlg::BuildForm(OVFormScope& form) {
   folderField_ = CreateFilenameField(settings_->GetDownloadFolder().GetPath(), kFolderMode, OVString());
   openFolderBox_ = CreateCheckbox(GetLocalizedString(L"Open download folder after all downloads finish"),
                                   settings_->GetOpenFolderWhenComplete());
-  downloadsCombo_ = CreateDropDownComboBox();
-  CreateLabelForControl(downloadsCombo_, GetLocalizedString(L"Downloads to perform at once:"),
-                        kOVDependentLeftInColumn);
+  downloadsCombo_ = AddLabeledComboBox(GetLocalizedString(L"Downloads to perform at once:"), kOVDependentLeftInColumn,
+                                       kDropDownList);
   for (int count = kFewestDownloads; count <= kMostDownloads; ++count) {
     ovui::AddComboItem(ovui::ControlOf(downloadsCombo_), OVString(count), OVString(count));
   }

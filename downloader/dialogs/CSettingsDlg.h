@@ -32,6 +32,8 @@ class CSettingsDlg : public OVFormDialog {
   // The choices of the number of downloads at once.
   static constexpr int kFewestDownloads = 1;
   static constexpr int kMostDownloads = 7;
+  // Their combo box's kind: a drop-down list.
+  static constexpr int kDropDownList = 1;
 
   // settings (not owned) outlive the dialog.
   explicit CSettingsDlg(CDownloaderSettings* settings);

@@ -24,8 +24,8 @@ void CDestinationPage::Prepare() { ovsetup::ChooseDefaultDestination(GetOptions(
 
 void CDestinationPage::Initialize() {
   CSetupPage::Initialize();
-  folderLabel_ = CreateLabel(GetLocalizedString(L"Install to:"));
-  folderField_ = CreateFilenameField(GetOptions().GetDestinationFolder(), kFolderMode, OVString());
+  folderField_ = AddLabeledEdit(CreateFilenameField(GetOptions().GetDestinationFolder(), kFolderMode, OVString()),
+                                GetLocalizedString(L"Install to:"), kOVDependentAbove);
 }
 
 bool CDestinationPage::CanSkip() {
@@ -50,7 +50,7 @@ bool CDestinationPage::Apply() { return ovsetup::ApplyDestination(GetOptions());
 
 void CDestinationPage::OnLayout(OVRect* layout) {
   CSetupPage::OnLayout(layout);
-  PlaceChildTopDefault(folderLabel_, layout);
-  // The path field spans the page: a destination is often longer than its default.
+  // The path field, its caption above it, spans the page: a destination is often longer
+  // than its default.
   PlaceChildTop(OVWndRef(folderField_), layout, -1, 0);
 }

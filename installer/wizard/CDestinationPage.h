@@ -42,6 +42,5 @@ class CDestinationPage : public CSetupPage {
   void OnLayout(OVRect* layout) override;
 
  private:
-  OVWndRef folderLabel_;
   OVWndRefT<OVFilenameWnd> folderField_;
 };

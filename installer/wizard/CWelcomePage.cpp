@@ -41,10 +41,11 @@ bool CWelcomePage::IsKindOf(const char* className) const {
 
 void CWelcomePage::Initialize() {
   CSetupPage::Initialize();
-  licenseLabel_ = CreateLabel(GetLocalizedString(L"Please read the following license agreement carefully."));
   // The licence is read, never edited: a read-only multi-line field (with its scroll
-  // bar) whose Enter key stays in it.
-  OVWndRefT<OVEditCtrl> edit = CreateEdit(OVString());
+  // bar) whose Enter key stays in it, its caption above it.
+  OVWndRefT<OVEditCtrl> edit =
+      AddLabeledEdit(CreateEdit(OVString()), GetLocalizedString(L"Please read the following license agreement carefully."),
+                     kOVDependentAbove);
   if (OVEditCtrl* view = edit.Get()) {
     view->multiLine = true;
     view->wantsEnter = true;
@@ -68,7 +69,6 @@ bool CWelcomePage::OnLeaveNext() {
 
 void CWelcomePage::OnLayout(OVRect* layout) {
   CSetupPage::OnLayout(layout);
-  PlaceChildTopDefault(licenseLabel_, layout);
   PlaceChildFill(licenseView_, layout);
 }
 

@@ -42,6 +42,5 @@ class CWelcomePage : public CSetupPage {
   LRESULT OnTimer(UINT_PTR id) override;
 
  private:
-  OVWndRef licenseLabel_;
   OVWndRef licenseView_;
 };

@@ -43,8 +43,7 @@ void OVListDialogCtrl::SetLetEnterThrough(bool on) {
 void OVListDialogCtrl::Initialize() {
   OVControlWnd::Initialize();
   // The labelled row: an editable combo box from the factory with its caption linked.
-  OVWndRefT<OVComboBox> combo = CreateComboBox(0);
-  if (combo.IsSet()) CreateLabelForControl(combo, GetLocalizedString(L"Add:"), kAddLabelStyle);
+  OVWndRefT<OVComboBox> combo = AddLabeledComboBox(GetLocalizedString(L"Add:"), kAddLabelStyle);
   if (OVComboBox* field = static_cast<OVComboBox*>(combo.Get())) {
     combo_.Set(field);
     field->BindCommand(this, OVEditCore::kCommit, &OVListDialogCtrl::OnComboCommit);

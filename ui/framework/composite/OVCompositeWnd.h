@@ -248,6 +248,20 @@ class OVCompositeWnd : public OVLayoutWnd {
   // label, else a plain label), text flag 0x4 unless style bit 0x10000 is set, the kind
   // by style & 0xF. True; false, linking nothing, when no static text can be made.
   bool CreateLabelForControl(const OVWndRef& control, const OVString& text, int style);
+  // The labelled rows: each gives a control its caption (CreateLabelForControl with style,
+  // kOVDependentAbove putting it above the control) and returns the control's reference;
+  // a control that is not set gets no caption. AddLabeledEdit takes any entry field (an
+  // edit, a file-name field). AddLabeledComboBox makes its combo box first: comboStyle 1
+  // a drop-down list with its own list (CreateDropDownComboBox), else
+  // CreateComboBox(comboStyle).
+  template <class Field>
+  OVWndRefT<Field> AddLabeledEdit(const OVWndRefT<Field>& edit, const OVString& caption, int style) {
+    if (edit.IsSet()) CreateLabelForControl(edit, caption, style);
+    return edit;
+  }
+  OVWndRefT<OVCheckbox> AddLabeledCheckbox(const OVWndRefT<OVCheckbox>& checkbox, const OVString& caption,
+                                           int style);
+  OVWndRefT<OVComboBox> AddLabeledComboBox(const OVString& caption, int style, int comboStyle = 0);
 
   // ---- Dependents ----
   // Links dependent to master with kind style & 0xF; neither is checked against the

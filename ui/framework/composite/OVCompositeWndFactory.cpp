@@ -321,3 +321,15 @@ bool OVCompositeWnd::CreateLabelForControl(const OVWndRef& control, const OVStri
   }
   return AddDependent(control, label, style);
 }
+
+OVWndRefT<OVCheckbox> OVCompositeWnd::AddLabeledCheckbox(const OVWndRefT<OVCheckbox>& checkbox,
+                                                         const OVString& caption, int style) {
+  if (checkbox.IsSet()) CreateLabelForControl(checkbox, caption, style);
+  return checkbox;
+}
+
+OVWndRefT<OVComboBox> OVCompositeWnd::AddLabeledComboBox(const OVString& caption, int style, int comboStyle) {
+  OVWndRefT<OVComboBox> combo = comboStyle == 1 ? CreateDropDownComboBox() : CreateComboBox(comboStyle);
+  if (combo.IsSet()) CreateLabelForControl(combo, caption, style);
+  return combo;
+}

@@ -329,6 +329,59 @@ TEST_F(OVCompositeWndFactory, CaptionsAreLinkedToTheirControls) {
   }
 }
 
+TEST_F(OVCompositeWndFactory, LabeledRowsCaptionTheirControlsAndHandThemBack) {
+  // Each caption is the control's dependent of the style's kind; the control comes back.
+  OVWndRefT<OVEditCtrl> edit = form.CreateEdit(OVString(L"value"));
+  EXPECT_TRUE(IsSameWindow(form.AddLabeledEdit(edit, OVString(L"Name:"), kOVDependentAbove), edit));
+  OVWndRefT<OVFilenameWnd> path = form.CreateFilenameField(OVString(L"C:\\Music\\"), 3, OVString());
+  EXPECT_TRUE(IsSameWindow(form.AddLabeledEdit(path, OVString(L"Folder:"), kOVDependentLeftInColumn), path));
+  OVWndRefT<OVCheckbox> box = form.CreateCheckbox(OVString(L"Save"), true);
+  EXPECT_TRUE(IsSameWindow(form.AddLabeledCheckbox(box, OVString(), kOVDependentLeftInColumn), box));
+  const struct {
+    const char* name;
+    OVWndRef control;
+    const wchar_t* caption;
+    int kind;
+  } rows[] = {
+      {"edit", OVWndRef(edit), L"Name:", kOVDependentAbove},
+      {"file-name field", OVWndRef(path), L"Folder:", kOVDependentLeftInColumn},
+      {"check box with an empty caption", OVWndRef(box), L"", kOVDependentLeftInColumn},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OVWndRef label = form.GetDependent(row.control, 0);
+    ASSERT_TRUE(label.IsSet());
+    EXPECT_EQ(Fake(label)->kind, "static");
+    EXPECT_EQ(ovtest::Wide(Fake(label)->text), row.caption);
+    EXPECT_FALSE(form.GetDependent(row.control, 1).IsSet());
+  }
+
+  // The combo box is made by the row: editable or a drop-down list with its own list.
+  const struct {
+    const char* name;
+    int comboStyle;
+    int dropDowns;
+  } combos[] = {{"editable", 0, 0}, {"drop-down list", 1, 1}};
+  for (const auto& c : combos) {
+    SCOPED_TRACE(c.name);
+    const int count = form.GetChildCount();
+    OVWndRefT<OVComboBox> combo = form.AddLabeledComboBox(OVString(L"Add:"), kOVDependentLeft, c.comboStyle);
+    ASSERT_TRUE(combo.IsSet());
+    EXPECT_EQ(form.GetChildCount(), count + 2);  // the combo box and its caption
+    EXPECT_EQ(Fake(combo)->kind, "combo");
+    EXPECT_EQ(Fake(combo)->number, c.comboStyle);
+    EXPECT_EQ(Fake(combo)->dropDowns, c.dropDowns);
+    OVWndRef label = form.GetDependent(combo, 0);
+    ASSERT_TRUE(label.IsSet());
+    EXPECT_EQ(ovtest::Wide(Fake(label)->text), L"Add:");
+  }
+
+  // A control that was not made gets no caption.
+  const int count = form.GetChildCount();
+  EXPECT_FALSE(form.AddLabeledEdit(OVWndRefT<OVEditCtrl>(), OVString(L"Lost:"), 0).IsSet());
+  EXPECT_EQ(form.GetChildCount(), count);
+}
+
 TEST(OVCompositeWndFactoryMakers, KindsWithoutAMakerMakeNothing) {
   ovui::SetControlMakers(ovui::OVControlMakers());
   TestWnd form;

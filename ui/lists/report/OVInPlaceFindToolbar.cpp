@@ -30,8 +30,8 @@ OVInPlaceFindToolbar::~OVInPlaceFindToolbar() = default;
 void OVInPlaceFindToolbar::Initialize() {
   OVControlWnd::Initialize();
   closeButton_ = CreateButton(GetLocalizedString(L"Close"));
-  findField_ = CreateEdit(owner_ != nullptr ? owner_->GetFindText() : OVString());
-  if (findField_.IsSet()) CreateLabelForControl(findField_, GetLocalizedString(L"Find:"), kLabelLeft);
+  findField_ = AddLabeledEdit(CreateEdit(owner_ != nullptr ? owner_->GetFindText() : OVString()),
+                              GetLocalizedString(L"Find:"), kLabelLeft);
   nextButton_ = CreateButton(GetLocalizedString(L"Find Next (F3)"));
   previousButton_ = CreateButton(GetLocalizedString(L"Find Previous"));
   allButton_ = CreateButton(GetLocalizedString(L"Find All"));
