@@ -668,26 +668,23 @@ class Run:
         """Whether the dialog becomes the foreground window and holds the focus for a
         second on end: Wine hands the activation on as the display's focus events come in,
         which on a loaded machine can be a while after the box showed."""
-        deadline = time.monotonic() + 10
-        since = None
-        while time.monotonic() < deadline:
+        def in_front():
             foreground, _, focus = self.foreground()
-            if foreground == dialog["hwnd"] and focus == dialog["hwnd"]:
-                since = since or time.monotonic()
-                if time.monotonic() - since >= 1:
-                    return True
-            else:
-                since = None
-            time.sleep(0.1)
-        return False
+            return foreground == dialog["hwnd"] and focus == dialog["hwnd"]
+        return self.holds_for_a_second(in_front)
 
     def wait_for_foreground(self, window):
         """Whether the window becomes the foreground window and stays it for a second on
         end (as wait_for_front, for a window whose focus is in a child: a message box)."""
+        return self.holds_for_a_second(lambda: self.foreground()[0] == window["hwnd"])
+
+    @staticmethod
+    def holds_for_a_second(condition):
+        """Whether condition() comes true within 10 seconds and stays true for a second."""
         deadline = time.monotonic() + 10
         since = None
         while time.monotonic() < deadline:
-            if self.foreground()[0] == window["hwnd"]:
+            if condition():
                 since = since or time.monotonic()
                 if time.monotonic() - since >= 1:
                     return True

@@ -37,7 +37,24 @@ class EditInputFixture : public ovedittest::EditFixture {
   EditInputFixture() : EditFixture({20, 22, 23, 1000, 1001, 1002}) {}
 };
 
-class OVEditCtrlKeys : public EditInputFixture {};
+class OVEditCtrlKeys : public EditInputFixture {
+ protected:
+  // An active field holding text (mark-up in design view) with its ends where an owner
+  // put them, on the first line: inside a pair or past the end as well.
+  OVEditCtrl* AddActiveWithEnds(bool design, const wchar_t* text, int anchor, int caret) {
+    OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
+    if (design) {
+      edit->SetMarkup(OVString(text));
+    } else {
+      edit->OVEditCore::SetText(OVString(text), 0, 0);
+    }
+    host.Relayout(true);
+    edit->Activate(nullptr, 0);
+    edit->anchor = edit->MakePosition(0, anchor);
+    edit->caret = edit->MakePosition(0, caret);
+    return edit;
+  }
+};
 
 TEST_F(OVEditCtrlKeys, Escape_EndsEditingOrWithShiftEmptiesTheField) {
   OVEditCtrl* edit = Editing(L"text", false);
@@ -258,16 +275,7 @@ TEST_F(OVEditCtrlKeys, Surrogates_KeysDeleteMoveAndSelectWholeCharacters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
-    if (c.design) {
-      edit->SetMarkup(OVString(c.text));
-    } else {
-      edit->OVEditCore::SetText(OVString(c.text), 0, 0);
-    }
-    host.Relayout(true);
-    edit->Activate(nullptr, 0);
-    edit->anchor = edit->MakePosition(0, c.anchor);
-    edit->caret = edit->MakePosition(0, c.caret);
+    OVEditCtrl* edit = AddActiveWithEnds(c.design, c.text, c.anchor, c.caret);
     edit->HandleKey(c.key, c.ctrl, c.shift);
     EXPECT_EQ(W(edit->OVEditCore::GetText(false, 1)), c.after);
     EXPECT_EQ(edit->anchor, edit->MakePosition(0, c.anchorAfter));
@@ -343,16 +351,7 @@ TEST_F(OVEditCtrlKeys, Surrogates_EditsBringAnEndInsideAPairToItsStartFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OVEditCtrl* edit = Add(RECT{0, 0, 300, 25});
-    if (c.design) {
-      edit->SetMarkup(OVString(c.text));
-    } else {
-      edit->OVEditCore::SetText(OVString(c.text), 0, 0);
-    }
-    host.Relayout(true);
-    edit->Activate(nullptr, 0);
-    edit->anchor = edit->MakePosition(0, c.anchor);
-    edit->caret = edit->MakePosition(0, c.caret);
+    OVEditCtrl* edit = AddActiveWithEnds(c.design, c.text, c.anchor, c.caret);
     switch (c.edit) {
       case kType:
         edit->OnChar('x', 1, 0);
