@@ -84,6 +84,16 @@ std::string Lines(const std::vector<std::wstring>& lines) {
 
 class CUninstallerWork : public SetupTest {
  protected:
+  // A silent installation of the test's installer folder into its destination, with a
+  // system folder of its own.
+  void SetSilentInstallation(CSetupOptions& options) {
+    options.SetInstallerFolder(installerFolder_.c_str());
+    options.SetDestinationFolder(destination_.c_str());
+    options.SetSystemFolderForTesting(ovmodtest::MakeScratchFolder().c_str());
+    options.uninstallKeyName = L"Quavera Test Installation";
+    options.silent = true;
+  }
+
   void SetUp() override {
     SetupTest::SetUp();
     CoInitialize(nullptr);
@@ -186,11 +196,7 @@ TEST_F(CUninstallerWork, RemovesWhatTheInstallationMadeAndKeepsSettingsAndDownlo
   WriteFileBytes(installerFolder_ + L"License.txt", "licence");
   CreateDirectoryW(destination_.c_str(), nullptr);  // as the Destination page's checks make it
   CSetupOptions options;
-  options.SetInstallerFolder(installerFolder_.c_str());
-  options.SetDestinationFolder(destination_.c_str());
-  options.SetSystemFolderForTesting(ovmodtest::MakeScratchFolder().c_str());
-  options.uninstallKeyName = L"Quavera Test Installation";
-  options.silent = true;
+  SetSilentInstallation(options);
   info_->SetInstallPath(OVString(), false, false);
   RecordingProgress page;
   CInstallEngine(options).Run(&page);
@@ -264,11 +270,7 @@ TEST_F(CUninstallerWork, RemovesOnlyWhatTheInstallationAndTheProductWrote) {
     DeleteFolderTree(OVString(payload.c_str()), nullptr);
     for (const wchar_t* file : files) WriteFileBytes(payload + file, "payload file");
     CSetupOptions options;
-    options.SetInstallerFolder(installerFolder_.c_str());
-    options.SetDestinationFolder(destination_.c_str());
-    options.SetSystemFolderForTesting(ovmodtest::MakeScratchFolder().c_str());
-    options.uninstallKeyName = L"Quavera Test Installation";
-    options.silent = true;
+    SetSilentInstallation(options);
     RecordingProgress page;
     CInstallEngine(options).Run(&page);
     EXPECT_EQ(page.nextSteps, 1);
