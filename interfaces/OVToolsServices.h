@@ -146,6 +146,9 @@ class OVSkinService {
   // Hands the service a new popup window of the product (each suggestion popup's); the
   // window stays the caller's. True when the service took it.
   virtual bool AttachWindow(HWND window) = 0;
+  // A rectangle value of the skin (left, top, right, bottom), or defaultRect when it has
+  // none.
+  virtual RECT GetRect(const wchar_t* section, const wchar_t* name, RECT defaultRect, int kind) = 0;
 
  protected:
   ~OVSkinService() = default;

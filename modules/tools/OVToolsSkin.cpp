@@ -517,4 +517,12 @@ bool SkinService::IsSkinActive() { return mode_.load() == 0; }
 
 bool SkinService::AttachWindow(HWND window) { return window != nullptr && ::IsWindow(window) != FALSE; }
 
+RECT SkinService::GetRect(const wchar_t* section, const wchar_t* name, RECT defaultRect, int) {
+  if (const LoadedSkin* skin = current_.load()) {
+    auto found = skin->rects.find(SkinKey(section, name));
+    if (found != skin->rects.end()) return found->second;
+  }
+  return defaultRect;
+}
+
 }  // namespace ovtools

@@ -46,7 +46,7 @@
 // towards; TextColor, OverTextColor, PressedTextColor and DisabledTextColor of the
 // caption sections "Frame::Button", "Frame::Checkbox" and "Frame::RadioButton";
 // TextColor of "Groupbox"; TextColor, OverTextColor, SelectedTextColor, OverlapLeft and
-// OverlapRight of "Tab" and "SplitViewTab". Icons: "Titlebar Icon", a white note on a
+// OverlapRight of "Tab" and "SplitViewTab"; no rectangle values. Icons: "Titlebar Icon", a white note on a
 // rounded square of the accent colour.
 //
 // Threading: the default skin's table is fixed at compile time and its elements keep no
@@ -133,6 +133,8 @@ class SkinService final : public OVSkinService {
   // Keeps nothing: a popup paints itself through the framework with the skin's elements
   // like every other window. True for a live window.
   bool AttachWindow(HWND window) override;
+  // The loaded skin's rectangle value; the default skin has none.
+  RECT GetRect(const wchar_t* section, const wchar_t* name, RECT defaultRect, int kind) override;
 
   // The loaded skin's colour by index (section null or empty: "General"); false when it
   // gives none.

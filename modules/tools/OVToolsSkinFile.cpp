@@ -71,19 +71,24 @@ bool ParseNumber(const std::wstring& text, int* out) {
   return true;
 }
 
-// "left,top,right,bottom", each 0 or more.
-bool ParseBorders(const std::wstring& text, RECT* out) {
+// "left,top,right,bottom", four decimal integers.
+bool ParseRect(const std::wstring& text, RECT* out) {
   LONG* const sides[4] = {&out->left, &out->top, &out->right, &out->bottom};
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     const size_t comma = i < 3 ? text.find(L',', start) : text.size();
     if (comma == std::wstring::npos) return false;
     int value = 0;
-    if (!ParseNumber(text.substr(start, comma - start), &value) || value < 0) return false;
+    if (!ParseNumber(text.substr(start, comma - start), &value)) return false;
     *sides[i] = value;
     start = comma + 1;
   }
   return true;
+}
+
+// "left,top,right,bottom", each 0 or more.
+bool ParseBorders(const std::wstring& text, RECT* out) {
+  return ParseRect(text, out) && out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0;
 }
 
 // The reader's view of one document: attributes of an element record as std::wstring.
@@ -197,14 +202,20 @@ class SkinReader {
     const std::wstring name = document_.Attribute(element, L"Name");
     const std::wstring colourText = document_.Attribute(element, L"Color");
     const std::wstring numberText = document_.Attribute(element, L"Number");
+    const std::wstring rectText = document_.Attribute(element, L"Rect");
     COLORREF colour = 0;
     int number = 0;
+    RECT rect{};
     if (!section.empty() && !name.empty() && ParseColour(colourText, &colour)) {
       skin_.values[SkinKey(section.c_str(), name.c_str())] = static_cast<int>(colour);
     } else if (!section.empty() && !name.empty() && colourText.empty() && ParseNumber(numberText, &number)) {
       skin_.values[SkinKey(section.c_str(), name.c_str())] = number;
+    } else if (!section.empty() && !name.empty() && colourText.empty() && numberText.empty() &&
+               ParseRect(rectText, &rect)) {
+      skin_.rects[SkinKey(section.c_str(), name.c_str())] = rect;
     } else {
-      Note(L"the value " + section + L"/" + name + L": it needs a section, a name and a colour or a number");
+      Note(L"the value " + section + L"/" + name +
+           L": it needs a section, a name and a colour, a number or a rectangle");
     }
   }
 

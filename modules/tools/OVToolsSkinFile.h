@@ -12,6 +12,8 @@
 //       bottom edges kept at their size while the middle stretches (default 0,0,0,0).
 //   <Value Section="Tab" Name="TextColor" Color="1F2329"/>      a colour value, RRGGBB
 //   <Value Section="Tab" Name="OverlapLeft" Number="2"/>        an integer value
+//   <Value Section="Tab" Name="Margins" Rect="4,2,4,-1"/>       a rectangle value:
+//                                           left, top, right and bottom
 //   <Color Index="4" Value="EEF1F5"/>       a colour by index, RRGGBB; Section (default
 //                                           "General") as in the product data's colours
 //   <Icon Name="Titlebar Icon" File="Titlebar.ico"/>            an icon file
@@ -78,6 +80,7 @@ struct LoadedSkin {
   // Keys: "section|name" in lower case; colours "section.index" in lower case.
   std::map<std::wstring, std::unique_ptr<PictureSkinElement>> elements;
   std::map<std::wstring, int> values;
+  std::map<std::wstring, RECT> rects;
   std::map<std::wstring, COLORREF> colours;
   std::map<std::wstring, std::wstring> icons;  // name in lower case -> full path
 };

@@ -99,6 +99,7 @@ class TabSkin final : public OVSkinService {
   bool SetSkinFile(const wchar_t*) override { return true; }
   bool IsSkinActive() override { return true; }
   bool AttachWindow(HWND) override { return false; }
+  RECT GetRect(const wchar_t*, const wchar_t*, RECT defaultRect, int) override { return defaultRect; }
 
   ovuitest::ScriptedSkin scripted;
 

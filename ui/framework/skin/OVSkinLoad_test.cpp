@@ -1,7 +1,7 @@
 // The skin service's skin folders (made by testdata/gen_skins.py): a loaded skin's
-// pictures, values, colours and title-bar icon over the default skin, skins that cannot
-// be read and entries that break the rules (both logged), the stored skin the first Load
-// takes, and the title-bar icon the asking thread's windows get.
+// pictures, values (rectangles too), colours and title-bar icon over the default skin,
+// skins that cannot be read and entries that break the rules (both logged), the stored
+// skin the first Load takes, and the title-bar icon the asking thread's windows get.
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,8 @@ std::string LogText(const OVLogListener& log) {
     text += ovmodtest::Narrow(std::wstring(log.GetLines()[i].GetText())) + "\n";
   return text;
 }
+
+std::vector<LONG> Sides(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 // The top-left pixel the element paints into a w x h picture with state flags.
 uint32_t Painted(OVSkinElement* element, int width, int height, int flags, int x, int y) {
@@ -109,6 +111,10 @@ TEST_F(OVSkinLoad, SkinFolder_OverridesTheDefaultSkinEntryByEntry) {
   EXPECT_EQ(service->GetValue(L"Tab", L"TextColor", -1, 1, 1), static_cast<int>(RGB(0x5A, 0x2E, 0x0C)));
   EXPECT_EQ(service->GetValue(L"tab", L"overlapleft", 0, 1, 1), 7);
   EXPECT_EQ(service->GetValue(L"Tab", L"OverlapRight", 0, 1, 1), 2) << "the default skin's";
+  const RECT fallback{1, 1, 1, 1};
+  EXPECT_EQ(Sides(service->GetRect(L"tab", L"textmargins", fallback, 1)), (std::vector<LONG>{4, -2, 6, 3}));
+  EXPECT_EQ(Sides(service->GetRect(L"Tab", L"NoSuchRect", fallback, 1)), Sides(fallback));
+  EXPECT_EQ(Sides(service->GetRect(L"Tab", L"OverlapLeft", fallback, 1)), Sides(fallback)) << "a number is no rectangle";
   EXPECT_EQ(GetSkinColor(4, nullptr), RGB(0xF3, 0xE9, 0xDC));
   EXPECT_EQ(GetSkinColor(5, L"List"), RGB(0xFF, 0xF8, 0xEE));
   EXPECT_EQ(GetSkinColor(0, nullptr), RGB(0x2B, 0x2F, 0x36)) << "the product data's";
@@ -126,6 +132,7 @@ TEST_F(OVSkinLoad, SkinFolder_OverridesTheDefaultSkinEntryByEntry) {
   EXPECT_EQ(Hex(Painted(ovui::GetSkinElement(L"Frame", L"DialogBack", true), 40, 200, 0, 20, 0)),
             Hex(Opaque(kDefaultBackTop)));
   EXPECT_EQ(GetSkinColor(4, nullptr), RGB(0xEE, 0xF1, 0xF5));
+  EXPECT_EQ(Sides(service->GetRect(L"Tab", L"TextMargins", fallback, 1)), Sides(fallback));
 }
 
 TEST_F(OVSkinLoad, UnreadableSkin_KeepsTheSkinInUseAndTheLogSaysWhy) {
@@ -165,6 +172,7 @@ TEST_F(OVSkinLoad, EntriesBreakingTheRules_AreLeftOutAndNamedInTheLog) {
       {folder, L"Frame/CheckBox", L"cannot be read"},
       {folder, L"the icon Titlebar Icon", L"cannot be read"},
       {folder, L"the value Tab/TextColor"},
+      {folder, L"the value Tab/TextMargins"},
   };
   for (const std::vector<std::wstring>& parts : expected) {
     SCOPED_TRACE(ovmodtest::Narrow(parts[1]));
@@ -172,6 +180,7 @@ TEST_F(OVSkinLoad, EntriesBreakingTheRules_AreLeftOutAndNamedInTheLog) {
   }
   // The good entry holds; the rest stays the default skin's.
   EXPECT_EQ(service->GetValue(L"Tab", L"OverlapRight", 0, 1, 1), 9);
+  EXPECT_EQ(Sides(service->GetRect(L"Tab", L"TextMargins", RECT{}, 1)), Sides(RECT{}));
   EXPECT_EQ(service->GetValue(L"Tab", L"TextColor", -1, 1, 1), static_cast<int>(RGB(0x1F, 0x23, 0x29)));
   EXPECT_EQ(Hex(Painted(ovui::GetSkinElement(L"Frame", L"DialogBack", true), 40, 200, 0, 20, 0)),
             Hex(Opaque(kDefaultBackTop)));

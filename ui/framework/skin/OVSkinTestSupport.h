@@ -104,6 +104,7 @@ class ScriptedSkin final : public OVSkinService {
     attached.push_back(window);
     return true;
   }
+  RECT GetRect(const wchar_t*, const wchar_t*, RECT defaultRect, int) override { return defaultRect; }
 
   std::vector<Draw> draws;
   // The windows handed to AttachWindow, in order.

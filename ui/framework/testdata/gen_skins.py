@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Skin folders for the skin service's tests, drawn with PIL (python3-pil).
 
-    skins/Copper/          a whole skin: root QZMS, its pictures, values, colours and icon
+    skins/Copper/          a whole skin: root QZMS, its pictures, values (a colour, a number,
+                           a rectangle), colours and icon
         main.xml
         DialogBack.png     8 x 64: top row C86E28 (copper) to bottom row F3E9DC (cream)
         Window.png         12 x 12: a 3-pixel border 5A2E0C around a middle of FFF8EE
@@ -34,6 +35,7 @@ COPPER_XML = """<?xml version="1.0" encoding="UTF-8"?>
   <Element Section="List" Name="Lasso" File="Lasso.png"/>
   <Value Section="Tab" Name="TextColor" Color="5A2E0C"/>
   <Value Section="Tab" Name="OverlapLeft" Number="7"/>
+  <Value Section="Tab" Name="TextMargins" Rect="4,-2,6,3"/>
   <Color Index="4" Value="F3E9DC"/>
   <Color Section="List" Index="5" Value="FFF8EE"/>
 </QZMS>
@@ -47,6 +49,7 @@ PARTIAL_XML = """<QZS version="1" style="">
   <Icon Name="Titlebar Icon" File="NotAnIcon.ico"/>
   <Value Section="Tab" Name="TextColor" Color="green"/>
   <Value Section="Tab" Name="OverlapRight" Number="9"/>
+  <Value Section="Tab" Name="TextMargins" Rect="4,2,6"/>
 </QZS>
 """
 
