@@ -105,6 +105,10 @@ class OVSkinElement {
   // Where the element sits inside rect, as the skin aligns it (a skin element may keep
   // to a corner or an edge of the room it is given).
   virtual RECT GetPlacement(RECT rect) = 0;
+  // The element's state images side by side at their natural size, in one picture the
+  // element keeps (its frame size is one image); null when it cannot be made. The
+  // picture is shared: a caller that changes its opacity for a draw sets it back.
+  virtual OVPicture* GetPicture() = 0;
 
  protected:
   ~OVSkinElement() = default;

@@ -369,6 +369,9 @@ bool SameName(const wchar_t* a, const wchar_t* b) {
   return a != nullptr && b != nullptr && _wcsicmp(a, b) == 0;
 }
 
+// The module's one skin service, which keeps the default elements' strips.
+SkinService* g_service = nullptr;
+
 SkinElement* FindElement(const wchar_t* section, const wchar_t* name) {
   for (SkinElement& element : g_elements) {
     if (SameName(element.Section(), section) && SameName(element.Name(), name)) return &element;
@@ -398,14 +401,22 @@ bool SkinElement::GetSize(SIZE* out) {
   return true;
 }
 
-SkinService::SkinService(const ProductData& data, LogService& log) : data_(data), log_(log) {}
+OVPicture* SkinElement::GetPicture() {
+  if (OVPicture* strip = strip_.load()) return strip;
+  return g_service != nullptr ? g_service->StripOf(*this) : nullptr;
+}
+
+SkinService::SkinService(const ProductData& data, LogService& log) : data_(data), log_(log) { g_service = this; }
 
 SkinService::~SkinService() {
   // The process or the module is going. The hook must not outlive the module's code;
-  // the loaded skins are let go without destroying their pictures, whose module may be
-  // gone already (Release, as the module stops, frees them properly).
+  // the loaded skins and the strips are let go without destroying their pictures, whose
+  // module may be gone already, and the image module stays loaded for the same reason
+  // (Release, as the module stops, frees them properly).
   if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
   for (std::unique_ptr<LoadedSkin>& skin : skins_) static_cast<void>(skin.release());
+  static_cast<void>(imageModule_.Detach());
+  g_service = nullptr;
 }
 
 void SkinService::Release() {
@@ -417,6 +428,47 @@ void SkinService::Release() {
   skins_.clear();
   windowIconSkin_ = nullptr;
   windowIcons_.clear();
+  for (SkinElement& element : g_elements) {
+    if (OVPicture* strip = element.strip_.exchange(nullptr)) strip->Destroy(1);
+  }
+  images_ = nullptr;
+  imageTried_ = false;
+  imageModule_.Free();
+}
+
+OVImageServices* SkinService::ImageServices() {
+  if (!imageTried_) {
+    imageTried_ = true;
+    if (imageModule_.Load((ModuleFolder() + L"OVImage.dll").c_str())) {
+      auto entry = reinterpret_cast<OVGetImageEntry>(
+          reinterpret_cast<void (*)()>(imageModule_.GetProcAddress("GetOVImageAppDLL")));
+      images_ = entry != nullptr ? entry() : nullptr;
+    }
+  }
+  return images_;
+}
+
+OVPicture* SkinService::StripOf(SkinElement& element) {
+  return ovcore::RunAtBoundary("SkinService::StripOf", [&]() -> OVPicture* {
+    OVLock lock(lock_);
+    if (OVPicture* strip = element.strip_.load()) return strip;
+    OVImageServices* images = ImageServices();
+    OVPicture* strip = images != nullptr ? images->CreateImage() : nullptr;
+    if (strip == nullptr) return nullptr;
+    const SIZE cell = element.size_;
+    if (!strip->Create(cell.cx * element.images_, cell.cy, nullptr, 0)) {
+      strip->Destroy(1);
+      return nullptr;
+    }
+    strip->SetFrameSize(cell.cx, cell.cy, nullptr);
+    // A painter may leave a cell without a mark (an etched line's side below its
+    // caption offset): the strip holds whatever each state paints.
+    for (int image = 0; image < element.images_; ++image) {
+      element.Draw(strip, RECT{image * cell.cx, 0, (image + 1) * cell.cx, cell.cy}, image);
+    }
+    element.strip_ = strip;
+    return strip;
+  });
 }
 
 void SkinService::Log(const std::wstring& text) {

@@ -50,10 +50,13 @@
 // rounded square of the accent colour.
 //
 // Threading: the default skin's table is fixed at compile time and its elements keep no
-// state; a loaded skin does not change once loaded, and stays in memory until the module
-// is released, since windows keep the elements they were handed. So GetElement,
-// GetValue and drawing may run on any thread; the mode and the current skin are
-// atomics, and a lock guards the loading, the loaded skins and the title-bar icons.
+// state but their strips (GetPicture), each made once under the lock; a loaded skin does
+// not change once loaded, and stays in memory until the module is released, since
+// windows keep the elements they were handed. So GetElement, GetValue and drawing may
+// run on any thread; the mode and the current skin are atomics, and a lock guards the
+// loading, the loaded skins, the strips' making and the title-bar icons. A strip is
+// shared: whoever changes its opacity for a draw does so on the UI thread and sets it
+// back.
 
 #include <windows.h>
 
@@ -64,6 +67,7 @@
 
 #include "core/OVCriticalSection.h"
 #include "core/OVHandle.h"
+#include "core/OVLibrary.h"
 #include "interfaces/OVImageServices.h"
 #include "interfaces/OVToolsServices.h"
 
@@ -92,17 +96,24 @@ class SkinElement final : public OVSkinElement {
   int GetImageCount() override { return images_; }
   // The default skin aligns nothing: the natural size, centred.
   RECT GetPlacement(RECT rect) override { return OVCenteredPlacement(rect, size_); }
+  // The images drawn side by side into a picture of the image module on the first ask,
+  // kept by the service until the module stops (SkinService::StripOf). Drawing the
+  // element paints afresh at the size asked and never reads the strip.
+  OVPicture* GetPicture() override;
 
   const wchar_t* Section() const { return section_; }
   const wchar_t* Name() const { return name_; }
 
  private:
+  friend class SkinService;
+
   const wchar_t* section_;
   const wchar_t* name_;
   SIZE size_;
   bool transparent_;
   Painter painter_;
   int images_;
+  std::atomic<OVPicture*> strip_{nullptr};  // set once under the service's lock
 };
 
 class SkinService final : public OVSkinService {
@@ -139,6 +150,9 @@ class SkinService final : public OVSkinService {
   // The loaded skin's colour by index (section null or empty: "General"); false when it
   // gives none.
   bool GetColor(int index, const wchar_t* section, COLORREF* out) const;
+  // The default skin element's strip (its GetPicture), drawn on the first ask; null
+  // without the image module beside this one.
+  OVPicture* StripOf(SkinElement& element);
   // Stops giving windows the title-bar icon and lets the loaded skins go: the default
   // skin again, and the next Load reads the stored skin again. Called as the module
   // stops.
@@ -147,6 +161,9 @@ class SkinService final : public OVSkinService {
  private:
   // Loads folder over the current skin (lock_ held); false, logged, when it cannot.
   bool LoadFolder(const std::wstring& folder);
+  // The image module beside this one, loaded on the first ask (lock_ held); null when
+  // it cannot be.
+  OVImageServices* ImageServices();
   void Log(const std::wstring& text);
   // The skin's icon of name at size; the default skin's drawn one for the title bar.
   HICON MakeIcon(const LoadedSkin* skin, const std::wstring& name, int size) const;
@@ -163,8 +180,14 @@ class SkinService final : public OVSkinService {
   // The loaded skin in use; null for the default skin. One of skins_.
   std::atomic<LoadedSkin*> current_{nullptr};
 
-  // Guards skins_, chosen_, hook_, windowIcons_ and windowIconSkin_.
+  // Guards skins_, chosen_, hook_, windowIcons_, windowIconSkin_, the image module and
+  // the making of the default elements' strips.
   mutable OVCriticalSection lock_;
+  // The image module the default elements' strips are pictures of: Release destroys
+  // the strips before it frees the module.
+  OVLibrary imageModule_;
+  OVImageServices* images_ = nullptr;
+  bool imageTried_ = false;
   std::vector<std::unique_ptr<LoadedSkin>> skins_;
   bool chosen_ = false;  // a skin file was named or the stored one read
   HHOOK hook_ = nullptr;

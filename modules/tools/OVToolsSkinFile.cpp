@@ -314,6 +314,7 @@ std::unique_ptr<LoadedSkin> ReadSkinFolder(const std::wstring& folder, const std
 PictureSkinElement::PictureSkinElement(OVPicture* picture, int images, RECT borders)
     : picture_(picture), images_(images), borders_(borders), transparent_(false) {
   cell_ = SIZE{picture->GetWidth() / images, picture->GetHeight()};
+  picture->SetFrameSize(cell_.cx, cell_.cy, nullptr);
   for (int y = 0; y < picture->GetHeight() && !transparent_; ++y) {
     for (int x = 0; x < picture->GetWidth(); ++x) {
       if ((picture->GetPixel(x, y) >> 24) != 0xFF) {

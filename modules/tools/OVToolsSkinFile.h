@@ -63,6 +63,8 @@ class PictureSkinElement final : public OVSkinElement {
   bool HasTransparency() override { return transparent_; }
   int GetImageCount() override { return images_; }
   RECT GetPlacement(RECT rect) override { return OVCenteredPlacement(rect, cell_); }
+  // The skin's own picture, which Draw reads: its opacity acts on every draw.
+  OVPicture* GetPicture() override { return picture_; }
 
  private:
   OVPicture* picture_;

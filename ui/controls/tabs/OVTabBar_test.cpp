@@ -56,6 +56,7 @@ class SlantedElement final : public OVSkinElement {
   bool HasTransparency() override { return true; }
   int GetImageCount() override { return 3; }
   RECT GetPlacement(RECT rect) override { return rect; }
+  OVPicture* GetPicture() override { return nullptr; }
 
  private:
   std::vector<ovuitest::ScriptedSkin::Draw>* draws_;

@@ -199,6 +199,7 @@ class TestArt final : public OVSkinElement {
   bool HasTransparency() override { return false; }
   int GetImageCount() override { return 1; }
   RECT GetPlacement(RECT rect) override { return rect; }
+  OVPicture* GetPicture() override { return nullptr; }
 };
 
 class TestSkin final : public OVSkinService {

@@ -99,6 +99,18 @@ TEST_F(OVSkinLoad, SkinFolder_OverridesTheDefaultSkinEntryByEntry) {
     EXPECT_EQ(Hex(Painted(button, 75, 23, state, 37, 11)), Hex(Opaque(states[state])));
   }
   EXPECT_EQ(Hex(Painted(button, 75, 23, 9, 37, 11)), Hex(Opaque(states[3]))) << "a state beyond the last";
+  // The skin's picture is the element's strip, and its opacity acts on the element's
+  // draws until it is set back.
+  OVPicture* strip = button->GetPicture();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->GetWidth(), 64);
+  EXPECT_EQ(strip->GetFrameSize().cx, 16);
+  for (int state = 0; state < 4; ++state) EXPECT_EQ(Hex(strip->GetPixel(16 * state + 8, 11)), Hex(Opaque(states[state])));
+  const int opacity = strip->GetOpacity();
+  strip->SetOpacity(100);
+  EXPECT_EQ(Painted(button, 75, 23, 0, 37, 11) >> 24, 100u);
+  strip->SetOpacity(opacity);
+  EXPECT_EQ(Hex(Painted(button, 75, 23, 0, 37, 11)), Hex(Opaque(states[0])));
   OVSkinElement* lasso = ovui::GetSkinElement(L"List", L"Lasso", false);
   ASSERT_NE(lasso, nullptr);
   EXPECT_TRUE(lasso->HasTransparency());

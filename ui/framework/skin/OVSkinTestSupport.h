@@ -50,6 +50,7 @@ class ScriptedSkin final : public OVSkinService {
     bool HasTransparency() override { return false; }
     int GetImageCount() override { return images_; }
     RECT GetPlacement(RECT rect) override { return placement ? placement(rect) : OVCenteredPlacement(rect, size_); }
+    OVPicture* GetPicture() override { return nullptr; }
 
     // The placement the test scripts; null centres the natural size.
     std::function<RECT(const RECT&)> placement;

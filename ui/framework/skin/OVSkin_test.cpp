@@ -101,6 +101,48 @@ TEST_F(OVSkin, DialogBack_PaintsAnOpaqueGradientAtAnySize) {
   EXPECT_FALSE(element->Draw(nullptr, rect, 0));
 }
 
+TEST_F(OVSkin, GetPicture_TheStripHoldsEveryImageAsTheElementPaintsIt) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  struct Case {
+    const wchar_t* section;
+    const wchar_t* name;
+    int images;
+  };
+  const Case cases[] = {
+      {L"Frame", L"DialogBack", 1},
+      {L"Frame", L"Button", 4},
+      {L"Frame", L"CheckBox", 8},
+      {L"Groupbox", L"LeftBorder", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVSkinElement* element = ovui::GetSkinElement(c.section, c.name, false);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->GetImageCount(), c.images);
+    OVPicture* strip = element->GetPicture();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(element->GetPicture(), strip) << "made once, kept by the element";
+    SIZE cell{};
+    ASSERT_TRUE(element->GetSize(&cell));
+    EXPECT_EQ(strip->GetWidth(), cell.cx * c.images);
+    EXPECT_EQ(strip->GetHeight(), cell.cy);
+    EXPECT_EQ(strip->GetFrameSize().cx, cell.cx);
+    for (int image = 0; image < c.images; ++image) {
+      SCOPED_TRACE(image);
+      PicturePtr alone = NewPicture(cell.cx, cell.cy);
+      element->Draw(alone.get(), alone->GetBounds(), image);
+      for (int y = 0; y < cell.cy; ++y) {
+        for (int x = 0; x < cell.cx; ++x) {
+          ASSERT_EQ(Hex(strip->GetPixel(image * cell.cx + x, y)), Hex(alone->GetPixel(x, y))) << x << ", " << y;
+        }
+      }
+    }
+  }
+  // The states differ, so each cell holds its own image.
+  OVPicture* buttons = ovui::GetSkinElement(L"Frame", L"Button", false)->GetPicture();
+  EXPECT_NE(buttons->GetPixel(8, 1), buttons->GetPixel(16 + 8, 1));
+}
+
 TEST_F(OVSkin, WindowAndBorders_DrawTheirLines) {
   ASSERT_NE(ovui::EnsureSkinService(), nullptr);
   PicturePtr picture = NewPicture(20, 20);
