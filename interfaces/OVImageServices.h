@@ -193,6 +193,13 @@ class OVFont {
   virtual int GetAverageCharWidth() = 0;  // 4
   // The font's description (height, weight, italic, face name and the rest).
   virtual bool GetSpec(LOGFONTW* out) = 0;  // 5
+  // Draws text in this font as one line (line breaks are not followed) from the top-left
+  // corner of the rectangle (left, top, right, bottom) of canvas, cut at its edges, in
+  // colour at alpha; underlined when underline is set. The reserved arguments are 0.
+  // False for a null canvas or text, or when the canvas drew nothing.
+  virtual bool DrawText(OVPicture* canvas, const wchar_t* text, int left, int top, int right, int bottom,
+                        COLORREF colour, int alpha, int reserved1, int reserved2, int reserved3, bool underline,
+                        int reserved4) = 0;  // 6
 
  protected:
   ~OVFont() = default;
@@ -234,6 +241,24 @@ class OVTextMeasurer {
  protected:
   ~OVTextMeasurer() = default;
 };
+
+// OVFont::DrawText of font, which measurer made: the canvas draws the text in font, or
+// with underline in a font of font's description that also underlines, made for the call
+// (should that font not be made, the text is still drawn, without the line).
+inline bool OVDrawTextRun(OVTextMeasurer& measurer, OVFont& font, OVPicture* canvas, const wchar_t* text,
+                          RECT rect, COLORREF colour, int alpha, bool underline) {
+  if (canvas == nullptr || text == nullptr) return false;
+  OVFont* underlined = nullptr;
+  LOGFONTW description{};
+  if (underline && font.GetSpec(&description) && description.lfUnderline == FALSE) {
+    description.lfUnderline = TRUE;
+    underlined = measurer.CreateFontFromLogFont(&description);
+  }
+  const bool drawn =
+      canvas->DrawText(text, &rect, colour, underlined != nullptr ? underlined : &font, kOVTextSingleLine, -1, alpha);
+  if (underlined != nullptr) underlined->Destroy(1);
+  return drawn;
+}
 
 // Two font descriptions agree: every field before the face name, and the face name
 // up to its end (what follows the end is undefined).

@@ -86,6 +86,11 @@ bool Font::GetSpec(LOGFONTW* out) {
   return out != nullptr && handle_ != nullptr && GetObjectW(handle_, sizeof(*out), out) != 0;
 }
 
+bool Font::DrawText(OVPicture* canvas, const wchar_t* text, int left, int top, int right, int bottom,
+                    COLORREF colour, int alpha, int, int, int, bool underline, int) {
+  return OVDrawTextRun(measurer_, *this, canvas, text, RECT{left, top, right, bottom}, colour, alpha, underline);
+}
+
 // ---- Measurer ----
 
 TextMeasurer& GetMeasurer() {

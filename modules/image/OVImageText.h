@@ -46,6 +46,8 @@ class Font final : public OVFont {
   int GetHeight() override;
   int GetAverageCharWidth() override;
   bool GetSpec(LOGFONTW* out) override;
+  bool DrawText(OVPicture* canvas, const wchar_t* text, int left, int top, int right, int bottom, COLORREF colour,
+                int alpha, int reserved1, int reserved2, int reserved3, bool underline, int reserved4) override;
 
   // Frees a permanent font (the measurer, at unload).
   void Release();

@@ -45,6 +45,11 @@ bool FallbackFont::GetSpec(LOGFONTW* out) {
   return out != nullptr && handle_ != nullptr && GetObjectW(handle_, sizeof(*out), out) != 0;
 }
 
+bool FallbackFont::DrawText(OVPicture* canvas, const wchar_t* text, int left, int top, int right, int bottom,
+                            COLORREF colour, int alpha, int, int, int, bool underline, int) {
+  return OVDrawTextRun(measurer_, *this, canvas, text, RECT{left, top, right, bottom}, colour, alpha, underline);
+}
+
 FallbackMeasurer& GetFallbackMeasurer() {
   static FallbackMeasurer* measurer = new FallbackMeasurer();
   return *measurer;

@@ -91,6 +91,8 @@ class FallbackFont final : public OVFont {
   int GetHeight() override;
   int GetAverageCharWidth() override;
   bool GetSpec(LOGFONTW* out) override;
+  bool DrawText(OVPicture* canvas, const wchar_t* text, int left, int top, int right, int bottom, COLORREF colour,
+                int alpha, int reserved1, int reserved2, int reserved3, bool underline, int reserved4) override;
 
  private:
   FallbackMeasurer& measurer_;

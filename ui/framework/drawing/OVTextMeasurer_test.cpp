@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "ui/framework/OVFrameworkTestSupport.h"
@@ -367,6 +368,76 @@ TEST_F(OVTextMeasurer, DrawText_AtAMovedOriginLandsWhereItWouldAtZero) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(CountTouched(moved.get(), opaque ? 0xFFFFFFFF : 0), 20);
+  }
+}
+
+TEST_F(OVTextMeasurer, FontDrawText_OneLineInItsColourInsideTheRectangleUnderlinedWhenAsked) {
+  // The module's fonts and the stand-in's draw alike, each through the picture.
+  const struct {
+    const char* name;
+    OVFont* font;
+  } fonts[] = {{"the module's font", Measurer()->GetDefaultFont()},
+               {"the stand-in's font", ovui::GetFallbackMeasurer().GetDefaultFont()}};
+  constexpr int kWidth = 200;
+  constexpr int kHeight = 60;
+  const wchar_t* const text = L"Wag 42\nnext";
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.name);
+    ASSERT_NE(f.font, nullptr);
+    const int line = f.font->GetHeight();
+    const int runWidth = Measurer()->MeasureText(nullptr, text, f.font, kOVTextSingleLine, kOVNoWidthLimit).cx;
+    const struct Case {
+      const char* name;
+      RECT rect;
+      bool underline;
+      bool clear;  // over transparent pixels, at half alpha
+    } cases[] = {
+        {"room to spare", {10, 8, 190, 8 + 3 * line}, false, false},
+        {"underlined", {10, 8, 190, 8 + 3 * line}, true, false},
+        {"cut at the right and the bottom", {10, 8, 40, 8 + line / 2}, true, false},
+        {"at half alpha over clear pixels", {10, 8, 190, 8 + 3 * line}, true, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      PicturePtr picture = NewPicture(kWidth, kHeight);
+      const uint32_t background = c.clear ? 0u : 0xFFFFFFFFu;
+      if (!c.clear) picture->Fill(RGB(255, 255, 255), 255);
+      ASSERT_TRUE(f.font->DrawText(picture.get(), text, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom,
+                                   RGB(200, 0, 0), c.clear ? 128 : 255, 0, 0, 0, c.underline, 0));
+      const int right = std::min<int>(c.rect.right, c.rect.left + runWidth);
+      bool red = false;
+      int widestRow = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        int row = 0;
+        for (int x = 0; x < kWidth; ++x) {
+          const uint32_t p = picture->GetPixel(x, y);
+          if (p == background) continue;
+          ++row;
+          // One line from the rectangle's top-left corner: the line break is not followed.
+          ASSERT_TRUE(x >= c.rect.left && x < right && y >= c.rect.top && y < c.rect.bottom && y < c.rect.top + line)
+              << "ink outside at " << x << "," << y;
+          const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+          if (c.clear) {
+            ASSERT_LE(p >> 24, 129u) << "half alpha at most, at " << x << "," << y;
+            red = red || (r > 2 * g + 20 && r > 2 * b + 20);
+          } else {
+            red = red || (r >= 150 && g <= 90 && b <= 90);
+          }
+        }
+        widestRow = std::max(widestRow, row);
+      }
+      EXPECT_TRUE(red) << "drawn in its colour";
+      // The underline is a row of ink across the whole run; glyphs alone leave gaps.
+      const int runDrawn = right - c.rect.left;
+      if (c.underline && c.rect.bottom - c.rect.top >= line) {
+        EXPECT_GE(widestRow, runDrawn - 2);
+      } else if (!c.underline) {
+        EXPECT_LT(widestRow, runDrawn * 3 / 4);
+      }
+    }
+    PicturePtr picture = NewPicture(20, 20);
+    EXPECT_FALSE(f.font->DrawText(nullptr, text, 0, 0, 20, 20, 0, 255, 0, 0, 0, false, 0));
+    EXPECT_FALSE(f.font->DrawText(picture.get(), nullptr, 0, 0, 20, 20, 0, 255, 0, 0, 0, false, 0));
   }
 }
 

@@ -19,6 +19,9 @@ class CountingFont final : public OVFont {
   int GetHeight() override { return 0; }
   int GetAverageCharWidth() override { return 0; }
   bool GetSpec(LOGFONTW*) override { return false; }
+  bool DrawText(OVPicture*, const wchar_t*, int, int, int, int, COLORREF, int, int, int, int, bool, int) override {
+    return false;
+  }
 
  private:
   int* destroyed_;

@@ -258,6 +258,9 @@ class HandleFont final : public OVFont {
   int GetHeight() override { return 15; }
   int GetAverageCharWidth() override { return 7 * scale_; }
   bool GetSpec(LOGFONTW*) override { return false; }
+  bool DrawText(OVPicture*, const wchar_t*, int, int, int, int, COLORREF, int, int, int, int, bool, int) override {
+    return false;
+  }
   int Scale() const { return scale_; }
 
  private:

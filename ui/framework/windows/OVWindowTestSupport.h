@@ -33,6 +33,9 @@ class FakeFont final : public OVFont {
   int GetHeight() override { return 15; }
   int GetAverageCharWidth() override { return 7 * scale_; }
   bool GetSpec(LOGFONTW*) override { return false; }
+  bool DrawText(OVPicture*, const wchar_t*, int, int, int, int, COLORREF, int, int, int, int, bool, int) override {
+    return false;
+  }
   int GetScale() const { return scale_; }
   int GetDestroyed() const { return destroyed_; }
 
