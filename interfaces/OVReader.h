@@ -37,7 +37,9 @@ class OVReader {
  public:
   virtual void Destroy(int flags) = 0;                                // 0
   virtual bool Create() = 0;  // create or truncate the target, open for writing   // 1
-  virtual int Unused2() { return 0; }                                 // 2
+  // Whether the reader is open now: its Open (or Create) succeeded and no Close came
+  // since. Asking never opens it.
+  virtual bool IsOpen() = 0;                                          // 2
   virtual bool Open() = 0;    // true when already open                // 3
   // Ends the transfer or closes the file, from any thread: a Read blocked on the
   // network returns -1 at once. Nothing can be read afterwards.

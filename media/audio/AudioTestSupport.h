@@ -114,6 +114,7 @@ class MemoryReader final : public OVReaderBase {
     return true;
   }
   bool Open() override { return open_; }
+  bool IsOpen() override { return open_; }
   void Close() override { open_ = false; }
   int Read(void* buffer, int bytes) override {
     if (!open_ || bytes < 0) return -1;

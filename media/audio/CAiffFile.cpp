@@ -194,7 +194,7 @@ void CAiffFile::ToFileByteOrder(uint32_t& value) { value = ovaudio::ByteSwap32(v
 
 bool CAiffFile::AdjustHeaderSize(OVReader* reader, int32_t delta) {
   uint8_t header[8];
-  if (reader == nullptr || !reader->Open() || reader->Seek(0, 0) != 0 || reader->Read(header, 8) != 8 ||
+  if (reader == nullptr || !reader->IsOpen() || reader->Seek(0, 0) != 0 || reader->Read(header, 8) != 8 ||
       !IdIs(header, "FORM")) {
     return false;
   }

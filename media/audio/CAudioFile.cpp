@@ -88,8 +88,7 @@ int CAudioFile::AttachReader(OVReader* reader, int mode) {
     Close();
     reader_.Assign(reader, false, false);
   }
-  // The reader's Open answers true at once for a reader that is open already.
-  if (!reader_ || !reader_->Open()) return -1;
+  if (!reader_ || !reader_->IsOpen()) return -1;
   parseMode_ = mode;
   return ParseHeader(mode);
 }

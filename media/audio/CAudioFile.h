@@ -103,8 +103,9 @@ class CAudioFile {
   void DeleteInstance() { delete this; }
 
   // With a reader: Close, then use reader without owning it. Then, when a reader is
-  // present and open, parses the header (mode as ParseHeader) and returns its result;
-  // else -1. Without a reader it parses again through the current one.
+  // present and open (its IsOpen; a reader not yet open is not opened here), parses the
+  // header (mode as ParseHeader) and returns its result; else -1. Without a reader it
+  // parses again through the current one.
   virtual int AttachReader(OVReader* reader, int mode);
   // Close, store path, make a reader for it through the reader module and own it; -1
   // when none can be made or it does not open, else AttachReader(none, mode).
@@ -166,7 +167,8 @@ class CAudioFile {
   // ---- Container rules answered per class ----
   // Converts a 32-bit value between host and file order (nothing for little-endian files).
   virtual void ToFileByteOrder(uint32_t& value);
-  // Adds delta to the container's size field; false when the class has none.
+  // Adds delta to the container's size field through an open reader; false when the
+  // class has none or the reader is not open.
   virtual bool AdjustHeaderSize(OVReader* reader, int32_t delta);
   // The container's size field; 0 when the class has none.
   virtual uint32_t ReadHeaderSize(OVReader* reader);

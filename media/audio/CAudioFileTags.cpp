@@ -200,7 +200,7 @@ bool CAudioFile::SaveChanges(bool removeID3, bool refresh) {
   GetID3ChunkId(id3Id);
   static const char kNoId[4] = {};
   if (std::memcmp(id3Id, kNoId, 4) == 0 || !open_ || count == 0 || chainBroken_) return false;
-  if (!reader_ || !reader_->Open() || reader_->IsInternet() || reader_->GetSize() != fileSize_) return false;
+  if (!reader_ || !reader_->IsOpen() || reader_->IsInternet() || reader_->GetSize() != fileSize_) return false;
   // A read-only file of ours is left alone, whichever way the save would write it.
   const bool ownsFile = reader_.IsOwned() && !path_.IsEmpty();
   const OVString filePath = ownsFile ? OVFilename(path_).GetPath() : OVString();

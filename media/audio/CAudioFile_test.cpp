@@ -367,6 +367,27 @@ TEST(CAudioFileFormat, RawPcm_TakesItsFormatFromTheNameAndSwapsL16) {
   other->Destroy(1);
 }
 
+// A reader that opens when told to, over eight bytes.
+class OpensWhenTold final : public OVReaderBase {
+ public:
+  bool Open() override { return opened = true; }
+  bool IsOpen() override { return opened; }
+  int64_t GetSize() override { return 8; }
+  bool opened = false;
+};
+
+TEST(CAudioFileFormat, AttachReader_ParsesThroughAnOpenReaderOnlyAndOpensNone) {
+  CRawPcmFile file(16, 44100, 2);
+  auto* reader = new OpensWhenTold();
+  EXPECT_EQ(file.AttachReader(reader, 0), -1);
+  EXPECT_FALSE(reader->opened) << "asked whether it is open, never opened";
+  ASSERT_TRUE(reader->Open());
+  EXPECT_EQ(file.AttachReader(reader, 0), 0);
+  EXPECT_EQ(file.GetDataSize(), 8);
+  file.Close();
+  reader->Destroy(1);
+}
+
 // ---- Sizes and frames ----
 
 TEST(CAudioFileFrames, CountsDurationAndReadsAtTheEdges) {

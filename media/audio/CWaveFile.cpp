@@ -140,7 +140,7 @@ OVString CWaveFile::DumpTags() {
 
 bool CWaveFile::AdjustHeaderSize(OVReader* reader, int32_t delta) {
   uint8_t header[8];
-  if (reader == nullptr || !reader->Open() || reader->Seek(0, 0) != 0 || reader->Read(header, 8) != 8 ||
+  if (reader == nullptr || !reader->IsOpen() || reader->Seek(0, 0) != 0 || reader->Read(header, 8) != 8 ||
       !IdIs(reinterpret_cast<char*>(header), "RIFF")) {
     return false;
   }

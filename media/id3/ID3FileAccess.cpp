@@ -24,6 +24,7 @@ class SystemFileObject final : public OVReaderBase {
     file_.SetDisposition(OVFile::kOpenExisting);
     return file_.Open();
   }
+  bool IsOpen() override { return file_.IsOpen(); }
   void Close() override { file_.Close(); }
   int Read(void* buffer, int bytes) override {
     int read = 0;

@@ -47,8 +47,9 @@ constexpr int kOVUITSMaxKeyFileBytes = 1 << 20;
 // ---- Media hash ----
 // The SHA-256 of the reader's bytes in the ranges of a "UITS Media Hash Byte Range"
 // answer, in list order, as 64 lower-case hex digits. An empty list means the whole file
-// (nothing for an empty file). Empty for a null reader, one that is not open (and does
-// not open), and for any malformed, unreachable or short range: no partial hash.
+// (nothing for an empty file). Empty for a null reader, one that is not open (it is
+// asked, never opened here), and for any malformed, unreachable or short range: no
+// partial hash.
 OVString HashUITSByteRanges(OVReader* reader, const OVString& ranges);
 
 // The media hash of a file: the input plug-in registered for its type ("FileType" first,

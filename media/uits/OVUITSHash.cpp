@@ -80,8 +80,7 @@ bool HashRange(OVReader* reader, const OVString& range, CryptoPP::SHA256& digest
 }  // namespace
 
 OVString HashUITSByteRanges(OVReader* reader, const OVString& ranges) {
-  // Open answers true at once for a reader that is open already.
-  if (reader == nullptr || !reader->Open()) return OVString();
+  if (reader == nullptr || !reader->IsOpen()) return OVString();
   OVStringArray list;
   if (!ranges.IsEmpty()) SplitExactly(ranges, L',', list);
   if (list.GetCount() == 0) {

@@ -32,6 +32,7 @@ class FileReader final : public TestReaderBase {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     return file_.IsValid();
   }
+  bool IsOpen() override { return file_.IsValid(); }
   int Read(void* buffer, int bytes) override {
     DWORD read = 0;
     if (bytes > maxRead_) bytes = maxRead_;
@@ -63,6 +64,7 @@ class VirtualReader final : public TestReaderBase {
   VirtualReader(int64_t size, int64_t readableEnd, int64_t seekSkew = 0)
       : size_(size), readableEnd_(readableEnd), seekSkew_(seekSkew) {}
   bool Open() override { return true; }
+  bool IsOpen() override { return true; }
   int Read(void* buffer, int bytes) override {
     largestRequest = bytes > largestRequest ? bytes : largestRequest;
     auto* out = static_cast<uint8_t*>(buffer);

@@ -108,6 +108,10 @@ TEST(OVUITSHash, HashUITSByteRanges_NeedsAnOpenReaderAndBytes) {
   EXPECT_EQ(HashUITSByteRanges(nullptr, L"0-10"), L"");
   ovmediatest::ClosedReader closed;
   EXPECT_EQ(HashUITSByteRanges(&closed, L"0-10"), L"");
+  // A reader that would open is asked whether it is open, and never opened here.
+  FileReader unopened(MediaFile());
+  EXPECT_EQ(HashUITSByteRanges(&unopened, L"0-10"), L"");
+  EXPECT_FALSE(unopened.IsOpen());
   EXPECT_EQ(HashUITSByteRanges(&closed, L""), L"");
   VirtualReader empty(0, 0);
   EXPECT_EQ(HashUITSByteRanges(&empty, L""), L"") << "an empty file has no hash";

@@ -78,6 +78,11 @@ bool InternetReader::Open() {
   return opened_;
 }
 
+bool InternetReader::IsOpen() {
+  OVLock lock(lock_);
+  return opened_ && !closed_;
+}
+
 void InternetReader::Close() {
   OVLock lock(lock_);
   closed_ = true;

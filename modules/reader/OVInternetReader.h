@@ -34,6 +34,8 @@ class InternetReader final : public OVReader {
 
   void Destroy(int flags) override;
   bool Create() override { return false; }
+  // Opened and not closed since.
+  bool IsOpen() override;
   bool Open() override;
   void Close() override;
   int Read(void* buffer, int bytes) override;

@@ -21,6 +21,7 @@ class LocalReader final : public OVReader {
 
   void Destroy(int flags) override;
   bool Create() override;
+  bool IsOpen() override { return file_.IsValid(); }
   bool Open() override;
   void Close() override;
   int Read(void* buffer, int bytes) override;

@@ -153,6 +153,11 @@ int64_t ReadAheadReader::Seek(int64_t offset, int origin) {
   return position_;
 }
 
+bool ReadAheadReader::IsOpen() {
+  OVLock lock(lock_);
+  return opened_ && !closing_ && thread_.IsValid();
+}
+
 void ReadAheadReader::Close() {
   {
     OVLock lock(lock_);

@@ -35,6 +35,8 @@ class ReadAheadReader final : public OVBufferedReader {
 
   void Destroy(int flags) override;
   bool Create() override { return false; }
+  // Opened, with its read-ahead thread running, and not closed since.
+  bool IsOpen() override;
   bool Open() override;
   void Close() override;
   int Read(void* buffer, int bytes) override;

@@ -18,6 +18,7 @@ class OVReaderBase : public OVReader {
   // Bit 0 of flags deletes the reader.
   void Destroy(int flags) override;
   bool Create() override { return false; }
+  bool IsOpen() override { return false; }
   bool Open() override { return false; }
   void Close() override {}
   int Read(void*, int) override { return -1; }

@@ -645,6 +645,46 @@ TEST_F(OVReaderHttps, AnAcceptedUnknownAuthorityIsNotReusedByTheNextRequest) {
 // ---- the buffered reader ----
 using OVReaderBuffered = ModuleTest;
 
+TEST_F(OVReaderBuffered, IsOpen_FromASuccessfulOpenUntilCloseForEveryKindOfReader) {
+  const std::wstring path = TempPath(L"isopen.bin");
+  ovmodtest::WriteTextFile(path, "some bytes");
+  const std::wstring missing = TempPath(L"isopen-missing.bin");
+  const std::wstring served = ServerUrl(L"/files/small.bin");
+  const std::wstring notFound = ServerUrl(L"/status/404");
+  const struct Case {
+    const char* name;
+    std::function<OVReader*()> make;
+    bool opens;
+  } cases[] = {
+      {"a local file", [&] { return CreateLocalReaderDLL(path.c_str()); }, true},
+      {"a missing local file", [&] { return CreateLocalReaderDLL(missing.c_str()); }, false},
+      {"an http address", [&] { return CreateGenericReaderDLL(served.c_str()); }, true},
+      {"an address answering 404", [&] { return CreateGenericReaderDLL(notFound.c_str()); }, false},
+      {"a buffered local file", [&] { return CreateBufferedReaderDLL(CreateLocalReaderDLL(path.c_str())); }, true},
+      {"a buffered http address", [&] { return CreateBufferedReaderDLL(CreateGenericReaderDLL(served.c_str())); }, true},
+      {"a buffered missing file", [&] { return CreateBufferedReaderDLL(CreateLocalReaderDLL(missing.c_str())); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader reader(c.make());
+    ASSERT_NE(reader.reader, nullptr);
+    EXPECT_FALSE(reader->IsOpen()) << "before Open";
+    EXPECT_FALSE(reader->IsOpen()) << "asking opens nothing";
+    EXPECT_EQ(reader->Open(), c.opens);
+    EXPECT_EQ(reader->IsOpen(), c.opens);
+    reader->Close();
+    EXPECT_FALSE(reader->IsOpen()) << "after Close";
+  }
+  // A local file made by Create is open for writing.
+  Reader created(CreateLocalReaderDLL(TempPath(L"isopen-created.bin").c_str()));
+  ASSERT_TRUE(created->Create());
+  EXPECT_TRUE(created->IsOpen());
+  created->Close();
+  DeleteFileW(TempPath(L"isopen-created.bin").c_str());
+  DeleteFileW(path.c_str());
+}
+
 TEST_F(OVReaderBuffered, ReadsItsSourceAheadWhole) {
   for (const wchar_t* route : {L"/files/large.bin", L"/chunked/large.bin"}) {
     SCOPED_TRACE(Narrow(route));
