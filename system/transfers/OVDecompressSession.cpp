@@ -15,39 +15,26 @@ constexpr int kFilePiece = 8192;
 constexpr int kWritePiece = 16384;
 constexpr int kBufferPiece = 65536;
 
-// Destroys a stream through its own first slot.
-class StreamHolder {
+// Destroys a coded stream or a block encoder through its own first slot.
+template <typename T>
+class SlotHolder {
  public:
-  explicit StreamHolder(OVDecompressStream* stream) : stream_(stream) {}
-  ~StreamHolder() {
-    if (stream_ != nullptr) stream_->Destroy(1);
+  explicit SlotHolder(T* object) : object_(object) {}
+  ~SlotHolder() {
+    if (object_ != nullptr) object_->Destroy(1);
   }
-  StreamHolder(const StreamHolder&) = delete;
-  StreamHolder& operator=(const StreamHolder&) = delete;
-  OVDecompressStream* operator->() const { return stream_; }
-  explicit operator bool() const { return stream_ != nullptr; }
+  SlotHolder(const SlotHolder&) = delete;
+  SlotHolder& operator=(const SlotHolder&) = delete;
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
 
  private:
-  OVDecompressStream* stream_;
+  T* object_;
 };
+
+using StreamHolder = SlotHolder<OVDecompressStream>;
 
 bool Aborted(OVAbortFlag* abort) { return abort != nullptr && abort->IsSet(); }
-
-// Destroys a block encoder through its own first slot.
-class EncoderHolder {
- public:
-  explicit EncoderHolder(OVBlockEncoder* encoder) : encoder_(encoder) {}
-  ~EncoderHolder() {
-    if (encoder_ != nullptr) encoder_->Destroy(1);
-  }
-  EncoderHolder(const EncoderHolder&) = delete;
-  EncoderHolder& operator=(const EncoderHolder&) = delete;
-  OVBlockEncoder* operator->() const { return encoder_; }
-  explicit operator bool() const { return encoder_ != nullptr; }
-
- private:
-  OVBlockEncoder* encoder_;
-};
 
 }  // namespace
 
@@ -162,7 +149,7 @@ bool OVDecompressSession::EncodeText(const OVString& text, OVByteBuffer* out) {
   if (out == nullptr) return false;
   out->Free();
   if (decompressor_ == nullptr) return false;
-  EncoderHolder encoder(decompressor_->CreateBlockEncoder());
+  SlotHolder<OVBlockEncoder> encoder(decompressor_->CreateBlockEncoder());
   if (!encoder) return false;
   OVByteBuffer plain;
   plain.AppendUtf8(text.GetText(), text.GetLength());
