@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <vector>
 
 #include "core/OVHandle.h"
 #include "core/OVLibrary.h"
@@ -19,6 +18,7 @@
 #include "interfaces/OVDecompressor.h"
 #include "system/dialogs/OVMessageBox.h"
 #include "system/files/OVCopyPlan.h"
+#include "system/files/OVFileList.h"
 #include "system/files/OVFileNames.h"
 #include "system/files/OVFolders.h"
 #include "system/info/OVSystemInfo.h"
@@ -382,25 +382,23 @@ bool CPluginPackage::InstallSkin() {
 }
 
 void CPluginPackage::RecordInstalledSkin() {
-  // The uninstaller removes a package's files by its records only.
-  std::vector<OVString> folders{workFolder};
-  for (size_t next = 0; next < folders.size(); ++next) {
-    OVString from = folders[next];
-    from.FixTrailingBackslash();
-    // Each folder before what it holds, as CopyFolder records a copy: the undo runs the
-    // records in reverse and finds a folder empty when its turn comes.
-    uninstallRecords.Add(L"D" + from);
-    WIN32_FIND_DATAW found = {};
-    OVFindHandle search(FindFirstFileW(from + L"*.*", &found));
-    if (!search) continue;
-    do {
-      const OVString name(found.cFileName);
-      if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        folders.push_back(from + name + L"\\");
-      } else {
-        uninstallRecords.Add(L"F" + from + name);
-      }
-    } while (FindNextFileW(search.Get(), &found));
+  // The uninstaller removes a package's files by its records only. Every folder before
+  // the files, each folder before those below it (the listing's order), as CopyFolder
+  // records a copy: the undo runs the records in reverse and finds a folder empty when
+  // its turn comes. Links are neither listed nor walked into.
+  OVString root = workFolder;
+  root.FixTrailingBackslash();
+  uninstallRecords.Add(L"D" + root);
+  OVFileList folders(root, OVString(), true);
+  folders.SetSkipAttributes(FILE_ATTRIBUTE_REPARSE_POINT);
+  folders.SetIncludeFolders(true);
+  folders.SetIncludeFiles(false);
+  for (int i = 0; i < folders.GetCount(); ++i) {
+    OVString folder = folders.GetAt(i);
+    folder.FixTrailingBackslash();
+    uninstallRecords.Add(L"D" + folder);
   }
+  OVFileList files(root, OVString(), true);
+  files.SetSkipAttributes(FILE_ATTRIBUTE_REPARSE_POINT);
+  for (int i = 0; i < files.GetCount(); ++i) uninstallRecords.Add(L"F" + files.GetAt(i));
 }
