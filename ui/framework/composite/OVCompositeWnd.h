@@ -256,8 +256,7 @@ class OVCompositeWnd : public OVLayoutWnd {
   // CreateComboBox(comboStyle).
   template <class Field>
   OVWndRefT<Field> AddLabeledEdit(const OVWndRefT<Field>& edit, const OVString& caption, int style) {
-    if (edit.IsSet()) CreateLabelForControl(edit, caption, style);
-    return edit;
+    return WithCaption(edit, caption, style);
   }
   OVWndRefT<OVCheckbox> AddLabeledCheckbox(const OVWndRefT<OVCheckbox>& checkbox, const OVString& caption,
                                            int style);
@@ -398,6 +397,13 @@ class OVCompositeWnd : public OVLayoutWnd {
   };
 
  private:
+  // The labelled rows' one step: control with its caption, when it is set.
+  template <class Control>
+  OVWndRefT<Control> WithCaption(const OVWndRefT<Control>& control, const OVString& caption, int style) {
+    if (control.IsSet()) CreateLabelForControl(control, caption, style);
+    return control;
+  }
+
   // The record of child, by pointer, or -1.
   int IndexOfRecord(const OVChildRecord* record) const;
   // Destroys an owned child being removed: its window, then its object (a foreign

@@ -324,12 +324,9 @@ bool OVCompositeWnd::CreateLabelForControl(const OVWndRef& control, const OVStri
 
 OVWndRefT<OVCheckbox> OVCompositeWnd::AddLabeledCheckbox(const OVWndRefT<OVCheckbox>& checkbox,
                                                          const OVString& caption, int style) {
-  if (checkbox.IsSet()) CreateLabelForControl(checkbox, caption, style);
-  return checkbox;
+  return WithCaption(checkbox, caption, style);
 }
 
 OVWndRefT<OVComboBox> OVCompositeWnd::AddLabeledComboBox(const OVString& caption, int style, int comboStyle) {
-  OVWndRefT<OVComboBox> combo = comboStyle == 1 ? CreateDropDownComboBox() : CreateComboBox(comboStyle);
-  if (combo.IsSet()) CreateLabelForControl(combo, caption, style);
-  return combo;
+  return WithCaption(comboStyle == 1 ? CreateDropDownComboBox() : CreateComboBox(comboStyle), caption, style);
 }
