@@ -420,6 +420,40 @@ TEST(OVOwnedPtr, Assign_SamePointerKeepsItAlive) {
   EXPECT_EQ(Counted::destroyed, 1);
 }
 
+// Set, Assign and Attach are one operation: each releases what was held (unless it is
+// the pointer given again) and takes the new pointer with its flags.
+TEST(OVOwnedPtr, SetAssignAttach_ReleaseThePreviousAndTakeTheNewFlags) {
+  using Take = void (OVOwnedPtr<Counted>::*)(Counted*, bool, bool);
+  const struct {
+    const char* name;
+    Take take;
+  } cases[] = {{"Set", &OVOwnedPtr<Counted>::Set},
+               {"Assign", &OVOwnedPtr<Counted>::Assign},
+               {"Attach", &OVOwnedPtr<Counted>::Attach}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Counted::destroyed = 0;
+    Counted borrowed;
+    {
+      OVOwnedPtr<Counted> owner;
+      Counted* owned = new Counted;
+      (owner.*c.take)(owned, false, true);
+      EXPECT_EQ(owner.Get(), owned);
+      EXPECT_EQ(owner.GetFlags(), kOVOwnedFlag);
+      (owner.*c.take)(owned, false, true);  // the same pointer again stays alive
+      EXPECT_EQ(Counted::destroyed, 0);
+      (owner.*c.take)(&borrowed, false, false);  // deletes the owned one
+      EXPECT_EQ(Counted::destroyed, 1);
+      EXPECT_EQ(owner.Get(), &borrowed);
+      EXPECT_EQ(owner.GetFlags(), 0u);
+      (owner.*c.take)(new Counted[2], true, true);  // forgets the borrowed one
+      EXPECT_EQ(Counted::destroyed, 1);
+      EXPECT_EQ(owner.GetFlags(), kOVOwnedFlag | kOVArrayFormFlag);
+    }  // the holder's end deletes both elements
+    EXPECT_EQ(Counted::destroyed, 3);
+  }
+}
+
 TEST(OVOwnedChars, AssignAndResetFreeOnlyOwnedBlocks) {
   char stackText[] = "not owned";
   OVOwnedChars chars;

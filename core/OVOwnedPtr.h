@@ -52,6 +52,9 @@ class OVOwnedPtr {
     flags_ = (arrayForm ? kOVArrayFormFlag : 0u) | (owned ? kOVOwnedFlag : 0u);
     pointer_ = pointer;
   }
+  // Assign under its two other names.
+  void Set(T* pointer, bool arrayForm, bool owned) { Assign(pointer, arrayForm, owned); }
+  void Attach(T* pointer, bool arrayForm, bool owned) { Assign(pointer, arrayForm, owned); }
 
   // Gives the pointer up without deleting it: the holder is empty afterwards and the
   // caller answers for the pointee (null when nothing was held).

@@ -167,6 +167,9 @@ class OVSettingsService {
   virtual bool GetProductNameWithVersion(BSTR* out) = 0;
   virtual bool GetVersionText(BSTR* out) = 0;
   virtual bool GetProductString(BSTR* out, int number) = 0;
+  // Two text queries the product does not call (slots 5 and 6).
+  virtual bool Unused5(BSTR* out, int first, int second) = 0;
+  virtual bool Unused6(BSTR* out, int first, int second) = 0;
   virtual bool GetProgramFileName(BSTR* out) = 0;
   virtual bool GetLauncherName(BSTR* out) = 0;
   virtual bool GetDataFolder(BSTR* out) = 0;

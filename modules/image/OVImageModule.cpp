@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/OVBoundary.h"
 #include "interfaces/OVImageServices.h"
 #include "modules/OVModuleJournal.h"
@@ -23,13 +26,31 @@ class ImageServices final : public OVImageServices {
     return true;
   }
   OVPicture* CreateImage() override { return new ovimage::Picture(); }
-  void* Unused4() override { return nullptr; }
-  void* Unused5() override { return nullptr; }
-  void* Unused6() override { return nullptr; }
+  // The operations the product does not call record the call with its arguments and
+  // answer nothing.
+  void* Unused4() override { return RecordUnused(L"Unused4"); }
+  void* Unused5() override { return RecordUnused(L"Unused5"); }
+  void* Unused6() override { return RecordUnused(L"Unused6"); }
   OVTextMeasurer* GetTextMeasurer() override { return &ovimage::GetMeasurer(); }
-  bool Unused8(int) override { return false; }
-  int64_t Unused9(void*, int) override { return 0; }
-  bool Unused10(int, int) override { return false; }
+  bool Unused8(int value) override {
+    RecordUnused(L"Unused8 " + std::to_wstring(value));
+    return false;
+  }
+  int64_t Unused9(void* out, int value) override {
+    RecordUnused(L"Unused9 " + std::to_wstring(reinterpret_cast<uintptr_t>(out)) + L" " + std::to_wstring(value));
+    return 0;
+  }
+  bool Unused10(int first, int second) override {
+    RecordUnused(L"Unused10 " + std::to_wstring(first) + L" " + std::to_wstring(second));
+    return false;
+  }
+
+ private:
+  // Journals "image:" and call; null.
+  static void* RecordUnused(const std::wstring& call) {
+    ovjournal::Append(L"image:" + call);
+    return nullptr;
+  }
 };
 
 ImageServices g_services;

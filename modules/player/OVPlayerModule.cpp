@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "core/OVBoundary.h"
 #include "interfaces/OVPlayerServices.h"
 #include "modules/OVModuleJournal.h"
@@ -26,13 +28,30 @@ class PlayerServices final : public OVPlayerServices {
       return true;
     });
   }
+  // The operations the product does not call journal the call and answer nothing.
+  void* Unused3() override { return RecordUnused(L"Unused3"); }
+  void* Unused4() override { return RecordUnused(L"Unused4"); }
+  void* Unused5() override { return RecordUnused(L"Unused5"); }
+  void* Unused6() override { return RecordUnused(L"Unused6"); }
+  void* Unused7() override { return RecordUnused(L"Unused7"); }
+  void* Unused8() override { return RecordUnused(L"Unused8"); }
   OVFileConverter* CreateConverter() override {
     return ovcore::RunAtBoundary("OVPlayerServices::CreateConverter",
                                  [&]() -> OVFileConverter* { return ovplayer::NewFileConverter(); });
   }
+  void* Unused10() override { return RecordUnused(L"Unused10"); }
   OVFileAnalyzer* CreateFileAnalyzer() override {
     return ovcore::RunAtBoundary("OVPlayerServices::CreateFileAnalyzer",
                                  [&]() -> OVFileAnalyzer* { return ovplayer::NewFileAnalyzer(); });
+  }
+  void* Unused12() override { return RecordUnused(L"Unused12"); }
+  void* Unused13() override { return RecordUnused(L"Unused13"); }
+  void* Unused14() override { return RecordUnused(L"Unused14"); }
+
+ private:
+  static void* RecordUnused(const wchar_t* slot) {
+    ovjournal::Append(std::wstring(L"player:") + slot);
+    return nullptr;
   }
 };
 

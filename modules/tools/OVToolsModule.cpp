@@ -20,6 +20,13 @@ namespace {
 
 HINSTANCE g_module = nullptr;
 
+// The answer of an operation the product does not call: the call journaled (with a
+// getter's flag), nothing made.
+void* RecordUnused(const wchar_t* slot) {
+  ovjournal::Append(std::wstring(L"tools:") + slot);
+  return nullptr;
+}
+
 class ToolsServices final : public OVToolsServices {
  public:
   ToolsServices()
@@ -56,7 +63,7 @@ class ToolsServices final : public OVToolsServices {
     log_.CloseFile();
     return true;
   }
-  void* Unused3() override { return nullptr; }
+  void* Unused3() override { return RecordUnused(L"Unused3"); }
   void ApplicationExiting(HINSTANCE) override { ovjournal::Append(L"tools:ApplicationExiting"); }
   bool SetStartupMode(int mode) override {
     startupMode_ = mode;
@@ -70,12 +77,12 @@ class ToolsServices final : public OVToolsServices {
   OVDialogService* GetDialogService(bool) override { return &dialogs_; }
   OVImageListService* GetImageListService(bool) override { return &images_; }
   OVPluginHost* GetPluginHost(bool) override { return &pluginHost_; }
-  void* Unused14(bool) override { return nullptr; }
+  void* Unused14(bool flag) override { return RecordUnused(flag ? L"Unused14 1" : L"Unused14 0"); }
   OVThreadEventDispatcher* GetThreadEventDispatcher(bool) override { return &dispatcher_; }
   OVLocaleService* GetLocaleService(bool) override { return &locale_; }
-  void* Unused17(bool) override { return nullptr; }
+  void* Unused17(bool flag) override { return RecordUnused(flag ? L"Unused17 1" : L"Unused17 0"); }
   OVDriveService* GetDriveService(bool) override { return &drives_; }
-  void* Unused19() override { return nullptr; }
+  void* Unused19() override { return RecordUnused(L"Unused19"); }
   OVSettingsNode* OpenSettingsNode(const wchar_t* name, int flags) override {
     return ovcore::RunAtBoundary("OpenSettingsNode",
                                  [&] { return NewProductSettingsNode(data_, name, flags); });
@@ -84,14 +91,14 @@ class ToolsServices final : public OVToolsServices {
     return ovcore::RunAtBoundary("OpenRegistrySettingsNode",
                            [&] { return NewRegistrySettingsNode(data_, root, path); });
   }
-  void* Unused22() override { return nullptr; }
-  void* Unused23() override { return nullptr; }
+  void* Unused22() override { return RecordUnused(L"Unused22"); }
+  void* Unused23() override { return RecordUnused(L"Unused23"); }
   OVDecompressor* CreateDecompressor() override {
     return ovcore::RunAtBoundary("CreateDecompressor",
                                  []() -> OVDecompressor* { return new Decompressor(); });
   }
-  void* Unused25() override { return nullptr; }
-  void* Unused26() override { return nullptr; }
+  void* Unused25() override { return RecordUnused(L"Unused25"); }
+  void* Unused26() override { return RecordUnused(L"Unused26"); }
   OVEditHelper* CreateEditHelper() override { return nullptr; }
   void OnInstallPathChanged() override { ovjournal::Append(L"tools:OnInstallPathChanged"); }
   // No settings are exported to a folder; saying so keeps the installer from deleting
@@ -102,9 +109,9 @@ class ToolsServices final : public OVToolsServices {
     return ovcore::RunAtBoundary("ExportSettingsToFile",
                            [&] { return WriteSettingsExport(data_, kind, file, nodePath, names, count); });
   }
-  void* Unused31() override { return nullptr; }
-  void* Unused32() override { return nullptr; }
-  void* Unused33() override { return nullptr; }
+  void* Unused31() override { return RecordUnused(L"Unused31"); }
+  void* Unused32() override { return RecordUnused(L"Unused32"); }
+  void* Unused33() override { return RecordUnused(L"Unused33"); }
 
  private:
   std::mutex initLock_;

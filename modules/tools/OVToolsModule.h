@@ -136,6 +136,9 @@ class SettingsService final : public OVSettingsService {
   bool GetProductNameWithVersion(BSTR* out) override;
   bool GetVersionText(BSTR* out) override;
   bool GetProductString(BSTR* out, int number) override;
+  // The two queries the product does not call have no text: *out null, false.
+  bool Unused5(BSTR* out, int first, int second) override;
+  bool Unused6(BSTR* out, int first, int second) override;
   bool GetProgramFileName(BSTR* out) override;
   bool GetLauncherName(BSTR* out) override;
   bool GetDataFolder(BSTR* out) override;

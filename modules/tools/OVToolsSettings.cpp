@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "core/OVString.h"
+#include "modules/OVModuleJournal.h"
 #include "modules/tools/OVToolsSkin.h"
 #include "modules/tools/OVToolsSkinFile.h"
 
@@ -31,6 +32,15 @@ std::wstring ExpandVariables(const std::wstring& text) {
   if (length == 0 || length > size) return text;
   expanded.resize(length - 1);
   return expanded;
+}
+
+// The answer of a text query the product does not call: the call journaled with its
+// arguments, no text.
+bool RecordUnusedTextQuery(const wchar_t* slot, BSTR* out, int first, int second) {
+  ovjournal::Append(std::wstring(L"tools:settings ") + slot + L" " + std::to_wstring(first) + L" " +
+                    std::to_wstring(second));
+  if (out != nullptr) *out = nullptr;
+  return false;
 }
 
 }  // namespace
@@ -94,6 +104,12 @@ bool SettingsService::GetProductNameWithVersion(BSTR* out) {
 bool SettingsService::GetVersionText(BSTR* out) { return StoreProductText(out, L"Version"); }
 bool SettingsService::GetProductString(BSTR* out, int number) {
   return StoreText(out, data_.Get(L"ProductStrings", std::to_wstring(number)));
+}
+bool SettingsService::Unused5(BSTR* out, int first, int second) {
+  return RecordUnusedTextQuery(L"Unused5", out, first, second);
+}
+bool SettingsService::Unused6(BSTR* out, int first, int second) {
+  return RecordUnusedTextQuery(L"Unused6", out, first, second);
 }
 bool SettingsService::GetProgramFileName(BSTR* out) {
   return StoreProductText(out, L"ProgramFileName");

@@ -36,6 +36,21 @@ OVPlayerServices* PlayerInterface() {
   return loader.playerServices;
 }
 
+// A text query of the settings service (asked with flag false) through a local BSTR;
+// empty when the tools module or the service is absent.
+template <typename Query>
+OVString SettingsText(Query query) {
+  OVString result;
+  OVToolsServices* tools = PresentTools();
+  if (tools == nullptr) return result;
+  OVSettingsService* settings = tools->GetSettingsService(false);
+  if (settings == nullptr) return result;
+  OVBStr text;
+  query(settings, text.Receive());
+  result.FromBSTR(text.Get(), false);
+  return result;
+}
+
 void Translate(OVString& text) {
   OVToolsServices* tools = PresentTools();
   if (tools == nullptr) return;
@@ -165,15 +180,7 @@ COLORREF GetSkinColor(int index, const wchar_t* section) {
 }
 
 OVString GetProductString(int n) {
-  OVString result;
-  OVToolsServices* tools = PresentTools();
-  if (tools == nullptr) return result;
-  OVSettingsService* settings = tools->GetSettingsService(false);
-  if (settings == nullptr) return result;
-  OVBStr text;
-  settings->GetProductString(text.Receive(), n);
-  result.FromBSTR(text.Get(), false);
-  return result;
+  return SettingsText([n](OVSettingsService* settings, BSTR* out) { settings->GetProductString(out, n); });
 }
 
 void NotifyToolsInstallPathChanged() {
@@ -210,4 +217,139 @@ OVFileAnalyzer* CreateFileAnalyzer() {
 OVFileConverter* CreateFileConverter() {
   OVPlayerServices* player = PlayerInterface();
   return player != nullptr ? player->CreateConverter() : nullptr;
+}
+
+void* GetToolsSlot14Service(bool load) {
+  OVToolsServices* tools = ToolsFor(load);
+  return tools != nullptr ? tools->Unused14(load) : nullptr;
+}
+
+void* GetToolsSlot17Service(bool load) {
+  OVToolsServices* tools = ToolsFor(load);
+  return tools != nullptr ? tools->Unused17(load) : nullptr;
+}
+
+void* CallToolsSlot19() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused19() : nullptr;
+}
+
+void* CallToolsSlot23() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused23() : nullptr;
+}
+
+void* CallToolsSlot25() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused25() : nullptr;
+}
+
+void* CallToolsSlot26() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused26() : nullptr;
+}
+
+void* CallToolsSlot31() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused31() : nullptr;
+}
+
+void* CallToolsSlot32() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused32() : nullptr;
+}
+
+void* CallToolsSlot33() {
+  OVToolsServices* tools = LoadedTools();
+  return tools != nullptr ? tools->Unused33() : nullptr;
+}
+
+OVString GetSettingsSlot5Text(int first, int second) {
+  return SettingsText(
+      [first, second](OVSettingsService* settings, BSTR* out) { settings->Unused5(out, first, second); });
+}
+
+OVString GetSettingsSlot6Text(int first, int second) {
+  return SettingsText(
+      [first, second](OVSettingsService* settings, BSTR* out) { settings->Unused6(out, first, second); });
+}
+
+void* CallImageSlot4() {
+  OVImageServices* image = LoadedImage();
+  return image != nullptr ? image->Unused4() : nullptr;
+}
+
+void* CallImageSlot5() {
+  OVImageServices* image = LoadedImage();
+  return image != nullptr ? image->Unused5() : nullptr;
+}
+
+void* CallImageSlot6() {
+  OVImageServices* image = LoadedImage();
+  return image != nullptr ? image->Unused6() : nullptr;
+}
+
+bool CallImageSlot8(int value) {
+  OVImageServices* image = LoadedImage();
+  return image != nullptr && image->Unused8(value);
+}
+
+int64_t CallImageSlot9(void* out, int value) {
+  OVImageServices* image = LoadedImage();
+  return image != nullptr ? image->Unused9(out, value) : 0;
+}
+
+bool CallImageSlot10(int first, int second) {
+  OVImageServices* image = LoadedImage();
+  return image != nullptr && image->Unused10(first, second);
+}
+
+void* CallPlayerSlot3() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused3() : nullptr;
+}
+
+void* CallPlayerSlot4() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused4() : nullptr;
+}
+
+void* CallPlayerSlot5() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused5() : nullptr;
+}
+
+void* CallPlayerSlot6() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused6() : nullptr;
+}
+
+void* CallPlayerSlot7() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused7() : nullptr;
+}
+
+void* CallPlayerSlot8() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused8() : nullptr;
+}
+
+void* CallPlayerSlot10() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused10() : nullptr;
+}
+
+void* CallPlayerSlot12() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused12() : nullptr;
+}
+
+void* CallPlayerSlot13() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused13() : nullptr;
+}
+
+void* CallPlayerSlot14() {
+  OVPlayerServices* player = PlayerInterface();
+  return player != nullptr ? player->Unused14() : nullptr;
 }

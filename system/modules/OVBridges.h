@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "core/OVString.h"
 #include "interfaces/OVDecompressor.h"
 #include "interfaces/OVImageServices.h"
@@ -64,3 +66,46 @@ OVTextMeasurer* GetTextMeasurer();
 // ---- Player-module bridges: the module is loaded when its interface is missing ----
 OVFileAnalyzer* CreateFileAnalyzer();
 OVFileConverter* CreateFileConverter();
+
+// ---- Forwarders to the slots the product does not call ----
+// Each has the form of the bridges above for its module and hands the caller's values
+// to the slot of that number (the UnusedN slots of interfaces/OVToolsServices.h,
+// OVImageServices.h and OVPlayerServices.h) unchanged, giving back its answer unchanged;
+// without the module or service it gives null, false, 0 or an empty text. What a slot
+// does is the module's own; ours answer nothing.
+
+// Tools-module getters, as GetTextService (with load, a missing module is loaded first;
+// the slot is asked with the same flag).
+void* GetToolsSlot14Service(bool load);
+void* GetToolsSlot17Service(bool load);
+// Tools-module operations, as CreateDecompressor (the module is loaded first).
+void* CallToolsSlot19();
+void* CallToolsSlot23();
+void* CallToolsSlot25();
+void* CallToolsSlot26();
+void* CallToolsSlot31();
+void* CallToolsSlot32();
+void* CallToolsSlot33();
+// The settings service's two further text queries, as GetProductString (the module is
+// never loaded; empty without the settings service).
+OVString GetSettingsSlot5Text(int first, int second);
+OVString GetSettingsSlot6Text(int first, int second);
+// Image-module operations, as CreateImage (the module is loaded first).
+void* CallImageSlot4();
+void* CallImageSlot5();
+void* CallImageSlot6();
+bool CallImageSlot8(int value);
+int64_t CallImageSlot9(void* out, int value);
+bool CallImageSlot10(int first, int second);
+// Player-module operations, as CreateFileAnalyzer (the module is loaded when its
+// interface is missing).
+void* CallPlayerSlot3();
+void* CallPlayerSlot4();
+void* CallPlayerSlot5();
+void* CallPlayerSlot6();
+void* CallPlayerSlot7();
+void* CallPlayerSlot8();
+void* CallPlayerSlot10();
+void* CallPlayerSlot12();
+void* CallPlayerSlot13();
+void* CallPlayerSlot14();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/OVBStr.h"
@@ -221,6 +223,90 @@ TEST_F(OVBridges, ImageAndPlayerBridges_ReachTheirModules) {
   analyzer->Destroy(1);
   converter->Destroy(1);
   EXPECT_EQ(CountEntries(ovjournal::Read(), L"player:Initialize"), 1);
+}
+
+// The forwarders to the slots the product does not call. Our modules journal each such
+// call with its arguments and answer nothing, so each case names the entry its forwarder
+// must cause. A forwarder that loads its module loads it; one that never loads reaches
+// its slot only once the tools module is there; without the modules each gives its
+// fallback and loads nothing.
+TEST_F(OVBridges, SlotForwarders_ReachTheirSlotWithTheCallersValuesOrFallBack) {
+  static int scratch = 0;
+  const std::wstring outText = std::to_wstring(reinterpret_cast<uintptr_t>(&scratch));
+  struct Case {
+    const char* name;
+    int kind;                    // the module whose interface the forwarder reaches
+    bool loads;                  // the forwarder loads that module when it is missing
+    std::function<bool()> call;  // true when the answer is null, false, 0 or empty
+    std::wstring entry;
+  };
+  const Case cases[] = {
+      {"GetToolsSlot14Service load", kOVToolsModule, true, [] { return GetToolsSlot14Service(true) == nullptr; },
+       L"tools:Unused14 1"},
+      {"GetToolsSlot14Service", kOVToolsModule, false, [] { return GetToolsSlot14Service(false) == nullptr; },
+       L"tools:Unused14 0"},
+      {"GetToolsSlot17Service load", kOVToolsModule, true, [] { return GetToolsSlot17Service(true) == nullptr; },
+       L"tools:Unused17 1"},
+      {"GetToolsSlot17Service", kOVToolsModule, false, [] { return GetToolsSlot17Service(false) == nullptr; },
+       L"tools:Unused17 0"},
+      {"CallToolsSlot19", kOVToolsModule, true, [] { return CallToolsSlot19() == nullptr; }, L"tools:Unused19"},
+      {"CallToolsSlot23", kOVToolsModule, true, [] { return CallToolsSlot23() == nullptr; }, L"tools:Unused23"},
+      {"CallToolsSlot25", kOVToolsModule, true, [] { return CallToolsSlot25() == nullptr; }, L"tools:Unused25"},
+      {"CallToolsSlot26", kOVToolsModule, true, [] { return CallToolsSlot26() == nullptr; }, L"tools:Unused26"},
+      {"CallToolsSlot31", kOVToolsModule, true, [] { return CallToolsSlot31() == nullptr; }, L"tools:Unused31"},
+      {"CallToolsSlot32", kOVToolsModule, true, [] { return CallToolsSlot32() == nullptr; }, L"tools:Unused32"},
+      {"CallToolsSlot33", kOVToolsModule, true, [] { return CallToolsSlot33() == nullptr; }, L"tools:Unused33"},
+      {"GetSettingsSlot5Text", kOVToolsModule, false, [] { return GetSettingsSlot5Text(3, -4).IsEmpty(); },
+       L"tools:settings Unused5 3 -4"},
+      {"GetSettingsSlot6Text", kOVToolsModule, false, [] { return GetSettingsSlot6Text(70000, 6).IsEmpty(); },
+       L"tools:settings Unused6 70000 6"},
+      {"CallImageSlot4", kOVImageModule, true, [] { return CallImageSlot4() == nullptr; }, L"image:Unused4"},
+      {"CallImageSlot5", kOVImageModule, true, [] { return CallImageSlot5() == nullptr; }, L"image:Unused5"},
+      {"CallImageSlot6", kOVImageModule, true, [] { return CallImageSlot6() == nullptr; }, L"image:Unused6"},
+      {"CallImageSlot8", kOVImageModule, true, [] { return !CallImageSlot8(-8); }, L"image:Unused8 -8"},
+      {"CallImageSlot9", kOVImageModule, true, [] { return CallImageSlot9(&scratch, 9) == 0; },
+       L"image:Unused9 " + outText + L" 9"},
+      {"CallImageSlot10", kOVImageModule, true, [] { return !CallImageSlot10(10, 11); }, L"image:Unused10 10 11"},
+      {"CallPlayerSlot3", kOVPlayerModule, true, [] { return CallPlayerSlot3() == nullptr; }, L"player:Unused3"},
+      {"CallPlayerSlot4", kOVPlayerModule, true, [] { return CallPlayerSlot4() == nullptr; }, L"player:Unused4"},
+      {"CallPlayerSlot5", kOVPlayerModule, true, [] { return CallPlayerSlot5() == nullptr; }, L"player:Unused5"},
+      {"CallPlayerSlot6", kOVPlayerModule, true, [] { return CallPlayerSlot6() == nullptr; }, L"player:Unused6"},
+      {"CallPlayerSlot7", kOVPlayerModule, true, [] { return CallPlayerSlot7() == nullptr; }, L"player:Unused7"},
+      {"CallPlayerSlot8", kOVPlayerModule, true, [] { return CallPlayerSlot8() == nullptr; }, L"player:Unused8"},
+      {"CallPlayerSlot10", kOVPlayerModule, true, [] { return CallPlayerSlot10() == nullptr; }, L"player:Unused10"},
+      {"CallPlayerSlot12", kOVPlayerModule, true, [] { return CallPlayerSlot12() == nullptr; }, L"player:Unused12"},
+      {"CallPlayerSlot13", kOVPlayerModule, true, [] { return CallPlayerSlot13() == nullptr; }, L"player:Unused13"},
+      {"CallPlayerSlot14", kOVPlayerModule, true, [] { return CallPlayerSlot14() == nullptr; }, L"player:Unused14"},
+  };
+  OVModuleLoader& loader = GetModuleLoader();
+  auto isLoaded = [&loader](int kind) {
+    if (kind == kOVToolsModule) return loader.toolsServices != nullptr;
+    if (kind == kOVImageModule) return loader.imageServices != nullptr;
+    return loader.playerServices != nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loader.UnloadAll(false);
+    ovjournal::Start();
+    EXPECT_TRUE(c.call());
+    EXPECT_EQ(isLoaded(c.kind), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(ovjournal::Read(), L"");
+      ASSERT_TRUE(loader.LoadToolsModule(OVString()));
+      ovjournal::Start();
+      EXPECT_TRUE(c.call());
+    }
+    const std::wstring journal = ovjournal::Read();
+    EXPECT_EQ(CountEntries(journal, c.entry), 1) << ovmodtest::Narrow(journal);
+  }
+  SetInstallationModuleFolder(OVString(ovmodtest::MakeScratchFolder().c_str()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loader.UnloadAll(false);
+    ovjournal::Start();
+    EXPECT_TRUE(c.call());
+    EXPECT_EQ(ovjournal::Read(), L"");
+  }
 }
 
 }  // namespace

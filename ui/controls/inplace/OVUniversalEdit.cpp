@@ -10,6 +10,7 @@
 #include "ui/controls/combo/OVComboDropDown.h"
 #include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/listdialog/OVListDialogCtrl.h"
+#include "ui/framework/core/OVScopedFlag.h"
 #include "ui/framework/layout/OVLayoutMetrics.h"
 #include "ui/framework/layout/OVRect.h"
 #include "ui/framework/windows/OVWindowUtilities.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"Orvane Universal Edit Class";
 constexpr int kEditWidthChars = 12;
-
-// Restores a flag when the scope ends.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = saved_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 }  // namespace
 
@@ -293,7 +281,7 @@ LRESULT OVUniversalEdit::OnTimer(UINT_PTR id) {
 }
 
 void OVUniversalEdit::SetFocus() {
-  FlagScope scope(suppressFocusNotify);
+  OVScopedFlag scope(suppressFocusNotify);
   OVControlsWnd::SetFocus();
 }
 
@@ -302,7 +290,7 @@ LRESULT OVUniversalEdit::OnSetFocus(const OVWndRef& lostFocus) {
   LRESULT result = OVControlsWnd::OnSetFocus(lostFocus);
   if (watch.IsDestroyed()) return result;
   if (OVWnd* editor = GetEditor()) {
-    FlagScope scope(suppressFocusNotify);
+    OVScopedFlag scope(suppressFocusNotify);
     editor->SetFocus();
   }
   return result;
@@ -376,7 +364,7 @@ void OVUniversalEdit::KillAllTimers() {
   OVWndRef parent = GetParent();
   // A parent that is being torn down itself takes no focus.
   if (parent.IsSet() && !parent.Get()->IsDestroyed(true) && HoldsFocus()) {
-    FlagScope scope(suppressFocusNotify);
+    OVScopedFlag scope(suppressFocusNotify);
     parent.Get()->SetFocus();
   }
   OVControlsWnd::KillAllTimers();

@@ -41,8 +41,9 @@ class OVInPlaceFindToolbar : public OVControlWnd {
   SIZE GetPreferredSize(const OVSizeQuery& query) override;
 
   // ---- Operations appended, in slot order ----
-  // The close button: the owner's toolbar closes. (OnClose is the window's own close
-  // message.)
+  // The close button: the owner's toolbar closes. Named apart from OnClose, the event
+  // handler of WM_CLOSE this window inherits (which destroys the window): an OnClose()
+  // here would take that handler's place, with its LRESULT, instead of adding a slot.
   virtual void OnCloseToolbar();
   // The owner's Find (1), (2) and (3).
   virtual void OnFindNext();
