@@ -119,6 +119,25 @@ TEST_F(OVImageCtrl, PictureSizeAspectAndDropping) {
   EXPECT_TRUE(::RemoveDirectoryW(folder.c_str()));
 }
 
+TEST_F(OVImageCtrl, SetImageObject_ThePictureGoesOverTheBackgroundThroughItsAlpha) {
+  // Pictures handed in under every drawing mode their makers may have left: each shows
+  // its half-transparent red over the blue behind the control.
+  const int modes[] = {kOVDrawBlend, kOVDrawCopy, kOVDrawIgnoreAlpha, kOVDrawCopy | kOVDrawIgnoreAlpha};
+  for (int mode : modes) {
+    SCOPED_TRACE(testing::Message() << "drawing mode " << mode);
+    OVPicture* picture = ovui::CreateImage();
+    ASSERT_TRUE(picture->Create(2, 2, nullptr, 0));
+    picture->Fill(RGB(255, 0, 0), 128);
+    picture->SetDrawMode(mode);
+    ::OVImageCtrl image;
+    ASSERT_TRUE(image.SetImageObject(picture, true));
+    canvas.GetPicture()->Fill(RGB(0, 0, 255), 255);
+    image.OnDraw(&canvas, RECT{0, 0, 4, 4}, -1, -1);
+    EXPECT_EQ(ovuitest::Hex(canvas.GetPicture()->GetPixel(1, 1)), "FF80007F");
+    EXPECT_EQ(picture->GetDrawMode(), mode);
+  }
+}
+
 TEST_F(OVImageCtrl, SkinImage_ShownWhileThereIsNoOwnPicture) {
   Skin().AddElement(L"Art", L"Logo", SIZE{48, 24}, 1);
   ::OVImageCtrl image;

@@ -38,6 +38,9 @@ bool OVImageCtrl::SetImageObject(OVPicture* picture, bool owned) {
   if (picture != picture_) DropPicture();
   picture_ = picture;
   ownsPicture_ = picture != nullptr && owned;
+  // The control has no background of its own: the picture goes over what lies behind
+  // it through its alpha, whatever drawing mode its maker left on it.
+  if (picture != nullptr) picture->SetOption(kOVPictureOptionThroughAlpha);
   Invalidate(false, nullptr, false);
   return true;
 }

@@ -32,8 +32,8 @@ class OVImageCtrl : public OVControlWnd {
   bool Create(const OVWndRef& parent, int id);
   using OVControlWnd::Create;
 
-  // Drops the previous picture (destroyed when owned), holds picture (owned or not) and
-  // repaints. True.
+  // Drops the previous picture (destroyed when owned), holds picture (owned or not),
+  // sets its option kOVPictureOptionThroughAlpha and repaints. True.
   bool SetImageObject(OVPicture* picture, bool owned);
   // Loads a PNG, JPEG, GIF, BMP or ICO file as the own picture. On failure the control
   // is left without an own picture (no repaint) and the answer is false.
