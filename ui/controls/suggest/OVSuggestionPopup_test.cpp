@@ -330,7 +330,7 @@ TEST_F(OVSuggestionPopupOnScreen, Query_NearTheBottomIsKeptInTheWorkAreaAndNever
 }
 
 TEST_F(OVSuggestionPopupOnScreen, Query_FittedIntoTheWorkAreaNotOverTheTaskbar) {
-  // A monitor of the display's size less a 40-pixel taskbar. Sixty rows make the
+  // A monitor of the display's size less a 40-pixel taskbar. Five groups make the
   // tallest popup (320 pixels), which would fit beside the field on the monitor but
   // would cover the taskbar, so it opens on the field's other side.
   struct Case {
@@ -348,11 +348,16 @@ TEST_F(OVSuggestionPopupOnScreen, Query_FittedIntoTheWorkAreaNotOverTheTaskbar) 
     SCOPED_TRACE(c.name);
     ovuitest::ScriptedMonitors monitors({{{0, 0, 1280, 1024}, c.work, true, L"\\\\.\\DISPLAY1"}});
     StandInField field(c.fieldX, c.fieldY, kFieldWidth, kFieldHeight);
-    TablePopup popup({{L"Many", Numbered(L"m", 60)}});
+    TablePopup popup({{L"A", Numbered(L"m", 4)},
+                      {L"B", Numbered(L"m", 4)},
+                      {L"C", Numbered(L"m", 4)},
+                      {L"D", Numbered(L"m", 4)},
+                      {L"E", Numbered(L"m", 4)}});
     QueryQuietly(popup, field, L"m");
     ASSERT_TRUE(popup.IsVisible());
     RECT rect{};
     GetWindowRect(popup.GetPopupWindow()->GetHwnd(), &rect);
+    ASSERT_EQ(rect.bottom - rect.top, OVSuggestionPopup::kMaxHeight);
     EXPECT_EQ(ovuitest::Text(rect), ovuitest::Text(c.expected));
   }
 }
