@@ -153,6 +153,23 @@ TEST_F(OVImageCtrl, SkinImage_ShownWhileThereIsNoOwnPicture) {
   EXPECT_EQ(image.GetSkinImage(), nullptr) << "neither picture nor names";
 }
 
+TEST_F(OVImageCtrl, SkinImage_IsTheElementsOwnPictureDrawnWhole) {
+  ScriptedSkin::Element* element = Skin().AddElement(L"Art", L"States", SIZE{16, 16}, 3);
+  ::OVImageCtrl image;
+  image.SetSkinImage(OVString(L"Art"), OVString(L"States"));
+  OVPicture* shown = image.GetSkinImage();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, element->GetPicture()) << "the element's picture, not a copy of the control's";
+  EXPECT_EQ(image.GetImageSize().cx, 48);
+  // The strip of three images, scaled into the control.
+  image.OnDraw(&canvas, RECT{0, 0, 96, 32}, -1, -1);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ovuitest::Hex(canvas.GetPicture()->GetPixel(32 * i + 16, 16)),
+              ovuitest::Hex(ovuitest::Opaque(ScriptedSkin::ImageColour(i))));
+  }
+}
+
 TEST_F(OVGroupBox, Paint_BordersAroundAndTheCaptionSetIntoTheTop) {
   ovuitest::ScopedFakeMeasurer fake;  // bold font: 14 px a character, 15 px a line
   Skin().AddElement(L"Groupbox", L"TopBorder", SIZE{4, 2}, 1);
