@@ -51,6 +51,17 @@ constexpr int kOVTextEllipsis = 0x10;     // a line cut at the width ends with "
 constexpr int kOVTextSingleLine = 0x100;  // one line: line breaks are not followed
 constexpr int kOVTextWrap = 0x200;        // lines wrap at word breaks to the width
 
+// ---- Picture options: what a picture's owner asks of its drawing (SetOption) ----
+// A value of these bits; 0, the default, leaves the drawing to the drawing mode.
+// Drawn through its own alpha over what lies beneath, whatever the drawing mode says
+// (kOVDrawCopy and kOVDrawIgnoreAlpha are not followed): a picture shown over its
+// window's background.
+constexpr int kOVPictureOptionThroughAlpha = 0x4;
+// Drawn as its exact pixels: they replace the destination's, and a size change takes
+// the nearest pixel: a copy of what was painted. With kOVPictureOptionThroughAlpha as
+// well, the pixels blend through their alpha and only the nearest pixel stays.
+constexpr int kOVPictureOptionExactPixels = 0x10;
+
 // What DrawToDC does with the source pixels.
 constexpr int kOVBlitCopy = 0;     // the pixels replace the device's (a window's paint)
 constexpr int kOVBlitBlend = 0x2;  // they go over the device's through their alpha and the opacity
@@ -163,6 +174,10 @@ class OVPicture {
   // No pixel's alpha lies above alphaAtMost (true for an empty picture): with 0, the
   // picture would draw nothing.
   virtual bool IsEmpty(int alphaAtMost) = 0;  // 44
+  // The picture's options (kOVPictureOption* bits), replacing those set before; they
+  // act on every later draw of the picture onto another (DrawTo, CopyRectTo,
+  // DrawFrame) beside its drawing mode, which keeps its own value.
+  virtual void SetOption(int option) = 0;  // 45
 
   // ---- Helpers over the slots (no slots of their own) ----
   // DrawText, opaque, into rect; the caller's rectangle is left as it was (DrawText's

@@ -185,6 +185,13 @@ void ComposeRows(const PixelRows& destination, int x, int y, const uint32_t* sou
   }
 }
 
+int Picture::EffectiveDrawMode() const {
+  int mode = drawMode_;
+  if ((option_ & kOVPictureOptionExactPixels) != 0) mode |= kOVDrawCopy | kOVDrawNearest;
+  if ((option_ & kOVPictureOptionThroughAlpha) != 0) mode &= ~(kOVDrawCopy | kOVDrawIgnoreAlpha);
+  return mode;
+}
+
 bool Picture::CopyRectTo(OVPicture* target, const RECT* destination, const RECT* source) {
   if (target == nullptr || destination == nullptr || source == nullptr || bits_ == nullptr ||
       !target->IsValid() || IsEmptyRect(*destination) || IsEmptyRect(*source)) {
@@ -205,6 +212,7 @@ bool Picture::CopyRectTo(OVPicture* target, const RECT* destination, const RECT*
     if (IsEmptyRect(to)) return false;
   }
   auto* picture = static_cast<Picture*>(target);
+  const int mode = EffectiveDrawMode();
   Geometry geometry = picture->GetGeometry();
   if (picture != this) GdiFlush();
   RECT placed = OffsetRectBy(to, geometry.origin.x, geometry.origin.y);
@@ -225,18 +233,18 @@ bool Picture::CopyRectTo(OVPicture* target, const RECT* destination, const RECT*
         std::copy_n(Rows().Row(sy + y) + sx, visibleWidth, &block[static_cast<size_t>(y) * visibleWidth]);
       }
       ComposeRows(out, visible.left, visible.top, block.data(), visibleWidth, visibleWidth,
-                  visibleHeight, drawMode_, opacity_);
+                  visibleHeight, mode, opacity_);
     } else {
       ComposeRows(out, visible.left, visible.top, Rows().Row(sy) + sx, width_, visibleWidth,
-                  visibleHeight, drawMode_, opacity_);
+                  visibleHeight, mode, opacity_);
     }
     return true;
   }
   RECT part = OffsetRectBy(visible, -placed.left, -placed.top);
   std::vector<uint32_t> scaled =
-      Resample(Rows(), from, width, height, part, (drawMode_ & kOVDrawNearest) != 0);
+      Resample(Rows(), from, width, height, part, (mode & kOVDrawNearest) != 0);
   ComposeRows(out, visible.left, visible.top, scaled.data(), visibleWidth, visibleWidth,
-              visibleHeight, drawMode_, opacity_);
+              visibleHeight, mode, opacity_);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "modules/image/OVImagePicture.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "modules/OVModuleJournal.h"
@@ -15,6 +16,11 @@ void Picture::Destroy(int flags) {
   FreeDC();
   FreeSurface();
   if ((flags & 1) != 0) delete this;
+}
+
+void Picture::SetOption(int option) {
+  ovjournal::Append(L"image:SetOption " + std::to_wstring(option));
+  option_ = option;
 }
 
 void Picture::FreeSurface() {

@@ -46,6 +46,8 @@ class Picture final : public OVPicture {
   HDC GetDC() override;
   void SetDrawMode(int mode) override { drawMode_ = mode; }
   int GetDrawMode() override { return drawMode_; }
+  // Recorded, and journalled as "image:SetOption <option>".
+  void SetOption(int option) override;
   void SetOpacity(int opacity) override { opacity_ = Clamp255(opacity); }
   int GetOpacity() override { return opacity_; }
   bool MoveTo(int x, int y) override;
@@ -110,6 +112,8 @@ class Picture final : public OVPicture {
   // The device context; null before one is made.
   HDC CurrentDC() const { return dc_.Get(); }
   PixelRows Rows() const { return PixelRows{bits_, width_, height_, width_}; }
+  // The drawing mode as the options make it (OVImageServices.h, kOVPictureOption*).
+  int EffectiveDrawMode() const;
   // A logical rectangle in pixel coordinates, cut to the clip; empty when nothing shows.
   RECT VisiblePart(const RECT& logical, const Geometry& geometry) const;
   // Replaces the pixels by a new blank surface of the size (the device context stays);
@@ -140,6 +144,7 @@ class Picture final : public OVPicture {
   HFONT dcFont_ = nullptr;
   int drawMode_ = kOVDrawBlend;
   int opacity_ = 255;
+  int option_ = 0;
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   int shadowKind_ = 0;

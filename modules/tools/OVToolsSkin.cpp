@@ -392,7 +392,21 @@ bool SkinElement::Draw(OVPicture* surface, RECT rect, int flags) {
       rect.bottom <= rect.top) {
     return false;
   }
-  return painter_(surface, rect, flags);
+  OVPicture* strip = strip_.load();
+  const int opacity = strip != nullptr ? strip->GetOpacity() : 255;
+  if (opacity >= 255) return painter_(surface, rect, flags);
+  // Faded by the strip's opacity: painted into a layer, which goes over the surface at
+  // that opacity.
+  OVPicture* layer = g_service != nullptr ? g_service->CreatePicture() : nullptr;
+  if (layer == nullptr) return false;
+  bool drawn = layer->Create(rect.right - rect.left, rect.bottom - rect.top, nullptr, 0) &&
+               painter_(layer, layer->GetBounds(), flags);
+  if (drawn) {
+    layer->SetOpacity(opacity);
+    drawn = layer->DrawTo(surface, &rect, 0);
+  }
+  layer->Destroy(1);
+  return drawn;
 }
 
 bool SkinElement::GetSize(SIZE* out) {
@@ -446,6 +460,14 @@ OVImageServices* SkinService::ImageServices() {
     }
   }
   return images_;
+}
+
+OVPicture* SkinService::CreatePicture() {
+  return ovcore::RunAtBoundary("SkinService::CreatePicture", [&]() -> OVPicture* {
+    OVLock lock(lock_);
+    OVImageServices* images = ImageServices();
+    return images != nullptr ? images->CreateImage() : nullptr;
+  });
 }
 
 OVPicture* SkinService::StripOf(SkinElement& element) {

@@ -98,7 +98,9 @@ class SkinElement final : public OVSkinElement {
   RECT GetPlacement(RECT rect) override { return OVCenteredPlacement(rect, size_); }
   // The images drawn side by side into a picture of the image module on the first ask,
   // kept by the service until the module stops (SkinService::StripOf). Drawing the
-  // element paints afresh at the size asked and never reads the strip.
+  // element paints afresh at the size asked and never reads the strip's pixels; the
+  // strip's opacity, though, acts on the draws while it is below 255, as a loaded
+  // skin's picture does (through a layer of the rectangle's size).
   OVPicture* GetPicture() override;
 
   const wchar_t* Section() const { return section_; }
@@ -153,6 +155,9 @@ class SkinService final : public OVSkinService {
   // The default skin element's strip (its GetPicture), drawn on the first ask; null
   // without the image module beside this one.
   OVPicture* StripOf(SkinElement& element);
+  // A new picture of the image module beside this one, which the caller destroys; null
+  // without that module.
+  OVPicture* CreatePicture();
   // Stops giving windows the title-bar icon and lets the loaded skins go: the default
   // skin again, and the next Load reads the stored skin again. Called as the module
   // stops.

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The alpha of the element's picture while a state the skin lacks shows another image.
+constexpr int kMissingStateAlpha = 100;
+
 const wchar_t* OrDefault(const OVString& name, const wchar_t* fallback) {
   return name.IsEmpty() ? fallback : name.GetText();
 }
@@ -76,13 +79,16 @@ bool OVButton::OnDraw(OVCanvas* canvas, const RECT& rect, int, int) {
   if (picture == nullptr) return true;
   int state = GetVisualState();
   int index = state >= kStateHot && state <= kStateDisabled ? state : kStateNormal;
-  if (OVSkinElement* element = GetSkinElement(false)) {
-    int opacity = 255;
+  OVSkinElement* element = GetSkinElement(false);
+  if (element != nullptr && element->IsValid()) {
+    // The element's picture is shared: its alpha, lowered for this paint, is set back.
+    OVPicture* strip = element->GetPicture();
+    const int alpha = strip != nullptr ? strip->GetOpacity() : 255;
     int count = element->GetImageCount();
     if (index >= count) {
       // The skin lacks this state: the normal image (disabled) or the last one, faded.
       index = index == kStateDisabled ? 0 : std::max(count - 1, 0);
-      opacity = 100;
+      if (strip != nullptr) strip->SetOpacity(kMissingStateAlpha);
     }
     RECT target = rect;
     SIZE natural{0, 0};
@@ -92,7 +98,8 @@ bool OVButton::OnDraw(OVCanvas* canvas, const RECT& rect, int, int) {
       target.right = target.left + natural.cx;
       target.bottom = target.top + natural.cy;
     }
-    DrawElementImage(picture, element, target, index, opacity);
+    element->Draw(picture, target, index);
+    if (strip != nullptr) strip->SetOpacity(alpha);
   }
   RECT caption = rect;
   if (index == kStatePressed) ::OffsetRect(&caption, 1, 1);

@@ -1,8 +1,9 @@
 #pragma once
 // OVButton: the skinned push button. Its picture is the skin element (frame section,
 // skin section), "Frame"/"Button" unless other names are set, one image per visual
-// state; a skin with fewer images draws the missing states faded (alpha 100) from the
-// normal or last image. The caption is centred in section "<frame>::<skin>" colours. An
+// state; a skin with fewer images draws the missing states faded from the normal or
+// last image, the alpha of the element's picture (GetPicture) lowered to 100 for that
+// draw and set back after it. The caption is centred in section "<frame>::<skin>" colours. An
 // element with a fifth image uses it as a hit mask: only points where the mask is at
 // least alpha 100 hit. Auto-repeat ticks fire event 71.
 //

@@ -316,28 +316,37 @@ class OVButtonPaint : public OVButtonBaseFixture {
   OVCanvas canvas;
 };
 
-TEST_F(OVButtonPaint, PushButton_MissingStateImagesFallBackFaded) {
+TEST_F(OVButtonPaint, PushButton_MissingStateImagesFallBackFadedThroughTheElementsPicture) {
+  // The element's picture starts at alpha 200: a state the skin has draws at that alpha, a
+  // missing one at 100, straight onto the canvas, and the picture is at 200 again after.
   struct Case {
     int images;
     int state;
     int index;
-    bool faded;
+    int alpha;
   };
   const Case cases[] = {
-      {4, 0, 0, false}, {4, 1, 1, false}, {4, 2, 2, false}, {4, 3, 3, false},
+      {4, 0, 0, 200}, {4, 1, 1, 200}, {4, 2, 2, 200}, {4, 3, 3, 200},
       // Only the normal image: every other state shows it at reduced opacity.
-      {1, 0, 0, false}, {1, 1, 0, true}, {1, 2, 0, true}, {1, 3, 0, true},
+      {1, 0, 0, 200}, {1, 1, 0, 100}, {1, 2, 0, 100}, {1, 3, 0, 100},
       // Fewer than four: disabled takes image 0, the others the last image.
-      {2, 2, 1, true}, {2, 3, 0, true}, {3, 2, 2, false}, {3, 3, 0, true},
+      {2, 2, 1, 100}, {2, 3, 0, 100}, {3, 2, 2, 200}, {3, 3, 0, 100},
   };
   OVButton* button = Add(new OVButton(), RECT{10, 10, 85, 33}, 21);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.images << " images, state " << c.state);
-    scripted.skin.AddElement(L"Frame", L"Button", SIZE{75, 23}, c.images);
+    OVPicture* strip = scripted.skin.AddElement(L"Frame", L"Button", SIZE{75, 23}, c.images)->GetPicture();
+    ASSERT_NE(strip, nullptr);
+    strip->SetOpacity(200);
     ShowState(button, c.state);
     scripted.skin.draws.clear();
     button->OnDraw(&canvas, RECT{0, 0, 75, 23}, -1, -1);
-    EXPECT_EQ(Drawn(L"Frame", L"Button"), (std::vector<std::pair<int, bool>>{{c.index, c.faded}}));
+    const auto draws = scripted.skin.DrawsOf(L"Frame", L"Button");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].index, c.index);
+    EXPECT_EQ(draws[0].alpha, c.alpha);
+    EXPECT_EQ(draws[0].surface, canvas.GetPicture());
+    EXPECT_EQ(strip->GetOpacity(), 200);
   }
 }
 

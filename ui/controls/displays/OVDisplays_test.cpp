@@ -119,6 +119,25 @@ TEST_F(OVImageCtrl, PictureSizeAspectAndDropping) {
   EXPECT_TRUE(::RemoveDirectoryW(folder.c_str()));
 }
 
+TEST_F(OVImageCtrl, SetImageObject_ThePictureGoesOverTheBackgroundThroughItsAlpha) {
+  // Pictures handed in under every drawing mode their makers may have left: each shows
+  // its half-transparent red over the blue behind the control.
+  const int modes[] = {kOVDrawBlend, kOVDrawCopy, kOVDrawIgnoreAlpha, kOVDrawCopy | kOVDrawIgnoreAlpha};
+  for (int mode : modes) {
+    SCOPED_TRACE(testing::Message() << "drawing mode " << mode);
+    OVPicture* picture = ovui::CreateImage();
+    ASSERT_TRUE(picture->Create(2, 2, nullptr, 0));
+    picture->Fill(RGB(255, 0, 0), 128);
+    picture->SetDrawMode(mode);
+    ::OVImageCtrl image;
+    ASSERT_TRUE(image.SetImageObject(picture, true));
+    canvas.GetPicture()->Fill(RGB(0, 0, 255), 255);
+    image.OnDraw(&canvas, RECT{0, 0, 4, 4}, -1, -1);
+    EXPECT_EQ(ovuitest::Hex(canvas.GetPicture()->GetPixel(1, 1)), "FF80007F");
+    EXPECT_EQ(picture->GetDrawMode(), mode);
+  }
+}
+
 TEST_F(OVImageCtrl, SkinImage_ShownWhileThereIsNoOwnPicture) {
   Skin().AddElement(L"Art", L"Logo", SIZE{48, 24}, 1);
   ::OVImageCtrl image;
@@ -132,6 +151,23 @@ TEST_F(OVImageCtrl, SkinImage_ShownWhileThereIsNoOwnPicture) {
   EXPECT_EQ(image.GetSkinImage(), own);
   image.ClearImage();
   EXPECT_EQ(image.GetSkinImage(), nullptr) << "neither picture nor names";
+}
+
+TEST_F(OVImageCtrl, SkinImage_IsTheElementsOwnPictureDrawnWhole) {
+  ScriptedSkin::Element* element = Skin().AddElement(L"Art", L"States", SIZE{16, 16}, 3);
+  ::OVImageCtrl image;
+  image.SetSkinImage(OVString(L"Art"), OVString(L"States"));
+  OVPicture* shown = image.GetSkinImage();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, element->GetPicture()) << "the element's picture, not a copy of the control's";
+  EXPECT_EQ(image.GetImageSize().cx, 48);
+  // The strip of three images, scaled into the control.
+  image.OnDraw(&canvas, RECT{0, 0, 96, 32}, -1, -1);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ovuitest::Hex(canvas.GetPicture()->GetPixel(32 * i + 16, 16)),
+              ovuitest::Hex(ovuitest::Opaque(ScriptedSkin::ImageColour(i))));
+  }
 }
 
 TEST_F(OVGroupBox, Paint_BordersAroundAndTheCaptionSetIntoTheTop) {

@@ -16,10 +16,7 @@ constexpr int kDataFileArt = 3;
 
 }  // namespace
 
-OVImageCtrl::~OVImageCtrl() {
-  DropPicture();
-  if (skinPicture_ != nullptr) skinPicture_->Destroy(1);
-}
+OVImageCtrl::~OVImageCtrl() { DropPicture(); }
 
 void OVImageCtrl::DropPicture() {
   OVPicture* old = picture_;
@@ -38,6 +35,9 @@ bool OVImageCtrl::SetImageObject(OVPicture* picture, bool owned) {
   if (picture != picture_) DropPicture();
   picture_ = picture;
   ownsPicture_ = picture != nullptr && owned;
+  // The control has no background of its own: the picture goes over what lies behind
+  // it through its alpha, whatever drawing mode its maker left on it.
+  if (picture != nullptr) picture->SetOption(kOVPictureOptionThroughAlpha);
   Invalidate(false, nullptr, false);
   return true;
 }
@@ -75,8 +75,6 @@ bool OVImageCtrl::SetSkinImage(const OVString& section, const OVString& element)
   DropPicture();
   skinSection_ = section;
   skinElement_ = element;
-  if (skinPicture_ != nullptr) skinPicture_->Destroy(1);
-  skinPicture_ = nullptr;
   Invalidate(false, nullptr, false);
   return true;
 }
@@ -85,8 +83,6 @@ void OVImageCtrl::ClearImage() {
   DropPicture();
   skinSection_.Empty();
   skinElement_.Empty();
-  if (skinPicture_ != nullptr) skinPicture_->Destroy(1);
-  skinPicture_ = nullptr;
   Invalidate(false, nullptr, false);
 }
 
@@ -94,15 +90,7 @@ OVPicture* OVImageCtrl::GetSkinImage() {
   if (picture_ != nullptr) return picture_;
   if (skinSection_.IsEmpty() || skinElement_.IsEmpty()) return nullptr;
   OVSkinElement* element = ovui::GetSkinElement(skinSection_.GetText(), skinElement_.GetText(), true);
-  if (element == nullptr) return nullptr;
-  if (skinPicture_ == nullptr) {
-    skinPicture_ = ovui::CreateImage();
-    if (skinPicture_ != nullptr && !element->PaintIntoPicture(skinPicture_, 0, 0, 0)) {
-      skinPicture_->Destroy(1);
-      skinPicture_ = nullptr;
-    }
-  }
-  return skinPicture_;
+  return element != nullptr && element->IsValid() ? element->GetPicture() : nullptr;
 }
 
 SIZE OVImageCtrl::GetImageSize() {

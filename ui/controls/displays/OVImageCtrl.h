@@ -5,7 +5,7 @@
 // the image of a skin element. It takes no input and no focus.
 //
 // Ownership: an owned picture is destroyed through its own Destroy when it is replaced,
-// dropped or the control dies; the picture made from a skin element is the control's.
+// dropped or the control dies; a skin element's picture is the element's.
 //
 // Threading: the UI thread.
 
@@ -32,8 +32,8 @@ class OVImageCtrl : public OVControlWnd {
   bool Create(const OVWndRef& parent, int id);
   using OVControlWnd::Create;
 
-  // Drops the previous picture (destroyed when owned), holds picture (owned or not) and
-  // repaints. True.
+  // Drops the previous picture (destroyed when owned), holds picture (owned or not),
+  // sets its option kOVPictureOptionThroughAlpha and repaints. True.
   bool SetImageObject(OVPicture* picture, bool owned);
   // Loads a PNG, JPEG, GIF, BMP or ICO file as the own picture. On failure the control
   // is left without an own picture (no repaint) and the answer is false.
@@ -48,8 +48,8 @@ class OVImageCtrl : public OVControlWnd {
   bool SetSkinImage(const OVString& section, const OVString& element);
   // Drops the own picture and the skin names; repaints.
   void ClearImage();
-  // The picture shown: the own one, else the skin element's (when both names are set and
-  // the skin has it), else null.
+  // The picture shown: the own one, else the skin element's picture (GetPicture, when
+  // both names are set and the skin has the element, valid), else null.
   OVPicture* GetSkinImage();
   // The natural size of GetSkinImage, 0 x 0 without one.
   SIZE GetImageSize();
@@ -63,5 +63,4 @@ class OVImageCtrl : public OVControlWnd {
   bool ownsPicture_ = false;
   OVString skinSection_;
   OVString skinElement_;
-  OVPicture* skinPicture_ = nullptr;  // the element painted at its natural size; owned
 };

@@ -124,7 +124,7 @@ void OVSuggestionPopup::Refresh() {
   const int width = (anchor.right - anchor.left) + kExtraWidth;
   OVMonitor monitor;
   monitor.SelectFromRect(anchor, MONITOR_DEFAULTTONEAREST);
-  const RECT place = monitor.FitWindowRect(anchor, width, height);
+  const RECT place = monitor.FitWindowRect(anchor, width, height, OVMonitor::kWorkArea);
   window_->SetWindowPos(place, SWP_NOACTIVATE | SWP_SHOWWINDOW, OVWndRef());
   RECT watch{std::min(anchor.left, place.left), std::min(anchor.top, place.top), std::max(anchor.right, place.right),
              std::max(anchor.bottom, place.bottom)};

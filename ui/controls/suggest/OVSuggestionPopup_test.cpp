@@ -19,7 +19,9 @@
 #include "testing/OVTestSupport.h"
 #include "ui/controls/suggest/OVSuggestionTestSupport.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/monitors/OVMonitor.h"
+#include "ui/framework/monitors/OVMonitorTestSupport.h"
 #include "ui/framework/skin/OVSkinTestSupport.h"
 
 namespace {
@@ -325,6 +327,39 @@ TEST_F(OVSuggestionPopupOnScreen, Query_NearTheBottomIsKeptInTheWorkAreaAndNever
   EXPECT_LE(rect.bottom - rect.top, OVSuggestionPopup::kMaxHeight);
   // Opened above the field, where there is room.
   EXPECT_LE(rect.bottom, work.bottom - 30);
+}
+
+TEST_F(OVSuggestionPopupOnScreen, Query_FittedIntoTheWorkAreaNotOverTheTaskbar) {
+  // A monitor of the display's size less a 40-pixel taskbar. Five groups make the
+  // tallest popup (320 pixels), which would fit beside the field on the monitor but
+  // would cover the taskbar, so it opens on the field's other side.
+  struct Case {
+    const char* name;
+    RECT work;
+    int fieldX, fieldY;
+    RECT expected;
+  } cases[] = {
+      {"taskbar at the bottom: opened above the field", {0, 0, 1280, 984}, kFieldX, 660,
+       {kFieldX, 660 - OVSuggestionPopup::kMaxHeight, kFieldX + kFieldWidth + OVSuggestionPopup::kExtraWidth, 660}},
+      {"taskbar at the right: ending at the field's right edge", {0, 0, 1240, 1024}, 910, kFieldY,
+       {760, kFieldY + kFieldHeight, 1110, kFieldY + kFieldHeight + OVSuggestionPopup::kMaxHeight}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ovuitest::ScriptedMonitors monitors({{{0, 0, 1280, 1024}, c.work, true, L"\\\\.\\DISPLAY1"}});
+    StandInField field(c.fieldX, c.fieldY, kFieldWidth, kFieldHeight);
+    TablePopup popup({{L"A", Numbered(L"m", 4)},
+                      {L"B", Numbered(L"m", 4)},
+                      {L"C", Numbered(L"m", 4)},
+                      {L"D", Numbered(L"m", 4)},
+                      {L"E", Numbered(L"m", 4)}});
+    QueryQuietly(popup, field, L"m");
+    ASSERT_TRUE(popup.IsVisible());
+    RECT rect{};
+    GetWindowRect(popup.GetPopupWindow()->GetHwnd(), &rect);
+    ASSERT_EQ(rect.bottom - rect.top, OVSuggestionPopup::kMaxHeight);
+    EXPECT_EQ(ovuitest::Text(rect), ovuitest::Text(c.expected));
+  }
 }
 
 TEST_F(OVSuggestionPopupOnScreen, Keys_MoveTheSelectionOverTitlesAndEnterRunsTheRow) {

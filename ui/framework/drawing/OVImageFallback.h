@@ -70,6 +70,7 @@ class EmptyPicture : public OVPicture {
   bool DrawShadow(int) override { return false; }
   bool PrepareFrame(const RECT*, int, int, int, COLORREF, int) override { return false; }
   bool IsEmpty(int) override { return true; }
+  void SetOption(int) override {}
 
  private:
   int drawMode_ = kOVDrawBlend;

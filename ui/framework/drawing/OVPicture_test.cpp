@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/framework/OVFrameworkTestSupport.h"
 
 namespace ovpicture_test {
@@ -173,6 +176,49 @@ TEST_F(OVPicture, DrawTo_StretchesSmoothlyOrToTheNearestPixel) {
   EXPECT_EQ(Hex(wide->GetPixel(1, 0)), "FFBF0040");
   EXPECT_EQ(Hex(wide->GetPixel(2, 0)), "FF4000BF");
   EXPECT_EQ(Hex(wide->GetPixel(3, 0)), "FF0000FF");
+}
+
+TEST_F(OVPicture, SetOption_ThroughAlphaAndExactPixelsActOverTheDrawingMode) {
+  // A two-pixel source drawn over an opaque blue line at its size or doubled.
+  const uint32_t halfRed = 0x80800000;
+  const uint32_t red = Opaque(RGB(255, 0, 0));
+  const uint32_t blue = Opaque(RGB(0, 0, 255));
+  struct Case {
+    const char* name;
+    uint32_t left, right;
+    int mode;
+    std::vector<int> options;  // set in this order
+    int width;                 // of the drawn rectangle: 2 as it is, 4 doubled
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"no option: the copy mode replaces", halfRed, red, kOVDrawCopy, {}, 2, {"80800000", "FFFF0000"}},
+      {"through alpha over the copy mode", halfRed, red, kOVDrawCopy, {4}, 2, {"FF80007F", "FFFF0000"}},
+      {"through alpha over ignoring alpha", halfRed, red, kOVDrawIgnoreAlpha, {4}, 2, {"FF80007F", "FFFF0000"}},
+      {"exact pixels replace under the blend mode", halfRed, red, kOVDrawBlend, {16}, 2, {"80800000", "FFFF0000"}},
+      {"exact pixels doubled: the nearest pixel", red, blue, kOVDrawBlend, {16}, 4,
+       {"FFFF0000", "FFFF0000", "FF0000FF", "FF0000FF"}},
+      {"no option doubled: smooth", red, blue, kOVDrawBlend, {}, 4, {"FFFF0000", "FFBF0040", "FF4000BF", "FF0000FF"}},
+      {"both: through alpha at the nearest pixel", halfRed, red, kOVDrawBlend, {20}, 4,
+       {"FF80007F", "FF80007F", "FFFF0000", "FFFF0000"}},
+      {"the last option set counts", halfRed, red, kOVDrawBlend, {16, 0}, 2, {"FF80007F", "FFFF0000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturePtr source = NewPicture(2, 1);
+    source->SetPixel(0, 0, c.left);
+    source->SetPixel(1, 0, c.right);
+    source->SetDrawMode(c.mode);
+    for (int option : c.options) source->SetOption(option);
+    PicturePtr target = NewPicture(c.width, 1);
+    target->Fill(RGB(0, 0, 255), 255);
+    RECT rect{0, 0, c.width, 1};
+    ASSERT_TRUE(source->DrawTo(target.get(), &rect, 0));
+    std::vector<std::string> drawn;
+    for (int x = 0; x < c.width; ++x) drawn.push_back(Hex(target->GetPixel(x, 0)));
+    EXPECT_EQ(drawn, c.expected);
+    EXPECT_EQ(source->GetDrawMode(), c.mode) << "the drawing mode keeps its own value";
+  }
 }
 
 TEST_F(OVPicture, CopyRectTo_CopiesAPartAndHandlesOverlapWithinOnePicture) {

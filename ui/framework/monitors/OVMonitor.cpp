@@ -118,52 +118,79 @@ RECT OVMonitor::GetRect(bool workArea) const {
   return workArea ? info.rcWork : info.rcMonitor;
 }
 
-RECT OVMonitor::FitWindowRect(const RECT& anchor, int width, int height) {
+RECT OVMonitor::FitWindowRect(const RECT& anchor, int width, int height, bool area) {
   SelectFromPoint(anchor.left, anchor.top, MONITOR_DEFAULTTONEAREST);
   int y = 0;
   int x = 0;
   int direction = 1;
-  ClampSizeToMonitor(anchor.top, anchor.bottom, y, height, 0, 0, 50, true, true);
-  ClampSpanToMonitor(anchor.left, anchor.right, x, width, direction);
+  if (area == kWorkArea) {
+    ClampSizeToWorkArea(anchor, height, y, height, -1, 0, 50, true, true);
+    ClampSpanToWorkArea(anchor, width, x, width, direction);
+  } else {
+    ClampSizeToMonitor(anchor.top, anchor.bottom, y, height, 0, 0, 50, true, true);
+    ClampSpanToMonitor(anchor.left, anchor.right, x, width, direction);
+  }
   return RECT{x, y, x + width, y + height};
 }
 
 void OVMonitor::ClampSpanToMonitor(int anchorLeft, int anchorRight, int& position, int& size,
                                    int& direction) const {
-  RECT monitor = GetRect(false);
-  size = std::min(size, static_cast<int>(monitor.right - monitor.left));
-  int roomRight = monitor.right - anchorLeft;
-  int roomLeft = anchorRight - monitor.left;
-  bool flip = (direction < 0 || anchorLeft + size > monitor.right) && roomLeft > roomRight;
-  direction = flip ? -1 : 1;
-  int start = flip ? anchorRight : anchorLeft;
-  start = std::clamp(start, static_cast<int>(monitor.left), std::max<int>(monitor.left, monitor.right));
-  if (flip) start -= size;
-  position = start;
-  if (position + size > monitor.right) position = monitor.right - size;
-  position = std::max(position, static_cast<int>(monitor.left));
+  ClampSpanInArea(GetRect(false), anchorLeft, anchorRight, position, size, direction);
 }
 
 void OVMonitor::ClampSizeToMonitor(int anchorTop, int anchorBottom, int& position, int& size,
                                    int maximum, int margin, int percent, bool allowFlip,
                                    bool shift) const {
-  RECT monitor = GetRect(false);
+  ClampSizeInArea(GetRect(false), anchorTop, anchorBottom, position, size, maximum, margin, percent, allowFlip,
+                  shift, true);
+}
+
+void OVMonitor::ClampSpanToWorkArea(const RECT& anchor, int extent, int& position, int& granted,
+                                    int& direction) const {
+  granted = extent;
+  ClampSpanInArea(GetRect(true), anchor.left, anchor.right, position, granted, direction);
+}
+
+void OVMonitor::ClampSizeToWorkArea(const RECT& anchor, int size, int& position, int& granted, int placement,
+                                    int offset, int percent, bool shift, bool mayShrink) const {
+  granted = size;
+  ClampSizeInArea(GetRect(true), anchor.top, anchor.bottom, position, granted, 0, offset, percent, placement == -1,
+                  shift, mayShrink);
+}
+
+void OVMonitor::ClampSpanInArea(const RECT& area, int anchorLeft, int anchorRight, int& position, int& size,
+                                int& direction) {
+  size = std::min(size, static_cast<int>(area.right - area.left));
+  int roomRight = area.right - anchorLeft;
+  int roomLeft = anchorRight - area.left;
+  bool flip = (direction < 0 || anchorLeft + size > area.right) && roomLeft > roomRight;
+  direction = flip ? -1 : 1;
+  int start = flip ? anchorRight : anchorLeft;
+  start = std::clamp(start, static_cast<int>(area.left), std::max<int>(area.left, area.right));
+  if (flip) start -= size;
+  position = start;
+  if (position + size > area.right) position = area.right - size;
+  position = std::max(position, static_cast<int>(area.left));
+}
+
+void OVMonitor::ClampSizeInArea(const RECT& area, int anchorTop, int anchorBottom, int& position, int& size,
+                                int maximum, int margin, int percent, bool allowFlip, bool shift, bool mayShrink) {
   int limit = maximum > 0 ? maximum : INT_MAX;
   if (percent > 0) {
     // 64-bit so that a tall virtual monitor times a large percentage cannot overflow.
-    long long share = static_cast<long long>(monitor.bottom - monitor.top) * percent / 100;
+    long long share = static_cast<long long>(area.bottom - area.top) * percent / 100;
     limit = static_cast<int>(std::min<long long>(limit, share));
   }
   size = std::min(size, limit);
-  int roomBelow = monitor.bottom - anchorBottom;
+  int roomBelow = area.bottom - anchorBottom;
   int overflow = std::max(0, size - roomBelow);
-  bool flip = allowFlip && overflow > 0 && anchorBottom - monitor.top > roomBelow;
+  bool flip = allowFlip && overflow > 0 && anchorBottom - area.top > roomBelow;
   if (flip) {
-    position = std::max(static_cast<int>(monitor.top), anchorTop - size + margin);
-    size = std::min(size, shift ? static_cast<int>(monitor.bottom) - position : anchorTop - position);
+    position = std::max(static_cast<int>(area.top), anchorTop - size + margin);
+    if (mayShrink) size = std::min(size, shift ? static_cast<int>(area.bottom) - position : anchorTop - position);
   } else {
-    position = std::max(static_cast<int>(monitor.top), anchorBottom - (shift ? overflow : 0) - margin);
-    size = std::min(size, static_cast<int>(monitor.bottom) - position);
+    position = std::max(static_cast<int>(area.top), anchorBottom - (shift ? overflow : 0) - margin);
+    if (mayShrink) size = std::min(size, static_cast<int>(area.bottom) - position);
   }
 }
 

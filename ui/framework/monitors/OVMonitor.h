@@ -55,11 +55,16 @@ class OVMonitor {
   RECT GetRect(bool workArea) const;
 
   // ---- Placement next to an anchor (OVMonitor.cpp) ----
+  // The rectangle a placement keeps to (FitWindowRect): the whole monitor (tooltips,
+  // which may lie over a taskbar) or its work area (popups, which must not hide it).
+  static constexpr bool kMonitorArea = false;
+  static constexpr bool kWorkArea = true;
   // Selects the monitor nearest the anchor's top-left corner (when it is in the
   // snapshot), then places width x height below the anchor, or above it when there is
-  // more room there, at most half the monitor's height, and horizontally from the
-  // anchor's left edge, or ending at its right edge when there is more room that way.
-  RECT FitWindowRect(const RECT& anchor, int width, int height);
+  // more room there, at most half the area's height, and horizontally from the anchor's
+  // left edge, or ending at its right edge when there is more room that way; inside the
+  // selected monitor's rectangle, or its work area with kWorkArea.
+  RECT FitWindowRect(const RECT& anchor, int width, int height, bool area = kMonitorArea);
   // The horizontal step against the selected monitor's monitor rectangle: size is cut
   // to the monitor's width; the window opens to the right from anchorLeft, or (when
   // direction is negative or it would not fit, and there is more room on the left) to
@@ -74,6 +79,19 @@ class OVMonitor {
   // over the anchor instead of shrinking.
   void ClampSizeToMonitor(int anchorTop, int anchorBottom, int& position, int& size, int maximum,
                           int margin, int percent, bool allowFlip, bool shift) const;
+  // The two steps against the selected monitor's work area (the monitor less its
+  // taskbars and docked bars), for popups that must leave those visible.
+  // Horizontal: ClampSpanToMonitor's rules with the anchor's left and right edges;
+  // extent in, the position and the extent given in *position and *granted.
+  void ClampSpanToWorkArea(const RECT& anchor, int extent, int& position, int& granted, int& direction) const;
+  // Vertical: ClampSizeToMonitor's rules with the anchor's top and bottom, no maximum
+  // and offset as the margin. placement -1 lets the popup open above the anchor when it
+  // does not fit below and there is more room above; any other value keeps it below.
+  // percent of the work area's height (when above 0) caps the size. mayShrink false
+  // keeps the size whole where it passes the work area's bottom edge (a popup that
+  // scrolls instead starts no higher than the work area's top).
+  void ClampSizeToWorkArea(const RECT& anchor, int size, int& position, int& granted, int placement, int offset,
+                           int percent, bool shift, bool mayShrink) const;
 
   // ---- Single queries ----
   // GetMonitorInfoW into a zeroed structure of size 104; on failure one log line, false.
@@ -109,6 +127,12 @@ class OVMonitor {
   bool ChangeDisplaySettings(DEVMODEW& mode, DWORD flags, bool restartComposition);
 
  private:
+  // The placement steps inside area (the monitor rectangle or the work area).
+  static void ClampSpanInArea(const RECT& area, int anchorLeft, int anchorRight, int& position, int& size,
+                              int& direction);
+  static void ClampSizeInArea(const RECT& area, int anchorTop, int anchorBottom, int& position, int& size,
+                              int maximum, int margin, int percent, bool allowFlip, bool shift, bool mayShrink);
+
   int selected_ = 0;
   OVTypedArray<HMONITOR> monitors_;
 };

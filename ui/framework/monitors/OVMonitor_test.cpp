@@ -191,6 +191,95 @@ TEST(OVMonitor, ClampSpanToMonitor_Table) {
   }
 }
 
+// A monitor with taskbars on its left (60 pixels) and at its bottom (40 pixels).
+const FakeMonitor kTaskbars{{0, 0, 1000, 700}, {60, 0, 1000, 660}, true, L"\\\\.\\DISPLAY1"};
+
+TEST(OVMonitor, FitWindowRect_WorkAreaKeepsOffTheTaskbarsTheMonitorFormDoesNot) {
+  ScriptedMonitors system({kTaskbars});
+  struct Case {
+    RECT anchor;
+    int width;
+    int height;
+    RECT onMonitor;
+    RECT inWorkArea;
+  };
+  const Case cases[] = {
+      // Fits below on the monitor, but over the bottom taskbar: above in the work area.
+      {{100, 350, 150, 370}, 300, 300, {100, 370, 400, 670}, {100, 50, 400, 350}},
+      // Half the height is half the work area's.
+      {{100, 80, 150, 100}, 300, 500, {100, 100, 400, 450}, {100, 100, 400, 430}},
+      // An anchor over the left taskbar: the popup starts right of it.
+      {{20, 80, 70, 100}, 300, 100, {20, 100, 320, 200}, {60, 100, 360, 200}},
+      // Wider than the work area: cut to it.
+      {{100, 80, 150, 100}, 1400, 100, {0, 100, 1000, 200}, {60, 100, 1000, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Text(c.anchor) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    OVMonitor monitor;
+    EXPECT_EQ(Text(monitor.FitWindowRect(c.anchor, c.width, c.height, OVMonitor::kMonitorArea)), Text(c.onMonitor));
+    EXPECT_EQ(Text(monitor.FitWindowRect(c.anchor, c.width, c.height, OVMonitor::kWorkArea)), Text(c.inWorkArea));
+  }
+}
+
+TEST(OVMonitor, ClampSizeToWorkArea_Table) {
+  ScriptedMonitors system({kTaskbars});
+  struct Case {
+    const char* name;
+    RECT anchor;
+    int size, placement, offset, percent;
+    bool shift, mayShrink;
+    int position, granted;
+  };
+  const Case cases[] = {
+      {"no room above the taskbar: above", {0, 350, 10, 370}, 300, -1, 0, 50, true, true, 50, 300},
+      {"kept below: slides up over the anchor", {0, 350, 10, 370}, 300, 0, 0, 50, true, true, 360, 300},
+      {"kept below, no shift: shrinks", {0, 350, 10, 370}, 300, 0, 0, 50, false, true, 370, 290},
+      {"above, overlapping by the offset", {0, 350, 10, 370}, 300, -1, 3, 50, true, true, 53, 300},
+      {"below, overlapping by the offset", {0, 80, 10, 100}, 200, -1, 3, 50, true, true, 97, 200},
+      {"half the work area at most", {0, 80, 10, 100}, 500, -1, 0, 50, true, true, 100, 330},
+      {"taller than the work area: cut to it", {0, 80, 10, 100}, 900, -1, 0, 0, true, true, 0, 660},
+      {"taller, not to shrink: whole, from the top", {0, 80, 10, 100}, 900, -1, 0, 0, true, false, 0, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVMonitor monitor;
+    int position = -99;
+    int granted = -99;
+    monitor.ClampSizeToWorkArea(c.anchor, c.size, position, granted, c.placement, c.offset, c.percent, c.shift,
+                                c.mayShrink);
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(granted, c.granted);
+  }
+}
+
+TEST(OVMonitor, ClampSpanToWorkArea_Table) {
+  ScriptedMonitors system({kTaskbars});
+  struct Case {
+    const char* name;
+    RECT anchor;
+    int extent, direction;
+    int position, granted, resultDirection;
+  };
+  const Case cases[] = {
+      {"no room on the right: ends at the anchor's right edge", {900, 0, 950, 10}, 300, 1, 650, 300, -1},
+      {"room on the right", {100, 0, 150, 10}, 300, 1, 100, 300, 1},
+      {"asked to open left with more room there", {600, 0, 700, 10}, 300, -1, 400, 300, -1},
+      {"anchor over the left taskbar: starts right of it", {20, 0, 70, 10}, 300, 1, 60, 300, 1},
+      {"wider than the work area", {100, 0, 150, 10}, 5000, 1, 60, 940, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVMonitor monitor;
+    int position = -99;
+    int granted = -99;
+    int direction = c.direction;
+    monitor.ClampSpanToWorkArea(c.anchor, c.extent, position, granted, direction);
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(granted, c.granted);
+    EXPECT_EQ(direction, c.resultDirection);
+  }
+}
+
 TEST(OVMonitor, NoMonitors_RectanglesReadEmpty) {
   ScriptedMonitors system({});
   OVMonitor monitor;

@@ -2,7 +2,9 @@
 // A skin scripted by a test: elements with a chosen natural size, image count and
 // placement, and values by section and name. Every element paints image i as a solid fill in
 // ScriptedSkin::ImageColour (i), so a pixel tells which image went where, and each Draw
-// is recorded. ScopedScriptedSkin puts it in place of the tools module's skin while it
+// is recorded. An element's picture (GetPicture, made through the image module on the
+// first ask) is its strip of those fills; its opacity acts on the element's draws, as a
+// skin's picture does, and each Draw records it. ScopedScriptedSkin puts it in place of the tools module's skin while it
 // lives (ovui::SetSkinServiceOverride).
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 
 #include "interfaces/OVImageServices.h"
 #include "interfaces/OVToolsServices.h"
+#include "ui/framework/drawing/OVImageBridge.h"
 #include "ui/framework/skin/OVSkin.h"
 
 namespace ovuitest {
@@ -27,20 +30,27 @@ class ScriptedSkin final : public OVSkinService {
     RECT rect;
     int index;
     OVPicture* surface;
+    int alpha = 255;  // the opacity of the element's picture at the draw
   };
 
   class Element final : public OVSkinElement {
    public:
     Element(ScriptedSkin* skin, std::wstring section, std::wstring name, SIZE size, int images)
         : skin_(skin), section_(std::move(section)), name_(std::move(name)), size_(size), images_(images) {}
+    ~Element() {
+      if (picture_ != nullptr) picture_->Destroy(1);
+    }
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
     bool PaintIntoPicture(OVPicture* picture, int, int, int) override {
       if (picture == nullptr || !picture->Create(size_.cx, size_.cy, nullptr, 0)) return false;
       return Draw(picture, picture->GetBounds(), 0);
     }
     bool Draw(OVPicture* surface, RECT rect, int flags) override {
-      skin_->draws.push_back(ScriptedSkin::Draw{section_, name_, rect, flags, surface});
+      const int alpha = picture_ != nullptr ? picture_->GetOpacity() : 255;
+      skin_->draws.push_back(ScriptedSkin::Draw{section_, name_, rect, flags, surface, alpha});
       if (surface == nullptr) return false;
-      return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, ImageColour(flags), 255, 255);
+      return surface->FillRect(rect.left, rect.top, rect.right, rect.bottom, ImageColour(flags), 255, alpha);
     }
     bool GetSize(SIZE* out) override {
       if (out != nullptr) *out = size_;
@@ -50,7 +60,21 @@ class ScriptedSkin final : public OVSkinService {
     bool HasTransparency() override { return false; }
     int GetImageCount() override { return images_; }
     RECT GetPlacement(RECT rect) override { return placement ? placement(rect) : OVCenteredPlacement(rect, size_); }
-    OVPicture* GetPicture() override { return nullptr; }
+    OVPicture* GetPicture() override {
+      if (picture_ == nullptr) {
+        OVPicture* strip = ovui::CreateImage();
+        if (!strip->Create(size_.cx * images_, size_.cy, nullptr, 0)) {
+          strip->Destroy(1);
+          return nullptr;
+        }
+        strip->SetFrameSize(size_.cx, size_.cy, nullptr);
+        for (int i = 0; i < images_; ++i) {
+          strip->FillRect(i * size_.cx, 0, (i + 1) * size_.cx, size_.cy, ImageColour(i), 255, 255);
+        }
+        picture_ = strip;
+      }
+      return picture_;
+    }
 
     // The placement the test scripts; null centres the natural size.
     std::function<RECT(const RECT&)> placement;
@@ -61,6 +85,7 @@ class ScriptedSkin final : public OVSkinService {
     std::wstring name_;
     SIZE size_;
     int images_;
+    OVPicture* picture_ = nullptr;  // owned
   };
 
   // A distinct opaque colour per image index.

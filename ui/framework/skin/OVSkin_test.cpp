@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "system/modules/OVBridges.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 
@@ -141,6 +143,38 @@ TEST_F(OVSkin, GetPicture_TheStripHoldsEveryImageAsTheElementPaintsIt) {
   // The states differ, so each cell holds its own image.
   OVPicture* buttons = ovui::GetSkinElement(L"Frame", L"Button", false)->GetPicture();
   EXPECT_NE(buttons->GetPixel(8, 1), buttons->GetPixel(16 + 8, 1));
+}
+
+TEST_F(OVSkin, GetPicture_TheStripsOpacityFadesTheDefaultElementsDrawsUntilSetBack) {
+  ASSERT_NE(ovui::EnsureSkinService(), nullptr);
+  OVSkinElement* element = ovui::GetSkinElement(L"Frame", L"Button", false);
+  ASSERT_NE(element, nullptr);
+  OVPicture* strip = element->GetPicture();
+  ASSERT_NE(strip, nullptr);
+  const RECT rect{2, 1, 77, 24};
+  // Each state's middle pixel drawn over a blank picture at the strip's opacity.
+  auto middle = [&](int state) {
+    PicturePtr picture = NewPicture(80, 26);
+    EXPECT_TRUE(element->Draw(picture.get(), rect, state));
+    return picture->GetPixel(39, 12);
+  };
+  const int opacity = strip->GetOpacity();
+  std::vector<uint32_t> opaque;
+  for (int state = 0; state < 4; ++state) {
+    opaque.push_back(middle(state));
+    ASSERT_EQ(opaque.back() >> 24, 0xFFu);
+  }
+  strip->SetOpacity(100);
+  for (int state = 0; state < 4; ++state) {
+    SCOPED_TRACE(state);
+    const uint32_t faded = middle(state);
+    EXPECT_EQ(faded >> 24, 100u);
+    // The colour scaled by the opacity as well (premultiplied), within rounding.
+    EXPECT_NEAR(static_cast<int>((faded >> 8) & 0xFF), static_cast<int>(((opaque[state] >> 8) & 0xFF) * 100 / 255),
+                1);
+  }
+  strip->SetOpacity(opacity);
+  for (int state = 0; state < 4; ++state) EXPECT_EQ(Hex(middle(state)), Hex(opaque[state]));
 }
 
 TEST_F(OVSkin, WindowAndBorders_DrawTheirLines) {

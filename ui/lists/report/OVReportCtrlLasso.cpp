@@ -201,7 +201,8 @@ bool OVReportCtrlLasso::CreateDragImage(OVPicture** picture, POINT* hotSpot) {
       const SIZE size = painted->GetSize();
       (*picture)->Create(size.cx, size.cy, nullptr, 0);
       painted->SetOrigin(0, 0);
-      painted->SetDrawMode(kOVDrawNearest);
+      // The drag image is a copy of the painted rows, pixel for pixel.
+      painted->SetOption(kOVPictureOptionExactPixels);
       const RECT bounds = (*picture)->GetBounds();
       painted->DrawTo(*picture, &bounds, 0);
     }

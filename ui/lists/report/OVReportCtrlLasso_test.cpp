@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/OVModuleJournal.h"
 #include "testing/OVHeldKeys.h"
 #include "testing/OVScreenshot.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
@@ -422,6 +423,23 @@ TEST_F(OVReportCtrlLassoDrag, DragImagePaintsTheDragItemsAndTheHotSpotIsTheMessa
   ASSERT_TRUE(list_->CreateDragImage(&again, nullptr));
   ovuitest::PicturePtr heldAgain(again);
   EXPECT_EQ(again->GetWidth(), kLassoReportWidth);
+}
+
+TEST_F(OVReportCtrlLassoDrag, DragImageAsksTheImageModuleForAnExactCopyOfThePaintedRows) {
+  // The copy is made at the same size over a blank picture, where a blend would give the
+  // same pixels: only the image module's record shows which drawing was asked for.
+  std::vector<OVListItem*> items = Fill(3);
+  list_->SelectItems(std::vector<OVListItem*>{items[1]}.data(), 1, false, 1, false, 0);
+  Drag(WM_LBUTTONDOWN, MK_LBUTTON, VK_LBUTTON, At(items[1]), {At(items[2])});
+  Post(WM_LBUTTONUP, At(items[2]));
+  ovjournal::Start();
+  OVPicture* picture = nullptr;
+  const bool made = list_->CreateDragImage(&picture, nullptr);
+  const std::wstring journal = ovjournal::Read();
+  ovjournal::Stop();
+  ASSERT_TRUE(made);
+  ovuitest::PicturePtr held(picture);
+  EXPECT_NE(journal.find(L"image:SetOption 16;"), std::wstring::npos) << std::string(journal.begin(), journal.end());
 }
 
 TEST_F(OVReportCtrlLassoDrag, TypeAheadMatchesTheCurrentColumn) {
