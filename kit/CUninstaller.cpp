@@ -226,15 +226,6 @@ bool DeleteInsideFolder(const OVString& path, const OVString& folderFinal, bool 
   return false;
 }
 
-// The installation folder once it is empty, which the Install Complete page marked
-// read-only; one that stays (holding a file of the person's) keeps its attributes.
-void RemoveInstallationFolderIfEmpty(const OVString& folder) {
-  const DWORD attributes = GetFileAttributesW(folder);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
-  if (!RemoveDirectoryW(folder)) SetFileAttributesW(folder, attributes);
-}
-
 }  // namespace
 
 namespace ovkit {
@@ -305,6 +296,22 @@ void RemoveEmptyShellKeys(const OVAssociationContext& context) {
 }
 
 }  // namespace ovkit
+
+// The installation folder once it is empty, which the Install Complete page marked
+// read-only; one that stays (holding a file of the person's) keeps its attributes.
+void CUninstaller::RemoveInstallationFolderIfEmpty() const {
+  const auto write = [&](DWORD attributes) {
+    if (folderAttributes_.set) {
+      folderAttributes_.set(folder_, attributes);
+    } else {
+      SetFileAttributesW(folder_, attributes);
+    }
+  };
+  const DWORD attributes = folderAttributes_.get ? folderAttributes_.get(folder_) : GetFileAttributesW(folder_);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  write(FILE_ATTRIBUTE_NORMAL);
+  if (!RemoveDirectoryW(folder_)) write(attributes);
+}
 
 bool CUninstaller::IsInsideFolder(const OVString& path) const {
   return !folder_.IsEmpty() && ovsetup::IsPathInsideFolder(path, folder_);
@@ -551,7 +558,7 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   const OVString folderFinal = FolderFinalPath(folder_);
   for (const OVString& file : doomed) DeleteInsideFolder(file, folderFinal, false);
   for (const OVString& folder : emptied) DeleteInsideFolder(folder, folderFinal, true);
-  RemoveInstallationFolderIfEmpty(folder_);
+  RemoveInstallationFolderIfEmpty();
 }
 
 void CUninstaller::RemoveEmptyParentFolders() const {
@@ -696,7 +703,7 @@ int CUninstaller::RunSecondStage(HANDLE parent, HANDLE done) {
   if (parent != nullptr) WaitForSingleObject(parent, 30000);
   SetFileAttributesW(firstStage, FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(firstStage);
-  RemoveInstallationFolderIfEmpty(folder_);
+  RemoveInstallationFolderIfEmpty();
   RemoveEmptyParentFolders();
   return kRemoved;
 }

@@ -91,6 +91,16 @@ class CUninstaller {
   // Runs hook in RemoveFiles between the listing of what goes and its deletion, so that a
   // test can change the folder there; empty: nothing runs.
   void SetFilesListedHookForTesting(std::function<void()> hook) { filesListedForTesting_ = std::move(hook); }
+  // The functions the removal reads and writes the installation folder's attributes with
+  // (GetFileAttributesW and SetFileAttributesW where one is empty): a test puts in its
+  // own to see them, as Wine keeps no read-only mark on a folder.
+  struct FolderAttributeFunctions {
+    std::function<DWORD(const OVString& folder)> get;
+    std::function<void(const OVString& folder, DWORD attributes)> set;
+  };
+  void SetFolderAttributeFunctionsForTesting(FolderAttributeFunctions functions) {
+    folderAttributes_ = std::move(functions);
+  }
 
  private:
   int RunFirstStage(bool silent);
@@ -98,6 +108,9 @@ class CUninstaller {
   // Undoes one package's uninstall records ("F" file, "D" folder, "K" node, "V" value).
   void UndoPackageRecords(const OVString& package);
   bool IsInsideFolder(const OVString& path) const;
+  // Removes the installation folder when it is empty; one that stays gets back the
+  // attributes it had (the read-only mark the installation gave it).
+  void RemoveInstallationFolderIfEmpty() const;
   // The folder above the installation when it is the maker's ("Orvane") and empty.
   void RemoveEmptyMakerFolder() const;
 
@@ -109,6 +122,7 @@ class CUninstaller {
   // The files and folders inside folder_ that the packages' records named.
   OVStringArray packagePaths_;
   std::function<void()> filesListedForTesting_;
+  FolderAttributeFunctions folderAttributes_;
 };
 
 namespace ovkit {

@@ -502,6 +502,55 @@ TEST_F(CUninstallerWork, UndoPackageRecords_PassesOverAMalformedRecordAndGoesOn)
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall")));
 }
 
+// The installation folder that stays, a file of the person's in it, gets back the
+// attributes it had (the read-only mark the Install Complete page gave it), which come
+// off only for its removal; an empty one goes. Seen through the uninstaller's attribute
+// functions: Wine keeps no read-only mark on a folder.
+TEST_F(CUninstallerWork, RemoveFiles_GivesTheFolderThatStaysItsAttributesBack) {
+  constexpr DWORD kMarked = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+  struct Case {
+    const char* name;
+    bool personsFile;
+    std::vector<DWORD> written;  // the attributes the folder is given, in order
+    bool stays;
+  } const cases[] = {
+      {"a file of the person's keeps it", true, {FILE_ATTRIBUTE_NORMAL, kMarked}, true},
+      {"empty, it goes", false, {FILE_ATTRIBUTE_NORMAL}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring destination = ovmodtest::MakeScratchFolder() + L"Product\\";
+    WriteFileBytes(destination + L"Product.exe", "the program");
+    if (c.personsFile) WriteFileBytes(destination + L"notes.txt", "the person's");
+    const std::wstring record = std::wstring(ovsetup::kInstallationsKey) + L"\\Marked";
+    WriteRegistryString(machine_.Get(), record, L"Path", destination);
+    WriteRegistryString(machine_.Get(), record, ovsetup::kInstalledFilesValue, L"Product.exe");
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    DWORD attributes = kMarked;
+    std::vector<DWORD> written;
+    uninstaller.SetFolderAttributeFunctionsForTesting({
+        [&](const OVString& folder) {
+          EXPECT_EQ(std::wstring(folder.GetText()), destination);
+          return attributes;
+        },
+        [&](const OVString& folder, DWORD given) {
+          EXPECT_EQ(std::wstring(folder.GetText()), destination);
+          SetFileAttributesW(folder, given);
+          attributes = given;
+          written.push_back(given);
+        },
+    });
+    uninstaller.RemoveInstallationRecord();
+    uninstaller.RemoveFiles(OVString());
+    EXPECT_EQ(PathExists(destination), c.stays);
+    EXPECT_EQ(written, c.written);
+    if (c.stays) {
+      EXPECT_EQ(attributes, kMarked);
+    }
+  }
+}
+
 // Model check of the undo: packages of random records (sound ones of every kind, ones
 // too short to name anything, unknown kinds, files outside the folder and through a
 // link out of it) are undone one after the other against a model that removes exactly
