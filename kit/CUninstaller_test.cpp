@@ -502,6 +502,43 @@ TEST_F(CUninstallerWork, UndoPackageRecords_PassesOverAMalformedRecordAndGoesOn)
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall")));
 }
 
+// A package's record names its file in any spelling Windows reads ('/', both separators
+// mixed, doubled separators, "." parts, ".." back into the folder): the file goes, the
+// folders on the way go once empty, and the removal ends, the installation folder gone.
+// A record whose ".." leads out of the folder still deletes nothing. The whole runs in a
+// process of its own, so that a walk up to the folder that never ends fails the test
+// once the child's time is up instead of holding up the run.
+TEST_F(CUninstallerWork, UndoPackageRecords_TakesEverySpellingOfAPathAndEnds) {
+  if (!ovtest::InOwnProcess("OV_UNINSTALL_SPELLINGS_CHILD")) return;
+  struct Case {
+    const char* name;
+    const wchar_t* file;    // where the file lies, below the scratch folder
+    const wchar_t* record;  // how the record names it, after the installation folder
+    bool removed;
+  } const cases[] = {
+      {"'/' inside the folder", L"Product\\Sub\\b.txt", L"Sub/b.txt", true},
+      {"both separators", L"Product\\Sub\\Deep\\b.txt", L"Sub\\Deep/b.txt", true},
+      {"doubled separators", L"Product\\Sub\\Deep\\b.txt", L"Sub\\\\Deep\\\\b.txt", true},
+      {"'.' parts", L"Product\\Sub\\Deep\\b.txt", L".\\Sub\\.\\Deep\\b.txt", true},
+      {"'..' back into the folder", L"Product\\Sub\\b.txt", L"Other\\..\\Sub/b.txt", true},
+      {"'..' out of the folder", L"Outside\\b.txt", L"..\\Outside\\b.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring scratch = ovmodtest::MakeScratchFolder();
+    const std::wstring destination = scratch + L"Product\\";
+    CreateDirectoryW(destination.c_str(), nullptr);
+    WriteFileBytes(scratch + c.file, "a package's file");
+    WriteRecords(L"Spelt Package", {L"F" + destination + c.record});
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    uninstaller.RemovePluginRegistrations();
+    uninstaller.RemoveFiles(OVString());
+    EXPECT_EQ(PathExists(scratch + c.file), !c.removed);
+    EXPECT_FALSE(PathExists(destination)) << Lines(ovtest::ListTree(destination));
+  }
+}
+
 // The installation folder that stays, a file of the person's in it, gets back the
 // attributes it had (the read-only mark the Install Complete page gave it), which come
 // off only for its removal; an empty one goes. Seen through the uninstaller's attribute
