@@ -542,8 +542,9 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   if (!IsFullLocalPath(folder_) || !ovsetup::IsSafeNamePart(GetFileNameOfPath(folder_.Left(folder_.GetLength() - 1)))) {
     return;
   }
-  // The folders on the way are walked in the one form of the paths the packages' records
-  // name.
+  // Every path below is compared and walked in its one form, the folder's included: a
+  // file named in two spellings (an 8.3 name in the installation's list, a download
+  // folder set with '/') is still one file that stays.
   const OVString folder = ComparablePathForm(folder_);
   if (folder.IsEmpty()) return;
   // What stays: the person's downloads and a portable installation's own data, when
@@ -551,10 +552,12 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   OVStringArray kept;
   OVString downloads;
   OVSettings(L"Properties", 0).GetString(downloads, L"Download Folder");
-  if (IsInsideFolder(downloads)) kept.Add(WithBackslash(downloads));
-  if (FolderExists(folder_ + L"Application Data\\")) kept.Add(folder_ + L"Application Data\\");
+  if (!downloads.IsEmpty()) downloads = ComparablePathForm(WithBackslash(downloads));
+  if (ovsetup::IsPathInsideFolder(downloads, folder)) kept.Add(downloads);
+  if (FolderExists(folder + L"Application Data\\")) kept.Add(folder + L"Application Data\\");
+  const OVString keptFile = keepFile.IsEmpty() ? OVString() : ComparablePathForm(keepFile);
   const auto keeps = [&](const OVString& path) {
-    if (path.CompareNoCase(keepFile) == 0) return true;
+    if (!keptFile.IsEmpty() && path.CompareNoCase(keptFile) == 0) return true;
     for (int k = 0; k < kept.GetCount(); ++k) {
       if (ovsetup::IsPathInsideFolder(path, kept[k])) return true;
     }
@@ -567,9 +570,11 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   std::vector<OVString> doomed;
   for (int i = 0; i < installedFiles_.GetCount(); ++i) {
     OVString file;
-    if (ovsetup::JoinInsideFolder(folder_, installedFiles_[i], file) && !keeps(file)) doomed.push_back(file);
+    if (!ovsetup::JoinInsideFolder(folder, installedFiles_[i], file)) continue;
+    file = ComparablePathForm(file);
+    if (ovsetup::IsPathInsideFolder(file, folder) && !keeps(file)) doomed.push_back(file);
   }
-  const OVString staging = folder_ + L"Setup\\";
+  const OVString staging = folder + L"Setup\\";
   // Everything to delete is listed first: the outside modules are files of the folder,
   // and once they are unloaded nothing may load them again, so only Windows' own file
   // functions follow.

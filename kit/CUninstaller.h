@@ -26,7 +26,10 @@
 // destination lies), each once empty. A file neither the installation nor the product
 // wrote (the store's override file "Quavera.xml" a person put there) stays, and so does
 // every folder on the way to it; no other folder that was there before the installation
-// goes, empty or not.
+// goes, empty or not. Each path a package's record, the installation's list of files, the
+// download folder setting or the running first stage names is compared in its one full,
+// long form, however it is spelt ('/', "." and ".." parts, doubled separators, 8.3 names,
+// letter case).
 //
 // A program cannot delete its own file while it runs, so the program works in two
 // stages: started from the installation folder it asks the person (unless /Silent),

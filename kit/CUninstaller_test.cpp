@@ -539,6 +539,59 @@ TEST_F(CUninstallerWork, UndoPackageRecords_TakesEverySpellingOfAPathAndEnds) {
   }
 }
 
+// What stays is found by the file it names, however the installation's list of files,
+// the "Download Folder" setting or the running first stage spell it: an 8.3 name, '/'
+// for '\', another letter case, or alike. The other file the list names goes.
+TEST_F(CUninstallerWork, RemoveFiles_KeepsTheDownloadsAndTheFirstStageHoweverTheyAreSpelt) {
+  const wchar_t* const kFirstStage = L"OVMediaUninstall.exe";
+  struct Case {
+    const char* name;
+    const wchar_t* file;       // the file that stays, below the folder
+    const wchar_t* listed;     // how "Installed Files" names it; null: by its 8.3 name
+    const wchar_t* downloads;  // the setting, after the folder; null: none, the file is the first stage
+  } const cases[] = {
+      {"a download, spelt alike", L"Downloads\\Song.mp3", L"Downloads\\Song.mp3", L"Downloads\\"},
+      {"a download listed by its 8.3 name", L"Downloads\\Song.mp3", nullptr, L"Downloads\\"},
+      {"the download folder set with '/'", L"Downloads\\Song.mp3", L"Downloads\\Song.mp3", L"Downloads/"},
+      {"the download folder in other letter case", L"Downloads\\Song.mp3", L"downloads\\song.MP3", L"DOWNLOADS\\"},
+      {"the first stage, spelt alike", kFirstStage, kFirstStage, nullptr},
+      {"the first stage listed by its 8.3 name", kFirstStage, nullptr, nullptr},
+      {"the first stage listed in other letter case", kFirstStage, L"ovmediauninstall.EXE", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring destination = ovmodtest::MakeScratchFolder() + L"Product\\";
+    WriteFileBytes(destination + c.file, "kept");
+    WriteFileBytes(destination + L"Product.exe", "the program");
+    std::wstring listed = c.listed != nullptr ? c.listed : L"";
+    if (c.listed == nullptr) {
+      wchar_t shortFile[MAX_PATH];
+      wchar_t shortFolder[MAX_PATH];
+      ASSERT_NE(GetShortPathNameW((destination + c.file).c_str(), shortFile, MAX_PATH), 0u);
+      ASSERT_NE(GetShortPathNameW(destination.c_str(), shortFolder, MAX_PATH), 0u);
+      listed = std::wstring(shortFile).substr(wcslen(shortFolder));
+      ASSERT_NE(_wcsicmp(listed.c_str(), c.file), 0) << "no 8.3 name differs from the long one";
+    }
+    {
+      OVSettings properties(L"Properties", 1);
+      if (c.downloads != nullptr) {
+        properties.SetString(L"Download Folder", (destination + c.downloads).c_str());
+      } else {
+        properties.DeleteValue(L"Download Folder");
+      }
+    }
+    const std::wstring record = std::wstring(ovsetup::kInstallationsKey) + L"\\Spelt";
+    WriteRegistryString(machine_.Get(), record, L"Path", destination);
+    WriteRegistryString(machine_.Get(), record, ovsetup::kInstalledFilesValue, listed + L"|Product.exe");
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    uninstaller.RemoveInstallationRecord();
+    uninstaller.RemoveFiles(OVString((destination + kFirstStage).c_str()));
+    EXPECT_EQ(ReadFileText(destination + c.file), "kept") << "listed as " << ovmodtest::Narrow(listed);
+    EXPECT_FALSE(PathExists(destination + L"Product.exe"));
+  }
+}
+
 // The installation folder that stays, a file of the person's in it, gets back the
 // attributes it had (the read-only mark the Install Complete page gave it), which come
 // off only for its removal; an empty one goes. Seen through the uninstaller's attribute
