@@ -64,19 +64,54 @@ bool NamesFolder(const OVString& recorded, const OVString& folder) {
   return !full.IsEmpty() && full.CompareNoCase(folder) == 0;
 }
 
+// The one form in which the removal compares and walks the paths it is given (the
+// packages' records, the "Download Folder" setting, the installation's list, the running
+// first stage, the folder itself), so that two spellings of one file are one text: '/'
+// read as '\', "." and ".." parts resolved and repeated separators made one (as Windows
+// reads the path), and the longest part of it that exists in its long form, so that an
+// 8.3 name ("DOWNLO~1") is its long one. What does not exist (a file already deleted)
+// follows as it is spelt. A trailing '\' stays. "" for a path that is not a full local
+// one, or one too long to resolve.
+OVString ComparablePathForm(const OVString& path) {
+  OVString probe(path);
+  probe.ReplaceChar(L'/', L'\\');
+  if (!IsFullLocalPath(probe)) return OVString();
+  wchar_t buffer[MAX_PATH * 2];
+  DWORD length = GetFullPathNameW(probe, MAX_PATH * 2, buffer, nullptr);
+  if (length == 0 || length >= MAX_PATH * 2) return OVString();
+  const OVString full(buffer, static_cast<int>(length));
+  // Cut back one part at a time until what is left exists; the root always ends a cut.
+  for (int cut = full.GetLength(); cut > 0;) {
+    const OVString existing = full.Left(cut);
+    length = GetLongPathNameW(existing, buffer, MAX_PATH * 2);
+    if (length > 0 && length < MAX_PATH * 2) {
+      OVString form(buffer, static_cast<int>(length));
+      if (existing.EndsWithChar(L'\\') && !form.EndsWithChar(L'\\')) form.AppendChar(L'\\');
+      return form + full.MidToEnd(cut);
+    }
+    int separator = cut - 1;
+    if (full[separator] == L'\\') --separator;
+    while (separator >= 0 && full[separator] != L'\\') --separator;
+    cut = separator + 1;
+  }
+  return full;
+}
+
 // Adds each folder between path and folder (path's own folder up to the one just
-// below folder) to folders, once.
+// below folder) to folders, once. Each step drops one part of the path, so the walk ends
+// whatever the spelling; path and folder are in their ComparablePathForm.
 void AddFoldersOnTheWay(const OVString& path, const OVString& folder, std::vector<OVString>& folders) {
-  OVString trimmed(path);
-  trimmed.TrimRightChar(L'\\');
-  for (OVString parent = GetFolderOfPath(trimmed); ovsetup::IsPathInsideFolder(parent, folder);) {
+  OVString parent(path);
+  for (;;) {
+    parent.TrimRightChar(L'\\');
+    const int separator = parent.ReverseFind(L'\\');
+    if (separator < 0) return;
+    parent = parent.Left(separator + 1);
+    if (!ovsetup::IsPathInsideFolder(parent, folder)) return;
     if (std::find_if(folders.begin(), folders.end(),
                      [&](const OVString& known) { return known.CompareNoCase(parent) == 0; }) == folders.end()) {
       folders.push_back(parent);
     }
-    OVString up(parent);
-    up.TrimRightChar(L'\\');
-    parent = GetFolderOfPath(up);
   }
 }
 
@@ -226,15 +261,6 @@ bool DeleteInsideFolder(const OVString& path, const OVString& folderFinal, bool 
   return false;
 }
 
-// The installation folder once it is empty, which the Install Complete page marked
-// read-only; one that stays (holding a file of the person's) keeps its attributes.
-void RemoveInstallationFolderIfEmpty(const OVString& folder) {
-  const DWORD attributes = GetFileAttributesW(folder);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
-  if (!RemoveDirectoryW(folder)) SetFileAttributesW(folder, attributes);
-}
-
 }  // namespace
 
 namespace ovkit {
@@ -306,6 +332,22 @@ void RemoveEmptyShellKeys(const OVAssociationContext& context) {
 
 }  // namespace ovkit
 
+// The installation folder once it is empty, which the Install Complete page marked
+// read-only; one that stays (holding a file of the person's) keeps its attributes.
+void CUninstaller::RemoveInstallationFolderIfEmpty() const {
+  const auto write = [&](DWORD attributes) {
+    if (folderAttributes_.set) {
+      folderAttributes_.set(folder_, attributes);
+    } else {
+      SetFileAttributesW(folder_, attributes);
+    }
+  };
+  const DWORD attributes = folderAttributes_.get ? folderAttributes_.get(folder_) : GetFileAttributesW(folder_);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  write(FILE_ATTRIBUTE_NORMAL);
+  if (!RemoveDirectoryW(folder_)) write(attributes);
+}
+
 bool CUninstaller::IsInsideFolder(const OVString& path) const {
   return !folder_.IsEmpty() && ovsetup::IsPathInsideFolder(path, folder_);
 }
@@ -364,6 +406,7 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
   const OVString recordsNode = L"Plugins\\Uninstall\\" + package;
   OVSettings records(recordsNode, 0);
   const OVString folderFinal = FolderFinalPath(folder_);
+  const OVString folderForm = ComparablePathForm(folder_);
   // "0" is the last record made: reading up from it undoes the work in reverse.
   for (const OVString& name : RecordNamesInOrder(records)) {
     OVString record;
@@ -372,13 +415,17 @@ void CUninstaller::UndoPackageRecords(const OVString& package) {
     // package's registry values among them, are still undone.
     if (record.GetLength() < 2) continue;
     const wchar_t kind = record[0];
-    const OVString path = record.MidToEnd(1);
+    const bool isFileRecord = kind == L'F' || kind == L'D';
+    // A file's or folder's path in its one form before anything uses it: a package may
+    // have spelt it with '/', "." parts or doubled separators, and the walk up to the
+    // folder in RemoveFiles reads only that form. A folder keeps its trailing '\'.
+    const OVString path = isFileRecord ? ComparablePathForm(record.MidToEnd(1)) : record.MidToEnd(1);
     // The records lie in the person's settings, which any of their programs may write,
     // while the uninstaller may run with the rights of an administrator: it deletes
     // only what lies in the installation folder, on disk as well as by name.
-    if ((kind == L'F' || kind == L'D') && (!IsFullLocalPath(path) || !IsInsideFolder(path))) continue;
+    if (isFileRecord && (path.IsEmpty() || !ovsetup::IsPathInsideFolder(path, folderForm))) continue;
     // The folders a package's files and folders lie in go with RemoveFiles once empty.
-    if (kind == L'F' || kind == L'D') packagePaths_.Add(path);
+    if (isFileRecord) packagePaths_.Add(path);
     switch (kind) {
       case L'F':
         DeleteInsideFolder(path, folderFinal, false);
@@ -495,15 +542,22 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   if (!IsFullLocalPath(folder_) || !ovsetup::IsSafeNamePart(GetFileNameOfPath(folder_.Left(folder_.GetLength() - 1)))) {
     return;
   }
+  // Every path below is compared and walked in its one form, the folder's included: a
+  // file named in two spellings (an 8.3 name in the installation's list, a download
+  // folder set with '/') is still one file that stays.
+  const OVString folder = ComparablePathForm(folder_);
+  if (folder.IsEmpty()) return;
   // What stays: the person's downloads and a portable installation's own data, when
   // they lie in the folder, and the running first stage.
   OVStringArray kept;
   OVString downloads;
   OVSettings(L"Properties", 0).GetString(downloads, L"Download Folder");
-  if (IsInsideFolder(downloads)) kept.Add(WithBackslash(downloads));
-  if (FolderExists(folder_ + L"Application Data\\")) kept.Add(folder_ + L"Application Data\\");
+  if (!downloads.IsEmpty()) downloads = ComparablePathForm(WithBackslash(downloads));
+  if (ovsetup::IsPathInsideFolder(downloads, folder)) kept.Add(downloads);
+  if (FolderExists(folder + L"Application Data\\")) kept.Add(folder + L"Application Data\\");
+  const OVString keptFile = keepFile.IsEmpty() ? OVString() : ComparablePathForm(keepFile);
   const auto keeps = [&](const OVString& path) {
-    if (path.CompareNoCase(keepFile) == 0) return true;
+    if (!keptFile.IsEmpty() && path.CompareNoCase(keptFile) == 0) return true;
     for (int k = 0; k < kept.GetCount(); ++k) {
       if (ovsetup::IsPathInsideFolder(path, kept[k])) return true;
     }
@@ -516,9 +570,11 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   std::vector<OVString> doomed;
   for (int i = 0; i < installedFiles_.GetCount(); ++i) {
     OVString file;
-    if (ovsetup::JoinInsideFolder(folder_, installedFiles_[i], file) && !keeps(file)) doomed.push_back(file);
+    if (!ovsetup::JoinInsideFolder(folder, installedFiles_[i], file)) continue;
+    file = ComparablePathForm(file);
+    if (ovsetup::IsPathInsideFolder(file, folder) && !keeps(file)) doomed.push_back(file);
   }
-  const OVString staging = folder_ + L"Setup\\";
+  const OVString staging = folder + L"Setup\\";
   // Everything to delete is listed first: the outside modules are files of the folder,
   // and once they are unloaded nothing may load them again, so only Windows' own file
   // functions follow.
@@ -531,8 +587,8 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   // the way to each file that goes and to each a package's records named, and the
   // staging folder's.
   std::vector<OVString> emptied;
-  for (const OVString& file : doomed) AddFoldersOnTheWay(file, folder_, emptied);
-  for (int i = 0; i < packagePaths_.GetCount(); ++i) AddFoldersOnTheWay(packagePaths_[i], folder_, emptied);
+  for (const OVString& file : doomed) AddFoldersOnTheWay(file, folder, emptied);
+  for (int i = 0; i < packagePaths_.GetCount(); ++i) AddFoldersOnTheWay(packagePaths_[i], folder, emptied);
   OVFileList stagedFolders(staging, OVString(), true);
   stagedFolders.SetIncludeFolders(true);
   stagedFolders.SetIncludeFiles(false);
@@ -550,8 +606,8 @@ void CUninstaller::RemoveFiles(const OVString& keepFile) {
   // still lies inside. A folder that still holds something stays.
   const OVString folderFinal = FolderFinalPath(folder_);
   for (const OVString& file : doomed) DeleteInsideFolder(file, folderFinal, false);
-  for (const OVString& folder : emptied) DeleteInsideFolder(folder, folderFinal, true);
-  RemoveInstallationFolderIfEmpty(folder_);
+  for (const OVString& emptyFolder : emptied) DeleteInsideFolder(emptyFolder, folderFinal, true);
+  RemoveInstallationFolderIfEmpty();
 }
 
 void CUninstaller::RemoveEmptyParentFolders() const {
@@ -696,7 +752,7 @@ int CUninstaller::RunSecondStage(HANDLE parent, HANDLE done) {
   if (parent != nullptr) WaitForSingleObject(parent, 30000);
   SetFileAttributesW(firstStage, FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(firstStage);
-  RemoveInstallationFolderIfEmpty(folder_);
+  RemoveInstallationFolderIfEmpty();
   RemoveEmptyParentFolders();
   return kRemoved;
 }

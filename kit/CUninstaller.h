@@ -26,7 +26,10 @@
 // destination lies), each once empty. A file neither the installation nor the product
 // wrote (the store's override file "Quavera.xml" a person put there) stays, and so does
 // every folder on the way to it; no other folder that was there before the installation
-// goes, empty or not.
+// goes, empty or not. Each path a package's record, the installation's list of files, the
+// download folder setting or the running first stage names is compared in its one full,
+// long form, however it is spelt ('/', "." and ".." parts, doubled separators, 8.3 names,
+// letter case).
 //
 // A program cannot delete its own file while it runs, so the program works in two
 // stages: started from the installation folder it asks the person (unless /Silent),
@@ -91,6 +94,16 @@ class CUninstaller {
   // Runs hook in RemoveFiles between the listing of what goes and its deletion, so that a
   // test can change the folder there; empty: nothing runs.
   void SetFilesListedHookForTesting(std::function<void()> hook) { filesListedForTesting_ = std::move(hook); }
+  // The functions the removal reads and writes the installation folder's attributes with
+  // (GetFileAttributesW and SetFileAttributesW where one is empty): a test puts in its
+  // own to see them, as Wine keeps no read-only mark on a folder.
+  struct FolderAttributeFunctions {
+    std::function<DWORD(const OVString& folder)> get;
+    std::function<void(const OVString& folder, DWORD attributes)> set;
+  };
+  void SetFolderAttributeFunctionsForTesting(FolderAttributeFunctions functions) {
+    folderAttributes_ = std::move(functions);
+  }
 
  private:
   int RunFirstStage(bool silent);
@@ -98,6 +111,9 @@ class CUninstaller {
   // Undoes one package's uninstall records ("F" file, "D" folder, "K" node, "V" value).
   void UndoPackageRecords(const OVString& package);
   bool IsInsideFolder(const OVString& path) const;
+  // Removes the installation folder when it is empty; one that stays gets back the
+  // attributes it had (the read-only mark the installation gave it).
+  void RemoveInstallationFolderIfEmpty() const;
   // The folder above the installation when it is the maker's ("Orvane") and empty.
   void RemoveEmptyMakerFolder() const;
 
@@ -109,6 +125,7 @@ class CUninstaller {
   // The files and folders inside folder_ that the packages' records named.
   OVStringArray packagePaths_;
   std::function<void()> filesListedForTesting_;
+  FolderAttributeFunctions folderAttributes_;
 };
 
 namespace ovkit {

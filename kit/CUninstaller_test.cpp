@@ -502,6 +502,145 @@ TEST_F(CUninstallerWork, UndoPackageRecords_PassesOverAMalformedRecordAndGoesOn)
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, NodeKey(L"Plugins\\Uninstall")));
 }
 
+// A package's record names its file in any spelling Windows reads ('/', both separators
+// mixed, doubled separators, "." parts, ".." back into the folder): the file goes, the
+// folders on the way go once empty, and the removal ends, the installation folder gone.
+// A record whose ".." leads out of the folder still deletes nothing. The whole runs in a
+// process of its own, so that a walk up to the folder that never ends fails the test
+// once the child's time is up instead of holding up the run.
+TEST_F(CUninstallerWork, UndoPackageRecords_TakesEverySpellingOfAPathAndEnds) {
+  if (!ovtest::InOwnProcess("OV_UNINSTALL_SPELLINGS_CHILD")) return;
+  struct Case {
+    const char* name;
+    const wchar_t* file;    // where the file lies, below the scratch folder
+    const wchar_t* record;  // how the record names it, after the installation folder
+    bool removed;
+  } const cases[] = {
+      {"'/' inside the folder", L"Product\\Sub\\b.txt", L"Sub/b.txt", true},
+      {"both separators", L"Product\\Sub\\Deep\\b.txt", L"Sub\\Deep/b.txt", true},
+      {"doubled separators", L"Product\\Sub\\Deep\\b.txt", L"Sub\\\\Deep\\\\b.txt", true},
+      {"'.' parts", L"Product\\Sub\\Deep\\b.txt", L".\\Sub\\.\\Deep\\b.txt", true},
+      {"'..' back into the folder", L"Product\\Sub\\b.txt", L"Other\\..\\Sub/b.txt", true},
+      {"'..' out of the folder", L"Outside\\b.txt", L"..\\Outside\\b.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring scratch = ovmodtest::MakeScratchFolder();
+    const std::wstring destination = scratch + L"Product\\";
+    CreateDirectoryW(destination.c_str(), nullptr);
+    WriteFileBytes(scratch + c.file, "a package's file");
+    WriteRecords(L"Spelt Package", {L"F" + destination + c.record});
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    uninstaller.RemovePluginRegistrations();
+    uninstaller.RemoveFiles(OVString());
+    EXPECT_EQ(PathExists(scratch + c.file), !c.removed);
+    EXPECT_FALSE(PathExists(destination)) << Lines(ovtest::ListTree(destination));
+  }
+}
+
+// What stays is found by the file it names, however the installation's list of files,
+// the "Download Folder" setting or the running first stage spell it: an 8.3 name, '/'
+// for '\', another letter case, or alike. The other file the list names goes.
+TEST_F(CUninstallerWork, RemoveFiles_KeepsTheDownloadsAndTheFirstStageHoweverTheyAreSpelt) {
+  const wchar_t* const kFirstStage = L"OVMediaUninstall.exe";
+  struct Case {
+    const char* name;
+    const wchar_t* file;       // the file that stays, below the folder
+    const wchar_t* listed;     // how "Installed Files" names it; null: by its 8.3 name
+    const wchar_t* downloads;  // the setting, after the folder; null: none, the file is the first stage
+  } const cases[] = {
+      {"a download, spelt alike", L"Downloads\\Song.mp3", L"Downloads\\Song.mp3", L"Downloads\\"},
+      {"a download listed by its 8.3 name", L"Downloads\\Song.mp3", nullptr, L"Downloads\\"},
+      {"the download folder set with '/'", L"Downloads\\Song.mp3", L"Downloads\\Song.mp3", L"Downloads/"},
+      {"the download folder in other letter case", L"Downloads\\Song.mp3", L"downloads\\song.MP3", L"DOWNLOADS\\"},
+      {"the first stage, spelt alike", kFirstStage, kFirstStage, nullptr},
+      {"the first stage listed by its 8.3 name", kFirstStage, nullptr, nullptr},
+      {"the first stage listed in other letter case", kFirstStage, L"ovmediauninstall.EXE", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring destination = ovmodtest::MakeScratchFolder() + L"Product\\";
+    WriteFileBytes(destination + c.file, "kept");
+    WriteFileBytes(destination + L"Product.exe", "the program");
+    std::wstring listed = c.listed != nullptr ? c.listed : L"";
+    if (c.listed == nullptr) {
+      wchar_t shortFile[MAX_PATH];
+      wchar_t shortFolder[MAX_PATH];
+      ASSERT_NE(GetShortPathNameW((destination + c.file).c_str(), shortFile, MAX_PATH), 0u);
+      ASSERT_NE(GetShortPathNameW(destination.c_str(), shortFolder, MAX_PATH), 0u);
+      listed = std::wstring(shortFile).substr(wcslen(shortFolder));
+      ASSERT_NE(_wcsicmp(listed.c_str(), c.file), 0) << "no 8.3 name differs from the long one";
+    }
+    {
+      OVSettings properties(L"Properties", 1);
+      if (c.downloads != nullptr) {
+        properties.SetString(L"Download Folder", (destination + c.downloads).c_str());
+      } else {
+        properties.DeleteValue(L"Download Folder");
+      }
+    }
+    const std::wstring record = std::wstring(ovsetup::kInstallationsKey) + L"\\Spelt";
+    WriteRegistryString(machine_.Get(), record, L"Path", destination);
+    WriteRegistryString(machine_.Get(), record, ovsetup::kInstalledFilesValue, listed + L"|Product.exe");
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    uninstaller.RemoveInstallationRecord();
+    uninstaller.RemoveFiles(OVString((destination + kFirstStage).c_str()));
+    EXPECT_EQ(ReadFileText(destination + c.file), "kept") << "listed as " << ovmodtest::Narrow(listed);
+    EXPECT_FALSE(PathExists(destination + L"Product.exe"));
+  }
+}
+
+// The installation folder that stays, a file of the person's in it, gets back the
+// attributes it had (the read-only mark the Install Complete page gave it), which come
+// off only for its removal; an empty one goes. Seen through the uninstaller's attribute
+// functions: Wine keeps no read-only mark on a folder.
+TEST_F(CUninstallerWork, RemoveFiles_GivesTheFolderThatStaysItsAttributesBack) {
+  constexpr DWORD kMarked = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+  struct Case {
+    const char* name;
+    bool personsFile;
+    std::vector<DWORD> written;  // the attributes the folder is given, in order
+    bool stays;
+  } const cases[] = {
+      {"a file of the person's keeps it", true, {FILE_ATTRIBUTE_NORMAL, kMarked}, true},
+      {"empty, it goes", false, {FILE_ATTRIBUTE_NORMAL}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring destination = ovmodtest::MakeScratchFolder() + L"Product\\";
+    WriteFileBytes(destination + L"Product.exe", "the program");
+    if (c.personsFile) WriteFileBytes(destination + L"notes.txt", "the person's");
+    const std::wstring record = std::wstring(ovsetup::kInstallationsKey) + L"\\Marked";
+    WriteRegistryString(machine_.Get(), record, L"Path", destination);
+    WriteRegistryString(machine_.Get(), record, ovsetup::kInstalledFilesValue, L"Product.exe");
+
+    CUninstaller uninstaller(OVString(destination.c_str()));
+    DWORD attributes = kMarked;
+    std::vector<DWORD> written;
+    uninstaller.SetFolderAttributeFunctionsForTesting({
+        [&](const OVString& folder) {
+          EXPECT_EQ(std::wstring(folder.GetText()), destination);
+          return attributes;
+        },
+        [&](const OVString& folder, DWORD given) {
+          EXPECT_EQ(std::wstring(folder.GetText()), destination);
+          SetFileAttributesW(folder, given);
+          attributes = given;
+          written.push_back(given);
+        },
+    });
+    uninstaller.RemoveInstallationRecord();
+    uninstaller.RemoveFiles(OVString());
+    EXPECT_EQ(PathExists(destination), c.stays);
+    EXPECT_EQ(written, c.written);
+    if (c.stays) {
+      EXPECT_EQ(attributes, kMarked);
+    }
+  }
+}
+
 // Model check of the undo: packages of random records (sound ones of every kind, ones
 // too short to name anything, unknown kinds, files outside the folder and through a
 // link out of it) are undone one after the other against a model that removes exactly
