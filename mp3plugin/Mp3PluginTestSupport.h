@@ -230,13 +230,19 @@ inline std::wstring CopyFixture(const std::wstring& name) {
 }
 
 // A reader over bytes in memory, a local file or (internet) a network source; response
-// values come from a list of names and values.
+// values come from a list of names and values. It is open as a host hands a reader
+// over, unless made closed; Open and Close change only what IsOpen answers.
 class MemoryReader final : public OVReaderBase {
  public:
   MemoryReader(std::vector<uint8_t> bytes, bool internet,
-               std::vector<std::pair<std::wstring, std::wstring>> values = {})
-      : bytes_(std::move(bytes)), internet_(internet), values_(std::move(values)) {}
-  bool Open() override { return true; }
+               std::vector<std::pair<std::wstring, std::wstring>> values = {}, bool open = true)
+      : bytes_(std::move(bytes)), internet_(internet), values_(std::move(values)), open_(open) {}
+  bool IsOpen() override { return open_; }
+  bool Open() override {
+    open_ = true;
+    return true;
+  }
+  void Close() override { open_ = false; }
   int Read(void* buffer, int count) override {
     if (count <= 0) return 0;
     const int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
@@ -269,6 +275,7 @@ class MemoryReader final : public OVReaderBase {
   std::vector<uint8_t> bytes_;
   bool internet_;
   std::vector<std::pair<std::wstring, std::wstring>> values_;
+  bool open_;
   int64_t position_ = 0;
 };
 
