@@ -114,6 +114,8 @@ struct Fixture {
   bool crc = false;
   // The first frame's bit reservoir is missing: the plug-in's decoder refuses that frame.
   bool firstFrameFails = false;
+  // Cut short (a broken download): fewer frames than its tag counts, its end not trimmed.
+  bool cut = false;
   // An impulse's input sample and where mpg123's decode has its peak; -1 without one.
   int64_t impulseIn = -1;
   int64_t impulseOut = -1;
@@ -160,6 +162,7 @@ inline std::vector<Fixture> LoadFixtures() {
     fixture.crc = node->GetValue(L"crc") == L"true";
     fixture.vbr = node->GetValue(L"vbr") == L"true";
     fixture.firstFrameFails = node->GetValue(L"first_frame_fails") == L"true";
+    fixture.cut = node->GetValue(L"cut") == L"true";
     fixture.impulseIn = number(L"impulse_in", -1);
     fixture.impulseOut = number(L"impulse_out", -1);
     if (OVJSONNode* tags = node->FindChild(L"tags")) {
