@@ -114,6 +114,8 @@ struct Fixture {
   bool crc = false;
   // The first frame's bit reservoir is missing: the plug-in's decoder refuses that frame.
   bool firstFrameFails = false;
+  // Cut short (a broken download): fewer frames than its tag counts, its end not trimmed.
+  bool cut = false;
   // An impulse's input sample and where mpg123's decode has its peak; -1 without one.
   int64_t impulseIn = -1;
   int64_t impulseOut = -1;
@@ -160,6 +162,7 @@ inline std::vector<Fixture> LoadFixtures() {
     fixture.crc = node->GetValue(L"crc") == L"true";
     fixture.vbr = node->GetValue(L"vbr") == L"true";
     fixture.firstFrameFails = node->GetValue(L"first_frame_fails") == L"true";
+    fixture.cut = node->GetValue(L"cut") == L"true";
     fixture.impulseIn = number(L"impulse_in", -1);
     fixture.impulseOut = number(L"impulse_out", -1);
     if (OVJSONNode* tags = node->FindChild(L"tags")) {
@@ -230,13 +233,19 @@ inline std::wstring CopyFixture(const std::wstring& name) {
 }
 
 // A reader over bytes in memory, a local file or (internet) a network source; response
-// values come from a list of names and values.
+// values come from a list of names and values. It is open as a host hands a reader
+// over, unless made closed; Open and Close change only what IsOpen answers.
 class MemoryReader final : public OVReaderBase {
  public:
   MemoryReader(std::vector<uint8_t> bytes, bool internet,
-               std::vector<std::pair<std::wstring, std::wstring>> values = {})
-      : bytes_(std::move(bytes)), internet_(internet), values_(std::move(values)) {}
-  bool Open() override { return true; }
+               std::vector<std::pair<std::wstring, std::wstring>> values = {}, bool open = true)
+      : bytes_(std::move(bytes)), internet_(internet), values_(std::move(values)), open_(open) {}
+  bool IsOpen() override { return open_; }
+  bool Open() override {
+    open_ = true;
+    return true;
+  }
+  void Close() override { open_ = false; }
   int Read(void* buffer, int count) override {
     if (count <= 0) return 0;
     const int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
@@ -269,6 +278,7 @@ class MemoryReader final : public OVReaderBase {
   std::vector<uint8_t> bytes_;
   bool internet_;
   std::vector<std::pair<std::wstring, std::wstring>> values_;
+  bool open_;
   int64_t position_ = 0;
 };
 

@@ -141,7 +141,9 @@ class CID3v2Tag : public CID3Tag, public OVSortComparer {
   bool GetPictureFile(OVStringSink* text, bool* done);
   // Replaces the frames of the field by frames built from value; an empty value
   // removes the field. True when a frame was added. A picture that cannot be loaded
-  // leaves the old pictures in place and answers false.
+  // leaves the old pictures in place and answers false. "Year" in a version 2.4 tag
+  // (which has no year frame) sets the year of the recording time TDRC, keeping the
+  // month, day and time a full one held; an empty year there removes only a TYER frame.
   bool SetField(const wchar_t* name, const OVString& value);
   // The display line of frame index: id, description, picture type and value.
   OVString DescribeFrame(int index);

@@ -39,6 +39,32 @@ OVString PictureMimeType(const OVString& path) {
   return OVString(L"image/") + type;
 }
 
+bool IsAsciiDigits(const OVString& text, int from, int count) {
+  if (text.GetLength() < from + count) return false;
+  for (int i = from; i < from + count; ++i) {
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  }
+  return true;
+}
+
+// A version 2.4 recording time (TDRC: "yyyy", "yyyy-MM", "yyyy-MM-dd" or longer, ISO
+// 8601) with its year replaced by year: "2012" over "2009-05-01T10:00" gives
+// "2012-05-01T10:00", so that a year set beside a full date keeps the date's month and
+// day. The year alone when it is no four-digit year, when old holds no year and month,
+// or when old is a 29 February the new year lacks.
+OVString WithRecordingYear(const OVString& year, const OVString& old) {
+  if (year.GetLength() != 4 || !IsAsciiDigits(year, 0, 4) || !IsAsciiDigits(old, 0, 4) || old.GetLength() < 7 ||
+      old[4] != L'-' || !IsAsciiDigits(old, 5, 2)) {
+    return year;
+  }
+  const int month = (old[5] - L'0') * 10 + (old[6] - L'0');
+  if (month < 1 || month > 12) return year;
+  const int newYear = OVString::ParseInt(year);
+  const bool leap = (newYear % 4 == 0 && newYear % 100 != 0) || newYear % 400 == 0;
+  if (month == 2 && !leap && old.GetLength() >= 10 && old[7] == L'-' && old[8] == L'2' && old[9] == L'9') return year;
+  return year + old.MidToEnd(4);
+}
+
 }  // namespace
 
 // ---- Reading ----
@@ -178,6 +204,23 @@ bool CID3v2Tag::SetField(const wchar_t* name, const OVString& value) {
   }
 
   const int version = GetWriteVersion();
+  // Version 2.4 has no frame of its own for a year (TYER is gone): "Year" replaces the
+  // year of the recording time, TDRC, and any stray TYER. An empty year removes only
+  // TYER: the recording time is also the "Date" field's, and a host that writes back
+  // the empty year it read (nothing answers "Year" from TDRC) must not lose the date.
+  OVString recordingTime = value;
+  recordingTime.Trim();
+  const bool yearIn24 =
+      version >= 4 && OVStringManager::CompareNoCase(name, L"Year") == 0 && !recordingTime.IsEmpty();
+  if (yearIn24) {
+    OVString old;
+    for (int i = 0; i < frames_.GetCount(); ++i) {
+      if (!frames_[i]->HasId("TDRC")) continue;
+      if (old.IsEmpty()) old = frames_[i]->GetPart(kID3PartValue);
+      replaced.Add(frames_[i]);
+    }
+    recordingTime = WithRecordingYear(recordingTime, old);
+  }
   OVString newValue = value;
   if (std::wcscmp(name, L"Date") == 0 && version < 4 && !newValue.IsEmpty()) {
     // Version 2.3 has no frame for a bare year under "Date"; "Year" writes one.
@@ -220,6 +263,17 @@ bool CID3v2Tag::SetField(const wchar_t* name, const OVString& value) {
       added.Add(frame);
     }
     if (sourceUnreadable && added.GetCount() == 0) return false;
+  }
+  if (yearIn24) {
+    static const char kRecordingTime[4] = {'T', 'D', 'R', 'C'};
+    OVStringArray values;
+    values.Add(recordingTime);
+    OVByteBuffer body;
+    if (BuildFrameContents(GetFrameKind(kRecordingTime), OVString(), values, body) && body.GetLength() > 0) {
+      CID3v2Frame* frame = new CID3v2Frame();
+      frame->Build(kRecordingTime, body, version);
+      added.Add(frame);
+    }
   }
 
   bool changed = false;

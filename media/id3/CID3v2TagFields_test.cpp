@@ -70,13 +70,17 @@ TEST(CID3v2TagFieldMap, UnknownName_GetsATextAndACommentEntryOnce) {
   EXPECT_EQ(tag.GetMappingCount(), builtIn + 2) << "the map outlives Clear";
 }
 
-TEST(CID3v2TagFieldMap, YearInVersion24_NothingToWriteAndNoEntryAdded) {
+// The map has no entry that writes "Year" in version 2.4 and adds none (no TXXX "Year"):
+// the year goes into the recording time, which that version has in place of TYER.
+TEST(CID3v2TagFieldMap, YearInVersion24_NoEntryAddedAndTheRecordingTimeWritten) {
   CID3v2Tag tag;
   ReadTag(tag, 4, {Frame(4, "TYER", Text("1999"))});
   EXPECT_EQ(tag.GetFieldValue(L"Year", false), L"1999");
-  EXPECT_FALSE(tag.SetField(L"Year", OVString(L"2001")));
+  EXPECT_TRUE(tag.SetField(L"Year", OVString(L"2001")));
   EXPECT_EQ(tag.GetMappingCount(), CID3v2Tag::kBuiltInMappingCount);
-  EXPECT_EQ(tag.GetFrameCount(), 0) << "the old year is removed, none written";
+  ASSERT_EQ(tag.GetFrameCount(), 1) << "the old year is removed";
+  EXPECT_TRUE(tag.GetFrame(0)->HasId("TDRC"));
+  EXPECT_EQ(tag.GetFieldValue(L"Year", false), L"") << "TDRC is read as \"Date\"";
 }
 
 TEST(CID3v2TagFieldMap, FindFrames_MatchesDescriptionsPictureTypesAndOwners) {
@@ -244,6 +248,19 @@ const FieldSetCase kFieldSetCases[] = {
     {"a full date on 1 January in 2.3", 3, {}, L"Date", L"36892.000001157407", true,
      {{"TXXX", UserText("OV/Date", "36892.000001157407")}}},
     {"year in 2.3", 3, {}, L"Year", L"1999", true, {{"TYER", Text("1999")}}},
+    {"year in 2.4 as the recording time", 4, {}, L"Year", L"2020", true, {{"TDRC", Text("2020")}}},
+    {"year in 2.4 replaces a recording year and a stray TYER", 4,
+     {Frame(4, "TDRC", Text("2021")), Frame(4, "TYER", Text("2021"))}, L"Year", L"2020", true,
+     {{"TDRC", Text("2020")}}},
+    {"year in 2.4 keeps the month, day and time", 4, {Frame(4, "TDRC", Text("2009-05-01T10:30"))}, L"Year", L"2012",
+     true, {{"TDRC", Text("2012-05-01T10:30")}}},
+    {"year in 2.4 without 29 February", 4, {Frame(4, "TDRC", Text("2008-02-29"))}, L"Year", L"2009", true,
+     {{"TDRC", Text("2009")}}},
+    {"year in 2.4 other than four digits", 4, {Frame(4, "TDRC", Text("2009-05-01"))}, L"Year", L"about 1990", true,
+     {{"TDRC", Text("about 1990")}}},
+    {"empty year in 2.4 leaves the recording time", 4,
+     {Frame(4, "TDRC", Text("2009-05-01")), Frame(4, "TYER", Text("2009"))}, L"Year", L"", false,
+     {{"TDRC", Text("2009-05-01")}}},
     {"mood in 2.3", 3, {}, L"Mood", L"Calm", true, {{"TXXX", UserText("Mood", "Calm")}}},
     {"mood in 2.4", 4, {}, L"Mood", L"Calm", true, {{"TMOO", Text("Calm")}}},
     {"date in 2.4", 4, {}, L"Date", L"39934", true, {{"TDRC", Text("2009-05-01")}}},

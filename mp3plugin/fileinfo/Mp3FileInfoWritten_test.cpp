@@ -78,6 +78,16 @@ TEST_F(Mp3FileInfoWritten, FieldsAndTheUITSRecordWrittenForMutagen) {
        {{L"Name", L"Layer Two"}, {L"UITS Payload", record}},
        {{"TIT2", L"Layer Two"}, {"PRIV:mailto:uits-info@umusic.com", record}},
        {{"title", L"Layer Two"}, {"genre_byte", L"255"}}},
+      // Version 2.4 (mutagen's tags) has no year frame: the year goes into the recording
+      // time, in place of the old one, whose month and day stay.
+      {L"year_into_v24", L"tag_id3v2",
+       {{L"Year", L"2020"}},
+       {{"TDRC", L"2020"}, {"TIT2", L"Second Light"}},
+       {{"year", L"2020"}}},
+      {L"year_into_v24_date", L"tag_id3v2_date",
+       {{L"Year", L"2012"}},
+       {{"TDRC", L"2012-05-01"}, {"TIT2", L"Dated"}},
+       {{"year", L"2012"}}},
       {L"picture_set", L"cbr128_44k_stereo",
        {{L"Image File", PictureFile()}},
        {{"APIC:mime", L"image/png"}, {"APIC:hex", kPictureHex}},

@@ -78,6 +78,34 @@ TEST(Mp3HostProgram, DecodePrintsTheValuesAndWritesTheSamples) {
   EXPECT_EQ(RunHost(L"decode", folder + L"usage.txt"), 2);
 }
 
+// The decoder line gives the padding the source trims from the end: the encoder's beyond
+// the decoder delay, and none for a file cut short, whose padding went with the frames
+// it lost and whose end is handed out as audio.
+TEST(Mp3HostProgram, InfoPrintsThePaddingTrimmed) {
+  struct Case {
+    const wchar_t* fixture;
+    bool trimmed;
+  };
+  const Case cases[] = {
+      {L"tag_id3v2", true},
+      {L"cut_end_mid_frame", false},
+      {L"cut_end_frames", false},
+      {L"cut_last_frame_id3v1", false},
+  };
+  const std::wstring folder = ovmodtest::MakeScratchFolder();
+  for (const Case& c : cases) {
+    const auto& fixture = FixtureNamed(c.fixture);
+    SCOPED_TRACE(ovmodtest::Narrow(fixture.name));
+    ASSERT_GT(fixture.padding, 529);
+    const std::wstring log = folder + L"log.txt";
+    ASSERT_EQ(RunHost(L"info \"" + fixture.Path() + L"\"", log), 0);
+    const std::string text = ReadShared(log);
+    const std::string line = "delay " + std::to_string(fixture.delay) + ", padding " +
+                             std::to_string(c.trimmed ? fixture.padding - 529 : 0) + "\r";
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+}
+
 // A file the plug-in cannot load is refused with the reason: what a user checks first
 // differs for each.
 TEST(Mp3HostProgram, UnreadableInputSaysWhy) {

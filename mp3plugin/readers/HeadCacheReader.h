@@ -4,7 +4,8 @@
 // the Xing tag, the frame estimate) reads them once. At construction the first
 // kCacheBytes from the inner reader's position are read into a recycled block; reads
 // inside them are served from memory, reads beyond move the inner reader to the
-// position when needed and read through. Seeks only move the own position.
+// position when needed and read through. Seeks only move the own position. Whether it
+// is open is its inner reader's state: Open and Close go to the inner reader.
 //
 // Threading: one thread at a time.
 
@@ -20,7 +21,9 @@ class HeadCacheReader final : public OVReaderBase {
   // owns: the inner reader is destroyed with this one (through its slot 0).
   HeadCacheReader(OVReader* inner, bool owns);
 
-  bool Open() override { return true; }
+  // The inner reader's state: open once the file is, closed once Close came.
+  bool IsOpen() override { return inner_->IsOpen(); }
+  bool Open() override { return inner_->Open(); }
   void Close() override { inner_->Close(); }
   int Read(void* buffer, int bytes) override;
   int64_t GetSize() override { return inner_->GetSize(); }

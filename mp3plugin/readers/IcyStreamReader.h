@@ -33,7 +33,9 @@ class IcyStreamReader final : public OVReaderBase {
   // interval and the station name, or looks for a raw header in the stream.
   IcyStreamReader(OVReader* inner, bool owns);
 
-  // Slots passed to the inner reader unchanged.
+  // Slots passed to the inner reader unchanged; whether the wrapper is open is whether
+  // the stream below it is.
+  bool IsOpen() override { return inner_->IsOpen(); }
   bool Open() override { return inner_->Open(); }
   void Close() override { inner_->Close(); }
   int64_t GetSize() override { return inner_->GetSize(); }

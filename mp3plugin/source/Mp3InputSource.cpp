@@ -154,7 +154,14 @@ int Mp3InputSource::DecodeFrames(int room, int& bytes) {
       }
       continue;
     }
-    const int got = reader_->Read(chunk_.data(), kChunkBytes);
+    // A file's audio ends where the scanner found its end tags: an ID3v1 or APE tag
+    // behind a last frame cut short would otherwise complete that frame. A source of
+    // unknown size has no known end and is read to its end.
+    int want = kChunkBytes;
+    if (!scanner_.IsLive() && scanner_.GetFileSize() > 0) {
+      want = static_cast<int>(std::clamp<int64_t>(scanner_.GetAudioEnd() - reader_->GetPosition(), 0, kChunkBytes));
+    }
+    const int got = want > 0 ? reader_->Read(chunk_.data(), want) : 0;
     if (got <= 0) return 1;
     feeder_.AddChunk(chunk_.data(), got);
   }
@@ -283,8 +290,14 @@ int Mp3InputSource::GetInfo(int code, OVStringSink* out) {
       return Answer(out, wrapper->GetTitlePosition(0) > 0 ? L"1" : L"0");
     case 19:
       return AnswerNumber(out, scanner_.GetEncoderDelay());
-    case 20:
-      return AnswerNumber(out, std::max(0, scanner_.GetEncoderPadding() - scanner_.GetDecoderDelay()));
+    case 20: {
+      // The end trim the source applies: the encoder's padding beyond the decoder delay,
+      // none for a stream cut short, whose padding went with its lost frames and whose
+      // tail is handed out (DecodeMore).
+      const int padding = std::max(0, scanner_.GetEncoderPadding() - scanner_.GetDecoderDelay());
+      if (padding > 0 && opened_ && scanner_.IsCutShort(reader_.Get())) return AnswerNumber(out, 0);
+      return AnswerNumber(out, padding);
+    }
     case kInfoInterfaceVersion:
       return Answer(out, L"4");
     case 25:

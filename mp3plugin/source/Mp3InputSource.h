@@ -6,7 +6,9 @@
 // encoder padding are trimmed, so consecutive tracks join without gaps; the delay and
 // padding come from the LAME tag, or from the "iTunes Gapless" comment of an
 // iTunes-encoded file. The padding is trimmed only from a stream that holds the frames
-// its tag counts: one cut short (Mp3Scanner::IsCutShort) ends with audio and keeps it.
+// its tag counts: one cut short (Mp3Scanner::IsCutShort) ends with audio and keeps it,
+// and info code 20 answers the padding trimmed, 0 for it. A file is decoded up to the
+// scanner's end of the audio, never into its end tags.
 //
 // Reader chain after Open: the in-band title wrapper (IcyStreamReader) over the host's
 // reader, or, for a live internet stream, over the reader module's read-ahead reader

@@ -45,7 +45,9 @@ TEST_F(Mp3InputSourceDecode, EveryFixtureDecodesAsMpg123WithGaplessTrimming) {
     const int delay = fixture.itunesDelay >= 0 ? fixture.itunesDelay : fixture.delay;
     const int padding = fixture.itunesPadding >= 0 ? fixture.itunesPadding : fixture.padding;
     EXPECT_EQ(GetSourceInfo(source.Get(), 19).ToInt(), delay);
-    EXPECT_EQ(GetSourceInfo(source.Get(), 20).ToInt(), std::max(0, padding - (fixture.layer == 3 ? 529 : 0)));
+    // The end trimmed: none where the padding went with the frames a cut took.
+    EXPECT_EQ(GetSourceInfo(source.Get(), 20).ToInt(),
+              fixture.cut ? 0 : std::max(0, padding - (fixture.layer == 3 ? 529 : 0)));
     EXPECT_EQ(GetSourceInfo(source.Get(), 12).ToInt64(), fixture.samples);
 
     const std::vector<double> samples = ReadAllSamples(source.Get(), 10000);
@@ -346,6 +348,37 @@ TEST_F(Mp3InputSourceDecode, FileCutShortKeepsItsEndAndCountsOnlyTheFramesItDeco
     EXPECT_EQ(static_cast<int64_t>(samples.size()), total * fixture.channels);
     ASSERT_LE(samples.size(), expected.size());
     EXPECT_LE(LargestDifference(samples, expected, 0, samples.size()), kTolerance);
+  }
+}
+
+// A file cut inside its last frame, with end tags written behind it afterwards: the
+// audio ends where the tags begin, so their bytes never complete the frame. The total
+// (info code 12, what a host's progress counts against) is what is delivered, and both
+// are what mpg123 decodes of the same file.
+TEST_F(Mp3InputSourceDecode, FileCutInsideItsLastFrameEndsBeforeItsEndTags) {
+  struct Case {
+    const wchar_t* fixture;
+    const char* behind;
+  };
+  const Case cases[] = {
+      {L"cut_last_frame", "nothing"},
+      {L"cut_last_frame_id3v1", "an ID3v1 tag"},
+      {L"cut_last_frame_ape", "an APE tag"},
+      {L"cut_last_frame_id3v1_ape", "an ID3v1 and an APE tag"},
+  };
+  for (const Case& c : cases) {
+    const Fixture& fixture = FixtureNamed(c.fixture);
+    SCOPED_TRACE(ovmodtest::Narrow(fixture.name) + ": " + c.behind + " behind the cut");
+    ASSERT_TRUE(fixture.cut);
+    PluginObject<OVInputSource> source(Plugin().CreateInputSource());
+    ASSERT_EQ(source->Open(fixture.Path().c_str()), 0);
+    const int64_t total = GetSourceInfo(source.Get(), 12).ToInt64();
+    const std::vector<double> samples = ReadAllSamples(source.Get(), 8192);
+    const std::vector<double> expected = ExpectedSamples(fixture);
+    EXPECT_EQ(total, fixture.samples);
+    EXPECT_EQ(static_cast<int64_t>(samples.size()), total * fixture.channels) << "delivered against the total";
+    EXPECT_EQ(samples.size(), expected.size()) << "delivered against mpg123";
+    EXPECT_LE(LargestDifference(samples, expected, 0, std::min(samples.size(), expected.size())), kTolerance);
   }
 }
 

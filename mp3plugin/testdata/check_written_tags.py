@@ -3,7 +3,8 @@
 
     check_written_tags.py WRITTEN_FOLDER FIXTURE_FOLDER
 
-For each NAME.expect.json: the ID3v2 frames named there hold the texts given (a PRIV
+For each NAME.expect.json: the ID3v2 frames named there hold the texts given (the
+strings of all frames of that id joined by "; "; a PRIV
 frame by its owner, its data as UTF-8 without the closing zero; APIC by its
 description, APIC:mime and APIC:hex by its mime type and picture bytes), the ID3v1 fields given are in the tag that ends the file (genre_byte: its genre
 byte, 255 for none), and the audio
@@ -55,7 +56,9 @@ def main():
                 else:
                     got = frames[0].desc
             else:
-                got = str(tags[key].text[0]) if key in tags else None
+                # Every string of the frame (mutagen joins frames of one id): an old value
+                # left beside the new one shows.
+                got = "; ".join(str(text) for text in tags[key].text) if key in tags else None
             if got != value:
                 fail(name, "%s is %r, not %r" % (key, got, value))
         if expect["id3v1"]:

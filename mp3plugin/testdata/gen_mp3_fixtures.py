@@ -13,10 +13,11 @@ padded frames, MPEG-2 mono with CRC words, MPEG-1 VBR, and a mono stream of sile
 one impulse: "impulse_in" its input sample, "impulse_out" where mpg123's decode has its
 peak); mono MPEG-2.5 streams whose frames are too small for lame to put an Info frame in
 front (8 kbps at 8 kHz, 16 kbps at 11.025 kHz); a stream cut out of the middle of a file,
-whose first frame's bit reservoir is missing; two lame streams cut short as a broken
+whose first frame's bit reservoir is missing; lame streams cut short as a broken
 download is ("cut": fewer frames than the Info tag counts, one ending inside a frame,
-one after a whole frame), of which mpg123 keeps the end, since the padding went with the
-lost frames; a layer 1 stream. For each one:
+one after a whole frame, four inside their last frame with nothing, an ID3v1 tag, an
+APE tag and both behind), of which mpg123 keeps the end, since the padding went with
+the lost frames; a layer 1 stream. For each one:
 
     NAME.mp3        the file
     NAME.f32        what mpg123 decodes natively with its gapless trimming, 32-bit
@@ -236,20 +237,26 @@ def cut_stream(data, skip):
         frame += 1
 
 
-def cut_short(name, n, lame_args, whole, extra):
+def cut_short(name, data, whole, extra, tagger=None, id3v1=False):
     """A lame stream (44.1 kHz stereo) cut short: the Info frame, whole audio frames and
-    extra bytes of the next frame. "samples" is what mpg123 decodes of it, "frames" the
-    whole frames."""
-    data = encode(name, n, 44100, 2, lame_args)
+    extra bytes of the next frame (negative: all of it but -extra bytes), then the end
+    tags tagger writes (id3v1: the file ends with an ID3v1 tag). "samples" is what mpg123
+    decodes of the audio, "frames" the whole frames. The reference is mpg123's decode of
+    the file before the tags were written: given the tagged file, mpg123 too takes the
+    tag's bytes for the rest of a frame they complete."""
     at = header_at(data, 0)[4]
     for _ in range(whole):
         at += header_at(data, at)[4]
+    if extra < 0:
+        extra += header_at(data, at)[4]
     assert at + extra < len(data), name
     path = save(name, data[:at + extra], 0, **base_facts(data))
     pcm = decode_native(path)
+    if tagger:
+        tagger(path)
     with open(os.path.join(OUT, name + ".f32"), "wb") as f:
         f.write(pcm)
-    finish(name, path, 0, 0, id3v1=False, id3v2=False)
+    finish(name, path, 0, os.path.getsize(path) - (at + extra), id3v1=id3v1, id3v2=False)
     assert FIXTURES[name]["xing_frames"] > whole, name
     FIXTURES[name].update(samples=len(pcm) // 8, frames=whole, cut=True)
 
@@ -276,13 +283,13 @@ def id3v1_values(data):
     return values
 
 
-def write_id3v2(path, title, v1=0):
+def write_id3v2(path, title, v1=0, date="2021"):
     tags = ID3()
     tags.add(TIT2(encoding=3, text=[title]))
     tags.add(TPE1(encoding=3, text=["Ørvane Ensemble"]))
     tags.add(TALB(encoding=1, text=["Gapless Tests"]))
     tags.add(TRCK(encoding=0, text=["7/12"]))
-    tags.add(TDRC(encoding=0, text=["2021"]))
+    tags.add(TDRC(encoding=0, text=[date]))
     tags.add(TCON(encoding=0, text=["Jazz"]))
     tags.add(COMM(encoding=3, lang="eng", desc="", text=["made by gen_mp3_fixtures"]))
     tags.add(APIC(encoding=0, mime="image/png", type=3, desc="cover", data=PNG))
@@ -403,6 +410,9 @@ def main():
 
     base = "cbr128_44k_stereo"
     variant("tag_id3v2", base, cbr, n, tagger=lambda p: write_id3v2(p, "Second Light"), id3v2=True, id3v1=False)
+    # Version 2.4 with a recording date of year, month and day.
+    variant("tag_id3v2_date", base, cbr, n, tagger=lambda p: write_id3v2(p, "Dated", date="2009-05-01"), id3v2=True,
+            id3v1=False)
     variant("tag_id3v1", base, cbr, n, tagger=id3v1_only, id3v2=False, id3v1=True)
     variant("tag_ape", base, cbr, n, tagger=ape, id3v2=False, id3v1=False)
     # mutagen appends the APE tag behind the ID3v1 tag: the file does not end with an
@@ -442,9 +452,17 @@ def main():
                                   first_frame_fails=True)
 
     # Broken downloads of a CBR 192 file of 88 frames: mpg123 trims their delay and
-    # keeps every sample their frames decode to after it.
-    cut_short("cut_end_mid_frame", n, ["-b", "192"], 60, 300)
-    cut_short("cut_end_frames", n, ["-b", "192"], 87, 0)
+    # keeps every sample their frames decode to after it. Cut 50 bytes before the end of
+    # the last frame and tagged afterwards: the end tags (128 bytes of ID3v1, 112 of APE)
+    # stand where the rest of that frame would, and are not audio.
+    cbr192 = encode("cbr192_44k_stereo", n, 44100, 2, ["-b", "192"])
+    cut_short("cut_end_mid_frame", cbr192, 60, 300)
+    cut_short("cut_end_frames", cbr192, 87, 0)
+    cut_short("cut_last_frame", cbr192, 87, -50)
+    cut_short("cut_last_frame_id3v1", cbr192, 87, -50, tagger=id3v1_only, id3v1=True)
+    cut_short("cut_last_frame_ape", cbr192, 87, -50, tagger=ape)
+    # mutagen appends the APE tag behind the ID3v1 tag, as for tag_all.
+    cut_short("cut_last_frame_id3v1_ape", cbr192, 87, -50, tagger=lambda p: (id3v1_only(p), ape(p)))
 
     save("layer1", layer1_stream(200), 0, source_name="layer1", version=10, layer=1, rate=44100, channels=2)
     FIXTURES["layer1"].update(delay=0, padding=0, xing=None)
