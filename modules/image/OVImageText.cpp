@@ -7,6 +7,7 @@
 
 #include "modules/image/OVImagePicture.h"
 #include "modules/image/OVImageScratch.h"
+#include "modules/image/OVImageWholeText.h"
 
 namespace ovimage {
 
@@ -274,11 +275,11 @@ SIZE TextMeasurer::MeasureLocked(const wchar_t* text, int length, HFONT font, in
     GetTextMetricsW(dc, &metrics);
     size.cy = metrics.tmHeight;
   } else if (!wrap && IsPlainLine(text, length)) {
-    GetTextExtentPoint32W(dc, text, length, &size);
+    size = MeasureWholeLine(dc, text, length);
   } else {
     RECT box{0, 0, wrap ? limit : kLargestWidth, 0};
     UINT gdi = (GdiFlagsOf(flags) & ~(DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS)) | DT_CALCRECT;
-    DrawTextW(dc, text, length, &box, gdi);
+    DrawWholeText(dc, text, length, &box, gdi);
     size.cx = box.right - box.left;
     size.cy = box.bottom - box.top;
   }
@@ -358,7 +359,7 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
   RECT drawn = placement.drawn;
   if (opaque) {
     // Over opaque pixels GDI draws exactly as on screen (with the system's smoothing);
-    // it may clear the alpha byte of what it touches, which is put back. DrawTextW
+    // it may clear the alpha byte of what it touches, which is put back. The text
     // keeps to its rectangle sideways; a text taller than the box needs a clip.
     HDC dc = EnsureDC();
     if (dc == nullptr) return false;
@@ -368,7 +369,7 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
     int saved = overflows ? SaveDC(dc) : 0;
     if (overflows) IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     SetTextColor(dc, colour & 0x00FFFFFF);
-    ::DrawTextW(dc, text, length, &drawn, placement.gdiFlags);
+    DrawWholeText(dc, text, length, &drawn, placement.gdiFlags);
     if (overflows) RestoreDC(dc, saved);
     measurer.EndText(*this, dc, handle);
     GdiFlush();
@@ -395,7 +396,7 @@ bool Picture::DrawText(const wchar_t* text, RECT* rect, COLORREF colour, OVFont*
   // Mask pixel (0, 0) is picture pixel ink.left/top; drawn is logical. What the text
   // draws beyond width x height of the mask is never read.
   RECT local = OffsetRectBy(drawn, geometry.origin.x - ink.left, geometry.origin.y - ink.top);
-  ::DrawTextW(mask, text, length, &local, placement.gdiFlags);
+  DrawWholeText(mask, text, length, &local, placement.gdiFlags);
   if (handle != defaultFont) SelectObject(mask, defaultFont);
   g_maskFont = defaultFont;
   GdiFlush();

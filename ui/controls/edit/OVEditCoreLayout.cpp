@@ -121,6 +121,8 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
     for (int i = first; i < end; ++i) {
       const OVEditCell cell = layout.GetCell(i);
       if (!strict && (cell.offset < 0 || cell.token < 0)) continue;
+      // A pair end lies at the right edge of its character, which is hit instead.
+      if ((cell.flags & kOVEditCellPairEnd) != 0) continue;
       double dx = x - (cell.x + cell.x + cell.width) / 2.0;
       double dy = y - (line.top + line.bottom) / 2.0;
       double distance = dx * dx + dy * dy;
@@ -161,8 +163,7 @@ bool OVEditCore::PositionFromPoint(int x, int y, bool addScroll, bool clampOutsi
       out.cell = cellIndex;
     }
   }
-  // Each unit of a pair has a cell of its own: the left half of the second one stands
-  // before the pair.
+  // A position never falls between the halves of a pair.
   if (const OVEditCtrlToken* token = GetToken(out.token)) {
     if (ovui::SplitsCharacter(token->GetText(), out.offset)) --out.offset;
   }

@@ -132,8 +132,13 @@ void OVEditCtrl::PaintCell(OVPicture* picture, const RECT& clip, int index, cons
   } else if (cell.style != nullptr && cell.style->colour != static_cast<COLORREF>(-1)) {
     colour = cell.style->colour;
   }
-  wchar_t one[2] = {password ? kOVEditPasswordChar : cell.ch, 0};
-  const wchar_t* text = (!password && cell.ch == L'\t') ? L"    " : one;
+  // A pair goes to the picture whole, which draws it as one character.
+  wchar_t shown[3] = {cell.ch, cell.pairEnd, 0};
+  if (password) {
+    shown[0] = kOVEditPasswordChar;
+    shown[1] = 0;
+  }
+  const wchar_t* text = (!password && cell.ch == L'\t') ? L"    " : shown;
   OVFont* font = cell.style != nullptr && cell.style->font != nullptr ? cell.style->font : controlFont;
   RECT textArea = rect;
   picture->DrawText(text, &textArea, colour, font, kOVTextSingleLine | kOVTextBottom, -1, 255);

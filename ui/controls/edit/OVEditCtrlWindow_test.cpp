@@ -2,17 +2,20 @@
 // selecting through posted key, character and mouse messages; the clipboard with the
 // test's own data; and its looks (cue text, selection, a scrolled multi-line field,
 // password, disabled), painted off screen for their pixels and kept as the screenshot
-// artifact edit_looks.png.
+// artifact edit_looks.png; and characters above U+FFFF against the system's own field.
 
 #include "ui/controls/edit/OVEditCtrl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "system/modules/OVBridges.h"
 #include "system/web/OVClipboard.h"
 #include "testing/OVScreenshot.h"
+#include "testing/OVSystemText.h"
 #include "testing/OVTestClipboard.h"
 #include "testing/OVTestSupport.h"
 #include "ui/controls/OVControlsTestSupport.h"
@@ -290,6 +293,94 @@ TEST_F(OVEditCtrlWindow, Looks_CueSelectionScrolledMultiLinePasswordDisabled) {
   ::RedrawWindow(form.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ovuitest::PumpMessages();
   EXPECT_FALSE(ovtest::SaveWindowScreenshot(form.GetHwnd(), L"edit_looks.png").empty());
+}
+
+// A character above U+FFFF, a pair of UTF-16 units, looks in a field as in the system's
+// own edit field of the same font: one glyph, from a fallback font where the field's font
+// lacks it (U+1D538 and U+1F600 come from the display's DejaVu Sans), and a selection or
+// the caret beside it stands where the system's does. Each row of the field is kept above
+// the system's in the artifact edit_whole_characters.png.
+TEST_F(OVEditCtrlWindow, WholeCharacters_DrawnAsTheSystemsOwnFieldDrawsThem) {
+#define OV_FACE L"\xD83D\xDE00"
+#define OV_DOUBLE_A L"\xD835\xDD38"
+  const struct {
+    const char* name;
+    const wchar_t* text;
+    int anchor;  // the selection; with the caret 0 the field is not editing
+    int caret;
+  } cases[] = {
+      {"letters only", L"Quavera", 0, 0},
+      {"one pair", L"x" OV_FACE L"y", 0, 0},
+      {"one pair of a letter the font lacks", L"x" OV_DOUBLE_A L"y", 0, 0},
+      {"pairs at the start and the end", OV_FACE L"ab" OV_DOUBLE_A, 0, 0},
+      {"two pairs side by side", L"a" OV_FACE OV_FACE L"b", 0, 0},
+      {"the caret after the pair", L"ab" OV_FACE L"cd", 4, 4},
+      {"the caret before the pair", L"ab" OV_FACE L"cd", 2, 2},
+      {"the pair selected", L"ab" OV_FACE L"cd", 2, 4},
+      {"a selection up to the pair", L"ab" OV_FACE L"cd", 0, 2},
+      {"a selection from the pair on", L"ab" OV_FACE L"cd", 4, 6},
+  };
+#undef OV_FACE
+#undef OV_DOUBLE_A
+  OVEditCtrl* edit = Add(RECT{10, 10, 360, 36});
+  edit->selectAllOnActivate = false;
+  // The system's colours, so that a selection compares too.
+  edit->customColours = true;
+  edit->textColour = ::GetSysColor(COLOR_WINDOWTEXT);
+  edit->selectedTextColour = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  edit->selectionColour = ::GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+  const uint32_t systemBack = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+  constexpr int kWidth = 120;
+  const int height = edit->GetFont()->GetHeight();
+  std::vector<uint32_t> sheet;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->OVEditCore::SetText(OVString(c.text), 0, 0);
+    const bool editing = c.caret != 0;
+    if (editing) {
+      edit->Activate(nullptr, 0);
+      edit->anchor = edit->MakePosition(0, c.anchor);
+      edit->caret = edit->MakePosition(0, c.caret);
+    } else {
+      edit->EndEditing(false);
+    }
+    form.Relayout(true);
+    const RECT client = edit->GetClientRect();
+    OVCanvas placing(client);
+    ASSERT_NE(placing.GetPicture(), nullptr);
+    edit->OnDraw(&placing, client, -1, -1);  // places the caret
+    edit->blinkPhase = 1;                    // and the blink hides it
+    OVCanvas canvas(client);
+    canvas.FillRect(client, RGB(1, 2, 3));
+    edit->OnDraw(&canvas, client, -1, -1);
+    const OVEditCell first = edit->layout.GetCell(0);
+    const int left = first.x - edit->scrollX;
+    const int top = edit->layout.GetLine(first.line).bottom - height - edit->scrollY;
+    std::vector<uint32_t> ours;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < kWidth; ++x) ours.push_back(Pixel(canvas, left + x, top + y));
+    }
+    const ovtest::SystemEditText system =
+        ovtest::DrawWithSystemEdit(edit->GetFont()->GetHandle(), c.text, kWidth + 40, height + 20,
+                                   std::min(c.anchor, c.caret), std::max(c.anchor, c.caret));
+    ASSERT_FALSE(system.pixels.empty());
+    std::vector<uint32_t> theirs;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        theirs.push_back(system.pixels[static_cast<size_t>(system.origin.y + y) * system.width + system.origin.x + x]);
+      }
+    }
+    EXPECT_EQ(ovtest::CountInkDifferences(ours, ours.back(), theirs, systemBack), 0) << "pixels unlike the system's";
+    if (editing) {
+      ASSERT_LT(static_cast<size_t>(c.caret), system.caretX.size());
+      EXPECT_EQ(edit->caretRect.left - left, system.caretX[c.caret] - system.origin.x) << "the caret";
+    }
+    sheet.insert(sheet.end(), ours.begin(), ours.end());
+    sheet.insert(sheet.end(), theirs.begin(), theirs.end());
+  }
+  EXPECT_TRUE(ovtest::WritePng(ovtest::ArtifactPath(L"edit_whole_characters.png"), sheet, kWidth,
+                               static_cast<int>(sheet.size()) / kWidth));
 }
 
 }  // namespace

@@ -282,17 +282,20 @@ TEST_F(OVEditCtrlKeys, Surrogates_KeysDeleteMoveAndSelectWholeCharacters) {
     EXPECT_EQ(edit->caret, edit->MakePosition(0, c.caretAfter));
     host.RemoveChildRef(OVWndRef(edit));
   }
-  // Each unit has a cell of its own: a click on either half of the second one stands
-  // before or after the whole pair.
+  // The pair's first unit has the cell of the whole character, its second a cell of no
+  // width: a click on either half of the character stands before or after the whole pair.
   OVEditCtrl* edit = Editing(L"a" OV_FACE L"b", false, RECT{0, 50, 300, 75});
-  const OVEditCell second = edit->layout.GetCell(2);
-  const RECT& line = edit->layout.GetLine(second.line);
+  const OVEditCell pair = edit->layout.GetCell(1);
+  EXPECT_EQ(pair.width, 2 * FakeMeasurer::kCharWidth) << "measured whole";
+  EXPECT_EQ(edit->layout.GetCell(2).width, 0);
+  const RECT& line = edit->layout.GetLine(pair.line);
   const int y = (line.top + line.bottom) / 2;
   OVEditPosition position;
-  ASSERT_TRUE(edit->PositionFromPoint(second.x + 1, y, false, true, false, position));
-  EXPECT_EQ(position.offset, 1) << "the left half";
-  ASSERT_TRUE(edit->PositionFromPoint(second.x + second.width - 1, y, false, true, false, position));
-  EXPECT_EQ(position.offset, 3) << "the right half";
+  for (int x = pair.x; x < pair.x + pair.width; ++x) {
+    SCOPED_TRACE(x - pair.x);
+    ASSERT_TRUE(edit->PositionFromPoint(x, y, false, true, false, position));
+    EXPECT_EQ(position.offset, x <= pair.x + pair.width / 2 ? 1 : 3) << "before the pair in its left half";
+  }
   edit->caret = edit->anchor = edit->MakePosition(0, 1);
   edit->SelectWord();
   EXPECT_EQ(edit->anchor.offset, 0);

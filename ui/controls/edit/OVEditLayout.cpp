@@ -19,6 +19,10 @@ constexpr int kCellMeasureFlags = 8192;
 constexpr DWORD kSpellingFlags = kOVEditCellSpellChecked | kOVEditCellMisspelled;
 // Dead cells the pool keeps before it is compacted, at least.
 constexpr int kMinDeadSlots = 0x10000;
+// Keys of the measure cache beyond the code points: an end cell, a tab, a line break.
+constexpr uint32_t kEndCellKey = 0x110000;
+constexpr uint32_t kTabKey = kEndCellKey + L'\t';
+constexpr uint32_t kLineBreakKey = kEndCellKey + L'\n';
 
 // Replaces removeCount elements of array at index by insertCount items.
 template <typename T>
@@ -38,22 +42,28 @@ OVEditStyle::~OVEditStyle() {
 void OVEditCell::Measure(OVEditCore* owner) {
   // The text measured: the circle for every character of a password, four blanks for a
   // tab, a blank for a line break, nothing for an end cell.
-  wchar_t one[2] = {ch, 0};
-  const wchar_t* text = one;
+  // A pair is measured whole: as two units it would measure two missing glyphs.
+  wchar_t shown[3] = {ch, pairEnd, 0};
+  const wchar_t* text = shown;
+  uint32_t key = pairEnd != 0 ? 0x10000u + ((ch - 0xD800u) << 10) + (pairEnd - 0xDC00u) : ch;
   if (ch == 0) {
     text = L"";
+    key = kEndCellKey;
   } else if (owner != nullptr && owner->password) {
-    one[0] = kOVEditPasswordChar;
+    shown[0] = kOVEditPasswordChar;
+    shown[1] = 0;
+    key = kOVEditPasswordChar;
   } else if (ch == L'\t') {
     text = L"    ";
+    key = kTabKey;
   } else if (ch == L'\n') {
     text = L" ";
+    key = kLineBreakKey;
   }
   OVFont* font = style != nullptr ? style->font : nullptr;
   OVTextMeasurer* measurer = ovui::GetLayoutTextMeasurer();
   SIZE size{0, 0};
   if (font == nullptr && owner != nullptr) {
-    uint32_t key = text == one ? one[0] : (ch == L'\t' ? 0x10000u + L'\t' : (ch == 0 ? 0x10000u : 0x10000u + L'\n'));
     if (!owner->measureCache.Lookup(key, size)) {
       measurer->MeasureText(&size, text, owner->GetFont(), kCellMeasureFlags, kOVNoWidthLimit);
       owner->measureCache.SetValue(key, size);
@@ -110,7 +120,18 @@ void OVEditLayout::AddCell(wchar_t ch, int offset, DWORD flags, OVEditStyle* sty
   cell.fieldPos = fieldPos;
   cell.flags = flags;
   cell.style = style;
-  cell.Measure(owner_);
+  const int count = building_->GetCount();
+  OVEditCell* before = count > 0 ? &(*building_)[count - 1] : nullptr;
+  if (IS_LOW_SURROGATE(ch) && before != nullptr && IS_HIGH_SURROGATE(before->ch) && before->pairEnd == 0 &&
+      before->token == cell.token && before->style == style && before->fieldPos == fieldPos &&
+      (offset < 0 ? before->offset < 0 : before->offset == offset - 1)) {
+    before->pairEnd = ch;
+    before->Measure(owner_);
+    cell.flags |= kOVEditCellPairEnd;
+    cell.height = before->height;
+  } else {
+    cell.Measure(owner_);
+  }
   building_->Add(cell);
 }
 
@@ -271,7 +292,8 @@ void OVEditLayout::WrapCells(OVEditCell* cells, int count, OVTypedArray<RECT>& l
   startLine();
   for (int i = 0; i < count; ++i) {
     const OVEditCell& cell = cells[i];
-    if (wrap && used() + pendingWidth + cell.width > room) {
+    // A pair end stays on the line of the character it ends.
+    if (wrap && (cell.flags & kOVEditCellPairEnd) == 0 && used() + pendingWidth + cell.width > room) {
       // The pending word moves to a new line; a word longer than a line is broken.
       if (used() > 0) startLine();
       if (pendingEnd > pendingFirst && used() + pendingWidth + cell.width > room) {
@@ -392,7 +414,7 @@ void OVEditLayout::LayoutAll(const RECT& textRect) {
     for (int i = first; i < end && plain; ++i) {
       const OVEditCell& cell = cellPool_[i];
       plain = cell.offset == i - first && cell.ch == text[i - first] && cell.style == nullptr && cell.fieldPos == -1 &&
-              cell.flags == 0;
+              (cell.flags & ~kOVEditCellPairEnd) == 0;
     }
     tokenPlain_.Add(plain ? 1 : 0);
     cellPool_[end - 1].flags |= kOVEditCellLastOfToken;
@@ -453,6 +475,9 @@ bool OVEditLayout::LayoutChange() {
   int prefix = ovui::CommonPrefix(old.GetText(), text.GetText(), std::min(oldLength, newLength));
   int suffix =
       ovui::CommonSuffix(old.GetText(), oldLength, text.GetText(), newLength, std::min(oldLength, newLength) - prefix);
+  // A pair is laid out whole: a change next to one half lays out both again.
+  if (prefix > 0 && IS_HIGH_SURROGATE(text[prefix - 1])) --prefix;
+  if (suffix > 0 && IS_LOW_SURROGATE(text[newLength - suffix])) --suffix;
   int delta = newLength - oldLength;
   int tokenFirst = tokenFirstCell_[changed];
   int oldEnd = tokenFirst + oldLength - suffix;  // the first old cell kept after the change

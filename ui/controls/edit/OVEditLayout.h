@@ -26,6 +26,9 @@ constexpr DWORD kOVEditCellSpellChecked = 0x2;
 constexpr DWORD kOVEditCellMisspelled = 0x4;
 constexpr DWORD kOVEditCellLink = 0x8;
 constexpr DWORD kOVEditCellCtrlLink = 0x10;  // a link while Ctrl is held
+// The low surrogate of a pair: the cell before it shows the whole character, this one is
+// 0 wide, draws nothing, never starts a line and is never hit.
+constexpr DWORD kOVEditCellPairEnd = 0x20;
 // What a password field measures and paints for each of its characters: U+25CF BLACK
 // CIRCLE.
 constexpr wchar_t kOVEditPasswordChar = 0x25CF;
@@ -49,6 +52,7 @@ struct OVEditStyle {
 
 struct OVEditCell {
   wchar_t ch;          // 0 for an end cell, 10 for a line break
+  wchar_t pairEnd;     // the low surrogate after ch (a high one) the cell shows with it; 0 for none
   int token;           // the token it belongs to
   int offset;          // source offset in the token's text; -1 when it stands for none
   int fieldPos;        // -1, or the source offset of the template field it labels
@@ -59,10 +63,10 @@ struct OVEditCell {
   DWORD flags;         // kOVEditCell*
   OVEditStyle* style;  // null: the default style
 
-  // Sets width and height from the text measurer: the character in the style's font (the
-  // owner's font, through its cache, without one), U+25CF for every character of a
-  // password field, four blanks for a tab and one for a line break; an end cell (ch 0)
-  // is 0 wide. owner may be null (no cache, no password).
+  // Sets width and height from the text measurer: the character (ch, with pairEnd the
+  // whole pair) in the style's font (the owner's font, through its cache, without one),
+  // U+25CF for every character of a password field, four blanks for a tab and one for a
+  // line break; an end cell (ch 0) is 0 wide. owner may be null (no cache, no password).
   void Measure(OVEditCore* owner);
 };
 
@@ -93,7 +97,9 @@ class OVEditLayout {
   OVEditStyle* GetDefaultStyle();
   // A new style registered with the layout (owned), which takes font when owned.
   OVEditStyle* AddStyle(OVFont* font, bool owned, COLORREF colour, DWORD flags);
-  // Appends a measured cell of the token being built.
+  // Appends a measured cell of the token being built. A low surrogate right after a high
+  // one of the same run (the next offset, or both standing for none, in one style) ends
+  // a pair: the cell before shows the whole character and this one is its pair end.
   void AddCell(wchar_t ch, int offset, DWORD flags, OVEditStyle* style, int fieldPos);
 
   // ---- Results ----

@@ -24,7 +24,8 @@ std::string Describe(OVEditCtrl* edit) {
     const OVEditCell cell = layout.GetCell(i);
     out << "cell " << i << ": ch " << static_cast<int>(cell.ch) << " token " << cell.token << " offset " << cell.offset
         << " field " << cell.fieldPos << " line " << cell.line << " x " << cell.x << " w " << cell.width << " h "
-        << cell.height << " flags " << cell.flags << " style " << (cell.style != nullptr) << "\n";
+        << cell.height << " flags " << cell.flags << " style " << (cell.style != nullptr) << " pair end "
+        << static_cast<int>(cell.pairEnd) << "\n";
   }
   for (int i = 0; i < layout.GetLineCount(); ++i) {
     const RECT& line = layout.GetLine(i);
@@ -73,6 +74,10 @@ TEST_F(OVEditLayoutChange, ChangesAndTheirUndoGiveTheFullLayout) {
       {"delete an empty line", L"a\n\n\nb", nullptr, 0, 2, 3, L""},
       {"the first of two tokens", L"ab cd ef gh ij", L"kl\nmn op", 0, 3, 3, L"wrapping "},
       {"the second of two tokens", L"ab cd ef gh ij", L"kl\nmn op", 1, 2, 3, L"q r s t u v w x"},
+      // A pair is laid out whole: a change that keeps one half of it lays out both.
+      {"a pair for one of the same first half", L"ab \xD83D\xDE00 cd\nef", nullptr, 0, 3, 5, L"\xD83D\xDE01"},
+      {"a pair for one of the same second half", L"ab \xD83D\xDE00 cd\nef", nullptr, 0, 3, 5, L"\xD83E\xDE00"},
+      {"a pair typed after a pair", L"ab \xD83D\xDE00 cd\nef", nullptr, 0, 5, 5, L"\xD83D\xDE00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

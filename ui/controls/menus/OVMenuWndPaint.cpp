@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/controls/edit/OVEditCharacters.h"
 #include "ui/controls/menus/OVMenuLevel.h"
 #include "ui/controls/menus/OVMenuMnemonics.h"
 #include "ui/controls/menus/OVMenuWnd.h"
@@ -39,7 +40,9 @@ RECT DrawLabel(OVCanvas* canvas, const OVString& text, const RECT& rect, COLORRE
     SIZE letter{0, 0};
     OVTextMeasurer* measurer = ovui::GetTextMeasurer();
     measurer->MeasureText(&before, shown.Left(underline), font, kOVTextSingleLine, kOVNoWidthLimit);
-    measurer->MeasureText(&letter, shown.Mid(underline, 1), font, kOVTextSingleLine, kOVNoWidthLimit);
+    // The mnemonic is one character: both units of a pair.
+    const int letterLength = ovui::NextCharacterOffset(shown, underline) - underline;
+    measurer->MeasureText(&letter, shown.Mid(underline, letterLength), font, kOVTextSingleLine, kOVNoWidthLimit);
     int x = used.left + (underline > 0 ? before.cx : 0);
     canvas->DrawLine(x, used.bottom - 1, x + letter.cx, used.bottom - 1, colour);
   }

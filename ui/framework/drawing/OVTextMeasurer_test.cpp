@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "testing/OVSystemText.h"
 #include "ui/framework/OVFrameworkTestSupport.h"
 #include "ui/framework/drawing/OVImageFallback.h"
 
@@ -439,6 +442,105 @@ TEST_F(OVTextMeasurer, FontDrawText_OneLineInItsColourInsideTheRectangleUnderlin
     EXPECT_FALSE(f.font->DrawText(nullptr, text, 0, 0, 20, 20, 0, 255, 0, 0, 0, false, 0));
     EXPECT_FALSE(f.font->DrawText(picture.get(), nullptr, 0, 0, 20, 20, 0, 255, 0, 0, 0, false, 0));
   }
+}
+
+// Characters above U+FFFF, pairs of UTF-16 units, are measured and drawn whole, as the
+// system's own edit field draws them: one glyph, from a fallback font where the font
+// lacks it (U+1D538 and U+1F600 come from the display's DejaVu Sans). Every cell, label
+// and tip draws so. A text cut with "..." is cut at a character's edge, never inside a
+// pair, over opaque pixels and clear ones alike; wrapped, it breaks after blanks.
+TEST_F(OVTextMeasurer, WholeCharacters_MeasuredAndDrawnAsTheSystemsOwnFieldDoes) {
+#define OV_FACE L"\xD83D\xDE00"
+#define OV_DOUBLE_A L"\xD835\xDD38"
+  const struct {
+    const char* name;
+    const wchar_t* text;
+    const wchar_t* shown;  // what the system draws; cut (with "...") where it differs
+  } cases[] = {
+      {"letters only", L"Downloads", L"Downloads"},
+      {"one pair", L"x" OV_FACE L"y", L"x" OV_FACE L"y"},
+      {"one pair of a letter the font lacks", L"x" OV_DOUBLE_A L"y", L"x" OV_DOUBLE_A L"y"},
+      {"pairs at the start and the end", OV_FACE L"ab" OV_DOUBLE_A, OV_FACE L"ab" OV_DOUBLE_A},
+      {"two pairs side by side", L"a" OV_FACE OV_FACE L"b", L"a" OV_FACE OV_FACE L"b"},
+      {"cut with dots inside the second pair", L"abc" OV_FACE OV_FACE L"def", L"abc" OV_FACE L"..."},
+  };
+  constexpr int kWidth = 160;
+  OVFont* font = Measurer()->GetDefaultFont();
+  const int height = font->GetHeight();
+  // The system's drawing of a text, kWidth x height from its first character on.
+  const auto systemDrawing = [&](const std::wstring& text) {
+    const ovtest::SystemEditText system = ovtest::DrawWithSystemEdit(font->GetHandle(), text, kWidth + 40, height + 20);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height && !system.pixels.empty(); ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        pixels.push_back(system.pixels[static_cast<size_t>(system.origin.y + y) * system.width + system.origin.x + x]);
+      }
+    }
+    return pixels;
+  };
+  // The pixels of rows [top, top + height) of a picture kWidth wide.
+  const auto rowsOf = [&](::OVPicture* picture, int top) {
+    std::vector<uint32_t> pixels;
+    for (int y = top; y < top + height; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(picture->GetPixel(x, y));
+    }
+    return pixels;
+  };
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+  const uint32_t systemBack = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+  const std::wstring dots = L"...";
+  const int dotsWidth = ovtest::DrawWithSystemEdit(font->GetHandle(), dots, kWidth, height).caretX.back();
+  ASSERT_GT(dotsWidth, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring text = c.text;
+    const std::wstring shown = c.shown;
+    const ovtest::SystemEditText whole = ovtest::DrawWithSystemEdit(font->GetHandle(), text, kWidth + 40, height + 20);
+    const std::vector<uint32_t> theirs = systemDrawing(shown);
+    ASSERT_FALSE(theirs.empty());
+    const bool cut = shown != text;
+    int width = kWidth;
+    if (cut) {
+      // One pixel short of room for the dots after the second pair: the cut falls inside it.
+      const size_t secondPairEnd = shown.size() - dots.size() + 2;
+      width = whole.caretX[secondPairEnd] - whole.origin.x + dotsWidth - 1;
+    } else {
+      EXPECT_EQ(Measurer()->MeasureText(nullptr, c.text, font, kOVTextSingleLine, kOVNoWidthLimit).cx,
+                whole.caretX.back() - whole.origin.x)
+          << "the width the system's field gives the text";
+    }
+    for (bool opaque : {true, false}) {
+      SCOPED_TRACE(opaque ? "over opaque pixels" : "over clear pixels");
+      PicturePtr picture = NewPicture(kWidth, height);
+      if (opaque) picture->Fill(RGB(255, 255, 255), 255);
+      RECT rect{0, 0, width, height};
+      ASSERT_TRUE(picture->DrawText(c.text, &rect, RGB(0, 0, 0), font, kOVTextSingleLine | (cut ? kOVTextEllipsis : 0),
+                                    -1, 255));
+      EXPECT_EQ(ovtest::CountInkDifferences(rowsOf(picture.get(), 0), opaque ? 0xFFFFFFFFu : 0u, theirs, systemBack), 0)
+          << "pixels unlike the system's";
+    }
+  }
+  // Wrapped, a text holding pairs breaks after a blank, each line as the system draws it.
+  const std::wstring firstLine = L"x" OV_FACE L" y" OV_DOUBLE_A;
+  const std::wstring secondLine = L"z" OV_FACE;
+  const std::wstring text = firstLine + L" " + secondLine;
+  const ovtest::SystemEditText first = ovtest::DrawWithSystemEdit(font->GetHandle(), firstLine, kWidth, height);
+  const int firstWidth = first.caretX.back() - first.origin.x;
+  const int width = firstWidth + 2;
+  const SIZE size = Measurer()->MeasureText(nullptr, text.c_str(), font, kOVTextWrap, width);
+  EXPECT_EQ(size.cx, firstWidth);
+  EXPECT_EQ(size.cy, 2 * height);
+  PicturePtr picture = NewPicture(kWidth, 2 * height);
+  picture->Fill(RGB(255, 255, 255), 255);
+  RECT rect{0, 0, width, 2 * height};
+  ASSERT_TRUE(picture->DrawText(text.c_str(), &rect, RGB(0, 0, 0), font, kOVTextWrap, -1, 255));
+  EXPECT_EQ(ovtest::CountInkDifferences(rowsOf(picture.get(), 0), 0xFFFFFFFFu, systemDrawing(firstLine), systemBack), 0)
+      << "the first line";
+  EXPECT_EQ(
+      ovtest::CountInkDifferences(rowsOf(picture.get(), height), 0xFFFFFFFFu, systemDrawing(secondLine), systemBack), 0)
+      << "the second line";
+#undef OV_FACE
+#undef OV_DOUBLE_A
 }
 
 }  // namespace
