@@ -10,6 +10,7 @@
 #include "system/files/OVFileList.h"
 #include "system/files/OVFileNames.h"
 #include "system/info/OVVersionInfo.h"
+#include "system/paths/OVPaths.h"
 #include "system/paths/OVSpecialFolders.h"
 #include "system/registry/OVRegKey.h"
 
@@ -41,10 +42,12 @@ OVString ParentFolder(const OVString& folder) {
   return trimmed.Left(separator + 1);
 }
 
-// A folder named by Install.xml: relative to xmlFolder and inside it, existing; else "".
+// A folder named by Install.xml, existing; else "". Install.xml is the package's own
+// file, laid out by whoever made the package: its folders may lie anywhere (a full path,
+// a share, beside the installer's folder through ".."), unlike the names the installer
+// takes from plug-in packages.
 OVString ResolveXmlFolder(const OVString& xmlFolder, const OVString& text) {
-  OVString folder;
-  if (!ovsetup::JoinInsideFolder(xmlFolder, text, folder)) return OVString();
+  OVString folder = ResolveRelativePath(text, xmlFolder);
   folder.FixTrailingBackslash();
   return FolderExists(folder) ? folder : OVString();
 }

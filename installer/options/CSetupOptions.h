@@ -6,13 +6,14 @@
 // fills it from Install.xml and the command line; the pages and the install engine read
 // and extend it.
 //
-// Install.xml (beside the installer, else in its parent folder) is outside input: a
-// root "OVIC" whose "version" attribute reads as at least 1.0, with a "Settings" child
-// holding "SupportFiles" (a folder of redistributables and plug-in packages),
+// Install.xml (beside the installer, else in its parent folder) is the package's own
+// file: a root "OVIC" whose "version" attribute reads as at least 1.0, with a "Settings"
+// child holding "SupportFiles" (a folder of redistributables and plug-in packages),
 // "AllowDowngrade" (an integer) and "BundledMedia" (a folder of media). The two folders
-// are taken only when they are relative paths that stay inside the folder holding
-// Install.xml (installer/options/CSetupPaths.h) and exist; anything else, and every
-// other element, is ignored. The file is read through OVXMLDoc, whose limits apply.
+// are resolved against the folder holding Install.xml (ResolveRelativePath: full paths,
+// shares and URLs as they are, ".." leading out of it) and taken when they exist;
+// anything else, and every other element, is ignored. The file is read through
+// OVXMLDoc, whose limits apply.
 //
 // Threading: the UI thread; one record per process (GetSetupOptions), tests make their
 // own.

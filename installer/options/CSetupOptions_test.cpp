@@ -128,7 +128,7 @@ class CSetupOptionsInstallXml : public SetupTest {
   }
 };
 
-TEST_F(CSetupOptionsInstallXml, ReadInstallXml_ReadsFoldersInsideItsOwnFolderAndTheDowngradeRule) {
+TEST_F(CSetupOptionsInstallXml, ReadInstallXml_ResolvesItsFoldersAgainstItsOwnFolderAndReadsTheDowngradeRule) {
   // The installer lies in a sub-folder; the parent holds another Install.xml.
   const std::wstring setup = installerFolder_ + L"Setup\\";
   CreateDirectoryW(setup.c_str(), nullptr);
@@ -136,26 +136,30 @@ TEST_F(CSetupOptionsInstallXml, ReadInstallXml_ReadsFoldersInsideItsOwnFolderAnd
   CreateDirectoryW((setup + L"Media").c_str(), nullptr);
   CreateDirectoryW((installerFolder_ + L"ParentExtra").c_str(), nullptr);
   WriteInstallXml(installerFolder_, SettingsXml("1.0", "ParentExtra", "0", ""));
+  // A full path to a folder of the package, as a package's maker may write one.
+  const std::string parentExtra = ovmodtest::Narrow(installerFolder_) + "ParentExtra";
 
   struct Case {
     const char* version;
-    const char* support;
+    std::string support;
     const char* downgrade;
-    const char* media;
-    const wchar_t* secondSupport;  // null: only "Support\"
+    std::string media;
+    const wchar_t* secondSupport;  // below the scratch folder; null: only "Support\"
     bool allowDowngrade;
-    const wchar_t* mediaFolder;
+    const wchar_t* mediaFolder;  // below the scratch folder; "": none
   } cases[] = {
       {"1.0", "Extra", "0", "Media", L"Setup\\Extra\\", false, L"Setup\\Media\\"},
       {"1", "Extra\\", "1", "", L"Setup\\Extra\\", true, L""},
       {"0.9", "Extra", "0", "Media", nullptr, true, L""},
       {"2.5", "Missing", "7", "Missing", nullptr, true, L""},
-      {"1.0", "..\\ParentExtra", "", "..\\Setup\\Media", nullptr, true, L""},
-      {"1.0", "C:\\Windows", "", "\\Windows", nullptr, true, L""},
+      {"1.0", "..\\ParentExtra", "", "..\\Setup\\Media", L"ParentExtra\\", true, L"Setup\\Media\\"},
+      {"1.0", parentExtra, "", ".\\Extra\\..\\Media\\.", L"ParentExtra\\", true, L"Setup\\Media\\"},
+      {"1.0", parentExtra + "\\", "", parentExtra + "\\Missing", L"ParentExtra\\", true, L""},
+      {"1.0", "Extra/../../ParentExtra/", "", "http://example.com/media/", L"ParentExtra\\", true, L""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.version) + " " + c.support);
-    WriteInstallXml(setup, SettingsXml(c.version, c.support, c.downgrade, c.media));
+    SCOPED_TRACE(std::string(c.version) + " " + c.support + " " + c.media);
+    WriteInstallXml(setup, SettingsXml(c.version, c.support.c_str(), c.downgrade, c.media.c_str()));
     CSetupOptions options;
     options.SetInstallerFolder(setup.c_str());
     EXPECT_TRUE(options.ReadInstallXml());

@@ -1,12 +1,13 @@
 #pragma once
-// Path rules of the installer's outside inputs. Install.xml and the plug-in package
-// files name folders and files that the installer copies, registers and runs with the
-// rights of an installation, so a name from them is taken only when it stays inside the
-// folder it belongs to: relative, without "." or ".." parts, drive or stream colons,
-// device names, characters Windows forbids in names, or parts Windows would shorten (a
-// trailing dot or blank). A full path is taken only when it already lies inside one of
-// the folders a caller allows. Copies into the Windows system folders never follow a
-// junction or symbolic link, in the source or at the target.
+// Path rules of the installer's outside inputs. The plug-in package files and the
+// uninstaller's records name folders and files that the installer copies, registers,
+// runs or deletes with the rights of an installation, so a name from them is taken only
+// when it stays inside the folder it belongs to: relative, without "." or ".." parts,
+// drive or stream colons, device names, characters Windows forbids in names, or parts
+// Windows would shorten (a trailing dot or blank). A full path is taken only when it
+// already lies inside one of the folders a caller allows. Copies into the Windows system
+// folders never follow a junction or symbolic link, in the source or at the target.
+// (Install.xml is the package's own file; its folders are resolved as they are named.)
 //
 // Threading: no state; any thread.
 

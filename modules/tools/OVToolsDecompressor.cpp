@@ -105,9 +105,13 @@ class InflateStream final : public OVDecompressStream {
     });
   }
 
+  // A fed stream whose member ended is complete with fewer bytes behind it than a gzip
+  // member's magic takes: none, or one stray byte (a line feed after the data), which is
+  // ignored as two or more that start no member are (NextMemberFollows). Should more be
+  // fed later, Read still decodes a member they begin.
   bool IsComplete() override {
     if (failed_) return false;
-    return finished_ || (memberEnded_ && Available() == 0 && !file_);
+    return finished_ || (memberEnded_ && Available() < 2 && !file_);
   }
 
  private:

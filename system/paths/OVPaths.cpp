@@ -419,6 +419,56 @@ bool MakeAbsolutePath(OVString& path, const OVString& base) {
   return true;
 }
 
+OVString ResolveRelativePath(const OVString& path, const OVString& base) {
+  if (path.Find(L"://") >= 0) return path;
+  OVString resolved(path);
+  resolved.ReplaceChar(L'/', L'\\');
+  const int length = resolved.GetLength();
+  if ((length > 0 && resolved[0] == L'\\') || (length >= 3 && resolved[1] == L':' && resolved[2] == L'\\') ||
+      base.IsEmpty()) {
+    return resolved;
+  }
+  OVString folder(base);
+  folder.ReplaceChar(L'/', L'\\');
+  // The root stays whatever ".." parts follow: "\\server\share\" (the share is part of
+  // the server's root), "C:\", "\", or nothing for a relative base.
+  int rootLength = 0;
+  if (folder.BeginsWith(L"\\\\")) {
+    const int server = folder.FindChar(L'\\', 2);
+    const int share = server < 0 ? -1 : folder.FindChar(L'\\', server + 1);
+    rootLength = server < 0 ? folder.GetLength() : (share < 0 ? folder.GetLength() : share + 1);
+  } else if (folder.GetLength() >= 2 && folder[1] == L':') {
+    rootLength = folder.GetLength() >= 3 && folder[2] == L'\\' ? 3 : 2;
+  } else if (folder[0] == L'\\') {
+    rootLength = 1;
+  }
+  OVString result = folder.Left(rootLength);
+  if (result.GetLength() > 2 && !result.EndsWithChar(L'\\')) result.AppendChar(L'\\');
+  OVStringArray baseParts;
+  OVStringArray pathParts;
+  baseParts.SplitPath(folder.MidToEnd(rootLength));
+  pathParts.SplitPath(resolved);
+  // A base that names a file: its folder counts.
+  if (!folder.EndsWithChar(L'\\') && baseParts.GetCount() > 0 &&
+      baseParts.GetAt(baseParts.GetCount() - 1).ContainsChar(L'.')) {
+    baseParts.RemoveAt(baseParts.GetCount() - 1);
+  }
+  OVStringArray parts;
+  auto add = [&parts](const OVString& part) {
+    if (part.IsEmpty() || part == L".") return;
+    if (part == L"..") {
+      if (parts.GetCount() > 0) parts.RemoveAt(parts.GetCount() - 1);
+      return;
+    }
+    parts.Add(part);
+  };
+  for (int i = 0; i < baseParts.GetCount(); ++i) add(baseParts.GetAt(i));
+  for (int i = 0; i < pathParts.GetCount(); ++i) add(pathParts.GetAt(i));
+  result.Append(parts.Join(L"\\"));
+  if (resolved.EndsWithChar(L'\\') && !parts.IsEmpty()) result.AppendChar(L'\\');
+  return result;
+}
+
 // ---- Small helpers ----
 
 int CompareDoubles(double a, double b, bool ascending) {

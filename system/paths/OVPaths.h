@@ -121,6 +121,13 @@ bool MakeRelativePath(OVString& path, const OVString& baseFolder, bool dotPrefix
 // dropped), with "." and ".." folded; false for paths that are already absolute,
 // URLs, volume-serial paths and list items.
 bool MakeAbsolutePath(OVString& path, const OVString& base);
+// path as a folder or file named in a file that lies in base (a folder, or a file whose
+// name, a last part with a '.', is dropped): a path that begins with '\' (a UNC path
+// among them), with a drive, ':' and '\', or holds "://" comes back as it is; any other
+// is joined to base with "." parts and empty parts dropped and each ".." removing the
+// part before it, never the base's root (its drive or its \\server\share). '/' counts
+// as '\' outside URLs; a trailing separator is kept. An empty base gives the path.
+OVString ResolveRelativePath(const OVString& path, const OVString& base);
 
 // ---- Small helpers ----
 // 1 when a > b, -1 when a < b, else 0; negated when not ascending.

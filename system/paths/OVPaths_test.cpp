@@ -330,6 +330,39 @@ TEST(OVPathsBuilders, RelativeAndAbsolutePaths) {
   }
 }
 
+// A folder named in a file (an installer's Install.xml) against the file's folder: full
+// paths, shares and URLs as they are; ".." leads out of the folder but never off its root.
+TEST(OVPathsBuilders, ResolveRelativePath_KeepsFullPathsAndFoldsDotParts) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* base;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"Support", L"C:\\Setup\\", L"C:\\Setup\\Support"},
+      {L"Support\\Packages\\", L"C:\\Setup\\", L"C:\\Setup\\Support\\Packages\\"},
+      {L"Support/Packages", L"C:\\Setup\\", L"C:\\Setup\\Support\\Packages"},
+      {L"..\\Support", L"C:\\Setup\\Disc\\", L"C:\\Setup\\Support"},
+      {L"..\\..\\..\\Support", L"C:\\Setup\\", L"C:\\Support"},  // never above the drive
+      {L".\\Support\\.\\Media\\..\\Art", L"C:\\Setup\\", L"C:\\Setup\\Support\\Art"},
+      {L"a\\\\b", L"C:\\Setup\\", L"C:\\Setup\\a\\b"},
+      {L".", L"C:\\Setup\\", L"C:\\Setup"},
+      {L"Support", L"C:\\Setup\\Install.xml", L"C:\\Setup\\Support"},  // a file's name is dropped
+      {L"..\\..\\Support", L"\\\\server\\share\\Setup\\", L"\\\\server\\share\\Support"},
+      {L"D:\\Support", L"C:\\Setup\\", L"D:\\Support"},
+      {L"D:/Support/Packages", L"C:\\Setup\\", L"D:\\Support\\Packages"},
+      {L"D:\\Support\\..\\Other", L"C:\\Setup\\", L"D:\\Support\\..\\Other"},
+      {L"\\Support", L"C:\\Setup\\", L"\\Support"},
+      {L"\\\\server\\share\\Support", L"C:\\Setup\\", L"\\\\server\\share\\Support"},
+      {L"http://example.com/support/", L"C:\\Setup\\", L"http://example.com/support/"},
+      {L"file:///C:/Support", L"C:\\Setup\\", L"file:///C:/Support"},
+      {L"Support", L"", L"Support"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << Wide(c.path) << " in " << Wide(c.base));
+    EXPECT_EQ(Wide(ResolveRelativePath(OVString(c.path), OVString(c.base))), c.expected);
+  }
+}
+
 TEST(OVPathsBuilders, PartGettersAndSystemForms) {
   OVString text(
       L"<XMLFN version=\"1.0\"><Item Name=\"Filename\">C:\\M\\a.MP3</Item>"

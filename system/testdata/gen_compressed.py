@@ -18,9 +18,10 @@ and these broken ones:
     decompress-badcrc.gz         the gzip member with its CRC-32 changed
     decompress-truncated.zlib    the zlib stream without its Adler-32
     decompress-empty.gz          gzip of no bytes (valid)
-    decompress-small.txt, decompress-small.gz and decompress-small.zlib: a short text,
-                                 its gzip member and its zlib stream, the inputs of the
-                                 mutation sweep
+    decompress-small.txt, decompress-small.gz, decompress-small.zlib and
+                                 decompress-small.deflate: a short text, its gzip member,
+                                 its zlib stream (the inputs of the mutation sweep) and
+                                 its raw deflate
     decompress-text.utf16        a text with non-ASCII and non-BMP characters, as
                                  UTF-16LE code units; decompress-text.gz and
                                  decompress-text.zlib: its UTF-8 bytes coded
@@ -99,6 +100,7 @@ def main():
     write(folder, "decompress-small.txt", small)
     write(folder, "decompress-small.gz", gzip_member(small, b"s"))
     write(folder, "decompress-small.zlib", zlib.compress(small, 9))
+    write(folder, "decompress-small.deflate", raw_deflate(small))
 
     text = "".join("Zeile %d: Grüße, 中文, \U0001F3B5 and a tab\t\r\n" % i for i in range(300))
     write(folder, "decompress-text.utf16", text.encode("utf-16-le"))

@@ -3,7 +3,9 @@
 #include "system/transfers/OVDecompressSession.h"
 
 #include <climits>
+#include <cstring>
 
+#include "core/OVEncoding.h"
 #include "system/files/OVFile.h"
 #include "system/files/OVFileNames.h"
 #include "system/modules/OVBridges.h"
@@ -170,6 +172,25 @@ bool OVDecompressSession::DecodeText(const OVByteBuffer& coded, OVString* out) {
   out->Empty();
   OVByteBuffer plain;
   if (!DecompressBuffer(coded, &plain, kMaxTextBytes, false, false, nullptr)) return false;
-  out->FromUTF8Length(reinterpret_cast<const char*>(plain.GetData()), plain.GetLength());
+  const int length = plain.GetLength();
+  if (length == 0) return true;
+  // The UTF-8 reader stops at a NUL byte, and EncodeText writes one for each U+0000 of
+  // its text: each run between NUL bytes is read on its own, the NULs kept between them,
+  // so that the text comes back whole. No UTF-8 sequence holds a NUL byte, so no
+  // character is cut. At most one unit per byte.
+  const char* bytes = reinterpret_cast<const char*>(plain.GetData());
+  wchar_t* units = out->LockBuffer(length, true, false);
+  int written = 0;
+  for (int start = 0; start <= length;) {
+    const void* nul = std::memchr(bytes + start, 0, static_cast<size_t>(length - start));
+    const int end = nul == nullptr ? length : static_cast<int>(static_cast<const char*>(nul) - bytes);
+    written += Utf8ToWide(bytes + start, end - start, units + written, false);
+    if (end == length) break;
+    units[written++] = L'\0';
+    start = end + 1;
+  }
+  out->ReleaseBuffer(written);
+  // Text outside ASCII leaves much of the block unused.
+  if (length - written > 64 && length - written > written / 4) out->FreeExtra(0);
   return true;
 }

@@ -49,9 +49,9 @@ class OVDecompressSession {
   // out = the text's UTF-8 bytes as one gzip member, in a buffer of the size the encoder
   // asks for. False (out empty) without the decompressor or its encoder.
   bool EncodeText(const OVString& text, OVByteBuffer* out);
-  // out = the text whose UTF-8 bytes coded holds (gzip, zlib or raw deflate). False (out
-  // empty) when the data is corrupt or cut short, decodes to more than kMaxTextBytes, or
-  // there is no decompressor.
+  // out = the text whose UTF-8 bytes coded holds (gzip, zlib or raw deflate), whole: a
+  // NUL byte is a U+0000 of the text, not its end. False (out empty) when the data is
+  // corrupt or cut short, decodes to more than kMaxTextBytes, or there is no decompressor.
   bool DecodeText(const OVByteBuffer& coded, OVString* out);
 
  private:

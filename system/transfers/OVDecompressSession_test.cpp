@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "system/modules/OVModuleLoader.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVTestStrings.h"
 #include "testing/OVTestSupport.h"
 
 namespace {
@@ -54,12 +56,14 @@ TEST_F(OVDecompressSessionText, EncodeText_GivesOneGzipMemberThatDecodesToTheTex
       {"ASCII", L"plain text", 10},
       {"two, three and four UTF-8 bytes", L"\x00FC\x4E2D\xD83C\xDFB5", 9},
       {"long and repetitive", std::wstring(300000, L'a'), 300000},
+      // A U+0000 is a character like any other: the text goes on past it.
+      {"NULs inside, first and last", std::wstring(L"\0a\0\0\x00FC\0b\0", 8), 9},
   };
   OVDecompressSession session;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OVByteBuffer coded;
-    ASSERT_TRUE(session.EncodeText(OVString(c.text.c_str()), &coded));
+    ASSERT_TRUE(session.EncodeText(ovtest::Units(c.text.data(), static_cast<int>(c.text.size())), &coded));
     // RFC 1952: ID1 ID2 CM (deflate), and the trailer's ISIZE is the plain length.
     ASSERT_GE(coded.GetLength(), 18);
     EXPECT_EQ(coded.GetData()[0], 0x1F);
@@ -72,6 +76,35 @@ TEST_F(OVDecompressSessionText, EncodeText_GivesOneGzipMemberThatDecodesToTheTex
     OVString back;
     EXPECT_TRUE(session.DecodeText(coded, &back));
     EXPECT_EQ(std::wstring(back.GetText(), static_cast<size_t>(back.GetLength())), c.text);
+  }
+}
+
+// Bytes after the end of the data (a file's padding, a stray line feed) are ignored
+// whatever their number, as gzip ignores them; a gzip member followed by a single one
+// must not look cut short where two or more do not.
+TEST_F(OVDecompressSessionText, DecompressBufferAndDecodeText_IgnoreAnyStrayBytesAfterTheData) {
+  const std::vector<uint8_t> plain = ovtest::ReadFileBytes(ovtest::FixturePath(L"decompress-small.txt"));
+  const std::wstring text(plain.begin(), plain.end());
+  const struct Case {
+    const wchar_t* fixture;
+    const char* stray;
+  } cases[] = {
+      {L"decompress-small.gz", ""},     {L"decompress-small.gz", "\n"},   {L"decompress-small.gz", "\n\n"},
+      {L"decompress-small.gz", "\x1F"}, {L"decompress-small.gz", "xyz"}, {L"decompress-small.zlib", "\n"},
+      {L"decompress-small.deflate", "\n"},
+  };
+  OVDecompressSession session;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ovmodtest::Narrow(c.fixture) + " + " + std::to_string(std::strlen(c.stray)) + " stray bytes");
+    OVByteBuffer coded = FixtureBuffer(c.fixture);
+    ASSERT_GT(coded.GetLength(), 0);
+    coded.Append(reinterpret_cast<const uint8_t*>(c.stray), static_cast<int>(std::strlen(c.stray)));
+    OVByteBuffer decoded;
+    EXPECT_TRUE(session.DecompressBuffer(coded, &decoded, 1 << 20, false, false, nullptr));
+    EXPECT_EQ(ovtest::Contents(decoded), plain);
+    OVString back;
+    EXPECT_TRUE(session.DecodeText(coded, &back));
+    EXPECT_EQ(ovtest::Wide(back), text);
   }
 }
 

@@ -14,11 +14,14 @@ Three tables, each saying which way is better:
   SetItemsProcessed): ours / peer, above 1 = ours faster;
 - memory counters (any other bytes_per_... counter): ours / peer, below 1 = ours smaller.
 With --benchmark_repetitions, each implementation's figure is the median of its
-repetitions.
+repetitions. A ratio is printed to three significant digits (0.00220, 0.500, 12.3), so a
+small one never shows as 0.00. A pair whose peer's figure is 0 (or below) has no ratio:
+its row says so instead of leaving the pair out. A row's labels (SetLabel, such as the
+parallel loop's "overhead only: 4 threads on 1 CPU") follow its ratio.
 
 A benchmark that reported an error (SkipWithError) measured nothing: it is listed, it
 takes part in no ratio, and the script exits with 1, as it does when the file cannot be
-read or is cut off.
+read, is cut off, or holds JSON without a "benchmarks" list.
 
 A program none of whose cases matches the arguments' --benchmark_filter leaves an empty
 result file (Google Benchmark opens it before it looks for the cases, then ends with 0):
@@ -26,6 +29,7 @@ the script says so and exits with 3 (PASSED_OVER), so that re-measuring one case
 several folders passes over the folders that do not have it.
 """
 import json
+import math
 import re
 import statistics
 import sys
@@ -60,9 +64,11 @@ def split_name(name):
 
 
 def collect(results):
-    """Returns ({table: {key: {implementation: [values]}}}, [(name, message)] of errors)."""
+    """Returns ({table: {row: {implementation: [values]}}}, [(name, message)] of errors,
+    {row: {implementation: [labels]}})."""
     tables = {table: {} for table, _ in TABLES}
     errors = []
+    labels = {}
     for result in results:
         if result.get("run_type") == "aggregate":
             continue
@@ -79,8 +85,14 @@ def collect(results):
             errors.append((name, f"unknown time unit {result.get('time_unit')!r}"))
             continue
 
+        label = result.get("label")
+
         def add(table, row, value):
             tables[table].setdefault(row, {}).setdefault(implementation, []).append(value)
+            if label:
+                known = labels.setdefault(row, {}).setdefault(implementation, [])
+                if label not in known:
+                    known.append(label)
 
         add("time", key, result["real_time"] * unit)
         for counter, value in result.items():
@@ -90,42 +102,70 @@ def collect(results):
                 add("throughput", f"{key} {counter}", value)
             elif counter.startswith("bytes_per_"):
                 add("memory", f"{key} {counter}", value)
-    return tables, errors
+    return tables, errors, labels
 
 
 def ratios(cases):
-    """Rows (key, ours, peer, ratio) of one table."""
+    """Rows (key, ours, peer, ratio, peer's figure) of one table; ratio None where the
+    peer's figure is 0 or below (the row is kept, to say why it has no ratio)."""
     rows = []
     for key, runs in cases.items():
         figures = {impl: statistics.median(values) for impl, values in runs.items()}
         ours = [impl for impl in figures if OURS.match(impl)]
         for mine in ours:
             for impl, value in figures.items():
-                if impl not in ours and value > 0:
-                    rows.append((key, mine, impl, figures[mine] / value))
+                if impl not in ours:
+                    rows.append((key, mine, impl, figures[mine] / value if value > 0 else None, value))
     return rows
+
+
+def format_ratio(ratio):
+    """A ratio to three significant digits, without an exponent: 0.00220, 0.500, 12.3, 1234."""
+    if ratio == 0:
+        return "0"
+    decimals = max(0, 2 - math.floor(math.log10(abs(ratio))))
+    return f"{ratio:.{decimals}f}"
+
+
+def read_results(text):
+    """The benchmark entries of a result file's text; [] for an empty file (no case
+    matched the filter). ValueError for anything but an object whose "benchmarks" is a
+    list of objects: a file written by something else, or cut off."""
+    if not text.strip():
+        return []
+    document = json.loads(text)
+    results = document.get("benchmarks") if isinstance(document, dict) else None
+    if not isinstance(results, list) or not all(isinstance(result, dict) for result in results):
+        raise ValueError('no "benchmarks" list of results')
+    return results
 
 
 def main(path):
     try:
         with open(path, encoding="utf-8") as handle:
             text = handle.read()
-        results = json.loads(text)["benchmarks"] if text.strip() else []
-    except (OSError, ValueError, KeyError) as error:
+        results = read_results(text)
+    except (OSError, ValueError) as error:
         print(f"no ratios: cannot read {path}: {error}")
         return 1
     if not results:
         print("no case of this program matches the benchmark filter: passed over")
         return PASSED_OVER
-    tables, errors = collect(results)
+    tables, errors, labels = collect(results)
     for table, heading in TABLES:
         rows = ratios(tables[table])
         if not rows:
             continue
         width = max(len(row[0]) for row in rows)
         print(heading)
-        for key, ours, peer, ratio in rows:
-            print(f"  {key:<{width}}  {ours} / {peer}: {ratio:6.2f}")
+        for key, ours, peer, ratio, peer_figure in rows:
+            # A peer whose figure is 0 (memory that did not grow) gives no ratio.
+            shown = format_ratio(ratio) if ratio is not None else f"no ratio, the peer's figure is {peer_figure:g}"
+            row_labels = labels.get(key, {})
+            said = row_labels.get(ours, []) + [label for label in row_labels.get(peer, [])
+                                               if label not in row_labels.get(ours, [])]
+            suffix = f"  ({'; '.join(said)})" if said else ""
+            print(f"  {key:<{width}}  {ours} / {peer}: {shown:>7}{suffix}")
     if errors:
         print("benchmarks that reported an error (no figure, no ratio):")
         for name, message in errors:

@@ -34,16 +34,21 @@ class BenchRatio(unittest.TestCase):
                 status = bench_ratio.main(path)
         return status, out.getvalue().splitlines()
 
-    def ratio_line(self, lines, heading_word, key):
-        """The ratio printed for a key under the table whose heading names a word."""
+    def row(self, lines, heading_word, key):
+        """The text after "ours / peer: " printed for a key under the table whose heading
+        names a word."""
         table = None
         for line in lines:
             if not line.startswith(" "):
                 table = line
             elif line.split()[0] == key.split()[0] and key in line:
                 self.assertIn(heading_word, table, line)
-                return float(line.rsplit(":", 1)[1])
+                return line.split(" / ", 1)[1].split(": ", 1)[1].strip()
         self.fail(f"no ratio for {key}: {lines}")
+
+    def ratio_line(self, lines, heading_word, key):
+        """The ratio printed for a key under the table whose heading names a word."""
+        return float(self.row(lines, heading_word, key).split()[0])
 
     def test_TimesInDifferentUnits_AreComparedInOne(self):
         status, lines = self.report([run("BM_Parse_OV/64", 2, "us"), run("BM_Parse_Peer/64", 4000, "ns"),
@@ -72,6 +77,39 @@ class BenchRatio(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertAlmostEqual(self.ratio_line(lines, "above 1 = ours faster", "BM_Copy bytes_per_second"), 3.0)
         self.assertAlmostEqual(self.ratio_line(lines, "below 1 = ours smaller", "BM_Copy bytes_per_row"), 0.25)
+
+    def test_Ratios_ShowThreeSignificantDigits(self):
+        for peer, shown in ((4545.0, "0.00220"), (20.0, "0.500"), (0.8, "12.5"), (0.004, "2500"), (10.0, "1.00")):
+            with self.subTest(shown=shown):
+                status, lines = self.report([run("BM_Sum_OV", 10), run("BM_Sum_Peer", peer)])
+                self.assertEqual(status, 0)
+                self.assertEqual(self.row(lines, "time", "BM_Sum"), shown)
+
+    def test_PeerFigureOfZero_KeepsTheRowAndSaysWhyThereIsNoRatio(self):
+        status, lines = self.report([
+            run("BM_Open_OV", 10, bytes_per_source=4096.0),
+            run("BM_Open_Peer", 20, bytes_per_source=0.0),
+        ])
+        self.assertEqual(status, 0)
+        self.assertEqual(self.row(lines, "below 1 = ours smaller", "BM_Open bytes_per_source"),
+                         "no ratio, the peer's figure is 0")
+        self.assertAlmostEqual(self.ratio_line(lines, "time", "BM_Open "), 0.5)
+
+    def test_Labels_FollowTheirRatio(self):
+        label = "overhead only: 4 threads on 1 CPU"
+        status, lines = self.report([
+            run("BM_Empty_OVParallelFor", 10, label=label),
+            run("BM_Empty_Serial", 40),
+            run("BM_Empty_StdThreads", 20, label=label),
+            run("BM_Plain_OV", 5), run("BM_Plain_Peer", 10),
+        ])
+        self.assertEqual(status, 0)
+        for peer, ratio in (("Serial", "0.250"), ("StdThreads", "0.500")):
+            with self.subTest(peer=peer):
+                line = [line for line in lines if f"OVParallelFor / {peer}:" in line]
+                self.assertEqual(len(line), 1, lines)
+                self.assertTrue(line[0].endswith(f"{ratio}  ({label})"), line[0])
+        self.assertEqual(self.row(lines, "time", "BM_Plain"), "0.500")
 
     def test_ErroredSide_TakesNoPartAndFailsTheRun(self):
         status, lines = self.report([
@@ -109,6 +147,16 @@ class BenchRatio(unittest.TestCase):
         for cut in (text[:1], text[:len(text) // 2], text[:-1]):
             with self.subTest(cut=cut):
                 status, lines = self.report_text(cut)
+                self.assertEqual(status, 1)
+                self.assertIn("cannot read", lines[0])
+
+    def test_ValidJsonWithoutABenchmarksList_FailsTheRun(self):
+        # Only an empty file means that no case matched; any other document that holds
+        # no list of results was written by something else, or went wrong.
+        for text in ("{}", "[]", "null", "3", json.dumps({"context": {}, "benchmarks": None}),
+                     json.dumps({"benchmarks": {}}), json.dumps({"benchmarks": [1, 2]})):
+            with self.subTest(text=text):
+                status, lines = self.report_text(text)
                 self.assertEqual(status, 1)
                 self.assertIn("cannot read", lines[0])
 

@@ -254,8 +254,9 @@ class OVEditCore {
   // ClampPosition for the caret and the anchor.
   void ClampPositions();
   // ClampPosition for the ends that are valid, as every edit and key does first (an owner
-  // may have left one past the end of the text or inside a pair). True when they held a
-  // selection as they stood, even one that is empty now (half a pair selected).
+  // may have left one past the end of the text or inside a pair); an anchor on no token
+  // or past the last one becomes the caret (it marked no selection). True when they held
+  // a selection as they stood, even one that is empty now (half a pair selected).
   bool ClampSelection();
   // Lays the text out in rect (textRect).
   void LayoutText(const RECT& rect);

@@ -52,7 +52,15 @@ void OVEditCore::ClampPositions() {
 bool OVEditCore::ClampSelection() {
   const bool selected = HasSelection();
   if (caret.IsValid()) ClampPosition(caret);
-  if (anchor.IsValid()) ClampPosition(anchor);
+  // An anchor on no token or past the last one marks no selection (HasSelection says
+  // so): it becomes the caret. Clamped as a position it would become the start or the
+  // end of the text, and Backspace or Delete would take everything from there to the
+  // caret.
+  if (anchor.IsValid()) {
+    ClampPosition(anchor);
+  } else {
+    anchor = caret;
+  }
   return selected;
 }
 

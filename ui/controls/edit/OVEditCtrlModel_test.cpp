@@ -1,7 +1,7 @@
 // The edit field against a model of its text, caret, anchor, editing state and undo
 // history: random keys, typing (pairs above U+FFFF among it), texts and ends set by an
-// owner (ends inside pairs and past the end among them), activation, undo and redo, with
-// a fixed seed, compared after every step.
+// owner (ends inside pairs and past the end among them, and anchors on no token or past
+// the last one), activation, undo and redo, with a fixed seed, compared after every step.
 
 #include "ui/controls/edit/OVEditCtrl.h"
 
@@ -27,9 +27,14 @@ class Model {
  public:
   explicit Model(const std::wstring& first) : text(first), caret(0), anchor(0) { Record(); }
 
+  // Where an owner may leave the anchor: at an offset of the text, on no token (-1) or on
+  // a token past the last one. The last two mark no selection and hold no offset.
+  enum class AnchorPlace { kInText, kNoToken, kPastLastToken };
+
   std::wstring text;
   int caret;
   int anchor;
+  AnchorPlace anchorPlace = AnchorPlace::kInText;
   bool editing = false;
   bool hasTokens = true;  // an owner's empty text leaves none until the field is activated
 
@@ -46,10 +51,18 @@ class Model {
     return Splits(offset - 1) ? offset - 2 : offset - 1;
   }
   // Every end goes inside the text and off the middle of a pair, as each key, typing
-  // and every change does first. True when the ends held a selection as they stood.
-  bool Normalise() {
-    const bool selected = caret != anchor;
+  // and every change does first. An anchor on no token or past the last one becomes the
+  // caret for an edit or a key; replacing the text or activating the field (asEdit
+  // false) takes it as a position, the start or the end of the text. True when the ends
+  // held a selection as they stood.
+  bool Normalise(bool asEdit = true) {
+    const bool selected = anchorPlace == AnchorPlace::kInText && caret != anchor;
     for (int* end : {&caret, &anchor}) {
+      if (end == &anchor && anchorPlace != AnchorPlace::kInText) {
+        anchor = asEdit ? caret : (anchorPlace == AnchorPlace::kNoToken ? 0 : static_cast<int>(text.size()));
+        anchorPlace = AnchorPlace::kInText;
+        continue;
+      }
       *end = std::clamp(*end, 0, static_cast<int>(text.size()));
       if (Splits(*end)) --*end;
     }
@@ -62,7 +75,7 @@ class Model {
   // The field hears of a change: a text other than the one it heard last records a step
   // with the ends it left (replacing a selection by the same text records none).
   void Record() {
-    Normalise();
+    Normalise(false);
     if (index >= 0 && text == seen) return;
     seen = text;
     history.resize(static_cast<size_t>(index + 1));
@@ -130,6 +143,7 @@ class Model {
     if (!shift) anchor = caret;
   }
   void SelectAll() {
+    anchorPlace = AnchorPlace::kInText;
     anchor = 0;
     caret = static_cast<int>(text.size());
   }
@@ -140,7 +154,13 @@ class Model {
     editing = false;
     Record();
   }
+  // Activating a field that is editing ends the editing first, which puts an anchor on
+  // no token or past the last one at the start of the text.
   void Activate() {
+    if (editing && anchorPlace != AnchorPlace::kInText) {
+      anchor = 0;
+      anchorPlace = AnchorPlace::kInText;
+    }
     editing = true;
     hasTokens = true;
   }
@@ -151,6 +171,7 @@ class Model {
     text = history[index].text;
     caret = history[index].caret;
     anchor = history[index].anchor;
+    anchorPlace = AnchorPlace::kInText;
     seen = text;
     if (!forward && !CanUndo()) SelectAll();
     editing = true;
@@ -217,6 +238,8 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
     // Set by the steps after which the field holds its ends as they were (an owner's,
     // which only the next edit or key corrects).
     bool endsAsLeft = false;
+    // Set by the steps after which the field clamps its ends as positions, not as an edit.
+    bool clampedAsPositions = false;
     switch (operation) {
       case 0:
       case 1: {
@@ -304,6 +327,7 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         what = "activate";
         edit->Activate(nullptr, 0);
         model.Activate();
+        clampedAsPositions = true;
         break;
       case 14:
         what = "Ctrl+Z";
@@ -319,7 +343,8 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
       }
       case 16: {
         // An owner puts the ends anywhere, past the end or between the halves of a pair
-        // (one end in two inside a pair when the text has one).
+        // (one end in two inside a pair when the text has one), and now and then the
+        // anchor on no token or on one past the last.
         what = "owner sets the ends";
         if (!model.hasTokens) break;
         std::vector<int> insidePairs;
@@ -332,8 +357,14 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         };
         model.caret = anyEnd();
         model.anchor = pick(3) == 0 ? model.caret : anyEnd();
-        what += " to " + std::to_string(model.anchor) + ".." + std::to_string(model.caret);
-        edit->anchor = edit->MakePosition(0, model.anchor);
+        const int place = pick(8);
+        model.anchorPlace = place == 0   ? Model::AnchorPlace::kNoToken
+                            : place == 1 ? Model::AnchorPlace::kPastLastToken
+                                         : Model::AnchorPlace::kInText;
+        const int anchorToken = place == 0 ? -1 : (place == 1 ? 1 : 0);
+        what += " to " + (place == 0 ? std::string("(no token)") : place == 1 ? "(token 1)" : std::to_string(model.anchor)) +
+                ".." + std::to_string(model.caret);
+        edit->anchor = edit->MakePosition(anchorToken, model.anchor);
         edit->caret = edit->MakePosition(0, model.caret);
         endsAsLeft = true;
         break;
@@ -344,7 +375,7 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
         if (model.CanRedo()) model.Restore(true);
         break;
     }
-    if (!endsAsLeft) model.Normalise();
+    if (!endsAsLeft) model.Normalise(!clampedAsPositions);
     host.Relayout(true);
     // The steps that led here, for a failure's message.
     trail.push_back(what + " -> " + Shown(model.text));
@@ -358,7 +389,11 @@ TEST_F(OVEditCtrlModel, RandomEditsAgreeWithTheModelAfterEveryStep) {
     ASSERT_LE(edit->GetTokenCount(), 1) << what << " at step " << step;
     ASSERT_EQ(edit->GetTokenCount() == 1, model.hasTokens) << what << " at step " << step;
     ASSERT_EQ(OffsetOf(edit->caret), model.caret) << what << " at step " << step;
-    ASSERT_EQ(OffsetOf(edit->anchor), model.anchor) << what << " at step " << step;
+    if (model.anchorPlace == Model::AnchorPlace::kInText) {
+      ASSERT_EQ(OffsetOf(edit->anchor), model.anchor) << what << " at step " << step;
+    } else {
+      ASSERT_FALSE(edit->anchor.IsValid()) << what << " at step " << step;
+    }
     ASSERT_EQ(edit->editing, model.editing) << what << " at step " << step;
     ASSERT_EQ(edit->CanUndo(), model.CanUndo()) << what << " at step " << step;
     ASSERT_EQ(edit->CanRedo(), model.CanRedo()) << what << " at step " << step;
