@@ -1,7 +1,6 @@
 #pragma once
 // Finding the windows of another program under test: a test that starts a program
-// waits for its window, reads it, keeps its picture and closes it; and whether a window
-// is drawn as the active one.
+// waits for its window, reads it, keeps its picture and closes it.
 
 #include <windows.h>
 
@@ -52,14 +51,6 @@ inline std::wstring WindowText(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);
   return text;
-}
-
-// Whether the window's title bar is drawn as the active window's (not greyed): the system
-// draws it so only for a window that was the foreground window as it was activated.
-inline bool HasActiveCaption(HWND window) {
-  WINDOWINFO info{};
-  info.cbSize = sizeof(info);
-  return GetWindowInfo(window, &info) && (info.dwWindowStatus & WS_ACTIVECAPTION) != 0;
 }
 
 }  // namespace ovtest

@@ -38,7 +38,6 @@
 #include "testing/OVTestStrings.h"
 #include "ui/controls/factory/OVControlsSetup.h"
 #include "testing/OVTestSupport.h"
-#include "testing/OVWindowSearch.h"
 
 using ovtest::Wide;
 
