@@ -12,6 +12,7 @@
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVKeyboard.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
 
@@ -139,7 +140,7 @@ TEST_F(OVToolsProgressWindow, ItNeverTakesTheActivationFromAWindowOfTheProgram) 
   // The window the work is for is active as the box is asked for; the box is owned by it.
   // When the box shows, a window of the program is the foreground window (that one, or a
   // dialog that came up over it before the delay ended): the box shows without taking
-  // the activation, so the keyboard stays where the person types.
+  // the activation, so what the person types on the keyboard stays in their field.
   dialogs->SetAutomation(false);
   const struct {
     const char* name;
@@ -161,6 +162,10 @@ TEST_F(OVToolsProgressWindow, ItNeverTakesTheActivationFromAWindowOfTheProgram) 
       SetForegroundWindow(dialog);
     }
     const HWND front = c.dialogFirst ? dialog : owner;
+    // The field the person types into.
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, front, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetFocus(field);
     EXPECT_EQ(GetForegroundWindow(), front);
     // This thread's messages go on while it waits, as the UI thread's would.
     HWND window = nullptr;
@@ -170,6 +175,10 @@ TEST_F(OVToolsProgressWindow, ItNeverTakesTheActivationFromAWindowOfTheProgram) 
     EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
     EXPECT_EQ(GetForegroundWindow(), front) << "the box took the activation";
     EXPECT_EQ(GetActiveWindow(), front);
+    // What is typed on the keyboard lands in the field.
+    ovtest::TypeOnKeyboard(L"listener");
+    ovtest::PumpUntil([&] { return WindowText(field) == L"listener"; }, 3000);
+    EXPECT_EQ(WindowText(field), L"listener");
     progress->Destroy(1);
     if (dialog != nullptr) DestroyWindow(dialog);
     DestroyWindow(owner);
