@@ -130,4 +130,45 @@ std::wstring SaveWindowScreenshot(HWND window, const std::wstring& name) {
   return path;
 }
 
+bool HasActiveCaption(HWND window) {
+  TITLEBARINFO title{};
+  title.cbSize = sizeof(title);
+  RECT frame{};
+  if (!GetTitleBarInfo(window, &title) || !GetWindowRect(window, &frame)) return false;
+  const int width = title.rcTitleBar.right - title.rcTitleBar.left;
+  if (width <= 0 || title.rcTitleBar.bottom <= title.rcTitleBar.top) return false;
+  // The caption runs from one colour at its left to the gradient colour at its right.
+  auto blend = [](COLORREF from, COLORREF to, double t, int shift) {
+    return ((from >> shift) & 0xFF) * (1 - t) + ((to >> shift) & 0xFF) * t;
+  };
+  auto distance = [&](uint32_t pixel, int colour, int gradient, double t) {
+    const COLORREF from = GetSysColor(colour);
+    const COLORREF to = GetSysColor(gradient);
+    double sum = 0;
+    // COLORREF is 0x00BBGGRR, the pixels 0xAARRGGBB.
+    const double parts[3][2] = {{blend(from, to, t, 0), static_cast<double>((pixel >> 16) & 0xFF)},
+                                {blend(from, to, t, 8), static_cast<double>((pixel >> 8) & 0xFF)},
+                                {blend(from, to, t, 16), static_cast<double>(pixel & 0xFF)}};
+    for (const auto& part : parts) sum += (part[0] - part[1]) * (part[0] - part[1]);
+    return sum;
+  };
+  const int y = title.rcTitleBar.top + 1 - frame.top;
+  const int left = title.rcTitleBar.left - frame.left;
+  const std::vector<uint32_t> row = CaptureWindow(window, RECT{left, y, left + width, y + 1});
+  if (row.size() != static_cast<size_t>(width)) return false;
+  int active = 0;
+  int inactive = 0;
+  for (int x = width / 4; x < width * 3 / 4; ++x) {
+    const double t = static_cast<double>(x) / width;
+    const uint32_t pixel = row[static_cast<size_t>(x)];
+    if (distance(pixel, COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION, t) <
+        distance(pixel, COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION, t)) {
+      ++active;
+    } else {
+      ++inactive;
+    }
+  }
+  return active > inactive;
+}
+
 }  // namespace ovtest

@@ -37,4 +37,11 @@ bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int
 // (ArtifactPath). Answers the file's path, empty on failure.
 std::wstring SaveWindowScreenshot(HWND window, const std::wstring& name);
 
+// Whether the window's title bar is painted in the active caption colours (not greyed),
+// read from its pixels: the system paints it so when the window was activated as the
+// foreground window, and keeps a window activated while another held the foreground
+// greyed even once the foreground comes to it. Most of the title bar's top pixel row
+// between the icon and the buttons decides; false without a title bar.
+bool HasActiveCaption(HWND window);
+
 }  // namespace ovtest

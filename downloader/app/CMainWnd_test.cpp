@@ -33,6 +33,7 @@
 #include "system/process/OVCoreGlobalsTestSupport.h"
 #include "system/paths/OVPaths.h"
 #include "system/process/OVProcessInfo.h"
+#include "testing/OVKeyboard.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestStrings.h"
 #include "ui/controls/factory/OVControlsSetup.h"
@@ -962,11 +963,13 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
   ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
   window.KillTimer(CMainWnd::kCheckTimer);
   bool windowDisabled = false;
+  bool drawnActive = false;
   std::wstring shownUserName, shownPassword;
   // The account typed into the next credentials dialog, confirmed with OK.
   auto answerWithBasicAccount = [&](OVWnd* found) {
     auto* dialog = static_cast<CCredentialsDlg*>(found);
     windowDisabled = ::IsWindowEnabled(window.GetHwnd()) == FALSE;
+    drawnActive = ovtest::PumpUntil([&] { return ovtest::HasActiveCaption(dialog->GetHwnd()); }, 3000);
     shownUserName = Wide(ovdltest::WindowOf(dialog->GetUserNameField())->GetText());
     shownPassword = Wide(ovdltest::WindowOf(dialog->GetPasswordField())->GetText());
     ovdltest::TypeInto(dialog->GetUserNameField(), ovdltest::kBasicAccount.userName);
@@ -980,6 +983,7 @@ TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
     ASSERT_TRUE(ovtest::PumpUntil([&] { return watcher.Count() == 1 && RecordCount() == 1; }));
   }
   EXPECT_TRUE(windowDisabled);
+  EXPECT_TRUE(drawnActive) << "the dialog's title bar is grey";
   EXPECT_EQ(shownUserName, ovdltest::kUnicodeAccount.userName);
   EXPECT_EQ(shownPassword, L"");
   EXPECT_TRUE(::IsWindowEnabled(window.GetHwnd()));
@@ -1052,35 +1056,97 @@ TEST_F(CMainWndDialogs, TheSignInDialogComesInFrontOfTheProgressBoxWithTheFocus)
   window.Destroy();
 }
 
+TEST_F(CMainWndDialogs, AtEveryStartTheSignInDialogHasTheKeyboardOverTheProgressBox) {
+  // Starts without a saved account, one after another, with the real "Retrieving download
+  // list..." box and the real sign-in dialog: whichever comes up first, the dialog has the
+  // keyboard focus in its user-name field, and what is typed on the keyboard (which the
+  // system sends to the foreground window) lands there. The box is owned by the main
+  // window and never takes the activation from a window of the program.
+  ovdltest::ScopedDialogControls controls;
+  dialogs_->SetAutomation(false);
+  constexpr int kStarts = 12;
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    CMainWnd window;
+    window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"basic").c_str());
+    window.GetSettings().SetOpenFolderWhenComplete(false);
+    Build(window);
+    struct Seen {
+      bool progressShown = false;
+      HWND progressOwner = nullptr;
+      bool focusInUserName = false;
+      bool drawnActive = false;
+      std::wstring typed;
+    } seen;
+    ovdltest::ThreadDialogWatcher watcher("CCredentialsDlg", [&](OVWnd* found) {
+      auto* dialog = static_cast<CCredentialsDlg*>(found);
+      const HWND hwnd = dialog->GetHwnd();
+      // Typed once both are up and the dialog has settled, as a person would.
+      HWND progress = nullptr;
+      seen.progressShown = ovtest::PumpUntil(
+          [&] {
+            progress = FindWindowW(L"OVToolsProgressWindow", nullptr);
+            return progress != nullptr && IsWindowVisible(progress);
+          },
+          10000);
+      seen.progressOwner = GetWindow(progress, GW_OWNER);
+      ovtest::PumpUntil([&] { return GetFocus() == hwnd; }, 10000);
+      ovtest::PumpUntil([] { return false; }, 300);
+      seen.focusInUserName = GetFocus() == hwnd && dialog->GetUserNameField().IsSet() &&
+                             ovdltest::ControlOf(dialog->GetUserNameField())->HasFocus(false);
+      seen.drawnActive = ovtest::HasActiveCaption(hwnd);
+      ovtest::TypeOnKeyboard(ovdltest::kBasicAccount.userName);
+      ovtest::PumpUntil([&] { return Wide(dialog->GetUserNameField()->GetText()) == ovdltest::kBasicAccount.userName; },
+                        3000);
+      seen.typed = Wide(dialog->GetUserNameField()->GetText());
+      dialog->EndCancel(true);
+    });
+    window.CheckForNewDownloads();
+    ASSERT_EQ(watcher.Count(), 1);
+    EXPECT_TRUE(seen.progressShown);
+    EXPECT_EQ(seen.progressOwner, window.GetHwnd());
+    EXPECT_TRUE(seen.focusInUserName);
+    EXPECT_TRUE(seen.drawnActive) << "the dialog's title bar is grey";
+    EXPECT_EQ(seen.typed, ovdltest::kBasicAccount.userName);
+    window.Destroy();
+  }
+}
+
 TEST_F(CMainWndDialogs, TheBoxOfAFailedCheckIsOwnedByTheMainWindowAndComesUpInFrontOfIt) {
   // A sign-in the store takes, then an order it cannot name. The check's "Retrieving
-  // download list..." box (shown for real here, as is the message box) holds the
-  // activation from its own thread until it goes, right before the box that says what
-  // failed: that box must still be owned by the main window, be the foreground window
-  // and stand above the main window.
+  // download list..." box (shown for real here, as is the message box) comes up from its
+  // own thread, owned by the main window, and leaves the activation with it; it goes
+  // right before the box that says what failed: that box must be owned by the main
+  // window, be the foreground window and stand above the main window.
   dialogs_->SetAutomation(false);
   CMainWnd window;
   UseStore(window, L"unknownorder");
   Build(window);
-  // The sign-in is answered once the progress box has taken the activation, as a
-  // person's would be.
-  bool progressInFront = false;
+  const HWND main = window.GetHwnd();
+  // The sign-in is answered once the progress box is up, as a person's would be.
+  bool progressShown = false;
+  HWND progressOwner = nullptr;
+  bool mainKeptTheFront = false;
   prompt_.SetDuringCall([&] {
-    progressInFront = ovtest::PumpUntil(
-        [] {
-          const HWND progress = FindWindowW(L"OVToolsProgressWindow", nullptr);
-          return progress != nullptr && IsWindowVisible(progress) && GetForegroundWindow() == progress;
+    HWND progress = nullptr;
+    progressShown = ovtest::PumpUntil(
+        [&] {
+          progress = FindWindowW(L"OVToolsProgressWindow", nullptr);
+          return progress != nullptr && IsWindowVisible(progress);
         },
         10000);
+    ovtest::PumpUntil([] { return false; }, 300);
+    progressOwner = GetWindow(progress, GW_OWNER);
+    mainKeptTheFront = GetForegroundWindow() == main;
   });
   struct Seen {
     HWND owner = nullptr;
     bool foreground = false;
     bool aboveMainWindow = false;
     bool mainWindowDisabled = false;
+    bool drawnActive = false;
     std::wstring text;
   } seen;
-  const HWND main = window.GetHwnd();
   std::unique_ptr<ovdltest::ThreadDialogWatcher> watcher =
       ovdltest::ThreadDialogWatcher::ForMessageBoxes([&](HWND box) {
         // What a person sees once the box has settled: the activation handed on as the
@@ -1093,19 +1159,25 @@ TEST_F(CMainWndDialogs, TheBoxOfAFailedCheckIsOwnedByTheMainWindowAndComesUpInFr
           seen.aboveMainWindow = seen.aboveMainWindow || below == main;
         }
         seen.mainWindowDisabled = IsWindowEnabled(main) == FALSE;
+        seen.drawnActive = ovtest::HasActiveCaption(box);
         wchar_t text[512] = {};
         GetDlgItemTextW(box, 0xFFFF, text, 512);  // the text of a system message box
         seen.text = text;
         ovtest::SaveWindowScreenshot(box, L"downloader_check_failed_box.png");
         PostMessageW(box, WM_COMMAND, IDOK, 0);
       });
+  const bool mainInFront = ovtest::PumpUntil([&] { return GetForegroundWindow() == main; }, 10000);
   EXPECT_FALSE(window.CheckForNewDownloads());
-  EXPECT_TRUE(progressInFront);
+  ASSERT_TRUE(mainInFront);
+  EXPECT_TRUE(progressShown);
+  EXPECT_EQ(progressOwner, main);
+  EXPECT_TRUE(mainKeptTheFront) << "the progress box took the activation";
   ASSERT_EQ(watcher->Count(), 1);
   EXPECT_NE(seen.text.find(L"order 4711"), std::wstring::npos) << ovmodtest::Narrow(seen.text);
   EXPECT_EQ(seen.owner, main);
   EXPECT_TRUE(seen.mainWindowDisabled);
   EXPECT_TRUE(seen.foreground);
+  EXPECT_TRUE(seen.drawnActive) << "the box's title bar is grey";
   EXPECT_TRUE(seen.aboveMainWindow);
   EXPECT_TRUE(IsWindowEnabled(main));
   window.Destroy();

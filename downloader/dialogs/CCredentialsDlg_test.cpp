@@ -280,7 +280,7 @@ TEST_F(CCredentialsDlgOK, TestsRunInOrderAndTheFirstFailureKeepsTheDialogOpen) {
   }
 }
 
-TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
+TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKAndEnterAccepts) {
   {
     CredentialsDialog dialog;
     dialog.SetShowSavePassword(true);
@@ -310,16 +310,51 @@ TEST_F(CCredentialsDlgOK, TheBoxIsReadOnOKEnterAcceptsAndEscapeTestsNothing) {
     EXPECT_EQ(Wide(dialog.GetUserName()), L"ann");
     EXPECT_FALSE(dialog.GetSavePassword());
   }
-  {
-    // Empty fields: Escape ends the run without a message. The focused field is
-    // editing and keeps the first Escape (which ends its editing); the second is the
-    // dialog's.
+  EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
+}
+
+TEST_F(CCredentialsDlgOK, OneEscapeClosesTheDialogWhicheverFieldHasTheFocus) {
+  // A field that has the focus is editing: Escape is still the dialog's, at the first
+  // press, and tests nothing.
+  const struct {
+    const char* name;
+    const OVWndRef& (*field)(const CCredentialsDlg&);
+    const wchar_t* typed;  // null: the field stays empty
+  } cases[] = {
+      {"user name, empty", [](const CCredentialsDlg& d) -> const OVWndRef& { return d.GetUserNameField(); }, nullptr},
+      {"user name, typed into", [](const CCredentialsDlg& d) -> const OVWndRef& { return d.GetUserNameField(); },
+       L"ann"},
+      {"password", [](const CCredentialsDlg& d) -> const OVWndRef& { return d.GetPasswordField(); }, L"pw"},
+      {"verify password", [](const CCredentialsDlg& d) -> const OVWndRef& { return d.GetVerifyField(); }, nullptr},
+      {"save password box", [](const CCredentialsDlg& d) -> const OVWndRef& { return d.GetSavePasswordBox(); },
+       nullptr},
+      {"OK button", [](const CCredentialsDlg& d) -> const OVWndRef& { return d.GetOKButton(); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     CredentialsDialog dialog;
+    dialog.SetShowVerify(true);
+    dialog.SetShowSavePassword(true);
+    bool focused = false;
+    bool openAfterEscape = false;
+    int stepIndex = 0;
     dialog.step = [&](CredentialsDialog& self) {
-      self.PostKey(VK_ESCAPE);
-      self.PostKey(VK_ESCAPE);
+      if (stepIndex++ == 0) {
+        const OVWndRef& field = c.field(self);
+        if (c.typed != nullptr) Type(field, c.typed);
+        ovdltest::ControlOf(field)->SetFocus();
+        focused = self.GetFocusChild(true) == ovdltest::WindowOf(field);
+        self.PostKey(VK_ESCAPE);
+        self.PostStep();
+        return;
+      }
+      // Still here after one Escape.
+      openAfterEscape = true;
+      self.EndCancel(true);
     };
     EXPECT_EQ(dialog.DoModal(owner_.Ref(), 0, 0), 2);
+    EXPECT_TRUE(focused);
+    EXPECT_FALSE(openAfterEscape);
   }
   EXPECT_TRUE(ovdltest::RecordedBoxes().empty());
 }
@@ -431,6 +466,35 @@ TEST_F(CCredentialsPromptSignIn, StoreSignInRunsTheDialogWithItsTexts) {
   EXPECT_EQ(Wide(session.GetPassword()), ovdltest::kUnicodeAccount.password);
   EXPECT_EQ(Wide(session.GetLoginHash()),
             Wide(CStoreSession::MakeLoginHash(ovdltest::kUnicodeAccount.userName, ovdltest::kUnicodeAccount.password)));
+}
+
+TEST_F(CCredentialsPromptSignIn, AServiceTextPastTheLimitGivesTheGenericText) {
+  // The store refuses the sign-in with a text one character longer than a reply's text
+  // may be: the prompt that follows says the generic words, never the store's.
+  CStoreSession session;
+  CCredentialsPrompt prompt;
+  session.SetCredentialsPrompt(&prompt);
+  session.SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"longerror").c_str());
+  std::vector<std::wstring> errors;
+  ovdltest::ThreadDialogWatcher watcher(
+      "CCredentialsDlg",
+      [&](OVWnd* window) {
+        auto* dialog = static_cast<CCredentialsDlg*>(window);
+        errors.push_back(TextOf(dialog->GetErrorLabel()).substr(0, 100));  // short in a failure's report
+        if (errors.size() > 1) {
+          dialog->EndCancel(true);
+          return;
+        }
+        Type(dialog->GetUserNameField(), ovdltest::kBasicAccount.userName);
+        Type(dialog->GetPasswordField(), ovdltest::kBasicAccount.password);
+        ovuitest::PostClick(dialog, dialog->GetOKButton());
+      },
+      true);
+  OVIntArray ids;
+  EXPECT_FALSE(session.GetDownloadList(ids));
+  EXPECT_EQ(watcher.Count(), 2);
+  EXPECT_EQ(errors, (std::vector<std::wstring>{L"(none)", L"There was a problem logging in.  Please try again later."}));
+  EXPECT_EQ(session.GetListFailure(), CStoreSession::ListFailure::kNone);
 }
 
 TEST_F(CCredentialsPromptSignIn, AWorkersSignInRunsTheDialogOnThatThread) {

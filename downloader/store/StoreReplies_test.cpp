@@ -49,6 +49,31 @@ TEST(StoreReplies, OpenOrdersForms) {
   EXPECT_FALSE(ParseStoreXml(L"<order>1</order><order>2</order>", other));
 }
 
+TEST(StoreReplies, OpenOrdersErrorTextPastTheLimitIsEmpty) {
+  // A text longer than the limit is not shown, so the next prompt shows the default.
+  const struct {
+    const char* name;
+    int length;
+    bool kept;
+  } cases[] = {
+      {"at the limit", kStoreMaxFieldLength, true},
+      {"one past the limit", kStoreMaxFieldLength + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring text = L"Refused. " + std::wstring(static_cast<size_t>(c.length) - 9, L'x');
+    OVXMLDoc doc;
+    ASSERT_TRUE(ParseStoreXml(OVString((L"<error>" + text + L"</error>").c_str()), doc));
+    OVIntArray ids;
+    OVString error = L"before";
+    EXPECT_EQ(ReadOpenOrdersReply(doc, ids, error), StoreOpenOrders::kError);
+    EXPECT_EQ(error.GetLength(), c.kept ? c.length : 0);
+    if (c.kept) {
+      EXPECT_TRUE(Wide(error) == text);
+    }
+  }
+}
+
 TEST(StoreReplies, EveryTrackRecordOfTheServedReplies) {
   for (int orderId : {5001, 5002, 5003}) {
     SCOPED_TRACE(orderId);

@@ -375,6 +375,7 @@ TEST_F(SetupwrightProgram, StartsShowsItsWizardAndEndsWhenTheWizardIsClosed) {
   if (wizard != nullptr) {
     ovtest::PumpUntil([] { return false; }, 500);
     EXPECT_FALSE(ovtest::SaveWindowScreenshot(wizard, L"setupwright_wizard.png").empty());
+    EXPECT_TRUE(ovtest::HasActiveCaption(wizard)) << "the wizard's title bar is grey";
     wchar_t title[128] = {};
     GetWindowTextW(wizard, title, 128);
     EXPECT_NE(std::wstring(title).find(L"Setupwright"), std::wstring::npos) << ovmodtest::Narrow(title);

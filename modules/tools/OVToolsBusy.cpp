@@ -21,8 +21,8 @@ class BusyWindow final : public OVBusyIndicator, private ovtools::ThreadWindow {
   static constexpr int kBlockStep = 6;
 
  public:
-  BusyWindow(std::wstring text, int delayMs, HWND over)
-      : ThreadWindow("OVBusyWindow", "OVBusyWindow procedure", delayMs), text_(std::move(text)), over_(over) {}
+  BusyWindow(std::wstring text, int delayMs)
+      : ThreadWindow("OVBusyWindow", "OVBusyWindow procedure", delayMs), text_(std::move(text)) {}
 
   // Starts the window thread; false when it cannot run (the indicator then shows nothing).
   using ThreadWindow::Start;
@@ -38,12 +38,12 @@ class BusyWindow final : public OVBusyIndicator, private ovtools::ThreadWindow {
   HWND CreateThreadWindow() override {
     if (!RegisterWindowClass(kBusyWindowClass, IDC_WAIT, COLOR_WINDOW)) return nullptr;
     return CreateCentredWindow(kBusyWindowClass, text_.c_str(), WS_POPUP | WS_BORDER,
-                               WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClientWidth, kClientHeight, over_);
+                               WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClientWidth, kClientHeight);
   }
 
   void ShowThreadWindow(HWND window) override {
     SetTimer(window, kMoveTimer, kMoveIntervalMs, nullptr);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
+    ShowWithoutTakingTheActivation(window, SW_SHOWNOACTIVATE);
   }
 
   void Paint(HWND window) {
@@ -94,7 +94,6 @@ class BusyWindow final : public OVBusyIndicator, private ovtools::ThreadWindow {
   }
 
   const std::wstring text_;
-  const HWND over_;
   // The window thread's own: the block's position.
   int step_ = 0;
 };
@@ -104,8 +103,8 @@ class BusyWindow final : public OVBusyIndicator, private ovtools::ThreadWindow {
 OVBusyIndicator* NewBusyWindow(DialogService* dialogs, const wchar_t* text, int delayMs) {
   return ovcore::RunAtBoundary("OVDialogService::ShowBusy", [&]() -> OVBusyIndicator* {
     // Under automation the person is asked nothing and shown nothing.
-    if (dialogs->IsAutomated()) return new BusyWindow(text != nullptr ? text : L"", delayMs, nullptr);
-    auto* window = new BusyWindow(text != nullptr ? text : L"", delayMs, GetActiveWindow());
+    if (dialogs->IsAutomated()) return new BusyWindow(text != nullptr ? text : L"", delayMs);
+    auto* window = new BusyWindow(text != nullptr ? text : L"", delayMs);
     window->Start();
     return window;
   });

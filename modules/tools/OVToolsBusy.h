@@ -5,8 +5,8 @@
 // flashes it, and goes when its indicator is destroyed. It lives on a thread of its own
 // with its own message loop, since the caller's thread is the busy one; it takes no
 // activation, so the keyboard focus stays where the person left it. It sits centred over
-// the window that was active on the calling thread (the work area without one), above
-// the other windows. Under the dialog service's automation nothing is shown.
+// the window that was active on the calling thread, which owns it (the work area without
+// one), above the other windows. Under the dialog service's automation nothing is shown.
 //
 // Threading: the caller's thread calls Destroy; the window thread owns the window. The
 // thread and its window's lock are ovtools::ThreadWindow's (OVToolsThreadWindow.h).

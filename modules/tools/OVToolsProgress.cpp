@@ -86,7 +86,7 @@ class ProgressWindow final : public OVProgressWindow, private ovtools::ThreadWin
     InitCommonControlsEx(&controls);
     if (!RegisterWindowClass(kProgressWindowClass, IDC_ARROW, COLOR_BTNFACE)) return nullptr;
     HWND window = CreateCentredWindow(kProgressWindowClass, title_.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                      WS_EX_DLGMODALFRAME, kClientWidth, kClientHeight, nullptr);
+                                      WS_EX_DLGMODALFRAME, kClientWidth, kClientHeight);
     if (window == nullptr) return nullptr;
     HFONT font = MessageFont();
     auto child = [&](const wchar_t* windowClass, const wchar_t* text, DWORD childStyle, int id, int x, int y, int w,
@@ -115,7 +115,7 @@ class ProgressWindow final : public OVProgressWindow, private ovtools::ThreadWin
 
   void ShowThreadWindow(HWND window) override {
     ShowValues(window);
-    ShowWindow(window, SW_SHOWNORMAL);
+    ShowWithoutTakingTheActivation(window, SW_SHOWNORMAL);
   }
 
   // Tab, Enter and Escape work the Cancel button as in a dialog.

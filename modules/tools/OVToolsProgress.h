@@ -3,8 +3,10 @@
 // progress bar and, when cancellable, a Cancel button. It lives on a thread of its own
 // with its own message loop, so that it stays responsive whichever thread runs the work
 // (the file loader may run on the UI thread); the caller only stores new values and
-// polls IsCancelled. Under the dialog service's automation nothing is shown (see
-// OVDialogService::ShowProgress).
+// polls IsCancelled. It is owned by the window that was active on the calling thread,
+// centred over it, and never takes the activation from a window of this program: while
+// one is the foreground window it comes up without the activation (OVToolsThreadWindow.h). Under the dialog service's automation nothing is shown
+// (see OVDialogService::ShowProgress).
 //
 // Threading: the caller's thread calls SetProgress, IsCancelled and Destroy; the window
 // thread owns the window. The thread is ovtools::ThreadWindow's (OVToolsThreadWindow.h),

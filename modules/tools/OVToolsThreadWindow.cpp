@@ -13,6 +13,7 @@ ThreadWindow::ThreadWindow(const char* boundary, const char* procedureBoundary, 
 
 bool ThreadWindow::Start() {
   if (!stop_) return false;
+  over_ = GetActiveWindow();
   thread_.Reset(CreateThread(nullptr, 0, &ThreadWindow::ThreadProcedure, this, 0, nullptr));
   return thread_.IsValid();
 }
@@ -41,24 +42,33 @@ bool ThreadWindow::RegisterWindowClass(const wchar_t* className, const wchar_t* 
 }
 
 HWND ThreadWindow::CreateCentredWindow(const wchar_t* className, const wchar_t* title, DWORD style, DWORD extendedStyle,
-                                       int clientWidth, int clientHeight, HWND over) {
+                                       int clientWidth, int clientHeight) {
   RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   RECT area{};
-  if (over == nullptr || !IsWindow(over) || !GetWindowRect(over, &area)) {
+  HWND owner = over_;
+  if (owner == nullptr || !IsWindow(owner) || !GetWindowRect(owner, &area)) {
+    owner = nullptr;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   }
   HWND window = CreateWindowExW(
       extendedStyle, className, title, style, area.left + (area.right - area.left - width) / 2,
-      area.top + (area.bottom - area.top - height) / 2, width, height, nullptr, nullptr, ModuleInstance(), this);
+      area.top + (area.bottom - area.top - height) / 2, width, height, owner, nullptr, ModuleInstance(), this);
   if (window == nullptr) return nullptr;
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
   font_.Reset(CreateFontIndirectW(&metrics.lfMessageFont));
   return window;
+}
+
+void ThreadWindow::ShowWithoutTakingTheActivation(HWND window, int showCommand) {
+  DWORD process = 0;
+  const HWND foreground = GetForegroundWindow();
+  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &process);
+  ShowWindow(window, process == GetCurrentProcessId() ? SW_SHOWNOACTIVATE : showCommand);
 }
 
 void ThreadWindow::DispatchThreadMessage(HWND /*window*/, MSG& message) {

@@ -6,6 +6,14 @@
 // the caller stops it; Stop returns once the thread has ended. A derived window makes its
 // window and contents, shows it, and answers its own messages.
 //
+// The window stands for work of the calling thread: it is owned by the window that was
+// active on that thread as it started (so it stays with that window, above it, and goes
+// from the taskbar with it) and sits centred over it. It never takes the activation from
+// a window of this program: while one is the foreground window, the person works there,
+// and a window of another thread that took the activation as it showed would take the
+// keyboard from it (the sign-in dialog, drawn active with its caret, sent what the
+// person typed to the progress box behind it).
+//
 // Threading: the caller's thread calls Start, Stop and PostToWindow; the window thread
 // runs CreateThreadWindow, ShowThreadWindow, DispatchThreadMessage and HandleMessage. The
 // lock guards window_ and the fields a derived window names as its own under it.
@@ -28,7 +36,8 @@ class ThreadWindow {
   ThreadWindow(const char* boundary, const char* procedureBoundary, int delayMs);
   ~ThreadWindow() = default;
 
-  // Starts the window thread; false when it cannot run (nothing is ever shown then).
+  // Starts the window thread, and takes the calling thread's active window as the window
+  // this one stands for; false when it cannot run (nothing is ever shown then).
   bool Start();
   // Ends the window thread, closing its window if it is shown, and waits for it; does
   // nothing when the thread never started. Called before the derived window goes.
@@ -42,11 +51,16 @@ class ThreadWindow {
   // Each window does so as it is made, since the class goes at the module's last
   // uninitialisation (DialogService::UnregisterWindowClasses) and a later one may follow.
   static bool RegisterWindowClass(const wchar_t* className, const wchar_t* cursor, int backgroundColor);
-  // Makes the top-level window of a client of the given size, centred over `over` (over
-  // the work area of the primary monitor when over is null or gone), with this object as
-  // its owner, and the message font for its text; null when it cannot be made.
+  // Makes the top-level window of a client of the given size, owned by the window Start
+  // found active and centred over it (without one, or when it is gone, owner-less over
+  // the work area of the primary monitor), with this object as its window object, and
+  // the message font for its text; null when it cannot be made.
   HWND CreateCentredWindow(const wchar_t* className, const wchar_t* title, DWORD style, DWORD extendedStyle,
-                           int clientWidth, int clientHeight, HWND over);
+                           int clientWidth, int clientHeight);
+  // Shows the window just made: without the activation while a window of this program
+  // is the foreground window, else with showCommand (SW_SHOWNOACTIVATE keeps it from
+  // ever taking the activation).
+  static void ShowWithoutTakingTheActivation(HWND window, int showCommand);
   // The message font made with the window; null when it could not be made.
   HFONT MessageFont() const { return font_.Get(); }
 
@@ -74,6 +88,8 @@ class ThreadWindow {
   const char* const boundary_;
   const char* const procedureBoundary_;
   const int delayMs_;
+  // The calling thread's active window when the thread started; null without one.
+  HWND over_ = nullptr;
   OVKernelHandle stop_;
   OVKernelHandle thread_;
   // The window thread's own, from the window's making to the end of the thread: the

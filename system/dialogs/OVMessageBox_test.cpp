@@ -266,6 +266,83 @@ TEST_F(OVMessageBox, AutomationRecordsTheOwnerTheBoxWouldHave) {
   EXPECT_EQ(dialogs->GetAutomationRecordOwner(dialogs->GetAutomationRecordCount()), nullptr);
 }
 
+// What a real box showed: found by a thread timer, which the box's own modal run
+// dispatches, then closed with OK. One watch at a time.
+struct SeenBox {
+  HWND box = nullptr;
+  HWND owner = nullptr;
+  std::vector<HWND> below;  // the windows under it, topmost first
+};
+SeenBox g_seenBox;
+
+void CALLBACK WatchForBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        if (!IsWindowVisible(window) || wcscmp(className, L"#32770") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (found == nullptr) return;
+  KillTimer(nullptr, timer);
+  g_seenBox.box = found;
+  g_seenBox.owner = GetWindow(found, GW_OWNER);
+  for (HWND below = GetWindow(found, GW_HWNDNEXT); below != nullptr; below = GetWindow(below, GW_HWNDNEXT)) {
+    g_seenBox.below.push_back(below);
+  }
+  PostMessageW(found, WM_COMMAND, IDOK, 0);
+}
+
+bool IsBelow(const SeenBox& seen, HWND window) {
+  for (HWND below : seen.below) {
+    if (below == window) return true;
+  }
+  return false;
+}
+
+TEST_F(OVMessageBox, ARealBoxWithoutAnActiveWindowIsOwnedByTheTopmostWindowThatMayOwnItAndStandsAboveIt) {
+  // The thread has no active window and the main window cannot take the activation: the
+  // box the dialog service shows for real is owned by the thread's topmost visible and
+  // enabled window that is no tool window, and stands above it.
+  dialogs->SetAutomation(false);
+  TopWindow lower;
+  TopWindow upper;
+  SetWindowPos(upper.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TopWindow tool(WS_EX_TOOLWINDOW);
+  SetWindowPos(tool.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TopWindow disabled(0, true, false);
+  SetWindowPos(disabled.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TopWindow hidden(0, false);
+  const struct {
+    const char* name;
+    HWND main;
+  } cases[] = {
+      {"no main window", nullptr},
+      {"the main window disabled", disabled.Get()},
+      {"the main window hidden", hidden.Get()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMainWindow main(c.main);
+    SetActiveWindow(nullptr);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    g_seenBox = SeenBox();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, &WatchForBox);
+    ShowMessageBox(L"Saved.", L"Quavera");
+    KillTimer(nullptr, timer);
+    ASSERT_NE(g_seenBox.box, nullptr) << "no box was shown";
+    EXPECT_EQ(g_seenBox.owner, upper.Get());
+    EXPECT_TRUE(IsBelow(g_seenBox, upper.Get())) << "the box stands behind its owner";
+    EXPECT_TRUE(IsWindowEnabled(upper.Get())) << "the box gave its owner back";
+  }
+  EXPECT_EQ(dialogs->GetAutomationRecordCount(), 0);
+  EXPECT_TRUE(g_systemBoxCalls.empty());
+}
+
 // ---- The requests in detail, through a recording dialog service ----
 
 class RecordingDialogService final : public OVDialogService {

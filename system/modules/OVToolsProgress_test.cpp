@@ -12,7 +12,9 @@
 #include "core/OVStringSink.h"
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleTestSupport.h"
+#include "testing/OVKeyboard.h"
 #include "testing/OVScreenshot.h"
+#include "testing/OVTestSupport.h"
 
 using ovmodtest::ModuleTest;
 using ovmodtest::Narrow;
@@ -132,6 +134,55 @@ TEST_F(OVToolsProgressWindow, ShownWindowShowsTheValuesAndItsCancelAbortsTheWork
   EXPECT_TRUE(IsWindow(window)) << "the window stays until its work ends";
   progress->Destroy(1);
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(OVToolsProgressWindow, ItNeverTakesTheActivationFromAWindowOfTheProgram) {
+  // The window the work is for is active as the box is asked for; the box is owned by it.
+  // When the box shows, a window of the program is the foreground window (that one, or a
+  // dialog that came up over it before the delay ended): the box shows without taking
+  // the activation, so what the person types on the keyboard stays in their field.
+  dialogs->SetAutomation(false);
+  const struct {
+    const char* name;
+    bool dialogFirst;  // a second window takes the front before the box shows
+  } cases[] = {{"the owner in front", false}, {"a dialog in front", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60, 520, 360,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    SetForegroundWindow(owner);
+    ASSERT_EQ(GetActiveWindow(), owner);
+    OVProgressWindow* progress = dialogs->ShowProgress(L"Working...", 500, 0, true, 0, 0, nullptr, 0, 0);
+    ASSERT_NE(progress, nullptr);
+    HWND dialog = nullptr;
+    if (c.dialogFirst) {
+      dialog = CreateWindowExW(0, L"STATIC", L"Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 200, 150, 300, 200, owner,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+      SetForegroundWindow(dialog);
+    }
+    const HWND front = c.dialogFirst ? dialog : owner;
+    // The field the person types into.
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, front, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetFocus(field);
+    EXPECT_EQ(GetForegroundWindow(), front);
+    // This thread's messages go on while it waits, as the UI thread's would.
+    HWND window = nullptr;
+    ovtest::PumpUntil([&] { return (window = FindProgressWindow(0)) != nullptr; }, 5000);
+    ASSERT_NE(window, nullptr);
+    ovtest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
+    EXPECT_EQ(GetForegroundWindow(), front) << "the box took the activation";
+    EXPECT_EQ(GetActiveWindow(), front);
+    // What is typed on the keyboard lands in the field.
+    ovtest::TypeOnKeyboard(L"listener");
+    ovtest::PumpUntil([&] { return WindowText(field) == L"listener"; }, 3000);
+    EXPECT_EQ(WindowText(field), L"listener");
+    progress->Destroy(1);
+    if (dialog != nullptr) DestroyWindow(dialog);
+    DestroyWindow(owner);
+  }
 }
 
 TEST_F(OVToolsProgressWindow, DelayedWindowNeverShowsForShortWork) {

@@ -187,7 +187,12 @@ SCENARIOS = {
     "programagain": ("basic", [6001, 6002]),
     # the downloader's benchmark: one order of eight large tracks
     "bench": ("basic", [6101]),
+    # a service that refuses every sign-in with a text longer than the client takes
+    "longerror": ("basic", [5001]),
 }
+# The refusals of the scenarios that refuse every sign-in: "longerror"'s is one character
+# longer than the longest text of a reply the client reads (kStoreMaxFieldLength, 65536).
+REFUSALS = {"longerror": "Refused. " + "x" * (65537 - len("Refused. "))}
 # Scenarios whose track files are sent at a limited rate (bytes a second).
 RATES = {"program": PROGRAM_RATE, "programagain": PROGRAM_RATE}
 SLOW_REPORT_SECONDS = 3
@@ -535,7 +540,9 @@ def handle(handler):
         completed = STATE.setdefault((scenario, session), set())
         files_base = "%s://%s/store-files/%s/" % (scheme, host, scenario)
         if script == "openOrders.php":
-            if query.get("uid") != user or query.get("hashid") != login:
+            if scenario in REFUSALS:
+                body = open_orders_reply(error=REFUSALS[scenario])
+            elif query.get("uid") != user or query.get("hashid") != login:
                 body = open_orders_reply(error="Invalid username or password.")
             else:
                 waiting = [order for order in orders if order not in completed]

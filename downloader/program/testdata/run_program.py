@@ -17,7 +17,8 @@ WAV, which no encoder of the run converts) and, through the run helper
 (OVDownloaderRunHelper.exe) for the windows, goes through this:
 
  1. First start without an account: the credentials dialog comes up in front of the
-    "Retrieving download list..." box with the focus; the account is typed into it.
+    "Retrieving download list..." box with the focus; the account is typed into it on the
+    keyboard (the system sends the keys to the foreground window).
  2. The first order's downloads start, at most two at once. The server stops in the
     middle: every track fails; no check follows by itself, the folder does not open and
     nobody is asked for a password.
@@ -452,22 +453,24 @@ class Run:
         # 1. The first start asks for the account, in front.
         self.program = self.start_program()
         dialog = self.wait_for("the credentials dialog", self.credentials_dialog, 60)
-        # The check's progress box comes up from a thread of its own and takes the activation
-        # as it shows, on a loaded machine after the dialog has; keys handled in between reach
-        # a dialog without the focus, and are lost. So first the box, then the dialog in
-        # front again.
+        # The check's progress box comes up from a thread of its own, before the dialog or
+        # after it: it never takes the keyboard from the dialog. The account is typed as a
+        # person types it, on the keyboard, which the system sends to the foreground window:
+        # keys that went to the box would leave the dialog open.
         self.wait_for("the progress box of the check", self.progress_box, 60)
         in_front = self.wait_for_front(dialog)
         self.helper.ask("screen downloader_program_screen_signin.png")
         self.shot(dialog, "downloader_program_credentials.png")
         self.expect(in_front, "the credentials dialog is not the foreground window with the focus (%s)" %
                     " ".join(self.foreground()))
-        self.helper.ask("type %s %s" % (dialog["hwnd"], ACCOUNT[0]))
-        self.helper.ask("key %s %d" % (dialog["hwnd"], VK_TAB))
-        self.helper.ask("type %s %s" % (dialog["hwnd"], ACCOUNT[1]))
-        self.helper.ask("key %s %d" % (dialog["hwnd"], VK_RETURN))
-        self.wait_for("the credentials dialog to close", lambda: self.credentials_dialog() is None, 20)
-        self.log("signed in through the dialog")
+        for command in ("type " + ACCOUNT[0], "key %d" % VK_TAB, "type " + ACCOUNT[1], "key %d" % VK_RETURN):
+            answer = self.helper.ask(command)
+            if answer != "ok":
+                raise Failure("the keyboard could not type (%s): %s" % (command.split(" ")[0], answer))
+        if not self.wait_for_gone(self.credentials_dialog, 20):
+            raise Failure("the credentials dialog did not take what was typed on the keyboard (%s)" %
+                          " ".join(self.foreground()))
+        self.log("signed in through the dialog, typed on the keyboard")
 
         # 2. The store stops in the middle of the first order.
         self.watch_downloads(lambda: any(os.path.getsize(p) > 100000 for p in self.partial_files()), 60, most)
@@ -663,6 +666,16 @@ class Run:
         self.program = self.start_program()
         self.program.wait()
         self.program = None
+
+    @staticmethod
+    def wait_for_gone(find, timeout):
+        """Whether find() comes to None within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if find() is None:
+                return True
+            time.sleep(0.1)
+        return False
 
     def wait_for_front(self, dialog):
         """Whether the dialog becomes the foreground window and holds the focus for a

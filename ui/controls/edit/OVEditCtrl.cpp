@@ -150,8 +150,6 @@ bool OVEditCtrl::WantsKey(int virtualKey) {
       return allowTabs || (completionToken >= 0 && HasSelection() && caret < anchor);
     case VK_RETURN:
       return multiLine || notifyEnter || wantsEnter;
-    case VK_ESCAPE:
-      return editing;
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:

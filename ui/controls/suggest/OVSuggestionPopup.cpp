@@ -235,7 +235,8 @@ bool OVSuggestionPopup::HandleKey(int virtualKey) {
 
 bool OVSuggestionPopup::WantsKey(int virtualKey) {
   if (!IsVisible()) return false;
-  if (virtualKey >= VK_LEFT && virtualKey <= VK_DOWN) return true;
+  // Escape closes the shown list (or stops its search) first.
+  if ((virtualKey >= VK_LEFT && virtualKey <= VK_DOWN) || virtualKey == VK_ESCAPE) return true;
   OVSuggestionList* list = window_->GetList();
   const bool selected = list != nullptr && list->GetSelectedItem(false) != nullptr;
   if (virtualKey == VK_RETURN) return true;

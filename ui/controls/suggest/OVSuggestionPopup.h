@@ -51,7 +51,8 @@ class OVSuggestionPopup {
   bool Query(const OVString& text, const OVWndRef& anchor);
   // Offered every key before the edit control; true consumes it.
   bool HandleKey(int virtualKey);
-  // Whether the edit control must claim the key from dialog navigation.
+  // Whether the edit control must claim the key from dialog navigation: while shown, the
+  // arrows, Enter and Escape (which closes it), Tab with a row selected.
   bool WantsKey(int virtualKey);
   // Runs the selected result row, or expands or collapses a selected row with children
   // (true). Without a selected row: false, the popup hidden when hideIfNone.

@@ -11,6 +11,7 @@
 
 #include "testing/OVTestStrings.h"
 #include "ui/framework/composite/OVControlMakers.h"
+#include "ui/framework/layout/OVRectTestSupport.h"
 #include "ui/framework/windowless/OVControlWnd.h"
 #include "ui/framework/windows/OVBasicWnd.h"
 #include "ui/framework/windows/OVWindowTestSupport.h"
@@ -40,6 +41,13 @@ class FakeControl : public OVControlWnd {
   int dropDowns = 0;
   OVWnd* owner = nullptr;
   int createdWithId = -1;
+
+  // Measured as the layout tests' windows are: a caption 7 px a character (an empty one
+  // 0 wide) and 15 high, any other control 100 x 23.
+  SIZE GetPreferredSize(const OVSizeQuery&) override {
+    if (kind == "static") return SIZE{7 * text.GetLength(), 15};
+    return SIZE{100, 23};
+  }
 };
 
 FakeControl* Fake(OVControlWnd* control) { return static_cast<FakeControl*>(control); }
@@ -330,31 +338,15 @@ TEST_F(OVCompositeWndFactory, CaptionsAreLinkedToTheirControls) {
 }
 
 TEST_F(OVCompositeWndFactory, LabeledRowsCaptionTheirControlsAndHandThemBack) {
-  // Each caption is the control's dependent of the style's kind; the control comes back.
+  // Each caption is the control's dependent, placed as the row's style says; the control
+  // comes back. The check box's empty caption keeps it in the column of the fields, at
+  // their left edge (as the sign-in dialog's "Save password" box).
   OVWndRefT<OVEditCtrl> edit = form.CreateEdit(OVString(L"value"));
   EXPECT_TRUE(IsSameWindow(form.AddLabeledEdit(edit, OVString(L"Name:"), kOVDependentAbove), edit));
   OVWndRefT<OVFilenameWnd> path = form.CreateFilenameField(OVString(L"C:\\Music\\"), 3, OVString());
   EXPECT_TRUE(IsSameWindow(form.AddLabeledEdit(path, OVString(L"Folder:"), kOVDependentLeftInColumn), path));
   OVWndRefT<OVCheckbox> box = form.CreateCheckbox(OVString(L"Save"), true);
   EXPECT_TRUE(IsSameWindow(form.AddLabeledCheckbox(box, OVString(), kOVDependentLeftInColumn), box));
-  const struct {
-    const char* name;
-    OVWndRef control;
-    const wchar_t* caption;
-    int kind;
-  } rows[] = {
-      {"edit", OVWndRef(edit), L"Name:", kOVDependentAbove},
-      {"file-name field", OVWndRef(path), L"Folder:", kOVDependentLeftInColumn},
-      {"check box with an empty caption", OVWndRef(box), L"", kOVDependentLeftInColumn},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    OVWndRef label = form.GetDependent(row.control, 0);
-    ASSERT_TRUE(label.IsSet());
-    EXPECT_EQ(Fake(label)->kind, "static");
-    EXPECT_EQ(ovtest::Wide(Fake(label)->text), row.caption);
-    EXPECT_FALSE(form.GetDependent(row.control, 1).IsSet());
-  }
 
   // The combo box is made by the row: editable or a drop-down list with its own list.
   const struct {
@@ -362,6 +354,8 @@ TEST_F(OVCompositeWndFactory, LabeledRowsCaptionTheirControlsAndHandThemBack) {
     int comboStyle;
     int dropDowns;
   } combos[] = {{"editable", 0, 0}, {"drop-down list", 1, 1}};
+  OVWndRef madeCombos[2];
+  int index = 0;
   for (const auto& c : combos) {
     SCOPED_TRACE(c.name);
     const int count = form.GetChildCount();
@@ -371,9 +365,39 @@ TEST_F(OVCompositeWndFactory, LabeledRowsCaptionTheirControlsAndHandThemBack) {
     EXPECT_EQ(Fake(combo)->kind, "combo");
     EXPECT_EQ(Fake(combo)->number, c.comboStyle);
     EXPECT_EQ(Fake(combo)->dropDowns, c.dropDowns);
-    OVWndRef label = form.GetDependent(combo, 0);
+    madeCombos[index++] = combo;
+  }
+
+  // Each row placed alone at the top of a 400 x 300 form with gaps of 8: a caption above
+  // takes its line and 3 px; the left-hand captions of the column ("Folder:" 49 px, the
+  // empty one 0) share its width, the fields start 8 px after it; a kind-3 caption is
+  // its own width. Left captions are centred beside their 23 px boxes.
+  form.ResolveChildDependencies();
+  const struct {
+    const char* name;
+    OVWndRef control;
+    const wchar_t* caption;
+    RECT captionRect;
+    RECT controlRect;
+  } rows[] = {
+      {"edit, caption above", OVWndRef(edit), L"Name:", {0, 0, 400, 15}, {0, 18, 400, 41}},
+      {"file-name field, caption in the column", OVWndRef(path), L"Folder:", {0, 4, 49, 19}, {57, 0, 400, 23}},
+      {"check box with an empty caption, in the column", OVWndRef(box), L"", {0, 4, 0, 19}, {57, 0, 400, 23}},
+      {"editable combo box, caption on the left", madeCombos[0], L"Add:", {0, 4, 28, 19}, {36, 0, 400, 23}},
+      {"drop-down list, caption on the left", madeCombos[1], L"Add:", {0, 4, 28, 19}, {36, 0, 400, 23}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OVWndRef label = form.GetDependent(row.control, 0);
     ASSERT_TRUE(label.IsSet());
-    EXPECT_EQ(ovtest::Wide(Fake(label)->text), L"Add:");
+    EXPECT_EQ(Fake(label)->kind, "static");
+    EXPECT_EQ(ovtest::Wide(Fake(label)->text), row.caption);
+    EXPECT_FALSE(form.GetDependent(row.control, 1).IsSet());
+    OVRect layout(RECT{0, 0, 400, 300});
+    layout.SetGap(8);
+    form.PlaceChildTop(row.control, &layout, -1, 0);
+    EXPECT_EQ(ovuitest::Text(label.Get()->GetRectInParent()), ovuitest::Text(row.captionRect));
+    EXPECT_EQ(ovuitest::Text(row.control.Get()->GetRectInParent()), ovuitest::Text(row.controlRect));
   }
 
   // A control that was not made gets no caption.

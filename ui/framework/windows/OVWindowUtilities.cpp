@@ -140,6 +140,11 @@ void ForceForegroundWindow(const OVWndRef& window) {
   ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ::SetForegroundWindow(hwnd);
   if (!wasTopmost) ::SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // A window activated while a window of another thread or program held the foreground (a
+  // popup takes the activation as its first field gets the focus, before it shows) had its
+  // title bar painted inactive, and taking the foreground activates nothing anew: the bar
+  // is painted for the activation it now has.
+  if (::GetForegroundWindow() == hwnd) ::SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);
 }
 
 bool IsMouseOverWindow(const OVWndRef& window, const OVPoint& point, bool ignoreFocus, bool ignoreForeground) {

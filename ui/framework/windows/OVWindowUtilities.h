@@ -44,7 +44,9 @@ OVString GetWindowProcessFileName(HWND hwnd);
 // ---- Focus, mouse and foreground ----
 // For a visible window only: brings it to the front even when another process has the
 // foreground (the input of the two threads is joined for the moment), and makes it
-// topmost for a moment (leaving a window that was topmost topmost).
+// topmost for a moment (leaving a window that was topmost topmost). Holding the
+// foreground, its title bar is painted active (it stayed inactive when the window had
+// been activated while another program's or thread's window held the foreground).
 void ForceForegroundWindow(const OVWndRef& window);
 // Whether the mouse (or point, when not (-1, -1); screen coordinates) is over window:
 // the window object there lies in window's host (or is a tooltip window); unless

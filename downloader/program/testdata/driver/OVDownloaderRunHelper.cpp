@@ -17,8 +17,9 @@
 //   above HWND OTHER              "ok yes" when HWND stands above OTHER, "ok no" when not
 //   texts HWND                    the texts of a window's child windows (message boxes)
 //   click HWND ID                 presses the child button ID of a message box
-//   type HWND TEXT                types TEXT into a window that holds the focus
-//   key HWND VK                   presses and releases a virtual key in that window
+//   type TEXT                     types TEXT on the keyboard (SendInput): it goes where
+//                                 the system sends the keyboard, the foreground window's focus
+//   key VK                        presses and releases a virtual key on the keyboard
 //   close HWND                    posts WM_CLOSE
 //   shot HWND NAME                the window's own pixels as the artifact NAME
 //   screen NAME                   the whole screen as the artifact NAME
@@ -42,6 +43,7 @@
 #include "system/modules/OVBridges.h"
 #include "system/modules/OVModuleLoader.h"
 #include "system/settings/OVSettings.h"
+#include "testing/OVKeyboard.h"
 #include "testing/OVScreenshot.h"
 #include "testing/OVTestSupport.h"
 
@@ -159,16 +161,6 @@ void ListTexts(HWND parent) {
   Answer("end");
 }
 
-// Keys go into the window's own message queue, as the keyboard's would after the system
-// routed them there. Through SendInput they would go to whichever window held the
-// foreground at that moment: a window that takes the activation for a moment as the
-// program starts (its progress box) would swallow some of them.
-void PostKey(HWND window, UINT key) {
-  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-  PostMessageW(window, WM_KEYDOWN, key, scan | 1);
-  PostMessageW(window, WM_KEYUP, key, scan | 1 | (LPARAM{3} << 30));
-}
-
 bool Run(const std::string& line) {
   std::istringstream stream(line);
   std::vector<std::string> words;
@@ -225,13 +217,10 @@ bool Run(const std::string& line) {
       PostMessageW(button, BM_CLICK, 0, 0);
       Answer("ok");
     }
-  } else if (command == "type" && words.size() >= 3) {
-    const HWND window = ParseWindow(words[1]);
-    for (wchar_t c : Utf16(rest.substr(words[1].size() + 1))) PostMessageW(window, WM_CHAR, c, 1);
-    Answer("ok");
-  } else if (command == "key" && words.size() == 3) {
-    PostKey(ParseWindow(words[1]), static_cast<UINT>(std::stoi(words[2], nullptr, 0)));
-    Answer("ok");
+  } else if (command == "type" && words.size() >= 2) {
+    Answer(ovtest::TypeOnKeyboard(Utf16(rest)) ? "ok" : "error type");
+  } else if (command == "key" && words.size() == 2) {
+    Answer(ovtest::PressOnKeyboard(static_cast<UINT>(std::stoi(words[1], nullptr, 0))) ? "ok" : "error key");
   } else if (command == "close" && words.size() == 2) {
     Answer(PostMessageW(ParseWindow(words[1]), WM_CLOSE, 0, 0) ? "ok" : "error close");
   } else if (command == "shot" && words.size() == 3) {
