@@ -69,10 +69,15 @@ class MainWindowTest : public ovdltest::DownloaderTest {
   }
   // A window's store client on a scenario of the test server, signed in by the prompt.
   void UseStore(CMainWnd& window, const wchar_t* scenario) {
-    window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(scenario).c_str());
+    UseStoreThroughTheDialog(window, scenario);
     window.GetStoreSession().SetCredentialsPrompt(&prompt_);
     prompt_.PushAccount(ovdltest::kBasicAccount);
     window.GetSettings().SetDownloadFolder(OVFilename(downloads_.c_str()));
+  }
+  // A window's store client on a scenario of the test server, with the program's own
+  // sign-in: its credentials dialog.
+  static void UseStoreThroughTheDialog(CMainWnd& window, const wchar_t* scenario) {
+    window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(scenario).c_str());
     // Explorer would open a window of the folder after every round, and outlive the test.
     window.GetSettings().SetOpenFolderWhenComplete(false);
   }
@@ -956,12 +961,10 @@ using CMainWndDialogs = MainWindowTest;
 TEST_F(CMainWndDialogs, ChangeAsksForTheAccountAndChecksWithTheNewOne) {
   ovdltest::ScopedDialogControls controls;
   CMainWnd window;
-  window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"empty").c_str());
-  window.GetSettings().SetOpenFolderWhenComplete(false);
+  UseStoreThroughTheDialog(window, L"empty");
   window.GetStoreSession().SetCredentials(ovdltest::kUnicodeAccount.userName, ovdltest::kUnicodeAccount.password);
   ASSERT_TRUE(window.GetSettings().SetCredentials(window.GetStoreSession()));
-  ASSERT_TRUE(window.CreatePopup(OVWndRef(), 0, 0, true, true));
-  window.KillTimer(CMainWnd::kCheckTimer);
+  Build(window);
   bool windowDisabled = false;
   bool drawnActive = false;
   std::wstring shownUserName, shownPassword;
@@ -1011,8 +1014,7 @@ TEST_F(CMainWndDialogs, TheSignInDialogComesInFrontOfTheProgressBoxWithTheFocus)
   ovdltest::ScopedDialogControls controls;
   dialogs_->SetAutomation(false);
   CMainWnd window;
-  window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"basic").c_str());
-  window.GetSettings().SetOpenFolderWhenComplete(false);
+  UseStoreThroughTheDialog(window, L"basic");
   Build(window);
   struct Seen {
     bool progressShown = false;
@@ -1068,8 +1070,7 @@ TEST_F(CMainWndDialogs, AtEveryStartTheSignInDialogHasTheKeyboardOverTheProgress
   for (int start = 0; start < kStarts; ++start) {
     SCOPED_TRACE("start " + std::to_string(start + 1));
     CMainWnd window;
-    window.GetStoreSession().SetBaseURLForTesting(ovdltest::StoreBaseUrl(L"basic").c_str());
-    window.GetSettings().SetOpenFolderWhenComplete(false);
+    UseStoreThroughTheDialog(window, L"basic");
     Build(window);
     struct Seen {
       bool progressShown = false;

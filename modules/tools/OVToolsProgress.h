@@ -5,8 +5,9 @@
 // (the file loader may run on the UI thread); the caller only stores new values and
 // polls IsCancelled. It is owned by the window that was active on the calling thread,
 // centred over it, and never takes the activation from a window of this program: while
-// one is the foreground window it comes up without the activation (OVToolsThreadWindow.h). Under the dialog service's automation nothing is shown
-// (see OVDialogService::ShowProgress).
+// one is the foreground window it comes up without the activation
+// (OVToolsThreadWindow.h). Under the dialog service's automation nothing is shown (see
+// OVDialogService::ShowProgress).
 //
 // Threading: the caller's thread calls SetProgress, IsCancelled and Destroy; the window
 // thread owns the window. The thread is ovtools::ThreadWindow's (OVToolsThreadWindow.h),

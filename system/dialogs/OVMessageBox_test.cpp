@@ -75,6 +75,22 @@ class TopWindow {
   HWND hwnd_;
 };
 
+// The top-level windows of the owner tests, bottom to top: two that may own a box (lower
+// and upper, in that order), then a tool window and a disabled window above them, and a
+// hidden one; none of the last three may own a box.
+struct OwnerCandidates {
+  OwnerCandidates() {
+    for (HWND window : {upper.Get(), tool.Get(), disabled.Get()}) {
+      SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  TopWindow lower;
+  TopWindow upper;
+  TopWindow tool{WS_EX_TOOLWINDOW};
+  TopWindow disabled{0, true, false};
+  TopWindow hidden{0, false};
+};
+
 // While it lives, the process record names window as the main window.
 class ScopedMainWindow {
  public:
@@ -230,22 +246,15 @@ TEST_F(OVMessageBox, AutomationRecordsTheOwnerTheBoxWouldHave) {
   // topmost visible and enabled top-level window that is no tool window. No main window
   // is named here, so the boxes leave the activation as it is.
   ScopedMainWindow noMainWindow(nullptr);
-  TopWindow lower;
-  TopWindow upper;
-  SetWindowPos(upper.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TopWindow tool(WS_EX_TOOLWINDOW);
-  SetWindowPos(tool.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TopWindow disabled(0, true, false);
-  SetWindowPos(disabled.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TopWindow hidden(0, false);
+  const OwnerCandidates windows;
   const struct {
     const char* name;
     HWND active;
     HWND owner;
   } cases[] = {
       // First: activating a window raises it.
-      {"no active window: the topmost window that may own it", nullptr, upper.Get()},
-      {"the active window", lower.Get(), lower.Get()},
+      {"no active window: the topmost window that may own it", nullptr, windows.upper.Get()},
+      {"the active window", windows.lower.Get(), windows.lower.Get()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,8 +268,8 @@ TEST_F(OVMessageBox, AutomationRecordsTheOwnerTheBoxWouldHave) {
   // A picker's owner is the one it was given; a progress window has none.
   dialogs->QueueAutomationAnswer(L"OK", L"C:\\Music");
   OVBStr path;
-  dialogs->BrowseForFolder(path.Receive(), lower.Get(), L"Select Path", L"C:\\", 0);
-  EXPECT_EQ(ovmodtest::GetAutomationRecord(dialogs->GetAutomationRecordCount() - 1).owner, lower.Get());
+  dialogs->BrowseForFolder(path.Receive(), windows.lower.Get(), L"Select Path", L"C:\\", 0);
+  EXPECT_EQ(ovmodtest::GetAutomationRecord(dialogs->GetAutomationRecordCount() - 1).owner, windows.lower.Get());
   dialogs->ShowProgress(L"Working", 0, 0, false, 0, 0, nullptr, 0, 0)->Destroy(1);
   EXPECT_EQ(ovmodtest::GetAutomationRecord(dialogs->GetAutomationRecordCount() - 1).owner, nullptr);
   EXPECT_EQ(dialogs->GetAutomationRecordOwner(dialogs->GetAutomationRecordCount()), nullptr);
@@ -309,21 +318,14 @@ TEST_F(OVMessageBox, ARealBoxWithoutAnActiveWindowIsOwnedByTheTopmostWindowThatM
   // box the dialog service shows for real is owned by the thread's topmost visible and
   // enabled window that is no tool window, and stands above it.
   dialogs->SetAutomation(false);
-  TopWindow lower;
-  TopWindow upper;
-  SetWindowPos(upper.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TopWindow tool(WS_EX_TOOLWINDOW);
-  SetWindowPos(tool.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TopWindow disabled(0, true, false);
-  SetWindowPos(disabled.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  TopWindow hidden(0, false);
+  const OwnerCandidates windows;
   const struct {
     const char* name;
     HWND main;
   } cases[] = {
       {"no main window", nullptr},
-      {"the main window disabled", disabled.Get()},
-      {"the main window hidden", hidden.Get()},
+      {"the main window disabled", windows.disabled.Get()},
+      {"the main window hidden", windows.hidden.Get()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,9 +337,9 @@ TEST_F(OVMessageBox, ARealBoxWithoutAnActiveWindowIsOwnedByTheTopmostWindowThatM
     ShowMessageBox(L"Saved.", L"Quavera");
     KillTimer(nullptr, timer);
     ASSERT_NE(g_seenBox.box, nullptr) << "no box was shown";
-    EXPECT_EQ(g_seenBox.owner, upper.Get());
-    EXPECT_TRUE(IsBelow(g_seenBox, upper.Get())) << "the box stands behind its owner";
-    EXPECT_TRUE(IsWindowEnabled(upper.Get())) << "the box gave its owner back";
+    EXPECT_EQ(g_seenBox.owner, windows.upper.Get());
+    EXPECT_TRUE(IsBelow(g_seenBox, windows.upper.Get())) << "the box stands behind its owner";
+    EXPECT_TRUE(IsWindowEnabled(windows.upper.Get())) << "the box gave its owner back";
   }
   EXPECT_EQ(dialogs->GetAutomationRecordCount(), 0);
   EXPECT_TRUE(g_systemBoxCalls.empty());

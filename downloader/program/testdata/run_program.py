@@ -467,7 +467,9 @@ class Run:
             answer = self.helper.ask(command)
             if answer != "ok":
                 raise Failure("the keyboard could not type (%s): %s" % (command.split(" ")[0], answer))
-        if not self.wait_for_gone(self.credentials_dialog, 20):
+        try:
+            self.wait_for("the credentials dialog to close", lambda: self.credentials_dialog() is None, 20)
+        except Failure:
             raise Failure("the credentials dialog did not take what was typed on the keyboard (%s)" %
                           " ".join(self.foreground()))
         self.log("signed in through the dialog, typed on the keyboard")
@@ -666,16 +668,6 @@ class Run:
         self.program = self.start_program()
         self.program.wait()
         self.program = None
-
-    @staticmethod
-    def wait_for_gone(find, timeout):
-        """Whether find() comes to None within timeout seconds."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if find() is None:
-                return True
-            time.sleep(0.1)
-        return False
 
     def wait_for_front(self, dialog):
         """Whether the dialog becomes the foreground window and holds the focus for a
