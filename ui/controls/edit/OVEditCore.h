@@ -378,6 +378,9 @@ class OVEditCore {
   bool showFieldLabels = false;
   bool suggestionPopup = false;
   bool wantsEnter = false;
+  // Claims Escape from dialog navigation while editing (an in-place editor cancels with it);
+  // a plain field leaves Escape to its dialog.
+  bool wantsEscape = false;
   bool rightToLeft = false;
   int frameStyle = 0;              // 0 edit frame, 1 search box, 2 with drop-down arrow
   int widthChars = 24;

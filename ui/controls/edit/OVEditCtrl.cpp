@@ -150,6 +150,9 @@ bool OVEditCtrl::WantsKey(int virtualKey) {
       return allowTabs || (completionToken >= 0 && HasSelection() && caret < anchor);
     case VK_RETURN:
       return multiLine || notifyEnter || wantsEnter;
+    case VK_ESCAPE:
+      if (wantsEscape && editing) return true;
+      return suggestions != nullptr && suggestions->WantsKey(virtualKey);
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:

@@ -59,9 +59,10 @@ class OVEditCtrl : public OVControlWnd, public OVEditCore {
   void SetText(const wchar_t* text) override;
   SIZE GetPreferredSize(const OVSizeQuery& query) override;
   // The arrows; Tab with tabs allowed or a completion to take; Enter in a multi-line field
-  // or when asked for; Escape only while its suggestion list shows: an editing field
-  // leaves Escape to its dialog, which closes at the first press (the focus leaving the
-  // field ends its editing). Other keys as the suggestion list wants them.
+  // or when asked for; Escape while its suggestion list shows, or while editing when
+  // wantsEscape is set (an in-place editor cancels with it): any other field leaves Escape
+  // to its dialog, which closes at the first press (the focus leaving the field ends its
+  // editing). Other keys as the suggestion list wants them.
   bool WantsKey(int virtualKey) override;
   // A read-only control only with a drop-down button.
   bool CanTakeFocus() override;

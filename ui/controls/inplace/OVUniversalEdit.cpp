@@ -91,6 +91,7 @@ bool OVUniversalEdit::CreateEdit(const OVWndRef& parent, bool multiLine, OVEditC
     edit->frameStyle = 0;
     edit->multiLine = multiLine;
     edit->wantsEnter = handleEnter;
+    edit->wantsEscape = true;
     edit->readOnly = readOnly ? 1 : 0;
     edit->password = password;
     edit->widthChars = kEditWidthChars;
@@ -109,6 +110,7 @@ bool OVUniversalEdit::CreateEdit(const OVWndRef& parent, bool multiLine, OVEditC
 OVComboBox* OVUniversalEdit::MakeComboBox(bool dropList, bool checkList) {
   auto* combo = new OVComboBox();
   combo->wantsEnter = handleEnter;
+  combo->wantsEscape = true;
   combo->Create(OVWndRef(this), dropList, kComboId);
   AddChild(OVWndRef(combo), true);
   combo->SetDropDown(new OVComboDropDown(combo, checkList), true);

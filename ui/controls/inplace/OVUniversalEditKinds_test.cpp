@@ -13,6 +13,7 @@
 #include "testing/OVHeldKeys.h"
 #include "ui/controls/combo/OVComboBox.h"
 #include "ui/controls/combo/OVComboDropDown.h"
+#include "ui/controls/edit/OVEditCtrl.h"
 #include "ui/controls/factory/OVControlsSetup.h"
 #include "ui/controls/inplace/OVUniversalEdit.h"
 #include "ui/controls/listdialog/OVListDialogCtrl.h"
@@ -261,6 +262,44 @@ TEST_F(OVUniversalEditKinds, Events_ListDialogCommitsCancelsAndLetsEnterThroughU
     EXPECT_EQ(W(value.Get(0).text), L"a");
     EXPECT_EQ(W(value.Get(1).text), L"b");
     form.RemoveChildRef(OVWndRef(host));
+  }
+}
+
+TEST_F(OVUniversalEditKinds, Keys_AnEditingFieldOfAnyKindKeepsEscapeFromItsDialog) {
+  // Escape cancels an in-place edit: the host's field claims it from the navigation of a
+  // dialog around it while editing, where a plain field leaves it to the dialog.
+  const struct {
+    const char* name;
+    int kind;  // -1: a plain field in the form
+  } cases[] = {
+      {"single-line field", OVUniversalEdit::kSingleLineEdit},
+      {"multi-line field", OVUniversalEdit::kMultiLineEdit},
+      {"combo box", OVUniversalEdit::kComboBox},
+      {"check list", OVUniversalEdit::kOptionComboBox},
+      {"list dialog's add row", OVUniversalEdit::kList},
+      {"plain field", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVUniversalEdit* host = c.kind >= 0 ? MakeHost(c.kind) : nullptr;
+    OVEditCtrl* field = nullptr;
+    if (host == nullptr) {
+      field = new OVEditCtrl();
+      ASSERT_TRUE(field->Create(OVWndRef(&form), 77));
+      form.AddChild(OVWndRef(field), true);
+    } else if (host->GetEdit() != nullptr) {
+      field = host->GetEdit();
+    } else if (host->GetCombo() != nullptr) {
+      field = host->GetCombo();
+    } else if (host->GetListDialog() != nullptr) {
+      field = host->GetListDialog()->GetCombo();
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->WantsKey(VK_ESCAPE)) << "not editing";
+    field->Activate(nullptr, 0);
+    ASSERT_TRUE(field->editing);
+    EXPECT_EQ(field->WantsKey(VK_ESCAPE), c.kind >= 0);
+    form.RemoveChildRef(host != nullptr ? OVWndRef(host) : OVWndRef(field));
   }
 }
 

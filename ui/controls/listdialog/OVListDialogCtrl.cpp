@@ -46,6 +46,8 @@ void OVListDialogCtrl::Initialize() {
   OVWndRefT<OVComboBox> combo = AddLabeledComboBox(GetLocalizedString(L"Add:"), kAddLabelStyle);
   if (OVComboBox* field = static_cast<OVComboBox*>(combo.Get())) {
     combo_.Set(field);
+    // Escape cancels the in-place edit this control is part of, not the dialog around it.
+    field->wantsEscape = true;
     field->BindCommand(this, OVEditCore::kCommit, &OVListDialogCtrl::OnComboCommit);
     field->BindCommand(this, OVEditCore::kCancel, &OVListDialogCtrl::OnComboCancel);
     field->BindCommand(this, OVEditCore::kFocusLeft, &OVListDialogCtrl::OnFocusLeft);
