@@ -1,6 +1,7 @@
 #include "testing/OVSystemText.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "testing/OVScreenshot.h"
 
@@ -11,6 +12,8 @@ SystemEditText DrawWithSystemEdit(HFONT font, const std::wstring& text, int widt
   SystemEditText out;
   out.width = width;
   out.height = height;
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+  out.background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
   HWND edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_POPUP | ES_LEFT | ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 0,
                                 width, height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (edit == nullptr) return out;
@@ -35,6 +38,20 @@ SystemEditText DrawWithSystemEdit(HFONT font, const std::wstring& text, int widt
     }
   }
   ::DestroyWindow(edit);
+  return out;
+}
+
+std::vector<uint32_t> SystemEditText::TextPixels(int textWidth, int textHeight) const {
+  std::vector<uint32_t> out;
+  if (pixels.empty() || origin.x < 0 || origin.y < 0 || origin.x + textWidth > width ||
+      origin.y + textHeight > height) {
+    return out;
+  }
+  out.reserve(static_cast<size_t>(textWidth) * textHeight);
+  for (int y = origin.y; y < origin.y + textHeight; ++y) {
+    const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width + origin.x;
+    out.insert(out.end(), row, row + textWidth);
+  }
   return out;
 }
 
