@@ -28,9 +28,9 @@ class ComRef {
 
 }  // namespace
 
-std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height) {
+std::vector<uint32_t> DrawPixels(int width, int height, const std::function<bool(HDC)>& draw) {
   std::vector<uint32_t> pixels;
-  if (source == nullptr || width <= 0 || height <= 0) return pixels;
+  if (width <= 0 || height <= 0) return pixels;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -41,16 +41,24 @@ std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height
   void* bits = nullptr;
   OVGdiObjectHandle<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   OVMemoryDC dc(CreateCompatibleDC(nullptr));
-  if (!bitmap || !dc) return pixels;
+  if (!bitmap || !dc || bits == nullptr) return pixels;
   HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
-  bool copied = BitBlt(dc.Get(), 0, 0, width, height, source, x, y, SRCCOPY) != FALSE;
+  const bool drawn = draw(dc.Get());
   GdiFlush();
-  if (copied) {
+  if (drawn) {
     const auto* first = static_cast<const uint32_t*>(bits);
     pixels.assign(first, first + static_cast<size_t>(width) * height);
-    for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
   }
   SelectObject(dc.Get(), old);
+  return pixels;
+}
+
+std::vector<uint32_t> CopyPixels(HDC source, int x, int y, int width, int height) {
+  if (source == nullptr) return {};
+  std::vector<uint32_t> pixels = DrawPixels(width, height, [&](HDC dc) {
+    return BitBlt(dc, 0, 0, width, height, source, x, y, SRCCOPY) != FALSE;
+  });
+  for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
   return pixels;
 }
 

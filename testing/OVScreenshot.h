@@ -6,10 +6,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ovtest {
+
+// What draw paints with GDI into a width x height 32-bit DIB section of its own DC, as
+// 0xXXRRGGBB (the top byte as GDI left it), rows top first; empty when the surface cannot
+// be made or draw answers false.
+std::vector<uint32_t> DrawPixels(int width, int height, const std::function<bool(HDC)>& draw);
 
 // The width x height pixels at (x, y) of source as 0xAARRGGBB, rows top first, the alpha
 // byte set; empty on failure.

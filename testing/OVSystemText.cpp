@@ -1,8 +1,9 @@
 #include "testing/OVSystemText.h"
 
 #include <algorithm>
+#include <cstddef>
 
-#include "core/OVHandle.h"
+#include "testing/OVScreenshot.h"
 
 namespace ovtest {
 
@@ -11,33 +12,21 @@ SystemEditText DrawWithSystemEdit(HFONT font, const std::wstring& text, int widt
   SystemEditText out;
   out.width = width;
   out.height = height;
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+  out.background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
   HWND edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_POPUP | ES_LEFT | ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 0,
                                 width, height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (edit == nullptr) return out;
   ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   ::SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   ::SendMessageW(edit, EM_SETSEL, selectionStart, selectionEnd);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  OVMemoryDC dc(::CreateCompatibleDC(nullptr));
-  OVGdiObjectHandle<HBITMAP> bitmap(::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (dc && bitmap && bits != nullptr) {
-    const HGDIOBJ before = ::SelectObject(dc.Get(), bitmap.Get());
+  out.pixels = DrawPixels(width, height, [&](HDC dc) {
     RECT all{0, 0, width, height};
-    ::FillRect(dc.Get(), &all, ::GetSysColorBrush(COLOR_WINDOW));
-    ::SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
-    ::GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    out.pixels.reserve(static_cast<size_t>(width) * height);
-    for (int i = 0; i < width * height; ++i) out.pixels.push_back(pixels[i] & 0xFFFFFF);
-    ::SelectObject(dc.Get(), before);
-  }
+    ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_WINDOW));
+    ::SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    return true;
+  });
+  for (uint32_t& pixel : out.pixels) pixel &= 0xFFFFFF;
   // EM_POSFROMCHAR answers no place after the last character (-1 on some systems): the
   // text's end is where a character added after it begins.
   ::SetWindowTextW(edit, (text + L"|").c_str());
@@ -49,6 +38,20 @@ SystemEditText DrawWithSystemEdit(HFONT font, const std::wstring& text, int widt
     }
   }
   ::DestroyWindow(edit);
+  return out;
+}
+
+std::vector<uint32_t> SystemEditText::TextPixels(int textWidth, int textHeight) const {
+  std::vector<uint32_t> out;
+  if (pixels.empty() || origin.x < 0 || origin.y < 0 || origin.x + textWidth > width ||
+      origin.y + textHeight > height) {
+    return out;
+  }
+  out.reserve(static_cast<size_t>(textWidth) * textHeight);
+  for (int y = origin.y; y < origin.y + textHeight; ++y) {
+    const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width + origin.x;
+    out.insert(out.end(), row, row + textWidth);
+  }
   return out;
 }
 

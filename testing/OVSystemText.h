@@ -17,8 +17,14 @@ struct SystemEditText {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // width x height, rows top first, 0x00RRGGBB; empty on failure
+  uint32_t background = 0;       // COLOR_WINDOW as 0x00RRGGBB: the pixels without ink
   POINT origin{0, 0};            // the top left corner of the first character
   std::vector<int> caretX;       // per unit offset 0..length: the caret's x before it (-1 unknown)
+
+  // The textWidth x textHeight pixels from origin on, rows top first, what a drawing of
+  // the text from its own top left corner is compared with; empty when pixels is, or
+  // when they reach past the control's.
+  std::vector<uint32_t> TextPixels(int textWidth, int textHeight) const;
 };
 
 // What a single-line EDIT control of width x height client pixels, without margins, on

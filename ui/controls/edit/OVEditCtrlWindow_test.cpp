@@ -329,8 +329,6 @@ TEST_F(OVEditCtrlWindow, WholeCharacters_DrawnAsTheSystemsOwnFieldDrawsThem) {
   edit->textColour = ::GetSysColor(COLOR_WINDOWTEXT);
   edit->selectedTextColour = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
   edit->selectionColour = ::GetSysColor(COLOR_HIGHLIGHT);
-  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
-  const uint32_t systemBack = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
   constexpr int kWidth = 120;
   const int height = edit->GetFont()->GetHeight();
   std::vector<uint32_t> sheet;
@@ -364,14 +362,10 @@ TEST_F(OVEditCtrlWindow, WholeCharacters_DrawnAsTheSystemsOwnFieldDrawsThem) {
     const ovtest::SystemEditText system =
         ovtest::DrawWithSystemEdit(edit->GetFont()->GetHandle(), c.text, kWidth + 40, height + 20,
                                    std::min(c.anchor, c.caret), std::max(c.anchor, c.caret));
-    ASSERT_FALSE(system.pixels.empty());
-    std::vector<uint32_t> theirs;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        theirs.push_back(system.pixels[static_cast<size_t>(system.origin.y + y) * system.width + system.origin.x + x]);
-      }
-    }
-    EXPECT_EQ(ovtest::CountInkDifferences(ours, ours.back(), theirs, systemBack), 0) << "pixels unlike the system's";
+    const std::vector<uint32_t> theirs = system.TextPixels(kWidth, height);
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(ovtest::CountInkDifferences(ours, ours.back(), theirs, system.background), 0)
+        << "pixels unlike the system's";
     if (editing) {
       ASSERT_LT(static_cast<size_t>(c.caret), system.caretX.size());
       EXPECT_EQ(edit->caretRect.left - left, system.caretX[c.caret] - system.origin.x) << "the caret";

@@ -469,14 +469,7 @@ TEST_F(OVTextMeasurer, WholeCharacters_MeasuredAndDrawnAsTheSystemsOwnFieldDoes)
   const int height = font->GetHeight();
   // The system's drawing of a text, kWidth x height from its first character on.
   const auto systemDrawing = [&](const std::wstring& text) {
-    const ovtest::SystemEditText system = ovtest::DrawWithSystemEdit(font->GetHandle(), text, kWidth + 40, height + 20);
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < height && !system.pixels.empty(); ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        pixels.push_back(system.pixels[static_cast<size_t>(system.origin.y + y) * system.width + system.origin.x + x]);
-      }
-    }
-    return pixels;
+    return ovtest::DrawWithSystemEdit(font->GetHandle(), text, kWidth + 40, height + 20).TextPixels(kWidth, height);
   };
   // The pixels of rows [top, top + height) of a picture kWidth wide.
   const auto rowsOf = [&](::OVPicture* picture, int top) {
@@ -486,10 +479,10 @@ TEST_F(OVTextMeasurer, WholeCharacters_MeasuredAndDrawnAsTheSystemsOwnFieldDoes)
     }
     return pixels;
   };
-  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
-  const uint32_t systemBack = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
   const std::wstring dots = L"...";
-  const int dotsWidth = ovtest::DrawWithSystemEdit(font->GetHandle(), dots, kWidth, height).caretX.back();
+  const ovtest::SystemEditText systemDots = ovtest::DrawWithSystemEdit(font->GetHandle(), dots, kWidth, height);
+  const int dotsWidth = systemDots.caretX.back();
+  const uint32_t systemBack = systemDots.background;
   ASSERT_GT(dotsWidth, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
