@@ -66,26 +66,19 @@ bool NamesFolder(const OVString& recorded, const OVString& folder) {
 
 // The one form in which the removal compares and walks the paths it is given (the
 // packages' records, the "Download Folder" setting, the installation's list, the running
-// first stage, the folder itself), so that two spellings of one file are one text: '/'
-// read as '\', "." and ".." parts resolved and repeated separators made one (as Windows
-// reads the path), and the longest part of it that exists in its long form, so that an
-// 8.3 name ("DOWNLO~1") is its long one. What does not exist (a file already deleted)
+// first stage, the folder itself), so that two spellings of one file are one text: its
+// full form as Windows reads it (ovsetup::GetFullPathForm: '/' read as '\', "." and ".."
+// parts resolved, repeated separators made one), with the longest part of it that exists
+// in its long form, so that an 8.3 name ("DOWNLO~1") is its long one. What does not exist (a file already deleted)
 // follows as it is spelt. A trailing '\' stays. "" for a path that is not a full local
 // one, or one too long to resolve.
 OVString ComparablePathForm(const OVString& path) {
-  OVString probe(path);
-  probe.ReplaceChar(L'/', L'\\');
-  if (!IsFullLocalPath(probe)) return OVString();
-  wchar_t buffer[MAX_PATH * 2];
-  DWORD length = GetFullPathNameW(probe, MAX_PATH * 2, buffer, nullptr);
-  if (length == 0 || length >= MAX_PATH * 2) return OVString();
-  const OVString full(buffer, static_cast<int>(length));
+  const OVString full = ovsetup::GetFullPathForm(path);
   // Cut back one part at a time until what is left exists; the root always ends a cut.
   for (int cut = full.GetLength(); cut > 0;) {
     const OVString existing = full.Left(cut);
-    length = GetLongPathNameW(existing, buffer, MAX_PATH * 2);
-    if (length > 0 && length < MAX_PATH * 2) {
-      OVString form(buffer, static_cast<int>(length));
+    OVString form = GetLongPath(existing);
+    if (!form.IsEmpty()) {
       if (existing.EndsWithChar(L'\\') && !form.EndsWithChar(L'\\')) form.AppendChar(L'\\');
       return form + full.MidToEnd(cut);
     }

@@ -84,15 +84,17 @@ bool IsPathInsideFolder(const OVString& path, const OVString& folder) {
   return JoinInsideFolder(base, path.MidToEnd(base.GetLength()), rest);
 }
 
-OVString GetFullFolderForm(const OVString& folder) {
-  OVString probe(folder);
+OVString GetFullPathForm(const OVString& path) {
+  OVString probe(path);
   probe.ReplaceChar(L'/', L'\\');
   if (!IsFullLocalPath(probe)) return OVString();
   wchar_t buffer[MAX_PATH * 2];
   const DWORD length = GetFullPathNameW(probe, MAX_PATH * 2, buffer, nullptr);
   if (length == 0 || length >= MAX_PATH * 2) return OVString();
-  return WithTrailingBackslash(OVString(buffer));
+  return OVString(buffer, static_cast<int>(length));
 }
+
+OVString GetFullFolderForm(const OVString& folder) { return WithTrailingBackslash(GetFullPathForm(folder)); }
 
 bool IsReparsePoint(const OVString& path) {
   OVString trimmed(path);

@@ -29,9 +29,14 @@ bool JoinInsideFolder(const OVString& folder, const OVString& relative, OVString
 // (compared without regard to case; folder given one trailing '\').
 bool IsPathInsideFolder(const OVString& path, const OVString& folder);
 
+// The full form of a full local path, a file's or a folder's, as Windows reads it: "."
+// and ".." parts resolved, '/' read as '\\', repeated separators made one; a trailing
+// '\\' stays. "" for a relative path or one the system cannot resolve.
+OVString GetFullPathForm(const OVString& path);
+
 // The one form of a full folder path that the installation and the uninstaller record
-// and compare: "." and ".." parts resolved, '/' read as '\\', repeated separators made
-// one, one trailing '\\'. "" for a relative path or one the system cannot resolve.
+// and compare: its GetFullPathForm with one trailing '\\'. "" for a relative path or one
+// the system cannot resolve.
 OVString GetFullFolderForm(const OVString& folder);
 
 // True when the file or folder exists and is a junction or symbolic link.

@@ -386,36 +386,13 @@ bool MakeRelativePath(OVString& path, const OVString& baseFolder, bool dotPrefix
 }
 
 bool MakeAbsolutePath(OVString& path, const OVString& base) {
-  if (path.IsEmpty() || base.IsEmpty() || path.BeginsWith(L"\\\\") ||
-      (path.GetLength() >= 3 && path[1] == L':' && path[2] == L'\\') || IsVolumeSerialPath(path) ||
-      path.Find(L"://") >= 0 || IsSpecialItemPath(path)) {
+  const auto separator = [&path](int index) { return path[index] == L'\\' || path[index] == L'/'; };
+  if (path.IsEmpty() || base.IsEmpty() || separator(0) || (path.GetLength() >= 3 && path[1] == L':' && separator(2)) ||
+      IsVolumeSerialPath(path) || path.Find(L"://") >= 0 || IsSpecialItemPath(path)) {
     return false;
   }
-  OVStringArray baseParts, pathParts;
-  baseParts.SplitPath(base);
-  pathParts.SplitPath(path);
-  // A base that names a file: its folder counts.
-  if (base.GetLastChar() != L'\\' && baseParts.GetCount() > 0 &&
-      baseParts.GetAt(baseParts.GetCount() - 1).ContainsChar(L'.')) {
-    baseParts.RemoveAt(baseParts.GetCount() - 1);
-  }
-  // Folded left to right: each ".." takes the nearest component before it that is not
-  // itself ".."; the first component (the drive or server) always stays.
-  OVStringArray folded;
-  auto fold = [&folded](const OVString& component) {
-    if (component == L".") return;
-    if (component == L"..") {
-      if (folded.GetCount() > 1 && folded.GetAt(folded.GetCount() - 1) != L"..") {
-        folded.RemoveAt(folded.GetCount() - 1);
-        return;
-      }
-      if (folded.GetCount() <= 1) return;
-    }
-    folded.Add(component);
-  };
-  for (int i = 0; i < baseParts.GetCount(); ++i) fold(baseParts.GetAt(i));
-  for (int i = 0; i < pathParts.GetCount(); ++i) fold(pathParts.GetAt(i));
-  path = folded.Join(L"\\");
+  // What is left is relative: ResolveRelativePath joins it to base and folds its parts.
+  path = ResolveRelativePath(path, base);
   return true;
 }
 

@@ -117,9 +117,10 @@ void IncrementFilenameNumber(OVString& path, bool resetToOne);
 // path relative to baseFolder ("Album\a.mp3", with dotPrefix ".\Album\a.mp3",
 // "..\Album\a.mp3"); false and unchanged when nothing is shared (another drive).
 bool MakeRelativePath(OVString& path, const OVString& baseFolder, bool dotPrefix);
-// A relative path made absolute against base (a folder, or a file whose name is
-// dropped), with "." and ".." folded; false for paths that are already absolute,
-// URLs, volume-serial paths and list items.
+// A relative path made absolute against base as ResolveRelativePath does it (a folder,
+// or a file whose name is dropped; "." and ".." folded, never past the base's root);
+// false for paths that are already absolute or rooted ('\' or '/' first), URLs,
+// volume-serial paths and list items.
 bool MakeAbsolutePath(OVString& path, const OVString& base);
 // path as a folder or file named in a file that lies in base (a folder, or a file whose
 // name, a last part with a '.', is dropped): a path that begins with '\' (a UNC path

@@ -317,6 +317,10 @@ TEST(OVPathsBuilders, RelativeAndAbsolutePaths) {
       {L"..\\b\\c.mp3", L"C:\\M\\x\\", true, L"C:\\M\\b\\c.mp3"},
       {L".\\a.mp3", L"C:\\M\\list.m3u", true, L"C:\\M\\a.mp3"},       // the base's file name is dropped
       {L"a\\..\\..\\..\\..\\b.mp3", L"C:\\M\\", true, L"C:\\b.mp3"},  // never above the drive
+      {L"..\\..\\..\\b.mp3", L"\\\\s\\share\\M\\", true, L"\\\\s\\share\\b.mp3"},  // nor off the share
+      {L"Album/a.mp3", L"C:\\M\\", true, L"C:\\M\\Album\\a.mp3"},
+      {L"Album\\\\a.mp3", L"C:\\M\\", true, L"C:\\M\\Album\\a.mp3"},
+      {L"\\a.mp3", L"C:\\M\\", false, L"\\a.mp3"},  // rooted: already absolute
       {L"C:\\a.mp3", L"D:\\", false, L"C:\\a.mp3"},
       {L"\\\\s\\a.mp3", L"D:\\", false, L"\\\\s\\a.mp3"},
       {L"http://h/a", L"D:\\", false, L"http://h/a"},
