@@ -51,17 +51,17 @@ bool IsAsciiDigits(const OVString& text, int from, int count) {
 // 8601) with its year replaced by year: "2012" over "2009-05-01T10:00" gives
 // "2012-05-01T10:00", so that a year set beside a full date keeps the date's month and
 // day. The year alone when it is no four-digit year, when old holds no year and month,
-// or when old is a 29 February the new year lacks.
+// or when old's day is one its month lacks in the new year (29 February).
 OVString WithRecordingYear(const OVString& year, const OVString& old) {
   if (year.GetLength() != 4 || !IsAsciiDigits(year, 0, 4) || !IsAsciiDigits(old, 0, 4) || old.GetLength() < 7 ||
       old[4] != L'-' || !IsAsciiDigits(old, 5, 2)) {
     return year;
   }
-  const int month = (old[5] - L'0') * 10 + (old[6] - L'0');
-  if (month < 1 || month > 12) return year;
-  const int newYear = OVString::ParseInt(year);
-  const bool leap = (newYear % 4 == 0 && newYear % 100 != 0) || newYear % 400 == 0;
-  if (month == 2 && !leap && old.GetLength() >= 10 && old[7] == L'-' && old[8] == L'2' && old[9] == L'9') return year;
+  const int days = OVDateTime::GetDaysInMonth(OVString::ParseInt(old.Mid(5, 2)), OVString::ParseInt(year));
+  if (days == 0) return year;
+  if (old.GetLength() >= 10 && old[7] == L'-' && IsAsciiDigits(old, 8, 2) && OVString::ParseInt(old.Mid(8, 2)) > days) {
+    return year;
+  }
   return year + old.MidToEnd(4);
 }
 

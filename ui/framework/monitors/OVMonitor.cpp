@@ -123,13 +123,9 @@ RECT OVMonitor::FitWindowRect(const RECT& anchor, int width, int height, bool ar
   int y = 0;
   int x = 0;
   int direction = 1;
-  if (area == kWorkArea) {
-    ClampSizeToWorkArea(anchor, height, y, height, -1, 0, 50, true, true);
-    ClampSpanToWorkArea(anchor, width, x, width, direction);
-  } else {
-    ClampSizeToMonitor(anchor.top, anchor.bottom, y, height, 0, 0, 50, true, true);
-    ClampSpanToMonitor(anchor.left, anchor.right, x, width, direction);
-  }
+  const RECT bounds = GetRect(area);
+  ClampSizeInArea(bounds, anchor.top, anchor.bottom, y, height, 0, 0, 50, true, true, true);
+  ClampSpanInArea(bounds, anchor.left, anchor.right, x, width, direction);
   return RECT{x, y, x + width, y + height};
 }
 
